@@ -83,11 +83,25 @@ double e_int(double x) {
 std::string str(double n, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(n)) return width > 0 ? stars(width) : std::string("*");
-    double r = e_round(n, decimals);
-    if (r == 0.0) r = 0.0;  // no "-0.00"
-    // A number too big for fixed notation cannot fit any width we use.
-    if (std::fabs(r) >= 1e300) return width > 0 ? stars(width) : std::string("*");
-    std::string s = fixed(r, std::min(decimals, 60));
+    std::string s;
+    if (std::fabs(n) < 1e15 && n == std::trunc(n)) {
+        // A whole number of at most 15 digits rounds to itself and is written as its digits
+        // with zeros after the point (what the rounding and the fixed notation below give it).
+        char buf[80];
+        auto res = std::to_chars(buf, buf + 20, static_cast<long long>(n));
+        const int zeros = std::min(decimals, 60);
+        if (zeros > 0) {
+            *res.ptr++ = '.';
+            res.ptr = std::fill_n(res.ptr, zeros, '0');
+        }
+        s.assign(buf, res.ptr);
+    } else {
+        double r = e_round(n, decimals);
+        if (r == 0.0) r = 0.0;  // no "-0.00"
+        // A number too big for fixed notation cannot fit any width we use.
+        if (std::fabs(r) >= 1e300) return width > 0 ? stars(width) : std::string("*");
+        s = fixed(r, std::min(decimals, 60));
+    }
     if (width <= 0) return s;
     if (static_cast<int>(s.size()) > width) return stars(width);
     return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;

@@ -17,8 +17,10 @@
 //   recovery and byl_zapis stays false;
 // - an exception thrown by a routine the save calls takes the failure exit of the step it came
 //   from before it goes on up, so no lock or journal outlives it.
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -732,70 +735,147 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     }
 }
 
+// The fields of a line of TYMCZAS and of its item in TRANPOZ the lines of a save read and
+// write, reached by their positions (found by name once for the save's tables).
+constexpr std::array<std::string_view, 32> kLineFields = {
+    "magazyn",  "material",  "ilosc",    "old_ilosc", "cena",      "ryczalt",    "vat_symbol",
+    "old_vat",  "old_st_oss", "grupa",   "bon_proc",  "old_cw",    "cena_sp",    "cena_pobon",
+    "old_kw_pod", "wart_obl", "bonifik_p", "wartosc_p", "kw_podatku", "id_st_oss", "old_cena",
+    "nr_pow",   "zamodn",    "powtyp",   "powglow",   "powwsp",    "odn_dost",   "poz_dost",
+    "data_dost", "mag_new",  "dok_kauc", "papierosy"};
+constexpr std::array<std::string_view, 46> kItemFields = {
+    "data_dok",   "przeds",     "zaklad",     "odnosnik",   "magazyn",    "material",
+    "ilosc",      "old_iloscp", "il_analit",  "cena",       "ryczalt",    "nr_poz",
+    "nr_poz_gl",  "vat_symbol", "old_vat",    "old_st_oss", "odl_vat",    "grupa",
+    "bon_proc",   "wold_cw",    "wcena_sp",   "wcena_pobo", "wold_kw_po", "wwart_obl",
+    "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cw",     "cena_sp",    "cena_pobon",
+    "wart_obl",   "bonifik_p",  "wartosc_p",  "kw_podatku", "old_kw_pod", "id_st_oss",
+    "old_cenasp", "nr_pow",     "zamodn",     "powtyp",     "powglow",    "powwsp",
+    "odn_dost",   "poz_dost",   "data_dost",  "dok_kauc"};
+
+consteval size_t line_no(std::string_view name) {
+    return db::field_slot(kLineFields, name);
+}
+consteval size_t item_no(std::string_view name) {
+    return db::field_slot(kItemFields, name);
+}
+
+// A record of TYMCZAS or TRANPOZ read and written through the positions of its list.
+template <size_t N>
+struct Fields {
+    db::WorkArea& w;
+    const db::FieldPositions<N>& at;
+    Value get(size_t i) const { return w.get(at[i]); }
+    double num(size_t i) const { return get(i).as_num(); }
+    std::string text(size_t i) const { return get(i).as_str(); }
+    void put(size_t i, const Value& v) const { w.put(at[i], v); }
+};
+
+// The positions of both lists in the save's TYMCZAS and TRANPOZ, found by name when the save
+// begins; a line bound to another table (one opened meanwhile) has its positions found again.
+struct LinePositions {
+    db::FieldPositions<kLineFields.size()>& line;
+    db::FieldPositions<kItemFields.size()>& item;
+    const db::Table* line_table = nullptr;
+    const db::Table* item_table = nullptr;
+    static LinePositions bound(db::WorkArea& tym, db::WorkArea& jp) {
+        static db::FieldPositions<kLineFields.size()> line_at(kLineFields);
+        static db::FieldPositions<kItemFields.size()> item_at(kItemFields);
+        return {line_at.in(tym), item_at.in(jp), &tym.table(), &jp.table()};
+    }
+    Fields<kLineFields.size()> of_line(db::WorkArea& tym) {
+        if (&tym.table() != line_table) {
+            line.in(tym);
+            line_table = &tym.table();
+        }
+        return {tym, line};
+    }
+    Fields<kItemFields.size()> of_item(db::WorkArea& jp) {
+        if (&jp.table() != item_table) {
+            item.in(jp);
+            item_table = &jp.table();
+        }
+        return {jp, item};
+    }
+};
+
 // One line of TYMCZAS into TRANPOZ (operation 7); false: form D.
-bool write_line(db::WorkArea& tym, int mode, bool waluta) {
+bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     db::WorkArea& poz = area("pozycje");
     select(poz);
     if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return false;
     db::WorkArea& jp = area("TRANPOZ");
-    auto f = [&](std::string_view n) { return db::field_value(tym, n); };
-    auto fn = [&](std::string_view n) { return db::field_num(tym, n); };
-    put(jp, "data_dok", V("_data_dok"));
-    put(jp, "przeds", V("p_przds"));
-    put(jp, "zaklad", V("p_zkld"));
-    put(jp, "odnosnik", V("_odnosnik"));
-    put(jp, "magazyn", f("magazyn"));
-    put(jp, "material", f("material"));
-    put(jp, "ilosc", f("ilosc"));
-    if (mode > 11) put(jp, "old_iloscp", f("old_ilosc"));
-    put(jp, "il_analit", Value(0));
-    put(jp, "cena", f("cena"));
-    put(jp, "ryczalt", f("ryczalt"));
+    const auto line = at.of_line(tym);
+    const auto item = at.of_item(jp);
+    auto f = [&](size_t i) { return line.get(i); };
+    auto fn = [&](size_t i) { return line.num(i); };
+    auto to = [&](size_t i, const Value& v) { item.put(i, v); };
+    to(item_no("data_dok"), V("_data_dok"));
+    to(item_no("przeds"), V("p_przds"));
+    to(item_no("zaklad"), V("p_zkld"));
+    to(item_no("odnosnik"), V("_odnosnik"));
+    to(item_no("magazyn"), f(line_no("magazyn")));
+    to(item_no("material"), f(line_no("material")));
+    to(item_no("ilosc"), f(line_no("ilosc")));
+    if (mode > 11) to(item_no("old_iloscp"), f(line_no("old_ilosc")));
+    to(item_no("il_analit"), Value(0));
+    to(item_no("cena"), f(line_no("cena")));
+    to(item_no("ryczalt"), f(line_no("ryczalt")));
     const double nr = N("_nr_p") + 1;
     set("_nr_p", Value(nr));
-    put(jp, "nr_poz", Value(platform::str(nr, 5)));
-    put(jp, "nr_poz_gl", Value(platform::str(nr, 5)));
-    put(jp, "vat_symbol", f("vat_symbol"));
-    put(jp, "old_vat", mode == 14 || mode == 15 ? f("old_vat") : f("vat_symbol"));
-    put(jp, "old_st_oss", mode == 14 || mode == 15 || waluta ? f("old_st_oss") : Value(0));
-    put(jp, "odl_vat", Value(" "));
-    put(jp, "grupa", f("grupa"));
-    put(jp, "bon_proc", f("bon_proc"));
-    static const char* kAmounts[] = {"cena_sp",   "cena_pobon", "wart_obl",
-                                     "bonifik_p", "wartosc_p",  "kw_podatku"};
+    to(item_no("nr_poz"), Value(platform::str(nr, 5)));
+    to(item_no("nr_poz_gl"), Value(platform::str(nr, 5)));
+    to(item_no("vat_symbol"), f(line_no("vat_symbol")));
+    to(item_no("old_vat"),
+       mode == 14 || mode == 15 ? f(line_no("old_vat")) : f(line_no("vat_symbol")));
+    to(item_no("old_st_oss"),
+       mode == 14 || mode == 15 || waluta ? f(line_no("old_st_oss")) : Value(0));
+    to(item_no("odl_vat"), Value(" "));
+    to(item_no("grupa"), f(line_no("grupa")));
+    to(item_no("bon_proc"), f(line_no("bon_proc")));
+    // The amounts: each item field and the line field it comes from.
+    static constexpr std::pair<size_t, size_t> kAmounts[] = {
+        {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
+        {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
+        {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
     if (waluta) {
-        put(jp, "wold_cw", Value(mode >= 11 ? fn("old_cw") : 0.0));
-        put(jp, "wcena_sp", f("cena_sp"));
-        put(jp, "wcena_pobo", f("cena_pobon"));
-        if (mode > 11) put(jp, "wold_kw_po", f("old_kw_pod"));
-        put(jp, "wwart_obl", f("wart_obl"));
-        put(jp, "wbonifik_p", f("bonifik_p"));
-        put(jp, "wwartosc_p", f("wartosc_p"));
-        put(jp, "wkw_podatk", f("kw_podatku"));
-        put(jp, "old_cw", Value(documents::wal2zl(fn("old_cw"))));
-        for (const char* n : kAmounts) put(jp, n, Value(documents::wal2zl(fn(n))));
-        if (mode > 11) put(jp, "old_kw_pod", Value(documents::wal2zl(fn("old_kw_pod"))));
-        put(jp, "id_st_oss", f("id_st_oss"));
+        to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+        to(item_no("wcena_sp"), f(line_no("cena_sp")));
+        to(item_no("wcena_pobo"), f(line_no("cena_pobon")));
+        if (mode > 11) to(item_no("wold_kw_po"), f(line_no("old_kw_pod")));
+        to(item_no("wwart_obl"), f(line_no("wart_obl")));
+        to(item_no("wbonifik_p"), f(line_no("bonifik_p")));
+        to(item_no("wwartosc_p"), f(line_no("wartosc_p")));
+        to(item_no("wkw_podatk"), f(line_no("kw_podatku")));
+        to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
+        for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
+        if (mode > 11)
+            to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
+        to(item_no("id_st_oss"), f(line_no("id_st_oss")));
     } else {
-        put(jp, "old_cw", Value(mode >= 11 ? fn("old_cw") : 0.0));
-        for (const char* n : kAmounts) put(jp, n, f(n));
-        if (mode > 11) put(jp, "old_kw_pod", f("old_kw_pod"));
-        put(jp, "old_cenasp", f("old_cena"));
+        to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+        for (const auto& [i, l] : kAmounts) to(i, f(l));
+        if (mode > 11) to(item_no("old_kw_pod"), f(line_no("old_kw_pod")));
+        to(item_no("old_cenasp"), f(line_no("old_cena")));
     }
-    for (const char* n :
-         {"nr_pow", "zamodn", "powtyp", "powglow", "powwsp", "odn_dost", "poz_dost", "data_dost"})
-        put(jp, n, f(n));
+    static constexpr std::pair<size_t, size_t> kCopied[] = {
+        {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
+        {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
+        {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
+        {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
+    for (const auto& [i, l] : kCopied) to(i, f(l));
     // The lump-sum sums of the postings.
     if (L("_wrk_ryczalt") && L("p_ryczalt") && L("czy_fakt")) {
-        const double r = fn("ryczalt");
+        const double r = fn(line_no("ryczalt"));
         static const std::pair<double, const char*> kSums[] = {
             {3, "_kw_3"}, {2, "_kw_2"}, {1, "_kw_1"}, {0.1, "_kw_0"}, {6, "_kw_6"},
             {5, "_kw_5"}, {4, "_kw_4"}, {7, "_kw_7"}, {8, "_kw_8"},   {9, "_kw_9"}};
         for (const auto& [code, name] : kSums)
             if (std::fabs(r - code) < 1e-9) {
-                const double add =
-                    waluta ? db::field_num(jp, "wwartosc_p") - db::field_num(jp, "wold_cw")
-                           : db::field_num(jp, "wartosc_p") - db::field_num(jp, "old_cw");
+                const double add = waluta ? db::field_num(jp, "wwartosc_p") -
+                                                db::field_num(jp, "wold_cw")
+                                          : db::field_num(jp, "wartosc_p") -
+                                                db::field_num(jp, "old_cw");
                 set(name, Value(N(name) + add));
                 break;
             }
@@ -805,10 +885,10 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta) {
 
 // The stock of one line (written or not); false: form D.
 bool line_stock(db::WorkArea& tym, int mode, bool written,
-                const std::shared_ptr<const stock::LotShareCommon>& common) {
+                const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at) {
     const bool price_history = !L("sp_ceny");
     if ((L("czy_edycja") || mode == 15) && price_history)
-        set("starsza_il", Value(db::field_num(tym, "old_ilosc")));
+        set("starsza_il", Value(at.of_line(tym).num(line_no("old_ilosc"))));
     if (L("no_stany")) return true;
     select(tym);
     uint32_t card = 0;
@@ -830,8 +910,15 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
         }
     } restore{old_typ, old_n_stany, old_uj};
     const double starsza = N("starsza_il");
-    db::WorkArea& src = written ? area("TRANPOZ") : tym;
-    const double ilosc = db::field_num(src, "ilosc");
+    // The source's fields: the item written, or the line of TYMCZAS.
+    db::WorkArea& jp = area("TRANPOZ");
+    const auto line = at.of_line(tym);
+    std::optional<Fields<kItemFields.size()>> item;
+    if (written) item.emplace(at.of_item(jp));
+    const auto from = [&](size_t item_i, size_t line_i) {
+        return item ? item->get(item_i) : line.get(line_i);
+    };
+    const double ilosc = from(item_no("ilosc"), line_no("ilosc")).as_num();
     if (mode == 15) {
         if (ilosc > starsza) {
             set("_typ", Value("rozchod"));
@@ -848,25 +935,25 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     stock::LotContext c;
     c._operacja = T("_typ");
     c._ilosc = mode == 15 && c._operacja == "ujemny_rozchod" ? starsza - ilosc : ilosc - starsza;
-    c._mater = db::field_text(src, "material");
-    c._mag = static_cast<int>(db::field_num(src, "magazyn"));
+    c._mater = from(item_no("material"), line_no("material")).as_str();
+    c._mag = static_cast<int>(from(item_no("magazyn"), line_no("magazyn")).as_num());
     c._czy_edycja = L("czy_edycja");
     c.poznaminus = mode == 15;
     c.common = common;
     c.card = card;
     if (written) {
-        c._odn = db::field_text(src, "odnosnik");
-        c._n_p = db::field_text(src, "nr_poz");
+        c._odn = item->text(item_no("odnosnik"));
+        c._n_p = item->text(item_no("nr_poz"));
         c.bez_zapisu = false;
-        c._cena_s = db::field_num(src, "cena_sp");
-        c._cena_pb = db::field_num(src, "cena_pobon");
-        c._wart = db::field_num(src, "wartosc_p");
+        c._cena_s = item->num(item_no("cena_sp"));
+        c._cena_pb = item->num(item_no("cena_pobon"));
+        c._wart = item->num(item_no("wartosc_p"));
         c.gr_kontr = V("_gr_kontr");
         c.czy_br = !L("_czy_vat");
-        c.st_vat = db::field_text(src, "vat_symbol");
+        c.st_vat = item->text(item_no("vat_symbol"));
     } else {
         c._odn = "0";
-        c._n_p = db::field_text(src, "nr_poz_gl");
+        c._n_p = db::field_text(tym, "nr_poz_gl");
         c.bez_zapisu = true;
     }
     return stock::analiza_stanow(c);
@@ -895,48 +982,50 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     bool czy_papierosy = false;
     // The document's date, enterprise and branch every lot share of the save writes.
     const auto common = std::make_shared<const stock::LotShareCommon>(stock::lot_share_common());
+    db::WorkArea& jp = area("TRANPOZ");
+    LinePositions at = LinePositions::bound(tym, jp);
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu", Value(false));
-        if (db::field_num(tym, "mag_new") != 0) {
+        const auto line = at.of_line(tym);
+        if (line.num(line_no("mag_new")) != 0) {
             if (L("czy_edycja")) continue;
             break;
         }
         set("starsza_il", Value(0));
-        if (platform::alltrim(db::field_text(tym, "material")).empty()) continue;
-        const bool written = db::field_num(tym, "ilosc") != 0 || mode == 15;
+        if (platform::alltrim(line.text(line_no("material"))).empty()) continue;
+        const bool written = line.num(line_no("ilosc")) != 0 || mode == 15;
         if (written) {
-            if (!write_line(tym, mode, waluta)) return false;
+            if (!write_line(tym, mode, waluta, at)) return false;
             if (delivery && !delivery_base_item()) return false;
         } else {
             set("bez_zapisu", Value(true));
-            if (lkntopak && db::field_text(tym, "grupa") == "o" &&
-                db::field_num(tym, "old_ilosc") != 0 &&
-                !db::field_value(tym, "dok_kauc").as_log()) {
-                const double cena = packaging_price(db::field_num(tym, "cena_sp"),
-                                                    db::field_text(tym, "vat_symbol"), waluta);
-                if (!packaging::opak2kontr(T("_kontrahent"), db::field_text(tym, "material"),
-                                           static_cast<int>(db::field_num(tym, "magazyn")),
-                                           db::field_num(tym, "cena"),
-                                           db::field_num(tym, "old_ilosc"), cena, lkntopak))
+            if (lkntopak && line.text(line_no("grupa")) == "o" &&
+                line.num(line_no("old_ilosc")) != 0 && !line.get(line_no("dok_kauc")).as_log()) {
+                const double cena = packaging_price(line.num(line_no("cena_sp")),
+                                                    line.text(line_no("vat_symbol")), waluta);
+                if (!packaging::opak2kontr(T("_kontrahent"), line.text(line_no("material")),
+                                           static_cast<int>(line.num(line_no("magazyn"))),
+                                           line.num(line_no("cena")),
+                                           line.num(line_no("old_ilosc")), cena, lkntopak))
                     return false;
             }
         }
-        if (!line_stock(tym, mode, written, common)) return false;
+        if (!line_stock(tym, mode, written, common, at)) return false;
         if (written && lkntopak && !L("sp_ceny")) {
-            db::WorkArea& jp = area("TRANPOZ");
-            if (db::field_text(jp, "grupa") == "o" && !db::field_value(jp, "dok_kauc").as_log()) {
+            const auto item = at.of_item(jp);
+            if (item.text(item_no("grupa")) == "o" && !item.get(item_no("dok_kauc")).as_log()) {
                 const double starsza = N("starsza_il");
-                const double il = db::field_num(jp, "ilosc");
-                const double cena = packaging_price(db::field_num(jp, "cena_sp"),
-                                                    db::field_text(jp, "vat_symbol"), waluta);
+                const double il = item.num(item_no("ilosc"));
+                const double cena = packaging_price(item.num(item_no("cena_sp")),
+                                                    item.text(item_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(
-                        T("_kontrahent"), db::field_text(jp, "material"),
-                        static_cast<int>(db::field_num(jp, "magazyn")), db::field_num(jp, "cena"),
+                        T("_kontrahent"), item.text(item_no("material")),
+                        static_cast<int>(item.num(item_no("magazyn"))), item.num(item_no("cena")),
                         mode == 11 ? il - starsza : starsza - il, cena, lkntopak))
                     return false;
             }
         }
-        if (!czy_papierosy) czy_papierosy = db::field_value(tym, "papierosy").as_log();
+        if (!czy_papierosy) czy_papierosy = at.of_line(tym).get(line_no("papierosy")).as_log();
         select(tym);
     }
     db::WorkArea& jn = area("TRANNAGL");

@@ -22,6 +22,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -204,35 +205,20 @@ bool on_item_copy(std::string_view odn, std::string_view poz_gl, std::string_vie
     return true;
 }
 
-// The fields of a lot share in TRANPOZ, in the order share_positions gives their positions.
+// The fields of a lot share in TRANPOZ.
 constexpr std::array<std::string_view, 14> kShareFields = {
     "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
     "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
-
-// The positions of the share's fields in the journal's item table, found once for each table
-// (a table opened anew where an earlier one was is known by the names at the positions).
-const std::array<int, kShareFields.size()>& share_positions(db::WorkArea& j) {
-    static const db::Table* table = nullptr;
-    static std::array<int, kShareFields.size()> at{};
-    db::Table& t = j.table();
-    bool known = table == &t;
-    for (size_t i = 0; known && i < at.size(); ++i)
-        known = at[i] >= 0 && at[i] < t.field_count() &&
-                platform::same_ascii_nocase(t.fields()[static_cast<size_t>(at[i])].name, kShareFields[i]);
-    if (!known) {
-        table = nullptr;
-        for (size_t i = 0; i < at.size(); ++i) at[i] = db::field_at(j, kShareFields[i]);
-        table = &t;
-    }
-    return at;
-}
 
 // The new share record TRANPOZ stands on filled in one write of its image.
 void fill_share(LotContext& c, double q, std::string_view mat, int mag, double cena) {
     db::WorkArea& j = journal_area_or_throw("TRANPOZ");
     if (!c.common) c.common = std::make_shared<LotShareCommon>(lot_share_common());
     const LotShareCommon& common = *c.common;
-    const auto& at = share_positions(j);
+    // The positions of the share's fields in the journal's item table, found once for each
+    // table.
+    static db::FieldPositions<kShareFields.size()> share_at(kShareFields);
+    const auto& at = share_at.in(j);
     db::Table& t = j.table();
     const Value values[] = {common.data_dok,
                             Value(q),
@@ -250,7 +236,7 @@ void fill_share(LotContext& c, double q, std::string_view mat, int mag, double c
                             Value(c._kw)};
     static_assert(std::size(values) == kShareFields.size());
     std::string image(t.image());
-    for (size_t i = 0; i < at.size(); ++i) {
+    for (size_t i = 0; i < kShareFields.size(); ++i) {
         const db::Field& f = t.fields()[static_cast<size_t>(at[i])];
         db::encode_field(f, values[i], image.data() + f.offset);
     }

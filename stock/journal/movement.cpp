@@ -5,6 +5,9 @@
 // a move or a price correction hands the issuing lot's date to its receiving side.
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include <array>
+
+#include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "stock/journal/engine.h"
@@ -113,12 +116,18 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
             n1 = kind == kRozchodWew ? -n : n;
         }
     }
-    detail::Rec r(j);
-    r.put("ilosc", Value(r.num("ilosc") - p1 + n1));
-    r.put("zdjety",
-          Value(r.num("zdjety") - zdj_ile_dod(release, Value(a.nOperKier), p, p, n, a.cBaza)));
-    const bool lot = r.text("filt") == kAnalyticFilt;
-    const int df = j.field_index("data_fifo");
+    // The copy's fields, by positions found once for the journal's stock table.
+    static constexpr std::array<std::string_view, 4> kCopyFields = {"ilosc", "zdjety", "filt",
+                                                                    "data_fifo"};
+    static db::FieldPositions<kCopyFields.size()> copy_at(kCopyFields);
+    const auto& at = copy_at.in(j);
+    const int ilosc = at[db::field_slot(kCopyFields, "ilosc")];
+    const int zdjety = at[db::field_slot(kCopyFields, "zdjety")];
+    j.put(ilosc, Value(j.get(ilosc).as_num() - p1 + n1));
+    j.put(zdjety, Value(j.get(zdjety).as_num() -
+                        zdj_ile_dod(release, Value(a.nOperKier), p, p, n, a.cBaza)));
+    const bool lot = j.get(at[db::field_slot(kCopyFields, "filt")]).as_str() == kAnalyticFilt;
+    const int df = at.found(db::field_slot(kCopyFields, "data_fifo"));
     const bool dated = df >= 0 && j.table().fields()[static_cast<size_t>(df)].type == 'D';
     if (lot && dated && a._data_fifo && a._data_fifo->is_date() &&
         a._data_fifo->date() > j.get(df).date())
@@ -135,8 +144,10 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
     const bool new_price = !history && kind == kPrzychod && a.lZmCeny;
     const LineOfSource l = read_line(kind, a);
     db::WorkArea& s = stan_mag();
-    db::SavedAreas saved;
-    saved.save("STAN_MAG", kOrderGoodsPriceWh);
+    // STAN_MAG's order, scopes and record and the selected area come back on every exit.
+    db::KeepArea saved(&s, db::KeepArea::kAll);
+    db::areas().select_area(s.number());
+    s.set_order(kOrderGoodsPriceWh);
     detail::DeletedHidden hidden;
     const double card_price = history ? 0.0 : l.cena;
     bool found = false;

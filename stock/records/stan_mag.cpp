@@ -11,6 +11,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
@@ -196,10 +197,43 @@ bool jest_choc_jeden(std::string_view _mat, int _mag) {
     return count > 1;
 }
 
+namespace {
+
+// The record the skip forward from where w stands would land on, looked at in the bytes the
+// table holds in memory without moving: 1 when it is of the kind, goods item and warehouse, 0
+// when it is not (or the order ends), -1 when a record on the way is not in memory (or the
+// area has a filter, a change not written or no order), so the skips must look.
+int next_is_record_of(db::WorkArea& w, std::string_view filt, std::string_view material,
+                      int magazyn) {
+    db::Order* order = w.order();
+    db::Table& t = w.table();
+    if (!order || w.eof() || w.bof() || !w.filter_text().empty() || t.dirty()) return -1;
+    uint32_t n = order->next(w.recno());
+    std::string_view shown;
+    while (n) {
+        shown = t.stored_view(n);
+        if (shown.empty()) return -1;
+        if (shown[0] != db::kDeletedMark) break;
+        // The order finds the deleted record's place by its key, from the bytes looked at.
+        db::Table::ShownImage show(t, shown);
+        n = order->next(n);
+    }
+    if (!n) return 0;
+    db::Table::ShownImage show(t, shown);
+    return detail::is_record_of(Rec(w), filt, material, magazyn) ? 1 : 0;
+}
+
+}  // namespace
+
 bool czy_ten_sam(std::string_view _mater, int _mag) {
     db::WorkArea& w = stan_mag();
     Rec r(w);
     detail::DeletedHidden hidden;
+    if (const int next = next_is_record_of(w, kAnalyticFilt, _mater, _mag); next >= 0) {
+        // As after the skips there and back: the area stands where it stood, nothing found.
+        w.set_found(false);
+        return next == 1;
+    }
     const uint32_t rec = w.recno();
     w.skip(1);
     const bool same = detail::is_record_of(r, kAnalyticFilt, _mater, _mag);

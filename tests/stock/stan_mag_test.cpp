@@ -2,6 +2,7 @@
 // record-pointer probes and the quantity log of the goods card.
 #include <cstdio>
 
+#include "platform/db/io_counts.h"
 #include "stock_fixture.h"
 
 using namespace stock_testing;
@@ -157,6 +158,55 @@ TEST_F(StanMag, NextRecordOfTheSameGoodsAndWarehouse) {
     const uint32_t last = w.recno();
     EXPECT_FALSE(stock::czy_ten_sam("M", 2));
     EXPECT_EQ(w.recno(), last);
+}
+
+// The next record is found past deleted ones, whether the records are held in memory (the
+// goods register locked, as a save locks it, and walked once) or read from the file.
+TEST_F(StanMag, NextRecordOfTheSameGoodsIsFoundPastDeletedOnesInMemoryAndInTheFile) {
+    const uint32_t m1 = analytic("M", 1, 1, 0);
+    const uint32_t m2 = analytic("M", 1, 2, 0);
+    const uint32_t m3 = analytic("M", 1, 3, 0);
+    const uint32_t m4 = analytic("M", 1, 4, 0);
+    const uint32_t n1 = analytic("N", 1, 1, 0);
+    db::WorkArea& w = area("stan_mag");
+    db::AreaGuard g(w.number());
+    for (uint32_t gone : {m2, m4}) {
+        w.go_to(gone);
+        ASSERT_TRUE(db::_rec_lock());
+        w.delete_record();
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    w.set_order(stock::kOrderGoodsWh);
+    struct Case {
+        uint32_t on;
+        const char* mat;
+        bool want;
+    };
+    const Case cases[] = {{m1, "M", true},    // past the deleted m2 to m3
+                          {m3, "M", false},   // past the deleted m4 to another goods item
+                          {n1, "N", false},   // the last record
+                          {m1, "N", false}};  // the next one is of another goods item
+    for (const bool held : {false, true}) {
+        if (held) {
+            ASSERT_TRUE(db::_file_lock());
+            for (w.go_top(); !w.eof(); w.skip(1)) (void)w.table().image();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(held) + " " + std::to_string(c.on) + c.mat);
+            w.go_to(c.on);
+            (void)w.table().image();  // the record stood on is read, as the analysis reads it
+            w.set_found(true);
+            const uint64_t reads = db::records_read();
+            EXPECT_EQ(stock::czy_ten_sam(c.mat, 1), c.want);
+            EXPECT_EQ(w.recno(), c.on);
+            EXPECT_FALSE(w.eof());
+            EXPECT_FALSE(w.found());
+            // Held records are looked at where they lie in memory.
+            if (held) EXPECT_EQ(db::records_read(), reads);
+        }
+    }
+    db::_db_unlock(0);
 }
 
 TEST_F(StanMag, QuantityChangeOfTheGoodsCardIsLogged) {
