@@ -327,43 +327,75 @@ std::string blank_record(const Header& h) {
 
 namespace {
 
+enum class Formatted { Written, TooWide, NotHere };
+
+// Most values lie well away from a rounding half: integer arithmetic gives the digits the
+// decimal rounding below gives. Writes the number right-aligned into the `width` bytes at out,
+// or says it does not fit, or leaves a value near a half (or too large) to format_number.
+Formatted format_plain_number(double x, int width, int dec, char* out) {
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (!(dec >= 0 && dec <= 9) || !std::isfinite(x)) return Formatted::NotHere;
+    const bool neg = x < 0;
+    const double scaled = std::fabs(x) * kPow10[dec];
+    if (!(scaled < 1e9)) return Formatted::NotHere;
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (!(std::fabs(frac - 0.5) > 1e-5)) return Formatted::NotHere;
+    uint64_t u = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    const bool zero = u == 0;
+    // Two digits at a time from a table of the hundred pairs.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    int left = dec;
+    for (; left >= 2; left -= 2) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (left) {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    }
+    if (dec > 0) *--p = '.';
+    while (u >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * u, 2);
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    if (neg && !zero) *--p = '-';
+    const int n = static_cast<int>(end - p);
+    if (n > width) return Formatted::TooWide;
+    std::memset(out, ' ', static_cast<size_t>(width - n));
+    std::memcpy(out + (width - n), p, static_cast<size_t>(n));
+    return Formatted::Written;
+}
+
 // The number as text with `dec` decimals, rounded half away from zero on its decimal value
 // (15 significant digits); "" when it needs more than `width` characters.
 std::string format_number(double x, int width, int dec) {
     if (!std::isfinite(x)) return {};
     bool neg = x < 0;
     double ax = std::fabs(x);
-    // Most values lie well away from a rounding half: integer arithmetic gives the same digits.
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (dec >= 0 && dec <= 9) {
-        double scaled = ax * kPow10[dec];
-        if (scaled < 1e9) {
-            double whole = std::floor(scaled);
-            double frac = scaled - whole;
-            if (std::fabs(frac - 0.5) > 1e-5) {
-                uint64_t u = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-                char buf[32];
-                char* end = buf + sizeof buf;
-                char* p = end;
-                for (int i = 0; i < dec; ++i) {
-                    *--p = static_cast<char>('0' + u % 10);
-                    u /= 10;
-                }
-                if (dec > 0) *--p = '.';
-                do {
-                    *--p = static_cast<char>('0' + u % 10);
-                    u /= 10;
-                } while (u);
-                bool zero = true;
-                for (char* q = p; q < end; ++q)
-                    if (*q >= '1' && *q <= '9') zero = false;
-                if (neg && !zero) *--p = '-';
-                int n = static_cast<int>(end - p);
-                if (n > width) return {};
-                std::string out(static_cast<size_t>(width - n), ' ');
-                out.append(p, static_cast<size_t>(n));
+    if (width > 0) {
+        std::string out(static_cast<size_t>(width), ' ');
+        switch (format_plain_number(x, width, dec, out.data())) {
+            case Formatted::Written:
                 return out;
-            }
+            case Formatted::TooWide:
+                return {};
+            case Formatted::NotHere:
+                break;
         }
     }
     std::string digits;  // integer digits followed by `dec` decimals, no point
@@ -442,6 +474,35 @@ std::string format_number(double x, int width, int dec) {
     return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
+// A number written as most fields hold one ([-]digits[.digits], at most fifteen digits): its
+// digits as a whole number divided by a power of ten. Both are exact doubles, so the one
+// division gives the correctly rounded value, the same as from_chars; false for anything else.
+bool plain_decimal(std::string_view s, double& out) {
+    static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const size_t n = s.size();
+    const bool neg = s[0] == '-';
+    if (neg) ++i;
+    uint64_t m = 0;
+    size_t digits = 0, decimals = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+        m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (digits == 0) return false;
+    if (i < n && s[i] == '.') {
+        const size_t from = ++i;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+            m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+        decimals = i - from;
+        if (decimals == 0) return false;
+        digits += decimals;
+    }
+    if (i != n || digits > 15) return false;
+    const double v = static_cast<double>(m) / kPow10[decimals];
+    out = neg ? -v : v;
+    return true;
+}
+
 double parse_number(std::string_view raw) {
     size_t b = 0, e = raw.size();
     while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
@@ -450,6 +511,7 @@ double parse_number(std::string_view raw) {
     std::string_view s = raw.substr(b, e - b);
     if (s[0] == '+') s.remove_prefix(1);
     double v = 0;
+    if (!s.empty() && plain_decimal(s, v)) return v;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc()) return 0;
     (void)p;
@@ -465,6 +527,21 @@ double parse_number(std::string_view raw) {
 
 }  // namespace
 
+double decode_number(std::string_view raw) {
+    return parse_number(raw);
+}
+
+Date decode_date(std::string_view raw) {
+    if (raw.size() != 8) return Date{};
+    for (int i = 0; i < 8; ++i)
+        if (raw[static_cast<size_t>(i)] < '0' || raw[static_cast<size_t>(i)] > '9') return Date{};
+    const int y =
+        (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 + (raw[3] - '0');
+    const int m = (raw[4] - '0') * 10 + (raw[5] - '0');
+    const int d = (raw[6] - '0') * 10 + (raw[7] - '0');
+    return make_date(y, m, d);
+}
+
 Value decode_field(const Field& f, std::string_view raw) {
     switch (f.type) {
         case 'C':
@@ -472,17 +549,8 @@ Value decode_field(const Field& f, std::string_view raw) {
         case 'N':
         case 'F':
             return Value(parse_number(raw), f.length, f.decimals);
-        case 'D': {
-            if (raw.size() != 8) return Value(Date{});
-            int y = 0, m = 0, d = 0;
-            for (int i = 0; i < 8; ++i)
-                if (raw[static_cast<size_t>(i)] < '0' || raw[static_cast<size_t>(i)] > '9')
-                    return Value(Date{});
-            y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 + (raw[3] - '0');
-            m = (raw[4] - '0') * 10 + (raw[5] - '0');
-            d = (raw[6] - '0') * 10 + (raw[7] - '0');
-            return Value(make_date(y, m, d));
-        }
+        case 'D':
+            return Value(decode_date(raw));
         case 'L': {
             char c = raw.empty() ? ' ' : raw[0];
             return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
@@ -553,7 +621,12 @@ void encode_field(const Field& f, const Value& v, char* raw) {
         case 'N':
         case 'F': {
             if (!v.is_num()) type_error(f, v);
-            std::string s = format_number(v.num(), f.length, f.decimals);
+            Formatted done = Formatted::NotHere;
+            if (f.length > 0) done = format_plain_number(v.num(), f.length, f.decimals, raw);
+            if (done == Formatted::Written) return;
+            std::string s = done == Formatted::TooWide
+                                ? std::string()
+                                : format_number(v.num(), f.length, f.decimals);
             if (s.empty())
                 throw RuntimeError("DBFIELDPUT",
                                    "data width error: " + std::to_string(v.num()) +

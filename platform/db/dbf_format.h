@@ -102,6 +102,9 @@ std::string blank_record(const Header& h);
 // 0), nothing when the field holds no block number (a damaged pointer). memo_block reads the
 // latter as 0, for a write that replaces whatever the field held.
 Value decode_field(const Field& f, std::string_view raw);
+// What decode_field gives of a numeric ('N', 'F') or a date ('D') field, without the Value.
+double decode_number(std::string_view raw);
+Date decode_date(std::string_view raw);
 std::optional<uint32_t> parse_memo_block(const Field& f, std::string_view raw);
 uint32_t memo_block(const Field& f, std::string_view raw);
 // Encodes a value into raw (f.length bytes). Throws RuntimeError with expr::EG_DATATYPE for a value

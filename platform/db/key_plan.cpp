@@ -633,14 +633,6 @@ std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
     return image.substr(n.off, n.len);
 }
 
-Field field_of(const KeyPlan::Node& n, char type) {
-    Field f;
-    f.type = type;
-    f.length = static_cast<int>(n.len);
-    f.decimals = n.dec;
-    return f;
-}
-
 }  // namespace
 
 bool KeyPlan::str(const Node& n, const Ctx& c, std::string& out) const {
@@ -792,7 +784,7 @@ bool KeyPlan::number(int i, const Ctx& c, double& v) const {
         case Op::NField: {
             std::string_view raw = field_bytes(c.image, n);
             if (raw.size() != n.len) return false;
-            v = decode_field(field_of(n, 'N'), raw).num();
+            v = decode_number(raw);
             return true;
         }
         case Op::NLit:
@@ -817,7 +809,7 @@ bool KeyPlan::date(int i, const Ctx& c, int32_t& jd) const {
         case Op::DField: {
             std::string_view raw = field_bytes(c.image, n);
             if (raw.size() != 8) return false;
-            jd = decode_field(field_of(n, 'D'), raw).date().jd;
+            jd = decode_date(raw).jd;
             return true;
         }
         case Op::Iif: {

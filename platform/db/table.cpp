@@ -598,11 +598,12 @@ const char* Table::KeptRecords::find(uint32_t recno) const {
 }
 
 void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
-    if (slots_.empty()) {
-        size_t n = 1;
-        while (n < 2 * kKeptRecords) n <<= 1;
-        slots_.resize(n);
-    }
+    // The slots start few and double as records come, up to twice the most records kept: a
+    // table that keeps a few records (most tables a save uses) does not clear a table of slots
+    // for the most.
+    constexpr size_t kFirstSlots = 256;
+    const size_t most_slots = std::bit_ceil(2 * kKeptRecords);
+    if (slots_.empty()) slots_.resize(kFirstSlots);
     if (length_ != bytes.size()) {
         clear();
         length_ = bytes.size();
@@ -611,6 +612,12 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
     if (s->gen != gen_) {
         if (count_ >= kKeptRecords) {
             clear();
+            s = &slots_[slot_of(recno)];
+        } else if (2 * (count_ + 1) > slots_.size() && slots_.size() < most_slots) {
+            std::vector<Slot> old(2 * slots_.size());
+            old.swap(slots_);
+            for (const Slot& o : old)
+                if (o.gen == gen_) slots_[slot_of(o.recno)] = o;
             s = &slots_[slot_of(recno)];
         }
         s->gen = gen_;
@@ -1317,25 +1324,30 @@ void Table::write_held() {
     const uint32_t count = held_count_;
     const bool appends = !exclusive_ && count > held_base_;
     try {
-        // Records with consecutive numbers go out in one write; the last appended one is
+        // Records with consecutive numbers go out in one write, put together in room taken
+        // once; a record alone is written from where it is held. The last appended record is
         // followed by the end-of-file mark, and the header's count comes after them all.
         std::string run;
-        uint32_t first = 0, next = 0;
-        auto write_run = [&] {
-            if (run.empty()) return;
-            if (appends && next - 1 == count) run.push_back(kEndOfFile);
-            pwrite_all(run.data(), run.size(), h_.header_length + uint64_t(first - 1) * rl);
-            run.clear();
-        };
-        for (const auto& [recno, bytes] : held) {
-            if (run.empty() || recno != next) {
-                write_run();
-                first = recno;
+        for (auto it = held.begin(); it != held.end();) {
+            const uint32_t first = it->first;
+            auto end = std::next(it);
+            size_t bytes = it->second.size();
+            uint32_t next = first + 1;
+            for (; end != held.end() && end->first == next; ++end, ++next)
+                bytes += end->second.size();
+            const bool ends_file = appends && next - 1 == count;
+            const uint64_t at = h_.header_length + uint64_t(first - 1) * rl;
+            if (end == std::next(it) && !ends_file) {
+                pwrite_all(it->second.data(), it->second.size(), at);
+            } else {
+                run.clear();
+                run.reserve(bytes + 1);
+                for (; it != end; ++it) run += it->second;
+                if (ends_file) run.push_back(kEndOfFile);
+                pwrite_all(run.data(), run.size(), at);
             }
-            run += bytes;
-            next = recno + 1;
+            it = end;
         }
-        write_run();
         if (appends) {
             if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
                             [&] { return locks_->lock_header(); }))

@@ -71,6 +71,7 @@ void add_close_listener(CloseListener listener) {
 
 WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table)
     : number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+    if (alias_.size() <= NameKey::kMaxLength) alias_key_ = make_name_key(alias_);
     table_->set_area(number_);
 }
 
@@ -349,6 +350,13 @@ WorkArea* WorkAreas::find(std::string_view alias) const {
     while (e > b && (alias[e - 1] == ' ' || alias[e - 1] == '\t')) --e;
     const std::string_view a = alias.substr(b, e - b);
     if (a.empty()) return nullptr;
+    if (a.size() <= NameKey::kMaxLength) {
+        // Keys are equal exactly when the names are, the case of a-z aside.
+        const NameKey key = make_name_key(a);
+        for (const auto& w : areas_)
+            if (w && w->alias_key() == key) return w.get();
+        return nullptr;
+    }
     for (const auto& w : areas_)
         if (w && same_ascii_nocase(w->alias(), a)) return w.get();
     return nullptr;

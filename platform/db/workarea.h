@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/name_key.h"
 #include "platform/core/value.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
@@ -33,6 +34,8 @@ class WorkArea {
 
     int number() const { return number_; }
     const std::string& alias() const { return alias_; }
+    // The alias as a look-up key (empty for an alias longer than a key holds).
+    const NameKey& alias_key() const { return alias_key_; }
     Table& table() { return *table_; }
     const Table& table() const { return *table_; }
 
@@ -98,6 +101,7 @@ class WorkArea {
 
     int number_;
     std::string alias_;
+    NameKey alias_key_;
     std::unique_ptr<Table> table_;
     bool eof_ = true, bof_ = true, found_ = false;
     Order* order_ = nullptr;

@@ -3,16 +3,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/dates.h"
 #include "platform/db/errors.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "tests/platform/db/db_testing.h"
 
@@ -169,6 +175,124 @@ TEST(Table, NumbersInFields) {
             EXPECT_DOUBLE_EQ(t->get(0).num(), 7.0);
         }
     }
+}
+
+// What a numeric field holds is read as the correctly rounded value of its text, whatever wrote
+// it: the plain decimals most files hold and everything else (more digits than a double keeps,
+// exponents, a sign before, text after the number, nothing) give the value the text's longest
+// number has, bit for bit.
+TEST(Table, NumbersReadFromFieldsAsTheirTextSays) {
+    auto expected = [](std::string_view text) {
+        size_t b = 0, e = text.size();
+        while (b < e && text[b] == ' ') ++b;
+        while (e > b && text[e - 1] == ' ') --e;
+        std::string_view s = text.substr(b, e - b);
+        if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+        double v = 0;
+        if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc()) return 0.0;
+        return v;
+    };
+    std::vector<std::string> texts = {
+        "0.1", "0.3", "2.675", "-2.675", "-0.00", "-0", "0", "12345678.12345", "999999999999999",
+        "-99999999999999.9", "9007199254740993", "1234567890123456", "0.000000000000001",
+        "0.0000000000000001", "1.", ".5", "-.5", "+3.25", "1e3", "12 34", "-", "**********",
+        "4.35", "1.1", "100.10", "00012.50", "-00.125", "5.0000000000000", "3.000000000000001"};
+    std::mt19937_64 rng(37);
+    for (int i = 0; i < 4000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 15);
+        const int decimals = static_cast<int>(rng() % (digits + 1));
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - decimals && decimals > 0) t += d == 0 ? "0." : ".";
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        texts.push_back(t);
+    }
+    TempFolder dir;
+    std::string p = dir.file("n.dbf");
+    Table::create(p, {{"N", 'N', 20, 5}});
+    auto t = Table::open(p, {.exclusive = true});
+    ASSERT_TRUE(t->append_blank());
+    for (const std::string& text : texts) {
+        ASSERT_LE(text.size(), 20u);
+        std::string image = " " + std::string(20 - text.size(), ' ') + text;
+        t->put_image(image);
+        const double got = t->get(0).num();
+        const double want = expected(text);
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+            << "\"" << text << "\": " << got << " against " << want;
+    }
+}
+
+// A number away from a rounding half is written as printf writes it with the field's width and
+// decimals, whatever its count of digits before and after the point.
+TEST(Table, NumbersWrittenToFieldsAsPrintfWritesThem) {
+    TempFolder dir;
+    std::mt19937_64 rng(41);
+    for (int dec = 0; dec <= 6; ++dec) {
+        std::string p = dir.file("w" + std::to_string(dec) + ".dbf");
+        Table::create(p, {{"N", 'N', 16, dec}});
+        auto t = Table::open(p, {.exclusive = true});
+        ASSERT_TRUE(t->append_blank());
+        for (int i = 0; i < 500; ++i) {
+            const int digits = 1 + static_cast<int>(rng() % 8);
+            double x = static_cast<double>(rng() % static_cast<uint64_t>(std::pow(10, digits)));
+            x += 1 + static_cast<double>(rng() % 1000) / 1000.0 + 0.0001;  // no zero to sign
+            if (rng() % 3 == 0) x = -x;
+            const double scaled = std::fabs(x) * std::pow(10, dec);
+            if (std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-3) continue;
+            char want[64];
+            std::snprintf(want, sizeof want, "%16.*f", dec, x);
+            if (std::strlen(want) > 16) continue;
+            t->put(0, Value(x));
+            EXPECT_EQ(std::string(t->raw(0)), want) << x << " with " << dec << " decimals";
+        }
+    }
+}
+
+// Under a file lock only this table holds, every record read or written is kept, however many
+// come (the room for them grows as they do): looked at again in any order, each is what was read
+// or last written, and nothing is read from the file.
+TEST(Table, RecordsKeptUnderASoleFileLockStayRightAsTheyGrowInNumber) {
+    TempFolder dir;
+    std::string p = dir.file("k.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"T", 'C', 20, 0}});
+    constexpr uint32_t kRecords = 3000;
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(static_cast<int>(r)));
+        }
+    }
+    auto t = Table::open(p);
+    ASSERT_TRUE(t->lock_file());
+    std::vector<uint32_t> order(kRecords);
+    for (uint32_t i = 0; i < kRecords; ++i) order[i] = i + 1;
+    std::mt19937 rng(7);
+    std::shuffle(order.begin(), order.end(), rng);
+    auto value_at = [&](uint32_t r) {
+        t->go_to(r);
+        return static_cast<uint32_t>(t->get(0).num());
+    };
+    for (uint32_t r : order) ASSERT_EQ(value_at(r), r);
+    for (uint32_t i = 0; i < kRecords; i += 3) {
+        t->go_to(order[i]);
+        t->put(0, Value(static_cast<int>(order[i] + 10000)));
+    }
+    t->go_to(1);
+    const uint64_t reads = table_file_reads();
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<uint32_t> changed;
+    for (uint32_t r : order) {
+        const uint32_t v = value_at(r);
+        ASSERT_TRUE(v == r || v == r + 10000) << r;
+        if (v != r) changed.push_back(r);
+    }
+    EXPECT_EQ(changed.size(), size_t{kRecords / 3});
+    EXPECT_EQ(table_file_reads(), reads);
+    t->unlock_all();
+    for (uint32_t r : changed) ASSERT_EQ(value_at(r), r + 10000) << r;  // read from the file
 }
 
 TEST(Table, WrongTypesAreRefused) {
