@@ -32,6 +32,9 @@ void force_to_disk(std::string_view alias);
 void journal_point(std::string_view point);
 // Forgets which journal tables reserve_new_records numbered (a journal made or erased).
 void forget_numbered_journal();
+// STR(nMag, 3) + STR(price, 13, 2): the tail of a journal copy's key, for a price already
+// rounded to cents.
+std::string warehouse_price_tail(double nMag, double price);
 
 // What a look-up of a lot's copy in TRANMAG (order by key) found, handed to the REK2TRAN of the
 // same lot right after it, with nothing written to the journal between, so that it need not
@@ -85,5 +88,8 @@ struct ImageCopy {
     int imp = -1, stat = -1;    // the change marks of a stock record (stock: true)
 };
 ImageCopy image_copy_for(platform::db::Table& m, platform::db::Table& j, bool stock = false);
+// The same for tables open in work areas, worked out once while both stay open in them (valid
+// until the next call).
+const ImageCopy& image_copy_of(platform::db::Table& m, platform::db::Table& j, bool stock);
 
 }  // namespace stock

@@ -63,6 +63,23 @@ double num_at(db::WorkArea& w, int index) {
     return v.is_num() ? v.num() : 0;
 }
 
+// A whole number of the journal's own fields (TRANOPER, TRANRECNO) read from the record's
+// bytes: blanks, a minus sign and digits; anything else is read as the field's value.
+double whole_at(db::WorkArea& w, int index) {
+    const std::string_view raw = w.table().raw(index);
+    size_t i = 0;
+    while (i < raw.size() && raw[i] == ' ') ++i;
+    const bool minus = i < raw.size() && raw[i] == '-';
+    if (minus) ++i;
+    if (i == raw.size()) return num_at(w, index);
+    double n = 0;
+    for (; i < raw.size(); ++i) {
+        if (raw[i] < '0' || raw[i] > '9') return num_at(w, index);
+        n = n * 10 + (raw[i] - '0');
+    }
+    return minus ? -n : n;
+}
+
 // The journal tables whose new records this process numbered (reserve_new_records) since the
 // journal was made, and how many records each had then: the replay of the same journal,
 // which nothing has added to since, need not look for records without a number again.
@@ -164,8 +181,8 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
-        const int op = static_cast<int>(num_at(j, jf.oper));
-        if ((op == kOpAppend || op == kOpChange) && num_at(j, jf.recno) <= 0) {
+        const int op = static_cast<int>(whole_at(j, jf.oper));
+        if ((op == kOpAppend || op == kOpChange) && whole_at(j, jf.recno) <= 0) {
             j.put(jf.recno, Value(static_cast<double>(++next)));
             j.put(jf.oper, Value(kOpAppend));
             reserved = true;
@@ -281,8 +298,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             }
         }
         int applied = 0;
-        const int op = static_cast<int>(num_at(j, jf.oper));
-        const uint32_t target = static_cast<uint32_t>(num_at(j, jf.recno));
+        const int op = static_cast<int>(whole_at(j, jf.oper));
+        const uint32_t target = static_cast<uint32_t>(whole_at(j, jf.recno));
         if (op == kOpDelete) {
             m.go_to(target);
             m.delete_record();

@@ -15,6 +15,7 @@
 // left means a journal that never began or was already deleted, and TRANNAGL's data file
 // present always holds a readable stage mark.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -213,6 +214,81 @@ ImageCopy image_copy_for(db::Table& m, db::Table& j, bool stock) {
     return c;
 }
 
+namespace {
+
+// Whether a table is the one open in work area `area` since the area's stamp was `stamp` (an
+// area's stamp changes whenever a table is opened into it or closed).
+bool still_open_in(const db::Table& t, int area, uint64_t stamp) {
+    if (area <= 0 || stamp == 0 || db::areas().area_stamp(area) != stamp) return false;
+    const db::WorkArea* w = db::areas().area(area);
+    return w && &w->table() == &t;
+}
+
+}  // namespace
+
+const ImageCopy& image_copy_of(db::Table& m, db::Table& j, bool stock) {
+    // A save asks for the same pairs of master and journal table (a stock record copied
+    // hundreds of times): what their structures allow is worked out once while both stay open.
+    struct Known {
+        const db::Table* m = nullptr;
+        const db::Table* j = nullptr;
+        int m_area = 0, j_area = 0;
+        uint64_t m_stamp = 0, j_stamp = 0;
+        bool stock = false;
+        ImageCopy copy;
+    };
+    static Known known[4];
+    static size_t next = 0;
+    for (Known& k : known)
+        if (k.m == &m && k.j == &j && k.stock == stock && still_open_in(m, k.m_area, k.m_stamp) &&
+            still_open_in(j, k.j_area, k.j_stamp))
+            return k.copy;
+    Known& k = known[next];
+    next = (next + 1) % std::size(known);
+    k = Known{};
+    k.copy = image_copy_for(m, j, stock);
+    // Tables outside the work areas are worked out at every call.
+    if (m.area() > 0 && j.area() > 0) {
+        k.m = &m;
+        k.j = &j;
+        k.m_area = m.area();
+        k.j_area = j.area();
+        k.m_stamp = db::areas().area_stamp(m.area());
+        k.j_stamp = db::areas().area_stamp(j.area());
+        k.stock = stock;
+    }
+    return k.copy;
+}
+
+std::string warehouse_price_tail(double nMag, double price) {
+    // A key is built for every stock record copied: a warehouse number of up to three digits and
+    // a price under a billion are written directly (a price rounded to cents is the double
+    // nearest to its cents, so a hundred times it rounds to them).
+    if (!(nMag >= 0 && nMag <= 999 && nMag == std::floor(nMag) && std::fabs(price) < 1e9))
+        return platform::str(nMag, 3) + platform::str(price, 13, 2);
+    std::string out(3 + 13, ' ');
+    char* p = out.data() + 3;
+    unsigned mag = static_cast<unsigned>(nMag);
+    do {
+        *--p = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag > 0);
+    const long long cents = std::llround(price * 100.0);
+    unsigned long long c = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
+    p = out.data() + out.size();
+    *--p = static_cast<char>('0' + c % 10);
+    c /= 10;
+    *--p = static_cast<char>('0' + c % 10);
+    c /= 10;
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + c % 10);
+        c /= 10;
+    } while (c > 0);
+    if (cents < 0) *--p = '-';
+    return out;
+}
+
 void set_journal_point_hook(JournalPointHook h) {
     hook() = std::move(h);
 }
@@ -230,8 +306,32 @@ std::string journal_folder(const Value& cPrzeds) {
 }
 
 db::WorkArea* journal_area(std::string_view alias) {
+    // The journal's areas are asked for thousands of times a save: the area each alias was
+    // found in is asked first, as long as no table was opened into it or closed since.
+    struct Found {
+        std::string alias;
+        int area = 0;
+        uint64_t stamp = 0;
+    };
+    static Found found[3];
+    static size_t next = 0;
+    for (const Found& f : found) {
+        if (f.area == 0 || f.alias != alias) continue;
+        if (db::areas().area_stamp(f.area) == f.stamp)
+            if (db::WorkArea* w = db::areas().area(f.area)) return w;
+        break;
+    }
     db::WorkArea* w = db::areas().find(alias);
-    return w && w->table().field_index("TRANSTAT") >= 0 ? w : nullptr;
+    if (!w || w->table().field_index("TRANSTAT") < 0) return nullptr;
+    Found* slot = nullptr;
+    for (Found& f : found)
+        if (f.alias == alias) slot = &f;
+    if (!slot) {
+        slot = &found[next];
+        next = (next + 1) % std::size(found);
+    }
+    *slot = {std::string(alias), w->number(), db::areas().area_stamp(w->number())};
+    return w;
 }
 
 db::WorkArea& journal_area_or_throw(std::string_view alias) {
@@ -336,8 +436,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     } else if (nOperacja == kOpChange) {
         j.set_order(2);
-        const double price = platform::e_round(nCena, 2);
-        const std::string tail = platform::str(nMag, 3) + platform::str(price, 13, 2);
+        const std::string tail = warehouse_price_tail(nMag, platform::e_round(nCena, 2));
         const std::string key =
             items ? std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
                         platform::text::_pl(cMat) + tail
@@ -358,7 +457,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
             db::put_field(j, "TRANOPER", Value(kOpChange));
             ok = true;
         } else if (master && append()) {
-            const ImageCopy c = image_copy_for(master->table(), j.table());
+            const ImageCopy& c = image_copy_of(master->table(), j.table(), false);
             if (c.usable) {
                 // The master's record over the blank copy; memo fields stay blank here.
                 // The table shows the blank copy until the image is put.

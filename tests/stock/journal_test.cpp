@@ -1,5 +1,6 @@
 // The journal: its creation, copies and stage mark, the replay into the masters, the kind's
 // counter, the recovery's decisions and the abandonment of a save.
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/db/io_counts.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "stock/journal/journal_internal.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
     EXPECT_EQ(area("TRANMAG").table().fields()[0].name, "PRZEDS");
     EXPECT_EQ(std::vector<int>(7, 1), stock::spr_pl_tra());
     EXPECT_NE(event_log().find(" 6200 Start"), std::string::npos);
+}
+
+// The tail of a journal copy's key is what STR writes: warehouse and price, the price rounded to
+// cents as the copies round it, over cents' edges, signs, widths and the values STR alone takes.
+TEST(JournalKeyTail, IsWhatStrWritesOfTheWarehouseAndPrice) {
+    std::vector<double> prices = {0,         -0.0,        0.004,       -0.004,      0.005,
+                                  -0.005,    0.125,       1.005,       2.675,       19.99,
+                                  -19.99,    123456.785,  99999999.99, 999999999.99, -999999999.99,
+                                  1e9,       -1e9,        12345678901.5, 1e15,      1e300};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const double scale = std::pow(10.0, static_cast<int>(x % 12) - 3);
+        prices.push_back((static_cast<double>(x % 2000001) - 1000000.0) / 1000.0 * scale);
+    }
+    for (double mag : {0.0, 1.0, 7.0, 42.0, 999.0, 1000.0, 1.5, -1.0}) {
+        for (double raw : prices) {
+            const double price = platform::e_round(raw, 2);
+            EXPECT_EQ(stock::warehouse_price_tail(mag, price),
+                      platform::str(mag, 3) + platform::str(price, 13, 2))
+                << mag << " " << raw;
+        }
+    }
 }
 
 TEST_F(JournalTest, FailedCreationLeavesNoJournalFile) {
