@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -533,6 +534,14 @@ void BM_Sqlite_Append(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(kAppends * state.iterations()));
 }
 
+// A table of `rows` rows with its three tags, made alone and closed for shared use.
+void make_shared_table(const std::string& path, size_t rows) {
+    fill_table(path, rows, 9);
+    int n = areas().open(path, "A", {.exclusive = true});
+    index_three(*areas().area(n));
+    areas().close(n);
+}
+
 // Shared use as a station appends: each record appended under the header lock with a lock of
 // its own, its three fields put, and the lock given back (the record and its keys written
 // through), into a table of range(0) rows with its three tags.
@@ -541,12 +550,7 @@ void BM_Area_AppendShared(benchmark::State& state) {
     std::string path = folder() + "/shared.dbf";
     for (auto _ : state) {
         state.PauseTiming();
-        fill_table(path, base, 9);
-        {
-            int n = areas().open(path, "A", {.exclusive = true});
-            index_three(*areas().area(n));
-            areas().close(n);
-        }
+        make_shared_table(path, base);
         int n = areas().open(path, "A", {.exclusive = false});
         WorkArea& w = *areas().area(n);
         std::mt19937 rng(3);
@@ -610,19 +614,20 @@ void BM_Sqlite_AppendCommitEach(benchmark::State& state) {
 // the record is being filled and after a station dies: the blank record and its blank keys go
 // in at the append (a second index lock, its three leaves and its header) and are replaced at
 // the unlock (the record written again, the three leaves the blank keys left), and each index
-// change first marks the index as being changed (one write of four bytes).
+// change first marks the index as being changed (one write of four bytes). With range(1) 1 the
+// floor also makes the blank record's step (the record and its blank keys in at the append under
+// an index lock of their own, the record written again at the unlock): what a station must do
+// for every other station's index to match the table at every moment, the record being filled
+// included: at the unlock the leaves the blank keys leave are written beside the new keys'
+// leaves; 25 calls per record.
 void BM_AppendSharedFloor(benchmark::State& state) {
     const size_t base = static_cast<size_t>(state.range(0));
+    const bool blank_step = state.range(1) != 0;
     std::string path = folder() + "/shared.dbf";
     std::string cdx = folder() + "/shared.cdx";
     for (auto _ : state) {
         state.PauseTiming();
-        fill_table(path, base, 9);
-        {
-            int n = areas().open(path, "A", {.exclusive = true});
-            index_three(*areas().area(n));
-            areas().close(n);
-        }
+        make_shared_table(path, base);
         uint64_t hl = 0, rl = 0;
         {
             auto t = Table::open(path, {.read_only = true});
@@ -645,6 +650,21 @@ void BM_AppendSharedFloor(benchmark::State& state) {
             fl.l_len = 1;
             return ::fcntl(f, cmd, &fl) == 0;
         };
+        unsigned char version = 0;
+        // Under the index lock: the header read, `leaves` leaf pages and the header written.
+        const auto write_leaves = [&](int leaves) {
+            bool done = lock(xfd, F_WRLCK, cdx::kLockByte, F_OFD_SETLKW);
+            unsigned char ih[12];
+            done = done && ::pread(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
+            for (int leaf = 0; leaf < leaves && done; ++leaf) {
+                const off_t at =
+                    (3 + static_cast<off_t>(pick() % uint32_t(pages - 3))) * cdx::kPage;
+                done = ::pwrite(xfd, page, cdx::kPage, at) == static_cast<ssize_t>(cdx::kPage);
+            }
+            ih[8] = ++version;
+            done = done && ::pwrite(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
+            return lock(xfd, F_UNLCK, cdx::kLockByte, F_OFD_SETLK) && done;
+        };
         state.ResumeTiming();
         bool ok = true;
         for (size_t i = 0; i < kAppends && ok; ++i) {
@@ -655,6 +675,15 @@ void BM_AppendSharedFloor(benchmark::State& state) {
                                uint32_t(cnt[3]) << 24;
             const uint32_t recno = n + 1;
             ok = ok && lock(fd, F_WRLCK, kLockBase - static_cast<off_t>(recno), F_OFD_SETLK);
+            if (blank_step) {
+                // The blank record and its keys, for the stations that look meanwhile.
+                std::memset(rec.data(), ' ', rl);
+                rec[rl] = kEndOfFile;
+                ok = ok && ::pwrite(fd, rec.data(), rl + 1,
+                                    static_cast<off_t>(hl + (recno - 1) * rl)) ==
+                               static_cast<ssize_t>(rl + 1);
+                ok = ok && write_leaves(3);
+            }
             // The record as the three puts leave it.
             const std::string name = random_name(rng);
             std::snprintf(rec.data(), rec.size(), " %-40.40s%12.2f%08d", name.c_str(),
@@ -672,17 +701,9 @@ void BM_AppendSharedFloor(benchmark::State& state) {
                                      static_cast<unsigned char>(recno >> 24)};
             ok = ok && ::pwrite(fd, head, 7, 1) == 7;
             ok = ok && lock(fd, F_UNLCK, kLockBase, F_OFD_SETLK);
-            ok = ok && lock(xfd, F_WRLCK, cdx::kLockByte, F_OFD_SETLKW);
-            unsigned char ih[12];
-            ok = ok && ::pread(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
-            for (int tag = 0; tag < 3 && ok; ++tag) {
-                const off_t at =
-                    (3 + static_cast<off_t>(pick() % uint32_t(pages - 3))) * cdx::kPage;
-                ok = ::pwrite(xfd, page, cdx::kPage, at) == static_cast<ssize_t>(cdx::kPage);
-            }
-            ih[8] = static_cast<unsigned char>(i);
-            ok = ok && ::pwrite(xfd, ih, sizeof ih, 0) == static_cast<ssize_t>(sizeof ih);
-            ok = ok && lock(xfd, F_UNLCK, cdx::kLockByte, F_OFD_SETLK);
+            // With the blank record's step, the leaves its blank keys leave and the leaves the
+            // new keys go to (the blank keys sort first, the new ones anywhere).
+            ok = ok && write_leaves(blank_step ? 6 : 3);
             ok = ok && lock(fd, F_UNLCK, kLockBase - static_cast<off_t>(recno), F_OFD_SETLK);
         }
         ::close(xfd);
@@ -702,6 +723,11 @@ BENCHMARK(BM_Area_Append)->Apply(append_sizes);
 BENCHMARK(BM_Sqlite_Append)->Apply(append_sizes);
 BENCHMARK(BM_Area_AppendShared)->Apply(append_sizes);
 BENCHMARK(BM_Sqlite_AppendCommitEach)->Apply(append_sizes);
-BENCHMARK(BM_AppendSharedFloor)->Apply(append_sizes);
+void append_floor_sizes(benchmark::internal::Benchmark* b) {
+    for (size_t n : {size_t{10000}, size_t{100000}, row_count()})
+        for (int64_t blank_step : {0, 1}) b->Args({static_cast<int64_t>(n), blank_step});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_AppendSharedFloor)->Apply(append_floor_sizes);
 
 }  // namespace

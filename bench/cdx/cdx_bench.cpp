@@ -380,8 +380,11 @@ int main(int argc, char** argv) {
         peers.push_back({"BM_Area_AppendShared/" + n, "BM_Sqlite_AppendCommitEach/" + n,
                          "append, shared, a record lock each, to " + n + " rows"});
         peers.push_back(
-            {"BM_Area_AppendShared/" + n, "BM_AppendSharedFloor/" + n,
+            {"BM_Area_AppendShared/" + n, "BM_AppendSharedFloor/" + n + "/0",
              "append, shared, a record lock each, to " + n + " rows: over its system calls alone"});
+        peers.push_back({"BM_Area_AppendShared/" + n, "BM_AppendSharedFloor/" + n + "/1",
+                         "append, shared, a record lock each, to " + n +
+                             " rows: over its system calls with the blank record's step"});
         peers.push_back({"BM_Area_AppendShared/" + n, "BM_Area_Append/" + n,
                          "append to " + n + " rows: shared over exclusive"});
     }

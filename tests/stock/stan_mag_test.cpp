@@ -203,7 +203,9 @@ TEST_F(StanMag, NextRecordOfTheSameGoodsIsFoundPastDeletedOnesInMemoryAndInTheFi
             EXPECT_FALSE(w.eof());
             EXPECT_FALSE(w.found());
             // Held records are looked at where they lie in memory.
-            if (held) EXPECT_EQ(db::records_read(), reads);
+            if (held) {
+                EXPECT_EQ(db::records_read(), reads);
+            }
         }
     }
     db::_db_unlock(0);
