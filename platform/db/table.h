@@ -348,7 +348,7 @@ class Table {
             uint32_t gen = 0;  // the slot is used when it equals gen_
             size_t at = 0;     // offset of the bytes in bytes_
         };
-        std::vector<Slot> slots_;  // a power of two, twice the most records kept
+        std::vector<Slot> slots_;  // a power of two, growing up to twice the most records kept
         std::vector<char> bytes_;
         size_t used_ = 0;
         size_t length_ = 0;  // the record length (the same for every record of a table)
