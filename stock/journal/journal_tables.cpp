@@ -261,21 +261,15 @@ const ImageCopy& image_copy_of(db::Table& m, db::Table& j, bool stock) {
 }
 
 std::string warehouse_price_tail(double nMag, double price) {
-    // A key is built for every stock record copied: a warehouse number of up to three digits and
-    // a price under a billion are written directly (a price rounded to cents is the double
-    // nearest to its cents, so a hundred times it rounds to them).
-    if (!(nMag >= 0 && nMag <= 999 && nMag == std::floor(nMag) && std::fabs(price) < 1e9))
-        return platform::str(nMag, 3) + platform::str(price, 13, 2);
-    std::string out(3 + 13, ' ');
-    char* p = out.data() + 3;
-    unsigned mag = static_cast<unsigned>(nMag);
-    do {
-        *--p = static_cast<char>('0' + mag % 10);
-        mag /= 10;
-    } while (mag > 0);
+    // A key is built for every stock record copied: a price under a billion is written directly
+    // (a price rounded to cents is the double nearest to its cents, so a hundred times it rounds
+    // to them); the warehouse, a whole number, takes str's direct way.
+    if (!(std::fabs(price) < 1e9)) return platform::str(nMag, 3) + platform::str(price, 13, 2);
+    std::string out = platform::str(nMag, 3);
+    out.append(13, ' ');
     const long long cents = std::llround(price * 100.0);
     unsigned long long c = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
-    p = out.data() + out.size();
+    char* p = out.data() + out.size();
     *--p = static_cast<char>('0' + c % 10);
     c /= 10;
     *--p = static_cast<char>('0' + c % 10);
