@@ -34,7 +34,6 @@ constexpr uint32_t kFirstAhead = 8;        // records read by the first read of 
 // kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
 // after its card) takes them in one read instead of three.
 constexpr size_t kFirstAheadBytes = 32 * 1024;
-constexpr size_t kKeptRecords = 65536;     // records kept under a sole file lock, at most
 
 Table::AreaRunner& area_runner() {
     static Table::AreaRunner r;
@@ -491,8 +490,8 @@ void Table::stand_on_phantom() {
 
 bool Table::read_stored(uint32_t recno, char* out) {
     const size_t rl = h_.record_length;
-    if (const std::string* held = held_record(recno)) {
-        std::memcpy(out, held->data(), rl);
+    if (const char* held = held_record(recno)) {
+        std::memcpy(out, held, rl);
         return true;
     }
     return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
@@ -501,7 +500,7 @@ bool Table::read_stored(uint32_t recno, char* out) {
 std::string_view Table::stored_view(uint32_t recno) {
     if (recno == 0 || recno > count_ || dirty_ || !shown_.empty()) return {};
     const size_t rl = h_.record_length;
-    if (const std::string* held = held_record(recno)) return *held;
+    if (const char* held = held_record(recno)) return std::string_view(held, rl);
     if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_)
         return std::string_view(pending_).substr((recno - pending_first_) * rl, rl);
     // The same sources load takes the record from, in the same order.
@@ -531,8 +530,8 @@ void Table::load(uint32_t recno) {
     const bool in_window =
         buffered && cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_;
     const char* kept = buffered && !exclusive_ && !in_window ? kept_record(recno) : nullptr;
-    if (const std::string* held = held_record(recno)) {
-        std::memcpy(buf_.data(), held->data(), rl);
+    if (const char* held = held_record(recno)) {
+        std::memcpy(buf_.data(), held, rl);
     } else if (pending_count_ && recno >= pending_first_ &&
                recno < pending_first_ + pending_count_) {
         std::memcpy(buf_.data(), pending_.data() + (recno - pending_first_) * rl, rl);
@@ -602,7 +601,7 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
     // table that keeps a few records (most tables a save uses) does not clear a table of slots
     // for the most.
     constexpr size_t kFirstSlots = 256;
-    const size_t most_slots = std::bit_ceil(2 * kKeptRecords);
+    const size_t most_slots = most_ ? std::bit_ceil(2 * most_) : SIZE_MAX;
     if (slots_.empty()) slots_.resize(kFirstSlots);
     if (length_ != bytes.size()) {
         clear();
@@ -610,7 +609,7 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
     }
     Slot* s = &slots_[slot_of(recno)];
     if (s->gen != gen_) {
-        if (count_ >= kKeptRecords) {
+        if (most_ && count_ >= most_) {
             clear();
             s = &slots_[slot_of(recno)];
         } else if (2 * (count_ + 1) > slots_.size() && slots_.size() < most_slots) {
@@ -624,15 +623,25 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
         s->recno = recno;
         s->at = used_;
         used_ += length_;
-        if (bytes_.size() < used_) bytes_.resize(std::max(used_, 2 * bytes_.size()));
+        placed_.push_back(recno);
+        if (bytes_.size() <= used_) bytes_.resize(std::max(used_ + 1, 2 * bytes_.size()));
         ++count_;
     }
     std::memcpy(bytes_.data() + s->at, bytes.data(), length_);
 }
 
+void Table::KeptRecords::in_order(std::vector<Place>& out) const {
+    out.clear();
+    for (size_t k = 0; k < placed_.size(); ++k) out.push_back({placed_[k], k * length_});
+    const auto by_number = [](const Place& a, const Place& b) { return a.recno < b.recno; };
+    if (!std::is_sorted(out.begin(), out.end(), by_number))
+        std::sort(out.begin(), out.end(), by_number);
+}
+
 void Table::KeptRecords::clear() {
     count_ = 0;
     used_ = 0;
+    placed_.clear();
     if (++gen_ == 0) {
         // The generations came round: mark every slot free once.
         for (Slot& s : slots_) s.gen = 0;
@@ -738,8 +747,8 @@ bool Table::mark_known(uint32_t recno, bool& deleted) {
         return true;
     }
     const size_t rl = h_.record_length;
-    if (const std::string* held = held_record(recno)) {
-        deleted = (*held)[0] == kDeletedMark;
+    if (const char* held = held_record(recno)) {
+        deleted = held[0] == kDeletedMark;
         return true;
     }
     if (pending_count_ && recno >= pending_first_ && recno < pending_first_ + pending_count_) {
@@ -991,7 +1000,7 @@ void Table::store(uint32_t recno, std::string_view bytes) {
         return;
     }
     if (holding())
-        held_[recno].assign(bytes.data(), rl);
+        held_.put(recno, bytes.substr(0, rl));
     else
         pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
     note_stored(recno, bytes);
@@ -1050,7 +1059,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     if (holding() && !(lock_new && release_locks)) {
         const uint32_t recno = held_count_ + 1;
         if (recno >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
-        held_[recno].assign(image);
+        held_.put(recno, image);
         held_count_ = recno;
         note_stored(recno, image);
         count_ = recno;
@@ -1308,10 +1317,8 @@ bool Table::holding() {
     return true;
 }
 
-const std::string* Table::held_record(uint32_t recno) const {
-    if (held_.empty()) return nullptr;
-    auto it = held_.find(recno);
-    return it == held_.end() ? nullptr : &it->second;
+const char* Table::held_record(uint32_t recno) const {
+    return held_.find(recno);
 }
 
 void Table::note_stored(uint32_t recno, std::string_view bytes) {
@@ -1331,35 +1338,47 @@ void Table::note_stored(uint32_t recno, std::string_view bytes) {
 
 void Table::write_held() {
     if (held_.empty()) return;
-    std::map<uint32_t, std::string> held;
-    held.swap(held_);
+    // The held records are taken out first: whatever a write below sets off sees none held.
+    std::swap(held_, writing_);
+    struct Done {
+        KeptRecords& w;
+        ~Done() { w.clear(); }  // written, or dropped on a failure
+    } done{writing_};
+    writing_.in_order(held_order_);
+    const std::vector<KeptRecords::Place>& held = held_order_;
     const size_t rl = h_.record_length;
     const uint32_t count = held_count_;
     const bool appends = !exclusive_ && count > held_base_;
+    char* const block = writing_.block();
     try {
-        // Records with consecutive numbers go out in one write, put together in room taken
-        // once; a record alone is written from where it is held. The last appended record is
-        // followed by the end-of-file mark, and the header's count comes after them all.
+        // Records with consecutive numbers go out in one write: from where they are held when
+        // they lie there one after another (appends do), else put together in room taken once.
+        // The last appended record is followed by the end-of-file mark, and the header's count
+        // comes after them all.
         std::string run;
-        for (auto it = held.begin(); it != held.end();) {
-            const uint32_t first = it->first;
-            auto end = std::next(it);
-            size_t bytes = it->second.size();
-            uint32_t next = first + 1;
-            for (; end != held.end() && end->first == next; ++end, ++next)
-                bytes += end->second.size();
-            const bool ends_file = appends && next - 1 == count;
+        for (size_t i = 0; i < held.size();) {
+            const uint32_t first = held[i].recno;
+            size_t end = i + 1;
+            bool in_place = true;
+            for (; end < held.size() && held[end].recno == first + (end - i); ++end)
+                in_place = in_place && held[end].at == held[end - 1].at + rl;
+            const uint32_t last = first + static_cast<uint32_t>(end - i - 1);
+            const bool ends_file = appends && last == count;
             const uint64_t at = h_.header_length + uint64_t(first - 1) * rl;
-            if (end == std::next(it) && !ends_file) {
-                pwrite_all(it->second.data(), it->second.size(), at);
+            const size_t bytes = (end - i) * rl;
+            // The byte after the block's last record is there for the end mark.
+            if (in_place && ends_file && held[end - 1].at + rl != writing_.used()) in_place = false;
+            if (in_place) {
+                if (ends_file) block[held[end - 1].at + rl] = kEndOfFile;
+                pwrite_all(block + held[i].at, bytes + (ends_file ? 1 : 0), at);
             } else {
                 run.clear();
                 run.reserve(bytes + 1);
-                for (; it != end; ++it) run += it->second;
+                for (size_t k = i; k < end; ++k) run.append(block + held[k].at, rl);
                 if (ends_file) run.push_back(kEndOfFile);
                 pwrite_all(run.data(), run.size(), at);
             }
-            it = end;
+            i = end;
         }
         if (appends) {
             if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
@@ -1382,7 +1401,8 @@ void Table::write_held() {
         forget_marks();
         throw;
     }
-    for (const auto& [recno, bytes] : held) note_stored(recno, bytes);
+    for (const KeptRecords::Place& p : held)
+        note_stored(p.recno, std::string_view(block + p.at, rl));
 }
 
 void Table::end_batch() {

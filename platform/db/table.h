@@ -261,7 +261,7 @@ class Table {
     // Write-behind of a run that holds its records: whether writes are held now, the held
     // record standing for recno (nullptr: none), and the writing of every held record.
     bool holding();
-    const std::string* held_record(uint32_t recno) const;
+    const char* held_record(uint32_t recno) const;
     void write_held();
     void end_hold();
     // What a record written (or held) at recno changes in the read window, the kept records and
@@ -299,9 +299,9 @@ class Table {
     int area_ = 0;
     bool batch_ = false;  // a WriteBatch holds the index files
     bool hold_ = false;   // a WriteBatch holds the written records
-    // Records written while held, not in the file yet, and the record count with the held
-    // appends (the file's own count below it until they are written).
-    std::map<uint32_t, std::string> held_;
+    // Records written while held, not in the file yet (a KeptRecords without a limit, below),
+    // and the record count with the held appends (the file's own count below it until they
+    // are written).
     uint32_t held_count_ = 0;
     uint32_t held_base_ = 0;  // the count in the file when the holding began
 
@@ -341,13 +341,26 @@ class Table {
     // stays, so a record looked at again (a jump back, the old image a write gives the
     // indexes) costs no second read of the file.
     // The kept records live in one block with an open-addressed index of their numbers, so
-    // keeping one costs no allocation and forgetting them all costs no walk.
+    // keeping one costs no allocation and forgetting them all costs no walk. Records new to
+    // the block are placed one after another, in the order they come.
     class KeptRecords {
       public:
+        // most: how many records are kept at most (the next one forgets them all); 0: no limit.
+        explicit KeptRecords(size_t most) : most_(most) {}
         const char* find(uint32_t recno) const;
         void put(uint32_t recno, std::string_view bytes);
         void clear();
         size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        // The kept records' numbers and places in the block, in rising numbers.
+        struct Place {
+            uint32_t recno;
+            size_t at;
+        };
+        void in_order(std::vector<Place>& out) const;
+        // The block; one byte past the last record's bytes is always there to be written into.
+        char* block() { return bytes_.data(); }
+        size_t used() const { return used_; }
 
       private:
         struct Slot {
@@ -357,17 +370,25 @@ class Table {
         };
         std::vector<Slot> slots_;  // a power of two, growing up to twice the most records kept
         std::vector<char> bytes_;
+        std::vector<uint32_t> placed_;  // the record in each place of the block, in order
+        size_t most_;
         size_t used_ = 0;
         size_t length_ = 0;  // the record length (the same for every record of a table)
         size_t count_ = 0;
         uint32_t gen_ = 1;
         size_t slot_of(uint32_t recno) const;
     };
+    // The records a run holds, and the ones being written at the run's end (their memory
+    // kept from run to run).
+    KeptRecords held_{0};
+    KeptRecords writing_{0};
+    std::vector<KeptRecords::Place> held_order_;
     // The current record becomes the one just appended, and the indexes take its keys.
     void stand_on_appended(const RecordImage& oldi, const RecordImage& newi);
     const char* kept_record(uint32_t recno);
     void keep_record(uint32_t recno, std::string_view bytes);
-    KeptRecords kept_;
+    static constexpr size_t kKeptRecords = 65536;  // records kept under a sole file lock, at most
+    KeptRecords kept_{kKeptRecords};
     uint64_t kept_epoch_ = 0;
 
     // Exclusive use: deletion marks of stored records 1..marks_count_ (one bit each, kept up to
