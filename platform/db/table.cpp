@@ -593,7 +593,8 @@ size_t Table::KeptRecords::slot_of(uint32_t recno) const {
 const char* Table::KeptRecords::find(uint32_t recno) const {
     if (count_ == 0) return nullptr;
     const Slot& s = slots_[slot_of(recno)];
-    return s.gen == gen_ ? bytes_.data() + s.at : nullptr;
+    return s.gen == gen_ ? pieces_[s.at >> kPieceShift].get() + (s.at & kPieceMask) * length_
+                         : nullptr;
 }
 
 void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
@@ -605,6 +606,7 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
     if (slots_.empty()) slots_.resize(kFirstSlots);
     if (length_ != bytes.size()) {
         clear();
+        pieces_.clear();
         length_ = bytes.size();
     }
     Slot* s = &slots_[slot_of(recno)];
@@ -621,18 +623,20 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
         }
         s->gen = gen_;
         s->recno = recno;
-        s->at = used_;
-        used_ += length_;
+        s->at = placed_.size();
         placed_.push_back(recno);
-        if (bytes_.size() <= used_) bytes_.resize(std::max(used_ + 1, 2 * bytes_.size()));
+        if ((s->at >> kPieceShift) >= pieces_.size())
+            pieces_.push_back(
+                std::make_unique_for_overwrite<char[]>(((kPieceMask + 1) * length_) + 1));
         ++count_;
     }
-    std::memcpy(bytes_.data() + s->at, bytes.data(), length_);
+    std::memcpy(pieces_[s->at >> kPieceShift].get() + (s->at & kPieceMask) * length_,
+                bytes.data(), length_);
 }
 
 void Table::KeptRecords::in_order(std::vector<Place>& out) const {
     out.clear();
-    for (size_t k = 0; k < placed_.size(); ++k) out.push_back({placed_[k], k * length_});
+    for (size_t k = 0; k < placed_.size(); ++k) out.push_back({placed_[k], k});
     const auto by_number = [](const Place& a, const Place& b) { return a.recno < b.recno; };
     if (!std::is_sorted(out.begin(), out.end(), by_number))
         std::sort(out.begin(), out.end(), by_number);
@@ -640,7 +644,6 @@ void Table::KeptRecords::in_order(std::vector<Place>& out) const {
 
 void Table::KeptRecords::clear() {
     count_ = 0;
-    used_ = 0;
     placed_.clear();
     if (++gen_ == 0) {
         // The generations came round: mark every slot free once.
@@ -1349,10 +1352,10 @@ void Table::write_held() {
     const size_t rl = h_.record_length;
     const uint32_t count = held_count_;
     const bool appends = !exclusive_ && count > held_base_;
-    char* const block = writing_.block();
     try {
         // Records with consecutive numbers go out in one write: from where they are held when
-        // they lie there one after another (appends do), else put together in room taken once.
+        // they lie there one after another (appends do, 64 at most), else put together in room
+        // taken once.
         // The last appended record is followed by the end-of-file mark, and the header's count
         // comes after them all.
         std::string run;
@@ -1361,20 +1364,21 @@ void Table::write_held() {
             size_t end = i + 1;
             bool in_place = true;
             for (; end < held.size() && held[end].recno == first + (end - i); ++end)
-                in_place = in_place && held[end].at == held[end - 1].at + rl;
+                in_place = in_place && held[end].at == held[end - 1].at + 1 &&
+                           KeptRecords::same_piece(held[end].at, held[i].at);
             const uint32_t last = first + static_cast<uint32_t>(end - i - 1);
             const bool ends_file = appends && last == count;
             const uint64_t at = h_.header_length + uint64_t(first - 1) * rl;
             const size_t bytes = (end - i) * rl;
-            // The byte after the block's last record is there for the end mark.
-            if (in_place && ends_file && held[end - 1].at + rl != writing_.used()) in_place = false;
+            // The byte after the last place used is there for the end mark.
+            if (in_place && ends_file && held[end - 1].at + 1 != writing_.places()) in_place = false;
             if (in_place) {
-                if (ends_file) block[held[end - 1].at + rl] = kEndOfFile;
-                pwrite_all(block + held[i].at, bytes + (ends_file ? 1 : 0), at);
+                if (ends_file) writing_.bytes_at(held[end - 1].at)[rl] = kEndOfFile;
+                pwrite_all(writing_.bytes_at(held[i].at), bytes + (ends_file ? 1 : 0), at);
             } else {
                 run.clear();
                 run.reserve(bytes + 1);
-                for (size_t k = i; k < end; ++k) run.append(block + held[k].at, rl);
+                for (size_t k = i; k < end; ++k) run.append(writing_.bytes_at(held[k].at), rl);
                 if (ends_file) run.push_back(kEndOfFile);
                 pwrite_all(run.data(), run.size(), at);
             }
@@ -1402,7 +1406,7 @@ void Table::write_held() {
         throw;
     }
     for (const KeptRecords::Place& p : held)
-        note_stored(p.recno, std::string_view(block + p.at, rl));
+        note_stored(p.recno, std::string_view(writing_.bytes_at(p.at), rl));
 }
 
 void Table::end_batch() {

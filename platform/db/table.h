@@ -342,7 +342,9 @@ class Table {
     // indexes) costs no second read of the file.
     // The kept records live in one block with an open-addressed index of their numbers, so
     // keeping one costs no allocation and forgetting them all costs no walk. Records new to
-    // the block are placed one after another, in the order they come.
+    // the block are placed one after another, in the order they come, in pieces of a fixed
+    // number of records taken as they are needed (never moved, cleared or given back
+    // before the table goes).
     class KeptRecords {
       public:
         // most: how many records are kept at most (the next one forgets them all); 0: no limit.
@@ -352,27 +354,34 @@ class Table {
         void clear();
         size_t size() const { return count_; }
         bool empty() const { return count_ == 0; }
-        // The kept records' numbers and places in the block, in rising numbers.
+        // The kept records' numbers and places (0, 1, ... in the order they came), in rising
+        // numbers.
         struct Place {
             uint32_t recno;
             size_t at;
         };
         void in_order(std::vector<Place>& out) const;
-        // The block; one byte past the last record's bytes is always there to be written into.
-        char* block() { return bytes_.data(); }
-        size_t used() const { return used_; }
+        // The bytes in a place. Places in one piece lie one after another; one byte past the
+        // last place used is always there to be written into.
+        char* bytes_at(size_t place) {
+            return pieces_[place >> kPieceShift].get() + (place & kPieceMask) * length_;
+        }
+        static bool same_piece(size_t a, size_t b) { return a >> kPieceShift == b >> kPieceShift; }
+        size_t places() const { return placed_.size(); }
 
       private:
         struct Slot {
             uint32_t recno = 0;
             uint32_t gen = 0;  // the slot is used when it equals gen_
-            size_t at = 0;     // offset of the bytes in bytes_
+            size_t at = 0;     // the record's place
         };
+        static constexpr unsigned kPieceShift = 6;  // 64 records a piece
+        static constexpr size_t kPieceMask = (size_t{1} << kPieceShift) - 1;
         std::vector<Slot> slots_;  // a power of two, growing up to twice the most records kept
-        std::vector<char> bytes_;
-        std::vector<uint32_t> placed_;  // the record in each place of the block, in order
+        // Pieces of 64 records and a byte, the places in order.
+        std::vector<std::unique_ptr<char[]>> pieces_;
+        std::vector<uint32_t> placed_;  // the record in each place, in order
         size_t most_;
-        size_t used_ = 0;
         size_t length_ = 0;  // the record length (the same for every record of a table)
         size_t count_ = 0;
         uint32_t gen_ = 1;

@@ -92,8 +92,8 @@ TEST_F(HeldRecords, AsManyAsTheRunWritesReachTheFile) {
     constexpr int kAppends = 70000;
     {
         Table::WriteBatch run(w.table(), true);
-        // The change first: the appends lie after it in the order they came, written from
-        // where they are held, with the end mark after them.
+        // The change first: the appends lie after it in the order they came, with the end
+        // mark after them.
         w.go_to(1);
         w.put(0, Value("FIRST"));
         for (int i = 0; i < kAppends; ++i) {
