@@ -70,7 +70,8 @@ int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uin
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-size_t CdxNode::entry_stored(size_t i) const {
+// Inlined into the passes over a leaf's entries (sizing, insertion, removal).
+__attribute__((always_inline)) inline size_t CdxNode::entry_stored(size_t i) const {
     std::string_view k = key(i);
     size_t tr = cdx_trailing(k, pad);
     size_t dup = i > 0 ? std::min(cdx_common_prefix(key(i - 1), k), klen - tr) : 0;
@@ -454,6 +455,12 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         cnt * static_cast<size_t>(nb) > kLeafArea)
         return bad("bad leaf layout or key count past the page");
     size_t kp = kPage, ep = kPgLeafEntries, limit = kPgLeafEntries + cnt * static_cast<size_t>(nb);
+    // A page whose entries are compressed as this engine compresses them (the most a key shares
+    // with the one before, every trailing pad byte) gives the leaf's size with its entries.
+    bool as_ours = true;
+    size_t stored = 0;
+    uint32_t max_rec = 0;
+    n.sized_ = false;
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
@@ -468,6 +475,18 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         std::memset(k + dup + len, n.pad, tr);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
         if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+        if (as_ours) {
+            if ((tr < klen && k[klen - tr - 1] == n.pad) ||
+                (i > 0 && dup < klen - tr && k[dup] == (k - klen)[dup]))
+                as_ours = false;
+            stored += len;
+            max_rec = std::max(max_rec, n.recs[i]);
+        }
+    }
+    if (as_ours) {
+        n.stored_ = stored;
+        n.max_rec_ = max_rec;
+        n.sized_ = true;
     }
     return true;
 }

@@ -76,6 +76,7 @@ struct CdxNode {
     size_t leaf_split_point() const;
 
   private:
+    friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
     mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
     mutable uint32_t max_rec_ = 0;

@@ -120,6 +120,25 @@ TEST_P(FixtureWalk, NumericAndDateKeysDecodeAndSeek) {
     EXPECT_GT(d.jd, 2400000);  // a real calendar date, not garbage
 }
 
+// A leaf read from the file knows its size (when its entries are compressed as ours are) or
+// works it out when asked: either way the size is that of its entries.
+TEST_P(FixtureWalk, LeavesReadFromTheOtherRuntimesFileHaveTheSizeOfTheirEntries) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    size_t leaves = 0;
+    for (size_t i = 0; i < f->tag_count(); ++i) {
+        CdxTag& t = f->tag(i);
+        t.set_key_type(fixture_type(t.name()));
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
+            const CdxNode& leaf = *p.leaf;
+            ASSERT_EQ(leaf.bytes(), leaf.leaf_bytes(0, leaf.size())) << t.name() << " " << leaf.off;
+            p.idx = static_cast<int>(leaf.size()) - 1;
+            t.next(p);
+        }
+    }
+    EXPECT_GT(leaves, 7u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
 
 TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
@@ -416,6 +435,14 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         ASSERT_TRUE(leaves_hold());
         t.check();
         EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+        // Read again from the file, each leaf has the size of its entries from the start.
+        f->abandon();
+        for (CdxPos p = t.first(); p.valid();) {
+            const CdxNode& leaf = *p.leaf;
+            ASSERT_EQ(leaf.bytes(), leaf.leaf_bytes(0, leaf.size())) << "leaf at " << leaf.off;
+            p.idx = static_cast<int>(leaf.size()) - 1;
+            t.next(p);
+        }
     }
 }
 
