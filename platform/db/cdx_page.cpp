@@ -70,8 +70,7 @@ int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uin
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-// Inlined into the passes over a leaf's entries (sizing, insertion, removal).
-__attribute__((always_inline)) inline size_t CdxNode::entry_stored(size_t i) const {
+size_t CdxNode::entry_stored(size_t i) const {
     std::string_view k = key(i);
     size_t tr = cdx_trailing(k, pad);
     size_t dup = i > 0 ? std::min(cdx_common_prefix(key(i - 1), k), klen - tr) : 0;
