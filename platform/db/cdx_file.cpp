@@ -446,7 +446,10 @@ void CdxFile::flush() {
         unsigned char* buf = run.data() + run.size() - kPage;
         if (const CdxNode* n = offs[i].second) {
             if (!n->fits()) fail("internal error: page overflow");
-            cdx_encode_page(*n, buf);
+            if (n->leaf())
+                cdx_encode_leaf_again(*n, image_of(*n), buf);
+            else
+                cdx_encode_page(*n, buf);
         } else {
             std::memset(buf, 0, kPage);
             put32(buf + kPgNextFree, freed_[off]);
@@ -467,6 +470,29 @@ void CdxFile::flush() {
     dirty_headers_.clear();
     header_dirty_ = false;
     ++generation_;
+}
+
+CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
+    // A leaf changed again is mostly one of the few changed just before (the end of a tag that
+    // grows, the leaf of a record being filled): a handful of images, the oldest one reused.
+    const size_t have = images_.size();
+    size_t slot = have, oldest = 0;
+    for (size_t i = 0; i < have; ++i) {
+        if (image_offs_[i] == n.off) {
+            slot = i;
+            break;
+        }
+        if (image_used_[i] < image_used_[oldest]) oldest = i;
+    }
+    if (slot == have) {
+        if (have < kLeafImages)
+            images_.push_back(std::make_unique<CdxLeafImage>());
+        else
+            slot = oldest;
+        image_offs_[slot] = n.off;
+    }
+    image_used_[slot] = ++image_clock_;
+    return *images_[slot];
 }
 
 void CdxFile::mark_busy() {

@@ -320,6 +320,8 @@ class CdxFile {
     void stream_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails);
     unsigned char* stream_slot(const CdxNode& n);  // the room of the next streamed page
     void mark_busy();
+    // The image of the last encoding of this leaf's page, else of another leaf (the oldest).
+    CdxLeafImage& image_of(const CdxNode& n);
     void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;
@@ -350,6 +352,11 @@ class CdxFile {
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
     std::vector<unsigned char> stream_;
+    static constexpr size_t kLeafImages = 32;
+    std::vector<std::unique_ptr<CdxLeafImage>> images_;
+    uint32_t image_offs_[kLeafImages] = {};  // the page each image was last made of
+    uint64_t image_used_[kLeafImages] = {};  // when each was last used
+    uint64_t image_clock_ = 0;
     uint32_t stream_start_ = 0;
     std::unique_ptr<CdxTag> dir_;
     std::vector<std::unique_ptr<CdxTag>> tags_;

@@ -26,7 +26,12 @@ size_t cdx_trailing(std::string_view k, char pad) {
     while (n - t >= 8) {
         uint64_t w;
         std::memcpy(&w, p + n - t - 8, 8);
-        if (w != pattern) break;
+        if (w != pattern) {
+            if constexpr (std::endian::native == std::endian::little)
+                // The word's high bytes are the key's last ones: those equal to the pad.
+                return t + static_cast<size_t>(std::countl_zero(w ^ pattern) >> 3);
+            break;
+        }
         t += 8;
     }
     while (t < n && p[n - 1 - t] == pad) ++t;
@@ -42,6 +47,14 @@ size_t cdx_common_prefix(std::string_view a, std::string_view b) {
             std::memcpy(&x, a.data() + i, 8);
             std::memcpy(&y, b.data() + i, 8);
             if (uint64_t d = x ^ y) return i + static_cast<size_t>(std::countr_zero(d) >> 3);
+        }
+        if (i < n && n >= 8) {
+            // The last eight bytes, those before i already known equal.
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + n - 8, 8);
+            std::memcpy(&y, b.data() + n - 8, 8);
+            const uint64_t d = x ^ y;
+            return d == 0 ? n : n - 8 + static_cast<size_t>(std::countr_zero(d) >> 3);
         }
     }
     while (i < n && a[i] == b[i]) ++i;
@@ -220,6 +233,19 @@ size_t CdxNode::leaf_split_point() const {
 
 namespace {
 
+// An entry's bytes (the low bytes of v, the rest of v zero) at ep, below the keys written
+// from keys_start: one store of eight bytes when they end before the keys (the bytes past the
+// entry are zero, as the free space is, or are written by the entries and keys that follow).
+inline void put_entry(unsigned char* ep, uint64_t v, size_t nb, const unsigned char* keys_start) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (ep + 8 <= keys_start) {
+            std::memcpy(ep, &v, 8);
+            return;
+        }
+    }
+    for (size_t b = 0; b < nb; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
+}
+
 // The entries and keys of a leaf whose header fields are written; dup_trail(i, dup, tr) tells
 // each entry's duplicate and trailing counts.
 template <class DupTrail>
@@ -238,7 +264,7 @@ void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
         std::memcpy(buf + kp, n.keys.data() + i * n.klen + dup, len);
         uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
                      (uint64_t{tr} << shift_trail);
-        for (int b = 0; b < lay.bytes; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
+        put_entry(ep, v, static_cast<size_t>(lay.bytes), buf + kp);
         ep += lay.bytes;
     }
     put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
@@ -289,6 +315,106 @@ void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trail
     });
 }
 
+void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf) {
+    const size_t cnt = n.size(), klen = n.klen;
+    uint32_t max_rec = 0;
+    for (auto r : n.recs) max_rec = std::max(max_rec, r);
+    const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
+    const size_t nb = static_cast<size_t>(lay.bytes);
+    const size_t old_cnt = image.recs.size();
+    const char* keys = n.keys.data();
+    const char* old_keys = image.keys.data();
+    // The entries at the start (a) and at the end (s) that are those of the image, with the
+    // same entry width: their entry and key bytes are the image's.
+    size_t a = 0, s = 0;
+    if (image.valid && image.klen == klen && image.pad == n.pad &&
+        image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
+        const size_t m = std::min(cnt, old_cnt);
+        while (a < m && n.recs[a] == image.recs[a]) ++a;
+        a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
+        // Record numbers first, then their keys in one comparison (mostly all equal).
+        while (s < m - a && n.recs[cnt - 1 - s] == image.recs[old_cnt - 1 - s]) ++s;
+        if (s > 0 && std::memcmp(keys + (cnt - s) * klen, old_keys + (old_cnt - s) * klen,
+                                 s * klen) != 0) {
+            size_t same = 0;
+            while (same < s && std::memcmp(keys + (cnt - 1 - same) * klen,
+                                           old_keys + (old_cnt - 1 - same) * klen, klen) == 0)
+                ++same;
+            s = same;
+        }
+        // The end's first entry keeps its bytes only when the key before it is the same one
+        // (its duplicate count is reckoned against that key).
+        if (s > 0) {
+            const size_t fs = cnt - s, fo = old_cnt - s;
+            const bool same_before =
+                fs == 0 ? fo == 0
+                        : fo > 0 && std::memcmp(keys + (fs - 1) * klen,
+                                                old_keys + (fo - 1) * klen, klen) == 0;
+            if (!same_before) --s;
+        }
+    }
+    std::memset(buf, 0, kPage);
+    put16(buf + kPgAttr, n.attr);
+    put16(buf + kPgCount, static_cast<uint32_t>(cnt));
+    put32(buf + kPgLeft, n.left);
+    put32(buf + kPgRight, n.right);
+    std::vector<uint16_t>& key_at = image.key_at_next;
+    key_at.resize(cnt);
+    size_t kp = kPage;
+    unsigned char* ep = buf + kPgLeafEntries;
+    if (a > 0) {
+        std::memcpy(ep, image.page + kPgLeafEntries, a * nb);
+        ep += a * nb;
+        kp = image.key_at[a - 1];
+        std::memcpy(buf + kp, image.page + kp, kPage - kp);
+        std::memcpy(key_at.data(), image.key_at.data(), a * sizeof(uint16_t));
+    }
+    const int shift_trail = lay.rec_bits + lay.count_bits;
+    for (size_t i = a; i < cnt - s; ++i) {
+        std::string_view k(keys + i * klen, klen);
+        const size_t tr = cdx_trailing(k, n.pad);
+        const size_t dup =
+            i > 0 ? std::min(cdx_common_prefix({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
+        const size_t len = klen - dup - tr;
+        kp -= len;
+        std::memcpy(buf + kp, k.data() + dup, len);
+        key_at[i] = static_cast<uint16_t>(kp);
+        const uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
+                           (uint64_t{tr} << shift_trail);
+        put_entry(ep, v, nb, buf + kp);
+        ep += nb;
+    }
+    if (s > 0) {
+        const size_t fo = old_cnt - s;
+        std::memcpy(ep, image.page + kPgLeafEntries + fo * nb, s * nb);
+        ep += s * nb;
+        const size_t old_top = fo > 0 ? image.key_at[fo - 1] : kPage;
+        const size_t old_bottom = image.key_at[old_cnt - 1];
+        const size_t len = old_top - old_bottom;
+        const size_t top = kp;
+        kp -= len;
+        std::memcpy(buf + kp, image.page + old_bottom, len);
+        for (size_t j = 0; j < s; ++j)
+            key_at[cnt - s + j] = static_cast<uint16_t>(image.key_at[fo + j] + top - old_top);
+    }
+    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
+    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
+    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
+    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+    // The image of this encoding.
+    image.key_at.swap(image.key_at_next);
+    image.keys.assign(n.keys, 0, cnt * klen);
+    image.recs.assign(n.recs.begin(), n.recs.end());
+    std::memcpy(image.page, buf, kPage);
+    image.klen = klen;
+    image.pad = n.pad;
+    image.valid = true;
+}
+
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
@@ -328,6 +454,12 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         cnt * static_cast<size_t>(nb) > kLeafArea)
         return bad("bad leaf layout or key count past the page");
     size_t kp = kPage, ep = kPgLeafEntries, limit = kPgLeafEntries + cnt * static_cast<size_t>(nb);
+    // A page whose entries are compressed as this engine compresses them (the most a key shares
+    // with the one before, every trailing pad byte) gives the leaf's size with its entries.
+    bool as_ours = true;
+    size_t stored = 0;
+    uint32_t max_rec = 0;
+    n.sized_ = false;
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
@@ -342,6 +474,18 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         std::memset(k + dup + len, n.pad, tr);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
         if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+        if (as_ours) {
+            if ((tr < klen && k[klen - tr - 1] == n.pad) ||
+                (i > 0 && dup < klen - tr && k[dup] == (k - klen)[dup]))
+                as_ours = false;
+            stored += len;
+            max_rec = std::max(max_rec, n.recs[i]);
+        }
+    }
+    if (as_ours) {
+        n.stored_ = stored;
+        n.max_rec_ = max_rec;
+        n.sized_ = true;
     }
     return true;
 }

@@ -76,6 +76,7 @@ struct CdxNode {
     size_t leaf_split_point() const;
 
   private:
+    friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
     mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
     mutable uint32_t max_rec_ = 0;
@@ -133,6 +134,23 @@ void cdx_encode_page(const CdxNode& n, unsigned char* buf);
 // out as it fills the leaf); the bytes are those cdx_encode_page writes.
 void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails,
                      unsigned char* buf);
+// A leaf as it was last encoded: its entries, where each entry's key bytes start in the page,
+// and the page's bytes. Only the content counts (not which page it was): the page's bytes are
+// those cdx_encode_page writes of these entries.
+struct CdxLeafImage {
+    bool valid = false;
+    size_t klen = 0;
+    char pad = ' ';
+    std::string keys;
+    std::vector<uint32_t> recs;
+    std::vector<uint16_t> key_at, key_at_next;
+    unsigned char page[cdx::kPage];
+};
+// Encodes a leaf as cdx_encode_page does, copying from the image of an earlier encoding the
+// entries and keys at the leaf's start and end that are as they were there (a key added or
+// taken out, or changed in place, re-encodes only the entries around it); the image becomes the
+// image of this encoding.
+void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf);
 // Decodes kPage bytes into n (klen and pad already set); false with *error saying what is
 // wrong with the page.
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);

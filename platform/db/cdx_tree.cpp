@@ -534,6 +534,27 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     return true;
 }
 
+namespace {
+
+// Whether the entries of two neighbouring pages may fit in one page. Of a leaf's bytes, the
+// right one's first key can lose at most its stored bytes by being compressed against the left
+// one's last key, and the entries take the width of the higher record number: a merge is tried
+// only when that leaves room.
+bool may_fit_together(const CdxNode& l, const CdxNode& r) {
+    if (!l.leaf()) return (l.size() + r.size()) * (l.klen + kInteriorEntryExtra) <= kInteriorArea;
+    if (l.size() == 0 || r.size() == 0) return true;
+    const uint32_t ml = *std::max_element(l.recs.begin(), l.recs.end());
+    const uint32_t mr = *std::max_element(r.recs.begin(), r.recs.end());
+    auto width = [&](uint32_t m) { return static_cast<size_t>(cdx_leaf_layout(l.klen, m).bytes); };
+    const size_t stored_l = l.bytes() - l.size() * width(ml);
+    const size_t stored_r = r.bytes() - r.size() * width(mr);
+    const size_t first = r.klen - cdx_trailing(r.key(0), r.pad);
+    return (l.size() + r.size()) * width(std::max(ml, mr)) + stored_l + stored_r - first <=
+           kLeafArea;
+}
+
+}  // namespace
+
 void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level) {
     CdxNodePtr n = path[level].first;
     if (level == 0) {
@@ -577,6 +598,7 @@ void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t l
     if (n->bytes() >= kPage / 4) return;
     // An underfull page is merged with a neighbour under the same parent when both fit in one.
     auto merge = [&](CdxNodePtr left, CdxNodePtr right, size_t right_ci) {
+        if (!may_fit_together(*left, *right)) return false;
         CdxNode trial = *left;
         right->move_tail(0, trial);
         if (!trial.fits()) {

@@ -120,6 +120,25 @@ TEST_P(FixtureWalk, NumericAndDateKeysDecodeAndSeek) {
     EXPECT_GT(d.jd, 2400000);  // a real calendar date, not garbage
 }
 
+// A leaf read from the file knows its size (when its entries are compressed as ours are) or
+// works it out when asked: either way the size is that of its entries.
+TEST_P(FixtureWalk, LeavesReadFromTheOtherRuntimesFileHaveTheSizeOfTheirEntries) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    size_t leaves = 0;
+    for (size_t i = 0; i < f->tag_count(); ++i) {
+        CdxTag& t = f->tag(i);
+        t.set_key_type(fixture_type(t.name()));
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
+            const CdxNode& leaf = *p.leaf;
+            ASSERT_EQ(leaf.bytes(), leaf.leaf_bytes(0, leaf.size())) << t.name() << " " << leaf.off;
+            p.idx = static_cast<int>(leaf.size()) - 1;
+            t.next(p);
+        }
+    }
+    EXPECT_GT(leaves, 7u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
 
 TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
@@ -353,6 +372,77 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
         ASSERT_TRUE(sizes_hold());
         t.check();
         EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
+
+// Each change written at once (shared use), every leaf of the file as the whole encoding of its
+// entries writes it: a leaf encoded again from the image of its last encoding keeps no byte of
+// what it held before. Keys go in and out at a leaf's start (blank keys, sorting first), its
+// middle and its end, several records share a key, record numbers widen and narrow the entries,
+// and more leaves change than images are kept.
+TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
+    struct Case {
+        const char* what;
+        size_t len;
+        uint32_t rec_spread;
+        size_t entries;
+    };
+    const Case cases[] = {{"text 12", 12, 5000, 3000},
+                          {"text 60", 60, 5000, 600},
+                          {"wide records", 20, 0xFFFFFFF0u, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir / "e.cdx";
+        auto f = CdxFile::create(path);
+        CdxTag& t = f->add_tag({"E", "X", "", CdxKeyType::Character, c.len, false, false});
+        std::mt19937 rng(41);
+        std::set<Entry> model;
+        const std::string blank(c.len, ' ');
+        auto leaves_hold = [&]() {
+            std::ifstream raw(path, std::ios::binary);
+            for (CdxPos p = t.first(); p.valid();) {
+                std::string on_disk(cdx::kPage, '\0'), whole(cdx::kPage, '\0');
+                raw.seekg(p.leaf->off);
+                raw.read(on_disk.data(), cdx::kPage);
+                cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(whole.data()));
+                if (on_disk != whole) return false;
+                p.idx = static_cast<int>(p.leaf->size()) - 1;
+                t.next(p);
+            }
+            return true;
+        };
+        for (int step = 0; step < 6000; ++step) {
+            const int what = static_cast<int>(rng() % 8);
+            if (model.size() < c.entries && what < 5) {
+                uint32_t r = rng() % 60 == 0 ? c.rec_spread - rng() % 16
+                                             : 1 + static_cast<uint32_t>(rng() % 5000);
+                std::string k = what == 0   ? blank
+                                : what == 1 && !model.empty()
+                                    ? std::next(model.begin(),
+                                                static_cast<long>(rng() % model.size()))
+                                          ->first
+                                    : random_key(rng, c.len);
+                if (model.insert({t.full_key(k), r}).second) ASSERT_TRUE(t.insert(k, r));
+            } else if (!model.empty()) {
+                auto it = model.begin();
+                if (what != 5) std::advance(it, static_cast<long>(rng() % model.size()));
+                ASSERT_TRUE(t.remove(it->first, it->second));
+                model.erase(it);
+            }
+            if (step % 5 == 0) ASSERT_TRUE(leaves_hold()) << "step " << step;
+        }
+        ASSERT_TRUE(leaves_hold());
+        t.check();
+        EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+        // Read again from the file, each leaf has the size of its entries from the start.
+        f->abandon();
+        for (CdxPos p = t.first(); p.valid();) {
+            const CdxNode& leaf = *p.leaf;
+            ASSERT_EQ(leaf.bytes(), leaf.leaf_bytes(0, leaf.size())) << "leaf at " << leaf.off;
+            p.idx = static_cast<int>(leaf.size()) - 1;
+            t.next(p);
+        }
     }
 }
 
