@@ -505,6 +505,14 @@ bool plain_decimal(std::string_view s, double& out) {
 
 double parse_number(std::string_view raw) {
     size_t b = 0, e = raw.size();
+    // A number stands right in its field: the blanks before it are passed eight at a time.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+    while (e - b >= 8) {
+        uint64_t word;
+        std::memcpy(&word, raw.data() + b, 8);
+        if (word != kEightBlanks) break;
+        b += 8;
+    }
     while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
     while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
     if (b == e) return 0;

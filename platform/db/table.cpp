@@ -1115,6 +1115,19 @@ bool Table::append_blank(bool release_locks) {
     return append_record(blank_, true, release_locks);
 }
 
+bool Table::append_image(std::string_view image, bool release_locks) {
+    require_writable();
+    if (image.size() != blank_.size())
+        throw RuntimeError("APPEND_IMAGE", "record image of a wrong length for " + path_,
+                           expr::EG_ARG);
+    flush_record();
+    if (exclusive_ || (holding() && !release_locks))
+        return append_record(image, true, release_locks);
+    if (!append_record(blank_, true, release_locks)) return false;
+    put_image(image);
+    return true;
+}
+
 void Table::flush_pending() {
     if (pending_count_ == 0) return;
     // Written with the end mark; the buffer keeps its memory for the next appends.

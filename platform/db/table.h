@@ -135,6 +135,13 @@ class Table {
     // record locks are released first when release_locks); false when the header or the new
     // record could not be locked.
     bool append_blank(bool release_locks = true);
+    // Appends a record whose whole image (deletion flag and fields, of the record's length) is
+    // given, and stands on it, as append_blank followed by put_image would: same locks, same
+    // result. Exclusive use and a run that holds its records take the image at once (the
+    // indexes get its keys once, when it is written); other shared use appends the blank record
+    // first, so that every station's index matches the table meanwhile, and the image is the
+    // record's change, written at the next move. Memo fields are the caller's, as in put_image.
+    bool append_image(std::string_view image, bool release_locks = true);
     // Writes the pending change of the current record (the one record writer); an appended
     // record in exclusive use reaches the indexes here.
     void flush_record();

@@ -306,6 +306,14 @@ bool WorkArea::append_blank(bool release_locks) {
     return true;
 }
 
+bool WorkArea::append_image(std::string_view image, bool release_locks) {
+    if (!table_->append_image(image, release_locks)) return false;
+    eof_ = bof_ = false;
+    found_ = false;
+    after_move();
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // WorkAreas
 

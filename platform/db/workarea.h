@@ -85,6 +85,8 @@ class WorkArea {
 
     // Writes.
     bool append_blank(bool release_locks = true);
+    // Appends a record with its finished image (Table::append_image) and stands on it.
+    bool append_image(std::string_view image, bool release_locks = true);
     void delete_record() { table_->set_deleted(true); }
     void recall() { table_->set_deleted(false); }
 

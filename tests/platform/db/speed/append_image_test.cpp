@@ -1,0 +1,137 @@
+// A record appended with its finished image at once ends as a blank record appended and then
+// given the image: the same table and index bytes, the same record the table stands on.
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+const std::vector<FieldDef> kFields = {{"KOD", 'C', 4, 0}, {"N", 'N', 6, 0}};
+
+std::string make_table(const TempFolder& dir) {
+    std::string path = dir.file("g.dbf");
+    Table::create(path, kFields, {.structural_index = true});
+    int n = areas().open(path, "g", {.exclusive = true});
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ord_create(w, "", {"N", "STR(N,6)", "!DELETED()", false, false});
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(w.append_blank());
+        w.put(0, Value("A" + std::to_string(i)));
+        w.put(1, Value(10 * i, 6, 0));
+    }
+    areas().close_all();
+    return path;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The codes in the order of a tag, each followed by its record number.
+std::string walk(WorkArea& w, const char* tag) {
+    std::string out;
+    EXPECT_TRUE(w.set_order(tag));
+    for (w.go_top(); !w.eof(); w.skip()) {
+        std::string kod = w.get(0).str();
+        while (!kod.empty() && kod.back() == ' ') kod.pop_back();
+        out += kod + "/" + std::to_string(w.recno()) + " ";
+    }
+    return out;
+}
+
+// A record image: live mark, KOD, N.
+std::string image_of(const char* kod, const char* n) {
+    return std::string(" ") + kod + n;
+}
+
+enum class Use { Exclusive, SharedHeld, SharedRecordLock };
+
+// Two appends (the second one deleted) in the given use, with the image at once or by a blank
+// append and put_image; then what the table shows and its files' bytes.
+struct Outcome {
+    std::string seen, dbf, cdx;
+};
+Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
+    const std::string path = make_table(dir);
+    int n = areas().open(path, "g", {.exclusive = use == Use::Exclusive});
+    WorkArea& w = *areas().area(n);
+    const std::vector<std::string> images = {image_of("C7  ", "    77"),
+                                             "*" + image_of("B5  ", "     5").substr(1)};
+    {
+        if (use == Use::SharedHeld) EXPECT_TRUE(w.table().lock_file());
+        std::optional<Table::WriteBatch> run;
+        if (use == Use::SharedHeld) run.emplace(w.table(), true);
+        for (const std::string& image : images) {
+            const bool release = use != Use::SharedHeld;
+            if (at_once) {
+                EXPECT_TRUE(w.append_image(image, release));
+            } else {
+                EXPECT_TRUE(w.append_blank(release));
+                w.table().put_image(image);
+            }
+            EXPECT_EQ(w.table().image(), image);
+            EXPECT_FALSE(w.eof());
+        }
+        Outcome o;
+        o.seen = std::to_string(w.recno()) + " | " + walk(w, "KOD") + "| " + walk(w, "N");
+        run.reset();
+        w.table().unlock_all();
+        areas().close_all();
+        n = areas().open(path, "g");
+        WorkArea& r = *areas().area(n);
+        for (const char* tag : {"KOD", "N"}) {
+            EXPECT_TRUE(r.set_order(tag));
+            dynamic_cast<CdxOrder&>(*r.order()).tag().check();
+        }
+        o.seen += " || " + walk(r, "KOD") + "| " + walk(r, "N");
+        areas().close_all();
+        o.dbf = file_bytes(path);
+        o.cdx = file_bytes(dir.file("g.cdx"));
+        return o;
+    }
+}
+
+TEST(AppendImage, EndsAsABlankAppendGivenTheImageInEveryUse) {
+    for (Use use : {Use::Exclusive, Use::SharedHeld, Use::SharedRecordLock}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        TempFolder a, b;
+        const Outcome at_once = append_two(a, use, true);
+        const Outcome by_blank = append_two(b, use, false);
+        EXPECT_EQ(at_once.seen,
+                  "5 | A1/1 A2/2 A3/3 B5/5 C7/4 | A1/1 A2/2 A3/3 C7/4  || "
+                  "A1/1 A2/2 A3/3 B5/5 C7/4 | A1/1 A2/2 A3/3 C7/4 ");
+        EXPECT_EQ(at_once.seen, by_blank.seen);
+        EXPECT_EQ(at_once.dbf, by_blank.dbf);
+        EXPECT_EQ(at_once.cdx, by_blank.cdx);
+    }
+}
+
+TEST(AppendImage, AnImageOfAWrongLengthAppendsNothing) {
+    TempFolder dir;
+    const std::string path = make_table(dir);
+    int n = areas().open(path, "g", {.exclusive = true});
+    WorkArea& w = *areas().area(n);
+    w.go_to(2);
+    EXPECT_THROW(w.append_image(" C7  77"), RuntimeError);
+    EXPECT_EQ(w.table().record_count(), 3u);
+    EXPECT_EQ(w.recno(), 2u);
+    areas().close_all();
+}
+
+}  // namespace
+}  // namespace platform::db
