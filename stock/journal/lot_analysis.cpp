@@ -262,13 +262,16 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_vi
         if (!shown.empty()) show.emplace(t, shown);
         return look();
     };
+    const detail::LotWalkTexts texts(s, f, mag);
     uint32_t last_lot = 0;  // the last lot passed
     while (!s.eof()) {
-        const bool lot = showing(
-            [&] { return detail::is_record_of(s, f, kAnalyticFilt, mat, mag, przeds, zaklad); });
+        const bool lot = showing([&] {
+            return detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad);
+        });
         if (!lot) break;
         if (showing([&] {
-                return s.get(f.ilosc).as_num() != 0 && e_round(s.get(f.cena).as_num(), 2) != 0;
+                return !detail::no_quantity(s, f, texts) &&
+                       e_round(s.get(f.cena).as_num(), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
             return true;
