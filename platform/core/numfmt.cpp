@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
@@ -41,6 +42,17 @@ double parse_double(std::string_view s) {
 
 double e_round(double x, int decimals) {
     if (!std::isfinite(x) || x == 0.0) return x;
+    // A value that is already the nearest double of a decimal with these decimals and at most
+    // fifteen digits (a number read from a field, a sum of whole amounts) rounds to itself: its
+    // fifteen significant digits are that decimal's, nothing below them. Scaled to its whole
+    // number and back by one correctly rounded division, it comes back to itself exactly then.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals >= 0 && decimals < static_cast<int>(std::size(kPowers))) {
+        const double p = kPowers[decimals];
+        const double whole = std::round(x * p);
+        if (std::fabs(whole) < 1e15 && whole / p == x) return x;
+    }
     if (decimals > 300) return x;
     if (decimals < -300) return 0.0;
     // x as d.ddddddddddddddde+X, kSignificant digits.

@@ -38,6 +38,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
@@ -809,7 +810,18 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     const auto item = at.of_item(jp);
     auto f = [&](size_t i) { return line.get(i); };
     auto fn = [&](size_t i) { return line.num(i); };
-    auto to = [&](size_t i, const Value& v) { item.put(i, v); };
+    // The item's fields are encoded into one copy of its record, put at once below (a memo
+    // field, none in the list today, is put by itself after it).
+    db::Table& jt = jp.table();
+    std::string image(jt.image());
+    std::vector<std::pair<size_t, Value>> memos;
+    auto to = [&](size_t i, const Value& v) {
+        const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
+        if (fd.type == 'M' || fd.type == 'G' || fd.type == 'P')
+            memos.emplace_back(i, v);
+        else
+            db::encode_field(fd, v, image.data() + fd.offset);
+    };
     to(item_no("data_dok"), V("_data_dok"));
     to(item_no("przeds"), V("p_przds"));
     to(item_no("zaklad"), V("p_zkld"));
@@ -864,6 +876,8 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
         {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
     for (const auto& [i, l] : kCopied) to(i, f(l));
+    jt.put_image(image);
+    for (const auto& [i, v] : memos) item.put(i, v);
     // The lump-sum sums of the postings.
     if (L("_wrk_ryczalt") && L("p_ryczalt") && L("czy_fakt")) {
         const double r = fn(line_no("ryczalt"));

@@ -450,13 +450,15 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
             copy = found;
             db::put_field(j, "TRANOPER", Value(kOpChange));
             ok = true;
-        } else if (master && append()) {
+        } else if (master) {
             const ImageCopy& c = image_copy_of(master->table(), j.table(), false);
             if (c.usable) {
-                // The master's record over the blank copy; memo fields stay blank here.
-                // The table shows the blank copy until the image is put.
-                const std::string_view blank = j.table().image();
-                std::string image(blank);
+                // The copy appended at once with its finished image: the master's record over
+                // a blank one (memo fields stay blank here), with its operation and record
+                // number.
+                db::Table& jt = j.table();
+                const std::string blank = db::blank_record(jt.header());
+                std::string image = blank;
                 const std::string_view from = master->table().image();
                 std::copy_n(from.data() + 1, master->table().header().record_length - 1,
                             image.data() + 1);
@@ -464,18 +466,27 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                     const db::Field& f = master->table().fields()[i];
                     std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
                 }
-                j.table().put_image(image);
-                for (size_t i : c.memos) {
-                    const Value text = master->get(static_cast<int>(i));
-                    if (!text.as_str().empty()) j.put(static_cast<int>(i), text);
+                const auto encode = [&](std::string_view name, const Value& v) {
+                    const db::Field& f = jt.fields()[static_cast<size_t>(db::field_at(j, name))];
+                    db::encode_field(f, v, image.data() + f.offset);
+                };
+                encode("TRANOPER", Value(kOpChange));
+                encode("TRANRECNO", Value(static_cast<double>(master->recno())));
+                if (j.append_image(image, false)) {
+                    copy = j.recno();
+                    for (size_t i : c.memos) {
+                        const Value text = master->get(static_cast<int>(i));
+                        if (!text.as_str().empty()) j.put(static_cast<int>(i), text);
+                    }
+                    ok = true;
                 }
-            } else {
+            } else if (append()) {
                 const int n = master->table().field_count();
                 for (int i = 0; i < n; ++i) j.put(i, master->get(i));
+                db::put_field(j, "TRANOPER", Value(kOpChange));
+                db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
+                ok = true;
             }
-            db::put_field(j, "TRANOPER", Value(kOpChange));
-            db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
-            ok = true;
         }
     }
     j.set_order(order);

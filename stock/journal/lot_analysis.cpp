@@ -262,13 +262,16 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_vi
         if (!shown.empty()) show.emplace(t, shown);
         return look();
     };
+    const detail::LotWalkTexts texts(s, f, mag);
     uint32_t last_lot = 0;  // the last lot passed
     while (!s.eof()) {
-        const bool lot = showing(
-            [&] { return detail::is_record_of(s, f, kAnalyticFilt, mat, mag, przeds, zaklad); });
+        const bool lot = showing([&] {
+            return detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad);
+        });
         if (!lot) break;
         if (showing([&] {
-                return s.get(f.ilosc).as_num() != 0 && e_round(s.get(f.cena).as_num(), 2) != 0;
+                return !detail::no_quantity(s, f, texts) &&
+                       e_round(s.get(f.cena).as_num(), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
             return true;
@@ -390,6 +393,7 @@ bool analiza_stanow(LotContext& c) {
     }
     detail::Rec card(s);
     if (card.text("grupa") == kService) return true;
+    const detail::StockFields f(s);
     const std::string recipe = card.text("skladniki");
     const bool czy_recepty = !platform::alltrim(recipe).empty() && card.num("typ_rec") == 2;
     bool pierwszy_ok = false;
@@ -418,7 +422,6 @@ bool analiza_stanow(LotContext& c) {
         const bool copies = journal_has_lots(c._mater, c._mag);
         walk_copies = copies;
         const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
-        const detail::StockFields f(s);
         if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
             stopped = walk_to_stock(s, f, c._mater, c._mag, przeds, zaklad);
         } else {
@@ -481,7 +484,6 @@ bool analiza_stanow(LotContext& c) {
             const bool only_made = !copies;
             std::vector<std::string> made;
             while (!s.eof()) {
-                detail::Rec lot(s);
                 bool czy_t_s = false;
                 // What was found of the lot's copy, so that writing the copy below need not
                 // look again: while the journal holds no lot of the goods item, none.
@@ -490,7 +492,7 @@ bool analiza_stanow(LotContext& c) {
                     known.key = tran_lots_prefix(mat, mag);
                     known.whole_key = false;
                 }
-                const double current = !copies    ? db::field_num(s, "ilosc")
+                const double current = !copies    ? s.get(f.ilosc).as_num()
                                        : only_made ? lot_quantity_among(known, made)
                                                    : lot_quantity(known);
                 const double roznica = e_round(current - ilosc_rec, 5);
@@ -502,10 +504,11 @@ bool analiza_stanow(LotContext& c) {
                     }
                 }
                 const double stara_il = current;
-                const std::string lot_mat = lot.text("material");
-                const int lot_mag = static_cast<int>(lot.num("magazyn"));
-                const double lot_cena = stanmag_cena();
-                if (!lot2tran(known, lot.text("filt"), lot_mat, lot_mag, lot_cena)) return false;
+                const std::string lot_mat = s.get(f.material).as_str();
+                const int lot_mag = static_cast<int>(s.get(f.magazyn).as_num());
+                const double lot_cena = po_den(s.get(f.cena).as_num());
+                if (!lot2tran(known, s.get(f.filt).as_str(), lot_mat, lot_mag, lot_cena))
+                    return false;
                 if (only_made) made.push_back(known.whole_key ? known.key : lot_copy_key());
                 copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;

@@ -6,11 +6,13 @@
 // it; a second request for it in the same save finds it in TRANMAG by order 2, so no lot or
 // card is ever made twice. STAN_MAG is only read, and comes back as it was.
 #include <algorithm>
+#include <array>
 
 #include "exchange/version_compare.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -296,9 +298,24 @@ double lot_quantity_among(LotCopyLookup& found, const std::vector<std::string>& 
 }
 
 std::string lot_copy_key() {
-    detail::Rec r(stan_mag());
-    return tran_key(r.text("filt"), r.text("material"), static_cast<int>(r.num("magazyn")),
-                    r.num("cena"));
+    db::WorkArea& s = stan_mag();
+    // The key's fields by positions found once for the goods register (a walk asks this of
+    // every lot it takes); a text field's bytes as stored.
+    static constexpr std::array<std::string_view, 4> kKeyFields = {"filt", "material", "magazyn",
+                                                                   "cena"};
+    static db::FieldPositions<kKeyFields.size()> key_at(kKeyFields);
+    const auto& at = key_at.in(s);
+    db::Table& t = s.table();
+    const auto text = [&](size_t slot) {
+        const int i = at[slot];
+        return t.fields()[static_cast<size_t>(i)].type == 'C' ? std::string(t.raw(i))
+                                                               : s.get(i).as_str();
+    };
+    const auto num = [&](size_t slot) { return s.get(at[slot]).as_num(); };
+    return tran_key(text(db::field_slot(kKeyFields, "filt")),
+                    text(db::field_slot(kKeyFields, "material")),
+                    static_cast<int>(num(db::field_slot(kKeyFields, "magazyn"))),
+                    num(db::field_slot(kKeyFields, "cena")));
 }
 
 }  // namespace stock

@@ -52,6 +52,21 @@ bool is_record_of(platform::db::WorkArea& w, const StockFields& f, std::string_v
                   std::string_view material, int magazyn, std::string_view przeds,
                   std::string_view zaklad);
 
+// The texts a walk over the lots of one goods item and warehouse finds in the numeric fields it
+// tests, as this program writes them: a field holding just that text has that value and is not
+// read as a number; any other text (another writer's spacing, a fraction) is read as before.
+struct LotWalkTexts {
+    LotWalkTexts(platform::db::WorkArea& w, const StockFields& f, int magazyn);
+    std::string magazyn;  // the warehouse
+    std::string zero;     // a quantity of nothing
+};
+// is_record_of by those positions, the warehouse compared as written first.
+bool is_record_of(platform::db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts,
+                  std::string_view filt, std::string_view material, int magazyn,
+                  std::string_view przeds, std::string_view zaklad);
+// Whether the quantity of the record w shows is nothing.
+bool no_quantity(platform::db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts);
+
 // Keeps records marked deleted out of seeks and skips for the time of a scope: a deleted card
 // or analytic record must never be found, counted or changed again.
 class DeletedHidden {

@@ -43,10 +43,11 @@ struct RecordOfFields {
     int filt, material, magazyn, przeds, zaklad;
 };
 
-// The record w stands on is of the kind, goods item, warehouse, enterprise and branch.
+// The record w stands on is of the kind, goods item, warehouse, enterprise and branch (the
+// warehouse field compared first with magazyn_text, when given, as written).
 bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_view filt,
                          std::string_view material, int magazyn, std::string_view przeds,
-                         std::string_view zaklad) {
+                         std::string_view zaklad, std::string_view magazyn_text = {}) {
     if (w.eof()) return false;
     // The text fields are compared as stored (a walk over a goods item's lots asks this of
     // each record it passes); the goods code is stored padded to its width.
@@ -57,7 +58,20 @@ bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_v
     return code.substr(0, given) == material.substr(0, given) &&
            code.find_first_not_of(' ', given) == std::string_view::npos && t.raw(f.filt) == filt &&
            t.raw(f.przeds) == przeds && t.raw(f.zaklad) == zaklad &&
-           w.get(f.magazyn).as_num() == magazyn;
+           ((!magazyn_text.empty() && t.raw(f.magazyn) == magazyn_text) ||
+            w.get(f.magazyn).as_num() == magazyn);
+}
+
+// The text of a number as this program writes it into field i, when the field read back gives
+// the number; empty when not (a number too wide shows stars).
+std::string written_text(db::WorkArea& w, int i, double n) {
+    const db::Field& f = w.table().fields().at(static_cast<size_t>(i));
+    if (f.type != 'N' && f.type != 'F') return {};
+    std::string text = platform::str(n, f.length, f.decimals);
+    if (text.size() != static_cast<size_t>(f.length) ||
+        text.find('*') != std::string::npos || db::decode_field(f, text).as_num() != n)
+        return {};
+    return text;
 }
 
 }  // namespace
@@ -86,6 +100,21 @@ bool is_record_of(db::WorkArea& w, const StockFields& f, std::string_view filt,
                   std::string_view zaklad) {
     return stands_on_record_of(w, {f.filt, f.material, f.magazyn, f.przeds, f.zaklad}, filt,
                                material, magazyn, przeds, zaklad);
+}
+
+LotWalkTexts::LotWalkTexts(db::WorkArea& w, const StockFields& f, int mag)
+    : magazyn(written_text(w, f.magazyn, mag)), zero(written_text(w, f.ilosc, 0.0)) {}
+
+bool is_record_of(db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts,
+                  std::string_view filt, std::string_view material, int magazyn,
+                  std::string_view przeds, std::string_view zaklad) {
+    return stands_on_record_of(w, {f.filt, f.material, f.magazyn, f.przeds, f.zaklad}, filt,
+                               material, magazyn, przeds, zaklad, texts.magazyn);
+}
+
+bool no_quantity(db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts) {
+    if (!texts.zero.empty() && w.table().raw(f.ilosc) == texts.zero) return true;
+    return w.get(f.ilosc).as_num() == 0;
 }
 
 }  // namespace detail

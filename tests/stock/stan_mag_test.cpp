@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/db/io_counts.h"
+#include "stock/records/fields.h"
 #include "stock_fixture.h"
 
 using namespace stock_testing;
@@ -209,6 +210,69 @@ TEST_F(StanMag, NextRecordOfTheSameGoodsIsFoundPastDeletedOnesInMemoryAndInTheFi
         }
     }
     db::_db_unlock(0);
+}
+
+// A lot walk takes a warehouse or a quantity written just as this program writes it without
+// reading it as a number; any other text (another writer's alignment, decimals, a negative zero,
+// blanks, stars) gives what reading the field gives.
+TEST_F(StanMag, WalkTextsOfWarehouseAndQuantityAnswerAsTheFieldsValues) {
+    const uint32_t r = analytic("M", 1, 1, 0);
+    db::WorkArea& w = area("stan_mag");
+    db::AreaGuard g(w.number());
+    db::Table& t = w.table();
+    const stock::detail::StockFields f(w);
+    const stock::detail::LotWalkTexts texts(w, f, 1);
+    // The field's bytes as they are, under the record's lock.
+    const auto write_text = [&](int field, const std::string& text, bool left) {
+        w.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        const db::Field& fd = t.fields()[static_cast<size_t>(field)];
+        const size_t width = static_cast<size_t>(fd.length);
+        ASSERT_LE(text.size(), width);
+        const std::string pad(width - text.size(), ' ');
+        std::string image(t.image());
+        image.replace(fd.offset, width, left ? text + pad : pad + text);
+        t.put_image(image);
+        t.flush_record();
+        db::_db_unlock(0);
+        w.go_to(r);
+    };
+    struct Case {
+        const char* text;
+        bool left;
+    };
+    const Case warehouses[] = {{"1", false}, {"1", true}, {"01", false}, {"1.", false},
+                               {"2", false}, {"-1", false}, {"", false}, {"**", false}};
+    for (const Case& c : warehouses) {
+        SCOPED_TRACE(std::string("warehouse '") + c.text + "'");
+        write_text(f.magazyn, c.text, c.left);
+        for (int mag : {1, 2, -1, 0}) {
+            const stock::detail::LotWalkTexts of_mag(w, f, mag);
+            EXPECT_EQ(stock::detail::is_record_of(w, f, of_mag, "0 ", "M", mag, "0001", "1"),
+                      w.get(f.magazyn).as_num() == mag)
+                << mag;
+        }
+    }
+    const Case quantities[] = {{"0", false},    {"0.000", false}, {"-0.0", false},
+                               {"0", true},     {"", false},      {"0.001", false},
+                               {"-0.001", false}, {"5", false},   {"*****", false}};
+    for (const Case& c : quantities) {
+        SCOPED_TRACE(std::string("quantity '") + c.text + "'");
+        write_text(f.ilosc, c.text, c.left);
+        EXPECT_EQ(stock::detail::no_quantity(w, f, texts), w.get(f.ilosc).as_num() == 0);
+    }
+    // The quantity as this program writes nothing is taken as it is.
+    write_text(f.ilosc, "", false);
+    {
+        w.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        w.put(f.ilosc, Value(0.0));
+        t.flush_record();
+        db::_db_unlock(0);
+    }
+    w.go_to(r);
+    EXPECT_EQ(t.raw(f.ilosc), texts.zero);
+    EXPECT_TRUE(stock::detail::no_quantity(w, f, texts));
 }
 
 TEST_F(StanMag, QuantityChangeOfTheGoodsCardIsLogged) {

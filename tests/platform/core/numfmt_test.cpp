@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/core/dates.h"
 
 using namespace platform;
@@ -41,6 +50,91 @@ TEST(ERound, HalvesRoundAwayFromZeroOnTheDecimalValue) {
         SCOPED_TRACE(std::to_string(c.x) + " to " + std::to_string(c.dec));
         EXPECT_EQ(e_round(c.x, c.dec), c.want);
     }
+}
+
+namespace {
+
+// Rounding by the decimal digits alone: the fifteen significant digits of x, half away from
+// zero at the given decimals, the kept digits read back as a decimal text.
+double rounded_by_digits(double x, int decimals) {
+    if (!std::isfinite(x) || x == 0.0) return x;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+    const std::string text(buf, res.ptr);
+    const size_t e = text.find('e');
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    const int exp10 = std::stoi(text.substr(e + 1));
+    const int keep = exp10 + decimals + 1;
+    if (keep >= static_cast<int>(digits.size())) return x;
+    const double sign = x < 0 ? -1.0 : 1.0;
+    if (keep < 0) return 0.0 * sign;
+    long long mant = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<size_t>(keep)));
+    if (digits[static_cast<size_t>(keep)] >= '5') ++mant;
+    if (mant == 0) return 0.0;
+    const std::string back = std::to_string(mant) + "e" + std::to_string(-decimals);
+    double d = 0;
+    std::from_chars(back.data(), back.data() + back.size(), d);
+    return sign * d;
+}
+
+}  // namespace
+
+// Values already on their decimals (read from fields, whole amounts) and values between them,
+// against the rounding of the decimal digits alone, bit for bit.
+TEST(ERound, EqualsTheRoundingOfTheDecimalDigitsBitForBit) {
+    std::mt19937_64 gen(37);
+    std::vector<std::pair<double, int>> cases;
+    for (int dec = 0; dec <= 6; ++dec) {
+        for (int i = 0; i < 4000; ++i) {
+            // A decimal text of up to fifteen digits with dec decimals, as a field holds it.
+            const int digits = 1 + static_cast<int>(gen() % 15);
+            long long whole = static_cast<long long>(gen() % 1000000000000000ull);
+            long long limit = 1;
+            for (int k = 0; k < digits; ++k) limit *= 10;
+            whole %= limit;
+            if (gen() & 1) whole = -whole;
+            std::string text = std::to_string(std::llabs(whole));
+            if (dec > 0) {
+                if (static_cast<int>(text.size()) <= dec)
+                    text.insert(0, static_cast<size_t>(dec + 1 - static_cast<int>(text.size())), '0');
+                text.insert(text.size() - static_cast<size_t>(dec), ".");
+            }
+            double x = 0;
+            std::from_chars(text.data(), text.data() + text.size(), x);
+            if (whole < 0) x = -x;
+            for (int d : {dec, dec + 1, dec - 1, 2}) cases.push_back({x, d});
+            // Computed amounts near it: products, sums and halves.
+            cases.push_back({x * 1.23, dec});
+            cases.push_back({x / 3, dec});
+            cases.push_back({x + 0.005, 2});
+            cases.push_back({x * 0.01, 2});
+        }
+    }
+    // Doubles of every magnitude, with their neighbours.
+    for (int i = 0; i < 20000; ++i) {
+        const double m = std::ldexp(static_cast<double>(gen() >> 11), -53);
+        const double x = m * std::pow(10.0, static_cast<int>(gen() % 40) - 20);
+        const int dec = static_cast<int>(gen() % 18) - 2;
+        for (double y : {x, -x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)})
+            cases.push_back({y, dec});
+    }
+    // The edges of fifteen digits and of the powers the check scales by.
+    for (double x : {999999999999999.0, 99999999999999.9, 9999999999999.99, 1e15, 1e15 + 2,
+                     123456789012.345, 0.005, 0.015, 0.045, 1.005, 2.675, 1e-7, 5e-16, 4.35})
+        for (int dec = -2; dec <= 16; ++dec) {
+            cases.push_back({x, dec});
+            cases.push_back({-x, dec});
+        }
+    size_t differing = 0;
+    for (const auto& [x, dec] : cases) {
+        const double got = e_round(x, dec), want = rounded_by_digits(x, dec);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++differing <= 10)
+            ADD_FAILURE() << std::setprecision(17) << x << " to " << dec << ": " << got
+                          << ", by the digits " << want;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << cases.size();
 }
 
 TEST(ERound, IntTruncatesTowardZero) {
