@@ -210,10 +210,12 @@ void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m
 // and on their way to the disk, not forced, no mark), or the forcing and the mark after them.
 enum class Phase { kWhole, kApply, kForce };
 
-// Forces the master of a table whose records are applied and marks the table done.
-bool force_and_mark(const ReplayStep& step, db::WorkArea& m) {
+// Forces the master of a table whose records are applied and marks the table done. A table
+// whose write to the disk was started when its records were applied (written is true) has
+// nothing new to send: nothing writes to it between.
+bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = false) {
     // The table's and its index's pages go to the disk together; the forcing waits for both.
-    m.table().start_write_back();
+    if (!written) m.table().start_write_back();
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);
     return zazn_wyk(step.stage);
@@ -228,7 +230,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         // The records were applied after the mark 30 and the tables before this one were
         // forced and marked, so the mark is the one this table requires.
         db::WorkArea* m = db::areas().find(step.master);
-        return m && force_and_mark(step, *m);
+        return m && force_and_mark(step, *m, true);
     }
     // The phase of applying comes right after the caller found the mark 30.
     const int mark = phase == Phase::kApply ? kStageComplete : pokaz_wyk();

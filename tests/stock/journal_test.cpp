@@ -219,12 +219,13 @@ struct ReplayPoints {
     std::vector<std::string> seen;
     uint64_t write_backs_before_forcing = 0;  // started before the first master was forced
     uint64_t syncs_to_last_mark = 0;          // forced from the stock records' forcing on
+    uint64_t write_backs_in_forcing = 0;      // started after the last master was written
 };
 
 ReplayPoints replay_points(const std::function<void()>& work) {
     ReplayPoints r;
     const uint64_t started = platform::fileio::write_backs_started();
-    uint64_t syncs = 0;
+    uint64_t syncs = 0, written = 0;
     stock::set_journal_point_hook([&](std::string_view point) {
         if (point == "stage 30") r.seen.clear();
         // The replay's own points (a recovery run writes no mark 30 before them).
@@ -235,6 +236,9 @@ ReplayPoints replay_points(const std::function<void()>& work) {
         r.seen.emplace_back(point);
         if (point == "forced NAGLOWEK")
             r.write_backs_before_forcing = platform::fileio::write_backs_started() - started;
+        if (point == "written POZYCJE") written = platform::fileio::write_backs_started();
+        if (point == "stage 80" && written)
+            r.write_backs_in_forcing = platform::fileio::write_backs_started() - written;
         if (point == "forced STAN_MAG") syncs = platform::fileio::syncs_done();
         if (point == "stage 80") r.syncs_to_last_mark = platform::fileio::syncs_done() - syncs;
     });
@@ -259,6 +263,8 @@ TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
     EXPECT_EQ(save.seen, expected);
     EXPECT_GE(save.write_backs_before_forcing, 3u);  // one a master at least
     EXPECT_EQ(save.syncs_to_last_mark, 1u);          // the header table's own, with the mark
+    // The masters' writes were started as each was applied: the forcing only waits for them.
+    EXPECT_EQ(save.write_backs_in_forcing, 0u);
     EXPECT_EQ(on_hand("A"), 9);
     EXPECT_EQ(on_hand("B"), 8);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
