@@ -423,14 +423,18 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
                                                 static_cast<long>(rng() % model.size()))
                                           ->first
                                     : random_key(rng, c.len);
-                if (model.insert({t.full_key(k), r}).second) ASSERT_TRUE(t.insert(k, r));
+                if (model.insert({t.full_key(k), r}).second) {
+                    ASSERT_TRUE(t.insert(k, r));
+                }
             } else if (!model.empty()) {
                 auto it = model.begin();
                 if (what != 5) std::advance(it, static_cast<long>(rng() % model.size()));
                 ASSERT_TRUE(t.remove(it->first, it->second));
                 model.erase(it);
             }
-            if (step % 5 == 0) ASSERT_TRUE(leaves_hold()) << "step " << step;
+            if (step % 5 == 0) {
+                ASSERT_TRUE(leaves_hold()) << "step " << step;
+            }
         }
         ASSERT_TRUE(leaves_hold());
         t.check();

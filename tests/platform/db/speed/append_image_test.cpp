@@ -73,7 +73,9 @@ Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
     const std::vector<std::string> images = {image_of("C7  ", "    77"),
                                              "*" + image_of("B5  ", "     5").substr(1)};
     {
-        if (use == Use::SharedHeld) EXPECT_TRUE(w.table().lock_file());
+        if (use == Use::SharedHeld) {
+            EXPECT_TRUE(w.table().lock_file());
+        }
         std::optional<Table::WriteBatch> run;
         if (use == Use::SharedHeld) run.emplace(w.table(), true);
         for (const std::string& image : images) {
