@@ -90,7 +90,9 @@ Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
             EXPECT_FALSE(w.eof());
         }
         Outcome o;
-        o.seen = std::to_string(w.recno()) + " | " + walk(w, "KOD") + "| " + walk(w, "N");
+        // The record stood on is read before the walks move off it.
+        o.seen = std::to_string(w.recno()) + " | ";
+        o.seen += walk(w, "KOD") + "| " + walk(w, "N");
         run.reset();
         w.table().unlock_all();
         areas().close_all();
