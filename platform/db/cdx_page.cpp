@@ -246,6 +246,20 @@ inline void put_entry(unsigned char* ep, uint64_t v, size_t nb, const unsigned c
     for (size_t b = 0; b < nb; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
 }
 
+// A leaf's free space (between its entries, ending at ep, and its keys, starting at kp) and the
+// layout of its entries.
+void put_leaf_layout(unsigned char* buf, size_t kp, const unsigned char* ep,
+                     const CdxLeafLayout& lay) {
+    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
+    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
+    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
+    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
+    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
+    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+}
+
 // The entries and keys of a leaf whose header fields are written; dup_trail(i, dup, tr) tells
 // each entry's duplicate and trailing counts.
 template <class DupTrail>
@@ -267,14 +281,7 @@ void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
         put_entry(ep, v, static_cast<size_t>(lay.bytes), buf + kp);
         ep += lay.bytes;
     }
-    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
-    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
-    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
-    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+    put_leaf_layout(buf, kp, ep, lay);
 }
 
 }  // namespace
@@ -397,14 +404,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         for (size_t j = 0; j < s; ++j)
             key_at[cnt - s + j] = static_cast<uint16_t>(image.key_at[fo + j] + top - old_top);
     }
-    put16(buf + kPgFreeSpace, static_cast<uint32_t>(kp - static_cast<size_t>(ep - buf)));
-    put32(buf + kPgRecMask, lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1);
-    buf[kPgDupMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgTrailMask] = static_cast<unsigned char>((1u << lay.count_bits) - 1);
-    buf[kPgRecBits] = static_cast<unsigned char>(lay.rec_bits);
-    buf[kPgDupBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgTrailBits] = static_cast<unsigned char>(lay.count_bits);
-    buf[kPgEntryBytes] = static_cast<unsigned char>(lay.bytes);
+    put_leaf_layout(buf, kp, ep, lay);
     // The image of this encoding.
     image.key_at.swap(image.key_at_next);
     image.keys.assign(n.keys, 0, cnt * klen);

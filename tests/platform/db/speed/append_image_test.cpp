@@ -13,46 +13,15 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/db_testing.h"
+#include "tests/platform/db/speed/coded_table.h"
 
 namespace platform::db {
 namespace {
 
 using testing::TempFolder;
-
-const std::vector<FieldDef> kFields = {{"KOD", 'C', 4, 0}, {"N", 'N', 6, 0}};
-
-std::string make_table(const TempFolder& dir) {
-    std::string path = dir.file("g.dbf");
-    Table::create(path, kFields, {.structural_index = true});
-    int n = areas().open(path, "g", {.exclusive = true});
-    WorkArea& w = *areas().area(n);
-    ord_create(w, "", {"KOD", "KOD", "", false, false});
-    ord_create(w, "", {"N", "STR(N,6)", "!DELETED()", false, false});
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(w.append_blank());
-        w.put(0, Value("A" + std::to_string(i)));
-        w.put(1, Value(10 * i, 6, 0));
-    }
-    areas().close_all();
-    return path;
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The codes in the order of a tag, each followed by its record number.
-std::string walk(WorkArea& w, const char* tag) {
-    std::string out;
-    EXPECT_TRUE(w.set_order(tag));
-    for (w.go_top(); !w.eof(); w.skip()) {
-        std::string kod = w.get(0).str();
-        while (!kod.empty() && kod.back() == ' ') kod.pop_back();
-        out += kod + "/" + std::to_string(w.recno()) + " ";
-    }
-    return out;
-}
+using testing::slurp;
+using testing::walk_codes;
+using testing::make_coded_table;
 
 // A record image: live mark, KOD, N.
 std::string image_of(const char* kod, const char* n) {
@@ -67,7 +36,7 @@ struct Outcome {
     std::string seen, dbf, cdx;
 };
 Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     int n = areas().open(path, "g", {.exclusive = use == Use::Exclusive});
     WorkArea& w = *areas().area(n);
     const std::vector<std::string> images = {image_of("C7  ", "    77"),
@@ -92,7 +61,7 @@ Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
         Outcome o;
         // The record stood on is read before the walks move off it.
         o.seen = std::to_string(w.recno()) + " | ";
-        o.seen += walk(w, "KOD") + "| " + walk(w, "N");
+        o.seen += walk_codes(w, "KOD") + "| " + walk_codes(w, "N");
         run.reset();
         w.table().unlock_all();
         areas().close_all();
@@ -102,10 +71,10 @@ Outcome append_two(const TempFolder& dir, Use use, bool at_once) {
             EXPECT_TRUE(r.set_order(tag));
             dynamic_cast<CdxOrder&>(*r.order()).tag().check();
         }
-        o.seen += " || " + walk(r, "KOD") + "| " + walk(r, "N");
+        o.seen += " || " + walk_codes(r, "KOD") + "| " + walk_codes(r, "N");
         areas().close_all();
-        o.dbf = file_bytes(path);
-        o.cdx = file_bytes(dir.file("g.cdx"));
+        o.dbf = slurp(path);
+        o.cdx = slurp(dir.file("g.cdx"));
         return o;
     }
 }
@@ -127,7 +96,7 @@ TEST(AppendImage, EndsAsABlankAppendGivenTheImageInEveryUse) {
 
 TEST(AppendImage, AnImageOfAWrongLengthAppendsNothing) {
     TempFolder dir;
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     int n = areas().open(path, "g", {.exclusive = true});
     WorkArea& w = *areas().area(n);
     w.go_to(2);

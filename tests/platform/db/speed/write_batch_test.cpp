@@ -16,50 +16,17 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/db_testing.h"
+#include "tests/platform/db/speed/coded_table.h"
 
 namespace platform::db {
 namespace {
 
 using testing::Station;
 using testing::TempFolder;
-
-const std::vector<FieldDef> kFields = {{"KOD", 'C', 4, 0}, {"N", 'N', 6, 0}};
-
-// A table of three records A1..A3 with a tag on KOD and one on N for live records only.
-std::string make_table(const TempFolder& dir) {
-    std::string path = dir.file("g.dbf");
-    Table::create(path, kFields, {.structural_index = true});
-    int n = areas().open(path, "g", {.exclusive = true});
-    WorkArea& w = *areas().area(n);
-    ord_create(w, "", {"KOD", "KOD", "", false, false});
-    ord_create(w, "", {"N", "STR(N,6)", "!DELETED()", false, false});
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(w.append_blank());
-        w.put(0, Value("A" + std::to_string(i)));
-        w.put(1, Value(10 * i, 6, 0));
-    }
-    areas().close_all();
-    return path;
-}
-
-// The codes in the order of a tag, each followed by its record number.
-std::string walk(WorkArea& w, const char* tag) {
-    std::string out;
-    EXPECT_TRUE(w.set_order(tag));
-    for (w.go_top(); !w.eof(); w.skip()) {
-        std::string kod = w.get(0).str();
-        while (!kod.empty() && kod.back() == ' ') kod.pop_back();
-        out += kod + "/" + std::to_string(w.recno()) + " ";
-    }
-    return out;
-}
-
-void check_tags(WorkArea& w) {
-    for (const char* tag : {"KOD", "N"}) {
-        ASSERT_TRUE(w.set_order(tag));
-        dynamic_cast<CdxOrder&>(*w.order()).tag().check();
-    }
-}
+using testing::kCodedFields;
+using testing::check_coded_tags;
+using testing::walk_codes;
+using testing::make_coded_table;
 
 class SpeedWriteBatch : public ::testing::Test {
   protected:
@@ -70,14 +37,14 @@ class SpeedWriteBatch : public ::testing::Test {
 // Another station that reads the index while a run is open waits for the run to end and then
 // sees every key of it: never the index as it was before the run.
 TEST_F(SpeedWriteBatch, AnotherStationWaitsForTheRunAndThenSeesAllOfIt) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     Station other([&](Station& s) {
         int n = areas().open(path, "g");
         WorkArea& w = *areas().area(n);
         s.send("open");
         s.receive();  // "read"
-        std::string seen = walk(w, "KOD");
-        s.send(seen + "| " + walk(w, "N"));
+        std::string seen = walk_codes(w, "KOD");
+        s.send(seen + "| " + walk_codes(w, "N"));
     });
     ASSERT_EQ(other.receive(), "open");
     int n = areas().open(path, "g");
@@ -101,13 +68,13 @@ TEST_F(SpeedWriteBatch, AnotherStationWaitsForTheRunAndThenSeesAllOfIt) {
     EXPECT_EQ(other.receive(), "B9/4 Z1/3 Z2/2 Z3/1 | B9/4 Z3/1 Z1/3 ");
     EXPECT_EQ(other.wait(), 0);
     w.table().unlock_all();
-    check_tags(w);
+    check_coded_tags(w);
 }
 
 // A station that dies inside a run leaves the records written and the index marked: the next
 // user builds the index again and finds every record under its new key.
 TEST_F(SpeedWriteBatch, AStationDyingInsideARunLeavesTheIndexRebuiltForTheNextUser) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     Station other([&](Station& s) {
         int n = areas().open(path, "g");
         WorkArea& w = *areas().area(n);
@@ -126,15 +93,15 @@ TEST_F(SpeedWriteBatch, AStationDyingInsideARunLeavesTheIndexRebuiltForTheNextUs
     other.kill_now();
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
-    EXPECT_EQ(walk(w, "KOD"), "A2/2 A3/3 C0/4 Z1/1 ");
-    EXPECT_EQ(walk(w, "N"), "C0/4 Z1/1 A2/2 A3/3 ");
-    check_tags(w);
+    EXPECT_EQ(walk_codes(w, "KOD"), "A2/2 A3/3 C0/4 Z1/1 ");
+    EXPECT_EQ(walk_codes(w, "N"), "C0/4 Z1/1 A2/2 A3/3 ");
+    check_coded_tags(w);
 }
 
 // A run that an exception leaves drops its index changes and marks the index; the next use
 // builds it again from the records.
 TEST_F(SpeedWriteBatch, AnExceptionThroughARunLeavesTheIndexRebuilt) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
     ASSERT_TRUE(w.table().lock_file());
@@ -146,21 +113,21 @@ TEST_F(SpeedWriteBatch, AnExceptionThroughARunLeavesTheIndexRebuilt) {
         throw std::runtime_error("stop");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(walk(w, "KOD"), "A0/3 A1/1 A2/2 ");
-    check_tags(w);
+    EXPECT_EQ(walk_codes(w, "KOD"), "A0/3 A1/1 A2/2 ");
+    check_coded_tags(w);
     w.table().unlock_all();
 }
 
 // Without this process's file lock a run changes nothing: every write reaches the index
 // file at once (the other station sees it while the run is open).
 TEST_F(SpeedWriteBatch, WithoutTheFileLockEveryWriteReachesTheIndexAtOnce) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     Station other([&](Station& s) {
         int n = areas().open(path, "g");
         WorkArea& w = *areas().area(n);
         s.send("open");
         s.receive();
-        s.send(walk(w, "KOD"));
+        s.send(walk_codes(w, "KOD"));
     });
     ASSERT_EQ(other.receive(), "open");
     int n = areas().open(path, "g");
@@ -181,7 +148,7 @@ TEST_F(SpeedWriteBatch, WithoutTheFileLockEveryWriteReachesTheIndexAtOnce) {
 // them when it ends: the stretch of consecutive records in one write, then the header's count.
 // A station that opens the table afterwards sees all of it.
 TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
     ASSERT_TRUE(w.table().lock_file());
@@ -203,7 +170,7 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
         EXPECT_EQ(table_file_writes(), writes);
         EXPECT_EQ(w.table().record_count(), 5u);
         EXPECT_TRUE(w.table().record_deleted(2));
-        EXPECT_EQ(walk(w, "KOD"), "B8/5 B9/4 Z1/3 Z2/2 Z3/1 ");
+        EXPECT_EQ(walk_codes(w, "KOD"), "B8/5 B9/4 Z1/3 Z2/2 Z3/1 ");
         EXPECT_EQ(table_file_writes(), writes);
     }
     EXPECT_EQ(table_file_writes() - writes, 2u);
@@ -212,19 +179,19 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
     Station other([&](Station& s) {
         int m = areas().open(path, "g");
         WorkArea& r = *areas().area(m);
-        s.send(std::to_string(r.table().record_count()) + " " + walk(r, "KOD") + "| " +
-               walk(r, "N"));
+        s.send(std::to_string(r.table().record_count()) + " " + walk_codes(r, "KOD") + "| " +
+               walk_codes(r, "N"));
     });
     EXPECT_EQ(other.receive(), "5 B8/5 B9/4 Z1/3 Z2/2 Z3/1 | B8/5 B9/4 Z3/1 Z1/3 ");
     EXPECT_EQ(other.wait(), 0);
     n = areas().open(path, "g");
-    check_tags(*areas().area(n));
+    check_coded_tags(*areas().area(n));
 }
 
 // A walk over the stored records after appends were held reads ahead only as far as the file
 // goes: the held appends are counted but not written yet.
 TEST_F(SpeedWriteBatch, AWalkAfterHeldAppendsReadsAheadOnlyWhatTheFileHolds) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
     ASSERT_TRUE(w.table().lock_file());
@@ -249,7 +216,7 @@ TEST_F(SpeedWriteBatch, AWalkAfterHeldAppendsReadsAheadOnlyWhatTheFileHolds) {
 // A station that dies inside a run that holds its records leaves none of them on the file:
 // the table and its rebuilt index are as before the run, ready for the run to be repeated.
 TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
-    const std::string path = make_table(dir);
+    const std::string path = make_coded_table(dir);
     Station other([&](Station& s) {
         int n = areas().open(path, "g");
         WorkArea& w = *areas().area(n);
@@ -268,15 +235,15 @@ TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
     EXPECT_EQ(w.table().record_count(), 3u);
-    EXPECT_EQ(walk(w, "KOD"), "A1/1 A2/2 A3/3 ");
-    check_tags(w);
+    EXPECT_EQ(walk_codes(w, "KOD"), "A1/1 A2/2 A3/3 ");
+    check_coded_tags(w);
 }
 
 // Held records reach the file before the file stops being this table's alone: another use of
 // it opened in the process reads them from the file, and writes from then on are not held.
 TEST_F(SpeedWriteBatch, HeldRecordsAreWrittenBeforeAnotherUseOfTheFileOpens) {
     const std::string path = dir.file("p.dbf");
-    Table::create(path, kFields);
+    Table::create(path, kCodedFields);
     int n = areas().open(path, "p");
     WorkArea& w = *areas().area(n);
     ASSERT_TRUE(w.table().lock_file());
@@ -328,7 +295,7 @@ TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
     for (Use use : {Use::exclusive, Use::shared, Use::held}) {
         SCOPED_TRACE(use == Use::exclusive ? "exclusive" : use == Use::shared ? "shared" : "held");
         TempFolder dir;
-        const std::string path = make_table(dir);
+        const std::string path = make_coded_table(dir);
         int n = areas().open(path, "g", {.exclusive = use == Use::exclusive});
         WorkArea& w = *areas().area(n);
         ASSERT_TRUE(w.table().lock_file());
@@ -383,11 +350,11 @@ TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
             if (step % 25 != 24) continue;
             std::string want_kod, want_n;
             want(want_kod, want_n);
-            ASSERT_EQ(walk(w, "KOD"), want_kod) << "step " << step;
-            ASSERT_EQ(walk(w, "N"), want_n) << "step " << step;
+            ASSERT_EQ(walk_codes(w, "KOD"), want_kod) << "step " << step;
+            ASSERT_EQ(walk_codes(w, "N"), want_n) << "step " << step;
         }
         run.reset();
-        check_tags(w);
+        check_coded_tags(w);
         w.table().unlock_all();
         areas().close_all();
         if (use == Use::exclusive) continue;
@@ -397,7 +364,7 @@ TEST(SpeedLastWriteKeys, RepeatedWritesKeepEveryTagEqualToTheModel) {
         Station other([&](Station& s) {
             int m = areas().open(path, "g");
             WorkArea& o = *areas().area(m);
-            s.send(walk(o, "KOD") + "| " + walk(o, "N"));
+            s.send(walk_codes(o, "KOD") + "| " + walk_codes(o, "N"));
         });
         EXPECT_EQ(other.receive(), want_kod + "| " + want_n);
         EXPECT_EQ(other.wait(), 0);
@@ -413,7 +380,7 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
     for (bool exclusive : {true, false}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
         TempFolder dir;
-        const std::string path = make_table(dir);
+        const std::string path = make_coded_table(dir);
         int n = areas().open(path, "g", {.exclusive = exclusive});
         WorkArea& w = *areas().area(n);
         ASSERT_TRUE(w.table().lock_file());
@@ -450,9 +417,9 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
         }
         std::string want_kod, want_n;
         model_walks(model, want_kod, want_n);
-        EXPECT_EQ(walk(w, "KOD"), want_kod);
-        EXPECT_EQ(walk(w, "N"), want_n);
-        check_tags(w);
+        EXPECT_EQ(walk_codes(w, "KOD"), want_kod);
+        EXPECT_EQ(walk_codes(w, "N"), want_n);
+        check_coded_tags(w);
         w.table().unlock_all();
         areas().close_all();
     }
