@@ -109,7 +109,7 @@ std::optional<std::vector<int>> fields_read(const Table& t, std::string_view e) 
                 int f = t.field_index(name);
                 if (f < 0) continue;  // a variable
                 char type = t.fields()[static_cast<size_t>(f)].type;
-                if (type == 'M' || type == 'G' || type == 'P') return std::nullopt;
+                if (is_memo_type(type)) return std::nullopt;
                 out.push_back(f);
             }
         } else if (c == '&' || c == '[' || c == '{' || c == ':' || c == '@') {

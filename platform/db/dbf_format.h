@@ -57,6 +57,9 @@ struct Field {
     uint8_t flags = 0;
 };
 
+// A field whose record bytes point into the memo file (text, picture or general field).
+inline bool is_memo_type(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+
 enum class MemoKind { None, Dbt, Fpt };
 
 struct Header {

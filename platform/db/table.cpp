@@ -212,7 +212,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     MemoKind mk = t->h_.memo_kind();
     bool has_memo_fields = false;
     for (const Field& f : t->h_.fields)
-        if (f.type == 'M' || f.type == 'G' || f.type == 'P') has_memo_fields = true;
+        if (is_memo_type(f.type)) has_memo_fields = true;
     if (mk == MemoKind::None && has_memo_fields) {
         // Memo fields in a table whose version byte names no memo file: use one if present.
         if (!find_file_nocase(folder_of(path), stem_of(path) + ".dbt").empty())
@@ -878,7 +878,7 @@ Value Table::get(int index) {
             expr::EG_ARG);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
-    if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+    if (is_memo_type(f.type)) {
         std::optional<uint32_t> block = parse_memo_block(f, r);
         if (!block)
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
@@ -903,7 +903,7 @@ void Table::put(int index, const Value& v) {
     if (!loaded_) load(recno_);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
-    if (f.type == 'M' || f.type == 'G' || f.type == 'P') {
+    if (is_memo_type(f.type)) {
         if (!v.is_char())
             throw RuntimeError("DBFIELDPUT",
                                "data type error: memo field " + f.name + " takes text",

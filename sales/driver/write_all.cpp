@@ -817,7 +817,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     std::vector<std::pair<size_t, Value>> memos;
     auto to = [&](size_t i, const Value& v) {
         const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
-        if (fd.type == 'M' || fd.type == 'G' || fd.type == 'P')
+        if (db::is_memo_type(fd.type))
             memos.emplace_back(i, v);
         else
             db::encode_field(fd, v, image.data() + fd.offset);

@@ -204,7 +204,7 @@ ImageCopy image_copy_for(db::Table& m, db::Table& j, bool stock) {
         if (a.name != b.name || a.type != b.type || a.length != b.length ||
             a.decimals != b.decimals || a.offset != b.offset)
             return c;
-        if (a.type == 'M' || a.type == 'G' || a.type == 'P') c.memos.push_back(i);
+        if (db::is_memo_type(a.type)) c.memos.push_back(i);
     }
     if (stock) {
         c.imp = m.field_index("imp_status");
