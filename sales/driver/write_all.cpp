@@ -804,79 +804,82 @@ struct LinePositions {
 bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     db::WorkArea& poz = area("pozycje");
     select(poz);
-    if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return false;
     db::WorkArea& jp = area("TRANPOZ");
     const auto line = at.of_line(tym);
     const auto item = at.of_item(jp);
     auto f = [&](size_t i) { return line.get(i); };
     auto fn = [&](size_t i) { return line.num(i); };
-    // The item's fields are encoded into one copy of its record, put at once below (a memo
-    // field, none in the list today, is put by itself after it).
+    // The item's fields are encoded into the image the new journal record is appended with
+    // (a memo field, none in the list today, is put by itself after it).
     db::Table& jt = jp.table();
-    std::string image(jt.image());
+    char* image = nullptr;
     std::vector<std::pair<size_t, Value>> memos;
     auto to = [&](size_t i, const Value& v) {
         const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
         if (db::is_memo_type(fd.type))
             memos.emplace_back(i, v);
         else
-            db::encode_field(fd, v, image.data() + fd.offset);
+            db::encode_field(fd, v, image + fd.offset);
     };
-    to(item_no("data_dok"), V("_data_dok"));
-    to(item_no("przeds"), V("p_przds"));
-    to(item_no("zaklad"), V("p_zkld"));
-    to(item_no("odnosnik"), V("_odnosnik"));
-    to(item_no("magazyn"), f(line_no("magazyn")));
-    to(item_no("material"), f(line_no("material")));
-    to(item_no("ilosc"), f(line_no("ilosc")));
-    if (mode > 11) to(item_no("old_iloscp"), f(line_no("old_ilosc")));
-    to(item_no("il_analit"), Value(0));
-    to(item_no("cena"), f(line_no("cena")));
-    to(item_no("ryczalt"), f(line_no("ryczalt")));
-    const double nr = N("_nr_p") + 1;
+    double nr = 0;
+    const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
+        image = blank.data();
+        to(item_no("data_dok"), V("_data_dok"));
+        to(item_no("przeds"), V("p_przds"));
+        to(item_no("zaklad"), V("p_zkld"));
+        to(item_no("odnosnik"), V("_odnosnik"));
+        to(item_no("magazyn"), f(line_no("magazyn")));
+        to(item_no("material"), f(line_no("material")));
+        to(item_no("ilosc"), f(line_no("ilosc")));
+        if (mode > 11) to(item_no("old_iloscp"), f(line_no("old_ilosc")));
+        to(item_no("il_analit"), Value(0));
+        to(item_no("cena"), f(line_no("cena")));
+        to(item_no("ryczalt"), f(line_no("ryczalt")));
+        nr = N("_nr_p") + 1;
+        to(item_no("nr_poz"), Value(platform::str(nr, 5)));
+        to(item_no("nr_poz_gl"), Value(platform::str(nr, 5)));
+        to(item_no("vat_symbol"), f(line_no("vat_symbol")));
+        to(item_no("old_vat"),
+           mode == 14 || mode == 15 ? f(line_no("old_vat")) : f(line_no("vat_symbol")));
+        to(item_no("old_st_oss"),
+           mode == 14 || mode == 15 || waluta ? f(line_no("old_st_oss")) : Value(0));
+        to(item_no("odl_vat"), Value(" "));
+        to(item_no("grupa"), f(line_no("grupa")));
+        to(item_no("bon_proc"), f(line_no("bon_proc")));
+        // The amounts: each item field and the line field it comes from.
+        static constexpr std::pair<size_t, size_t> kAmounts[] = {
+            {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
+            {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
+            {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
+        if (waluta) {
+            to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            to(item_no("wcena_sp"), f(line_no("cena_sp")));
+            to(item_no("wcena_pobo"), f(line_no("cena_pobon")));
+            if (mode > 11) to(item_no("wold_kw_po"), f(line_no("old_kw_pod")));
+            to(item_no("wwart_obl"), f(line_no("wart_obl")));
+            to(item_no("wbonifik_p"), f(line_no("bonifik_p")));
+            to(item_no("wwartosc_p"), f(line_no("wartosc_p")));
+            to(item_no("wkw_podatk"), f(line_no("kw_podatku")));
+            to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
+            for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
+            if (mode > 11)
+                to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
+            to(item_no("id_st_oss"), f(line_no("id_st_oss")));
+        } else {
+            to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            for (const auto& [i, l] : kAmounts) to(i, f(l));
+            if (mode > 11) to(item_no("old_kw_pod"), f(line_no("old_kw_pod")));
+            to(item_no("old_cenasp"), f(line_no("old_cena")));
+        }
+        static constexpr std::pair<size_t, size_t> kCopied[] = {
+            {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
+            {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
+            {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
+            {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
+        for (const auto& [i, l] : kCopied) to(i, f(l));
+    });
+    if (!appended) return false;
     set("_nr_p", Value(nr));
-    to(item_no("nr_poz"), Value(platform::str(nr, 5)));
-    to(item_no("nr_poz_gl"), Value(platform::str(nr, 5)));
-    to(item_no("vat_symbol"), f(line_no("vat_symbol")));
-    to(item_no("old_vat"),
-       mode == 14 || mode == 15 ? f(line_no("old_vat")) : f(line_no("vat_symbol")));
-    to(item_no("old_st_oss"),
-       mode == 14 || mode == 15 || waluta ? f(line_no("old_st_oss")) : Value(0));
-    to(item_no("odl_vat"), Value(" "));
-    to(item_no("grupa"), f(line_no("grupa")));
-    to(item_no("bon_proc"), f(line_no("bon_proc")));
-    // The amounts: each item field and the line field it comes from.
-    static constexpr std::pair<size_t, size_t> kAmounts[] = {
-        {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
-        {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
-        {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
-    if (waluta) {
-        to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
-        to(item_no("wcena_sp"), f(line_no("cena_sp")));
-        to(item_no("wcena_pobo"), f(line_no("cena_pobon")));
-        if (mode > 11) to(item_no("wold_kw_po"), f(line_no("old_kw_pod")));
-        to(item_no("wwart_obl"), f(line_no("wart_obl")));
-        to(item_no("wbonifik_p"), f(line_no("bonifik_p")));
-        to(item_no("wwartosc_p"), f(line_no("wartosc_p")));
-        to(item_no("wkw_podatk"), f(line_no("kw_podatku")));
-        to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
-        for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
-        if (mode > 11)
-            to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
-        to(item_no("id_st_oss"), f(line_no("id_st_oss")));
-    } else {
-        to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
-        for (const auto& [i, l] : kAmounts) to(i, f(l));
-        if (mode > 11) to(item_no("old_kw_pod"), f(line_no("old_kw_pod")));
-        to(item_no("old_cenasp"), f(line_no("old_cena")));
-    }
-    static constexpr std::pair<size_t, size_t> kCopied[] = {
-        {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
-        {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
-        {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
-        {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
-    for (const auto& [i, l] : kCopied) to(i, f(l));
-    jt.put_image(image);
     for (const auto& [i, v] : memos) item.put(i, v);
     // The lump-sum sums of the postings.
     if (L("_wrk_ryczalt") && L("p_ryczalt") && L("czy_fakt")) {

@@ -143,7 +143,8 @@ bool analiza_stanow(LotContext& c);
 // ANALIZA_UJEMNA(_ujemna, poznaminus): the return of an item's issued quantity to its lots.
 bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus = false);
 // ZAP_DO_POZ: one lot share of the item (the first into the item's own record, then
-// sub-items) for the lot of goods cMat, warehouse nMag and price nCena.
+// sub-items, each with the tax of analit_ile at the item's price) for the lot of goods cMat,
+// warehouse nMag and price nCena.
 bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile,
                 std::string_view cMat, int nMag, double nCena, bool poznaminus = false);
 // DAJ_BEZ_ZMIAN: the old shares of an edited item (TYMCZAS lines with mag_new) written again.

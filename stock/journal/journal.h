@@ -21,6 +21,10 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace stock {
 
 // Stage marks of the journal.
@@ -51,6 +55,12 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest);
 bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt = {},
               std::string_view cNrPozGl = {}, std::string_view cNrPoz = {},
               std::string_view cMat = {}, double nMag = 0, double nCena = 0);
+// REK2TRAN(cBaza, 7) with the new record's fields given at once: `fill` writes them into the
+// image of a blank record of the journal table (TRANOPER 7 already in it), and the record is
+// appended with that image, as the blank append followed by the puts would leave it. Memo
+// fields are put after it, on the new record.
+using NewJournalRecord = std::function<void(platform::db::WorkArea& j, std::string& image)>;
+bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill);
 
 // Gives every new record of the journal the number it will have in its master table, after the
 // master's last record, so that the replay needs no write of its own to the journal before it

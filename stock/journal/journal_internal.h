@@ -35,6 +35,10 @@ void forget_numbered_journal();
 // STR(nMag, 3) + STR(price, 13, 2): the tail of a journal copy's key, for a price already
 // rounded to cents.
 std::string warehouse_price_tail(double nMag, double price);
+// The key in TRANMAG order 2 (filt + material + warehouse + price, in the collation form) of
+// the copy of a stock record of these fields, the price rounded to cents.
+std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag,
+                           double nCena);
 
 // What a look-up of a lot's copy in TRANMAG (order by key) found, handed to the REK2TRAN of the
 // same lot right after it, with nothing written to the journal between, so that it need not
@@ -45,19 +49,22 @@ struct LotCopyLookup {
     uint32_t copy = 0;
     bool whole_key = true;
 };
-// REK2TRAN("STAN_MAG", 5, ...) for the lot STAN_MAG stands on, taking what `known` found of
-// its copy when it found it under the same key (or a leading part of it) instead of looking
-// again.
-bool lot2tran(const LotCopyLookup& known, std::string_view cOdnFilt, std::string_view cMat,
-              double nMag, double nCena);
-// ILOSC_MAT("STAN_MAG"), telling in `found` what it found of the lot's copy.
-double lot_quantity(LotCopyLookup& found);
+// REK2TRAN("STAN_MAG", 5, ...) for the lot STAN_MAG stands on, whose copy's key is `key`
+// (lot_copy_key), taking what `known` found of its copy when it found it under the same key (or
+// a leading part of it) instead of looking again.
+bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
+              std::string_view cMat, double nMag, double nCena);
+// ILOSC_MAT("STAN_MAG") of the lot STAN_MAG stands on, whose copy's key is `key`
+// (lot_copy_key), telling in `found` what it found of the lot's copy.
+double lot_quantity(LotCopyLookup& found, const std::string& key);
 // The same when the journal's lot copies of the goods item and warehouse are known to be just
 // those under the keys `made` (the copies a lot walk made of a goods item whose lots the
 // journal held none of when it began): a key among them is looked up, any other is known to
 // have no copy and is not.
-double lot_quantity_among(LotCopyLookup& found, const std::vector<std::string>& made);
-// The key in TRANMAG (order by key) of a copy of the lot STAN_MAG stands on.
+double lot_quantity_among(LotCopyLookup& found, const std::string& key,
+                          const std::vector<std::string>& made);
+// The key in TRANMAG (order by key) of a copy of the lot STAN_MAG stands on: stock_copy_key of
+// its fields.
 std::string lot_copy_key();
 // The leading part of the TRANMAG keys of the lots of a goods item and warehouse.
 std::string tran_lots_prefix(std::string_view cMat, int nMag);

@@ -283,6 +283,15 @@ std::string warehouse_price_tail(double nMag, double price) {
     return out;
 }
 
+std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag,
+                           double nCena) {
+    std::string plain;
+    const std::string tail = warehouse_price_tail(nMag, platform::e_round(nCena, 2));
+    plain.reserve(filt.size() + mat.size() + tail.size());
+    plain.append(filt).append(mat).append(tail);
+    return platform::text::_pl(plain);
+}
+
 void set_journal_point_hook(JournalPointHook h) {
     hook() = std::move(h);
 }
@@ -400,12 +409,17 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
 
 namespace {
 
+// given_key: the copy's key in TRANMAG order 2 as stock_copy_key gives it for these fields,
+// when the caller has built it already (empty: built here).
 bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOperacja,
                    std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_view cNrPoz,
-                   std::string_view cMat, double nMag, double nCena) {
+                   std::string_view cMat, double nMag, double nCena,
+                   const NewJournalRecord* fill = nullptr, std::string_view given_key = {}) {
     const bool items = cBaza == "POZYCJE";
     db::WorkArea& j = journal_area_or_throw(items ? "TRANPOZ" : "TRANMAG");
-    db::WorkArea* master = db::areas().find(items ? "POZYCJE" : "STAN_MAG");
+    // A new record copies nothing of a master.
+    db::WorkArea* master =
+        nOperacja == kOpAppend ? nullptr : db::areas().find(items ? "POZYCJE" : "STAN_MAG");
     db::AreaGuard g(j.number());
     const uint32_t start = j.recno();
     const int order = j.order_number();
@@ -416,7 +430,19 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         copy = j.recno();
         return true;
     };
-    if (nOperacja == kOpDelete) {
+    if (nOperacja == kOpAppend && fill) {
+        // The new record appended at once with its finished image: a blank record with its
+        // operation and the caller's fields, as the blank append and the puts would leave it.
+        db::Table& jt = j.table();
+        std::string image = db::blank_record(jt.header());
+        const db::Field& op = jt.fields()[static_cast<size_t>(db::field_at(j, "TRANOPER"))];
+        db::encode_field(op, Value(kOpAppend), image.data() + op.offset);
+        (*fill)(j, image);
+        if (j.append_image(image, false)) {
+            copy = j.recno();
+            ok = true;
+        }
+    } else if (nOperacja == kOpDelete) {
         j.set_order(1);
         if (master && append()) {
             db::put_field(j, "TRANRECNO", Value(static_cast<double>(master->recno())));
@@ -430,11 +456,12 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     } else if (nOperacja == kOpChange) {
         j.set_order(2);
-        const std::string tail = warehouse_price_tail(nMag, platform::e_round(nCena, 2));
         const std::string key =
             items ? std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
-                        platform::text::_pl(cMat) + tail
-                  : platform::text::_pl(std::string(cOdnFilt) + std::string(cMat) + tail);
+                        platform::text::_pl(cMat) +
+                        warehouse_price_tail(nMag, platform::e_round(nCena, 2))
+            : given_key.empty() ? stock_copy_key(cOdnFilt, cMat, nMag, nCena)
+                                : std::string(given_key);
         // A look-up just made under this key (or under a leading part of it with nothing
         // found) stands for the seek.
         const bool taken = known && (known->whole_key ? key == known->key
@@ -509,9 +536,14 @@ bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
                          nCena);
 }
 
-bool lot2tran(const LotCopyLookup& known, std::string_view cOdnFilt, std::string_view cMat,
-              double nMag, double nCena) {
-    return rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena);
+bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill) {
+    return rek2tran_with(nullptr, cBaza, kOpAppend, {}, {}, {}, {}, 0, 0, &fill);
+}
+
+bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
+              std::string_view cMat, double nMag, double nCena) {
+    return rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena,
+                         nullptr, key);
 }
 
 bool zazn_wyk(int nCoWyk) {

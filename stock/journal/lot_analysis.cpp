@@ -131,6 +131,16 @@ bool stand_on_card(const LotContext& c) {
     return seek_card(c._mater, c._mag);
 }
 
+// The customer's price group as the document's kind sets it, which the prices of a recipe's
+// components are worked out at (only an analysis that meets a recipe asks for it).
+void settle_price_group(LotContext& c) {
+    if (!c.gr_kontr.is_char()) c.gr_kontr = Value("1");
+    db::WorkArea* d = db::areas().find("DOKUMENT");
+    const Value prior = d ? db::field_value(*d, "prior_cen") : Value();
+    const Value csp = d ? db::field_value(*d, "cena_sp") : Value();
+    c.gr_kontr = Value(documents::cenagrkon(prior, c.gr_kontr, csp));
+}
+
 void component_prices(LotContext& c) {
     detail::Rec card(stan_mag());
     c._cena_s = documents::csp_obl(documents::csp_zbaz(c.gr_kontr), Value(c.czy_br ? "b" : "n"),
@@ -210,16 +220,13 @@ constexpr std::array<std::string_view, 14> kShareFields = {
     "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
     "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
 
-// The new share record TRANPOZ stands on filled in one write of its image.
-void fill_share(LotContext& c, double q, std::string_view mat, int mag, double cena) {
-    db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+// A new lot share of q appended to TRANPOZ (operation 7) with its fields in its first image;
+// its tax is that of the quantity taxed at the item's price.
+bool append_share(LotContext& c, double q, double taxed, std::string_view mat, int mag,
+                  double cena) {
+    set_share_tax(c, taxed);
     if (!c.common) c.common = std::make_shared<LotShareCommon>(lot_share_common());
     const LotShareCommon& common = *c.common;
-    // The positions of the share's fields in the journal's item table, found once for each
-    // table.
-    static db::FieldPositions<kShareFields.size()> share_at(kShareFields);
-    const auto& at = share_at.in(j);
-    db::Table& t = j.table();
     const Value values[] = {common.data_dok,
                             Value(q),
                             Value(common.przeds),
@@ -235,12 +242,17 @@ void fill_share(LotContext& c, double q, std::string_view mat, int mag, double c
                             Value(c._wart),
                             Value(c._kw)};
     static_assert(std::size(values) == kShareFields.size());
-    std::string image(t.image());
-    for (size_t i = 0; i < kShareFields.size(); ++i) {
-        const db::Field& f = t.fields()[static_cast<size_t>(at[i])];
-        db::encode_field(f, values[i], image.data() + f.offset);
-    }
-    t.put_image(image);
+    return rek2tran_new("POZYCJE", [&](db::WorkArea& j, std::string& image) {
+        // The positions of the share's fields in the journal's item table, found once for
+        // each table.
+        static db::FieldPositions<kShareFields.size()> share_at(kShareFields);
+        const auto& at = share_at.in(j);
+        db::Table& t = j.table();
+        for (size_t i = 0; i < kShareFields.size(); ++i) {
+            const db::Field& f = t.fields()[static_cast<size_t>(at[i])];
+            db::encode_field(f, values[i], image.data() + f.offset);
+        }
+    });
 }
 
 // The walk from the lot STAN_MAG stands on to the first lot of the goods item and warehouse
@@ -327,9 +339,7 @@ bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile
         byl_pierwszy = true;
         return true;
     }
-    if (!rek2tran("POZYCJE", kOpAppend)) return false;
-    fill_share(c, q, cMat, nMag, nCena);
-    return true;
+    return append_share(c, q, analit_ile, cMat, nMag, nCena);
 }
 
 bool daj_bez_zmian(LotContext& c, const Value& poz_gl, std::string_view _mat_mat, int _mag_mag,
@@ -347,9 +357,7 @@ bool daj_bez_zmian(LotContext& c, const Value& poz_gl, std::string_view _mat_mat
         const double q = r.num("ilosc");
         const double cena = r.num("cena");
         if (czy_dod_rek) {
-            if (!rek2tran("POZYCJE", kOpAppend)) return false;
-            set_share_tax(c, q);
-            fill_share(c, q, _mat_mat, _mag_mag, cena);
+            if (!append_share(c, q, q, _mat_mat, _mag_mag, cena)) return false;
         } else {
             db::WorkArea& j = journal_area_or_throw("TRANPOZ");
             db::put_field(j, "il_analit", Value(q));
@@ -361,13 +369,6 @@ bool daj_bez_zmian(LotContext& c, const Value& poz_gl, std::string_view _mat_mat
 }
 
 bool analiza_stanow(LotContext& c) {
-    if (!c.gr_kontr.is_char()) c.gr_kontr = Value("1");
-    {
-        db::WorkArea* d = db::areas().find("DOKUMENT");
-        const Value prior = d ? db::field_value(*d, "prior_cen") : Value();
-        const Value csp = d ? db::field_value(*d, "cena_sp") : Value();
-        c.gr_kontr = Value(documents::cenagrkon(prior, c.gr_kontr, csp));
-    }
     c._kw = 0;
     std::string pozgl_ztym(kShareNumber);
     if (platform::alltrim(c._mater).empty() ||
@@ -403,6 +404,7 @@ bool analiza_stanow(LotContext& c) {
     // with stock began: nothing adds one before the issue below starts, so it asks no second time.
     std::optional<bool> walk_copies;
     if (czy_recepty) {
+        settle_price_group(c);
         if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
             skl_order.emplace(w, db::KeepArea::kOrderRecord);
             w->set_order(1);
@@ -462,7 +464,6 @@ bool analiza_stanow(LotContext& c) {
             const bool us = card.text("grupa") == kService;
             ilosc_rec = c._ilosc * per_unit;
             if (us) {
-                if (!c.bez_zapisu) set_share_tax(c, ilosc_rec);
                 if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, ilosc_rec, card.text("material"),
                                 static_cast<int>(card.num("magazyn")), card.num("cena")))
                     return false;
@@ -492,9 +493,12 @@ bool analiza_stanow(LotContext& c) {
                     known.key = tran_lots_prefix(mat, mag);
                     known.whole_key = false;
                 }
+                // The key of the lot's copy, built once for its look-up, its copy and the
+                // copies made.
+                std::string key = lot_copy_key();
                 const double current = !copies    ? s.get(f.ilosc).as_num()
-                                       : only_made ? lot_quantity_among(known, made)
-                                                   : lot_quantity(known);
+                                       : only_made ? lot_quantity_among(known, key, made)
+                                                   : lot_quantity(known, key);
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
                     czy_t_s = czy_ten_sam(mat, mag);
@@ -507,9 +511,9 @@ bool analiza_stanow(LotContext& c) {
                 const std::string lot_mat = s.get(f.material).as_str();
                 const int lot_mag = static_cast<int>(s.get(f.magazyn).as_num());
                 const double lot_cena = po_den(s.get(f.cena).as_num());
-                if (!lot2tran(known, s.get(f.filt).as_str(), lot_mat, lot_mag, lot_cena))
+                if (!lot2tran(known, key, s.get(f.filt).as_str(), lot_mat, lot_mag, lot_cena))
                     return false;
-                if (only_made) made.push_back(known.whole_key ? known.key : lot_copy_key());
+                if (only_made) made.push_back(std::move(key));
                 copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
                 db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));
@@ -523,7 +527,6 @@ bool analiza_stanow(LotContext& c) {
                     }
                 }
                 const double share = stara_il - left + ilosc_z_tym;
-                if (!c.bez_zapisu) set_share_tax(c, share);
                 if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, share, lot_mat, lot_mag, lot_cena))
                     return false;
                 if (roznica < 0 && czy_t_s) {
@@ -551,6 +554,7 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
     if (_ujemna == 0 && (platform::alltrim(c._mater).empty() ||
                          (c._operacja != kRozchod && c._operacja != kUjemnyRozchod)))
         return true;
+    settle_price_group(c);
     AnalysisState state;
     db::WorkArea& t = open_area("TYMCZAS");
     db::WorkArea& s = stan_mag();
@@ -624,7 +628,6 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
                 db::AreaGuard g(s.number());
                 fields = db::read_rekord();
             }
-            if (!c.bez_zapisu) set_share_tax(c, pozostalo);
             if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, pozostalo, card.text("material"),
                             static_cast<int>(card.num("magazyn")), card.num("cena")))
                 return false;
@@ -648,7 +651,6 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
             nadmiar = pozostalo < 0 ? -pozostalo : 0;
             const double starsza = had - nadmiar;
             const double q = _ujemna == 0 ? nadmiar : starsza;
-            if (!c.bez_zapisu) set_share_tax(c, q);
             if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, q, lmat, lmag, lcena, poznaminus))
                 return false;
             if (copy_here &&

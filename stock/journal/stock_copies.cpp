@@ -269,16 +269,16 @@ bool skiptowanalit(int nIle, std::string& cBaza) {
 double ilosc_mat(std::string_view cBaza) {
     if (cBaza != "STAN_MAG") return db::field_num(journal_area_or_throw("TRANMAG"), "ilosc");
     LotCopyLookup found;
-    return lot_quantity(found);
+    return lot_quantity(found, lot_copy_key());
 }
 
-double lot_quantity(LotCopyLookup& found) {
+double lot_quantity(LotCopyLookup& found, const std::string& key) {
     db::WorkArea& s = stan_mag();
     db::WorkArea& j = journal_area_or_throw("TRANMAG");
     detail::Rec r(s);
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
-    found.key = lot_copy_key();
+    found.key = key;
     found.whole_key = true;
     found.copy = 0;
     if (j.seek(Value(found.key))) {
@@ -288,10 +288,10 @@ double lot_quantity(LotCopyLookup& found) {
     return r.num("ilosc");
 }
 
-double lot_quantity_among(LotCopyLookup& found, const std::vector<std::string>& made) {
-    std::string key = lot_copy_key();
-    if (std::find(made.begin(), made.end(), key) != made.end()) return lot_quantity(found);
-    found.key = std::move(key);
+double lot_quantity_among(LotCopyLookup& found, const std::string& key,
+                          const std::vector<std::string>& made) {
+    if (std::find(made.begin(), made.end(), key) != made.end()) return lot_quantity(found, key);
+    found.key = key;
     found.whole_key = true;
     found.copy = 0;
     return detail::Rec(stan_mag()).num("ilosc");
@@ -312,10 +312,10 @@ std::string lot_copy_key() {
                                                                : s.get(i).as_str();
     };
     const auto num = [&](size_t slot) { return s.get(at[slot]).as_num(); };
-    return tran_key(text(db::field_slot(kKeyFields, "filt")),
-                    text(db::field_slot(kKeyFields, "material")),
-                    static_cast<int>(num(db::field_slot(kKeyFields, "magazyn"))),
-                    num(db::field_slot(kKeyFields, "cena")));
+    return stock_copy_key(text(db::field_slot(kKeyFields, "filt")),
+                          text(db::field_slot(kKeyFields, "material")),
+                          static_cast<int>(num(db::field_slot(kKeyFields, "magazyn"))),
+                          num(db::field_slot(kKeyFields, "cena")));
 }
 
 }  // namespace stock
