@@ -337,10 +337,15 @@ Formatted format_plain_number(double x, int width, int dec, char* out) {
     if (!(dec >= 0 && dec <= 9) || !std::isfinite(x)) return Formatted::NotHere;
     const bool neg = x < 0;
     const double scaled = std::fabs(x) * kPow10[dec];
-    if (!(scaled < 1e9)) return Formatted::NotHere;
+    if (!(scaled < 1e12)) return Formatted::NotHere;
     const double whole = std::floor(scaled);
     const double frac = scaled - whole;
-    if (!(std::fabs(frac - 0.5) > 1e-5)) return Formatted::NotHere;
+    // How near a half is too near, in units of the last decimal: the decimal rounding works on
+    // fifteen significant digits (moving the value by up to half a unit of the fifteenth) and
+    // the scaling by one rounding of the product. Below 1e9 both stay under 1e-6, below 1e12
+    // under 7e-4 (a quantity of millions with five decimals lies there).
+    const double margin = scaled < 1e9 ? 1e-5 : 2e-3;
+    if (!(std::fabs(frac - 0.5) > margin)) return Formatted::NotHere;
     uint64_t u = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
     const bool zero = u == 0;
     // Two digits at a time from a table of the hundred pairs.

@@ -154,6 +154,11 @@ TEST(Table, NumbersInFields) {
         {0.125, 5, 2, " 0.13"},
         {123.456, 10, 1, "     123.5"},
         {4e9 + 0.5, 12, 0, "  4000000001"},
+        // Quantities of millions with five decimals just under a half of the last decimal, by
+        // less than their fifteen significant digits tell: rounded on those digits.
+        {4503599.999994996, 14, 5, " 4503600.00000"},
+        {-9876543.210004996, 15, 5, " -9876543.21001"},
+        {1000000, 13, 5, "1000000.00000"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
