@@ -821,6 +821,17 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         else
             db::encode_field(fd, v, image + fd.offset);
     };
+    // The amounts: each item field and the line field it comes from.
+    static constexpr std::pair<size_t, size_t> kAmounts[] = {
+        {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
+        {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
+        {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
+    // The fields copied as they are.
+    static constexpr std::pair<size_t, size_t> kCopied[] = {
+        {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
+        {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
+        {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
+        {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
     double nr = 0;
     const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
         image = blank.data();
@@ -846,11 +857,6 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         to(item_no("odl_vat"), Value(" "));
         to(item_no("grupa"), f(line_no("grupa")));
         to(item_no("bon_proc"), f(line_no("bon_proc")));
-        // The amounts: each item field and the line field it comes from.
-        static constexpr std::pair<size_t, size_t> kAmounts[] = {
-            {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
-            {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
-            {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
         if (waluta) {
             to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
             to(item_no("wcena_sp"), f(line_no("cena_sp")));
@@ -871,11 +877,6 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
             if (mode > 11) to(item_no("old_kw_pod"), f(line_no("old_kw_pod")));
             to(item_no("old_cenasp"), f(line_no("old_cena")));
         }
-        static constexpr std::pair<size_t, size_t> kCopied[] = {
-            {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
-            {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
-            {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
-            {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
         for (const auto& [i, l] : kCopied) to(i, f(l));
     });
     if (!appended) return false;

@@ -456,12 +456,14 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     } else if (nOperacja == kOpChange) {
         j.set_order(2);
-        const std::string key =
-            items ? std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
-                        platform::text::_pl(cMat) +
-                        warehouse_price_tail(nMag, platform::e_round(nCena, 2))
-            : given_key.empty() ? stock_copy_key(cOdnFilt, cMat, nMag, nCena)
-                                : std::string(given_key);
+        std::string key;
+        if (items)
+            key = std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
+                  platform::text::_pl(cMat) +
+                  warehouse_price_tail(nMag, platform::e_round(nCena, 2));
+        else
+            key = given_key.empty() ? stock_copy_key(cOdnFilt, cMat, nMag, nCena)
+                                    : std::string(given_key);
         // A look-up just made under this key (or under a leading part of it with nothing
         // found) stands for the seek.
         const bool taken = known && (known->whole_key ? key == known->key

@@ -274,7 +274,7 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_vi
         if (!shown.empty()) show.emplace(t, shown);
         return look();
     };
-    const detail::LotWalkTexts texts(s, f, mag);
+    const detail::LotWalkTexts texts(s, f, kAnalyticFilt, mat, mag, przeds, zaklad);
     uint32_t last_lot = 0;  // the last lot passed
     while (!s.eof()) {
         const bool lot = showing([&] {

@@ -55,12 +55,19 @@ bool is_record_of(platform::db::WorkArea& w, const StockFields& f, std::string_v
 // The texts a walk over the lots of one goods item and warehouse finds in the numeric fields it
 // tests, as this program writes them: a field holding just that text has that value and is not
 // read as a number; any other text (another writer's spacing, a fraction) is read as before.
+// With them the bytes from the enterprise to the warehouse a lot of the walk holds, when those
+// fields lie one after another: a record holding just them is of the walk.
 struct LotWalkTexts {
-    LotWalkTexts(platform::db::WorkArea& w, const StockFields& f, int magazyn);
+    LotWalkTexts(platform::db::WorkArea& w, const StockFields& f, std::string_view filt,
+                 std::string_view material, int magazyn, std::string_view przeds,
+                 std::string_view zaklad);
     std::string magazyn;  // the warehouse
     std::string zero;     // a quantity of nothing
+    std::string leading;  // the five fields' bytes (empty: not known)
+    size_t leading_at = 0;
 };
-// is_record_of by those positions, the warehouse compared as written first.
+// is_record_of by those positions, the record's bytes and the warehouse compared as written
+// first.
 bool is_record_of(platform::db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts,
                   std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad);

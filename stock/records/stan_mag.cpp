@@ -6,6 +6,7 @@
 // Invariants: ZROB_APPE writes every field of its table in one go on a record the append has
 // locked, so another station never sees a half-filled card; the probes put the record pointer
 // back on every path.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/memvar.h"
@@ -44,14 +45,17 @@ struct RecordOfFields {
 };
 
 // The record w stands on is of the kind, goods item, warehouse, enterprise and branch (the
-// warehouse field compared first with magazyn_text, when given, as written).
+// warehouse field compared first with magazyn_text, when given, as written; the record's bytes
+// at leading_at first with `leading`, when given, the five fields as written).
 bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_view filt,
                          std::string_view material, int magazyn, std::string_view przeds,
-                         std::string_view zaklad, std::string_view magazyn_text = {}) {
+                         std::string_view zaklad, std::string_view magazyn_text = {},
+                         std::string_view leading = {}, size_t leading_at = 0) {
     if (w.eof()) return false;
     // The text fields are compared as stored (a walk over a goods item's lots asks this of
     // each record it passes); the goods code is stored padded to its width.
     db::Table& t = w.table();
+    if (!leading.empty() && t.image().substr(leading_at, leading.size()) == leading) return true;
     const std::string_view code = t.raw(f.material);
     if (code.size() != 13) return false;
     const size_t given = std::min(material.size(), code.size());
@@ -102,14 +106,40 @@ bool is_record_of(db::WorkArea& w, const StockFields& f, std::string_view filt,
                                material, magazyn, przeds, zaklad);
 }
 
-LotWalkTexts::LotWalkTexts(db::WorkArea& w, const StockFields& f, int mag)
-    : magazyn(written_text(w, f.magazyn, mag)), zero(written_text(w, f.ilosc, 0.0)) {}
+LotWalkTexts::LotWalkTexts(db::WorkArea& w, const StockFields& f, std::string_view filt,
+                           std::string_view material, int mag, std::string_view przeds,
+                           std::string_view zaklad)
+    : magazyn(written_text(w, f.magazyn, mag)), zero(written_text(w, f.ilosc, 0.0)) {
+    // The enterprise, branch, kind, goods code and warehouse lie one after another in the
+    // goods register: a lot of the walk holds them there as one run of bytes. Each text field
+    // must take its text whole (the goods code padded to its width), as the field-by-field
+    // test asks.
+    const auto& fields = w.table().fields();
+    const int at[] = {f.przeds, f.zaklad, f.filt, f.material, f.magazyn};
+    const std::string_view code = material.substr(0, std::min<size_t>(material.size(), 13));
+    const std::string_view texts[] = {przeds, zaklad, filt, code, magazyn};
+    if (magazyn.empty()) return;
+    std::string run;
+    const size_t first = fields.at(static_cast<size_t>(f.przeds)).offset;
+    for (size_t i = 0; i < std::size(at); ++i) {
+        const db::Field& fd = fields.at(static_cast<size_t>(at[i]));
+        const size_t width = static_cast<size_t>(fd.length);
+        if (fd.offset != first + run.size()) return;
+        const bool goods = at[i] == f.material;
+        if (goods ? width != 13 || texts[i].size() > width : texts[i].size() != width) return;
+        run.append(texts[i]);
+        run.append(width - texts[i].size(), ' ');
+    }
+    leading = std::move(run);
+    leading_at = first;
+}
 
 bool is_record_of(db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts,
                   std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad) {
     return stands_on_record_of(w, {f.filt, f.material, f.magazyn, f.przeds, f.zaklad}, filt,
-                               material, magazyn, przeds, zaklad, texts.magazyn);
+                               material, magazyn, przeds, zaklad, texts.magazyn, texts.leading,
+                               texts.leading_at);
 }
 
 bool no_quantity(db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts) {

@@ -221,7 +221,7 @@ TEST_F(StanMag, WalkTextsOfWarehouseAndQuantityAnswerAsTheFieldsValues) {
     db::AreaGuard g(w.number());
     db::Table& t = w.table();
     const stock::detail::StockFields f(w);
-    const stock::detail::LotWalkTexts texts(w, f, 1);
+    const stock::detail::LotWalkTexts texts(w, f, "0 ", "M", 1, "0001", "1");
     // The field's bytes as they are, under the record's lock.
     const auto write_text = [&](int field, const std::string& text, bool left) {
         w.go_to(r);
@@ -247,10 +247,16 @@ TEST_F(StanMag, WalkTextsOfWarehouseAndQuantityAnswerAsTheFieldsValues) {
         SCOPED_TRACE(std::string("warehouse '") + c.text + "'");
         write_text(f.magazyn, c.text, c.left);
         for (int mag : {1, 2, -1, 0}) {
-            const stock::detail::LotWalkTexts of_mag(w, f, mag);
+            const stock::detail::LotWalkTexts of_mag(w, f, "0 ", "M", mag, "0001", "1");
             EXPECT_EQ(stock::detail::is_record_of(w, f, of_mag, "0 ", "M", mag, "0001", "1"),
                       w.get(f.magazyn).as_num() == mag)
                 << mag;
+            // Another goods item, branch or kind is not the walk's, however the warehouse is
+            // written.
+            const stock::detail::LotWalkTexts other(w, f, "0 ", "MA", mag, "0001", "1");
+            EXPECT_FALSE(stock::detail::is_record_of(w, f, other, "0 ", "MA", mag, "0001", "1"));
+            const stock::detail::LotWalkTexts branch(w, f, "0 ", "M", mag, "0001", "2");
+            EXPECT_FALSE(stock::detail::is_record_of(w, f, branch, "0 ", "M", mag, "0001", "2"));
         }
     }
     const Case quantities[] = {{"0", false},    {"0.000", false}, {"-0.0", false},
