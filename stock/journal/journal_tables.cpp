@@ -224,6 +224,31 @@ bool still_open_in(const db::Table& t, int area, uint64_t stamp) {
     return w && &w->table() == &t;
 }
 
+// The blank record of a journal table, made once while the table stays open in its area (a
+// save appends hundreds of journal records); a table outside the work areas gets it made anew.
+const std::string& journal_blank(db::Table& t) {
+    struct Known {
+        const db::Table* t = nullptr;
+        int area = 0;
+        uint64_t stamp = 0;
+        std::string blank;
+    };
+    static Known known[3];
+    static size_t next = 0;
+    for (Known& k : known)
+        if (k.t == &t && still_open_in(t, k.area, k.stamp)) return k.blank;
+    Known& k = known[next];
+    next = (next + 1) % std::size(known);
+    k = Known{};
+    k.blank = db::blank_record(t.header());
+    if (t.area() > 0) {
+        k.t = &t;
+        k.area = t.area();
+        k.stamp = db::areas().area_stamp(t.area());
+    }
+    return k.blank;
+}
+
 }  // namespace
 
 const ImageCopy& image_copy_of(db::Table& m, db::Table& j, bool stock) {
@@ -434,7 +459,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         // The new record appended at once with its finished image: a blank record with its
         // operation and the caller's fields, as the blank append and the puts would leave it.
         db::Table& jt = j.table();
-        std::string image = db::blank_record(jt.header());
+        std::string image = journal_blank(jt);
         const db::Field& op = jt.fields()[static_cast<size_t>(db::field_at(j, "TRANOPER"))];
         db::encode_field(op, Value(kOpAppend), image.data() + op.offset);
         (*fill)(j, image);
@@ -486,7 +511,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                 // a blank one (memo fields stay blank here), with its operation and record
                 // number.
                 db::Table& jt = j.table();
-                const std::string blank = db::blank_record(jt.header());
+                const std::string& blank = journal_blank(jt);
                 std::string image = blank;
                 const std::string_view from = master->table().image();
                 std::copy_n(from.data() + 1, master->table().header().record_length - 1,

@@ -161,20 +161,36 @@ bool price_history() {
     return !memvar::log("sp_ceny");
 }
 
+namespace {
+
+// A seek key of the goods register built in one piece: the branch, the kind, the goods code
+// padded (or cut) to its 13 characters and the parts after it, put into the collation form at
+// once.
+std::string goods_key(std::string_view filt, std::string_view material,
+                      std::initializer_list<std::string_view> after) {
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    std::string plain;
+    plain.reserve(przeds.size() + zaklad.size() + filt.size() + 13 + 16);
+    plain.append(przeds).append(zaklad).append(filt);
+    plain.append(material.substr(0, std::min<size_t>(material.size(), 13)));
+    plain.append(13 - std::min<size_t>(material.size(), 13), ' ');
+    for (std::string_view part : after) plain.append(part);
+    return text::_pl(plain);
+}
+
+}  // namespace
+
 std::string card_key(std::string_view material, double cena, int magazyn) {
     const double p = price_history() ? 0.0 : cena;
-    return text::_pl(suite::branch_key() + std::string(kCardFilt) + padr(material, 13) +
-                     str(p, 13, 2) + str(magazyn, 3, 0));
+    return goods_key(kCardFilt, material, {str(p, 13, 2), str(magazyn, 3, 0)});
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
-    return text::_pl(suite::branch_key() + std::string(kAnalyticFilt) + padr(material, 13) +
-                     str(cena, 13, 2) + str(magazyn, 3, 0));
+    return goods_key(kAnalyticFilt, material, {str(cena, 13, 2), str(magazyn, 3, 0)});
 }
 
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn) {
-    return text::_pl(suite::branch_key() + std::string(filt) + padr(material, 13) +
-                     str(magazyn, 3, 0));
+    return goods_key(filt, material, {str(magazyn, 3, 0)});
 }
 
 bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _z_odbl,
