@@ -338,7 +338,9 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
         const size_t m = std::min(cnt, old_cnt);
         while (a < m && n.recs[a] == image.recs[a]) ++a;
-        a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
+        // Their keys in one comparison first (mostly all equal), then up to the first change.
+        if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
+            a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
         // Record numbers first, then their keys in one comparison (mostly all equal).
         while (s < m - a && n.recs[cnt - 1 - s] == image.recs[old_cnt - 1 - s]) ++s;
         if (s > 0 && std::memcmp(keys + (cnt - s) * klen, old_keys + (old_cnt - s) * klen,
@@ -415,7 +417,9 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     image.valid = true;
 }
 
-bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
+                     CdxLeafImage* image) {
+    if (image) image->valid = false;
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
     n.left = get32(buf + kPgLeft);
@@ -460,6 +464,7 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     size_t stored = 0;
     uint32_t max_rec = 0;
     n.sized_ = false;
+    if (image) image->key_at.resize(cnt);
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
@@ -472,6 +477,7 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         if (dup) std::memcpy(k, k - klen, dup);
         std::memcpy(k + dup, buf + kp, len);
         std::memset(k + dup + len, n.pad, tr);
+        if (image) image->key_at[i] = static_cast<uint16_t>(kp);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
         if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
         if (as_ours) {
@@ -486,6 +492,22 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         n.stored_ = stored;
         n.max_rec_ = max_rec;
         n.sized_ = true;
+    }
+    if (image && as_ours) {
+        // The entries' bytes are those of this engine's layout only when every field and mask
+        // is the one it writes: then each entry's bits are its record and counts alone.
+        const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
+        const unsigned count_mask = (1u << lay.count_bits) - 1;
+        if (nb == lay.bytes && rbits == lay.rec_bits && dbits == lay.count_bits &&
+            tbits == lay.count_bits && dmask == count_mask && tmask == count_mask &&
+            rmask == (lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1)) {
+            image->klen = klen;
+            image->pad = n.pad;
+            image->keys.assign(n.keys);
+            image->recs.assign(n.recs.begin(), n.recs.end());
+            std::memcpy(image->page, buf, kPage);
+            image->valid = true;
+        }
     }
     return true;
 }
