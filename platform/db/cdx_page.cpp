@@ -177,6 +177,16 @@ size_t CdxNode::bytes() const {
     return size() * static_cast<size_t>(cdx_leaf_layout(klen, max_rec_).bytes) + stored_;
 }
 
+uint32_t CdxNode::max_rec() const {
+    if (leaf()) {
+        bytes();  // a leaf's sizes keep its highest record number
+        return max_rec_;
+    }
+    uint32_t m = 0;
+    for (auto r : recs) m = std::max(m, r);
+    return m;
+}
+
 bool CdxNode::fits() const {
     return bytes() <= (leaf() ? kLeafArea : kInteriorArea);
 }
@@ -264,9 +274,7 @@ void put_leaf_layout(unsigned char* buf, size_t kp, const unsigned char* ep,
 // each entry's duplicate and trailing counts.
 template <class DupTrail>
 void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
-    uint32_t max_rec = 0;
-    for (auto r : n.recs) max_rec = std::max(max_rec, r);
-    CdxLeafLayout lay = cdx_leaf_layout(n.klen, max_rec);
+    CdxLeafLayout lay = cdx_leaf_layout(n.klen, n.max_rec());
     size_t kp = kPage;
     unsigned char* ep = buf + kPgLeafEntries;
     const int shift_trail = lay.rec_bits + lay.count_bits;
@@ -322,11 +330,26 @@ void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trail
     });
 }
 
+namespace {
+
+// How many record numbers at the start of a and b are equal (n at most), two at a time.
+size_t same_recs(const uint32_t* a, const uint32_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
 void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf) {
     const size_t cnt = n.size(), klen = n.klen;
-    uint32_t max_rec = 0;
-    for (auto r : n.recs) max_rec = std::max(max_rec, r);
-    const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
+    const CdxLeafLayout lay = cdx_leaf_layout(klen, n.max_rec());
     const size_t nb = static_cast<size_t>(lay.bytes);
     const size_t old_cnt = image.recs.size();
     const char* keys = n.keys.data();
@@ -337,12 +360,22 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     if (image.valid && image.klen == klen && image.pad == n.pad &&
         image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
         const size_t m = std::min(cnt, old_cnt);
-        while (a < m && n.recs[a] == image.recs[a]) ++a;
+        const uint32_t* recs = n.recs.data();
+        const uint32_t* old_recs = image.recs.data();
+        a = same_recs(recs, old_recs, m);
         // Their keys in one comparison first (mostly all equal), then up to the first change.
         if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
             a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
-        // Record numbers first, then their keys in one comparison (mostly all equal).
-        while (s < m - a && n.recs[cnt - 1 - s] == image.recs[old_cnt - 1 - s]) ++s;
+        // Record numbers first, then their keys in one comparison (mostly all equal). One entry
+        // put in, taken out or changed at a leaves the entries after it as they were: that end
+        // is tried in one comparison, then entry by entry from the last.
+        const size_t guess = cnt > old_cnt ? m - a : cnt < old_cnt ? m - a : a < m ? m - a - 1 : 0;
+        if (guess > 0 &&
+            std::memcmp(recs + cnt - guess, old_recs + old_cnt - guess, guess * 4) == 0) {
+            s = guess;
+        } else {
+            while (s < m - a && recs[cnt - 1 - s] == old_recs[old_cnt - 1 - s]) ++s;
+        }
         if (s > 0 && std::memcmp(keys + (cnt - s) * klen, old_keys + (old_cnt - s) * klen,
                                  s * klen) != 0) {
             size_t same = 0;
@@ -403,8 +436,10 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         const size_t top = kp;
         kp -= len;
         std::memcpy(buf + kp, image.page + old_bottom, len);
-        for (size_t j = 0; j < s; ++j)
-            key_at[cnt - s + j] = static_cast<uint16_t>(image.key_at[fo + j] + top - old_top);
+        const uint16_t* __restrict from = image.key_at.data() + fo;
+        uint16_t* __restrict to = key_at.data() + (cnt - s);
+        const auto shift = static_cast<uint16_t>(top - old_top);
+        for (size_t j = 0; j < s; ++j) to[j] = static_cast<uint16_t>(from[j] + shift);
     }
     put_leaf_layout(buf, kp, ep, lay);
     // The image of this encoding.
@@ -467,7 +502,13 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
     if (image) image->key_at.resize(cnt);
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
-        for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
+        if (std::endian::native == std::endian::little && ep + 8 <= kPage) {
+            // One load of eight bytes, those past the entry masked off.
+            std::memcpy(&v, buf + ep, 8);
+            if (nb < 8) v &= (uint64_t{1} << (8 * nb)) - 1;
+        } else {
+            for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
+        }
         size_t dup = (v >> rbits) & dmask, tr = (v >> (rbits + dbits)) & tmask;
         if (dup + tr > klen || (i == 0 && dup > 0)) return bad("bad key compression");
         size_t len = klen - dup - tr;
@@ -479,7 +520,9 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
         std::memset(k + dup + len, n.pad, tr);
         if (image) image->key_at[i] = static_cast<uint16_t>(kp);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
-        if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+        // The key and the one before share their first dup bytes: the order is in the rest.
+        if (i > 0 && std::memcmp(k - klen + dup, k + dup, klen - dup) > 0)
+            return bad("keys out of order");
         if (as_ours) {
             if ((tr < klen && k[klen - tr - 1] == n.pad) ||
                 (i > 0 && dup < klen - tr && k[dup] == (k - klen)[dup]))

@@ -73,6 +73,8 @@ struct CdxNode {
     // page), and whether they fit in a page.
     size_t bytes() const;
     bool fits() const;
+    // The highest record number of a leaf's entries (0 when it has none).
+    uint32_t max_rec() const;
     // Bytes the leaf's entries [a, b) would take as a page of their own.
     size_t leaf_bytes(size_t a, size_t b) const;
     // Where a full leaf splits: both halves fit and the left one holds as near half of the
