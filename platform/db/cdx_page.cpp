@@ -128,7 +128,17 @@ void CdxNode::erase(size_t i) {
     recs.erase(recs.begin() + static_cast<long>(i));
     stored_ -= gone;
     if (has_next) stored_ += entry_stored(i);
-    if (r == max_rec_) max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    if (r == max_rec_) {
+        // Another entry whose number takes as many bits keeps the entries' width (mostly found
+        // among the first few); else the highest of the rest sets it.
+        const uint32_t same_bits = r == 0 ? 0 : uint32_t{1} << (std::bit_width(r) - 1);
+        auto it =
+            std::find_if(recs.begin(), recs.end(), [&](uint32_t x) { return x >= same_bits; });
+        if (it != recs.end())
+            max_rec_ = *it;
+        else
+            max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    }
 }
 
 void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
@@ -177,7 +187,7 @@ size_t CdxNode::bytes() const {
     return size() * static_cast<size_t>(cdx_leaf_layout(klen, max_rec_).bytes) + stored_;
 }
 
-uint32_t CdxNode::max_rec() const {
+uint32_t CdxNode::layout_rec() const {
     if (leaf()) {
         bytes();  // a leaf's sizes keep its highest record number
         return max_rec_;
@@ -274,7 +284,7 @@ void put_leaf_layout(unsigned char* buf, size_t kp, const unsigned char* ep,
 // each entry's duplicate and trailing counts.
 template <class DupTrail>
 void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
-    CdxLeafLayout lay = cdx_leaf_layout(n.klen, n.max_rec());
+    CdxLeafLayout lay = cdx_leaf_layout(n.klen, n.layout_rec());
     size_t kp = kPage;
     unsigned char* ep = buf + kPgLeafEntries;
     const int shift_trail = lay.rec_bits + lay.count_bits;
@@ -349,7 +359,7 @@ size_t same_recs(const uint32_t* a, const uint32_t* b, size_t n) {
 
 void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf) {
     const size_t cnt = n.size(), klen = n.klen;
-    const CdxLeafLayout lay = cdx_leaf_layout(klen, n.max_rec());
+    const CdxLeafLayout lay = cdx_leaf_layout(klen, n.layout_rec());
     const size_t nb = static_cast<size_t>(lay.bytes);
     const size_t old_cnt = image.recs.size();
     const char* keys = n.keys.data();

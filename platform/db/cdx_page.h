@@ -73,8 +73,9 @@ struct CdxNode {
     // page), and whether they fit in a page.
     size_t bytes() const;
     bool fits() const;
-    // The highest record number of a leaf's entries (0 when it has none).
-    uint32_t max_rec() const;
+    // A record number of the most bits among the entries (0 when there are none): the width of a
+    // leaf's entries is the one that number needs.
+    uint32_t layout_rec() const;
     // Bytes the leaf's entries [a, b) would take as a page of their own.
     size_t leaf_bytes(size_t a, size_t b) const;
     // Where a full leaf splits: both halves fit and the left one holds as near half of the
@@ -86,7 +87,7 @@ struct CdxNode {
                                 CdxLeafImage* image);
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
     mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
-    mutable uint32_t max_rec_ = 0;
+    mutable uint32_t max_rec_ = 0;        // a record number of the most bits (layout_rec)
     mutable bool sized_ = false;
 };
 using CdxNodePtr = std::shared_ptr<CdxNode>;
