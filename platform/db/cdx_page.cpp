@@ -128,7 +128,17 @@ void CdxNode::erase(size_t i) {
     recs.erase(recs.begin() + static_cast<long>(i));
     stored_ -= gone;
     if (has_next) stored_ += entry_stored(i);
-    if (r == max_rec_) max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    if (r == max_rec_) {
+        // Another entry whose number takes as many bits keeps the entries' width (mostly found
+        // among the first few); else the highest of the rest sets it.
+        const uint32_t same_bits = r == 0 ? 0 : uint32_t{1} << (std::bit_width(r) - 1);
+        auto it =
+            std::find_if(recs.begin(), recs.end(), [&](uint32_t x) { return x >= same_bits; });
+        if (it != recs.end())
+            max_rec_ = *it;
+        else
+            max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    }
 }
 
 void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
@@ -175,6 +185,16 @@ size_t CdxNode::bytes() const {
     }
     if (size() == 0) return 0;
     return size() * static_cast<size_t>(cdx_leaf_layout(klen, max_rec_).bytes) + stored_;
+}
+
+uint32_t CdxNode::layout_rec() const {
+    if (leaf()) {
+        bytes();  // a leaf's sizes keep its highest record number
+        return max_rec_;
+    }
+    uint32_t m = 0;
+    for (auto r : recs) m = std::max(m, r);
+    return m;
 }
 
 bool CdxNode::fits() const {
@@ -264,9 +284,7 @@ void put_leaf_layout(unsigned char* buf, size_t kp, const unsigned char* ep,
 // each entry's duplicate and trailing counts.
 template <class DupTrail>
 void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
-    uint32_t max_rec = 0;
-    for (auto r : n.recs) max_rec = std::max(max_rec, r);
-    CdxLeafLayout lay = cdx_leaf_layout(n.klen, max_rec);
+    CdxLeafLayout lay = cdx_leaf_layout(n.klen, n.layout_rec());
     size_t kp = kPage;
     unsigned char* ep = buf + kPgLeafEntries;
     const int shift_trail = lay.rec_bits + lay.count_bits;
@@ -322,11 +340,26 @@ void cdx_encode_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trail
     });
 }
 
+namespace {
+
+// How many record numbers at the start of a and b are equal (n at most), two at a time.
+size_t same_recs(const uint32_t* a, const uint32_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
 void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf) {
     const size_t cnt = n.size(), klen = n.klen;
-    uint32_t max_rec = 0;
-    for (auto r : n.recs) max_rec = std::max(max_rec, r);
-    const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
+    const CdxLeafLayout lay = cdx_leaf_layout(klen, n.layout_rec());
     const size_t nb = static_cast<size_t>(lay.bytes);
     const size_t old_cnt = image.recs.size();
     const char* keys = n.keys.data();
@@ -337,10 +370,22 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     if (image.valid && image.klen == klen && image.pad == n.pad &&
         image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
         const size_t m = std::min(cnt, old_cnt);
-        while (a < m && n.recs[a] == image.recs[a]) ++a;
-        a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
-        // Record numbers first, then their keys in one comparison (mostly all equal).
-        while (s < m - a && n.recs[cnt - 1 - s] == image.recs[old_cnt - 1 - s]) ++s;
+        const uint32_t* recs = n.recs.data();
+        const uint32_t* old_recs = image.recs.data();
+        a = same_recs(recs, old_recs, m);
+        // Their keys in one comparison first (mostly all equal), then up to the first change.
+        if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
+            a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
+        // Record numbers first, then their keys in one comparison (mostly all equal). One entry
+        // put in, taken out or changed at a leaves the entries after it as they were: that end
+        // is tried in one comparison, then entry by entry from the last.
+        const size_t guess = cnt > old_cnt ? m - a : cnt < old_cnt ? m - a : a < m ? m - a - 1 : 0;
+        if (guess > 0 &&
+            std::memcmp(recs + cnt - guess, old_recs + old_cnt - guess, guess * 4) == 0) {
+            s = guess;
+        } else {
+            while (s < m - a && recs[cnt - 1 - s] == old_recs[old_cnt - 1 - s]) ++s;
+        }
         if (s > 0 && std::memcmp(keys + (cnt - s) * klen, old_keys + (old_cnt - s) * klen,
                                  s * klen) != 0) {
             size_t same = 0;
@@ -401,8 +446,10 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         const size_t top = kp;
         kp -= len;
         std::memcpy(buf + kp, image.page + old_bottom, len);
-        for (size_t j = 0; j < s; ++j)
-            key_at[cnt - s + j] = static_cast<uint16_t>(image.key_at[fo + j] + top - old_top);
+        const uint16_t* __restrict from = image.key_at.data() + fo;
+        uint16_t* __restrict to = key_at.data() + (cnt - s);
+        const auto shift = static_cast<uint16_t>(top - old_top);
+        for (size_t j = 0; j < s; ++j) to[j] = static_cast<uint16_t>(from[j] + shift);
     }
     put_leaf_layout(buf, kp, ep, lay);
     // The image of this encoding.
@@ -415,7 +462,9 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     image.valid = true;
 }
 
-bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
+                     CdxLeafImage* image) {
+    if (image) image->valid = false;
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
     n.left = get32(buf + kPgLeft);
@@ -460,9 +509,16 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     size_t stored = 0;
     uint32_t max_rec = 0;
     n.sized_ = false;
+    if (image) image->key_at.resize(cnt);
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
-        for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
+        if (std::endian::native == std::endian::little && ep + 8 <= kPage) {
+            // One load of eight bytes, those past the entry masked off.
+            std::memcpy(&v, buf + ep, 8);
+            if (nb < 8) v &= (uint64_t{1} << (8 * nb)) - 1;
+        } else {
+            for (int b = nb - 1; b >= 0; --b) v = (v << 8) | buf[ep + static_cast<size_t>(b)];
+        }
         size_t dup = (v >> rbits) & dmask, tr = (v >> (rbits + dbits)) & tmask;
         if (dup + tr > klen || (i == 0 && dup > 0)) return bad("bad key compression");
         size_t len = klen - dup - tr;
@@ -472,8 +528,11 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         if (dup) std::memcpy(k, k - klen, dup);
         std::memcpy(k + dup, buf + kp, len);
         std::memset(k + dup + len, n.pad, tr);
+        if (image) image->key_at[i] = static_cast<uint16_t>(kp);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
-        if (i > 0 && n.key(i - 1) > n.key(i)) return bad("keys out of order");
+        // The key and the one before share their first dup bytes: the order is in the rest.
+        if (i > 0 && std::memcmp(k - klen + dup, k + dup, klen - dup) > 0)
+            return bad("keys out of order");
         if (as_ours) {
             if ((tr < klen && k[klen - tr - 1] == n.pad) ||
                 (i > 0 && dup < klen - tr && k[dup] == (k - klen)[dup]))
@@ -486,6 +545,22 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         n.stored_ = stored;
         n.max_rec_ = max_rec;
         n.sized_ = true;
+    }
+    if (image && as_ours) {
+        // The entries' bytes are those of this engine's layout only when every field and mask
+        // is the one it writes: then each entry's bits are its record and counts alone.
+        const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
+        const unsigned count_mask = (1u << lay.count_bits) - 1;
+        if (nb == lay.bytes && rbits == lay.rec_bits && dbits == lay.count_bits &&
+            tbits == lay.count_bits && dmask == count_mask && tmask == count_mask &&
+            rmask == (lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1)) {
+            image->klen = klen;
+            image->pad = n.pad;
+            image->keys.assign(n.keys);
+            image->recs.assign(n.recs.begin(), n.recs.end());
+            std::memcpy(image->page, buf, kPage);
+            image->valid = true;
+        }
     }
     return true;
 }

@@ -372,34 +372,36 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
     if (!hint_ || hint_way_.empty() || hint_way_.back().first != hint_ ||
         hint_way_.front().first != root_)
         return false;
+    // The entry belongs in the hinted leaf: after its first entry, and not after its last one
+    // or past the end of the tag (an insertion); between them, both included (a removal). Two
+    // comparisons tell, before the way down is looked at.
+    CdxNodePtr* hinted = file_->cache_.find(hint_);
+    if (!hinted) return false;
+    const CdxNode& leaf = **hinted;
+    const size_t cnt = leaf.size();
+    if (leaf.tag != this || !leaf.leaf() || cnt == 0) return false;
+    const int to_first = cdx_compare_entry(key, recno, leaf.key(0), leaf.recs[0]);
+    const bool in_range =
+        removal ? to_first >= 0 &&
+                      cdx_compare_entry(key, recno, leaf.key(cnt - 1), leaf.recs[cnt - 1]) <= 0
+                : to_first > 0 &&
+                      (leaf.right == kNone ||
+                       cdx_compare_entry(key, recno, leaf.key(cnt - 1), leaf.recs[cnt - 1]) <= 0);
+    if (!in_range) return false;
     // Each page of the way is the cached page, of this tag, and names the next one at its index.
     const size_t depth = hint_way_.size();
-    for (size_t i = 0; i < depth; ++i) {
+    for (size_t i = 0; i + 1 < depth; ++i) {
         CdxNodePtr* c = file_->cache_.find(hint_way_[i].first);
-        const bool last = i + 1 == depth;
-        bool holds = c && (*c)->tag == this && (*c)->leaf() == last;
-        if (holds && !last) {
-            const size_t at = static_cast<size_t>(hint_way_[i].second);
-            holds = at < (*c)->size() && (*c)->childs[at] == hint_way_[i + 1].first;
-        }
-        if (!holds) {
-            path.clear();
+        const size_t at = static_cast<size_t>(hint_way_[i].second);
+        if (!c || (*c)->tag != this || (*c)->leaf() || at >= (*c)->size() ||
+            (*c)->childs[at] != hint_way_[i + 1].first)
             return false;
-        }
-        path.emplace_back(*c, hint_way_[i].second);
     }
-    // The entry belongs in the leaf: after its first entry, and before its last one or past
-    // the end of the tag (an insertion); there (a removal).
-    const CdxNode& leaf = *path.back().first;
     const size_t lo = entry_lower_bound(leaf, key, recno);
-    const bool here =
-        removal ? lo < leaf.size() && leaf.key(lo) == key && leaf.recs[lo] == recno
-                : lo > 0 && (lo < leaf.size() || leaf.right == kNone);
-    if (!here) {
-        path.clear();
-        return false;
-    }
-    path.back().second = static_cast<int>(lo);
+    if (removal && (lo == cnt || leaf.key(lo) != key || leaf.recs[lo] != recno)) return false;
+    for (size_t i = 0; i + 1 < depth; ++i)
+        path.emplace_back(*file_->cache_.find(hint_way_[i].first), hint_way_[i].second);
+    path.emplace_back(*hinted, static_cast<int>(lo));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,142 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
             t.next(p);
         }
     }
+}
+
+// A leaf as another program may lay it out: entries of `bytes` bytes with `count_bits` for each
+// of the two counts, and with `loose` one key byte stored that the entry before it could have
+// given. Empty when the entries do not fit in the page that way.
+std::string foreign_leaf(const CdxNode& n, int count_bits, int bytes, bool loose) {
+    std::string page(cdx::kPage, '\0');
+    auto* b = reinterpret_cast<unsigned char*>(page.data());
+    const int rec_bits = bytes * 8 - 2 * count_bits;
+    cdx::put16(b + cdx::kPgAttr, n.attr);
+    cdx::put16(b + cdx::kPgCount, static_cast<uint32_t>(n.size()));
+    cdx::put32(b + cdx::kPgLeft, n.left);
+    cdx::put32(b + cdx::kPgRight, n.right);
+    size_t kp = cdx::kPage, ep = cdx::kPgLeafEntries;
+    bool loosened = !loose;
+    for (size_t i = 0; i < n.size(); ++i) {
+        const std::string_view k = n.key(i);
+        const size_t tr = cdx_trailing(k, n.pad);
+        size_t dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
+        if (!loosened && dup > 0) {
+            --dup;
+            loosened = true;
+        }
+        const size_t len = n.klen - dup - tr;
+        if (kp < ep + static_cast<size_t>(bytes) + len ||
+            static_cast<int>(std::bit_width(n.recs[i])) > rec_bits)
+            return {};
+        kp -= len;
+        std::memcpy(b + kp, k.data() + dup, len);
+        const uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << rec_bits) |
+                           (uint64_t{tr} << (rec_bits + count_bits));
+        for (int j = 0; j < bytes; ++j)
+            b[ep + static_cast<size_t>(j)] = static_cast<unsigned char>(v >> (8 * j));
+        ep += static_cast<size_t>(bytes);
+    }
+    if (!loosened) return {};
+    cdx::put16(b + cdx::kPgFreeSpace, static_cast<uint32_t>(kp - ep));
+    cdx::put32(b + cdx::kPgRecMask, (1u << rec_bits) - 1);
+    b[cdx::kPgDupMask] = b[cdx::kPgTrailMask] = static_cast<unsigned char>((1u << count_bits) - 1);
+    b[cdx::kPgRecBits] = static_cast<unsigned char>(rec_bits);
+    b[cdx::kPgDupBits] = b[cdx::kPgTrailBits] = static_cast<unsigned char>(count_bits);
+    b[cdx::kPgEntryBytes] = static_cast<unsigned char>(bytes);
+    return page;
+}
+
+// Leaves read from the file under the write lock (the cache dropped, as when another station
+// changed the file) and changed there: each leaf the change writes is the whole encoding of its
+// entries, whether the page read was this engine's own encoding or another program's layout
+// (the same entry width with the bits split otherwise, wider entries, a key byte stored that
+// could have been shared), which the encoding may not copy from.
+TEST(CdxLeafImage, LeavesReadUnderTheWriteLockAreWrittenAsTheirWholeEncoding) {
+    TempDir dir;
+    const std::string path = dir / "r.cdx";
+    auto f = CdxFile::create(path);
+    CdxTag& t = f->add_tag({"R", "X", "", CdxKeyType::Character, 12, false, false});
+    std::mt19937 rng(17);
+    std::set<Entry> model;
+    auto add = [&](uint32_t r) {
+        std::string k = random_key(rng, 12);
+        if (model.insert({t.full_key(k), r}).second) {
+            ASSERT_TRUE(t.insert(k, r));
+        }
+    };
+    {
+        CdxFile::WriteLock batch(*f);
+        for (uint32_t r = 1; r <= 3000; ++r) add(r);
+    }
+    // Every leaf but every fourth one is written again in one of the other layouts.
+    std::map<uint32_t, std::string> foreign;
+    {
+        std::fstream raw(path, std::ios::in | std::ios::out | std::ios::binary);
+        size_t j = 0;
+        for (CdxPos p = t.first(); p.valid(); ++j) {
+            const CdxNode& leaf = *p.leaf;
+            uint32_t max_rec = 0;
+            for (uint32_t r : leaf.recs) max_rec = std::max(max_rec, r);
+            const CdxLeafLayout ours = cdx_leaf_layout(leaf.klen, max_rec);
+            std::string page;
+            if (j % 4 == 1) page = foreign_leaf(leaf, ours.count_bits + 1, ours.bytes, false);
+            if (j % 4 == 2) page = foreign_leaf(leaf, ours.count_bits, ours.bytes + 1, false);
+            if (j % 4 == 3) page = foreign_leaf(leaf, ours.count_bits, ours.bytes, true);
+            if (!page.empty()) {
+                raw.seekp(leaf.off);
+                raw.write(page.data(), cdx::kPage);
+                foreign[leaf.off] = page;
+            }
+            p.idx = static_cast<int>(leaf.size()) - 1;
+            t.next(p);
+        }
+    }
+    ASSERT_GT(foreign.size(), 20u);
+    f->abandon();
+    EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+    // A leaf on disk is the whole encoding of its entries, or the page written above when no
+    // change reached it.
+    auto leaves_hold = [&]() {
+        std::ifstream raw(path, std::ios::binary);
+        for (CdxPos p = t.first(); p.valid();) {
+            std::string on_disk(cdx::kPage, '\0'), whole(cdx::kPage, '\0');
+            raw.seekg(p.leaf->off);
+            raw.read(on_disk.data(), cdx::kPage);
+            cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(whole.data()));
+            auto it = foreign.find(p.leaf->off);
+            if (on_disk != whole && (it == foreign.end() || on_disk != it->second)) return false;
+            p.idx = static_cast<int>(p.leaf->size()) - 1;
+            t.next(p);
+        }
+        return true;
+    };
+    size_t changed_foreign = 0;
+    for (int step = 0; step < 800; ++step) {
+        f->abandon();  // the change reads its pages under the write lock
+        if (rng() % 2 == 0) {
+            add(1 + static_cast<uint32_t>(rng() % 4000));
+        } else {
+            auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+            ASSERT_TRUE(t.remove(it->first, it->second));
+            model.erase(it);
+        }
+        ASSERT_TRUE(leaves_hold()) << "step " << step;
+        for (auto it = foreign.begin(); it != foreign.end();) {
+            std::ifstream raw(path, std::ios::binary);
+            std::string on_disk(cdx::kPage, '\0');
+            raw.seekg(it->first);
+            raw.read(on_disk.data(), cdx::kPage);
+            if (on_disk != it->second) {
+                ++changed_foreign;
+                it = foreign.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    EXPECT_GT(changed_foreign, 20u);
+    t.check();
+    EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
 }
 
 TEST(CdxTagBuild, InsertingOneByOneEqualsReindexing) {
