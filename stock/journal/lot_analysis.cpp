@@ -493,9 +493,13 @@ bool analiza_stanow(LotContext& c) {
                     known.key = tran_lots_prefix(mat, mag);
                     known.whole_key = false;
                 }
-                // The key of the lot's copy, built once for its look-up, its copy and the
-                // copies made.
-                std::string key = lot_copy_key();
+                // The lot's fields, and the key of its copy (lot_copy_key: built from them
+                // once for its look-up, its copy and the copies made).
+                const std::string lot_filt = s.get(f.filt).as_str();
+                const std::string lot_mat = s.get(f.material).as_str();
+                const int lot_mag = static_cast<int>(s.get(f.magazyn).as_num());
+                const double lot_cena = po_den(s.get(f.cena).as_num());
+                std::string key = stock_copy_key(lot_filt, lot_mat, lot_mag, lot_cena);
                 const double current = !copies    ? s.get(f.ilosc).as_num()
                                        : only_made ? lot_quantity_among(known, key, made)
                                                    : lot_quantity(known, key);
@@ -508,11 +512,7 @@ bool analiza_stanow(LotContext& c) {
                     }
                 }
                 const double stara_il = current;
-                const std::string lot_mat = s.get(f.material).as_str();
-                const int lot_mag = static_cast<int>(s.get(f.magazyn).as_num());
-                const double lot_cena = po_den(s.get(f.cena).as_num());
-                if (!lot2tran(known, key, s.get(f.filt).as_str(), lot_mat, lot_mag, lot_cena))
-                    return false;
+                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena)) return false;
                 if (only_made) made.push_back(std::move(key));
                 copies = true;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
