@@ -814,6 +814,7 @@ std::unique_ptr<CdxBag> CdxBag::open(Table& table, const std::string& path, bool
     b->file_->set_exclusive(table.exclusive());
     b->structural_ = structural;
     b->sync_orders();
+    b->take_spare_written();
     return b;
 }
 
@@ -822,7 +823,41 @@ std::unique_ptr<CdxBag> CdxBag::create(Table& table, const std::string& path, bo
     b->file_ = CdxFile::create(path);
     b->file_->set_exclusive(table.exclusive());
     b->structural_ = structural;
+    b->take_spare_written();
     return b;
+}
+
+CdxBag::~CdxBag() noexcept {
+    if (written_.empty()) return;
+    // Kept for the next bag of a table of the same record length: a few bags' worth (each at
+    // most about 256 KB of images), the one kept longest going first.
+    constexpr size_t kSpareBags = 4;
+    try {
+        std::vector<SpareWritten>& spare = spare_written();
+        if (spare.size() >= kSpareBags) spare.erase(spare.begin());
+        spare.push_back({table_.header().record_length, std::move(written_)});
+    } catch (...) {
+        // Not kept: the slots are freed with the bag.
+    }
+}
+
+std::vector<CdxBag::SpareWritten>& CdxBag::spare_written() {
+    // Never destroyed: a bag may go after the statics are gone, at the process's end.
+    static auto* spare = new std::vector<SpareWritten>();
+    return *spare;
+}
+
+void CdxBag::take_spare_written() {
+    std::vector<SpareWritten>& spare = spare_written();
+    const size_t length = table_.header().record_length;
+    for (size_t i = spare.size(); i-- > 0;) {
+        if (spare[i].record_length != length) continue;
+        written_ = std::move(spare[i].slots);
+        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+        // The slots name another table's records: none stands for a record of this one.
+        forget_written();
+        return;
+    }
 }
 
 void CdxBag::sync_orders() {

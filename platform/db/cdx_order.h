@@ -200,7 +200,7 @@ class CdxBag : public OrderBag {
     static std::unique_ptr<CdxBag> create(Table& table, const std::string& path, bool structural);
     // Destroyed between writes, or while an exception unwinds: the held lock is then released
     // without throwing.
-    ~CdxBag() noexcept override = default;
+    ~CdxBag() noexcept override;
 
     std::string path() const override { return file_->path(); }
     bool structural() const override { return structural_; }
@@ -276,6 +276,15 @@ class CdxBag : public OrderBag {
         std::vector<Key> keys;
     };
     std::vector<Written> written_;
+    // The slots of bags gone, by record length, for the next bag of a table whose records have
+    // that length: a table made and dropped again and again (the journal of every save) takes
+    // over their room instead of allocating each record's image and keys anew.
+    struct SpareWritten {
+        size_t record_length;
+        std::vector<Written> slots;
+    };
+    static std::vector<SpareWritten>& spare_written();
+    void take_spare_written();
     Written* find_written(uint32_t recno);
     void forget_written();
     // The key order i gives the record the table shows, into out.

@@ -738,8 +738,8 @@ void CdxTag::build(CdxKeyBatch batch) {
     // By the heads first, with a radix sort that passes over the bytes the heads differ in (not
     // the high bytes of numbers and dates, nor common leading letters), the counts of all eight
     // bytes taken in one pass; then each run of equal heads by the rest of the key and the
-    // record number.
-    {
+    // record number. No entries or one (a tag made on a new table) are in order as they are.
+    if (total > 1) {
         std::vector<std::array<size_t, 256>> at(8);
         for (auto& c : at) c.fill(0);
         for (const BuildEntry& e : order)

@@ -68,7 +68,10 @@ void release_file(const std::string& path) {
 // The table's semaphores end with the last work area that has it open.
 [[maybe_unused]] const bool g_listening =
     (add_close_listener([](WorkArea& a) {
+         // Most tables closed never had a semaphore file opened here: nothing to look for.
+         if (files().empty()) return;
          std::string path = semaphore_path(a.table());
+         if (!files().contains(path)) return;
          for (int i = 1; i <= areas().highest_used(); ++i) {
              WorkArea* o = areas().area(i);
              if (o && o != &a && semaphore_path(o->table()) == path) return;

@@ -1324,17 +1324,17 @@ const char* Table::held_record(uint32_t recno) const {
     return held_.find(recno);
 }
 
-void Table::note_stored(uint32_t recno, std::string_view bytes) {
+void Table::note_stored(uint32_t recno, std::string_view bytes, bool held_before) {
     const size_t rl = h_.record_length;
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
         std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
     if (!exclusive_) {
         // What this process wrote under its sole file lock is what the file holds until the
         // lock goes; anything else drops the kept records.
-        if (locks_->sole_file_lock())
-            keep_record(recno, bytes);
-        else
+        if (!locks_->sole_file_lock())
             kept_.clear();
+        else if (!(held_before && kept_epoch_ == locks_->epoch() && kept_.find(recno)))
+            keep_record(recno, bytes);
     }
     if (recno <= marks_count_) set_mark_bit(marks_, recno - 1, bytes[0] == kDeletedMark);
 }
@@ -1406,7 +1406,7 @@ void Table::write_held() {
         throw;
     }
     for (const KeptRecords::Place& p : held)
-        note_stored(p.recno, std::string_view(writing_.bytes_at(p.at), rl));
+        note_stored(p.recno, std::string_view(writing_.bytes_at(p.at), rl), true);
 }
 
 void Table::end_batch() {

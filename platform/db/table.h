@@ -265,8 +265,10 @@ class Table {
     void write_held();
     void end_hold();
     // What a record written (or held) at recno changes in the read window, the kept records and
-    // the deletion marks.
-    void note_stored(uint32_t recno, std::string_view bytes);
+    // the deletion marks. held_before: the record was held until now, and so kept as it is when
+    // the kept records have it (a held record is kept whenever it is held, and never kept from
+    // the file while it is held), so that it is not copied into them a second time.
+    void note_stored(uint32_t recno, std::string_view bytes, bool held_before = false);
     // Exclusive use: the deletion marks of the stored records from 1 up to on_disk.
     void read_marks(uint32_t on_disk);
     // record_deleted's answer when it needs no read of the file (false: the mark is on disk).

@@ -135,6 +135,7 @@ bool create_journal_table(const JournalTable& def) {
     bool ok = false;
     std::vector<db::FieldDef> fields;
     if (db::WorkArea* m = db::areas().find(def.master)) {
+        fields.reserve(m->table().fields().size() + 3);
         for (const db::Field& f : m->table().fields())
             fields.push_back({f.name, f.type, f.length, f.decimals});
     }

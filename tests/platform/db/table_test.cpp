@@ -834,6 +834,36 @@ for my $i (0 .. $t->last_record) {
                  FileError);
 }
 
+// A field name given twice is refused, in any letter case and wherever the two stand among
+// many fields, both when a table is made and when a header is read; names alike in all but one
+// letter, or one a part of the other, are different names.
+TEST(Table, RepeatedFieldNamesAreFoundAmongManyFields) {
+    std::vector<FieldDef> many;
+    for (int i = 1; i <= 300; ++i) many.push_back({"F" + std::to_string(i), 'C', 2, 0});
+    for (const char* name : {"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGHI", "BCDEFGHIJ", "BCDEFGHIJK"})
+        many.push_back({name, 'N', 3, 0});
+    const Header h = make_header(many, kVersionDbase3, kCodePage852, 0, "t.dbf");
+    const std::string bytes = encode_header(h);
+    ASSERT_EQ(parse_header(bytes, bytes.size(), "t.dbf").fields.size(), many.size());
+
+    struct Case {
+        size_t at;         // the field renamed
+        const char* name;  // to the name of another one
+    } cases[] = {{0, "f300"}, {299, "F1"}, {150, "f2"}, {304, "abcdefghik"}, {300, "ABCDEFGHI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FieldDef> defs = many;
+        defs[c.at].name = c.name;
+        EXPECT_THROW(make_header(defs, kVersionDbase3, kCodePage852, 0, "t.dbf"), FileError);
+        // The same header as another program would write it.
+        std::string damaged = bytes;
+        char* desc = damaged.data() + kHeaderPrefix + 32 * c.at;
+        std::memset(desc, 0, 11);
+        std::memcpy(desc, c.name, std::strlen(c.name));
+        EXPECT_THROW(parse_header(damaged, damaged.size(), "t.dbf"), FileError);
+    }
+}
+
 // A record looked at without standing on it is the record standing on it reads, in exclusive
 // use and in shared use under the file lock, also after a write; nothing is given while the
 // current record has a change not written yet, nor in shared use without the lock.

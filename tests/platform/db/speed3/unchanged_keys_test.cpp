@@ -110,5 +110,44 @@ TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
     areas().close(a);
 }
 
+// A bag gone leaves its memory of records' keys to the next bag of a table of the same record
+// length, where it names none of that table's records: a table whose records are byte for byte
+// another's, indexed on another key, keeps its tag right when they are written again.
+TEST(Speed3UnchangedKeys, ABagTakesNoKeysFromTheBagOfAnotherTable) {
+    TempFolder dir;
+    const std::string t_path = dir.file("t.dbf"), u_path = dir.file("u.dbf");
+    const auto make = [](const std::string& path, const char* alias, const IndexOnSpec& tag) {
+        Table::create(path, kFields, {.structural_index = true});
+        const int a = areas().open(path, alias, {.exclusive = true}, 0, true);
+        WorkArea& w = *areas().area(a);
+        ord_create(w, "", tag);
+        for (const char* kod : {"A1", "B2", "C3", "D4"}) {
+            EXPECT_TRUE(w.append_blank());
+            w.put(0, Value(kod));
+            w.put(1, Value(std::string("n") + kod));
+            w.table().flush_record();
+        }
+        return a;
+    };
+    const int u = make(u_path, "u", {"NAZWA", "NAZWA", "", false, false});
+    const int t = make(t_path, "t", {"KOD", "KOD", "", false, false});
+    areas().close(u);
+    areas().close(t);  // its bag's memory is the one left last
+    const int a = areas().open(u_path, "u", {.exclusive = true}, 0, true);
+    WorkArea& w = *areas().area(a);
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    w.go_to(2);
+    w.put(1, Value("zmiana"));
+    w.table().flush_record();
+    const std::vector<Entries> kept = entries(bag);
+    ASSERT_EQ(kept.size(), 1u);
+    std::vector<std::pair<std::string, uint32_t>> heads;  // each key's text without the padding
+    for (const auto& [key, recno] : kept[0]) heads.emplace_back(key.substr(0, key.find(' ')), recno);
+    EXPECT_EQ(heads, (Entries{{"nA1", 1}, {"nC3", 3}, {"nD4", 4}, {"zmiana", 2}}));
+    bag.rebuild();
+    EXPECT_EQ(kept, entries(bag));
+    areas().close(a);
+}
+
 }  // namespace
 }  // namespace platform::db
