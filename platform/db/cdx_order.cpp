@@ -557,7 +557,8 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
         *key = last_.key;
         return last_.p;
     }
-    *key = record_key();
+    std::string_view k = record_key(*key);
+    if (k.data() != key->data()) key->assign(k);
     return tag_->lower_bound(*key, recno);
 }
 
@@ -571,11 +572,15 @@ uint32_t CdxOrder::move(uint32_t from, bool forward) {
 
 uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
     if (!(last_.rec == from && last_.p.valid() && last_.gen == tag_->file().generation())) {
-        std::string key = record_key();
+        // The record's key is worked out into the room of the last position's (no longer it).
+        last_.gen = 0;
+        last_.p = {};
+        std::string_view k = record_key(last_.key);
+        if (k.data() != last_.key.data()) last_.key.assign(k);
+        const std::string& key = last_.key;
         CdxPos p = tag_->lower_bound(key, from);
         // A record that is not in the tag steps from where its key would stand.
         bool exact = p.valid() && tag_->key_at(p) == key && tag_->recno_at(p) == from;
-        last_.key = std::move(key);
         last_.rec = from;
         last_.gen = exact ? tag_->file().generation() : 0;
         last_.p = exact ? p : CdxPos{};

@@ -189,7 +189,7 @@ size_t CdxNode::bytes() const {
 
 uint32_t CdxNode::layout_rec() const {
     if (leaf()) {
-        bytes();  // a leaf's sizes keep its highest record number
+        bytes();  // a leaf's kept sizes hold that number
         return max_rec_;
     }
     uint32_t m = 0;
@@ -379,7 +379,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         // Record numbers first, then their keys in one comparison (mostly all equal). One entry
         // put in, taken out or changed at a leaves the entries after it as they were: that end
         // is tried in one comparison, then entry by entry from the last.
-        const size_t guess = cnt > old_cnt ? m - a : cnt < old_cnt ? m - a : a < m ? m - a - 1 : 0;
+        const size_t guess = cnt != old_cnt ? m - a : a < m ? m - a - 1 : 0;
         if (guess > 0 &&
             std::memcmp(recs + cnt - guess, old_recs + old_cnt - guess, guess * 4) == 0) {
             s = guess;

@@ -120,7 +120,7 @@ CdxPos CdxTag::find(Pred pred) {
 }
 
 CdxPos CdxTag::lower_bound(std::string_view key, uint32_t recno) {
-    std::string k = full_key(key);
+    const std::string_view k = stored_key(key);
     return find(
         [&](std::string_view e, uint32_t r) { return cdx_compare_entry(e, r, k, recno) >= 0; });
 }
