@@ -974,6 +974,13 @@ void CdxBag::record_key_into(size_t i, std::string& out) {
     if (k.data() != out.data() || k.size() != out.size()) out.assign(k);
 }
 
+bool CdxBag::leaves_keys(const RecordImage& old_image, const RecordImage& new_image) {
+    // Only once the bytes the orders read are known (worked out by an earlier write, with the
+    // orders compiled in their area).
+    return key_spans_ready_ && key_spans_whole_ && !orders_.empty() && !old_image.bytes.empty() &&
+           !new_image.bytes.empty() && same_read_bytes(old_image.bytes, new_image.bytes);
+}
+
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_image) {
     // A change of fields no key or condition reads leaves the index as it is: no lock, and no
     // new version of the file for the other stations. An order whose fields the write leaves

@@ -210,6 +210,7 @@ class CdxBag : public OrderBag {
 
     void before_write(const RecordImage& old_image, const RecordImage& new_image) override;
     void after_write(const RecordImage& old_image, const RecordImage& new_image) override;
+    bool leaves_keys(const RecordImage& old_image, const RecordImage& new_image) override;
     void write_failed() override;
     void abandon() override { file_->abandon(); }
     void rebuild() override;
