@@ -989,8 +989,10 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     const size_t n = orders_.size();
     old_keys_ready_ = false;
     // Most writes change no byte any order reads: one look at those bytes tells, without
-    // asking each order.
-    if (both && n > 0 && read_bytes_known() && same_read_bytes(old_image.bytes, new_image.bytes)) {
+    // asking each order. Once the bytes are known the record writer has looked already
+    // (leaves_keys), and a write that comes here changes some of them.
+    if (both && n > 0 && !key_spans_ready_ && read_bytes_known() &&
+        same_read_bytes(old_image.bytes, new_image.bytes)) {
         same_.assign(n, 1);
         untouched_ = true;
         return;
