@@ -1009,7 +1009,10 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     }
     if (untouched_) return;
     Written* known = old_image.bytes.empty() ? nullptr : find_written(old_image.recno);
-    if (known && known->keys.size() == n && same_read_bytes(known->image, old_image.bytes)) {
+    // The kept image is most often the record as stored (one comparison of the whole); else
+    // the bytes the orders read tell.
+    if (known && known->keys.size() == n &&
+        (known->image == old_image.bytes || same_read_bytes(known->image, old_image.bytes))) {
         old_keys_.swap(known->keys);
         old_keys_whole_ = true;
     } else {
