@@ -867,6 +867,7 @@ void CdxBag::take_spare_written() {
 
 void CdxBag::sync_orders() {
     forget_written();
+    key_spans_ready_ = false;
     std::vector<std::unique_ptr<CdxOrder>> fresh;
     for (size_t i = 0; i < file_->tag_count(); ++i) {
         CdxTag& t = file_->tag(i);
@@ -969,9 +970,55 @@ void CdxBag::forget_written() {
     for (Written& w : written_) w.valid = false;
 }
 
+bool CdxBag::read_bytes_known() {
+    if (!key_spans_ready_) {
+        key_spans_.clear();
+        key_spans_whole_ = true;
+        for (auto& o : orders_) {
+            o->ready();
+            if (!o->reads_known_) {
+                key_spans_whole_ = false;
+                break;
+            }
+            key_spans_.insert(key_spans_.end(), o->read_spans_.begin(), o->read_spans_.end());
+        }
+        // Sorted and joined where they touch or overlap: one comparison per stretch of bytes.
+        std::sort(key_spans_.begin(), key_spans_.end());
+        size_t out = 0;
+        for (const auto& [at, len] : key_spans_) {
+            if (out > 0 && at <= key_spans_[out - 1].first + key_spans_[out - 1].second) {
+                auto& last = key_spans_[out - 1];
+                last.second = std::max(last.second, at + len - last.first);
+            } else {
+                key_spans_[out++] = {at, len};
+            }
+        }
+        key_spans_.resize(out);
+        key_spans_ready_ = true;
+    }
+    return key_spans_whole_;
+}
+
+bool CdxBag::same_read_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (!read_bytes_known()) return a == b;
+    for (const auto& [at, len] : key_spans_) {
+        if (size_t{at} + len > a.size()) return false;
+        if (std::memcmp(a.data() + at, b.data() + at, len) != 0) return false;
+    }
+    return true;
+}
+
 void CdxBag::record_key_into(size_t i, std::string& out) {
     std::string_view k = orders_[i]->record_key(out);
     if (k.data() != out.data() || k.size() != out.size()) out.assign(k);
+}
+
+bool CdxBag::leaves_keys(const RecordImage& old_image, const RecordImage& new_image) {
+    // Only once the bytes the orders read are known (worked out by an earlier write, with the
+    // orders compiled in their area).
+    return key_spans_ready_ && key_spans_whole_ && !orders_.empty() && !old_image.bytes.empty() &&
+           !new_image.bytes.empty() && same_read_bytes(old_image.bytes, new_image.bytes);
 }
 
 void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_image) {
@@ -980,8 +1027,17 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     // as they were keeps its key without working it out, before or after.
     const bool both = !old_image.bytes.empty() && !new_image.bytes.empty();
     const size_t n = orders_.size();
-    same_.assign(n, 0);
     old_keys_ready_ = false;
+    // Most writes change no byte any order reads: one look at those bytes tells, without
+    // asking each order. Once the bytes are known the record writer has looked already
+    // (leaves_keys), and a write that comes here changes some of them.
+    if (both && n > 0 && !key_spans_ready_ && read_bytes_known() &&
+        same_read_bytes(old_image.bytes, new_image.bytes)) {
+        same_.assign(n, 1);
+        untouched_ = true;
+        return;
+    }
+    same_.assign(n, 0);
     untouched_ = both && n > 0;
     if (both) {
         size_t from = 0, to = 0;
@@ -993,7 +1049,10 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     }
     if (untouched_) return;
     Written* known = old_image.bytes.empty() ? nullptr : find_written(old_image.recno);
-    if (known && known->keys.size() == n && known->image == old_image.bytes) {
+    // The kept image is most often the record as stored (one comparison of the whole); else
+    // the bytes the orders read tell.
+    if (known && known->keys.size() == n &&
+        (known->image == old_image.bytes || same_read_bytes(known->image, old_image.bytes))) {
         old_keys_.swap(known->keys);
         old_keys_whole_ = true;
     } else {
@@ -1045,13 +1104,8 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
     } release{held_};
     if (untouched_) {
         untouched_ = false;
-        // The keys the record had are its keys still.
-        if (Written* known = find_written(new_image.recno)) {
-            if (known->image == old_image.bytes && new_image.bytes.size() == known->image.size())
-                known->image.assign(new_image.bytes);
-            else
-                known->valid = false;
-        }
+        // The keys the record had are its keys still. Kept ones stay as they are: they are
+        // taken only for an image that reads as the kept one to every order.
         return;
     }
     // Keys are worked out before the tree is changed; an order the write left alone keeps

@@ -210,6 +210,7 @@ class CdxBag : public OrderBag {
 
     void before_write(const RecordImage& old_image, const RecordImage& new_image) override;
     void after_write(const RecordImage& old_image, const RecordImage& new_image) override;
+    bool leaves_keys(const RecordImage& old_image, const RecordImage& new_image) override;
     void write_failed() override;
     void abandon() override { file_->abandon(); }
     void rebuild() override;
@@ -287,6 +288,16 @@ class CdxBag : public OrderBag {
     void take_spare_written();
     Written* find_written(uint32_t recno);
     void forget_written();
+    // Whether two images of a record give every order the same key and the same place under
+    // its FOR condition because the bytes the orders read are equal (all of the images when
+    // an order reads something else): a kept record's keys hold for any image that agrees
+    // with the kept one there. The bytes read by all orders, merged (key_spans_whole_: every
+    // order's are known), are worked out once for the orders the bag has.
+    bool same_read_bytes(std::string_view a, std::string_view b);
+    bool read_bytes_known();  // whether every order's bytes are known (worked out if need be)
+    std::vector<std::pair<uint32_t, uint32_t>> key_spans_;
+    bool key_spans_ready_ = false;
+    bool key_spans_whole_ = false;
     // The key order i gives the record the table shows, into out.
     void record_key_into(size_t i, std::string& out);
 };

@@ -11,6 +11,7 @@
 //     Both calls run with the table's work area selected, so a key expression evaluated through
 //     the expression language (unqualified field names) sees the image being indexed. For an
 //     append, old.bytes is empty. A bag takes and releases its own file lock around the pair.
+//     A write that every bag says leaves its keys alone (leaves_keys) goes without the pair.
 //     Pack and zap call rebuild() afterwards; commit calls flush(true) (fsync).
 //
 //  2. A work area with a controlling order navigates through it: go top, go bottom, skip and
@@ -93,6 +94,10 @@ class OrderBag {
 
     virtual void before_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
     virtual void after_write(const RecordImage& old_image, const RecordImage& new_image) = 0;
+    // Whether a write of a stored record from old_image to new_image surely changes no key and
+    // no FOR condition of the bag, told without evaluating anything (false when that would be
+    // needed): the pair above would then do nothing, and the write goes without it.
+    virtual bool leaves_keys(const RecordImage&, const RecordImage&) { return false; }
     // The record could not be written after before_write (after_write does not come).
     virtual void write_failed() {}
     // The table could not write what it holds: changes kept in memory are dropped and the

@@ -971,7 +971,10 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     if (batch_ && !locks_->file_locked()) end_batch();
     RecordImage oldi{recno, old_image};
     RecordImage newi{recno, new_image};
-    if (!bags_.empty()) {
+    // A write no bag's keys see (most writes of a save) is stored without visiting the bags.
+    bool keyed = false;
+    for (auto& b : bags_) keyed = keyed || !b->leaves_keys(oldi, newi);
+    if (keyed) {
         ShownImage show(*this, old_image);
         // Two pointers, so that the call is kept inside the std::function, not allocated.
         const RecordImage* images[2] = {&oldi, &newi};
@@ -986,7 +989,7 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
         throw;
     }
     modified_ = true;
-    if (!bags_.empty()) {
+    if (keyed) {
         ShownImage show(*this, new_image);
         // Two pointers, so that the call is kept inside the std::function, not allocated.
         const RecordImage* images[2] = {&oldi, &newi};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
@@ -16,6 +17,7 @@
 namespace platform::db {
 namespace {
 
+using testing::Station;
 using testing::TempFolder;
 
 const std::vector<FieldDef> kFields = {
@@ -147,6 +149,152 @@ TEST(Speed3UnchangedKeys, ABagTakesNoKeysFromTheBagOfAnotherTable) {
     bag.rebuild();
     EXPECT_EQ(kept, entries(bag));
     areas().close(a);
+}
+
+
+// Fields and tags of every kind a key can read a record through: a plain field, a descending
+// tag, a function, a FOR condition, the deletion flag, a date; with_memo adds a tag on a memo's
+// text (its bytes in the record are only the block number).
+const std::vector<FieldDef> kMixedFields = {{"KOD", 'C', 6, 0},   {"NAZWA", 'C', 10, 0},
+                                            {"CENA", 'N', 8, 2},  {"UWAGI", 'C', 10, 0},
+                                            {"DATA", 'D', 8, 0},  {"OPIS", 'M', 10, 0}};
+enum MixedField { kKod, kNazwa, kCena, kUwagi, kData, kOpis };
+
+void make_mixed(const std::string& path, bool with_memo) {
+    Table::create(path, kMixedFields, {.structural_index = true});
+    int a = areas().open(path, "m", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(w.append_blank());
+        w.put(kKod, Value("K" + std::to_string(i)));
+        w.put(kNazwa, Value("n" + std::to_string(i)));
+        w.put(kCena, Value(2.0 * i + 3, 8, 2));
+        w.put(kData, Value(make_date(2024, 1, i + 1)));
+        w.put(kOpis, Value::memo("opis " + std::to_string(i)));
+        w.table().flush_record();
+    }
+    w.table().unlock_all();
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ord_create(w, "", {"DKOD", "KOD", "", false, true});
+    ord_create(w, "", {"NAZWA", "UPPER(NAZWA)", "", false, false});
+    ord_create(w, "", {"DROGIE", "KOD", "CENA > 6", false, false});
+    ord_create(w, "", {"ZYWE", "NAZWA", ".NOT. DELETED()", false, false});
+    ord_create(w, "", {"DATA", "DTOS(DATA)+KOD", "", false, false});
+    if (with_memo) ord_create(w, "", {"OPIS", "LEFT(OPIS,6)+KOD", "", false, false});
+    areas().close(a);
+}
+
+// One write of a record: a field's new value, or the deletion flag set (kDelete) or taken
+// off (kRecall), through the work area as the program writes.
+constexpr int kDelete = -1, kRecall = -2;
+struct Write {
+    const char* what;
+    uint32_t recno;
+    int field;
+    Value value;
+};
+
+void write_one(WorkArea& w, const Write& c) {
+    w.go_to(c.recno);
+    ASSERT_TRUE(w.table().lock_record(c.recno));
+    if (c.field == kDelete)
+        w.delete_record();
+    else if (c.field == kRecall)
+        w.recall();
+    else
+        w.put(c.field, c.value);
+    w.table().flush_record();
+    w.table().unlock_all();
+}
+
+// Writes that leave every key alone come between writes that move keys, so that the old keys
+// of a record are the ones kept from its last write: after each write every tag is what a
+// build from scratch makes of the records, in exclusive and in shared use, with and without
+// a tag whose key the record's bytes do not tell (a memo's text: the writes of memo texts are
+// made without that tag, whose old key would be read from the memo file already rewritten).
+TEST(Speed3UnchangedKeys, KeptKeysOfAWrittenRecordFollowEveryKindOfTag) {
+    const std::vector<Write> writes = {
+        {"a field no tag reads", 2, kUwagi, Value("u1")},
+        {"a field read through a function", 2, kNazwa, Value("zmiana")},
+        {"a field no tag reads, after a key moved", 2, kUwagi, Value("u2")},
+        {"a date field, after an untouched write", 2, kData, Value(make_date(2025, 5, 5))},
+        {"the deletion flag of a FOR condition", 2, kDelete, Value()},
+        {"the deletion flag taken off", 2, kRecall, Value()},
+        {"a field of a FOR condition", 3, kCena, Value(9.0, 8, 2)},
+        {"a field no tag reads, inside the FOR condition", 3, kUwagi, Value("u3")},
+        {"the field of a plain and a descending tag", 3, kKod, Value("A0")},
+        {"the text of a memo", 1, kOpis, Value::memo("inny tekst")},
+        {"a field no tag reads, after the memo", 1, kUwagi, Value("u4")},
+        {"the text of a memo again", 1, kOpis, Value::memo("opis 9")},
+        {"a key field given the value it has", 4, kKod, Value("K3")},
+    };
+    for (bool exclusive : {false, true})
+        for (bool with_memo : {false, true}) {
+            SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") +
+                         (with_memo ? ", with a memo tag" : ""));
+            TempFolder dir;
+            const std::string path = dir.file("m.dbf");
+            make_mixed(path, with_memo);
+            int a = areas().open(path, "m", {.exclusive = exclusive}, 0, true);
+            WorkArea& w = *areas().area(a);
+            CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+            for (const Write& c : writes) {
+                if (with_memo && c.field == kOpis) continue;
+                SCOPED_TRACE(c.what);
+                write_one(w, c);
+                std::vector<Entries> kept = entries(bag);
+                bag.rebuild();
+                EXPECT_EQ(kept, entries(bag));
+            }
+            w.set_order("DKOD");
+            EXPECT_TRUE(w.seek(Value("A0")));
+            EXPECT_FALSE(w.seek(Value("K2")));
+            w.set_order("DATA");
+            EXPECT_TRUE(w.seek(Value("20250505")));
+            areas().close(a);
+        }
+}
+
+// Another station changes the key of a record this process wrote last: the keys this process
+// kept for it are not the record's any more, and its next writes (one that leaves the keys
+// alone, then one that moves one) start from the keys the record has in the index.
+TEST(Speed3UnchangedKeys, KeptKeysAreNotTrustedAfterAnotherStationWrote) {
+    TempFolder dir;
+    const std::string path = dir.file("m.dbf");
+    make_mixed(path, false);
+    Station other([&](Station& s) {
+        s.receive();  // "write"
+        int a = areas().open(path, "m", {}, 0, true);
+        WorkArea& w = *areas().area(a);
+        write_one(w, {"", 1, kKod, Value("X1")});
+        write_one(w, {"", 1, kNazwa, Value("obca")});
+        areas().close(a);
+        s.send("written");
+        s.receive();
+    });
+    int a = areas().open(path, "m", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    write_one(w, {"", 1, kKod, Value("P1")});
+    write_one(w, {"", 1, kUwagi, Value("u1")});
+    other.send("write");
+    ASSERT_EQ(other.receive(), "written");
+    write_one(w, {"", 1, kUwagi, Value("u2")});
+    write_one(w, {"", 1, kNazwa, Value("nasza")});
+    write_one(w, {"", 1, kKod, Value("Q1")});
+    std::vector<Entries> kept = entries(bag);
+    bag.rebuild();
+    EXPECT_EQ(kept, entries(bag));
+    w.set_order("KOD");
+    EXPECT_TRUE(w.seek(Value("Q1")));
+    EXPECT_FALSE(w.seek(Value("X1")));
+    EXPECT_FALSE(w.seek(Value("P1")));
+    w.set_order("NAZWA");
+    EXPECT_TRUE(w.seek(Value("NASZA")));
+    EXPECT_FALSE(w.seek(Value("OBCA")));
+    areas().close(a);
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
 }
 
 }  // namespace
