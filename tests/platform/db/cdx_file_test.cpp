@@ -376,6 +376,27 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
     }
 }
 
+// Whether every leaf of the tag on disk is the whole encoding of its entries in memory, or, for
+// a leaf at an offset in foreign, the page written there (no change reached it).
+bool leaves_on_disk_are_encodings(const std::string& path, CdxTag& t,
+                                  const std::map<uint32_t, std::string>* foreign = nullptr) {
+    std::ifstream raw(path, std::ios::binary);
+    for (CdxPos p = t.first(); p.valid();) {
+        std::string on_disk(cdx::kPage, '\0'), whole(cdx::kPage, '\0');
+        raw.seekg(p.leaf->off);
+        raw.read(on_disk.data(), cdx::kPage);
+        cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(whole.data()));
+        if (on_disk != whole) {
+            if (!foreign) return false;
+            auto it = foreign->find(p.leaf->off);
+            if (it == foreign->end() || on_disk != it->second) return false;
+        }
+        p.idx = static_cast<int>(p.leaf->size()) - 1;
+        t.next(p);
+    }
+    return true;
+}
+
 // Each change written at once (shared use), every leaf of the file as the whole encoding of its
 // entries writes it: a leaf encoded again from the image of its last encoding keeps no byte of
 // what it held before. Keys go in and out at a leaf's start (blank keys, sorting first), its
@@ -400,19 +421,7 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         std::mt19937 rng(41);
         std::set<Entry> model;
         const std::string blank(c.len, ' ');
-        auto leaves_hold = [&]() {
-            std::ifstream raw(path, std::ios::binary);
-            for (CdxPos p = t.first(); p.valid();) {
-                std::string on_disk(cdx::kPage, '\0'), whole(cdx::kPage, '\0');
-                raw.seekg(p.leaf->off);
-                raw.read(on_disk.data(), cdx::kPage);
-                cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(whole.data()));
-                if (on_disk != whole) return false;
-                p.idx = static_cast<int>(p.leaf->size()) - 1;
-                t.next(p);
-            }
-            return true;
-        };
+        auto leaves_hold = [&]() { return leaves_on_disk_are_encodings(path, t); };
         for (int step = 0; step < 6000; ++step) {
             const int what = static_cast<int>(rng() % 8);
             if (model.size() < c.entries && what < 5) {
@@ -544,20 +553,7 @@ TEST(CdxLeafImage, LeavesReadUnderTheWriteLockAreWrittenAsTheirWholeEncoding) {
     EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
     // A leaf on disk is the whole encoding of its entries, or the page written above when no
     // change reached it.
-    auto leaves_hold = [&]() {
-        std::ifstream raw(path, std::ios::binary);
-        for (CdxPos p = t.first(); p.valid();) {
-            std::string on_disk(cdx::kPage, '\0'), whole(cdx::kPage, '\0');
-            raw.seekg(p.leaf->off);
-            raw.read(on_disk.data(), cdx::kPage);
-            cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(whole.data()));
-            auto it = foreign.find(p.leaf->off);
-            if (on_disk != whole && (it == foreign.end() || on_disk != it->second)) return false;
-            p.idx = static_cast<int>(p.leaf->size()) - 1;
-            t.next(p);
-        }
-        return true;
-    };
+    auto leaves_hold = [&]() { return leaves_on_disk_are_encodings(path, t, &foreign); };
     size_t changed_foreign = 0;
     for (int step = 0; step < 800; ++step) {
         f->abandon();  // the change reads its pages under the write lock

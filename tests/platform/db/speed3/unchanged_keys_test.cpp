@@ -36,6 +36,13 @@ std::vector<Entries> entries(CdxBag& bag) {
     return out;
 }
 
+// Every tag of the bag holds what a build from scratch gives it.
+void expect_as_rebuilt(CdxBag& bag) {
+    const std::vector<Entries> kept = entries(bag);
+    bag.rebuild();
+    EXPECT_EQ(kept, entries(bag));
+}
+
 TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
     TempFolder dir;
     const std::string path = dir.file("k.dbf");
@@ -88,9 +95,7 @@ TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
         w.table().flush_record();
         w.table().unlock_all();
         EXPECT_EQ(bag.file().version() != before, c.index_changes);
-        std::vector<Entries> kept = entries(bag);
-        bag.rebuild();
-        EXPECT_EQ(kept, entries(bag));
+        expect_as_rebuilt(bag);
     }
     // A record written again after an untouched write still takes the keys it has as old keys.
     w.go_to(2);
@@ -100,9 +105,7 @@ TEST(Speed3UnchangedKeys, OnlyWritesThatChangeAKeyReachTheIndex) {
     w.put(0, Value("Z9"));
     w.table().flush_record();
     w.table().unlock_all();
-    std::vector<Entries> kept = entries(bag);
-    bag.rebuild();
-    EXPECT_EQ(kept, entries(bag));
+    expect_as_rebuilt(bag);
     w.set_order("KOD");
     EXPECT_TRUE(w.seek(Value("Z9")));
     EXPECT_FALSE(w.seek(Value("B2")));
@@ -242,9 +245,7 @@ TEST(Speed3UnchangedKeys, KeptKeysOfAWrittenRecordFollowEveryKindOfTag) {
                 if (with_memo && c.field == kOpis) continue;
                 SCOPED_TRACE(c.what);
                 write_one(w, c);
-                std::vector<Entries> kept = entries(bag);
-                bag.rebuild();
-                EXPECT_EQ(kept, entries(bag));
+                expect_as_rebuilt(bag);
             }
             w.set_order("DKOD");
             EXPECT_TRUE(w.seek(Value("A0")));
@@ -282,9 +283,7 @@ TEST(Speed3UnchangedKeys, KeptKeysAreNotTrustedAfterAnotherStationWrote) {
     write_one(w, {"", 1, kUwagi, Value("u2")});
     write_one(w, {"", 1, kNazwa, Value("nasza")});
     write_one(w, {"", 1, kKod, Value("Q1")});
-    std::vector<Entries> kept = entries(bag);
-    bag.rebuild();
-    EXPECT_EQ(kept, entries(bag));
+    expect_as_rebuilt(bag);
     w.set_order("KOD");
     EXPECT_TRUE(w.seek(Value("Q1")));
     EXPECT_FALSE(w.seek(Value("X1")));
