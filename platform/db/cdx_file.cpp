@@ -324,17 +324,8 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
     n->off = off;
     n->klen = t.key_len_;
     n->pad = cdx_pad_char(t.type_);
-    // In shared use a leaf read under the write lock is mostly read to be changed, and its
-    // changes are written when the lock ends: the bytes read are the image its encoding then
-    // starts from.
-    CdxLeafImage* image = nullptr;
-    if (!exclusive_ && write_depth_ > 0 && (get16(buf + kPgAttr) & kAttrLeaf)) {
-        n->image = std::make_shared<CdxLeafImage>();
-        image = n->image.get();
-    }
     std::string error;
-    if (!cdx_decode_page(buf, *n, &error, image))
-        t.fail("page " + std::to_string(off) + ": " + error);
+    if (!cdx_decode_page(buf, *n, &error)) t.fail("page " + std::to_string(off) + ": " + error);
     if (cache_.size() >= cache_limit_) {
         // Leaves go first (a walk or a seek needs the few interior pages again and again);
         // about half of the cache is kept, and pages changed under the write lock always.
@@ -436,7 +427,7 @@ void CdxFile::flush() {
         return;
     // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
     // written with one call. A page freed stands with no page (its next free page is written).
-    std::vector<std::pair<uint32_t, CdxNode*>> offs;
+    std::vector<std::pair<uint32_t, const CdxNode*>> offs;
     offs.reserve(dirty_count_ + freed_.size());
     for (auto& n : dirty_)
         if (n->dirty) offs.emplace_back(n->off, n.get());
@@ -453,7 +444,7 @@ void CdxFile::flush() {
         if (run.empty()) run_start = off;
         run.resize(run.size() + kPage);
         unsigned char* buf = run.data() + run.size() - kPage;
-        if (CdxNode* n = offs[i].second) {
+        if (const CdxNode* n = offs[i].second) {
             if (!n->fits()) fail("internal error: page overflow");
             if (n->leaf())
                 cdx_encode_leaf_again(*n, image_of(*n), buf);
@@ -481,16 +472,11 @@ void CdxFile::flush() {
     ++generation_;
 }
 
-CdxLeafImage& CdxFile::image_of(CdxNode& n) {
-    // In shared use every write lock writes the leaves it changed, any of the cached ones (keys
-    // of records anywhere in the tags): each leaf keeps its own image.
-    if (!exclusive_) {
-        if (!n.image) n.image = std::make_shared<CdxLeafImage>();
-        return *n.image;
-    }
-    // In exclusive use a leaf changed again is mostly one of the few changed just before (the
-    // end of a tag that grows, the leaf of a record being filled): a handful of images, the
-    // oldest one reused.
+CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
+    // A leaf changed again is mostly one of the few changed just before (the end of a tag that
+    // grows, the leaf of a record being filled): a handful of images, the oldest one reused.
+    // (An image kept with every leaf in shared use, and one made from the bytes of every leaf
+    // read under the write lock, cost more in allocation than their encoding saves.)
     const size_t have = images_.size();
     size_t slot = have, oldest = 0;
     for (size_t i = 0; i < have; ++i) {

@@ -320,9 +320,8 @@ class CdxFile {
     void stream_leaf(const CdxNode& n, const uint8_t* dups, const uint8_t* trails);
     unsigned char* stream_slot(const CdxNode& n);  // the room of the next streamed page
     void mark_busy();
-    // The image of the last encoding of this leaf (in shared use its own; in exclusive use the
-    // image of its page, else of another leaf, the oldest).
-    CdxLeafImage& image_of(CdxNode& n);
+    // The image of the last encoding of this leaf's page, else of another leaf (the oldest).
+    CdxLeafImage& image_of(const CdxNode& n);
     void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;

@@ -462,9 +462,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     image.valid = true;
 }
 
-bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
-                     CdxLeafImage* image) {
-    if (image) image->valid = false;
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
     n.left = get32(buf + kPgLeft);
@@ -509,7 +507,6 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
     size_t stored = 0;
     uint32_t max_rec = 0;
     n.sized_ = false;
-    if (image) image->key_at.resize(cnt);
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         if (std::endian::native == std::endian::little && ep + 8 <= kPage) {
@@ -528,7 +525,6 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
         if (dup) std::memcpy(k, k - klen, dup);
         std::memcpy(k + dup, buf + kp, len);
         std::memset(k + dup + len, n.pad, tr);
-        if (image) image->key_at[i] = static_cast<uint16_t>(kp);
         n.recs[i] = static_cast<uint32_t>(v & rmask);
         // The key and the one before share their first dup bytes: the order is in the rest.
         if (i > 0 && std::memcmp(k - klen + dup, k + dup, klen - dup) > 0)
@@ -545,22 +541,6 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
         n.stored_ = stored;
         n.max_rec_ = max_rec;
         n.sized_ = true;
-    }
-    if (image && as_ours) {
-        // The entries' bytes are those of this engine's layout only when every field and mask
-        // is the one it writes: then each entry's bits are its record and counts alone.
-        const CdxLeafLayout lay = cdx_leaf_layout(klen, max_rec);
-        const unsigned count_mask = (1u << lay.count_bits) - 1;
-        if (nb == lay.bytes && rbits == lay.rec_bits && dbits == lay.count_bits &&
-            tbits == lay.count_bits && dmask == count_mask && tmask == count_mask &&
-            rmask == (lay.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << lay.rec_bits) - 1)) {
-            image->klen = klen;
-            image->pad = n.pad;
-            image->keys.assign(n.keys);
-            image->recs.assign(n.recs.begin(), n.recs.end());
-            std::memcpy(image->page, buf, kPage);
-            image->valid = true;
-        }
     }
     return true;
 }

@@ -19,7 +19,6 @@
 namespace platform::db {
 
 class CdxTag;
-struct CdxLeafImage;
 
 // The widths of a leaf entry: duplicate and trailing counts take as many bits as the key length
 // needs, the record number the rest of the smallest whole number of bytes (at least three)
@@ -47,9 +46,6 @@ struct CdxNode {
     std::string keys;
     std::vector<uint32_t> recs, childs;
     bool dirty = false;  // changed since the file last had it (in the file's list of such)
-    // In shared use, the image of the leaf's last encoding (or of the page it was read from),
-    // from which its next encoding copies the entries that stayed as they were.
-    std::shared_ptr<CdxLeafImage> image;
 
     bool leaf() const { return attr & cdx::kAttrLeaf; }
     bool root() const { return attr & cdx::kAttrRoot; }
@@ -83,8 +79,7 @@ struct CdxNode {
     size_t leaf_split_point() const;
 
   private:
-    friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
-                                CdxLeafImage* image);
+    friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
     mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
     mutable uint32_t max_rec_ = 0;        // a record number of the most bits (layout_rec)
@@ -160,10 +155,7 @@ struct CdxLeafImage {
 // image of this encoding.
 void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char* buf);
 // Decodes kPage bytes into n (klen and pad already set); false with *error saying what is
-// wrong with the page. With an image, a leaf whose bytes are those cdx_encode_page writes of its
-// entries (as this engine compresses and lays them out) makes the image of that encoding; any
-// other page leaves the image not valid.
-bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error,
-                     CdxLeafImage* image = nullptr);
+// wrong with the page.
+bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
 
 }  // namespace platform::db
