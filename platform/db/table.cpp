@@ -191,8 +191,18 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     } catch (const FileError&) {
         auto probe = TableLocks::of(path, t->fd_, !options.read_only);
         if (probe->lock_open_mode(false)) {
+            // Nobody has the table alone now, but a holder may have finished its rewrite and
+            // let go between the read and this lock: read again under the lock, and only what
+            // still looks damaged is said to be damaged (the next attempt opens the rest).
+            bool sound = false;
+            try {
+                t->read_header();
+                sound = true;
+            } catch (const FileError&) {
+            }
             probe->release_open_mode(false);
-            throw;
+            if (!sound) throw;
+            return nullptr;
         }
         if (!last && !options.exclusive && !probe->open_mode_excluded_here(false)) return nullptr;
         throw_in_use(path, options.exclusive);
