@@ -2,7 +2,6 @@
 #include "platform/core/strings.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,8 +9,8 @@
 #include <cstring>
 
 #include "platform/core/dates.h"
-#include "platform/core/name_key.h"
 #include "platform/db/errors.h"
+#include "platform/db/field_name_table.h"
 
 namespace platform::db {
 
@@ -104,44 +103,6 @@ std::string check_field(const Field& f, bool vfp) {
     return {};
 }
 
-// The field names of one header met so far, to find a name given twice: their keys in an
-// open-addressed table (a power of two, at least twice the names), so that each name costs a
-// hash and a compare of two words instead of a node of a tree and its string.
-class FieldNames {
-  public:
-    explicit FieldNames(size_t expected) {
-        size_t size = 16;
-        while (size < 2 * expected) size *= 2;
-        slots_.assign(size, NameKey{});
-    }
-    // False when the name was met before. Names are at most 11 characters (a descriptor's).
-    bool insert(std::string_view name) {
-        if (2 * (count_ + 1) > slots_.size()) {
-            std::vector<NameKey> old(2 * slots_.size());
-            old.swap(slots_);
-            for (const NameKey& k : old)
-                if (!k.empty()) *free_slot(k) = k;
-        }
-        const NameKey key = make_name_key(name);
-        NameKey* at = free_slot(key);
-        if (*at == key) return false;
-        *at = key;
-        ++count_;
-        return true;
-    }
-
-  private:
-    // The slot holding key, or the free one where it would go (a name's key is never empty:
-    // its length is in it).
-    NameKey* free_slot(const NameKey& key) {
-        const size_t mask = slots_.size() - 1;
-        size_t i = static_cast<size_t>(key.hash() >> (64 - std::countr_zero(slots_.size())));
-        while (!slots_[i].empty() && !(slots_[i] == key)) i = (i + 1) & mask;
-        return &slots_[i];
-    }
-    std::vector<NameKey> slots_;
-    size_t count_ = 0;
-};
 
 }  // namespace
 
@@ -191,7 +152,8 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     // At most one descriptor in each 32 bytes of the header after its prefix.
     const size_t most_fields = std::min<size_t>((h.header_length - kHeaderPrefix) / 32, 2047);
     h.fields.reserve(most_fields);
-    FieldNames names(most_fields);
+    FieldNameTable names;
+    names.reset(most_fields);
     while (true) {
         if (pos >= h.header_length) throw FileError(path, "field descriptors not terminated");
         if (bytes[pos] == '\r') break;
@@ -219,7 +181,8 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
         }
         std::string bad = check_field(f, vfp);
         if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad);
-        if (!names.insert(f.name)) throw FileError(path, "field " + f.name + " repeated");
+        if (names.add(f.name, static_cast<int>(h.fields.size())) >= 0)
+            throw FileError(path, "field " + f.name + " repeated");
         f.offset = offset;
         offset += static_cast<uint32_t>(f.length);
         h.fields.push_back(std::move(f));
@@ -258,7 +221,8 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
     const bool vfp = h.visual_foxpro();
     uint32_t offset = 1;
     h.fields.reserve(defs.size());
-    FieldNames names(defs.size());
+    FieldNameTable names;
+    names.reset(defs.size());
     for (const FieldDef& d : defs) {
         Field f;
         if (d.name.empty() || d.name.size() > 10)
@@ -308,7 +272,7 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
         }
         std::string bad = check_field(f, vfp);
         if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad, expr::EG_CREATE);
-        if (!names.insert(f.name))
+        if (names.add(f.name, static_cast<int>(h.fields.size())) >= 0)
             throw FileError(path, "field " + f.name + " repeated", expr::EG_CREATE);
         f.offset = offset;
         offset += static_cast<uint32_t>(f.length);

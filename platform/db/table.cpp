@@ -336,18 +336,11 @@ std::string Table::memo_path() const {
 }
 
 void Table::index_names() {
-    size_t size = 16;
-    while (size < 2 * h_.fields.size()) size *= 2;
-    name_slots_.assign(size, NameSlot{});
-    name_shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    names_.reset(h_.fields.size());
     for (size_t i = 0; i < h_.fields.size(); ++i) {
         const std::string& name = h_.fields[i].name;
-        if (name.empty() || name.size() > kLongestFieldName) continue;
-        const NameKey key = make_name_key(name);
-        size_t at = static_cast<size_t>(key.hash() >> name_shift_);
-        while (name_slots_[at].index >= 0 && !(name_slots_[at].key == key))
-            at = (at + 1) & (size - 1);
-        if (name_slots_[at].index < 0) name_slots_[at] = NameSlot{key, static_cast<int>(i)};
+        if (!name.empty() && name.size() <= kLongestFieldName)
+            names_.add(name, static_cast<int>(i));
     }
 }
 

@@ -23,9 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/name_key.h"
 #include "platform/core/value.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/field_name_table.h"
 #include "platform/db/order_hooks.h"
 
 namespace platform::db {
@@ -78,20 +78,9 @@ class Table {
     const std::vector<Field>& fields() const { return h_.fields; }
     int field_count() const { return static_cast<int>(h_.fields.size()); }
     // 0-based index of a field (case and trailing blanks ignored), -1 when there is none.
-    int field_index(std::string_view name) const {
-        size_t n = name.size();
-        while (n > 0 && name[n - 1] == ' ') --n;
-        if (n == 0 || n > kLongestFieldName || name_slots_.empty()) return -1;
-        const NameKey key = make_name_key(name.substr(0, n));
-        const size_t mask = name_slots_.size() - 1;
-        for (size_t at = static_cast<size_t>(key.hash() >> name_shift_);; at = (at + 1) & mask) {
-            const NameSlot& slot = name_slots_[at];
-            if (slot.index < 0) return -1;
-            if (slot.key == key) return slot.index;
-        }
-    }
+    int field_index(std::string_view name) const { return names_.find(name); }
     // The longest field name a table holds (a descriptor's 11 bytes without their terminator).
-    static constexpr size_t kLongestFieldName = 11;
+    static constexpr size_t kLongestFieldName = FieldNameTable::kLongest;
     Date last_update() const;
 
     // Records. Numbers are 1-based; the phantom record lastrec + 1 has blank fields.
@@ -285,15 +274,7 @@ class Table {
     bool read_only_ = false;
     bool open_mode_taken_ = false;
     Header h_;
-    // The fields by name: each stored name's key in an open-addressed table (a power of two,
-    // at least twice the field count; a slot of index -1 is free), so that a look-up by name
-    // costs no allocation, one hash and a compare of two words.
-    struct NameSlot {
-        NameKey key;
-        int index = -1;
-    };
-    std::vector<NameSlot> name_slots_;
-    unsigned name_shift_ = 63;  // a key's slot: the top bits of its hash
+    FieldNameTable names_;  // the fields by name
     void index_names();
     std::shared_ptr<TableLocks> locks_;
     std::unique_ptr<MemoFile> memo_;
