@@ -243,6 +243,7 @@ struct FileOp {
     std::string path, to;
     uint64_t off = 0;
     std::string bytes;
+    bool with_next = false;  // a sync made at the same time as the next one
 };
 std::vector<FileOp>* g_watched = nullptr;
 
@@ -253,6 +254,7 @@ void watch(const platform::fileio::FileEvent& e) {
     op.off = e.off;
     op.path = *e.path;
     if (e.to) op.to = *e.to;
+    op.with_next = e.with_next;
     if (e.kind == K::Write) op.bytes.assign(static_cast<const char*>(e.bytes), e.n);
     g_watched->push_back(std::move(op));
 }
@@ -294,6 +296,7 @@ public:
             if (fd >= 0) made[p] = fd;
             return fd;
         };
+        std::vector<int> together;
         for (const Step& st : steps_) {
             const FileOp& op = ops_[st.op];
             const bool in_place = st.fd >= 0;
@@ -311,9 +314,22 @@ public:
                                            static_cast<off_t>(op.off)) < 0)
                         ok = false;
                     break;
-                case K::Sync:
-                    if (fd < 0 || ::fsync(fd) != 0) ok = false;
+                case K::Sync: {
+                    // Files the save forced at the same time are forced so here too.
+                    if (fd < 0) {
+                        ok = false;
+                        break;
+                    }
+                    together.push_back(fd);
+                    if (op.with_next) break;
+                    std::vector<int> errs(together.size(), 0);
+                    platform::fileio::force_together(together.data(), together.size(),
+                                                     errs.data());
+                    for (int e : errs)
+                        if (e != 0) ok = false;
+                    together.clear();
                     break;
+                }
                 case K::Truncate:
                     if (!in_place && (fd < 0 || ::ftruncate(fd, static_cast<off_t>(op.off)) != 0))
                         ok = false;

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <utility>
 #include <vector>
@@ -205,30 +208,180 @@ void close_file(int fd) {
     ::close(fd);
 }
 
-int sync(int fd) {
-    std::pair<dev_t, ino_t> key;
-    const bool regular = file_key(fd, &key);
-    if (regular) {
-        std::lock_guard<std::mutex> g(g_unsynced_mutex);
-        // Taken out before the flush: a write that comes meanwhile marks the file again.
-        if (g_unsynced.erase(key) == 0) return 0;
+namespace {
+
+int force_file(int fd) {
+    while (::fsync(fd) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+// A few threads that force files for sync_together, so that the disk has all of them at once.
+// The caller forces files too while any are left, so a crew that cannot grow (no thread to be
+// had) only makes the forcing one after another again. Threads do nothing else; they wait while
+// there is nothing to force. A forked child starts a crew of its own (the parent's threads are
+// not in it); the old one is kept reachable and never touched.
+class SyncCrew {
+  public:
+    static SyncCrew& mine() {
+        static std::mutex m;
+        static std::vector<SyncCrew*> crews;  // every crew ever made stays reachable
+        std::lock_guard<std::mutex> g(m);
+        if (crews.empty() || crews.back()->pid_ != ::getpid()) crews.push_back(new SyncCrew);
+        return *crews.back();
     }
-    if (g_watcher) {
-        FileEvent ev;
-        ev.kind = FileEvent::Kind::Sync;
-        ev.fd = fd;
-        tell(ev);
+
+    void force(const int* fds, size_t n, int* err) {
+        if (n == 0) return;
+        Batch b;
+        b.left = n;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            for (size_t i = 1; i < n; ++i) jobs_.push_back({fds[i], &err[i], &b});
+            grow(n - 1);
+        }
+        wake_.notify_all();
+        err[0] = force_file(fds[0]);
+        std::unique_lock<std::mutex> l(m_);
+        finish_one(b);
+        // Whatever no thread has taken yet is forced here.
+        while (!jobs_.empty()) {
+            Job j = jobs_.front();
+            jobs_.pop_front();
+            l.unlock();
+            *j.err = force_file(j.fd);
+            l.lock();
+            finish_one(*j.batch);
+        }
+        b.done_cv.wait(l, [&] { return b.left == 0; });
     }
-    int e = 0;
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        e = errno;
-        break;
+
+  private:
+    struct Batch {
+        size_t left = 0;
+        std::condition_variable done_cv;
+    };
+    struct Job {
+        int fd;
+        int* err;
+        Batch* batch;
+    };
+    static constexpr size_t kMaxThreads = 7;
+
+    SyncCrew() : pid_(::getpid()) {}
+
+    static void finish_one(Batch& b) {
+        if (--b.left == 0) b.done_cv.notify_all();
     }
+
+    // Under m_.
+    void grow(size_t wanted) {
+        while (threads_ < std::min(wanted, kMaxThreads)) {
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (const std::system_error&) {
+                return;
+            }
+            ++threads_;
+        }
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            wake_.wait(l, [&] { return !jobs_.empty(); });
+            Job j = jobs_.front();
+            jobs_.pop_front();
+            l.unlock();
+            *j.err = force_file(j.fd);
+            l.lock();
+            finish_one(*j.batch);
+        }
+    }
+
+    const pid_t pid_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    size_t threads_ = 0;
+};
+
+// Takes a file out of those to force: false when it has nothing of ours to force.
+bool take_unsynced(int fd, std::pair<dev_t, ino_t>* key, bool* regular) {
+    *regular = file_key(fd, key);
+    if (!*regular) return true;
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    // Taken out before the flush: a write that comes meanwhile marks the file again.
+    return g_unsynced.erase(*key) != 0;
+}
+
+void tell_sync(int fd, bool with_next) {
+    if (!g_watcher) return;
+    FileEvent ev;
+    ev.kind = FileEvent::Kind::Sync;
+    ev.fd = fd;
+    ev.with_next = with_next;
+    tell(ev);
+}
+
+void after_sync(int e, bool regular, const std::pair<dev_t, ino_t>& key) {
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
     ++g_syncs;
     if (e != 0 && regular) g_unsynced.insert(key);
+}
+
+}  // namespace
+
+int sync(int fd) {
+    std::pair<dev_t, ino_t> key;
+    bool regular = false;
+    if (!take_unsynced(fd, &key, &regular)) return 0;
+    tell_sync(fd, false);
+    const int e = force_file(fd);
+    after_sync(e, regular, key);
     return e;
+}
+
+void force_together(const int* fds, size_t n, int* err) {
+    if (n == 1)
+        err[0] = force_file(fds[0]);
+    else
+        SyncCrew::mine().force(fds, n, err);
+}
+
+void sync_together(const int* fds, size_t n, int* err) {
+    struct Forced {
+        bool regular;
+        std::pair<dev_t, ino_t> key;
+        size_t at;
+    };
+    std::vector<Forced> forced;
+    std::vector<int> fd_list;
+    forced.reserve(n);
+    fd_list.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        err[i] = 0;
+        Forced f{false, {}, i};
+        if (take_unsynced(fds[i], &f.key, &f.regular)) {
+            forced.push_back(f);
+            fd_list.push_back(fds[i]);
+        }
+    }
+    try {
+        for (size_t i = 0; i < fd_list.size(); ++i) tell_sync(fd_list[i], i + 1 < fd_list.size());
+    } catch (...) {
+        // Taken out and not forced: marked again.
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        for (const Forced& t : forced)
+            if (t.regular) g_unsynced.insert(t.key);
+        throw;
+    }
+    std::vector<int> errs(fd_list.size(), 0);
+    force_together(fd_list.data(), fd_list.size(), errs.data());
+    for (size_t i = 0; i < forced.size(); ++i) {
+        after_sync(errs[i], forced[i].regular, forced[i].key);
+        err[forced[i].at] = errs[i];
+    }
 }
 
 uint64_t syncs_done() {

@@ -29,6 +29,13 @@ void close_file(int fd);
 // Forces the file to disk; a regular file this process has not written (nor cut) since it last
 // forced it is left as it is, having nothing of ours to force.
 int sync(int fd);
+// Forces several files to disk at the same time, each as sync would, and waits for all of them:
+// the disk takes their pages in one go instead of one file after another. err[i] gets 0 or the
+// errno value of fds[i]. The watcher hears of each forced file, in the order given (the first
+// with `with_next` set on all but the last), before any of them is started.
+void sync_together(const int* fds, size_t n, int* err);
+// Only the forcing of sync_together, for files written by other means (benchmarks).
+void force_together(const int* fds, size_t n, int* err);
 // How many times sync forced a file to disk, since the process started (for benchmarks).
 uint64_t syncs_done();
 // Starts writing the file's changed pages to disk and returns without waiting for them (a later
@@ -67,6 +74,7 @@ struct FileEvent {
     size_t n = 0;                 // Write: how many
     const std::string* path = nullptr;  // the file (Rename: its old name), the folder
     const std::string* to = nullptr;    // Rename: the new name
+    bool with_next = false;             // Sync: forced at the same time as the next Sync
 };
 using FileWatcher = void (*)(const FileEvent&);
 void watch_files(FileWatcher watcher);

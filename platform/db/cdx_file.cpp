@@ -105,9 +105,12 @@ void CdxFile::fail(const std::string& what) const {
 }
 
 void CdxFile::sync() {
-    if (int e = fileio::sync(fd_))
-        throw CdxError(path_, std::string("cannot write the index: ") + std::strerror(e),
-                       kErrWrite);
+    if (int e = fileio::sync(fd_)) sync_failed(this, e);
+}
+
+void CdxFile::sync_failed(const void* file, int err) {
+    throw CdxError(static_cast<const CdxFile*>(file)->path_,
+                   std::string("cannot write the index: ") + std::strerror(err), kErrWrite);
 }
 
 void CdxFile::start_write_back() {

@@ -275,6 +275,8 @@ class CdxFile {
     void write_through();
     // Forces what was written to disk.
     void sync();
+    // The file as sync forces it, for a table forcing several files at the same time.
+    ForcedFile forced() const { return {fd_, &CdxFile::sync_failed, this}; }
     // Starts the write-back of what was written, without waiting for it.
     void start_write_back();
 
@@ -283,6 +285,7 @@ class CdxFile {
 
   private:
     friend class CdxTag;
+    static void sync_failed(const void* file, int err);
     CdxFile() = default;
 
     [[noreturn]] void fail(const std::string& what) const;

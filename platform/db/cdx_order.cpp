@@ -1274,6 +1274,11 @@ void CdxBag::flush(bool durable) {
     if (durable) file_->sync();
 }
 
+void CdxBag::files_to_force(ForcedFiles& out) {
+    file_->write_through();
+    out.push_back(file_->forced());
+}
+
 void CdxBag::start_write_back() {
     file_->write_through();
     file_->start_write_back();

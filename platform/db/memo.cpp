@@ -237,6 +237,16 @@ void MemoFile::flush(bool durable) {
         throw FileError(path_, "cannot force the memo file to disk", expr::EG_WRITE);
 }
 
+void MemoFile::files_to_force(ForcedFiles& out) const {
+    if (!writable_) return;
+    out.push_back({fd_,
+                   [](const void* m, int) {
+                       throw FileError(static_cast<const MemoFile*>(m)->path_,
+                                       "cannot force the memo file to disk", expr::EG_WRITE);
+                   },
+                   this});
+}
+
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind, bool writable,
                                          bool shared) {
     int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);

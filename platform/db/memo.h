@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/forced_file.h"
 
 namespace platform::db {
 
@@ -38,6 +39,8 @@ class MemoFile {
     // Empties the file (zap).
     virtual void clear() = 0;
     void flush(bool durable);
+    // The file a durable flush forces (none when the file is not written through here).
+    void files_to_force(ForcedFiles& out) const;
 
   protected:
     MemoFile(std::string path, int fd, bool writable, bool shared)

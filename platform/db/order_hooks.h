@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "platform/db/forced_file.h"
 
 namespace platform::db {
 
@@ -107,6 +108,12 @@ class OrderBag {
     virtual void rebuild() = 0;
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
+    // Writes buffered pages and names the files a durable flush forces, for the table to force
+    // together with its own; a bag that cannot name them forces them here.
+    virtual void files_to_force(ForcedFiles& out) {
+        (void)out;
+        flush(true);
+    }
     // Writes buffered pages and starts their write-back to disk without waiting for it.
     virtual void start_write_back() {}
     // A run of record writes under the table's file lock (see Table::WriteBatch): the bag may

@@ -85,8 +85,10 @@ bool write_rekord(const Value& fields) {
 }
 
 bool flush_all() {
+    std::vector<Table*> tables;
     for (int i = 1; i <= areas().highest_used(); ++i)
-        if (WorkArea* w = areas().area(i)) w->table().flush(true);
+        if (WorkArea* w = areas().area(i)) tables.push_back(&w->table());
+    force_tables(tables);
     return true;
 }
 

@@ -1162,18 +1162,47 @@ void Table::flush_pending() {
     pending_first_ = 0;
 }
 
-void Table::flush(bool durable) {
-    if (fd_ < 0) return;
+void Table::write_out() {
     flush_record();
     write_held();
     flush_pending();
     if (header_pending_) write_header_counts(true);
-    for (auto& b : bags_) b->flush(durable);
-    if (durable && !read_only_) {
-        if (fileio::sync(fd_) != 0)
-            throw FileError(path_, "cannot force the table to disk", expr::EG_WRITE);
-        if (memo_) memo_->flush(true);
+}
+
+void Table::flush(bool durable) {
+    if (fd_ < 0) return;
+    if (durable) {
+        Table* self = this;
+        force_tables(std::span<Table* const>(&self, 1));
+        return;
     }
+    write_out();
+    for (auto& b : bags_) b->flush(false);
+}
+
+void Table::files_to_force(ForcedFiles& out) {
+    if (fd_ < 0) return;
+    write_out();
+    for (auto& b : bags_) b->files_to_force(out);
+    if (read_only_) return;
+    out.push_back({fd_,
+                   [](const void* t, int) {
+                       throw FileError(static_cast<const Table*>(t)->path_,
+                                       "cannot force the table to disk", expr::EG_WRITE);
+                   },
+                   this});
+    if (memo_) memo_->files_to_force(out);
+}
+
+void force_tables(std::span<Table* const> tables) {
+    ForcedFiles files;
+    for (Table* t : tables) t->files_to_force(files);
+    std::vector<int> fds(files.size()), errs(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i) fds[i] = files[i].fd;
+    fileio::sync_together(fds.data(), fds.size(), errs.data());
+    // The first file that could not be forced is told, in the order the files were named.
+    for (size_t i = 0; i < files.size(); ++i)
+        if (errs[i] != 0) files[i].fail(files[i].owner, errs[i]);
 }
 
 void Table::start_write_back() {

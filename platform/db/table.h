@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,6 +138,9 @@ class Table {
     bool dirty() const { return dirty_ || append_unindexed_; }
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
+    // Writes what the table holds (as flush does) and names the files a durable flush forces:
+    // the table's own, its index's and its memo file's.
+    void files_to_force(ForcedFiles& out);
     // Writes every buffer (as flush) and starts the write-back of the table and index files to
     // disk without waiting for it: a later durable flush still forces them, and waits only for
     // what has not reached the disk by then.
@@ -234,6 +238,8 @@ class Table {
     bool append_record(std::string_view image, bool lock_new, bool release_locks);
     void store(uint32_t recno, std::string_view bytes);
     void flush_pending();
+    // The records held, pending and changed, and the header's counts, written to the file.
+    void write_out();
     void write_header_counts(bool with_count);
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
@@ -389,6 +395,10 @@ class Table {
     uint32_t marks_count_ = 0;
     uint64_t mark_probes_ = 0;
 };
+
+// Flushes the tables and forces their files (with their indexes and memo files) to disk at the
+// same time, waiting for all of them; throws the error of the first that cannot be forced.
+void force_tables(std::span<Table* const> tables);
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);
 // an exact match wins (fs::find_in_folder, under the name the table layer's callers use).

@@ -585,12 +585,16 @@ bool zazn_wyk(int nCoWyk) {
     // records, which nothing reads back: those are written here, and the header table's go
     // to the disk with the mark.
     const bool journal = nCoWyk <= kStageComplete;
-    // The journal's files go to the disk together, each forced after.
-    if (journal)
-        for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
-            if (db::WorkArea* w = db::areas().find(alias)) w->table().start_write_back();
+    // The journal's files go to the disk together and are forced together.
+    std::vector<db::Table*> tables;
     for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
-        if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(journal);
+        if (db::WorkArea* w = db::areas().find(alias)) tables.push_back(&w->table());
+    if (journal) {
+        for (db::Table* t : tables) t->start_write_back();
+        db::force_tables(tables);
+    } else {
+        for (db::Table* t : tables) t->flush(false);
+    }
     db::WorkArea& j = journal_area_or_throw("TRANNAGL");
     const uint32_t remembered = j.recno();
     j.go_to(1);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/file_io.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/cdx_data/cdx_testing.h"
 
@@ -61,6 +63,56 @@ TEST(DataSafety, ClosingAnAreaWritesThePendingRecordAndItsKeys) {
         ASSERT_NE(o, nullptr);
         o->tag().check();
         areas().close(n);
+    }
+}
+
+// What a forced flush of the open tables hands to the disk: every file it forces, in order, with
+// whether it is forced together with the next; and whether anything was written after the first.
+std::vector<std::string>* g_forced = nullptr;
+bool g_written_after_forcing = false;
+
+void note_forcing(const fileio::FileEvent& e) {
+    if (e.kind == fileio::FileEvent::Kind::Sync) {
+        g_forced->push_back(e.path->substr(e.path->rfind('/') + 1) + (e.with_next ? " +" : ""));
+    } else if (e.kind == fileio::FileEvent::Kind::Write && !g_forced->empty()) {
+        g_written_after_forcing = true;
+    }
+}
+
+// A flush of the open tables writes everything first and then forces every file of every table
+// (its index and memo file included) at the same time, each once.
+TEST(DataSafety, AFlushOfTheOpenTablesForcesAllTheirFilesTogether) {
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempDir dir;
+        const std::string g_path = dir / "g.dbf", h_path = dir / "h.dbf";
+        std::vector<FieldDef> with_memo = kFields;
+        with_memo.push_back({"OPIS", 'M', 10, 0});
+        Table::create(g_path, with_memo, {.structural_index = true});
+        Table::create(h_path, kFields);
+        const int g = areas().open(g_path, "g", {.exclusive = exclusive});
+        WorkArea& gw = *areas().area(g);
+        ord_create(gw, "", {"KOD", "KOD", "", false, false});
+        const int h = areas().open(h_path, "h", {.exclusive = exclusive});
+        WorkArea& hw = *areas().area(h);
+        ASSERT_TRUE(flush_all());
+        for (WorkArea* w : {&gw, &hw}) {
+            ASSERT_TRUE(w->append_blank());
+            w->put(0, Value("K1"));
+        }
+        gw.put(3, Value::memo("opis"));
+        std::vector<std::string> forced;
+        g_forced = &forced;
+        g_written_after_forcing = false;
+        fileio::watch_files(&note_forcing);
+        const bool flushed = flush_all();
+        fileio::watch_files(nullptr);
+        g_forced = nullptr;
+        EXPECT_TRUE(flushed);
+        EXPECT_EQ(forced, (std::vector<std::string>{"g.cdx +", "g.dbf +", "g.fpt +", "h.dbf"}));
+        EXPECT_FALSE(g_written_after_forcing);
+        areas().close(h);
+        areas().close(g);
     }
 }
 

@@ -1,6 +1,7 @@
 // Forcing files to disk: a file is forced whenever this process wrote it since it was last
 // forced, through whatever descriptor, and only then; a folder is always forced.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -122,7 +123,9 @@ void note_event(const fileio::FileEvent& e) {
             g_seen_events->push_back("write " + base(e.path) + " " + std::to_string(e.off) + " " +
                                      std::string(static_cast<const char*>(e.bytes), e.n));
             break;
-        case K::Sync: g_seen_events->push_back("sync " + base(e.path)); break;
+        case K::Sync:
+            g_seen_events->push_back("sync " + base(e.path) + (e.with_next ? " +" : ""));
+            break;
         case K::Truncate:
             g_seen_events->push_back("cut " + base(e.path) + " " + std::to_string(e.off));
             break;
@@ -160,6 +163,78 @@ TEST(Save4FileSync, AWatcherSeesEveryChangeInOrderWithItsPlace) {
         "create a.dat", "write a.dat 10 abc", "write a.dat 0 de",   "sync a.dat",
         "cut a.dat 5",  "rename a.dat b.dat", "sync folder",        "remove b.dat"};
     EXPECT_EQ(seen, want);
+}
+
+// Files forced together: each that was written is forced once and the watcher hears of them in
+// the order given, chained to the next; one with nothing to force is left out; a file that
+// cannot be forced gives its own error and the others are forced all the same.
+TEST(Save4FileSync, FilesForcedTogetherAreEachForcedOnceAndToldInOrder) {
+    zel_test::TempDir dir("zel-file-sync");
+    std::vector<int> fds;
+    for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat"}) {
+        const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    for (int fd : fds) ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
+    ASSERT_EQ(fileio::sync(fds[2]), 0);  // c: nothing left to force
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const std::vector<int> together = {fds[0], fds[1], fds[2], pipe_ends[0], fds[3]};
+    std::vector<std::string> seen;
+    g_seen_events = &seen;
+    fileio::watch_files(&note_event);
+    std::vector<int> errs(together.size(), -1);
+    const uint64_t before = fileio::syncs_done();
+    fileio::sync_together(together.data(), together.size(), errs.data());
+    fileio::watch_files(nullptr);
+    g_seen_events = nullptr;
+    EXPECT_EQ(fileio::syncs_done() - before, 4u);
+    EXPECT_EQ(errs, (std::vector<int>{0, 0, 0, EINVAL, 0}));
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "sync a.dat +");
+    EXPECT_EQ(seen[1], "sync b.dat +");
+    EXPECT_EQ(seen[3], "sync d.dat");
+    // Forced: none of the files is forced again; the pipe (no file of ours) is tried again.
+    const uint64_t again = fileio::syncs_done();
+    fileio::sync_together(together.data(), together.size(), errs.data());
+    EXPECT_EQ(fileio::syncs_done() - again, 1u);
+    for (int fd : fds) ::close(fd);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
+
+// A child forked after its parent forced files together forces files together too: the threads
+// the parent forces with are not in the child.
+TEST(Save4FileSync, AForkedChildForcesFilesTogether) {
+    zel_test::TempDir dir("zel-file-sync");
+    auto written = [&](const std::string& name) {
+        const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(fileio::write_at(fd, "y", 1, 0), 0);
+        return fd;
+    };
+    std::vector<int> parent = {written("p1"), written("p2"), written("p3")};
+    std::vector<int> errs(parent.size(), -1);
+    fileio::sync_together(parent.data(), parent.size(), errs.data());
+    EXPECT_EQ(errs, std::vector<int>(parent.size(), 0));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(30);  // a child waiting for threads it does not have dies instead of hanging
+        std::vector<int> child = {written("c1"), written("c2"), written("c3"), written("c4")};
+        std::vector<int> child_errs(child.size(), -1);
+        const uint64_t before = fileio::syncs_done();
+        fileio::sync_together(child.data(), child.size(), child_errs.data());
+        const bool ok = fileio::syncs_done() - before == child.size() &&
+                        child_errs == std::vector<int>(child.size(), 0);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd : parent) ::close(fd);
 }
 
 }  // namespace
