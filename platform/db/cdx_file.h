@@ -18,6 +18,7 @@
 #include "platform/db/cdx_key.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/errors.h"
+#include "platform/db/forced_file.h"
 
 namespace platform::db {
 
