@@ -109,7 +109,7 @@ TEST(DataSafety, AFlushOfTheOpenTablesForcesAllTheirFilesTogether) {
         fileio::watch_files(nullptr);
         g_forced = nullptr;
         EXPECT_TRUE(flushed);
-        EXPECT_EQ(forced, (std::vector<std::string>{"g.cdx +", "g.dbf +", "g.fpt +", "h.dbf"}));
+        EXPECT_EQ(forced, (std::vector<std::string>{"g.cdx +", "g.dbf +", "g.dbt +", "h.dbf"}));
         EXPECT_FALSE(g_written_after_forcing);
         areas().close(h);
         areas().close(g);
