@@ -225,10 +225,12 @@ class SyncCrew {
   public:
     static SyncCrew& mine() {
         static std::mutex m;
-        static std::vector<SyncCrew*> crews;  // every crew ever made stays reachable
+        // Every crew ever made stays reachable, up to the process's very end: its threads may
+        // still wait on it then.
+        static auto* crews = new std::vector<SyncCrew*>;
         std::lock_guard<std::mutex> g(m);
-        if (crews.empty() || crews.back()->pid_ != ::getpid()) crews.push_back(new SyncCrew);
-        return *crews.back();
+        if (crews->empty() || crews->back()->pid_ != ::getpid()) crews->push_back(new SyncCrew);
+        return *crews->back();
     }
 
     void force(const int* fds, size_t n, int* err) {
