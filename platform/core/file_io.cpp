@@ -224,11 +224,11 @@ int force_file(int fd) {
 class SyncCrew {
   public:
     static SyncCrew& mine() {
-        static std::mutex m;
-        // Every crew ever made stays reachable, up to the process's very end: its threads may
-        // still wait on it then.
+        // Every crew ever made stays reachable, up to the process's very end (tables closed
+        // then may still force their files, and its threads still wait on it).
+        static auto* m = new std::mutex;
         static auto* crews = new std::vector<SyncCrew*>;
-        std::lock_guard<std::mutex> g(m);
+        std::lock_guard<std::mutex> g(*m);
         if (crews->empty() || crews->back()->pid_ != ::getpid()) crews->push_back(new SyncCrew);
         return *crews->back();
     }
