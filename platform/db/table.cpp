@@ -1068,9 +1068,10 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     if (holding() && !(lock_new && release_locks)) {
         const uint32_t recno = held_count_ + 1;
         if (recno >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
+        // Held records are read before kept ones: the record is kept when it is written
+        // (flush_record, or the run's end).
         held_.put(recno, image);
         held_count_ = recno;
-        note_stored(recno, image);
         count_ = recno;
         modified_ = true;
         // As an exclusive append: neither the record nor the run's index changes reach the

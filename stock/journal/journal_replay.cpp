@@ -63,21 +63,26 @@ double num_at(db::WorkArea& w, int index) {
     return v.is_num() ? v.num() : 0;
 }
 
-// A whole number of the journal's own fields (TRANOPER, TRANRECNO) read from the record's
-// bytes: blanks, a minus sign and digits; anything else is read as the field's value.
-double whole_at(db::WorkArea& w, int index) {
-    const std::string_view raw = w.table().raw(index);
+// A whole number of the journal's own fields (TRANOPER, TRANRECNO) as their bytes spell it:
+// blanks, a minus sign and digits; nothing for anything else (read as the field's value).
+std::optional<double> plain_whole(std::string_view raw) {
     size_t i = 0;
     while (i < raw.size() && raw[i] == ' ') ++i;
     const bool minus = i < raw.size() && raw[i] == '-';
     if (minus) ++i;
-    if (i == raw.size()) return num_at(w, index);
+    if (i == raw.size()) return std::nullopt;
     double n = 0;
     for (; i < raw.size(); ++i) {
-        if (raw[i] < '0' || raw[i] > '9') return num_at(w, index);
+        if (raw[i] < '0' || raw[i] > '9') return std::nullopt;
         n = n * 10 + (raw[i] - '0');
     }
     return minus ? -n : n;
+}
+
+// A whole number of the journal's own fields of the record w stands on.
+double whole_at(db::WorkArea& w, int index) {
+    if (const std::optional<double> n = plain_whole(w.table().raw(index))) return *n;
+    return num_at(w, index);
 }
 
 // The journal tables whose new records this process numbered (reserve_new_records) since the
@@ -177,17 +182,39 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const uint32_t last = j.table().record_count();
     uint32_t next = m.table().record_count();
     bool reserved = false;
+    const db::Field& oper = j.table().fields()[static_cast<size_t>(jf.oper)];
+    const db::Field& recno = j.table().fields()[static_cast<size_t>(jf.recno)];
+    const auto bytes_of = [](std::string_view record, const db::Field& f) {
+        return record.substr(f.offset, static_cast<size_t>(f.length));
+    };
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
-        j.go_to(r);
-        const int op = static_cast<int>(whole_at(j, jf.oper));
-        if ((op == kOpAppend || op == kOpChange) && whole_at(j, jf.recno) <= 0) {
+        // Most records need no number: their two fields are read where the table keeps the
+        // record, and only a record to be numbered (or one not at hand) is loaded.
+        const std::string_view stored = j.table().stored_view(r);
+        bool standing = false;
+        const auto number = [&](int index, const db::Field& f) {
+            if (!standing) {
+                if (!stored.empty())
+                    if (const std::optional<double> n = plain_whole(bytes_of(stored, f))) return *n;
+                j.go_to(r);
+                standing = true;
+            }
+            return whole_at(j, index);
+        };
+        const int op = static_cast<int>(number(jf.oper, oper));
+        if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
+            if (!standing) j.go_to(r);
             j.put(jf.recno, Value(static_cast<double>(++next)));
             j.put(jf.oper, Value(kOpAppend));
+            // Written now, as the move to the next record would write it.
+            j.table().flush_record();
             reserved = true;
         }
     }
+    // The numbering ends on the last record, as a walk through all of them does.
+    if (last >= first) j.go_to(last);
     return reserved;
 }
 
@@ -279,6 +306,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
     const int fields = m.table().field_count();
     const ImageCopy copy = image_copy_for(m.table(), j.table(), step.stage == kStageStock);
+    const std::string blank = copy.usable ? db::blank_record(m.table().header()) : std::string();
     std::string image;
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
@@ -314,9 +342,18 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             }
             uint32_t at = target;
             bool appended = false;
+            bool imaged = false;  // the record holds the copy's image already
             if (is_new) {
                 at = record_for_new(m, j, jf, target, [&] {
-                    appended = m.append_blank(false);
+                    // A new record is appended with the copy's image built on a blank record
+                    // at once, as a blank append and the image put after it would leave it.
+                    if (copy.usable) {
+                        make_image(copy, m.table(), j.table(), blank, image);
+                        appended = m.append_image(image, false);
+                        imaged = appended;
+                    } else {
+                        appended = m.append_blank(false);
+                    }
                     return appended;
                 });
                 if (at == 0) {
@@ -329,9 +366,11 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 m.go_to(at);
             }
             if (copy.usable) {
-                // The stored record is read through until its image is replaced.
-                make_image(copy, m.table(), j.table(), m.table().image(), image);
-                m.table().put_image(image);
+                if (!imaged) {
+                    // The stored record is read through until its image is replaced.
+                    make_image(copy, m.table(), j.table(), m.table().image(), image);
+                    m.table().put_image(image);
+                }
                 for (size_t i : copy.memos) {
                     // A new record has no memo text to replace.
                     const Value text = j.get(static_cast<int>(i));
