@@ -10,6 +10,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/holds.h"
 #include "platform/db/locks.h"
+#include "platform/db/order_hooks.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -33,8 +34,15 @@ class RecordLock {
         what.record = rec;
         held_ = db::retry_lock(what, [&] { return t_.lock_record(rec_); });
     }
+    // Unlocking writes the record's pending change first: the write below leaves none, or
+    // none that can be written (the change it failed to write was put back); a failure here
+    // stays here, as an exception from a destructor would end the program.
     ~RecordLock() {
-        if (held_) t_.unlock_record(rec_);
+        if (!held_) return;
+        try {
+            t_.unlock_record(rec_);
+        } catch (...) {
+        }
     }
     RecordLock(const RecordLock&) = delete;
     RecordLock& operator=(const RecordLock&) = delete;
@@ -94,12 +102,29 @@ bool SharedTable::write(uint32_t rec, const std::vector<std::pair<std::string, V
     db::Table& t = a.table();
     std::vector<int> idx;
     for (const auto& f : fields) idx.push_back(field_of(t, f.first, alias_));
+    // A station killed while it changed the table's index leaves the index marked as half
+    // written, and its next reader builds it again. The sender finds its records without the
+    // index, so it looks at the index before it writes: the write's keys go into a sound tree.
+    if (db::Order* o = t.order_at(1)) o->first();
     a.go_to(rec);
     RecordLock lock(t, rec, alias_);
     if (!lock.held()) return false;
-    for (size_t k = 0; k < fields.size(); ++k) t.put(idx[k], fields[k].second);
-    t.flush_record();
-    t.flush();
+    const std::string stored(t.image());
+    try {
+        for (size_t k = 0; k < fields.size(); ++k) t.put(idx[k], fields[k].second);
+        t.flush_record();
+        t.flush();
+    } catch (...) {
+        // The record as it was is written back (its keys unchanged, the index is not touched),
+        // so that no failed change stays pending to be tried again at the unlock or the close;
+        // the caller keeps what was to be written for a later pass.
+        try {
+            t.put_image(stored);
+            t.flush_record();
+        } catch (...) {
+        }
+        throw;
+    }
     return true;
 }
 
