@@ -10,6 +10,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/holds.h"
 #include "platform/db/locks.h"
+#include "platform/db/order_hooks.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -26,6 +27,7 @@ namespace {
 // A record lock given back on every exit.
 class RecordLock {
   public:
+    // Takes the lock (retried for the lock policy's time); held() tells whether it was given.
     RecordLock(db::Table& t, uint32_t rec, const std::string& alias) : t_(t), rec_(rec) {
         db::BusyLock what;
         what.kind = db::BusyLock::Kind::Record;
@@ -33,8 +35,17 @@ class RecordLock {
         what.record = rec;
         held_ = db::retry_lock(what, [&] { return t_.lock_record(rec_); });
     }
+    // Takes over the lock of a record this process has locked already (an appended one).
+    RecordLock(db::Table& t, uint32_t rec) : t_(t), rec_(rec), held_(true) {}
+    // Unlocking writes the record's pending change first: write_locked leaves none, or none
+    // that can be written (the change it failed to write was put back); a failure here stays
+    // here, as an exception from a destructor would end the program.
     ~RecordLock() {
-        if (held_) t_.unlock_record(rec_);
+        if (!held_) return;
+        try {
+            t_.unlock_record(rec_);
+        } catch (...) {
+        }
     }
     RecordLock(const RecordLock&) = delete;
     RecordLock& operator=(const RecordLock&) = delete;
@@ -45,6 +56,36 @@ class RecordLock {
     uint32_t rec_;
     bool held_ = false;
 };
+
+// A station killed while it changed a table's index leaves the index marked as half written,
+// and its next reader builds it again. The sender finds its records without the index, so it
+// looks at the index before it writes: the write's keys go into a sound tree. The area is
+// selected meanwhile: the tags' key expressions name its fields.
+void rebuild_if_interrupted(int area) {
+    db::AreaGuard current(area);
+    if (db::Order* o = db::areas().area(area)->table().order_at(1)) o->first();
+}
+
+// Puts the fields into the current record (locked) and writes it. When that fails the record
+// as it was is written back (its keys unchanged, the index is not touched), so that no failed
+// change stays pending to be tried again at the unlock or the close; the error goes on to the
+// caller, who keeps what was to be written for a later pass.
+void write_locked(db::Table& t, const std::vector<int>& idx,
+                  const std::vector<std::pair<std::string, Value>>& fields) {
+    const std::string stored(t.image());
+    try {
+        for (size_t k = 0; k < fields.size(); ++k) t.put(idx[k], fields[k].second);
+        t.flush_record();
+        t.flush();
+    } catch (...) {
+        try {
+            t.put_image(stored);
+            t.flush_record();
+        } catch (...) {
+        }
+        throw;
+    }
+}
 
 int field_of(db::Table& t, const std::string& name, const std::string& alias) {
     int i = t.field_index(name);
@@ -94,12 +135,11 @@ bool SharedTable::write(uint32_t rec, const std::vector<std::pair<std::string, V
     db::Table& t = a.table();
     std::vector<int> idx;
     for (const auto& f : fields) idx.push_back(field_of(t, f.first, alias_));
+    rebuild_if_interrupted(area_);
     a.go_to(rec);
     RecordLock lock(t, rec, alias_);
     if (!lock.held()) return false;
-    for (size_t k = 0; k < fields.size(); ++k) t.put(idx[k], fields[k].second);
-    t.flush_record();
-    t.flush();
+    write_locked(t, idx, fields);
     return true;
 }
 
@@ -108,16 +148,10 @@ bool SharedTable::append(const std::vector<std::pair<std::string, Value>>& field
     db::Table& t = a.table();
     std::vector<int> idx;
     for (const auto& f : fields) idx.push_back(field_of(t, f.first, alias_));
+    rebuild_if_interrupted(area_);
     if (!a.append_blank()) return false;
-    uint32_t rec = t.recno();
-    struct Unlock {
-        db::Table& t;
-        uint32_t rec;
-        ~Unlock() { t.unlock_record(rec); }
-    } unlock{t, rec};
-    for (size_t k = 0; k < fields.size(); ++k) t.put(idx[k], fields[k].second);
-    t.flush_record();
-    t.flush();
+    RecordLock lock(t, t.recno());
+    write_locked(t, idx, fields);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/holds.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
@@ -210,6 +211,9 @@ class Enterprise {
     int run(const std::vector<std::string>& a) const { return wait_for(start(a)); }
 
     std::string log() const { return read_text(data + "/KSEF_XML/ksef_sender.log"); }
+    // Everything the runs wrote to stderr: the log's lines and also what never reaches the
+    // log (a sanitizer's report, an uncaught exception's message), to explain a failed run.
+    std::string output() const { return read_text(work + "/stderr.txt"); }
 
     std::string data, month, read_folder, token_file, work;
 
@@ -338,7 +342,7 @@ TEST(KsefSender, SendsThreeInvoicesAndKeepsTheirUpo) {
     f.processing_polls = 2;
     server.set_faults(f);
     auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"});
-    EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+    EXPECT_EQ(e.run(e.args(server)), 0) << e.output();
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(names_in(e.month, ".wyk").size(), 1u);
     EXPECT_EQ(server.accepted().size(), 3u);
@@ -354,7 +358,7 @@ TEST(KsefSender, RejectedInvoiceGetsStatusMinusOneAndItsReasonInTheLog) {
     Enterprise e;
     StandIn server(e.work, kToken);
     e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"}, 1);
-    EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+    EXPECT_EQ(e.run(e.args(server)), 0) << e.output();
     auto rows = e.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].status, "-1");
@@ -395,7 +399,7 @@ TEST(KsefSender, FailureMidSessionLeavesRowsForTheNextRun) {
         }
         EXPECT_EQ(names_in(e.month, ".wys").size(), 1u);
         server.set_faults({});
-        EXPECT_EQ(e.run(e.args(server)), 0) << e.log();
+        EXPECT_EQ(e.run(e.args(server)), 0) << e.output();
         expect_all_numbered(e, server, hashes);
     }
 }
@@ -410,7 +414,7 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     };
     auto time_run = [&](Enterprise& e, const std::vector<std::string>& a) {
         auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(e.run(a), 0) << e.log();
+        EXPECT_EQ(e.run(a), 0) << e.output();
         return ms(std::chrono::steady_clock::now() - t0);
     };
     Enterprise e;
@@ -432,7 +436,7 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
         ::kill(pid, SIGKILL);
         if (Enterprise::wait_for(pid) == 128 + SIGKILL) ++killed;
     }
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     ASSERT_EQ(e.rows().size(), 63u);
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(server.accepted().size(), 63u);
@@ -448,16 +452,79 @@ TEST(KsefSender, AFinishedHandOffsLeftProgressFileIsRemoved) {
     auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-wysylka");
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     auto done = names_in(e.month, ".wyk");
     ASSERT_EQ(done.size(), 1u);
     const std::string stem = e.month + "/" + done.begin()->substr(0, done.begin()->size() - 4);
     write_text(stem + ".stn", "[1]\nGotowe=1\n");
     write_text(e.month + "/obcy.stn", "[1]\n");
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     EXPECT_EQ(names_in(e.month, ".stn"), std::set<std::string>{"obcy.stn"});
     EXPECT_EQ(server.accepted().size(), 2u);
     for (const std::string& h : hashes) EXPECT_EQ(server.numbered_times(h), 1) << h;
+}
+
+// The queue's index as a writer leaves it when it dies in the middle of a change of several
+// pages: a page of a tree not written yet (here the root of the KSeF numbers' order, blanked),
+// and, as every writer marks the index before it changes it, the mark in the header's version
+// (left out: a damaged index nobody marked).
+void break_queue_index(const Enterprise& e, bool marked) {
+    std::string cdx = platform::suite::table_file(e.data, "KSEF_EXP");
+    cdx = cdx.substr(0, cdx.size() - 4) + ".cdx";
+    uint32_t header = 0;
+    {
+        auto index = platform::db::CdxFile::open(cdx, true);
+        platform::db::CdxTag* tag = index->find_tag("ORD03");
+        ASSERT_NE(tag, nullptr);
+        header = tag->header_offset();
+    }
+    std::string bytes = read_text(cdx);
+    ASSERT_GE(bytes.size(), header + 4u);
+    uint32_t root = 0;
+    for (int i = 3; i >= 0; --i) root = root << 8 | static_cast<unsigned char>(bytes[header + i]);
+    ASSERT_GE(bytes.size(), root + 512u);
+    std::fill_n(bytes.begin() + root, 512, '\0');
+    if (marked) bytes[8] = static_cast<char>(bytes[8] | 0x80);
+    write_text(cdx, bytes);
+}
+
+// A writer of the queue killed while it changed the index leaves the index marked: the sender
+// builds it again before it writes a row (it finds its rows without the index, so nothing else
+// would) and numbers every invoice once. A damaged index nobody marked ends the pass with a
+// clear message instead of ending the program, and loses nothing: once the index is built
+// again, the next pass writes the numbers it kept, sending nothing again.
+TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "not marked");
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        std::vector<std::string> a = e.args(server);
+        a.push_back("--tylko-wysylka");
+        auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026", "FVS 3/2026"});
+        ASSERT_EQ(e.run(a), 0) << e.output();
+        auto more = e.hand_off({"FVS 4/2026", "FVS 5/2026"}, -1, "STACJA2");
+        hashes.insert(hashes.end(), more.begin(), more.end());
+        break_queue_index(e, marked);
+        if (!marked) {
+            EXPECT_EQ(e.run(a), 2) << e.output();
+            EXPECT_NE(e.log().find("KSEF_EXP.cdx"), std::string::npos) << e.log();
+            auto rows = e.rows();
+            ASSERT_EQ(rows.size(), 5u);
+            EXPECT_EQ(rows[3].nr_ksef, "");
+            EXPECT_EQ(names_in(e.month, ".stn").size(), 1u);
+            EXPECT_EQ(server.accepted().size(), 5u);
+            // The index is built again (as the program's reindex does).
+            auto& areas = platform::db::areas();
+            int n = areas.open(platform::suite::table_file(e.data, "KSEF_EXP"), "KSEF_REINDEX",
+                               {}, 0, false);
+            platform::db::AreaGuard g(n);
+            areas.area(n)->table().bag(0)->rebuild();
+            areas.close(n);
+        }
+        EXPECT_EQ(e.run(a), 0) << e.output();
+        expect_all_numbered(e, server, hashes);
+        EXPECT_EQ(server.accepted().size(), 5u);
+    }
 }
 
 // An operator in the queue holds the whole table: the sender writes no row meanwhile and keeps
@@ -477,7 +544,7 @@ TEST(KsefSender, LockedQueueIsWrittenInTheNextPass) {
     for (const auto& row : e.rows()) EXPECT_EQ(row.nr_ksef, "");
     EXPECT_EQ(server.accepted().size(), 2u);
     EXPECT_EQ(names_in(e.month, ".stn").size(), 1u);
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(server.accepted().size(), 2u);
 }
@@ -506,10 +573,10 @@ TEST(KsefSender, DocumentBeingEditedIsSentInTheNextPass) {
         EXPECT_TRUE(ksef::valid_ksef_number(rows[1].nr_ksef));
         EXPECT_EQ(rows[1].header_nr_ksef, rows[1].nr_ksef);
         EXPECT_EQ(server.accepted().size(), 1u);
-        EXPECT_NE(e.log().find("edytowany"), std::string::npos) << e.log();
+        EXPECT_NE(e.log().find("edytowany"), std::string::npos) << e.output();
     }
     platform::db::areas().close(platform::db::areas().find("NAGLOWEK_OPER")->number());
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     expect_all_numbered(e, server, hashes);
     EXPECT_EQ(server.accepted().size(), 2u);
 }
@@ -523,7 +590,7 @@ TEST(KsefSender, RefusesAServerItCannotVerify) {
     EXPECT_EQ(e.run(a), 2);
     EXPECT_TRUE(server.accepted().empty());
     EXPECT_EQ(e.rows()[0].nr_ksef, "");
-    EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.log();
+    EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.output();
 }
 
 TEST(KsefSender, TokenReadableByOthersIsRefusedBeforeAnyCall) {
@@ -548,14 +615,14 @@ TEST(KsefReceiver, FetchesIncrementallyNoneTwice) {
             invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
     server.add_received(invoice_xml("9512345678", "1111111111", "OBCA/1"),
                         "9512345678");  // not ours
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     std::string import = e.data + "/KSEF_XML/Import";
     EXPECT_EQ(names_in(import, ".xml").size(), 3u);
     for (int i = 4; i <= 5; ++i)
         numbers.insert(server.add_received(
             invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
-    EXPECT_EQ(e.run(a), 0) << e.log();
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     std::set<std::string> expected;
     for (const std::string& n : numbers) expected.insert(n + ".xml");
     EXPECT_EQ(names_in(import, ".xml"), expected);
@@ -582,7 +649,7 @@ TEST(KsefReceiver, MalformedFileIsKeptAsideAndTheRestGoOn) {
     std::string bad = server.add_received("<Faktura><Fa>niedomknieta", "9512345678", kBuyer);
     std::string other = server.add_received("<Inne/>", "9512345678", kBuyer);  // not an invoice
     std::string good2 = server.add_received(invoice_xml("9512345678", kBuyer, "Z/2"), "9512345678");
-    EXPECT_EQ(e.run(a), 0) << e.log();
+    EXPECT_EQ(e.run(a), 0) << e.output();
     std::string ksef = e.data + "/KSEF_XML";
     EXPECT_EQ(names_in(ksef + "/Import", ".xml"),
               (std::set<std::string>{good1 + ".xml", good2 + ".xml"}));
@@ -607,7 +674,7 @@ TEST(KsefReceiver, WaitsWhileTheProgramReadsTheImportFolder) {
     EXPECT_FALSE(fsys::exists(ksef + "/Import/" + n + ".xml"));
     EXPECT_FALSE(fsys::exists(ksef + "/BLOK_DOK.imp"));
     fsys::remove(ksef + "/BLOK_DOK.kop");
-    EXPECT_EQ(Enterprise::wait_for(pid), 0) << e.log();
+    EXPECT_EQ(Enterprise::wait_for(pid), 0) << e.output();
     EXPECT_TRUE(fsys::exists(ksef + "/Import/" + n + ".xml"));
 }
 
