@@ -18,11 +18,13 @@
 #include "platform/core/file_io.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/cdx_data/cdx_testing.h"
+#include "tests/platform/db/db_testing.h"
 
 namespace platform::db {
 namespace {
@@ -159,6 +161,48 @@ TEST(FileFaults, AStationKilledBetweenTwoWritesLeavesTheIndexRebuiltForTheNextUs
             int status = 0;
             waitpid(pid, &status, 0);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            expect_sound(path, 200);
+        }
+    }
+}
+
+// An index left marked as half written, with a page its killed writer did not finish: a writer
+// that finds its record without the index (by number, or an append) builds the index again
+// before its change goes in, instead of writing into the broken tree.
+TEST(FileFaults, AHalfWrittenIndexIsBuiltAgainByAWriterThatNeverReadsIt) {
+    for (bool exclusive : {false, true}) {
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") +
+                         (append ? ", append" : ", change"));
+            TempDir dir;
+            std::string path = make_table(dir, 200, true);
+            const std::string cdx = dir / "t.cdx";
+            uint32_t header = 0;
+            {
+                auto index = CdxFile::open(cdx, true);
+                CdxTag* tag = index->find_tag("KOD");
+                ASSERT_NE(tag, nullptr);
+                header = tag->header_offset();
+            }
+            std::string bytes = testing::slurp(cdx);
+            uint32_t root = 0;  // the tag's root page, the first 4 bytes of its header
+            for (int i = 3; i >= 0; --i)
+                root = root << 8 | static_cast<unsigned char>(bytes[header + i]);
+            ASSERT_GE(bytes.size(), root + 512u);
+            std::fill_n(bytes.begin() + root, 512, '\0');
+            bytes[8] = static_cast<char>(bytes[8] | 0x80);  // the mark of a change under way
+            testing::spit(cdx, bytes);
+            int n = areas().open(path, "t", {.exclusive = exclusive});
+            WorkArea& w = *areas().area(n);
+            if (append) {
+                ASSERT_TRUE(w.append_blank());
+            } else {
+                w.go_to(5);
+                ASSERT_TRUE(w.table().lock_record(5));
+            }
+            w.put(0, Value("ZZ"));
+            w.table().unlock_all();
+            areas().close(n);
             expect_sound(path, 200);
         }
     }
