@@ -215,6 +215,7 @@ class CdxBag : public OrderBag {
     void abandon() override { file_->abandon(); }
     void rebuild() override;
     void flush(bool durable) override;
+    void before_change() override;
     void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;
