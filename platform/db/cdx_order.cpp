@@ -1073,10 +1073,6 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     }
     if (known) known->valid = false;
     old_keys_ready_ = true;
-    // A station killed while it changed the index left it marked as half written: it is built
-    // again from the table (which still holds the record as it was) before this change goes in,
-    // also for a writer that found its record without the index.
-    if (file_->interrupted_maybe()) repair_if_interrupted();
     // In shared use the index stays locked, and marked as being changed, from before the record
     // is written until its keys are in: a station that dies in between leaves the mark, and the
     // next user rebuilds the index instead of trusting one that lacks the record.
@@ -1175,6 +1171,10 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         known->valid = false;
     }
     held_.reset();
+}
+
+void CdxBag::before_change() {
+    if (file_->interrupted_maybe()) repair_if_interrupted();
 }
 
 void CdxBag::repair_if_interrupted() {

@@ -216,6 +216,7 @@ class CdxBag : public OrderBag {
     void rebuild() override;
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;
+    void before_change() override;
     void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;

@@ -99,6 +99,10 @@ class OrderBag {
     // no FOR condition of the bag, told without evaluating anything (false when that would be
     // needed): the pair above would then do nothing, and the write goes without it.
     virtual bool leaves_keys(const RecordImage&, const RecordImage&) { return false; }
+    // A record is about to be changed or appended, with no change of the table pending: an
+    // index a station killed in the middle of its change left half written is built again now
+    // (the build walks the table), also for a writer that found its record without the index.
+    virtual void before_change() {}
     // The record could not be written after before_write (after_write does not come).
     virtual void write_failed() {}
     // The table could not write what it holds: changes kept in memory are dropped and the

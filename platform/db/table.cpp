@@ -1033,6 +1033,8 @@ void Table::flush_record() {
 
 bool Table::append_record(std::string_view image, bool lock_new, bool release_locks) {
     require_writable();
+    if (!dirty_)
+        for (auto& b : bags_) b->before_change();
     const size_t rl = h_.record_length;
     // The table stands on the new record, whose keys the indexes get when it is written.
     const auto stand_on_unindexed = [&](uint32_t recno) {

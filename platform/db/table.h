@@ -312,7 +312,9 @@ class Table {
     // buf_ itself, copied here only when its first change comes.
     std::string orig_;
     void keep_stored_image() {
-        if (!dirty_) orig_ = buf_;
+        if (dirty_) return;
+        for (auto& b : bags_) b->before_change();
+        orig_ = buf_;
     }
     std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
 
