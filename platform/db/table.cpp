@@ -903,6 +903,7 @@ void Table::put(int index, const Value& v) {
     require_writable();
     if (phantom_) return;  // nothing stands there to change
     require_lock("FIELDPUT");
+    before_change();
     if (!loaded_) load(recno_);
     const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
@@ -939,6 +940,7 @@ void Table::set_deleted(bool deleted) {
     require_writable();
     if (phantom_) return;
     require_lock(deleted ? "DBDELETE" : "DBRECALL");
+    before_change();
     if (!loaded_) load(recno_);
     char mark = deleted ? kDeletedMark : kLiveMark;
     if (buf_[0] == mark) return;
@@ -954,6 +956,7 @@ void Table::put_image(std::string_view bytes) {
                            expr::EG_ARG);
     if (phantom_) return;
     require_lock("PUT_IMAGE");
+    before_change();
     if (!loaded_) load(recno_);
     if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
     keep_stored_image();
@@ -1033,8 +1036,7 @@ void Table::flush_record() {
 
 bool Table::append_record(std::string_view image, bool lock_new, bool release_locks) {
     require_writable();
-    if (!dirty_)
-        for (auto& b : bags_) b->before_change();
+    before_change();
     const size_t rl = h_.record_length;
     // The table stands on the new record, whose keys the indexes get when it is written.
     const auto stand_on_unindexed = [&](uint32_t recno) {

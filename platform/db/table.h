@@ -312,9 +312,12 @@ class Table {
     // buf_ itself, copied here only when its first change comes.
     std::string orig_;
     void keep_stored_image() {
-        if (dirty_) return;
-        for (auto& b : bags_) b->before_change();
-        orig_ = buf_;
+        if (!dirty_) orig_ = buf_;
+    }
+    // Before the current record's first change or an append, while nothing is pending.
+    void before_change() {
+        if (!dirty_)
+            for (auto& b : bags_) b->before_change();
     }
     std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
 
