@@ -10,7 +10,6 @@
 #include "platform/db/errors.h"
 #include "platform/db/holds.h"
 #include "platform/db/locks.h"
-#include "platform/db/order_hooks.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -56,15 +55,6 @@ class RecordLock {
     uint32_t rec_;
     bool held_ = false;
 };
-
-// A station killed while it changed a table's index leaves the index marked as half written,
-// and its next reader builds it again. The sender finds its records without the index, so it
-// looks at the index before it writes: the write's keys go into a sound tree. The area is
-// selected meanwhile: the tags' key expressions name its fields.
-void rebuild_if_interrupted(int area) {
-    db::AreaGuard current(area);
-    if (db::Order* o = db::areas().area(area)->table().order_at(1)) o->first();
-}
 
 // Puts the fields into the current record (locked) and writes it. When that fails the record
 // as it was is written back (its keys unchanged, the index is not touched), so that no failed
@@ -135,7 +125,6 @@ bool SharedTable::write(uint32_t rec, const std::vector<std::pair<std::string, V
     db::Table& t = a.table();
     std::vector<int> idx;
     for (const auto& f : fields) idx.push_back(field_of(t, f.first, alias_));
-    rebuild_if_interrupted(area_);
     a.go_to(rec);
     RecordLock lock(t, rec, alias_);
     if (!lock.held()) return false;
@@ -148,7 +137,6 @@ bool SharedTable::append(const std::vector<std::pair<std::string, Value>>& field
     db::Table& t = a.table();
     std::vector<int> idx;
     for (const auto& f : fields) idx.push_back(field_of(t, f.first, alias_));
-    rebuild_if_interrupted(area_);
     if (!a.append_blank()) return false;
     RecordLock lock(t, t.recno());
     write_locked(t, idx, fields);
