@@ -86,13 +86,16 @@ struct KeyPlan::Ctx {
 // One step of a text key's flat form. The fixed ones write their bytes at the end of the key
 // made so far: a copy of record bytes or of a literal, STR of a number, DTOS of a date. A mark
 // notes where the key stands; a case or cut step works on the bytes written since its mark.
-// A general step has the node's own evaluation append whatever that gives.
+// A choice copies one of two literals of one length by its IIF's condition. A general step
+// has the node's own evaluation append whatever that gives.
 struct KeyPlan::Step {
-    enum Kind : uint8_t { Copy, Lit, Str, Dtos, Mark, Case, Cut, General };
+    enum Kind : uint8_t { Copy, Lit, Str, Dtos, Choice, Mark, Case, Cut, General };
     Kind kind = General;
     uint8_t slot = 0;           // a mark's slot: Mark, Case, Cut
-    uint32_t off = 0, len = 0;  // Copy: record bytes; Lit: bytes of lits_; Str, Dtos: width
-    int node = -1;              // Str, Dtos, Case, Cut, General: the node
+    // Copy: record bytes; Lit: bytes of lits_; Choice: the two literals, one after the other
+    // in lits_, each len bytes; Str, Dtos: the width.
+    uint32_t off = 0, len = 0;
+    int node = -1;  // Str, Dtos, Choice, Case, Cut, General: the node
     uint32_t rest = 0;          // the most bytes the fixed steps after this one write
 };
 
@@ -619,7 +622,7 @@ std::unique_ptr<KeyPlan> KeyPlan::compile(const Table& t, std::string_view text)
             Step& st = plan->steps_[k];
             st.rest = static_cast<uint32_t>(rest);
             if (st.kind == Step::Copy || st.kind == Step::Lit || st.kind == Step::Str ||
-                st.kind == Step::Dtos)
+                st.kind == Step::Dtos || st.kind == Step::Choice)
                 rest += st.len;
         }
         plan->bound_ = rest;
@@ -1035,6 +1038,20 @@ void KeyPlan::flatten(int i) {
             steps_.push_back(st);
             return;
         }
+        case Op::Iif: {
+            const Node& yes = nodes_[static_cast<size_t>(n.b)];
+            const Node& no = nodes_[static_cast<size_t>(n.c)];
+            if (n.type != 'C' || yes.op != Op::CLit || no.op != Op::CLit ||
+                yes.text.size() != no.text.size())
+                break;
+            st.kind = Step::Choice;
+            st.off = static_cast<uint32_t>(lits_.size());
+            st.len = static_cast<uint32_t>(yes.text.size());
+            lits_ += yes.text;
+            lits_ += no.text;
+            steps_.push_back(st);
+            return;
+        }
         case Op::Left:
         case Op::Right:
         case Op::Substr: {
@@ -1115,6 +1132,13 @@ bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
                 pos += st.len;
                 break;
             }
+            case Step::Choice: {
+                bool yes = false;
+                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
+                std::memcpy(out.data() + pos, lits_.data() + st.off + (yes ? 0 : st.len), st.len);
+                pos += st.len;
+                break;
+            }
             case Step::Mark:
                 marks[st.slot] = pos;
                 break;
@@ -1173,6 +1197,12 @@ bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::s
 
 bool KeyPlan::test(std::string_view image, uint32_t recno, bool& result) const {
     if (type_ != CdxKeyType::Logical) return false;
+    // "! DELETED()", the condition of most tags, from the mark alone.
+    const Node& r = nodes_[static_cast<size_t>(root_)];
+    if (r.op == Op::Not && nodes_[static_cast<size_t>(r.a)].op == Op::Deleted) {
+        result = image.empty() || image[0] != '*';
+        return true;
+    }
     Ctx c{image, recno};
     return logic(root_, c, result);
 }

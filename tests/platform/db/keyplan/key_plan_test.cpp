@@ -158,6 +158,7 @@ const char* const kKeys[] = {
     // pieces of a length known only for the record, before and inside fixed ones
     "iif( czy, nazwa, grupa ) + str( cena, 13, 2 ) + upper( iif( lp > 0, nazwa, 'x' ) + rodz )",
     "left( iif( czy, nazwa, grupa ) + material, 10 ) + dtos( data_wyst )",
+    "iif( czy, 'ab', 'c' ) + material + _pl( iif( rodz $ 'ZV|IM', 'xY', 'Zq' ) + nazwa )",
     "dtos( data_dok )",
     "cena",
     "magazyn",
@@ -223,8 +224,8 @@ TEST(KeyPlan, KeysAreTheExpressionsKeysByteForByte) {
 }
 
 // The text keys of the forms above that need no node-by-node evaluation are made by the flat
-// steps alone (so the comparison above is of those steps); IIF and pieces nested deeper than
-// the marks go, for that piece, to the nodes.
+// steps alone (so the comparison above is of those steps); IIF other than a choice of two
+// literals of one length, and pieces nested deeper than the marks, go to the nodes.
 TEST(KeyPlan, TextKeysWithoutChoicesAreMadeByTheFlatSteps) {
     Fixture fx;
     const struct {
@@ -238,7 +239,9 @@ TEST(KeyPlan, TextKeysWithoutChoicesAreMadeByTheFlatSteps) {
         {"left( nazwa, 3 ) + right( nazwa, 4 ) + substr( nazwa, -3, 2 )", true},
         {"substr( upper( nazwa ) + material, 3, 10 ) + przeds", true},
         {"kp->przeds + kp->zaklad + str( kp->magazyn, 3 ) + _pl( kp->nazwa )", true},
-        {"iif( magazyn > 0, 'T', 'N' ) + material", false},
+        {"iif( magazyn > 0, 'T', 'N' ) + material", true},
+        {"przeds + iif( lp >= 5, 'N', iif( lp >= 1, 'Z', 'A' ))", false},
+        {"iif( czy, 'ab', 'c' ) + material", false},
         {"zel_kp_pref + material", false},
         {"upper( lower( upper( lower( upper( lower( upper( lower( upper( nazwa ) ) ) ) ) ) ) ) )",
          false},
