@@ -81,6 +81,7 @@ struct KeyPlan::Node {
 struct KeyPlan::Ctx {
     std::string_view image;
     uint32_t recno;
+    size_t key_len = 0;  // a text key's stored length (cut or padded with blanks to it)
 };
 
 // One step of a text key's flat form. The fixed ones write their bytes at the end of the key
@@ -677,6 +678,8 @@ KeyPlan::Text KeyPlan::str_text(const Node& n, const Ctx& c, char* at) const {
             size_t len = raw.size() - from, w = static_cast<size_t>(n.width);
             if (len > w) {
                 std::memset(at, '*', w);
+            } else if (raw.size() == w) {
+                std::memcpy(at, raw.data(), w);  // the field's blanks are STR's
             } else {
                 std::memset(at, ' ', w - len);
                 std::memcpy(at + (w - len), raw.data() + from, len);
@@ -1097,7 +1100,8 @@ bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
     // A record shorter than the fields read: the nodes say what it gives.
     if (c.image.size() < need_) return chars(root_, c, out);
     size_t marks[kMarkSlots];
-    out.resize(bound_);
+    // Room for the fixed steps and the key, blank: what the steps leave of it is the padding.
+    out.assign(std::max(bound_, c.key_len), ' ');
     size_t pos = 0;
     // After a piece of another length than its bound: the room for the fixed steps after it.
     auto spill = [&](const Step& st) {
@@ -1161,17 +1165,23 @@ bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
                 break;
         }
     }
-    out.resize(pos);
+    // The key cut or padded to its length: what lies past pos (bytes a cut left behind, room
+    // made after a spill) becomes blanks.
+    if (pos < c.key_len) {
+        if (out.size() < c.key_len) out.resize(c.key_len, ' ');
+        std::memset(out.data() + pos, ' ', c.key_len - pos);
+    }
+    out.resize(c.key_len);
     return true;
 }
 
 bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const {
-    Ctx c{image, recno};
+    Ctx c{image, recno, key_len};
     out.clear();
     switch (type_) {
         case CdxKeyType::Character:
             if (!run_steps(c, out)) return false;
-            out.resize(key_len, ' ');
+            out.resize(key_len, ' ');  // already so but where the nodes made the key
             return true;
         case CdxKeyType::Numeric: {
             double v = 0;
