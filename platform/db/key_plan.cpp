@@ -1181,7 +1181,7 @@ bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::s
     switch (type_) {
         case CdxKeyType::Character:
             if (!run_steps(c, out)) return false;
-            out.resize(key_len, ' ');  // already so but where the nodes made the key
+            if (out.size() != key_len) out.resize(key_len, ' ');  // the nodes made the key
             return true;
         case CdxKeyType::Numeric: {
             double v = 0;
