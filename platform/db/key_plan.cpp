@@ -638,24 +638,31 @@ namespace {
 // decimal; at most fifteen significant digits (what a double keeps), no negative zero. `at` is
 // where the number starts.
 bool written_as_str(std::string_view raw, int decimals, size_t& at) {
-    size_t i = 0, n = raw.size();
-    while (i < n && raw[i] == ' ') ++i;
+    const char* p = raw.data();
+    const size_t n = raw.size();
+    auto digit = [](char ch) { return static_cast<unsigned char>(ch - '0') <= 9; };
+    size_t i = 0;
+    while (i < n && p[i] == ' ') ++i;
     if (i == n) return false;
     at = i;
-    bool neg = raw[i] == '-';
+    const bool neg = p[i] == '-';
     if (neg) ++i;
-    size_t ds = i;
-    bool nonzero = false;
-    for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
-    size_t digits = i - ds;
-    if (digits == 0 || digits > 14 || (digits > 1 && raw[ds] == '0')) return false;
+    const size_t ds = i;
+    while (i < n && digit(p[i])) ++i;
+    const size_t digits = i - ds;
+    if (digits == 0 || digits > 14 || (digits > 1 && p[ds] == '0')) return false;
     if (decimals > 0) {
-        if (i == n || raw[i] != '.') return false;
-        size_t fs = ++i;
-        for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
+        if (i == n || p[i] != '.') return false;
+        const size_t fs = ++i;
+        while (i < n && digit(p[i])) ++i;
         if (i - fs != static_cast<size_t>(decimals) || digits + i - fs > 15) return false;
     }
-    return i == n && !(neg && !nonzero);
+    if (i != n) return false;
+    if (!neg) return true;
+    // No negative zero: some digit after the minus is not 0 (the rest are digits and a point).
+    for (size_t k = ds; k < n; ++k)
+        if (p[k] != '0' && p[k] != '.') return true;
+    return false;
 }
 
 std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
