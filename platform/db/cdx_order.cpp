@@ -1130,8 +1130,9 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
                     // The texts trade their rooms: no copy, no move through a third key.
                     new_keys_[i].bytes.swap(old_keys_[i].bytes);
                     std::swap(new_keys_[i].in, old_keys_[i].in);
-                } else
+                } else {
                     new_keys_whole = false;
+                }
                 continue;
             }
             if (orders_[i]->record_for()) {
