@@ -1126,10 +1126,13 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         for (size_t i = 0; i < n; ++i) {
             if (same_[i]) {
                 // The old key is the new one (the tree is not touched for this order).
-                if (old_keys_whole_)
-                    std::swap(new_keys_[i], old_keys_[i]);
-                else
+                if (old_keys_whole_) {
+                    // The texts trade their rooms: no copy, no move through a third key.
+                    new_keys_[i].bytes.swap(old_keys_[i].bytes);
+                    std::swap(new_keys_[i].in, old_keys_[i].in);
+                } else {
                     new_keys_whole = false;
+                }
                 continue;
             }
             if (orders_[i]->record_for()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/dates.h"
@@ -80,6 +81,23 @@ struct KeyPlan::Node {
 struct KeyPlan::Ctx {
     std::string_view image;
     uint32_t recno;
+    size_t key_len = 0;  // a text key's stored length (cut or padded with blanks to it)
+};
+
+// One step of a text key's flat form. The fixed ones write their bytes at the end of the key
+// made so far: a copy of record bytes or of a literal, STR of a number, DTOS of a date. A mark
+// notes where the key stands; a case or cut step works on the bytes written since its mark.
+// A choice copies one of two literals of one length by its IIF's condition. A general step
+// has the node's own evaluation append whatever that gives.
+struct KeyPlan::Step {
+    enum Kind : uint8_t { Copy, Lit, Str, Dtos, Choice, Mark, Case, Cut, General };
+    Kind kind = General;
+    uint8_t slot = 0;           // a mark's slot: Mark, Case, Cut
+    // Copy: record bytes; Lit: bytes of lits_; Choice: the two literals, one after the other
+    // in lits_, each len bytes; Str, Dtos: the width.
+    uint32_t off = 0, len = 0;
+    int node = -1;  // Str, Dtos, Choice, Case, Cut, General: the node
+    uint32_t rest = 0;          // the most bytes the fixed steps after this one write
 };
 
 // Parses the covered forms; anything else gives up (no plan).
@@ -598,6 +616,18 @@ std::unique_ptr<KeyPlan> KeyPlan::compile(const Table& t, std::string_view text)
         if (std::find(plan->reads_.begin(), plan->reads_.end(), f) == plan->reads_.end())
             plan->reads_.push_back(f);
     }
+    if (plan->type_ == CdxKeyType::Character) {
+        plan->flatten(plan->root_);
+        size_t rest = 0;
+        for (size_t k = plan->steps_.size(); k-- > 0;) {
+            Step& st = plan->steps_[k];
+            st.rest = static_cast<uint32_t>(rest);
+            if (st.kind == Step::Copy || st.kind == Step::Lit || st.kind == Step::Str ||
+                st.kind == Step::Dtos || st.kind == Step::Choice)
+                rest += st.len;
+        }
+        plan->bound_ = rest;
+    }
     return plan;
 }
 
@@ -608,24 +638,31 @@ namespace {
 // decimal; at most fifteen significant digits (what a double keeps), no negative zero. `at` is
 // where the number starts.
 bool written_as_str(std::string_view raw, int decimals, size_t& at) {
-    size_t i = 0, n = raw.size();
-    while (i < n && raw[i] == ' ') ++i;
+    const char* p = raw.data();
+    const size_t n = raw.size();
+    auto digit = [](char ch) { return static_cast<unsigned char>(ch - '0') <= 9; };
+    size_t i = 0;
+    while (i < n && p[i] == ' ') ++i;
     if (i == n) return false;
     at = i;
-    bool neg = raw[i] == '-';
+    const bool neg = p[i] == '-';
     if (neg) ++i;
-    size_t ds = i;
-    bool nonzero = false;
-    for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
-    size_t digits = i - ds;
-    if (digits == 0 || digits > 14 || (digits > 1 && raw[ds] == '0')) return false;
+    const size_t ds = i;
+    while (i < n && digit(p[i])) ++i;
+    const size_t digits = i - ds;
+    if (digits == 0 || digits > 14 || (digits > 1 && p[ds] == '0')) return false;
     if (decimals > 0) {
-        if (i == n || raw[i] != '.') return false;
-        size_t fs = ++i;
-        for (; i < n && raw[i] >= '0' && raw[i] <= '9'; ++i) nonzero = nonzero || raw[i] != '0';
+        if (i == n || p[i] != '.') return false;
+        const size_t fs = ++i;
+        while (i < n && digit(p[i])) ++i;
         if (i - fs != static_cast<size_t>(decimals) || digits + i - fs > 15) return false;
     }
-    return i == n && !(neg && !nonzero);
+    if (i != n) return false;
+    if (!neg) return true;
+    // No negative zero: some digit after the minus is not 0 (the rest are digits and a point).
+    for (size_t k = ds; k < n; ++k)
+        if (p[k] != '0' && p[k] != '.') return true;
+    return false;
 }
 
 std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
@@ -635,25 +672,110 @@ std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
 
 }  // namespace
 
-bool KeyPlan::str(const Node& n, const Ctx& c, std::string& out) const {
+// How a formatting step gave its text: written in place (its fixed width), left in num_ by
+// the general conversion, or not at all (the expression must say it).
+enum class KeyPlan::Text : uint8_t { Direct, Num, Fail };
+
+KeyPlan::Text KeyPlan::str_text(const Node& n, const Ctx& c, char* at) const {
     const Node& arg = nodes_[static_cast<size_t>(n.a)];
     if (arg.op == Op::NField && arg.dec == n.dec) {
         std::string_view raw = field_bytes(c.image, arg);
-        size_t at = 0;
-        if (raw.size() == arg.len && written_as_str(raw, arg.dec, at)) {
-            size_t len = raw.size() - at, w = static_cast<size_t>(n.width);
+        size_t from = 0;
+        if (raw.size() == arg.len && written_as_str(raw, arg.dec, from)) {
+            size_t len = raw.size() - from, w = static_cast<size_t>(n.width);
             if (len > w) {
-                out.append(w, '*');
+                std::memset(at, '*', w);
+            } else if (raw.size() == w) {
+                std::memcpy(at, raw.data(), w);  // the field's blanks are STR's
             } else {
-                out.append(w - len, ' ');
-                out.append(raw.substr(at));
+                std::memset(at, ' ', w - len);
+                std::memcpy(at + (w - len), raw.data() + from, len);
             }
-            return true;
+            return Text::Direct;
         }
     }
     double v = 0;
-    if (!number(n.a, c, v)) return false;
+    if (!number(n.a, c, v)) return Text::Fail;
     if (!expr::builtin::fast_str(v, n.width, n.dec, num_)) num_ = platform::str(v, n.width, n.dec);
+    return Text::Num;
+}
+
+KeyPlan::Text KeyPlan::dtos_text(const Node& n, const Ctx& c, char* at) const {
+    const Node& arg = nodes_[static_cast<size_t>(n.a)];
+    if (arg.op == Op::DField) {
+        // A calendar day's digits are what DTOS writes of it.
+        std::string_view raw = field_bytes(c.image, arg);
+        if (raw.size() != 8) return Text::Fail;
+        bool digits = true;
+        for (char ch : raw) digits = digits && ch >= '0' && ch <= '9';
+        if (digits) {
+            int y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 +
+                    (raw[3] - '0');
+            int m = (raw[4] - '0') * 10 + (raw[5] - '0');
+            int d = (raw[6] - '0') * 10 + (raw[7] - '0');
+            if (!make_date(y, m, d).empty()) {
+                std::memcpy(at, raw.data(), 8);
+                return Text::Direct;
+            }
+        }
+    }
+    int32_t jd = 0;
+    if (!date(n.a, c, jd)) return Text::Fail;
+    num_ = dtos(Date{jd});
+    return Text::Num;
+}
+
+namespace {
+
+// _PL, UPPER or LOWER of the bytes [b, e), in place.
+void apply_case(Op op, char* b, char* e) {
+    if (op == Op::Collate) {
+        const unsigned char* map = text::collation_table(text::data_codepage());
+        for (; b != e; ++b) *b = static_cast<char>(map[static_cast<unsigned char>(*b)]);
+    } else if (op == Op::Upper) {
+        for (; b != e; ++b)
+            if (*b >= 'a' && *b <= 'z') *b = static_cast<char>(*b - 32);
+    } else {
+        for (; b != e; ++b)
+            if (*b >= 'A' && *b <= 'Z') *b = static_cast<char>(*b + 32);
+    }
+}
+
+// The bytes LEFT, RIGHT or SUBSTR (node n) skip and keep of a text of len bytes.
+void cut_range(const KeyPlan::Node& n, size_t len, size_t& skip, size_t& keep) {
+    skip = keep = 0;
+    if (n.op == Op::Left) {
+        keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
+    } else if (n.op == Op::Right) {
+        keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
+        skip = len - keep;
+    } else {
+        // SUBSTR(s, start, count): a start of 0 is 1, a negative one counts from the end.
+        long l = static_cast<long>(len), start;
+        if (n.width > 0)
+            start = n.width;
+        else if (n.width == 0)
+            start = 1;
+        else
+            start = std::max(1L, l + n.width + 1);
+        if (start > l) {
+            skip = len;
+        } else {
+            skip = static_cast<size_t>(start - 1);
+            keep = n.count < 0 ? len - skip : std::min(len - skip, static_cast<size_t>(n.count));
+        }
+    }
+}
+
+}  // namespace
+
+bool KeyPlan::str(const Node& n, const Ctx& c, std::string& out) const {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n.width));
+    Text t = str_text(n, c, out.data() + at);
+    if (t == Text::Direct) return true;
+    out.resize(at);
+    if (t == Text::Fail) return false;
     out += num_;
     return true;
 }
@@ -688,27 +810,13 @@ bool KeyPlan::chars(int i, const Ctx& c, std::string& out) const {
         case Op::Str:
             return str(n, c, out);
         case Op::Dtos: {
-            const Node& arg = nodes_[static_cast<size_t>(n.a)];
-            if (arg.op == Op::DField) {
-                // A calendar day's digits are what DTOS writes of it.
-                std::string_view raw = field_bytes(c.image, arg);
-                if (raw.size() != 8) return false;
-                bool digits = true;
-                for (char ch : raw) digits = digits && ch >= '0' && ch <= '9';
-                if (digits) {
-                    int y = (raw[0] - '0') * 1000 + (raw[1] - '0') * 100 + (raw[2] - '0') * 10 +
-                            (raw[3] - '0');
-                    int m = (raw[4] - '0') * 10 + (raw[5] - '0');
-                    int d = (raw[6] - '0') * 10 + (raw[7] - '0');
-                    if (!make_date(y, m, d).empty()) {
-                        out.append(raw);
-                        return true;
-                    }
-                }
-            }
-            int32_t jd = 0;
-            if (!date(n.a, c, jd)) return false;
-            out += dtos(Date{jd});
+            const size_t at = out.size();
+            out.resize(at + 8);
+            Text t = dtos_text(n, c, out.data() + at);
+            if (t == Text::Direct) return true;
+            out.resize(at);
+            if (t == Text::Fail) return false;
+            out += num_;
             return true;
         }
         case Op::Collate:
@@ -716,17 +824,7 @@ bool KeyPlan::chars(int i, const Ctx& c, std::string& out) const {
         case Op::Lower: {
             size_t from = out.size();
             if (!chars(n.a, c, out)) return false;
-            if (n.op == Op::Collate) {
-                const unsigned char* map = text::collation_table(text::data_codepage());
-                for (size_t k = from; k < out.size(); ++k)
-                    out[k] = static_cast<char>(map[static_cast<unsigned char>(out[k])]);
-            } else if (n.op == Op::Upper) {
-                for (size_t k = from; k < out.size(); ++k)
-                    if (out[k] >= 'a' && out[k] <= 'z') out[k] = static_cast<char>(out[k] - 32);
-            } else {
-                for (size_t k = from; k < out.size(); ++k)
-                    if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
-            }
+            apply_case(n.op, out.data() + from, out.data() + out.size());
             return true;
         }
         case Op::Left:
@@ -734,30 +832,8 @@ bool KeyPlan::chars(int i, const Ctx& c, std::string& out) const {
         case Op::Substr: {
             size_t from = out.size();
             if (!chars(n.a, c, out)) return false;
-            const size_t len = out.size() - from;
             size_t skip = 0, keep = 0;
-            if (n.op == Op::Left) {
-                keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
-            } else if (n.op == Op::Right) {
-                keep = std::min(len, n.width > 0 ? static_cast<size_t>(n.width) : size_t{0});
-                skip = len - keep;
-            } else {
-                // SUBSTR(s, start, count): a start of 0 is 1, a negative one counts from the end.
-                long l = static_cast<long>(len), start;
-                if (n.width > 0)
-                    start = n.width;
-                else if (n.width == 0)
-                    start = 1;
-                else
-                    start = std::max(1L, l + n.width + 1);
-                if (start > l) {
-                    skip = len;
-                } else {
-                    skip = static_cast<size_t>(start - 1);
-                    keep = n.count < 0 ? len - skip
-                                       : std::min(len - skip, static_cast<size_t>(n.count));
-                }
-            }
+            cut_range(n, out.size() - from, skip, keep);
             if (skip) out.erase(from, skip);
             out.resize(from + keep);
             return true;
@@ -918,13 +994,201 @@ bool KeyPlan::logic(int i, const Ctx& c, bool& v) const {
     }
 }
 
+// Slots for the marks of nested _PL / UPPER / LOWER / LEFT / RIGHT / SUBSTR pieces; a text
+// with more of them is evaluated node by node beyond these.
+constexpr int kMarkSlots = 8;
+
+void KeyPlan::flatten(int i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    auto add = [&](Step st) {
+        // Bytes that follow each other in the record, or literals that follow each other, are
+        // one copy.
+        if (!steps_.empty() && (st.kind == Step::Copy || st.kind == Step::Lit)) {
+            Step& last = steps_.back();
+            if (last.kind == st.kind && last.off + last.len == st.off) {
+                last.len += st.len;
+                return;
+            }
+        }
+        steps_.push_back(st);
+    };
+    auto field_copy = [&](const Node& f, size_t skip, size_t keep) {
+        Step st;
+        st.kind = Step::Copy;
+        st.off = f.off + static_cast<uint32_t>(skip);
+        st.len = static_cast<uint32_t>(keep);
+        need_ = std::max<size_t>(need_, size_t{f.off} + f.len);
+        if (keep > 0) add(st);
+    };
+    Step st;
+    st.node = i;
+    switch (n.op) {
+        case Op::CField:
+            field_copy(n, 0, n.len);
+            return;
+        case Op::CLit:
+            if (n.text.empty()) return;
+            // A literal after the one before in lits_ extends its copy.
+            st.kind = Step::Lit;
+            st.off = static_cast<uint32_t>(lits_.size());
+            st.len = static_cast<uint32_t>(n.text.size());
+            lits_ += n.text;
+            add(st);
+            return;
+        case Op::Concat:
+            for (int it : n.items) flatten(it);
+            return;
+        case Op::Str:
+        case Op::Dtos: {
+            st.kind = n.op == Op::Str ? Step::Str : Step::Dtos;
+            st.len = n.op == Op::Str ? static_cast<uint32_t>(n.width) : 8;
+            const Node& arg = nodes_[static_cast<size_t>(n.a)];
+            if (arg.op == Op::NField || arg.op == Op::DField)
+                need_ = std::max<size_t>(need_, size_t{arg.off} + arg.len);
+            steps_.push_back(st);
+            return;
+        }
+        case Op::Iif: {
+            const Node& yes = nodes_[static_cast<size_t>(n.b)];
+            const Node& no = nodes_[static_cast<size_t>(n.c)];
+            if (n.type != 'C' || yes.op != Op::CLit || no.op != Op::CLit ||
+                yes.text.size() != no.text.size())
+                break;
+            st.kind = Step::Choice;
+            st.off = static_cast<uint32_t>(lits_.size());
+            st.len = static_cast<uint32_t>(yes.text.size());
+            lits_ += yes.text;
+            lits_ += no.text;
+            steps_.push_back(st);
+            return;
+        }
+        case Op::Left:
+        case Op::Right:
+        case Op::Substr: {
+            const Node& arg = nodes_[static_cast<size_t>(n.a)];
+            if (arg.op == Op::CField) {
+                // A piece of a field is a copy of some of its bytes.
+                size_t skip = 0, keep = 0;
+                cut_range(n, arg.len, skip, keep);
+                field_copy(arg, skip, keep);
+                return;
+            }
+            [[fallthrough]];
+        }
+        case Op::Collate:
+        case Op::Upper:
+        case Op::Lower: {
+            if (marks_ >= kMarkSlots) break;
+            Step mark;
+            mark.kind = Step::Mark;
+            mark.slot = static_cast<uint8_t>(marks_++);
+            steps_.push_back(mark);
+            flatten(n.a);
+            st.kind = n.op == Op::Collate || n.op == Op::Upper || n.op == Op::Lower ? Step::Case
+                                                                                 : Step::Cut;
+            st.slot = mark.slot;
+            steps_.push_back(st);
+            return;
+        }
+        default:
+            break;
+    }
+    st.kind = Step::General;
+    steps_.push_back(st);
+}
+
+size_t KeyPlan::general_steps() const {
+    return static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& st) {
+        return st.kind == Step::General;
+    }));
+}
+
+bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
+    // A record shorter than the fields read: the nodes say what it gives.
+    if (c.image.size() < need_) return chars(root_, c, out);
+    size_t marks[kMarkSlots];
+    // Room for the fixed steps and the key, blank: what the steps leave of it is the padding.
+    out.assign(std::max(bound_, c.key_len), ' ');
+    size_t pos = 0;
+    // After a piece of another length than its bound: the room for the fixed steps after it.
+    auto spill = [&](const Step& st) {
+        pos = out.size();
+        out.resize(pos + st.rest);
+    };
+    for (const Step& st : steps_) {
+        switch (st.kind) {
+            case Step::Copy:
+                std::memcpy(out.data() + pos, c.image.data() + st.off, st.len);
+                pos += st.len;
+                break;
+            case Step::Lit:
+                std::memcpy(out.data() + pos, lits_.data() + st.off, st.len);
+                pos += st.len;
+                break;
+            case Step::Str:
+            case Step::Dtos: {
+                const Node& n = nodes_[static_cast<size_t>(st.node)];
+                Text t = st.kind == Step::Str ? str_text(n, c, out.data() + pos)
+                                              : dtos_text(n, c, out.data() + pos);
+                if (t == Text::Fail) return false;
+                if (t == Text::Num) {
+                    if (num_.size() != st.len) {
+                        out.resize(pos);
+                        out += num_;
+                        spill(st);
+                        break;
+                    }
+                    std::memcpy(out.data() + pos, num_.data(), st.len);
+                }
+                pos += st.len;
+                break;
+            }
+            case Step::Choice: {
+                bool yes = false;
+                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
+                std::memcpy(out.data() + pos, lits_.data() + st.off + (yes ? 0 : st.len), st.len);
+                pos += st.len;
+                break;
+            }
+            case Step::Mark:
+                marks[st.slot] = pos;
+                break;
+            case Step::Case:
+                apply_case(nodes_[static_cast<size_t>(st.node)].op, out.data() + marks[st.slot],
+                           out.data() + pos);
+                break;
+            case Step::Cut: {
+                const size_t from = marks[st.slot];
+                size_t skip = 0, keep = 0;
+                cut_range(nodes_[static_cast<size_t>(st.node)], pos - from, skip, keep);
+                if (skip && keep) std::memmove(out.data() + from, out.data() + from + skip, keep);
+                pos = from + keep;
+                break;
+            }
+            case Step::General:
+                out.resize(pos);
+                if (!chars(st.node, c, out)) return false;
+                spill(st);
+                break;
+        }
+    }
+    // The key cut or padded to its length: what lies past pos (bytes a cut left behind, room
+    // made after a spill) becomes blanks.
+    if (pos < c.key_len) {
+        if (out.size() < c.key_len) out.resize(c.key_len, ' ');
+        std::memset(out.data() + pos, ' ', c.key_len - pos);
+    }
+    out.resize(c.key_len);
+    return true;
+}
+
 bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const {
-    Ctx c{image, recno};
+    Ctx c{image, recno, key_len};
     out.clear();
     switch (type_) {
         case CdxKeyType::Character:
-            if (!chars(root_, c, out)) return false;
-            out.resize(key_len, ' ');
+            if (!run_steps(c, out)) return false;
+            if (out.size() != key_len) out.resize(key_len, ' ');  // the nodes made the key
             return true;
         case CdxKeyType::Numeric: {
             double v = 0;
@@ -950,6 +1214,12 @@ bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::s
 
 bool KeyPlan::test(std::string_view image, uint32_t recno, bool& result) const {
     if (type_ != CdxKeyType::Logical) return false;
+    // "! DELETED()", the condition of most tags, from the mark alone.
+    const Node& r = nodes_[static_cast<size_t>(root_)];
+    if (r.op == Op::Not && nodes_[static_cast<size_t>(r.a)].op == Op::Deleted) {
+        result = image.empty() || image[0] != '*';
+        return true;
+    }
     Ctx c{image, recno};
     return logic(root_, c, result);
 }

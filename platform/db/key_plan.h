@@ -42,22 +42,38 @@ class KeyPlan {
     // The fields the text reads (0-based; -1 the deletion mark), each once.
     const std::vector<int>& reads() const { return reads_; }
 
+    // How many pieces of a text key are left to the node-by-node evaluation (IIF, variables):
+    // 0 when the key is made by byte copies and fixed formatting steps alone.
+    size_t general_steps() const;
+
     struct Node;
+    struct Step;
 
   private:
     KeyPlan();
     friend class KeyPlanCompiler;
     struct Ctx;
+    enum class Text : uint8_t;
     bool chars(int n, const Ctx& c, std::string& out) const;
     bool number(int n, const Ctx& c, double& v) const;
     bool date(int n, const Ctx& c, int32_t& jd) const;
     bool logic(int n, const Ctx& c, bool& v) const;
     bool str(const Node& n, const Ctx& c, std::string& out) const;
+    Text str_text(const Node& n, const Ctx& c, char* at) const;
+    Text dtos_text(const Node& n, const Ctx& c, char* at) const;
+    // A text key as a flat list of steps over the record image (see flatten).
+    void flatten(int n);
+    bool run_steps(const Ctx& c, std::string& out) const;
 
     std::vector<Node> nodes_;
     int root_ = -1;
     CdxKeyType type_ = CdxKeyType::Character;
     std::vector<int> reads_;
+    std::vector<Step> steps_;
+    std::string lits_;       // the literal texts the steps copy
+    size_t bound_ = 0;       // the most bytes the fixed steps write
+    size_t need_ = 0;        // the image bytes the fixed steps read
+    int marks_ = 0;          // the marks the steps set
     mutable std::string work_;  // comparisons of texts: operands appended and taken off again
     mutable std::string num_;   // a number written by the general STR
 };

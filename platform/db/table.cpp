@@ -35,10 +35,7 @@ constexpr uint32_t kFirstAhead = 8;        // records read by the first read of 
 // after its card) takes them in one read instead of three.
 constexpr size_t kFirstAheadBytes = 32 * 1024;
 
-Table::AreaRunner& area_runner() {
-    static Table::AreaRunner r;
-    return r;
-}
+Table::AreaRunner g_area_runner = nullptr;
 
 StructuralIndexOpener& opener_ref() {
     static StructuralIndexOpener o;
@@ -91,7 +88,7 @@ const StructuralIndexOpener& structural_index_opener() {
 }
 
 void Table::set_area_runner(AreaRunner runner) {
-    area_runner() = std::move(runner);
+    g_area_runner = runner;
 }
 
 std::string find_file_nocase(const std::string& folder, const std::string& name) {
@@ -662,10 +659,8 @@ void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) 
     buf_.assign(newi.bytes);
     if (!bags_.empty()) {
         ShownImage show(*this, newi.bytes);
-        // Two pointers, so that the call is kept inside the std::function, not allocated.
-        const RecordImage* images[2] = {&oldi, &newi};
-        run_in_area([this, &images] {
-            for (auto& b : bags_) b->after_write(*images[0], *images[1]);
+        run_in_area([&] {
+            for (auto& b : bags_) b->after_write(oldi, newi);
         });
     }
 }
@@ -964,11 +959,11 @@ void Table::put_image(std::string_view bytes) {
     dirty_ = true;
 }
 
-void Table::run_in_area(const std::function<void()>& work) {
-    if (area_ != 0 && area_runner())
-        area_runner()(area_, work);
+void Table::run_in_area_with(void (*work)(void* context), void* context) {
+    if (area_ != 0 && g_area_runner)
+        g_area_runner(area_, work, context);
     else
-        work();
+        work(context);
 }
 
 // The one record writer: every change of a stored record passes here.
@@ -982,10 +977,8 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     for (auto& b : bags_) keyed = keyed || !b->leaves_keys(oldi, newi);
     if (keyed) {
         ShownImage show(*this, old_image);
-        // Two pointers, so that the call is kept inside the std::function, not allocated.
-        const RecordImage* images[2] = {&oldi, &newi};
-        run_in_area([this, &images] {
-            for (auto& b : bags_) b->before_write(*images[0], *images[1]);
+        run_in_area([&] {
+            for (auto& b : bags_) b->before_write(oldi, newi);
         });
     }
     try {
@@ -997,10 +990,8 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     modified_ = true;
     if (keyed) {
         ShownImage show(*this, new_image);
-        // Two pointers, so that the call is kept inside the std::function, not allocated.
-        const RecordImage* images[2] = {&oldi, &newi};
-        run_in_area([this, &images] {
-            for (auto& b : bags_) b->after_write(*images[0], *images[1]);
+        run_in_area([&] {
+            for (auto& b : bags_) b->after_write(oldi, newi);
         });
     }
 }
@@ -1107,9 +1098,8 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         RecordImage newi{recno, image};
         if (!bags_.empty()) {
             ShownImage show(*this, image);
-            const RecordImage* images[2] = {&oldi, &newi};
-            run_in_area([this, &images] {
-                for (auto& b : bags_) b->before_write(*images[0], *images[1]);
+            run_in_area([&] {
+                for (auto& b : bags_) b->before_write(oldi, newi);
             });
         }
         std::string out(image);

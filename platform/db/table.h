@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -178,7 +179,9 @@ class Table {
     // piece of work with an area selected; hooks and rebuilds run inside it.
     int area() const { return area_; }
     void set_area(int area) { area_ = area; }
-    using AreaRunner = std::function<void(int area, const std::function<void()>& work)>;
+    // Runs work(context) with the area selected. A plain function, not a wrapped one: every
+    // record write that changes keys runs its index upkeep through it.
+    using AreaRunner = void (*)(int area, void (*work)(void* context), void* context);
     static void set_area_runner(AreaRunner runner);
 
     // A run of record writes in shared use under this process's file lock of the table, with no
@@ -246,7 +249,13 @@ class Table {
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;
     void pread_all(char* buf, size_t n, uint64_t at) const;
     void pwrite_all(const char* buf, size_t n, uint64_t at);
-    void run_in_area(const std::function<void()>& work);
+    // Runs work with the table's area selected (see AreaRunner), without wrapping it.
+    template <class Work>
+    void run_in_area(Work&& work) {
+        using W = std::remove_reference_t<Work>;
+        run_in_area_with([](void* w) { (*static_cast<W*>(w))(); }, &work);
+    }
+    void run_in_area_with(void (*work)(void* context), void* context);
     void require_writable() const;
     // Refuses a change of the current record in shared use without a record or file lock.
     void require_lock(const char* operation) const;

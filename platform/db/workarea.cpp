@@ -318,9 +318,9 @@ bool WorkArea::append_image(std::string_view image, bool release_locks) {
 // WorkAreas
 
 WorkAreas::WorkAreas() {
-    Table::set_area_runner([](int area, const std::function<void()>& work) {
+    Table::set_area_runner([](int area, void (*work)(void* context), void* context) {
         AreaGuard g(area);
-        work();
+        work(context);
     });
     expr::set_data_environment(this);
 }

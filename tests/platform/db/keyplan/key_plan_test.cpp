@@ -147,6 +147,18 @@ const char* const kKeys[] = {
     "kp->przeds + kp->zaklad + str( kp->magazyn, 3 ) + _pl( kp->nazwa )",
     "field->material + _pl( iif( kp->czy, kp->nazwa, kp->material ) )",
     "( przeds + zaklad ) + ( material )",
+    // pieces cut from and cased over formatted texts and over other pieces
+    "left( dtos( data_dok ), 6 ) + right( str( cena, 13, 2 ), 5 ) + nazwa",
+    "substr( upper( nazwa ) + material, 3, 10 ) + przeds",
+    "upper( left( nazwa, 5 ) + str( cena, 13, 2 ) + lower( material ) ) + rodz",
+    "_pl( substr( przeds + nazwa, 2 ) ) + str( lp, 7 ) + substr( str( ilosc, 13, 5 ), 20 )",
+    "material + przeds + '' + ' ' + 'ab' + grupa + 'c'",
+    // deeper than the steps keep marks for
+    "upper( lower( upper( lower( upper( lower( upper( lower( upper( nazwa ) ) ) ) ) ) ) ) ) + material",
+    // pieces of a length known only for the record, before and inside fixed ones
+    "iif( czy, nazwa, grupa ) + str( cena, 13, 2 ) + upper( iif( lp > 0, nazwa, 'x' ) + rodz )",
+    "left( iif( czy, nazwa, grupa ) + material, 10 ) + dtos( data_wyst )",
+    "iif( czy, 'ab', 'c' ) + material + _pl( iif( rodz $ 'ZV|IM', 'xY', 'Zq' ) + nazwa )",
     "dtos( data_dok )",
     "cena",
     "magazyn",
@@ -211,6 +223,37 @@ TEST(KeyPlan, KeysAreTheExpressionsKeysByteForByte) {
     }
 }
 
+// The text keys of the forms above that need no node-by-node evaluation are made by the flat
+// steps alone (so the comparison above is of those steps); IIF other than a choice of two
+// literals of one length, and pieces nested deeper than the marks, go to the nodes.
+TEST(KeyPlan, TextKeysWithoutChoicesAreMadeByTheFlatSteps) {
+    Fixture fx;
+    const struct {
+        const char* text;
+        bool flat;
+    } cases[] = {
+        {"przeds + zaklad + material", true},
+        {"przeds + zaklad + _pl( material ) + str( cena, 13, 2 ) + str( magazyn, 3 )", true},
+        {"_pl( przeds + zaklad + material + dtos( data_dok ) )", true},
+        {"str( RECNO (), 7 )", true},
+        {"left( nazwa, 3 ) + right( nazwa, 4 ) + substr( nazwa, -3, 2 )", true},
+        {"substr( upper( nazwa ) + material, 3, 10 ) + przeds", true},
+        {"kp->przeds + kp->zaklad + str( kp->magazyn, 3 ) + _pl( kp->nazwa )", true},
+        {"iif( magazyn > 0, 'T', 'N' ) + material", true},
+        {"przeds + iif( lp >= 5, 'N', iif( lp >= 1, 'Z', 'A' ))", false},
+        {"iif( czy, 'ab', 'c' ) + material", false},
+        {"zel_kp_pref + material", false},
+        {"upper( lower( upper( lower( upper( lower( upper( lower( upper( nazwa ) ) ) ) ) ) ) ) )",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto plan = KeyPlan::compile(fx.t(), c.text);
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->general_steps() == 0, c.flat);
+    }
+}
+
 TEST(KeyPlan, TextsOutsideThePlansFormsAreLeftToTheExpression) {
     Fixture fx;
     TempFolder other_dir;
@@ -263,6 +306,15 @@ TEST(KeyPlan, AMemoryVariableIsReadAtEachKeyAndAMissingOneLeavesTheKeyToTheExpre
     ASSERT_TRUE(plan->key(t.image(), t.recno(), 14, key));
     EXPECT_EQ(key, "QQA000001     ");
     EXPECT_FALSE(cond->test(t.image(), t.recno(), holds));
+    // A variable between fixed pieces, of a length known only when the key is made.
+    auto inner = KeyPlan::compile(t, "upper( przeds + zel_kp_pref ) + str( lp, 3 ) + grupa");
+    ASSERT_NE(inner, nullptr);
+    for (const char* pref : {"", "q", "abcdefghijklmnopqrstuvwxyz"}) {
+        memvar::declare_public("zel_kp_pref") = Value(pref);
+        ASSERT_TRUE(inner->key(t.image(), t.recno(), 40, key));
+        EXPECT_EQ(key, expression_key("upper( przeds + zel_kp_pref ) + str( lp, 3 ) + grupa",
+                                      CdxKeyType::Character, 40));
+    }
     memvar::release_publics("ZEL_KP_*");
 }
 
