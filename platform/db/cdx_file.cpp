@@ -574,12 +574,13 @@ CdxFile::ReadLock::~ReadLock() {
     }
 }
 
-CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_exceptions()) {
+CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(0) {
     f.require_write();
     if (f.write_depth_ > 0) {
-        ++f.write_depth_;
+        ++f.write_depth_;  // the outermost lock alone looks at exceptions at its end
         return;
     }
+    uncaught_ = std::uncaught_exceptions();
     if (f.read_depth_ > 0) f.fail("internal error: index write lock taken inside a read lock");
     f.lock_os(F_WRLCK);
     ++f.write_depth_;
