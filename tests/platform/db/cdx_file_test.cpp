@@ -321,6 +321,69 @@ TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
     }
 }
 
+// A step along the leaf chain moves the tag's hint to the leaf stepped to, with the way down
+// when both leaves hang from one parent page. Changes made where a walk stands (a key put in
+// next to the entry reached, in the walk's direction, or the entry reached taken out) land in
+// the right leaf and keep every parent key, walking forwards and backwards over a tree of
+// several levels whose leaves split and empty as the walk goes.
+TEST(CdxLeafHint, ChangesWhereAWalkStandsKeepTheModel) {
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forwards" : "backwards");
+        TempDir dir;
+        auto f = CdxFile::create(dir / "w.cdx");
+        // Long keys: a few entries per page, so that the walk crosses leaves and parents often.
+        CdxTag& t = f->add_tag({"W", "W", "", CdxKeyType::Character, 100});
+        auto key = [](int n) {
+            std::string k = "K" + std::to_string(100000 + n);
+            k.resize(100, ' ');
+            return k;
+        };
+        std::set<Entry> model;
+        uint32_t rec = 1;
+        for (int n = 0; n < 600; ++n, ++rec) {
+            ASSERT_TRUE(t.insert(key(n * 4), rec));
+            model.insert({key(n * 4), rec});
+        }
+        std::mt19937 rng(5);
+        CdxPos p = forward ? t.first() : t.last();
+        for (int step = 0; p.valid(); ++step) {
+            const Entry at{std::string(t.key_at(p)), t.recno_at(p)};
+            const int number = std::stoi(at.first.substr(1, 6)) - 100000;
+            bool gone = false;
+            switch (rng() % 4) {
+                case 0: {
+                    const std::string k = key(forward ? number + 1 : number - 1);
+                    ASSERT_TRUE(t.insert(k, rec));
+                    model.insert({k, rec++});
+                    break;
+                }
+                case 1:
+                    ASSERT_TRUE(t.remove(at.first, at.second)) << "step " << step;
+                    model.erase(at);
+                    gone = true;
+                    break;
+                default:
+                    break;
+            }
+            // The walk goes on from the entry it stood on (from where it stood, when taken out).
+            p = t.lower_bound(at.first, at.second);
+            if (forward) {
+                if (!gone) t.next(p);
+            } else if (p.valid()) {
+                t.prev(p);
+            } else {
+                p = t.last();
+            }
+            if (step % 60 == 0) {
+                t.check();
+                ASSERT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end())) << "step " << step;
+            }
+        }
+        t.check();
+        EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
+
 // A leaf keeps the bytes its entries take, updated as entries go in and out, so that the tree
 // can tell whether it fits without encoding it: after every insertion and removal each leaf's
 // kept size equals the size worked out afresh from its entries. Cases: keys sharing prefixes
