@@ -140,6 +140,39 @@ TEST_P(FixtureWalk, LeavesReadFromTheOtherRuntimesFileHaveTheSizeOfTheirEntries)
     EXPECT_GT(leaves, 7u);
 }
 
+// Each leaf of the other runtime's file, decoded and encoded again, gives the page's bytes: its
+// header, entries and keys (the free space between them is left as that runtime left it).
+TEST_P(FixtureWalk, LeavesOfTheOtherRuntimeEncodeToTheirOwnBytes) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    std::ifstream raw(dir + "/goods.cdx", std::ios::binary);
+    size_t leaves = 0;
+    for (size_t i = 0; i < f->tag_count(); ++i) {
+        CdxTag& t = f->tag(i);
+        t.set_key_type(fixture_type(t.name()));
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
+            std::string on_disk(cdx::kPage, '\0'), encoded(cdx::kPage, '\0');
+            raw.seekg(p.leaf->off);
+            raw.read(on_disk.data(), cdx::kPage);
+            cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(encoded.data()));
+            const auto* b = reinterpret_cast<const unsigned char*>(on_disk.data());
+            const size_t entries_end =
+                cdx::kPgLeafEntries + p.leaf->size() * b[cdx::kPgEntryBytes];
+            const size_t free_space =
+                static_cast<size_t>(b[cdx::kPgFreeSpace] | (b[cdx::kPgFreeSpace + 1] << 8));
+            const size_t keys_start = entries_end + free_space;
+            ASSERT_LE(keys_start, cdx::kPage) << t.name() << " " << p.leaf->off;
+            EXPECT_EQ(encoded.substr(0, entries_end), on_disk.substr(0, entries_end))
+                << t.name() << " " << p.leaf->off;
+            EXPECT_EQ(encoded.substr(keys_start), on_disk.substr(keys_start))
+                << t.name() << " " << p.leaf->off;
+            p.idx = static_cast<int>(p.leaf->size()) - 1;
+            t.next(p);
+        }
+    }
+    EXPECT_GT(leaves, 7u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
 
 TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
