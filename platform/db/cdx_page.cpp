@@ -132,15 +132,25 @@ void CdxNode::erase(size_t i) {
         sized_ = false;
         return;
     }
-    // Only the entry taken out and the one after it (compressed against another entry now)
-    // change the leaf's size.
+    // Only the entry taken out and the one after it (compressed against another entry now,
+    // with the same trailing count) change the leaf's size.
     const bool has_next = i + 1 < size();
-    const size_t gone = entry_stored(i) + (has_next ? entry_stored(i + 1) : 0);
+    const std::string_view k = key(i);
+    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
+    size_t next_tr = 0;
+    if (has_next) {
+        const std::string_view next = key(i + 1);
+        next_tr = cdx_trailing(next, pad);
+        gone += stored_of(k.data(), next, next_tr);
+    }
     const uint32_t r = recs[i];
     keys.erase(i * klen, klen);
     recs.erase(recs.begin() + static_cast<long>(i));
     stored_ -= gone;
-    if (has_next) stored_ += entry_stored(i);
+    if (has_next) {
+        const std::string_view next = key(i);
+        stored_ += stored_of(i > 0 ? next.data() - klen : nullptr, next, next_tr);
+    }
     if (r == max_rec_) {
         // Another entry whose number takes as many bits keeps the entries' width (mostly found
         // among the first few); else the highest of the rest sets it.
