@@ -297,28 +297,6 @@ inline void put_entry(unsigned char* ep, uint64_t v, size_t nb, const unsigned c
     for (size_t b = 0; b < nb; ++b) ep[b] = static_cast<unsigned char>(v >> (8 * b));
 }
 
-// The stored bytes of a key (len of them, at most a key's length) into a page: the short ones,
-// most of them, with two overlapping moves inside [dst, dst + len) instead of a call.
-inline void put_key_bytes(unsigned char* dst, const char* src, size_t len) {
-    if (len >= 8 && len <= 16) {
-        uint64_t head, tail;
-        std::memcpy(&head, src, 8);
-        std::memcpy(&tail, src + len - 8, 8);
-        std::memcpy(dst, &head, 8);
-        std::memcpy(dst + len - 8, &tail, 8);
-    } else if (len >= 4 && len < 8) {
-        uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + len - 4, 4);
-        std::memcpy(dst, &head, 4);
-        std::memcpy(dst + len - 4, &tail, 4);
-    } else if (len < 4) {
-        for (size_t i = 0; i < len; ++i) dst[i] = static_cast<unsigned char>(src[i]);
-    } else {
-        std::memcpy(dst, src, len);
-    }
-}
-
 // A leaf's free space (between its entries, ending at ep, and its keys, starting at kp) and the
 // layout of its entries.
 void put_leaf_layout(unsigned char* buf, size_t kp, const unsigned char* ep,
@@ -346,7 +324,7 @@ void encode_leaf(const CdxNode& n, unsigned char* buf, DupTrail dup_trail) {
         dup_trail(i, dup, tr);
         size_t len = n.klen - dup - tr;
         kp -= len;
-        put_key_bytes(buf + kp, n.keys.data() + i * n.klen + dup, len);
+        std::memcpy(buf + kp, n.keys.data() + i * n.klen + dup, len);
         uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
                      (uint64_t{tr} << shift_trail);
         put_entry(ep, v, static_cast<size_t>(lay.bytes), buf + kp);
@@ -482,7 +460,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
             i > 0 ? std::min(cdx_common_prefix({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
         const size_t len = klen - dup - tr;
         kp -= len;
-        put_key_bytes(buf + kp, k.data() + dup, len);
+        std::memcpy(buf + kp, k.data() + dup, len);
         key_at[i] = static_cast<uint16_t>(kp);
         const uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
                            (uint64_t{tr} << shift_trail);
