@@ -29,6 +29,21 @@ using namespace cdx;
 // ---------------------------------------------------------------------------------------------
 // File
 
+namespace {
+
+// The header's first bytes (root, free list, change counter) as the mapped first page shows
+// them, read a word at a time (the mapping is page-aligned).
+static_assert(kHdrKeyLen % 4 == 0);
+void read_mapped_head(const volatile void* map, unsigned char* h) {
+    const auto* words = static_cast<const volatile uint32_t*>(map);
+    for (size_t i = 0; i < kHdrKeyLen / 4; ++i) {
+        const uint32_t w = words[i];
+        std::memcpy(h + 4 * i, &w, 4);
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
@@ -155,8 +170,7 @@ void CdxFile::refresh_if_changed() {
     if (head_map_) {
         // The first page mapped from the page cache: what a writer wrote before it released
         // the lock is seen here without a read call.
-        auto* m = static_cast<const volatile unsigned char*>(head_map_);
-        for (size_t i = 0; i < sizeof h; ++i) h[i] = m[i];
+        read_mapped_head(head_map_, h);
     } else {
         read_at(h, sizeof h, 0);
     }
@@ -179,8 +193,7 @@ bool CdxFile::head_matches(const unsigned char* h) const {
 bool CdxFile::head_current() const {
     if (!head_map_ || !loaded_) return false;
     unsigned char h[kHdrKeyLen];
-    auto* m = static_cast<const volatile unsigned char*>(head_map_);
-    for (size_t i = 0; i < sizeof h; ++i) h[i] = m[i];
+    read_mapped_head(head_map_, h);
     return head_matches(h);
 }
 
@@ -577,12 +590,13 @@ CdxFile::ReadLock::~ReadLock() {
     }
 }
 
-CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(std::uncaught_exceptions()) {
+CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(0) {
     f.require_write();
     if (f.write_depth_ > 0) {
-        ++f.write_depth_;
+        ++f.write_depth_;  // the outermost lock alone looks at exceptions at its end
         return;
     }
+    uncaught_ = std::uncaught_exceptions();
     if (f.read_depth_ > 0) f.fail("internal error: index write lock taken inside a read lock");
     f.lock_os(F_WRLCK);
     ++f.write_depth_;

@@ -187,7 +187,12 @@ class CdxTag {
     // has it now): no descent is needed. False leaves path empty.
     bool way_from_hint(std::string_view key, uint32_t recno, bool removal,
                        std::vector<std::pair<CdxNodePtr, int>>& path);
-    void note_way(const std::vector<std::pair<CdxNodePtr, int>>& path);
+    // Notes path as the way to the hinted leaf; hinted: path came from way_from_hint (only the
+    // leaf's index is new).
+    void note_way(const std::vector<std::pair<CdxNodePtr, int>>& path, bool hinted);
+    // A step from the leaf at `from` to its neighbour `to` (rightwards or leftwards) moves the
+    // hint there, and the way down with it when both hang from the same parent page.
+    void hint_neighbour(uint32_t from, const CdxNode& to, bool rightwards);
 };
 
 class CdxFile {

@@ -20,6 +20,15 @@ namespace {
 // Runs a read of the index under an optimistic read lock, and once more under a plain one when
 // another station changed the file while it ran (see CdxFile::ReadLock). Inside a lock already
 // taken the read simply runs: the outermost read starts again.
+// A cursor's copy of the key it stands on: keys of one tag have one length, so the room a
+// former position left mostly takes the bytes as they are.
+inline void take_key(std::string& room, std::string_view key) {
+    if (!key.empty() && room.size() == key.size())
+        std::memcpy(room.data(), key.data(), key.size());
+    else
+        room.assign(key);
+}
+
 template <class F>
 auto read_index(CdxFile& file, F&& f) -> decltype(f()) {
     if (file.reading()) return f();
@@ -506,7 +515,7 @@ uint32_t CdxOrder::land(const CdxPos& p) {
         return 0;
     }
     last_.p = p;
-    last_.key.assign(tag_->key_at(p));
+    take_key(last_.key, tag_->key_at(p));
     last_.rec = tag_->recno_at(p);
     last_.gen = tag_->file().generation();
     return last_.rec;
@@ -546,7 +555,7 @@ bool CdxOrder::step_locked(Cur& c, bool forward) {
         c.p = {};
         return false;
     }
-    c.key.assign(tag_->key_at(c.p));
+    take_key(c.key, tag_->key_at(c.p));
     c.rec = tag_->recno_at(c.p);
     c.gen = tag_->file().generation();
     return true;
@@ -669,7 +678,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         }
         if (p.valid()) {
             c.p = p;
-            c.key.assign(tag_->key_at(p));
+            take_key(c.key, tag_->key_at(p));
             c.rec = tag_->recno_at(p);
             c.gen = tag_->file().generation();
         }

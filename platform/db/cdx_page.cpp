@@ -70,27 +70,40 @@ int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uin
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-size_t CdxNode::entry_stored(size_t i) const {
-    std::string_view k = key(i);
-    size_t tr = cdx_trailing(k, pad);
-    size_t dup = i > 0 ? std::min(cdx_common_prefix(key(i - 1), k), klen - tr) : 0;
+size_t CdxNode::stored_of(const char* prev, std::string_view k, size_t tr) const {
+    const size_t dup = prev ? std::min(cdx_common_prefix({prev, klen}, k), klen - tr) : 0;
     return klen - dup - tr;
 }
 
+size_t CdxNode::entry_stored(size_t i) const {
+    std::string_view k = key(i);
+    return stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
+}
+
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
-    size_t before_next = 0;
-    const bool has_next = i < size();
-    if (leaf() && sized_ && has_next) before_next = entry_stored(i);
-    keys.insert(i * klen, k.data(), klen);
-    recs.insert(recs.begin() + static_cast<long>(i), r);
-    if (!leaf()) {
-        childs.insert(childs.begin() + static_cast<long>(i), child);
-        return;
+    const size_t cnt = size();
+    const bool sized_leaf = leaf() && sized_;
+    // The entry that follows keeps its trailing count; only its duplicate count changes.
+    size_t next_tr = 0, next_before = 0;
+    if (sized_leaf && i < cnt) {
+        const std::string_view next = key(i);
+        next_tr = cdx_trailing(next, pad);
+        next_before = stored_of(i > 0 ? next.data() - klen : nullptr, next, next_tr);
     }
-    if (!sized_) return;
+    if (i == cnt) {  // at the end (a growing tag): nothing moves
+        keys.append(k.data(), klen);
+        recs.push_back(r);
+        if (!leaf()) childs.push_back(child);
+    } else {
+        keys.insert(i * klen, k.data(), klen);
+        recs.insert(recs.begin() + static_cast<long>(i), r);
+        if (!leaf()) childs.insert(childs.begin() + static_cast<long>(i), child);
+    }
+    if (!sized_leaf) return;
     // Only the new entry and the one after it change their compression.
-    stored_ += entry_stored(i);
-    if (has_next) stored_ = stored_ + entry_stored(i + 1) - before_next;
+    const std::string_view added = key(i);
+    stored_ += stored_of(i > 0 ? added.data() - klen : nullptr, added, cdx_trailing(added, pad));
+    if (i < cnt) stored_ = stored_ + stored_of(added.data(), key(i + 1), next_tr) - next_before;
     max_rec_ = std::max(max_rec_, r);
 }
 
@@ -119,15 +132,25 @@ void CdxNode::erase(size_t i) {
         sized_ = false;
         return;
     }
-    // Only the entry taken out and the one after it (compressed against another entry now)
-    // change the leaf's size.
+    // Only the entry taken out and the one after it (compressed against another entry now,
+    // with the same trailing count) change the leaf's size.
     const bool has_next = i + 1 < size();
-    const size_t gone = entry_stored(i) + (has_next ? entry_stored(i + 1) : 0);
+    const std::string_view k = key(i);
+    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
+    size_t next_tr = 0;
+    if (has_next) {
+        const std::string_view next = key(i + 1);
+        next_tr = cdx_trailing(next, pad);
+        gone += stored_of(k.data(), next, next_tr);
+    }
     const uint32_t r = recs[i];
     keys.erase(i * klen, klen);
     recs.erase(recs.begin() + static_cast<long>(i));
     stored_ -= gone;
-    if (has_next) stored_ += entry_stored(i);
+    if (has_next) {
+        const std::string_view next = key(i);
+        stored_ += stored_of(i > 0 ? next.data() - klen : nullptr, next, next_tr);
+    }
     if (r == max_rec_) {
         // Another entry whose number takes as many bits keeps the entries' width (mostly found
         // among the first few); else the highest of the rest sets it.
@@ -203,30 +226,39 @@ bool CdxNode::fits() const {
 
 size_t CdxNode::leaf_split_point() const {
     const size_t n = size();
-    // Per entry: its compressed key bytes, and its bytes as the first entry of a page. A leaf
-    // that overflows by one entry holds at most a page of three-byte entries: the sums stay on
-    // the stack.
+    // Per entry: its compressed key bytes (summed), its trailing count (its bytes as the first
+    // entry of a page are the rest of the key) and the highest record numbers to either side.
+    // A leaf that overflows by one entry holds at most a page of three-byte entries: these stay
+    // on the stack.
     constexpr size_t kOnStack = 256;
     size_t sum_room[kOnStack + 1];
     uint32_t left_room[kOnStack + 1], right_room[kOnStack + 1];
+    uint8_t trail_room[kOnStack + 1];
     std::vector<size_t> sum_heap;
     std::vector<uint32_t> left_heap, right_heap;
+    std::vector<uint8_t> trail_heap;
     size_t* sum = sum_room;
     uint32_t* max_left = left_room;
     uint32_t* max_right = right_room;
+    uint8_t* trail = trail_room;
     if (n > kOnStack) {
         sum_heap.resize(n + 1);
         left_heap.resize(n + 1);
         right_heap.resize(n + 1);
+        trail_heap.resize(n + 1);
         sum = sum_heap.data();
         max_left = left_heap.data();
         max_right = right_heap.data();
+        trail = trail_heap.data();
     }
     sum[0] = 0;
     max_left[0] = 0;
     max_right[n] = 0;
     for (size_t i = 0; i < n; ++i) {
-        sum[i + 1] = sum[i] + entry_stored(i);
+        const std::string_view k = key(i);
+        const size_t tr = cdx_trailing(k, pad);
+        trail[i] = static_cast<uint8_t>(tr);
+        sum[i + 1] = sum[i] + stored_of(i > 0 ? k.data() - klen : nullptr, k, tr);
         max_left[i + 1] = std::max(max_left[i], recs[i]);
     }
     for (size_t i = n; i > 0; --i) max_right[i - 1] = std::max(max_right[i], recs[i - 1]);
@@ -236,14 +268,13 @@ size_t CdxNode::leaf_split_point() const {
     for (size_t c = 1; c < n; ++c) {
         size_t lb = c * width(max_left[c]) + sum[c];
         if (lb > kLeafArea) break;
-        size_t first = klen - cdx_trailing(key(c), pad);
+        size_t diff = lb > total / 2 ? lb - total / 2 : total / 2 - lb;
+        if (diff >= best_diff) continue;  // no nearer half whether the right one fits or not
+        size_t first = klen - trail[c];
         size_t rb = (n - c) * width(max_right[c]) + first + (sum[n] - sum[c + 1]);
         if (rb > kLeafArea) continue;
-        size_t diff = lb > total / 2 ? lb - total / 2 : total / 2 - lb;
-        if (diff < best_diff) {
-            best_diff = diff;
-            best = c;
-        }
+        best_diff = diff;
+        best = c;
     }
     return best;
 }

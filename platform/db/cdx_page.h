@@ -81,6 +81,9 @@ struct CdxNode {
   private:
     friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
     size_t entry_stored(size_t i) const;  // key bytes of entry i after compression
+    // Key bytes of key k (trailing count tr) after compression against the key at prev (none:
+    // the first entry of a page).
+    size_t stored_of(const char* prev, std::string_view k, size_t tr) const;
     mutable size_t stored_ = 0;           // a leaf's key bytes, valid while sized_
     mutable uint32_t max_rec_ = 0;        // a record number of the most bits (layout_rec)
     mutable bool sized_ = false;

@@ -204,7 +204,7 @@ bool CdxTag::next(CdxPos& p) {
         CdxNodePtr m = node(r);
         if (!m->leaf()) fail("page " + std::to_string(r) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
-            hint_ = m->off;
+            hint_neighbour(p.leaf->off, *m, true);
             p = {m, 0};
             return true;
         }
@@ -227,7 +227,7 @@ bool CdxTag::prev(CdxPos& p) {
         CdxNodePtr m = node(l);
         if (!m->leaf()) fail("page " + std::to_string(l) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
-            hint_ = m->off;
+            hint_neighbour(p.leaf->off, *m, false);
             p = {m, static_cast<int>(m->size()) - 1};
             return true;
         }
@@ -318,9 +318,17 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
     return 0;
 }
 
-// The first entry of a page at or after (key, recno).
-size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
-    size_t lo = 0, hi = n.size();
+// The sign of entry i of a page against (key, recno): negative when the entry comes first.
+inline int compare_to_entry(const CdxNode& n, size_t i, std::string_view key, uint32_t recno) {
+    if (key.size() != n.klen) return cdx_compare_entry(n.key(i), n.recs[i], key, recno);
+    if (const int c = compare_stored(n.keys.data() + i * n.klen, key.data(), n.klen)) return c;
+    return n.recs[i] < recno ? -1 : (n.recs[i] > recno ? 1 : 0);
+}
+
+// The first entry of a page at or after (key, recno), among the entries [lo, hi) (the answer
+// known to lie from lo to hi).
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno, size_t lo,
+                         size_t hi) {
     if (key.size() != n.klen) {
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -344,6 +352,10 @@ size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno)
     return lo;
 }
 
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
+    return entry_lower_bound(n, key, recno, 0, n.size());
+}
+
 }  // namespace
 
 std::string_view CdxTag::stored_key(std::string_view key) {
@@ -361,7 +373,12 @@ CdxTag::Path::~Path() {
     nodes.clear();  // the pages go back to the cache alone; the room is kept
 }
 
-void CdxTag::note_way(const std::vector<std::pair<CdxNodePtr, int>>& path) {
+void CdxTag::note_way(const std::vector<std::pair<CdxNodePtr, int>>& path, bool hinted) {
+    if (hinted) {
+        // The way came from the hint: its pages and the interior indexes are those noted.
+        hint_way_.back().second = path.back().second;
+        return;
+    }
     hint_way_.clear();
     for (const auto& [n, i] : path) hint_way_.emplace_back(n->off, i);
     hint_ = path.empty() ? 0 : path.back().first->off;
@@ -373,36 +390,58 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
         hint_way_.front().first != root_)
         return false;
     // The entry belongs in the hinted leaf: after its first entry, and not after its last one
-    // or past the end of the tag (an insertion); between them, both included (a removal). Two
-    // comparisons tell, before the way down is looked at.
+    // or past the end of the tag (an insertion); between them, both included (a removal). The
+    // comparisons with both ends tell, before the way down is looked at; an insertion past the
+    // last entry (the end of the tag) needs no search of the leaf.
     CdxNodePtr* hinted = file_->cache_.find(hint_);
     if (!hinted) return false;
     const CdxNode& leaf = **hinted;
     const size_t cnt = leaf.size();
     if (leaf.tag != this || !leaf.leaf() || cnt == 0) return false;
-    const int to_first = cdx_compare_entry(key, recno, leaf.key(0), leaf.recs[0]);
-    const bool in_range =
-        removal ? to_first >= 0 &&
-                      cdx_compare_entry(key, recno, leaf.key(cnt - 1), leaf.recs[cnt - 1]) <= 0
-                : to_first > 0 &&
-                      (leaf.right == kNone ||
-                       cdx_compare_entry(key, recno, leaf.key(cnt - 1), leaf.recs[cnt - 1]) <= 0);
-    if (!in_range) return false;
+    const int first = compare_to_entry(leaf, 0, key, recno);
+    if (removal ? first > 0 : first >= 0) return false;
+    size_t lo = 0;
+    if (first < 0) {
+        const int last = compare_to_entry(leaf, cnt - 1, key, recno);
+        if (last < 0) {
+            if (removal || leaf.right != kNone) return false;
+            lo = cnt;
+        } else {
+            lo = last == 0 ? cnt - 1 : entry_lower_bound(leaf, key, recno, 1, cnt - 1);
+        }
+    }
+    if (removal && compare_to_entry(leaf, lo, key, recno) != 0) return false;
     // Each page of the way is the cached page, of this tag, and names the next one at its index.
     const size_t depth = hint_way_.size();
     for (size_t i = 0; i + 1 < depth; ++i) {
         CdxNodePtr* c = file_->cache_.find(hint_way_[i].first);
         const size_t at = static_cast<size_t>(hint_way_[i].second);
         if (!c || (*c)->tag != this || (*c)->leaf() || at >= (*c)->size() ||
-            (*c)->childs[at] != hint_way_[i + 1].first)
+            (*c)->childs[at] != hint_way_[i + 1].first) {
+            path.clear();
             return false;
+        }
+        path.emplace_back(*c, hint_way_[i].second);
     }
-    const size_t lo = entry_lower_bound(leaf, key, recno);
-    if (removal && (lo == cnt || leaf.key(lo) != key || leaf.recs[lo] != recno)) return false;
-    for (size_t i = 0; i + 1 < depth; ++i)
-        path.emplace_back(*file_->cache_.find(hint_way_[i].first), hint_way_[i].second);
     path.emplace_back(*hinted, static_cast<int>(lo));
     return true;
+}
+
+void CdxTag::hint_neighbour(uint32_t from, const CdxNode& to, bool rightwards) {
+    hint_ = to.off;
+    // The way down to the leaf stepped from leads to its neighbour when both hang from the same
+    // parent page, one entry apart.
+    const size_t depth = hint_way_.size();
+    if (depth < 2 || hint_way_.back().first != from) return;
+    auto& [parent_off, at] = hint_way_[depth - 2];
+    CdxNodePtr* parent = file_->cache_.find(parent_off);
+    const int to_at = rightwards ? at + 1 : at - 1;
+    if (parent && (*parent)->tag == this && !(*parent)->leaf() && to_at >= 0 &&
+        static_cast<size_t>(to_at) < (*parent)->size() &&
+        (*parent)->childs[static_cast<size_t>(to_at)] == to.off) {
+        at = to_at;
+        hint_way_.back() = {to.off, rightwards ? 0 : static_cast<int>(to.size()) - 1};
+    }
 }
 
 bool CdxTag::insert(std::string_view key, uint32_t recno) {
@@ -415,10 +454,11 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     }
     Path way(*this);
     auto& path = way.nodes;
-    if (way_from_hint(k, recno, false, path)) {
+    const bool hinted = way_from_hint(k, recno, false, path);
+    if (hinted) {
         const CdxNode& leaf = *path.back().first;
         const size_t lo = static_cast<size_t>(path.back().second);
-        if (lo < leaf.size() && leaf.key(lo) == k && leaf.recs[lo] == recno) return true;
+        if (lo < leaf.size() && compare_to_entry(leaf, lo, k, recno) == 0) return true;
     } else {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
@@ -426,18 +466,19 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
             CdxNodePtr n = node(off);
             size_t lo = entry_lower_bound(*n, k, recno);
             if (n->leaf()) {
-                if (lo < n->size() && n->key(lo) == k && n->recs[lo] == recno) return true;
-                path.emplace_back(n, static_cast<int>(lo));
+                if (lo < n->size() && compare_to_entry(*n, lo, k, recno) == 0) return true;
+                path.emplace_back(std::move(n), static_cast<int>(lo));
                 break;
             }
             if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
             if (lo == n->size()) lo = n->size() - 1;
-            path.emplace_back(n, static_cast<int>(lo));
             off = n->childs[lo];
+            path.emplace_back(std::move(n), static_cast<int>(lo));
         }
     }
-    insert_at(path, path.back().second, k, recno);
-    note_way(path);
+    const int pos = path.back().second;
+    insert_at(path, pos, k, recno);
+    note_way(path, hinted);
     return true;
 }
 
@@ -445,7 +486,7 @@ void CdxTag::fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level
     for (size_t l = level; l > 0; --l) {
         CdxNode& child = *path[l].first;
         if (child.size() == 0) break;
-        CdxNodePtr parent = path[l - 1].first;
+        const CdxNodePtr& parent = path[l - 1].first;
         size_t ci = static_cast<size_t>(path[l - 1].second);
         if (parent->key(ci) == child.last_key() && parent->recs[ci] == child.last_rec()) break;
         parent->set(ci, child.last_key(), child.last_rec());
@@ -456,9 +497,11 @@ void CdxTag::fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level
 
 void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, std::string_view key,
                        uint32_t recno) {
-    CdxNodePtr n = path.back().first;
+    // The page being changed, held by the path (which stays as it is).
+    const CdxNodePtr* changed = &path.back().first;
+    CdxNode* n = changed->get();
     n->insert(static_cast<size_t>(pos), key, recno, 0);
-    file_->mark_dirty(n);
+    file_->mark_dirty(*changed);
     if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1);
     size_t level = path.size() - 1;
     size_t at = static_cast<size_t>(pos);
@@ -482,7 +525,7 @@ void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, s
             file_->mark_dirty(r2);
         }
         n->right = right->off;
-        file_->mark_dirty(n);
+        file_->mark_dirty(*changed);
         if (level == 0) {
             CdxNodePtr root = file_->new_node(*this, false);
             n->attr &= static_cast<uint16_t>(~kAttrRoot);
@@ -493,11 +536,12 @@ void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, s
             return;
         }
         --level;
-        CdxNodePtr parent = path[level].first;
+        changed = &path[level].first;
+        CdxNode* parent = changed->get();
         size_t ci = static_cast<size_t>(path[level].second);
         parent->set(ci, n->last_key(), n->last_rec());
         parent->insert(ci + 1, right->last_key(), right->last_rec(), right->off);
-        file_->mark_dirty(parent);
+        file_->mark_dirty(*changed);
         n = parent;
         at = ci + 1;
     }
@@ -511,7 +555,8 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     const std::string_view k = stored_key(key);
     Path way(*this);
     auto& path = way.nodes;
-    if (!way_from_hint(k, recno, true, path)) {
+    const bool hinted = way_from_hint(k, recno, true, path);
+    if (!hinted) {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
@@ -532,7 +577,7 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     file_->mark_dirty(leaf);
     if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
     after_erase(path, path.size() - 1);
-    note_way(path);
+    note_way(path, hinted);
     return true;
 }
 

@@ -140,6 +140,39 @@ TEST_P(FixtureWalk, LeavesReadFromTheOtherRuntimesFileHaveTheSizeOfTheirEntries)
     EXPECT_GT(leaves, 7u);
 }
 
+// Each leaf of the other runtime's file, decoded and encoded again, gives the page's bytes: its
+// header, entries and keys (the free space between them is left as that runtime left it).
+TEST_P(FixtureWalk, LeavesOfTheOtherRuntimeEncodeToTheirOwnBytes) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    std::ifstream raw(dir + "/goods.cdx", std::ios::binary);
+    size_t leaves = 0;
+    for (size_t i = 0; i < f->tag_count(); ++i) {
+        CdxTag& t = f->tag(i);
+        t.set_key_type(fixture_type(t.name()));
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
+            std::string on_disk(cdx::kPage, '\0'), encoded(cdx::kPage, '\0');
+            raw.seekg(p.leaf->off);
+            raw.read(on_disk.data(), cdx::kPage);
+            cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(encoded.data()));
+            const auto* b = reinterpret_cast<const unsigned char*>(on_disk.data());
+            const size_t entries_end =
+                cdx::kPgLeafEntries + p.leaf->size() * b[cdx::kPgEntryBytes];
+            const size_t free_space =
+                static_cast<size_t>(b[cdx::kPgFreeSpace] | (b[cdx::kPgFreeSpace + 1] << 8));
+            const size_t keys_start = entries_end + free_space;
+            ASSERT_LE(keys_start, cdx::kPage) << t.name() << " " << p.leaf->off;
+            EXPECT_EQ(encoded.substr(0, entries_end), on_disk.substr(0, entries_end))
+                << t.name() << " " << p.leaf->off;
+            EXPECT_EQ(encoded.substr(keys_start), on_disk.substr(keys_start))
+                << t.name() << " " << p.leaf->off;
+            p.idx = static_cast<int>(p.leaf->size()) - 1;
+            t.next(p);
+        }
+    }
+    EXPECT_GT(leaves, 7u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
 
 TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
@@ -318,6 +351,69 @@ TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
         }
         tags[1]->check();
         EXPECT_EQ(walk(*tags[0]), std::vector<Entry>(model.begin(), model.end()));
+    }
+}
+
+// A step along the leaf chain moves the tag's hint to the leaf stepped to, with the way down
+// when both leaves hang from one parent page. Changes made where a walk stands (a key put in
+// next to the entry reached, in the walk's direction, or the entry reached taken out) land in
+// the right leaf and keep every parent key, walking forwards and backwards over a tree of
+// several levels whose leaves split and empty as the walk goes.
+TEST(CdxLeafHint, ChangesWhereAWalkStandsKeepTheModel) {
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forwards" : "backwards");
+        TempDir dir;
+        auto f = CdxFile::create(dir / "w.cdx");
+        // Long keys: a few entries per page, so that the walk crosses leaves and parents often.
+        CdxTag& t = f->add_tag({"W", "W", "", CdxKeyType::Character, 100});
+        auto key = [](int n) {
+            std::string k = "K" + std::to_string(100000 + n);
+            k.resize(100, ' ');
+            return k;
+        };
+        std::set<Entry> model;
+        uint32_t rec = 1;
+        for (int n = 0; n < 600; ++n, ++rec) {
+            ASSERT_TRUE(t.insert(key(n * 4), rec));
+            model.insert({key(n * 4), rec});
+        }
+        std::mt19937 rng(5);
+        CdxPos p = forward ? t.first() : t.last();
+        for (int step = 0; p.valid(); ++step) {
+            const Entry at{std::string(t.key_at(p)), t.recno_at(p)};
+            const int number = std::stoi(at.first.substr(1, 6)) - 100000;
+            bool gone = false;
+            switch (rng() % 4) {
+                case 0: {
+                    const std::string k = key(forward ? number + 1 : number - 1);
+                    ASSERT_TRUE(t.insert(k, rec));
+                    model.insert({k, rec++});
+                    break;
+                }
+                case 1:
+                    ASSERT_TRUE(t.remove(at.first, at.second)) << "step " << step;
+                    model.erase(at);
+                    gone = true;
+                    break;
+                default:
+                    break;
+            }
+            // The walk goes on from the entry it stood on (from where it stood, when taken out).
+            p = t.lower_bound(at.first, at.second);
+            if (forward) {
+                if (!gone) t.next(p);
+            } else if (p.valid()) {
+                t.prev(p);
+            } else {
+                p = t.last();
+            }
+            if (step % 60 == 0) {
+                t.check();
+                ASSERT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end())) << "step " << step;
+            }
+        }
+        t.check();
+        EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
     }
 }
 
