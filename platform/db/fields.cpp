@@ -52,6 +52,19 @@ double field_num(WorkArea& w, std::string_view name) {
     return v.is_num() ? v.num() : 0;
 }
 
+std::string field_text_at(WorkArea& w, int i) {
+    Table& t = w.table();
+    if (t.fields().at(static_cast<size_t>(i)).type == 'C') return std::string(t.raw(i));
+    return w.get(i).as_str();
+}
+
+double field_num_at(WorkArea& w, int i) {
+    Table& t = w.table();
+    const char type = t.fields().at(static_cast<size_t>(i)).type;
+    if (type == 'N' || type == 'F') return decode_number(t.raw(i));
+    return w.get(i).as_num();
+}
+
 void put_field(WorkArea& w, std::string_view name, const Value& v) {
     w.put(field_at(w, name), v);
 }

@@ -767,8 +767,8 @@ struct Fields {
     db::WorkArea& w;
     const db::FieldPositions<N>& at;
     Value get(size_t i) const { return w.get(at[i]); }
-    double num(size_t i) const { return get(i).as_num(); }
-    std::string text(size_t i) const { return get(i).as_str(); }
+    double num(size_t i) const { return db::field_num_at(w, at[i]); }
+    std::string text(size_t i) const { return db::field_text_at(w, at[i]); }
     void put(size_t i, const Value& v) const { w.put(at[i], v); }
 };
 
@@ -859,8 +859,9 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         copy(item_no("cena"), line_no("cena"));
         copy(item_no("ryczalt"), line_no("ryczalt"));
         nr = N("_nr_p") + 1;
-        to(item_no("nr_poz"), Value(platform::str(nr, 5)));
-        to(item_no("nr_poz_gl"), Value(platform::str(nr, 5)));
+        const Value number(platform::str(nr, 5));
+        to(item_no("nr_poz"), number);
+        to(item_no("nr_poz_gl"), number);
         copy(item_no("vat_symbol"), line_no("vat_symbol"));
         copy(item_no("old_vat"),
              mode == 14 || mode == 15 ? line_no("old_vat") : line_no("vat_symbol"));
