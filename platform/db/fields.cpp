@@ -39,8 +39,7 @@ Value record_field(WorkArea& w, std::string_view name) {
 }
 
 std::string field_text(WorkArea& w, std::string_view name) {
-    Value v = field_value(w, name);
-    return v.is_char() ? std::move(v.str_mut()) : std::string();
+    return field_text_at(w, field_at(w, name));
 }
 
 std::string field_text(WorkArea* w, std::string_view name) {
@@ -48,8 +47,7 @@ std::string field_text(WorkArea* w, std::string_view name) {
 }
 
 double field_num(WorkArea& w, std::string_view name) {
-    Value v = field_value(w, name);
-    return v.is_num() ? v.num() : 0;
+    return field_num_at(w, field_at(w, name));
 }
 
 std::string field_text_at(WorkArea& w, int i) {
