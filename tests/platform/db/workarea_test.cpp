@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_positions.h"
@@ -221,6 +222,46 @@ TEST_F(Areas, FieldsThroughExpressionsAndRoutines) {
     EXPECT_DOUBLE_EQ(eval("SELECT('other')").num(), 2);
     EXPECT_THROW(eval("DBSELECTAREA('none')"), RuntimeError);
     EXPECT_THROW(eval("NONE->N"), RuntimeError);
+}
+
+// A field read as text or as a number from its bytes gives what its value gives, for every
+// type (a memo's text, a date's and a logical value's nothing) and for numbers as other writers
+// spell them, on a record and past the end of the table.
+TEST_F(Areas, FieldsReadFromTheirBytesAsTheirValuesGiveThem) {
+    const std::string p = dir.file("mixed.dbf");
+    Table::create(p, {{"C", 'C', 6, 0},
+                      {"N", 'N', 9, 2},
+                      {"F", 'F', 9, 3},
+                      {"D", 'D', 8, 0},
+                      {"L", 'L', 1, 0},
+                      {"M", 'M', 10, 0},
+                      {"I", 'I', 4, 0}});
+    const int n = areas().open(p, "MIXED");
+    WorkArea& w = *areas().area(n);
+    const std::vector<std::string> numbers = {"    12.50", "  -0.0000", "001234.5 ", "  +3.25  ",
+                                              "  1e3    ", "         ", "  **.**  ", " 12 34   "};
+    for (const std::string& number : numbers) {
+        ASSERT_TRUE(w.append_blank(false));
+        w.put(0, Value("ab"));
+        w.put(3, Value(make_date(2024, 2, 29)));
+        w.put(4, Value(true));
+        w.put(5, Value::memo("opis"));
+        w.put(6, Value(-7.0));
+        std::string image(w.table().image());
+        std::copy(number.begin(), number.end(), image.begin() + 7);
+        std::copy(number.begin(), number.end(), image.begin() + 16);
+        w.table().put_image(image);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(field_text_at(w, i), w.get(i).as_str()) << number << " field " << i;
+            EXPECT_EQ(field_num_at(w, i), w.get(i).as_num()) << number << " field " << i;
+        }
+    }
+    w.go_to(99);
+    ASSERT_TRUE(w.eof());
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(field_text_at(w, i), w.get(i).as_str()) << "past the end, field " << i;
+        EXPECT_EQ(field_num_at(w, i), w.get(i).as_num()) << "past the end, field " << i;
+    }
 }
 
 TEST_F(Areas, RelationByRecordNumber) {
