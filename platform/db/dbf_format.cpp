@@ -628,6 +628,65 @@ void encode_memo_block(const Field& f, uint32_t block, char* raw) {
     std::memcpy(raw + f.length - static_cast<int>(s.size()), s.data(), s.size());
 }
 
+namespace {
+
+// The text of a number in raw as format_plain_number writes it with `dec` decimals (blanks,
+// a minus before a number that is not zero, the digits without leading zeros, one 0 before the
+// point of a fraction under one, the point and `dec` decimals), with at most twelve digits:
+// read back and written with `dec` decimals it gives the same text (the value is within a
+// millionth of a unit of its last digit of those digits, far from a rounding half). Empty for
+// any other bytes.
+std::string_view written_number(std::string_view raw, int dec) {
+    if (dec < 0 || dec > 9) return {};
+    size_t b = 0;
+    const size_t n = raw.size();
+    while (b < n && raw[b] == ' ') ++b;
+    std::string_view s = raw.substr(b);
+    const bool neg = !s.empty() && s[0] == '-';
+    const size_t first = neg ? 1 : 0;
+    const size_t after = dec > 0 ? static_cast<size_t>(dec) + 1 : 0;  // the point and decimals
+    // At least one digit before the point, at most twelve in all.
+    if (s.size() < first + 1 + after) return {};
+    const size_t point = s.size() - after;
+    if (point - first + static_cast<size_t>(dec) > 12) return {};
+    if (dec > 0 && s[point] != '.') return {};
+    bool zero = true;
+    for (size_t i = first; i < s.size(); ++i) {
+        if (i == point) continue;
+        if (s[i] < '0' || s[i] > '9') return {};
+        zero = zero && s[i] == '0';
+    }
+    if (s[first] == '0' && point - first > 1) return {};
+    if (neg && zero) return {};
+    return s;
+}
+
+}  // namespace
+
+void copy_field(const Field& from, std::string_view value, const Field& to, char* raw) {
+    const size_t len = static_cast<size_t>(to.length);
+    if (from.type == 'C' && to.type == 'C') {
+        const size_t n = std::min(len, value.size());
+        std::memcpy(raw, value.data(), n);
+        if (n < len) std::memset(raw + n, ' ', len - n);
+        return;
+    }
+    if (from.type == 'L' && to.type == 'L' && !value.empty() &&
+        (value[0] == 'T' || value[0] == 'F')) {
+        raw[0] = value[0];
+        return;
+    }
+    if ((from.type == 'N' || from.type == 'F') && (to.type == 'N' || to.type == 'F')) {
+        const std::string_view text = written_number(value, to.decimals);
+        if (!text.empty() && text.size() <= len) {
+            std::memset(raw, ' ', len - text.size());
+            std::memcpy(raw + (len - text.size()), text.data(), text.size());
+            return;
+        }
+    }
+    encode_field(to, decode_field(from, value), raw);
+}
+
 void encode_field(const Field& f, const Value& v, char* raw) {
     const size_t len = static_cast<size_t>(f.length);
     switch (f.type) {

@@ -114,5 +114,11 @@ uint32_t memo_block(const Field& f, std::string_view raw);
 // of the wrong type and expr::EG_DATAWIDTH for a number that does not fit.
 void encode_field(const Field& f, const Value& v, char* raw);
 void encode_memo_block(const Field& f, uint32_t block, char* raw);
+// Writes into raw (to.length bytes) what encode_field writes there of the value decode_field
+// reads from `from`'s bytes `value`, throwing as it does: a text into a text field, a logical
+// value as T or F and a number as this program writes it into a field of its decimals are
+// copied as they stand (blank-padded or cut as encode_field pads or cuts); anything else passes
+// through the Value.
+void copy_field(const Field& from, std::string_view value, const Field& to, char* raw);
 
 }  // namespace platform::db

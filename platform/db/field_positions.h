@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/strings.h"
@@ -30,11 +31,17 @@ class FieldPositions {
     using Names = std::array<std::string_view, N>;
     explicit FieldPositions(const Names& names) : names_(names) {}
 
-    // The list bound to the area's table: the positions found before are kept while each
-    // position still holds its name there, else they are found again.
+    // The list bound to the area's table: the positions found before are kept while the table
+    // they were found in stays open in its area (the area's stamp changes whenever a table is
+    // opened into it or closed), or while each position still holds its name there; else they
+    // are found again.
     FieldPositions& in(const WorkArea& w) {
         area_ = &w;
         const Table& t = w.table();
+        const uint64_t stamp = areas().area_stamp(w.number());
+        if (table_ == &t && stamp != 0 && stamp == stamp_ && number_ == w.number()) return *this;
+        stamp_ = stamp;
+        number_ = w.number();
         bool known = table_ == &t;
         const auto& fields = t.fields();
         for (size_t i = 0; known && i < N; ++i)
@@ -60,6 +67,8 @@ class FieldPositions {
     Names names_;
     const Table* table_ = nullptr;
     const WorkArea* area_ = nullptr;
+    int number_ = 0;       // the area table_ was bound in
+    uint64_t stamp_ = 0;   // and its stamp then
     std::array<int, N> at_{};
 };
 

@@ -39,8 +39,7 @@ Value record_field(WorkArea& w, std::string_view name) {
 }
 
 std::string field_text(WorkArea& w, std::string_view name) {
-    Value v = field_value(w, name);
-    return v.is_char() ? std::move(v.str_mut()) : std::string();
+    return field_text_at(w, field_at(w, name));
 }
 
 std::string field_text(WorkArea* w, std::string_view name) {
@@ -48,8 +47,20 @@ std::string field_text(WorkArea* w, std::string_view name) {
 }
 
 double field_num(WorkArea& w, std::string_view name) {
-    Value v = field_value(w, name);
-    return v.is_num() ? v.num() : 0;
+    return field_num_at(w, field_at(w, name));
+}
+
+std::string field_text_at(WorkArea& w, int i) {
+    Table& t = w.table();
+    if (t.fields().at(static_cast<size_t>(i)).type == 'C') return std::string(t.raw(i));
+    return w.get(i).as_str();
+}
+
+double field_num_at(WorkArea& w, int i) {
+    Table& t = w.table();
+    const char type = t.fields().at(static_cast<size_t>(i)).type;
+    if (type == 'N' || type == 'F') return decode_number(t.raw(i));
+    return w.get(i).as_num();
 }
 
 void put_field(WorkArea& w, std::string_view name, const Value& v) {

@@ -31,6 +31,11 @@ std::string field_text(WorkArea& w, std::string_view name);
 std::string field_text(WorkArea* w, std::string_view name);
 // The field as a number (0 when it is not numeric).
 double field_num(WorkArea& w, std::string_view name);
+// Field i as text or as a number, as the value of the field gives them (as_str, as_num), read
+// from the field's bytes without the value when it is a text or numeric field (a routine that
+// reads the same fields of many records).
+std::string field_text_at(WorkArea& w, int i);
+double field_num_at(WorkArea& w, int i);
 
 // Writes a field of the current record.
 void put_field(WorkArea& w, std::string_view name, const Value& v);

@@ -178,6 +178,11 @@ const unsigned char* collation_table(int cp) {
     return tables_of(cp).collate.data();
 }
 
+void pl_in_place(std::string& text) {
+    const auto& t = tables_of(data_codepage()).collate;
+    for (char& c : text) c = static_cast<char>(t[static_cast<unsigned char>(c)]);
+}
+
 std::string _upper(std::string_view text) {
     return _upper(text, data_codepage());
 }

@@ -25,6 +25,8 @@ std::string _pl(std::string_view text);          // input in the data code page
 std::string _pl(std::string_view text, int cp);  // input in code page cp
 // The 256-byte table behind _pl for code page cp (for callers that build keys in place).
 const unsigned char* collation_table(int cp);
+// _pl of a text in the data code page, put in place of the text (a key built in one string).
+void pl_in_place(std::string& text);
 
 // _UPPER / _LOWER: ASCII letters and the 18 Polish letters change case; other bytes stay.
 std::string _upper(std::string_view text);

@@ -767,8 +767,8 @@ struct Fields {
     db::WorkArea& w;
     const db::FieldPositions<N>& at;
     Value get(size_t i) const { return w.get(at[i]); }
-    double num(size_t i) const { return get(i).as_num(); }
-    std::string text(size_t i) const { return get(i).as_str(); }
+    double num(size_t i) const { return db::field_num_at(w, at[i]); }
+    std::string text(size_t i) const { return db::field_text_at(w, at[i]); }
     void put(size_t i, const Value& v) const { w.put(at[i], v); }
 };
 
@@ -821,6 +821,18 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         else
             db::encode_field(fd, v, image + fd.offset);
     };
+    // A field of the item taken from the line's field as it stands: copied as its bytes give it
+    // (a memo field on either side by its value).
+    db::Table& lt = tym.table();
+    auto copy = [&](size_t i, size_t l) {
+        const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
+        const int li = line.at[l];
+        const db::Field& lf = lt.fields()[static_cast<size_t>(li)];
+        if (db::is_memo_type(fd.type) || db::is_memo_type(lf.type))
+            to(i, f(l));
+        else
+            db::copy_field(lf, lt.raw(li), fd, image + fd.offset);
+    };
     // The amounts: each item field and the line field it comes from.
     static constexpr std::pair<size_t, size_t> kAmounts[] = {
         {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
@@ -839,45 +851,48 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         to(item_no("przeds"), V("p_przds"));
         to(item_no("zaklad"), V("p_zkld"));
         to(item_no("odnosnik"), V("_odnosnik"));
-        to(item_no("magazyn"), f(line_no("magazyn")));
-        to(item_no("material"), f(line_no("material")));
-        to(item_no("ilosc"), f(line_no("ilosc")));
-        if (mode > 11) to(item_no("old_iloscp"), f(line_no("old_ilosc")));
+        copy(item_no("magazyn"), line_no("magazyn"));
+        copy(item_no("material"), line_no("material"));
+        copy(item_no("ilosc"), line_no("ilosc"));
+        if (mode > 11) copy(item_no("old_iloscp"), line_no("old_ilosc"));
         to(item_no("il_analit"), Value(0));
-        to(item_no("cena"), f(line_no("cena")));
-        to(item_no("ryczalt"), f(line_no("ryczalt")));
+        copy(item_no("cena"), line_no("cena"));
+        copy(item_no("ryczalt"), line_no("ryczalt"));
         nr = N("_nr_p") + 1;
-        to(item_no("nr_poz"), Value(platform::str(nr, 5)));
-        to(item_no("nr_poz_gl"), Value(platform::str(nr, 5)));
-        to(item_no("vat_symbol"), f(line_no("vat_symbol")));
-        to(item_no("old_vat"),
-           mode == 14 || mode == 15 ? f(line_no("old_vat")) : f(line_no("vat_symbol")));
-        to(item_no("old_st_oss"),
-           mode == 14 || mode == 15 || waluta ? f(line_no("old_st_oss")) : Value(0));
+        const Value number(platform::str(nr, 5));
+        to(item_no("nr_poz"), number);
+        to(item_no("nr_poz_gl"), number);
+        copy(item_no("vat_symbol"), line_no("vat_symbol"));
+        copy(item_no("old_vat"),
+             mode == 14 || mode == 15 ? line_no("old_vat") : line_no("vat_symbol"));
+        if (mode == 14 || mode == 15 || waluta)
+            copy(item_no("old_st_oss"), line_no("old_st_oss"));
+        else
+            to(item_no("old_st_oss"), Value(0));
         to(item_no("odl_vat"), Value(" "));
-        to(item_no("grupa"), f(line_no("grupa")));
-        to(item_no("bon_proc"), f(line_no("bon_proc")));
+        copy(item_no("grupa"), line_no("grupa"));
+        copy(item_no("bon_proc"), line_no("bon_proc"));
         if (waluta) {
             to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
-            to(item_no("wcena_sp"), f(line_no("cena_sp")));
-            to(item_no("wcena_pobo"), f(line_no("cena_pobon")));
-            if (mode > 11) to(item_no("wold_kw_po"), f(line_no("old_kw_pod")));
-            to(item_no("wwart_obl"), f(line_no("wart_obl")));
-            to(item_no("wbonifik_p"), f(line_no("bonifik_p")));
-            to(item_no("wwartosc_p"), f(line_no("wartosc_p")));
-            to(item_no("wkw_podatk"), f(line_no("kw_podatku")));
+            copy(item_no("wcena_sp"), line_no("cena_sp"));
+            copy(item_no("wcena_pobo"), line_no("cena_pobon"));
+            if (mode > 11) copy(item_no("wold_kw_po"), line_no("old_kw_pod"));
+            copy(item_no("wwart_obl"), line_no("wart_obl"));
+            copy(item_no("wbonifik_p"), line_no("bonifik_p"));
+            copy(item_no("wwartosc_p"), line_no("wartosc_p"));
+            copy(item_no("wkw_podatk"), line_no("kw_podatku"));
             to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
             for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
             if (mode > 11)
                 to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
-            to(item_no("id_st_oss"), f(line_no("id_st_oss")));
+            copy(item_no("id_st_oss"), line_no("id_st_oss"));
         } else {
             to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
-            for (const auto& [i, l] : kAmounts) to(i, f(l));
-            if (mode > 11) to(item_no("old_kw_pod"), f(line_no("old_kw_pod")));
-            to(item_no("old_cenasp"), f(line_no("old_cena")));
+            for (const auto& [i, l] : kAmounts) copy(i, l);
+            if (mode > 11) copy(item_no("old_kw_pod"), line_no("old_kw_pod"));
+            copy(item_no("old_cenasp"), line_no("old_cena"));
         }
-        for (const auto& [i, l] : kCopied) to(i, f(l));
+        for (const auto& [i, l] : kCopied) copy(i, l);
     });
     if (!appended) return false;
     set("_nr_p", Value(nr));

@@ -15,6 +15,7 @@
 // left means a journal that never began or was already deleted, and TRANNAGL's data file
 // present always holds a readable stage mark.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -286,12 +288,18 @@ const ImageCopy& image_copy_of(db::Table& m, db::Table& j, bool stock) {
     return k.copy;
 }
 
-std::string warehouse_price_tail(double nMag, double price) {
+namespace {
+
+// warehouse_price_tail appended to out.
+void append_warehouse_price(std::string& out, double nMag, double price) {
     // A key is built for every stock record copied: a price under a billion is written directly
     // (a price rounded to cents is the double nearest to its cents, so a hundred times it rounds
     // to them); the warehouse, a whole number, takes str's direct way.
-    if (!(std::fabs(price) < 1e9)) return platform::str(nMag, 3) + platform::str(price, 13, 2);
-    std::string out = platform::str(nMag, 3);
+    out += platform::str(nMag, 3);
+    if (!(std::fabs(price) < 1e9)) {
+        out += platform::str(price, 13, 2);
+        return;
+    }
     out.append(13, ' ');
     const long long cents = std::llround(price * 100.0);
     unsigned long long c = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
@@ -306,16 +314,25 @@ std::string warehouse_price_tail(double nMag, double price) {
         c /= 10;
     } while (c > 0);
     if (cents < 0) *--p = '-';
+}
+
+}  // namespace
+
+std::string warehouse_price_tail(double nMag, double price) {
+    std::string out;
+    append_warehouse_price(out, nMag, price);
     return out;
 }
 
 std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag,
                            double nCena) {
-    std::string plain;
-    const std::string tail = warehouse_price_tail(nMag, platform::e_round(nCena, 2));
-    plain.reserve(filt.size() + mat.size() + tail.size());
-    plain.append(filt).append(mat).append(tail);
-    return platform::text::_pl(plain);
+    // Built in one string and put into the collation form where it stands.
+    std::string key;
+    key.reserve(filt.size() + mat.size() + 16);
+    key.append(filt).append(mat);
+    append_warehouse_price(key, nMag, platform::e_round(nCena, 2));
+    platform::text::pl_in_place(key);
+    return key;
 }
 
 void set_journal_point_hook(JournalPointHook h) {
@@ -443,6 +460,11 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                    const NewJournalRecord* fill = nullptr, std::string_view given_key = {}) {
     const bool items = cBaza == "POZYCJE";
     db::WorkArea& j = journal_area_or_throw(items ? "TRANPOZ" : "TRANMAG");
+    // The journal's own fields by positions found once for each of the two tables.
+    static constexpr std::array<std::string_view, 2> kOwnFields = {"TRANOPER", "TRANRECNO"};
+    static db::FieldPositions<kOwnFields.size()> item_own(kOwnFields), stock_own(kOwnFields);
+    const auto& own = (items ? item_own : stock_own).in(j);
+    const auto tranoper = [&] { return own[db::field_slot(kOwnFields, "TRANOPER")]; };
     // A new record copies nothing of a master.
     db::WorkArea* master =
         nOperacja == kOpAppend ? nullptr : db::areas().find(items ? "POZYCJE" : "STAN_MAG");
@@ -461,7 +483,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         // operation and the caller's fields, as the blank append and the puts would leave it.
         db::Table& jt = j.table();
         std::string image = journal_blank(jt);
-        const db::Field& op = jt.fields()[static_cast<size_t>(db::field_at(j, "TRANOPER"))];
+        const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
         db::encode_field(op, Value(kOpAppend), image.data() + op.offset);
         (*fill)(j, image);
         if (j.append_image(image, false)) {
@@ -503,7 +525,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
         if (found) {
             copy = found;
-            db::put_field(j, "TRANOPER", Value(kOpChange));
+            j.put(tranoper(), Value(kOpChange));
             ok = true;
         } else if (master) {
             const ImageCopy& c = image_copy_of(master->table(), j.table(), false);
@@ -521,12 +543,13 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                     const db::Field& f = master->table().fields()[i];
                     std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
                 }
-                const auto encode = [&](std::string_view name, const Value& v) {
-                    const db::Field& f = jt.fields()[static_cast<size_t>(db::field_at(j, name))];
+                const auto encode = [&](int at, const Value& v) {
+                    const db::Field& f = jt.fields()[static_cast<size_t>(at)];
                     db::encode_field(f, v, image.data() + f.offset);
                 };
-                encode("TRANOPER", Value(kOpChange));
-                encode("TRANRECNO", Value(static_cast<double>(master->recno())));
+                encode(tranoper(), Value(kOpChange));
+                encode(own[db::field_slot(kOwnFields, "TRANRECNO")],
+                       Value(static_cast<double>(master->recno())));
                 if (j.append_image(image, false)) {
                     copy = j.recno();
                     for (size_t i : c.memos) {

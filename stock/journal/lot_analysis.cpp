@@ -283,7 +283,7 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_vi
         if (!lot) break;
         if (showing([&] {
                 return !detail::no_quantity(s, f, texts) &&
-                       e_round(s.get(f.cena).as_num(), 2) != 0;
+                       e_round(db::field_num_at(s, f.cena), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
             return true;
@@ -429,8 +429,9 @@ bool analiza_stanow(LotContext& c) {
         } else {
             while (!s.eof() &&
                    detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
-                const double on_hand = copies ? ilosc_mat("STAN_MAG") : s.get(f.ilosc).as_num();
-                if (on_hand != 0 && e_round(s.get(f.cena).as_num(), 2) != 0) {
+                const double on_hand =
+                    copies ? ilosc_mat("STAN_MAG") : db::field_num_at(s, f.ilosc);
+                if (on_hand != 0 && e_round(db::field_num_at(s, f.cena), 2) != 0) {
                     stopped = true;
                     break;
                 }
@@ -495,12 +496,12 @@ bool analiza_stanow(LotContext& c) {
                 }
                 // The lot's fields, and the key of its copy (lot_copy_key: built from them
                 // once for its look-up, its copy and the copies made).
-                const std::string lot_filt = s.get(f.filt).as_str();
-                const std::string lot_mat = s.get(f.material).as_str();
-                const int lot_mag = static_cast<int>(s.get(f.magazyn).as_num());
-                const double lot_cena = po_den(s.get(f.cena).as_num());
+                const std::string lot_filt = db::field_text_at(s, f.filt);
+                const std::string lot_mat = db::field_text_at(s, f.material);
+                const int lot_mag = static_cast<int>(db::field_num_at(s, f.magazyn));
+                const double lot_cena = po_den(db::field_num_at(s, f.cena));
                 std::string key = stock_copy_key(lot_filt, lot_mat, lot_mag, lot_cena);
-                const double current = !copies    ? s.get(f.ilosc).as_num()
+                const double current = !copies    ? db::field_num_at(s, f.ilosc)
                                        : only_made ? lot_quantity_among(known, key, made)
                                                    : lot_quantity(known, key);
                 const double roznica = e_round(current - ilosc_rec, 5);

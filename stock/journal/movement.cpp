@@ -123,10 +123,11 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
     const auto& at = copy_at.in(j);
     const int ilosc = at[db::field_slot(kCopyFields, "ilosc")];
     const int zdjety = at[db::field_slot(kCopyFields, "zdjety")];
-    j.put(ilosc, Value(j.get(ilosc).as_num() - p1 + n1));
-    j.put(zdjety, Value(j.get(zdjety).as_num() -
+    j.put(ilosc, Value(db::field_num_at(j, ilosc) - p1 + n1));
+    j.put(zdjety, Value(db::field_num_at(j, zdjety) -
                         zdj_ile_dod(release, Value(a.nOperKier), p, p, n, a.cBaza)));
-    const bool lot = j.get(at[db::field_slot(kCopyFields, "filt")]).as_str() == kAnalyticFilt;
+    const bool lot =
+        db::field_text_at(j, at[db::field_slot(kCopyFields, "filt")]) == kAnalyticFilt;
     const int df = at.found(db::field_slot(kCopyFields, "data_fifo"));
     const bool dated = df >= 0 && j.table().fields()[static_cast<size_t>(df)].type == 'D';
     if (lot && dated && a._data_fifo && a._data_fifo->is_date() &&

@@ -195,7 +195,13 @@ bool journal_has_lots(std::string_view cMat, int nMag) {
 }
 
 std::string tran_lots_prefix(std::string_view cMat, int nMag) {
-    return platform::text::_pl(std::string(kAnalyticFilt) + code(cMat) + str(nMag, 3));
+    // Built in one string and put into the collation form where it stands (a save asks this
+    // for every line).
+    std::string key;
+    key.reserve(kAnalyticFilt.size() + 16);
+    key.append(kAnalyticFilt).append(code(cMat)).append(str(nMag, 3));
+    platform::text::pl_in_place(key);
+    return key;
 }
 
 int lot_order() {
@@ -305,13 +311,8 @@ std::string lot_copy_key() {
                                                                    "cena"};
     static db::FieldPositions<kKeyFields.size()> key_at(kKeyFields);
     const auto& at = key_at.in(s);
-    db::Table& t = s.table();
-    const auto text = [&](size_t slot) {
-        const int i = at[slot];
-        return t.fields()[static_cast<size_t>(i)].type == 'C' ? std::string(t.raw(i))
-                                                               : s.get(i).as_str();
-    };
-    const auto num = [&](size_t slot) { return s.get(at[slot]).as_num(); };
+    const auto text = [&](size_t slot) { return db::field_text_at(s, at[slot]); };
+    const auto num = [&](size_t slot) { return db::field_num_at(s, at[slot]); };
     return stock_copy_key(text(db::field_slot(kKeyFields, "filt")),
                           text(db::field_slot(kKeyFields, "material")),
                           static_cast<int>(num(db::field_slot(kKeyFields, "magazyn"))),

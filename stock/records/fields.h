@@ -17,8 +17,12 @@ class Rec {
   public:
     explicit Rec(platform::db::WorkArea& w) : w_(w) {}
     platform::Value get(std::string_view name) const { return platform::db::field_value(w_, name); }
-    std::string text(std::string_view name) const { return get(name).as_str(); }
-    double num(std::string_view name) const { return get(name).as_num(); }
+    std::string text(std::string_view name) const {
+        return platform::db::field_text_at(w_, platform::db::field_at(w_, name));
+    }
+    double num(std::string_view name) const {
+        return platform::db::field_num_at(w_, platform::db::field_at(w_, name));
+    }
     bool log(std::string_view name) const { return get(name).as_log(); }
     void put(std::string_view name, const platform::Value& v) {
         platform::db::put_field(w_, name, v);

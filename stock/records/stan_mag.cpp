@@ -7,12 +7,14 @@
 // locked, so another station never sees a half-filled card; the probes put the record pointer
 // back on every path.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
@@ -63,7 +65,7 @@ bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_v
            code.find_first_not_of(' ', given) == std::string_view::npos && t.raw(f.filt) == filt &&
            t.raw(f.przeds) == przeds && t.raw(f.zaklad) == zaklad &&
            ((!magazyn_text.empty() && t.raw(f.magazyn) == magazyn_text) ||
-            w.get(f.magazyn).as_num() == magazyn);
+            db::field_num_at(w, f.magazyn) == magazyn);
 }
 
 // The text of a number as this program writes it into field i, when the field read back gives
@@ -80,24 +82,34 @@ std::string written_text(db::WorkArea& w, int i, double n) {
 
 }  // namespace
 
+// The fields is_record_of compares and the fields a walk over the records of STAN_MAG reads,
+// by positions found once for each table.
+constexpr std::array<std::string_view, 5> kRecordOfFields = {"filt", "material", "magazyn",
+                                                             "przeds", "zaklad"};
+constexpr std::array<std::string_view, 7> kWalkFields = {"filt",   "material", "magazyn", "przeds",
+                                                         "zaklad", "ilosc",    "cena"};
+
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad) {
     db::WorkArea& w = r.area();
     if (w.eof()) return false;
-    const RecordOfFields f{db::field_at(w, "filt"), db::field_at(w, "material"),
-                           db::field_at(w, "magazyn"), db::field_at(w, "przeds"),
-                           db::field_at(w, "zaklad")};
+    static db::FieldPositions<kRecordOfFields.size()> positions(kRecordOfFields);
+    const auto& at = positions.in(w);
+    const RecordOfFields f{at[0], at[1], at[2], at[3], at[4]};
     return stands_on_record_of(w, f, filt, material, magazyn, przeds, zaklad);
 }
 
-StockFields::StockFields(db::WorkArea& w)
-    : filt(db::field_at(w, "filt")),
-      material(db::field_at(w, "material")),
-      magazyn(db::field_at(w, "magazyn")),
-      przeds(db::field_at(w, "przeds")),
-      zaklad(db::field_at(w, "zaklad")),
-      ilosc(db::field_at(w, "ilosc")),
-      cena(db::field_at(w, "cena")) {}
+StockFields::StockFields(db::WorkArea& w) {
+    static db::FieldPositions<kWalkFields.size()> positions(kWalkFields);
+    const auto& at = positions.in(w);
+    filt = at[0];
+    material = at[1];
+    magazyn = at[2];
+    przeds = at[3];
+    zaklad = at[4];
+    ilosc = at[5];
+    cena = at[6];
+}
 
 bool is_record_of(db::WorkArea& w, const StockFields& f, std::string_view filt,
                   std::string_view material, int magazyn, std::string_view przeds,
@@ -144,7 +156,7 @@ bool is_record_of(db::WorkArea& w, const StockFields& f, const LotWalkTexts& tex
 
 bool no_quantity(db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts) {
     if (!texts.zero.empty() && w.table().raw(f.ilosc) == texts.zero) return true;
-    return w.get(f.ilosc).as_num() == 0;
+    return db::field_num_at(w, f.ilosc) == 0;
 }
 
 }  // namespace detail
@@ -175,7 +187,8 @@ std::string goods_key(std::string_view filt, std::string_view material,
     plain.append(material.substr(0, std::min<size_t>(material.size(), 13)));
     plain.append(13 - std::min<size_t>(material.size(), 13), ' ');
     for (std::string_view part : after) plain.append(part);
-    return text::_pl(plain);
+    text::pl_in_place(plain);
+    return plain;
 }
 
 }  // namespace

@@ -255,6 +255,96 @@ TEST(Table, NumbersWrittenToFieldsAsPrintfWritesThem) {
     }
 }
 
+// A field copied from one record into another gets the bytes the value read from the first
+// and written into the second gives, or the same refusal: numbers as this program writes them
+// and as other writers spell them (leading zeros, a plus, a minus zero, fewer decimals, blanks
+// after), wider and narrower fields, other decimals, texts, logical values and mixed types.
+TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
+    const auto field = [](char type, int length, int decimals) {
+        Field f;
+        f.name = "F";
+        f.type = type;
+        f.length = length;
+        f.decimals = decimals;
+        return f;
+    };
+    // The bytes written into `to`, or the refusal's code.
+    const auto written = [](const auto& write, const Field& to) {
+        std::string out(static_cast<size_t>(to.length), '#');
+        try {
+            write(out.data());
+        } catch (const RuntimeError& e) {
+            return "error " + std::to_string(e.gen_code());
+        }
+        return out;
+    };
+    const auto check = [&](const Field& from, const std::string& raw, const Field& to) {
+        ASSERT_EQ(raw.size(), static_cast<size_t>(from.length)) << raw;
+        const std::string want =
+            written([&](char* out) { encode_field(to, decode_field(from, raw), out); }, to);
+        const std::string got = written([&](char* out) { copy_field(from, raw, to, out); }, to);
+        EXPECT_EQ(got, want) << "\"" << raw << "\" " << from.type << from.length << "."
+                             << from.decimals << " into " << to.type << to.length << "."
+                             << to.decimals;
+    };
+    const auto right = [](std::string t, int width) {
+        return std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
+    };
+    const std::vector<std::string> numbers = {
+        "12.50",  "-12.50", "0.00",   "-0.00", "0.05",   "-0.05",   "00.05",  "012.50",
+        "+12.50", "12.5",   "12.500", "12",    "-0",     "0",       ".50",    "12.50 ",
+        "1e3",    "",       "-",      "**.**", "999999999.99",      "9999999999.99",
+        "-999999999.99",    "99999999999.9",   "123456789012",      "1234567890123",
+        "5.00000", "-7.12345", "4503600.00000", "12 .50", "1-2.50", "0.000000001",
+        "-1234567.891234567"};
+    const std::pair<Field, Field> numeric[] = {
+        {field('N', 13, 2), field('N', 13, 2)}, {field('N', 13, 2), field('N', 8, 2)},
+        {field('N', 10, 2), field('N', 16, 2)}, {field('N', 14, 5), field('N', 14, 5)},
+        {field('N', 14, 5), field('N', 13, 2)}, {field('N', 13, 2), field('N', 14, 5)},
+        {field('N', 12, 0), field('N', 12, 0)}, {field('N', 12, 0), field('N', 5, 0)},
+        {field('F', 20, 9), field('N', 20, 9)}, {field('N', 20, 10), field('N', 20, 10)},
+        {field('N', 13, 2), field('C', 13, 0)}, {field('N', 13, 2), field('L', 1, 0)},
+        {field('N', 13, 2), field('D', 8, 0)}};
+    for (const auto& [from, to] : numeric)
+        for (const std::string& n : numbers)
+            if (n.size() <= static_cast<size_t>(from.length)) {
+                check(from, right(n, from.length), to);
+            }
+    // Numbers of every count of digits and decimals, as written and with a digit changed into
+    // what no writer puts there.
+    std::mt19937_64 rng(43);
+    for (int i = 0; i < 3000; ++i) {
+        const int dec = static_cast<int>(rng() % 6);
+        const Field from = field('N', 16, dec);
+        const Field to = field('N', 8 + static_cast<int>(rng() % 9), dec);
+        std::string t = std::to_string(rng() % 10000000000000ull);
+        t = t.substr(0, 1 + rng() % t.size());
+        if (dec > 0) {
+            if (t.size() <= static_cast<size_t>(dec))
+                t.insert(0, static_cast<size_t>(dec) + 1 - t.size(), '0');
+            t.insert(t.size() - static_cast<size_t>(dec), ".");
+        }
+        if (rng() % 3 == 0) t.insert(0, "-");
+        if (rng() % 7 == 0) t[rng() % t.size()] = "0 -.+"[rng() % 5];
+        if (t.size() <= 16) {
+            check(from, right(t, 16), to);
+        }
+    }
+    const std::pair<Field, Field> others[] = {
+        {field('C', 13, 0), field('C', 13, 0)}, {field('C', 13, 0), field('C', 5, 0)},
+        {field('C', 3, 0), field('C', 10, 0)},  {field('C', 5, 0), field('N', 5, 0)},
+        {field('L', 1, 0), field('L', 1, 0)},   {field('L', 1, 0), field('C', 1, 0)},
+        {field('D', 8, 0), field('D', 8, 0)},   {field('C', 8, 0), field('D', 8, 0)}};
+    const std::vector<std::string> texts = {"ABC  ", "  12 ", "     ", "T    ", "F    ",
+                                            "t    ", "Y    ", "?    ", "20240229",
+                                            "20231301", "        ", "2024022 "};
+    for (const auto& [from, to] : others)
+        for (std::string t : texts) {
+            t.resize(static_cast<size_t>(from.length), ' ');
+            check(from, t, to);
+        }
+}
+
 // Under a file lock only this table holds, every record read or written is kept, however many
 // come (the room for them grows as they do): looked at again in any order, each is what was read
 // or last written, and nothing is read from the file.

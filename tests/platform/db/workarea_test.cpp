@@ -1,13 +1,16 @@
 // Work areas: the record pointer rules, hiding, filters, relations, the index seam (through a
 // small in-memory order), expressions over fields, table sets, state save and restore.
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/errors.h"
+#include "platform/db/field_positions.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -83,6 +86,47 @@ TEST_F(Areas, AliasesAsCallersWriteThem) {
                  {"STAN_MA\xa5", false}, {"", false}, {" \t", false}};
     for (const auto& c : cases)
         EXPECT_EQ(areas().find(c.alias), c.found ? w : nullptr) << "[" << c.alias << "]";
+}
+
+// The positions of a list of fields follow the table open in an area: found once, kept while
+// it stays open, found again for a table opened there after it (another layout, a field of the
+// list missing) and for another area.
+TEST_F(Areas, FieldPositionsFollowTheTableOpenInTheArea) {
+    const auto table = [&](const std::string& name, const std::vector<FieldDef>& fields) {
+        const std::string p = dir.file(name + ".dbf");
+        Table::create(p, fields);
+        return p;
+    };
+    static constexpr std::array<std::string_view, 3> kNames = {"cena", "kod", "ilosc"};
+    FieldPositions<kNames.size()> at(kNames);
+    const auto positions = [&](const WorkArea& w) {
+        at.in(w);
+        return std::vector<int>{at.found(0), at.found(1), at.found(2)};
+    };
+    const std::string first =
+        table("a", {{"KOD", 'C', 13, 0}, {"CENA", 'N', 13, 2}, {"ILOSC", 'N', 14, 5}});
+    const std::string second =
+        table("b", {{"ILOSC", 'N', 14, 5}, {"X", 'C', 1, 0}, {"KOD", 'C', 13, 0},
+                    {"CENA", 'N', 13, 2}});
+    const std::string third = table("c", {{"CENA", 'N', 13, 2}, {"KOD", 'C', 13, 0}});
+    const int n = areas().open(first, "T");
+    EXPECT_EQ(positions(*areas().area(n)), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(positions(*areas().area(n)), (std::vector<int>{1, 0, 2}));
+    for (const auto& [path, want] : {std::pair{second, std::vector<int>{3, 2, 0}},
+                                     std::pair{third, std::vector<int>{0, 1, -1}},
+                                     std::pair{first, std::vector<int>{1, 0, 2}}}) {
+        areas().close(n);
+        ASSERT_EQ(areas().open(path, "T", {}, n), n);
+        EXPECT_EQ(positions(*areas().area(n)), want) << path;
+        EXPECT_EQ(positions(*areas().area(n)), want) << path;
+    }
+    const int other = areas().open(second, "U");
+    EXPECT_EQ(positions(*areas().area(other)), (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ(positions(*areas().area(n)), (std::vector<int>{1, 0, 2}));
+    // A field the table lacks is the error of a look-up by name.
+    const int lacking = areas().open(third, "V");
+    EXPECT_EQ(positions(*areas().area(lacking)), (std::vector<int>{0, 1, -1}));
+    EXPECT_THROW(at[2], RuntimeError);
 }
 
 TEST_F(Areas, RecordPointerRules) {
@@ -178,6 +222,46 @@ TEST_F(Areas, FieldsThroughExpressionsAndRoutines) {
     EXPECT_DOUBLE_EQ(eval("SELECT('other')").num(), 2);
     EXPECT_THROW(eval("DBSELECTAREA('none')"), RuntimeError);
     EXPECT_THROW(eval("NONE->N"), RuntimeError);
+}
+
+// A field read as text or as a number from its bytes gives what its value gives, for every
+// type (a memo's text, a date's and a logical value's nothing) and for numbers as other writers
+// spell them, on a record and past the end of the table.
+TEST_F(Areas, FieldsReadFromTheirBytesAsTheirValuesGiveThem) {
+    const std::string p = dir.file("mixed.dbf");
+    Table::create(p, {{"C", 'C', 6, 0},
+                      {"N", 'N', 9, 2},
+                      {"F", 'F', 9, 3},
+                      {"D", 'D', 8, 0},
+                      {"L", 'L', 1, 0},
+                      {"M", 'M', 10, 0},
+                      {"I", 'I', 4, 0}});
+    const int n = areas().open(p, "MIXED");
+    WorkArea& w = *areas().area(n);
+    const std::vector<std::string> numbers = {"    12.50", "  -0.0000", "001234.5 ", "  +3.25  ",
+                                              "  1e3    ", "         ", "  **.**  ", " 12 34   "};
+    for (const std::string& number : numbers) {
+        ASSERT_TRUE(w.append_blank(false));
+        w.put(0, Value("ab"));
+        w.put(3, Value(make_date(2024, 2, 29)));
+        w.put(4, Value(true));
+        w.put(5, Value::memo("opis"));
+        w.put(6, Value(-7.0));
+        std::string image(w.table().image());
+        std::copy(number.begin(), number.end(), image.begin() + 7);
+        std::copy(number.begin(), number.end(), image.begin() + 16);
+        w.table().put_image(image);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(field_text_at(w, i), w.get(i).as_str()) << number << " field " << i;
+            EXPECT_EQ(field_num_at(w, i), w.get(i).as_num()) << number << " field " << i;
+        }
+    }
+    w.go_to(99);
+    ASSERT_TRUE(w.eof());
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(field_text_at(w, i), w.get(i).as_str()) << "past the end, field " << i;
+        EXPECT_EQ(field_num_at(w, i), w.get(i).as_num()) << "past the end, field " << i;
+    }
 }
 
 TEST_F(Areas, RelationByRecordNumber) {

@@ -134,6 +134,12 @@ TEST_F(PolishInDataCodePage, CollationUsesDataCodePage) {
         text::set_data_codepage(cp);
         const std::string l = text::daj_pol(cp);
         EXPECT_EQ(text::_pl(l), text::_pl(l, cp));
+        // In place, every byte as _pl gives it.
+        std::string all;
+        for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+        std::string in_place = all;
+        text::pl_in_place(in_place);
+        EXPECT_EQ(in_place, text::_pl(all, cp)) << cp;
     }
 }
 
