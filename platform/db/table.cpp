@@ -179,7 +179,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     struct stat st {};
     if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw FileError(path, "not a regular file", expr::EG_OPEN);
-    fileio::keep_identity(t->fd_);
+    fileio::keep_identity(t->fd_, &st);
     // The header is read before the file's size: another station writes a record before the
     // count that names it, so a size taken after the count covers every record counted. A
     // record being written meanwhile may show part of its bytes: a disagreement is looked at
