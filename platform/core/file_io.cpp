@@ -130,20 +130,25 @@ std::vector<KeptIdentity>& identities() {
     return *ids;
 }
 
-void mark_unsynced(int fd) {
+// The file's identity: the one kept for the descriptor, else asked of the system (outside the
+// lock).
+KeptIdentity identity_of(int fd) {
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
-        std::vector<KeptIdentity>& ids = identities();
-        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept) {
-            const KeptIdentity& id = ids[static_cast<size_t>(fd)];
-            if (id.regular) g_unsynced.insert(id.key);
-            return;
-        }
+        const std::vector<KeptIdentity>& ids = identities();
+        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept)
+            return ids[static_cast<size_t>(fd)];
     }
-    std::pair<dev_t, ino_t> key;
-    if (!file_key(fd, &key)) return;
+    KeptIdentity id;
+    id.regular = file_key(fd, &id.key);
+    return id;
+}
+
+void mark_unsynced(int fd) {
+    const KeptIdentity id = identity_of(fd);
+    if (!id.regular) return;
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
-    g_unsynced.insert(key);
+    g_unsynced.insert(id.key);
 }
 
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
@@ -187,11 +192,16 @@ int write_all(int fd, const void* buf, size_t n) {
     return write_checked(fd, buf, n, nullptr);
 }
 
-void keep_identity(int fd) {
+void keep_identity(int fd, const struct ::stat* known) {
     if (fd < 0) return;
     KeptIdentity id;
     id.kept = true;
-    id.regular = file_key(fd, &id.key);
+    if (known) {
+        id.regular = S_ISREG(known->st_mode);
+        id.key = {known->st_dev, known->st_ino};
+    } else {
+        id.regular = file_key(fd, &id.key);
+    }
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
     std::vector<KeptIdentity>& ids = identities();
     if (static_cast<size_t>(fd) >= ids.size()) ids.resize(static_cast<size_t>(fd) + 1);
@@ -310,7 +320,9 @@ class SyncCrew {
 
 // Takes a file out of those to force: false when it has nothing of ours to force.
 bool take_unsynced(int fd, std::pair<dev_t, ino_t>* key, bool* regular) {
-    *regular = file_key(fd, key);
+    const KeptIdentity id = identity_of(fd);
+    *regular = id.regular;
+    *key = id.key;
     if (!*regular) return true;
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
     // Taken out before the flush: a write that comes meanwhile marks the file again.

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace platform::fileio {
 
 // Reads up to n bytes at off; *done is less than n only where the file ends.
@@ -23,8 +25,8 @@ int write_all(int fd, const void* buf, size_t n);
 // A descriptor kept open for many writes (a table, an index): its file's identity is taken once
 // now, so that each write notes the file for sync without asking the system which file it is.
 // Such a descriptor is closed through close_file, which forgets it before the number can be
-// given to another file.
-void keep_identity(int fd);
+// given to another file. `known`: the file's status, when the caller has just taken it.
+void keep_identity(int fd, const struct ::stat* known = nullptr);
 void close_file(int fd);
 // Forces the file to disk; a regular file this process has not written (nor cut) since it last
 // forced it is left as it is, having nothing of ours to force.

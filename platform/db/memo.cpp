@@ -178,7 +178,7 @@ class FptMemo final : public MemoFile {
 }  // namespace
 
 MemoFile::~MemoFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fileio::close_file(fd_);
 }
 
 uint64_t MemoFile::file_size() const {
@@ -263,15 +263,19 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
         ::close(fd);
         throw FileError(path, "cannot read the memo header", expr::EG_READ);
     }
+    uint32_t bs = 0;
     if (kind == MemoKind::Fpt) {
-        uint32_t bs = (static_cast<uint32_t>(static_cast<uint8_t>(head[6])) << 8) |
-                      static_cast<uint8_t>(head[7]);
+        bs = (static_cast<uint32_t>(static_cast<uint8_t>(head[6])) << 8) |
+             static_cast<uint8_t>(head[7]);
         if (bs == 0) {
             ::close(fd);
             throw FileError(path, "memo block size 0");
         }
-        return std::unique_ptr<MemoFile>(new FptMemo(path, fd, writable, shared, bs));
     }
+    // Its writes and forcings then need not ask the system which file it is.
+    fileio::keep_identity(fd, &st);
+    if (kind == MemoKind::Fpt)
+        return std::unique_ptr<MemoFile>(new FptMemo(path, fd, writable, shared, bs));
     return std::unique_ptr<MemoFile>(new DbtMemo(path, fd, writable, shared));
 }
 

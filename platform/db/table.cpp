@@ -30,7 +30,7 @@ namespace {
 constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
 constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
 constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk, at least
-// ... or as many as fill this many bytes: one read more costs about as much as copying ten
+// ... or as many as fill this many bytes: one read more costs about as much as copying twenty
 // kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
 // after its card) takes them in one read instead of three.
 constexpr size_t kFirstAheadBytes = 32 * 1024;
@@ -176,7 +176,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     struct stat st {};
     if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
         throw FileError(path, "not a regular file", expr::EG_OPEN);
-    fileio::keep_identity(t->fd_);
+    fileio::keep_identity(t->fd_, &st);
     // The header is read before the file's size: another station writes a record before the
     // count that names it, so a size taken after the count covers every record counted. A
     // record being written meanwhile may show part of its bytes: a disagreement is looked at
@@ -506,8 +506,10 @@ std::string_view Table::stored_view(uint32_t recno) {
     // The same sources load takes the record from, in the same order.
     if (!(exclusive_ || locks_->sole_file_lock())) return {};
     if (!exclusive_ && cache_epoch_ != locks_->epoch()) return {};
-    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
+    if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_) {
+        reached(recno);
         return std::string_view(cache_).substr((recno - cache_first_) * rl, rl);
+    }
     if (exclusive_) return {};
     const char* kept = kept_record(recno);
     return kept ? std::string_view(kept, rl) : std::string_view();
@@ -543,18 +545,27 @@ void Table::load(uint32_t recno) {
             // Appends held back by a run are counted but not in the file yet.
             if (hold_ && !exclusive_ && held_count_ > held_base_)
                 on_disk = std::min(on_disk, held_base_);
-            // Read ahead only when walking forward; a jump reads the one record. A walk reads
-            // half a window first and twice as many each time it goes on past the window, up
-            // to the full window: a short walk (the lots of one goods item) does not read a
-            // long stretch of the file it never looks at.
+            // A walk forward reads ahead: half a window first, twice as many each time it
+            // goes on past the window, up to the full window. A jump reads the one record,
+            // unless the walk after the jump before went on past its landing (a seek's
+            // landing, then the lots of the goods item after it): then it reads as many as
+            // that walk took, and half as many again, at most the first read of a walk.
             const bool going_on = cache_count_ && recno == cache_first_ + cache_count_;
             const bool walking = recno == last_loaded_ + 1 || going_on;
             const uint32_t full = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / rl));
             const uint32_t first =
                 std::max<uint32_t>(kFirstAhead, static_cast<uint32_t>(kFirstAheadBytes / rl));
-            uint32_t n = 1;
-            if (walking)
+            uint32_t n;
+            if (walking) {
                 n = std::min(full, going_on ? std::max<uint32_t>(first, 2 * cache_count_) : first);
+            } else {
+                if (walk_first_ != 0) walk_length_ = walk_end_ - walk_first_ + 1;
+                walk_first_ = walk_end_ = recno;
+                n = walk_length_ > 1
+                        ? static_cast<uint32_t>(std::min<uint64_t>(
+                              {full, first, walk_length_ + uint64_t{walk_length_} / 2}))
+                        : 1;
+            }
             if (recno + n - 1 > on_disk) n = on_disk - recno + 1;
             // The window keeps its memory: a single read after a long one does not give it
             // back, so the next long one does not clear it all again.
@@ -564,6 +575,7 @@ void Table::load(uint32_t recno) {
             cache_first_ = recno;
             cache_count_ = n;
         }
+        reached(recno);
         std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
         if (!exclusive_) keep_record(recno, buf_);
     } else if (!read_stored(recno, buf_.data())) {
@@ -761,6 +773,7 @@ bool Table::mark_known(uint32_t recno, bool& deleted) {
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_ &&
         (exclusive_ || (locks_->sole_file_lock() && cache_epoch_ == locks_->epoch()))) {
         deleted = cache_[(recno - cache_first_) * rl] == kDeletedMark;
+        reached(recno);
         return true;
     }
     if (!exclusive_ && locks_->sole_file_lock())

@@ -339,6 +339,17 @@ class Table {
     uint32_t cache_first_ = 0;
     uint32_t cache_count_ = 0;
     uint64_t cache_epoch_ = 0;
+    // The walk from the last jump that read the file: the record it landed on and the
+    // furthest record taken from a window since; and how many records the walk from the jump
+    // before took (how far the next jump reads ahead: the lots of one goods item after another
+    // are walks of about the same length).
+    uint32_t walk_first_ = 0;
+    uint32_t walk_end_ = 0;
+    uint32_t walk_length_ = 0;
+    // A record taken from the window: the walk reaches it.
+    void reached(uint32_t recno) {
+        if (recno > walk_end_) walk_end_ = recno;
+    }
 
     // Shared use under a sole file lock: every record read or written while the locks' epoch
     // stays, so a record looked at again (a jump back, the old image a write gives the

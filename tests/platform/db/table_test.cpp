@@ -1010,5 +1010,47 @@ TEST(Table, StoredViewIsWhatStandingOnTheRecordReads) {
     }
 }
 
+// Landings on a record, each followed by a walk over the records after it (a goods item's card,
+// then its lots): every record is the one stored, however long the walk, and once a walk has
+// gone that far the next landing takes its whole walk in one read of the file (a long walk in
+// reads that grow); landings that are not walked read one record each. Exclusive use and shared
+// use under the file lock read ahead alike.
+TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
+    TempFolder dir;
+    const std::string p = dir.file("lots.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 400, 0}});  // 409 bytes a record
+    constexpr uint32_t kRecords = 6000, kApart = 300;
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value(static_cast<int>(r)));
+        }
+    }
+    const struct {
+        uint32_t walk;   // records looked at from the landing on, the landing's own included
+        uint64_t reads;  // file reads of each landing and its walk, after the first two
+    } cases[] = {{1, 1}, {5, 1}, {40, 1}, {200, 2}};
+    for (const bool exclusive : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.walk) + (exclusive ? " exclusive" : " shared"));
+            auto t = Table::open(p, {.exclusive = exclusive});
+            if (!exclusive) {
+                ASSERT_TRUE(t->lock_file());
+            }
+            for (uint32_t landing = 1; landing + c.walk <= kRecords; landing += kApart) {
+                const uint64_t before = table_file_reads();
+                for (uint32_t r = landing; r < landing + c.walk; ++r) {
+                    t->go_to(r);
+                    ASSERT_EQ(t->get(0).num(), static_cast<double>(r));
+                }
+                if (landing > 2 * kApart) {
+                    EXPECT_EQ(table_file_reads() - before, c.reads) << landing;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform::db

@@ -1,6 +1,7 @@
 // Forcing files to disk: a file is forced whenever this process wrote it since it was last
 // forced, through whatever descriptor, and only then; a folder is always forced.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,19 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
     ASSERT_EQ(fileio::write_at(b, "y", 1, 1), 0);
     EXPECT_EQ(flushes(b), 1);
     fileio::close_file(b);
+    // Kept with the status its opener took: the same as asked of the system.
+    int d = ::open(first.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(d, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(d, &st), 0);
+    fileio::keep_identity(d, &st);
+    ASSERT_EQ(fileio::write_at(d, "z", 1, 0), 0);
+    int e = ::open(first.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(e, 0);
+    EXPECT_EQ(flushes(e), 1);  // the write through the kept descriptor is the file's
+    EXPECT_EQ(flushes(d), 0);
+    ::close(e);
+    fileio::close_file(d);
 }
 
 // A write-back started early is no forced write: it is counted apart, and the file written
