@@ -215,6 +215,13 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
         throw_in_use(path, options.exclusive);
     }
     t->open_mode_taken_ = true;
+    // A holder that rewrote the table into a new file and renamed it into the table's place may
+    // have let go between our open and this lock: the descriptor would stand on the old,
+    // removed file, and what we wrote there would be lost. The next attempt opens the new one.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino)
+        return nullptr;
 
     MemoKind mk = t->h_.memo_kind();
     bool has_memo_fields = false;
