@@ -286,16 +286,23 @@ class SyncCrew {
         if (--b.left == 0) b.done_cv.notify_all();
     }
 
-    // Under m_.
+    // Under m_. The threads block every signal (they start with the mask of the thread that
+    // makes them): a signal meant for the program (a key, a resized terminal, an end) goes to a
+    // thread of the program's own, where its handlers expect it.
     void grow(size_t wanted) {
+        if (threads_ >= std::min(wanted, kMaxThreads)) return;
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         while (threads_ < std::min(wanted, kMaxThreads)) {
             try {
                 std::thread([this] { work(); }).detach();
             } catch (const std::system_error&) {
-                return;
+                break;
             }
             ++threads_;
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     void work() {

@@ -1,12 +1,15 @@
 // Forcing files to disk: a file is forced whenever this process wrote it since it was last
 // forced, through whatever descriptor, and only then; a folder is always forced.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -249,6 +252,50 @@ TEST(Save4FileSync, AForkedChildForcesFilesTogether) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (int fd : parent) ::close(fd);
+}
+
+// The threads that force files take no signal meant for the program: a signal another process
+// sends goes to a thread of the program's own, however many forcing threads there are.
+std::atomic<int> g_foreign_signals{0};
+pthread_t g_main_thread;
+
+void note_signal(int) {
+    if (!pthread_equal(pthread_self(), g_main_thread)) g_foreign_signals.fetch_add(1);
+}
+
+TEST(Save4FileSync, ThreadsForcingFilesTakeNoSignalOfTheProgram) {
+    zel_test::TempDir dir("zel-file-sync");
+    std::vector<int> fds;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = fileio::create_file(dir.path() + "/s" + std::to_string(i), O_RDWR, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fileio::write_at(fd, "z", 1, 0), 0);
+        fds.push_back(fd);
+    }
+    std::vector<int> errs(fds.size(), -1);
+    fileio::sync_together(fds.data(), fds.size(), errs.data());  // the threads are there now
+    g_main_thread = pthread_self();
+    g_foreign_signals = 0;
+    struct sigaction on {}, before {};
+    on.sa_handler = &note_signal;
+    sigemptyset(&on.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &on, &before), 0);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (int i = 0; i < 200; ++i) {
+            ::kill(parent, SIGUSR1);
+            ::usleep(200);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(g_foreign_signals.load(), 0);
+    for (int fd : fds) ::close(fd);
 }
 
 }  // namespace
