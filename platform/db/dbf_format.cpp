@@ -628,16 +628,9 @@ void encode_memo_block(const Field& f, uint32_t block, char* raw) {
     std::memcpy(raw + f.length - static_cast<int>(s.size()), s.data(), s.size());
 }
 
-namespace {
-
-// The text of a number in raw as format_plain_number writes it with `dec` decimals (blanks,
-// a minus before a number that is not zero, the digits without leading zeros, one 0 before the
-// point of a fraction under one, the point and `dec` decimals), with at most twelve digits:
-// read back and written with `dec` decimals it gives the same text (the value is within a
-// millionth of a unit of its last digit of those digits, far from a rounding half). Empty for
-// any other bytes.
-std::string_view written_number(std::string_view raw, int dec) {
-    if (dec < 0 || dec > 9) return {};
+std::string_view plain_number_text(std::string_view raw, int dec, size_t max_int,
+                                   size_t max_digits) {
+    if (dec < 0) return {};
     size_t b = 0;
     const size_t n = raw.size();
     while (b < n && raw[b] == ' ') ++b;
@@ -645,10 +638,11 @@ std::string_view written_number(std::string_view raw, int dec) {
     const bool neg = !s.empty() && s[0] == '-';
     const size_t first = neg ? 1 : 0;
     const size_t after = dec > 0 ? static_cast<size_t>(dec) + 1 : 0;  // the point and decimals
-    // At least one digit before the point, at most twelve in all.
+    // At least one digit before the point.
     if (s.size() < first + 1 + after) return {};
     const size_t point = s.size() - after;
-    if (point - first + static_cast<size_t>(dec) > 12) return {};
+    if (point - first > max_int || point - first + static_cast<size_t>(dec) > max_digits)
+        return {};
     if (dec > 0 && s[point] != '.') return {};
     bool zero = true;
     for (size_t i = first; i < s.size(); ++i) {
@@ -659,6 +653,15 @@ std::string_view written_number(std::string_view raw, int dec) {
     if (s[first] == '0' && point - first > 1) return {};
     if (neg && zero) return {};
     return s;
+}
+
+namespace {
+
+// A number written as format_plain_number writes it, of at most twelve digits: read back and
+// written with `dec` decimals it gives the same text (the value is within a millionth of a unit
+// of its last digit of those digits, far from a rounding half).
+std::string_view written_number(std::string_view raw, int dec) {
+    return dec <= 9 ? plain_number_text(raw, dec, 12, 12) : std::string_view();
 }
 
 }  // namespace

@@ -120,5 +120,11 @@ void encode_memo_block(const Field& f, uint32_t block, char* raw);
 // copied as they stand (blank-padded or cut as encode_field pads or cuts); anything else passes
 // through the Value.
 void copy_field(const Field& from, std::string_view value, const Field& to, char* raw);
+// The text of a number in raw as this program writes it with dec decimals, after its leading
+// blanks: a minus before a number that is not zero, the integer digits without leading zeros
+// (one 0 before the point of a fraction under one), the point and dec decimals; at most
+// max_int integer digits and max_digits digits in all. Empty for any other bytes.
+std::string_view plain_number_text(std::string_view raw, int dec, size_t max_int,
+                                   size_t max_digits);
 
 }  // namespace platform::db

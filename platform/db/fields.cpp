@@ -39,7 +39,10 @@ Value record_field(WorkArea& w, std::string_view name) {
 }
 
 std::string field_text(WorkArea& w, std::string_view name) {
-    return field_text_at(w, field_at(w, name));
+    const int i = field_at(w, name);
+    if (w.table().fields()[static_cast<size_t>(i)].type == 'C') return field_text_at(w, i);
+    Value v = w.get(i);
+    return v.is_char() ? std::move(v.str_mut()) : std::string();
 }
 
 std::string field_text(WorkArea* w, std::string_view name) {
@@ -47,7 +50,11 @@ std::string field_text(WorkArea* w, std::string_view name) {
 }
 
 double field_num(WorkArea& w, std::string_view name) {
-    return field_num_at(w, field_at(w, name));
+    const int i = field_at(w, name);
+    const char type = w.table().fields()[static_cast<size_t>(i)].type;
+    if (type == 'N' || type == 'F') return field_num_at(w, i);
+    Value v = w.get(i);
+    return v.is_num() ? v.num() : 0;
 }
 
 std::string field_text_at(WorkArea& w, int i) {

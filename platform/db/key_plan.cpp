@@ -638,31 +638,9 @@ namespace {
 // decimal; at most fifteen significant digits (what a double keeps), no negative zero. `at` is
 // where the number starts.
 bool written_as_str(std::string_view raw, int decimals, size_t& at) {
-    const char* p = raw.data();
-    const size_t n = raw.size();
-    auto digit = [](char ch) { return static_cast<unsigned char>(ch - '0') <= 9; };
-    size_t i = 0;
-    while (i < n && p[i] == ' ') ++i;
-    if (i == n) return false;
-    at = i;
-    const bool neg = p[i] == '-';
-    if (neg) ++i;
-    const size_t ds = i;
-    while (i < n && digit(p[i])) ++i;
-    const size_t digits = i - ds;
-    if (digits == 0 || digits > 14 || (digits > 1 && p[ds] == '0')) return false;
-    if (decimals > 0) {
-        if (i == n || p[i] != '.') return false;
-        const size_t fs = ++i;
-        while (i < n && digit(p[i])) ++i;
-        if (i - fs != static_cast<size_t>(decimals) || digits + i - fs > 15) return false;
-    }
-    if (i != n) return false;
-    if (!neg) return true;
-    // No negative zero: some digit after the minus is not 0 (the rest are digits and a point).
-    for (size_t k = ds; k < n; ++k)
-        if (p[k] != '0' && p[k] != '.') return true;
-    return false;
+    const std::string_view text = plain_number_text(raw, decimals, 14, 15);
+    at = raw.size() - text.size();
+    return !text.empty();
 }
 
 std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {

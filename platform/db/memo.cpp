@@ -232,11 +232,6 @@ uint32_t MemoFile::allocate(uint32_t blocks) {
     }
 }
 
-void MemoFile::flush(bool durable) {
-    if (durable && writable_ && fileio::sync(fd_) != 0)
-        throw FileError(path_, "cannot force the memo file to disk", expr::EG_WRITE);
-}
-
 void MemoFile::files_to_force(ForcedFiles& out) const {
     if (!writable_) return;
     out.push_back({fd_,

@@ -38,7 +38,6 @@ class MemoFile {
     virtual uint32_t write(uint32_t old_block, std::string_view text) = 0;
     // Empties the file (zap).
     virtual void clear() = 0;
-    void flush(bool durable);
     // The file a durable flush forces (none when the file is not written through here).
     void files_to_force(ForcedFiles& out) const;
 
