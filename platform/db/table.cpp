@@ -1097,8 +1097,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         return true;
     }
 
-    // Shared: the header lock makes the new record number ours (held records counted first:
-    // this append gives up the locks they are held under).
+    // Shared: the header lock makes the new record number ours (held records counted first).
     write_held();
     if (!retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
                     [&] { return locks_->lock_header(); }))
@@ -1108,7 +1107,11 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
         uint32_t recno = n + 1;
         if (lock_new) {
-            if (release_locks) locks_->unlock_all();
+            // Record locks go; a lock of the whole table stays. Given up here, another station
+            // could take it before the new record is locked and read the table without the
+            // record the holder appends on what it read under its lock (a number it found
+            // free, a balance it checked): both would then write on the same reading.
+            if (release_locks && !locks_->file_locked()) locks_->unlock_all();
             if (!locks_->lock_record(recno)) {
                 locks_->unlock_header();
                 return false;

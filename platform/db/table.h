@@ -123,8 +123,8 @@ class Table {
     std::string_view raw(int index);
 
     // Appends a blank record and stands on it. In shared use the new record is locked (other
-    // record locks are released first when release_locks); false when the header or the new
-    // record could not be locked.
+    // record locks are released first when release_locks; a lock of the whole table is kept);
+    // false when the header or the new record could not be locked.
     bool append_blank(bool release_locks = true);
     // Appends a record whose whole image (deletion flag and fields, of the record's length) is
     // given, and stands on it, as append_blank followed by put_image would: same locks, same

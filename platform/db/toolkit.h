@@ -57,7 +57,7 @@ const std::string& last_table_error();
 bool _rec_lock(uint32_t recno = 0);  // 0: the current record
 bool _file_lock();
 // Appends a blank record, locked and current; unlock_others releases the table's other
-// record locks first.
+// record locks first (a lock of the whole table is kept).
 bool _appe_blan(bool unlock_others = true);
 // 0: every lock of the current table; 1: the current record's lock; 2: every lock of every
 // table of this station.

@@ -653,6 +653,45 @@ TEST_F(TwoStations, AFileLockRefusesTheOtherStationsAppend) {
     EXPECT_EQ(t->record_count(), 4u);
 }
 
+// An append releases the other record locks when told to, never a lock of the whole table:
+// what the holder read under that lock (a number it found free) stays true until it lets go,
+// so no other station can lock a record or append in between.
+TEST_F(TwoStations, AnAppendKeepsTheFileLockAndReleasesRecordLocksWhenTold) {
+    struct Case {
+        const char* what;
+        bool file_lock;  // else record 1
+        bool release;
+        const char* other_locks_record_1;
+        const char* other_appends;
+    } cases[] = {
+        {"file lock, append releasing", true, true, "no", "no"},
+        {"file lock, append keeping", true, false, "no", "no"},
+        {"record lock, append releasing", false, true, "yes", "yes"},
+        {"record lock, append keeping", false, false, "no", "yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other station starts before this one opens the table (a fork after the open
+        // would share this station's lock description).
+        Station other([&](Station& s) {
+            s.receive();
+            auto t = Table::open(path);
+            s.send(yes_no(t->lock_record(1)));
+            s.send(yes_no(t->append_blank()));
+            t->unlock_all();
+        });
+        auto t = Table::open(path);
+        ASSERT_TRUE(c.file_lock ? t->lock_file() : t->lock_record(1));
+        ASSERT_TRUE(t->append_blank(c.release));
+        EXPECT_EQ(t->file_locked(), c.file_lock);
+        other.send("go");
+        EXPECT_EQ(other.receive(), c.other_locks_record_1);
+        EXPECT_EQ(other.receive(), c.other_appends);
+        EXPECT_EQ(other.wait(), 0);
+        t->unlock_all();
+    }
+}
+
 // A process that ends with tables still open in its work areas gives their locks back while
 // its static objects are being destroyed; that must not touch what is already gone (a
 // sanitizer build ends such a process with an error instead of its own exit code).
