@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <set>
@@ -208,8 +209,13 @@ void keep_identity(int fd, const struct ::stat* known) {
     ids[static_cast<size_t>(fd)] = id;
 }
 
+namespace {
+void wait_for_write_back(int fd);
+}  // namespace
+
 void close_file(int fd) {
     if (fd < 0) return;
+    wait_for_write_back(fd);
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
         std::vector<KeptIdentity>& ids = identities();
@@ -226,10 +232,20 @@ int force_file(int fd) {
     return 0;
 }
 
+void write_back(int fd) {
+    while (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno == EINTR) {
+    }
+}
+
+// Write-back starts handed to the crew and not yet made, in all crews of the process (lets a
+// close that has none to wait for skip the crew).
+std::atomic<int> g_backs_waiting{0};
+
 // A few threads that force files for sync_together, so that the disk has all of them at once.
 // The caller forces files too while any are left, so a crew that cannot grow (no thread to be
 // had) only makes the forcing one after another again. Threads do nothing else; they wait while
-// there is nothing to force. A forked child starts a crew of its own (the parent's threads are
+// there is nothing to force. They also start the write-back of files for the caller, forcings
+// first when both wait. A forked child starts a crew of its own (the parent's threads are
 // not in it); the old one is kept reachable and never touched.
 class SyncCrew {
   public:
@@ -266,6 +282,34 @@ class SyncCrew {
             finish_one(*j.batch);
         }
         b.done_cv.wait(l, [&] { return b.left == 0; });
+    }
+
+    // Starts the write-back of fd on a thread of the crew, the caller going on at once; without
+    // a thread to be had, here.
+    void start_back(int fd) {
+        bool handed = false;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            grow(std::max<size_t>(threads_, 1));
+            if (threads_ > 0) {
+                backs_.push_back(fd);
+                ++backing_[fd];
+                g_backs_waiting.fetch_add(1, std::memory_order_relaxed);
+                handed = true;
+            }
+        }
+        if (!handed) {
+            write_back(fd);
+            return;
+        }
+        wake_.notify_one();
+    }
+
+    // Waits until no write-back start of fd is left to make (before fd is closed and its number
+    // can name another file).
+    void wait_back(int fd) {
+        std::unique_lock<std::mutex> l(m_);
+        back_done_.wait(l, [&] { return backing_.find(fd) == backing_.end(); });
     }
 
   private:
@@ -308,7 +352,21 @@ class SyncCrew {
     void work() {
         std::unique_lock<std::mutex> l(m_);
         for (;;) {
-            wake_.wait(l, [&] { return !jobs_.empty(); });
+            wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty(); });
+            if (jobs_.empty()) {
+                const int fd = backs_.front();
+                backs_.pop_front();
+                l.unlock();
+                write_back(fd);
+                l.lock();
+                g_backs_waiting.fetch_sub(1, std::memory_order_relaxed);
+                auto it = backing_.find(fd);
+                if (--it->second == 0) {
+                    backing_.erase(it);
+                    back_done_.notify_all();
+                }
+                continue;
+            }
             Job j = jobs_.front();
             jobs_.pop_front();
             l.unlock();
@@ -322,8 +380,15 @@ class SyncCrew {
     std::mutex m_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    std::deque<int> backs_;           // write-back starts to make, in the order asked
+    std::map<int, int> backing_;      // how many of them each descriptor has waiting
+    std::condition_variable back_done_;
     size_t threads_ = 0;
 };
+
+void wait_for_write_back(int fd) {
+    if (g_backs_waiting.load(std::memory_order_relaxed) > 0) SyncCrew::mine().wait_back(fd);
+}
 
 // Takes a file out of those to force: false when it has nothing of ours to force.
 bool take_unsynced(int fd, std::pair<dev_t, ino_t>* key, bool* regular) {
@@ -415,10 +480,8 @@ std::atomic<uint64_t> g_write_backs{0};
 }  // namespace
 
 int start_write_back(int fd) {
-    while (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
-        if (errno == EINTR) continue;
-        return errno;
-    }
+    if (fd < 0) return EBADF;
+    SyncCrew::mine().start_back(fd);
     g_write_backs.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }

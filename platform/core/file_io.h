@@ -42,7 +42,10 @@ void force_together(const int* fds, size_t n, int* err);
 uint64_t syncs_done();
 // Starts writing the file's changed pages to disk and returns without waiting for them (a later
 // sync still forces the file, and waits only for what is not written by then). Nothing is
-// promised about what reaches the disk first. 0 or an errno value.
+// promised about what reaches the disk first. The start itself is made by a thread of the
+// forcing crew, so that the caller goes on at once; a close of the descriptor through
+// close_file waits for it. An error of the write-back is kept by the system for the forcing that
+// follows, which reports it. EBADF for no descriptor, otherwise 0.
 int start_write_back(int fd);
 // How many times start_write_back started a file's write-back (counted apart from syncs).
 uint64_t write_backs_started();

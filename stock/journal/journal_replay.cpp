@@ -464,6 +464,13 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         for (const ReplayStep* step : {&kSteps[0], &kSteps[2], &kSteps[1]})
             if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply))
                 return false;
+        // All three are forced at the same time before the first mark; each table's own forcing
+        // before its mark then finds nothing left to force. Forced earlier than its mark, never
+        // later: a recovery finds what it found before.
+        std::vector<db::Table*> masters;
+        for (const ReplayStep& step : kSteps)
+            if (db::WorkArea* m = db::areas().find(step.master)) masters.push_back(&m->table());
+        db::force_tables(masters);
     }
     for (const ReplayStep& step : kSteps) {
         const Phase phase = apply_first ? Phase::kForce : Phase::kWhole;
