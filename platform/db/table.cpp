@@ -330,6 +330,8 @@ void Table::close() {
         if (locks_.use_count() == 1) locks_->unlock_all();
         locks_.reset();
     }
+    map_.reset();
+    local_disk_ = -1;
     fileio::close_file(fd_);
     fd_ = -1;
     if (failure) std::rethrow_exception(failure);
@@ -362,6 +364,14 @@ std::atomic<uint64_t> g_index_reads{0};
 std::atomic<uint64_t> g_table_file_reads{0};
 std::atomic<uint64_t> g_table_file_writes{0};
 }  // namespace
+
+namespace {
+std::atomic<bool> g_file_views{true};
+}  // namespace
+
+void set_file_views(bool on) {
+    g_file_views = on;
+}
 
 uint64_t table_file_reads() {
     return g_table_file_reads.load();
@@ -501,7 +511,15 @@ bool Table::read_stored(uint32_t recno, char* out) {
         std::memcpy(out, held, rl);
         return true;
     }
-    return pread_upto(out, rl, h_.header_length + uint64_t(recno - 1) * rl) == rl;
+    const uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
+    if (mapped_reads() && map_.read(fd_, at, rl, out)) return true;
+    return pread_upto(out, rl, at) == rl;
+}
+
+bool Table::mapped_reads() {
+    if (exclusive_ || fd_ < 0 || !g_file_views.load(std::memory_order_relaxed)) return false;
+    if (local_disk_ < 0) local_disk_ = fileio::local_file_system(fd_) ? 1 : 0;
+    return local_disk_ == 1;
 }
 
 std::string_view Table::stored_view(uint32_t recno) {
@@ -811,8 +829,9 @@ bool Table::record_deleted(uint32_t recno) {
     bool deleted = false;
     if (mark_known(recno, deleted)) return deleted;
     char mark = 0;
-    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * h_.record_length) < 1)
-        return false;
+    const uint64_t at = h_.header_length + uint64_t(recno - 1) * h_.record_length;
+    if (mapped_reads() && map_.read(fd_, at, 1, &mark)) return mark == kDeletedMark;
+    if (pread_upto(&mark, 1, at) < 1) return false;
     return mark == kDeletedMark;
 }
 
@@ -838,6 +857,16 @@ uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
     }
     sort_recnos(recnos, far);
     const uint64_t rl = h_.record_length;
+    if (mapped_reads()) {
+        std::vector<uint64_t> offs(far);
+        for (size_t i = 0; i < far; ++i) offs[i] = h_.header_length + uint64_t(recnos[i] - 1) * rl;
+        std::string marks(far, '\0');
+        if (map_.bytes_at(fd_, offs.data(), far, marks.data())) {
+            for (char m : marks)
+                if (m != kDeletedMark) ++n;
+            return n;
+        }
+    }
     // The buffer only grows: a shorter read after a longer one does not fill it again.
     std::string in;
     for (size_t i = 0; i < far;) {

@@ -29,6 +29,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_name_table.h"
 #include "platform/db/order_hooks.h"
+#include "platform/db/record_map.h"
 
 namespace platform::db {
 
@@ -286,6 +287,11 @@ class Table {
     std::string path_;
     int fd_ = -1;
     bool exclusive_ = false;
+    // Shared use on a local disk: records and marks read through a view of the file instead of
+    // a read call each (see RecordMap); whether the disk is local is asked once.
+    RecordMap map_;
+    int8_t local_disk_ = -1;
+    bool mapped_reads();
     bool read_only_ = false;
     bool open_mode_taken_ = false;
     Header h_;

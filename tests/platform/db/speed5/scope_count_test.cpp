@@ -67,6 +67,19 @@ struct DeletedShown {
     ~DeletedShown() { set_deleted(was); }
 };
 
+// The shared tests run twice: reading through a view of the file (a local disk) and with a read
+// call each (as on a network file system).
+class Speed5SharedReads : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { set_file_views(GetParam()); }
+    void TearDown() override { set_file_views(true); }
+    bool views() const { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Reads, Speed5SharedReads, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ThroughAView" : "ByReadCalls");
+                         });
+
 // The other station's side of the tests below: "d <recno>" deletes the record, "r <recno>"
 // recalls it, each under the record's lock and answered "done"; "end" ends.
 void mark_on_command(Station& s, const std::string& path) {
@@ -90,7 +103,7 @@ void mark_on_command(Station& s, const std::string& path) {
 // Another station deletes and recalls records in and out of the scope, one change at a time:
 // each count and walk after a change sees it (records side by side, far apart, the first and
 // the last of the file).
-TEST(Speed5ScopeCount, EveryCountSeesTheChangeAnotherStationFinished) {
+TEST_P(Speed5SharedReads, EveryCountSeesTheChangeAnotherStationFinished) {
     TempFolder dir;
     const std::string path = make_table(dir);
     Station other([&](Station& s) { mark_on_command(s, path); });
@@ -139,7 +152,7 @@ TEST(Speed5ScopeCount, EveryCountSeesTheChangeAnotherStationFinished) {
 // A walk that goes on while another station deletes and recalls records of the scope: each skip
 // sees the mark as it stands when the skip reaches the record (the next record, one far ahead,
 // the last one; a record recalled ahead of the walk), forward and back.
-TEST(Speed5ScopeCount, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
+TEST_P(Speed5SharedReads, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
     TempFolder dir;
     const std::string path = make_table(dir);
     Station other([&](Station& s) { mark_on_command(s, path); });
@@ -194,7 +207,7 @@ TEST(Speed5ScopeCount, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
 // While this station counts, another one deletes and recalls a few records of the scope over
 // and over: every count lies between the scope without them and the whole scope, and once the
 // other station has recalled them all the count is whole again.
-TEST(Speed5ScopeCount, CountsWhileAnotherStationChangesMarks) {
+TEST_P(Speed5SharedReads, CountsWhileAnotherStationChangesMarks) {
     TempFolder dir;
     const std::string path = make_table(dir);
     const std::vector<uint32_t> toggled = {3, 6, 999, 1002, 2400, 3000};
@@ -289,7 +302,7 @@ TEST(Speed5ScopeCount, ASharedCountSeesThisStationsOwnChanges) {
 // A shared count of marks asked in any order: few numbers, numbers of the first 2 047 records,
 // and numbers over the whole file, shuffled and some twice; each count is the model's, and the
 // marks are read in file order.
-TEST(Speed5ScopeCount, ASharedCountOfMarksInAnyOrderIsExact) {
+TEST_P(Speed5SharedReads, ASharedCountOfMarksInAnyOrderIsExact) {
     TempFolder dir;
     const std::string path = make_table(dir);
     std::set<uint32_t> gone;
@@ -319,9 +332,69 @@ TEST(Speed5ScopeCount, ASharedCountOfMarksInAnyOrderIsExact) {
         for (uint32_t r : recnos) want += !gone.count(r);
         const uint64_t reads = table_file_reads();
         EXPECT_EQ(t->count_undeleted(recnos), want);
-        // The whole file is a few kilobytes: the marks are read in file order, in one read.
-        EXPECT_EQ(table_file_reads() - reads, 1u);
+        // The whole file is a few kilobytes: the marks are read in file order, in one read, or
+        // through the view without any.
+        EXPECT_EQ(table_file_reads() - reads, views() ? 0u : 1u);
     }
+    areas().close(a);
+}
+
+// Through a view: records another station appends after the view was made are read (the view
+// grows with the file), and a file cut short under the view by a program that ignores the locks
+// reads as with read calls (a record past its end is not marked), without a crash.
+TEST(Speed5ScopeCount, AViewFollowsTheFileGrowingAndCutShort) {
+    TempFolder dir;
+    const std::string path = make_table(dir);
+    DeletedShown hide;
+    int a = areas().open(path, "s", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    ASSERT_TRUE(w.set_order("KOD"));
+    db_set_scope(w, 255, Value("A"));
+    ASSERT_EQ(cmx_key_count(w), 1000u);
+    ASSERT_EQ(walked(w), 1000u);
+    Station other([&](Station& s) {
+        int b = areas().open(path, "o", {}, 0, true);
+        WorkArea& o = *areas().area(b);
+        for (int i = 0; i < 3000; ++i) {
+            if (!o.append_blank()) throw std::runtime_error("append refused");
+            char kod[16];
+            std::snprintf(kod, sizeof kod, "A9%06d", i);
+            o.put(0, Value(std::string(kod)));
+            if (i % 2 == 1) o.delete_record();
+            o.table().flush_record();
+            o.table().unlock_all();
+        }
+        areas().close(b);
+        s.send("done");
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "done");
+    EXPECT_EQ(cmx_key_count(w), 2500u);
+    EXPECT_EQ(walked(w), 2500u);
+    other.send("end");
+    // The file ends inside the appended records now; its header still counts them all.
+    const uint64_t rl = w.table().header().record_length;
+    const uint64_t hl = w.table().header().header_length;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(hl + rl * 4500)), 0);
+    auto outcome = [&](uint32_t r) -> std::string {
+        try {
+            w.go_to(r);
+            return w.table().deleted() ? "deleted" : "live";
+        } catch (const FileError&) {
+            return "error";
+        }
+    };
+    for (bool views : {true, false, true}) {
+        SCOPED_TRACE(views ? "through the view" : "by read calls");
+        set_file_views(views);
+        // Past the end: counted, as a record whose mark the file no longer holds.
+        EXPECT_EQ(cmx_key_count(w), 1000u + 750u + 1500u);
+        EXPECT_EQ(outcome(4000), "deleted");
+        EXPECT_EQ(outcome(4001), "live");
+        EXPECT_EQ(outcome(5000), "error");
+    }
+    set_file_views(true);
+    db_set_scope(w, 255, Value());
     areas().close(a);
 }
 

@@ -1,0 +1,113 @@
+#include "platform/db/record_map.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace platform::db {
+
+namespace {
+
+// A read of a mapped page the file no longer holds raises SIGBUS. While a thread reads through
+// a view, the signal takes it back to the start of its read, which then reports the byte as
+// not there; any other SIGBUS goes on to the handler there was before, or ends the program as
+// it would have.
+thread_local sigjmp_buf* t_reading = nullptr;
+struct sigaction g_before {};
+
+void on_bus(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* back = t_reading) {
+        t_reading = nullptr;
+        siglongjmp(*back, 1);
+    }
+    if (g_before.sa_flags & SA_SIGINFO) {
+        if (g_before.sa_sigaction) {
+            g_before.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (g_before.sa_handler != SIG_DFL && g_before.sa_handler != SIG_IGN) {
+        g_before.sa_handler(sig);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void take_bus_signal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = on_bus;
+        // Not blocked while handled: the jump back leaves no signal mask to restore.
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGBUS, &sa, &g_before);
+    });
+}
+
+// Runs f, which reads through a view and has nothing to undo if it is cut off by the signal;
+// false when it was.
+template <class F>
+bool guarded(F f) {
+    sigjmp_buf back;
+    if (sigsetjmp(back, 0) != 0) return false;
+    t_reading = &back;
+    // The view's reads stay between the two stores.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    f();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_reading = nullptr;
+    return true;
+}
+
+}  // namespace
+
+void RecordMap::reset() {
+    if (base_) ::munmap(const_cast<char*>(base_), len_);
+    base_ = nullptr;
+    len_ = 0;
+}
+
+bool RecordMap::reach(int fd, uint64_t end) {
+    if (base_ && end <= len_) return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<uint64_t>(st.st_size) < end)
+        return false;
+    take_bus_signal();
+    reset();
+    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) return false;
+    base_ = static_cast<const char*>(m);
+    len_ = static_cast<size_t>(st.st_size);
+    return true;
+}
+
+template <class F>
+bool RecordMap::copy(int fd, uint64_t end, F f) {
+    if (!reach(fd, end)) return false;
+    if (guarded(f)) return true;
+    // Cut short under the view: the next read maps the file as it is now.
+    reset();
+    return false;
+}
+
+bool RecordMap::read(int fd, uint64_t off, size_t n, char* out) {
+    return copy(fd, off + n, [&] { std::memcpy(out, base_ + off, n); });
+}
+
+bool RecordMap::bytes_at(int fd, const uint64_t* offs, size_t n, char* out) {
+    if (n == 0) return true;
+    uint64_t end = 0;
+    for (size_t i = 0; i < n; ++i) end = std::max(end, offs[i] + 1);
+    return copy(fd, end, [&] {
+        for (size_t i = 0; i < n; ++i) out[i] = base_[offs[i]];
+    });
+}
+
+}  // namespace platform::db

@@ -1,0 +1,42 @@
+// A read-only view of a table file through a shared mapping of the system's page cache, for
+// reading the deletion marks of records in shared use without a system call per mark. On a
+// local disk file system a mapping shows every station's write the moment the write returns;
+// on a network file system it does not, so the table asks for one only on a local disk.
+//
+// The view covers the file as long as it was when last mapped and grows with the file. A byte
+// the file no longer holds (cut short under the view by a program that ignores the locks) is
+// not given: the read reports it, as a read of the file past its end would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::db {
+
+class RecordMap {
+  public:
+    RecordMap() = default;
+    RecordMap(const RecordMap&) = delete;
+    RecordMap& operator=(const RecordMap&) = delete;
+    ~RecordMap() { reset(); }
+
+    // Gives the mapping up.
+    void reset();
+    // Reads the n bytes at off of the file open as fd into out; false (out left unspecified)
+    // when the file does not reach them all or the view cannot be had.
+    bool read(int fd, uint64_t off, size_t n, char* out);
+    // Reads n single bytes, the i-th at offs[i], into out[i]; false as for read.
+    bool bytes_at(int fd, const uint64_t* offs, size_t n, char* out);
+
+  private:
+    // The view reaching at least end bytes (mapped anew to the file's present size when it does
+    // not); false when the file is shorter or cannot be mapped.
+    bool reach(int fd, uint64_t end);
+    // What read and bytes_at do once the view reaches far enough: f copies from the view.
+    template <class F>
+    bool copy(int fd, uint64_t end, F f);
+    const char* base_ = nullptr;
+    size_t len_ = 0;
+};
+
+}  // namespace platform::db
