@@ -204,6 +204,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const auto bytes_of = [](std::string_view record, const db::Field& f) {
         return record.substr(f.offset, static_cast<size_t>(f.length));
     };
+    const Value append_op(kOpAppend);
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
@@ -224,7 +225,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
             if (!standing) j.go_to(r);
             j.put(jf.recno, Value(static_cast<double>(++next)));
-            j.put(jf.oper, Value(kOpAppend));
+            j.put(jf.oper, append_op);
             // Written now, as the move to the next record would write it.
             j.table().flush_record();
             reserved = true;
@@ -326,6 +327,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     std::optional<ChangeMarks> marks;
     const std::string blank = copy.usable ? db::blank_record(m.table().header()) : std::string();
     std::string image;
+    // The journal's marks of a record left as it was and of an applied one.
+    const Value left_mark(0), applied_mark(10);
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
     // the journal's marks of the applied records): they reach the file together when the
@@ -345,13 +348,13 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 break;
             }
         }
-        int applied = 0;
+        bool applied = false;
         const int op = static_cast<int>(whole_at(j, jf.oper));
         const uint32_t target = static_cast<uint32_t>(whole_at(j, jf.recno));
         if (op == kOpDelete) {
             m.go_to(target);
             m.delete_record();
-            applied = 10;
+            applied = true;
         } else if (op == kOpChange || op == kOpAppend) {
             const bool is_new = op == kOpAppend;
             if (headers && !taxable_item(cTow2Vat, is_new, j, lOdtw, step.master)) {
@@ -404,9 +407,9 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             }
             if (headers && is_new)
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
-            applied = 10;
+            applied = true;
         }
-        j.put(jf.stat, Value(applied));
+        j.put(jf.stat, applied ? applied_mark : left_mark);
         m.table().flush_record();
         journal_point(applied_point);
     }
