@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "goods/goods.h"
 #include "packaging/packaging.h"
@@ -135,24 +136,40 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, const JournalFields& j
     return r;
 }
 
+// The bytes of a stock record's change marks as the replay writes them (the same for every
+// record of a table's replay): the import mark of a changed record and an empty quarantine
+// mark, each encoded once with where it goes, when the first record needs them.
+struct ChangeMarks {
+    struct Mark {
+        size_t offset = 0;
+        std::string bytes;
+    };
+    std::vector<Mark> marks;
+    ChangeMarks(const ImageCopy& c, db::Table& m) {
+        const auto encoded = [&](int index, const Value& v) {
+            const db::Field& f = m.fields()[static_cast<size_t>(index)];
+            Mark mark{f.offset, std::string(f.length, ' ')};
+            db::encode_field(f, v, mark.bytes.data());
+            marks.push_back(std::move(mark));
+        };
+        if (c.imp >= 0) encoded(c.imp, Value(db::get_import(false)));
+        if (c.stat >= 0) encoded(c.stat, Value(""));
+    }
+};
+
 // The master record of the journal copy j stands on: the copy's fields, the deletion mark and
 // memo pointers of base (the stored record), and a stock record's change marks.
-void make_image(const ImageCopy& c, db::Table& m, db::Table& j, std::string_view base,
-                std::string& out) {
+void make_image(const ImageCopy& c, std::optional<ChangeMarks>& marks, db::Table& m,
+                db::Table& j, std::string_view base, std::string& out) {
     out.assign(j.image().substr(0, m.header().record_length));
     out[0] = base[0];
     for (size_t i : c.memos) {
         const db::Field& f = m.fields()[i];
         std::copy_n(base.data() + f.offset, f.length, out.data() + f.offset);
     }
-    if (c.imp >= 0) {
-        const db::Field& f = m.fields()[static_cast<size_t>(c.imp)];
-        db::encode_field(f, Value(db::get_import(false)), out.data() + f.offset);
-    }
-    if (c.stat >= 0) {
-        const db::Field& f = m.fields()[static_cast<size_t>(c.stat)];
-        db::encode_field(f, Value(""), out.data() + f.offset);
-    }
+    if (!marks) marks.emplace(c, m);
+    for (const ChangeMarks::Mark& mark : marks->marks)
+        std::copy_n(mark.bytes.data(), mark.bytes.size(), out.data() + mark.offset);
 }
 
 bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdtw,
@@ -187,6 +204,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const auto bytes_of = [](std::string_view record, const db::Field& f) {
         return record.substr(f.offset, static_cast<size_t>(f.length));
     };
+    const Value append_op(kOpAppend);
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
@@ -207,7 +225,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
             if (!standing) j.go_to(r);
             j.put(jf.recno, Value(static_cast<double>(++next)));
-            j.put(jf.oper, Value(kOpAppend));
+            j.put(jf.oper, append_op);
             // Written now, as the move to the next record would write it.
             j.table().flush_record();
             reserved = true;
@@ -306,8 +324,11 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     if (headers && !lOdtw) platform::fs::raport(6210, "Poczatek zapisu do baz macierzystych");
     const int fields = m.table().field_count();
     const ImageCopy copy = image_copy_for(m.table(), j.table(), step.stage == kStageStock);
+    std::optional<ChangeMarks> marks;
     const std::string blank = copy.usable ? db::blank_record(m.table().header()) : std::string();
     std::string image;
+    // The journal's marks of a record left as it was and of an applied one.
+    const Value left_mark(0), applied_mark(10);
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
     // the journal's marks of the applied records): they reach the file together when the
@@ -327,13 +348,13 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 break;
             }
         }
-        int applied = 0;
+        bool applied = false;
         const int op = static_cast<int>(whole_at(j, jf.oper));
         const uint32_t target = static_cast<uint32_t>(whole_at(j, jf.recno));
         if (op == kOpDelete) {
             m.go_to(target);
             m.delete_record();
-            applied = 10;
+            applied = true;
         } else if (op == kOpChange || op == kOpAppend) {
             const bool is_new = op == kOpAppend;
             if (headers && !taxable_item(cTow2Vat, is_new, j, lOdtw, step.master)) {
@@ -348,7 +369,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                     // A new record is appended with the copy's image built on a blank record
                     // at once, as a blank append and the image put after it would leave it.
                     if (copy.usable) {
-                        make_image(copy, m.table(), j.table(), blank, image);
+                        make_image(copy, marks, m.table(), j.table(), blank, image);
                         appended = m.append_image(image, false);
                         imaged = appended;
                     } else {
@@ -368,7 +389,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             if (copy.usable) {
                 if (!imaged) {
                     // The stored record is read through until its image is replaced.
-                    make_image(copy, m.table(), j.table(), m.table().image(), image);
+                    make_image(copy, marks, m.table(), j.table(), m.table().image(), image);
                     m.table().put_image(image);
                 }
                 for (size_t i : copy.memos) {
@@ -386,9 +407,9 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
             }
             if (headers && is_new)
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
-            applied = 10;
+            applied = true;
         }
-        j.put(jf.stat, Value(applied));
+        j.put(jf.stat, applied ? applied_mark : left_mark);
         m.table().flush_record();
         journal_point(applied_point);
     }
