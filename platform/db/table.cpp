@@ -885,14 +885,8 @@ std::string_view Table::image() {
 }
 
 std::string_view Table::raw(int index) {
-    // Asked for every field a save copies or tests: the field's bytes taken straight from the
-    // image when they lie inside it (they always do for a record of this table).
-    const auto i = static_cast<size_t>(index);
-    const Field& f = i < h_.fields.size() ? h_.fields[i] : h_.fields.at(i);
-    const std::string_view img = image();
-    const auto len = static_cast<size_t>(f.length);
-    if (size_t{f.offset} + len <= img.size()) return std::string_view(img.data() + f.offset, len);
-    return img.substr(f.offset, len);
+    const Field& f = h_.fields.at(static_cast<size_t>(index));
+    return image().substr(f.offset, static_cast<size_t>(f.length));
 }
 
 Value Table::get(int index) {

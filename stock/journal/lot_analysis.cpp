@@ -513,11 +513,11 @@ bool analiza_stanow(LotContext& c) {
                     }
                 }
                 const double stara_il = current;
-                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena)) return false;
+                const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
+                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena, left))
+                    return false;
                 if (only_made) made.push_back(std::move(key));
                 copies = true;
-                const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
-                db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));
                 double ilosc_z_tym = 0;
                 if (c._czy_edycja) {
                     if (uint32_t old = find_old_share(lot_mat, lot_mag, lot_cena, pozgl_ztym)) {
