@@ -657,6 +657,35 @@ std::string_view plain_number_text(std::string_view raw, int dec, size_t max_int
 
 namespace {
 
+// A number into a numeric field, as encode_field writes it.
+void encode_number(const Field& f, double x, char* raw) {
+    Formatted done = Formatted::NotHere;
+    if (f.length > 0) done = format_plain_number(x, f.length, f.decimals, raw);
+    if (done == Formatted::Written) return;
+    std::string s = done == Formatted::TooWide ? std::string()
+                                               : format_number(x, f.length, f.decimals);
+    if (s.empty())
+        throw RuntimeError("DBFIELDPUT",
+                           "data width error: " + std::to_string(x) + " does not fit field " +
+                               f.name,
+                           expr::EG_DATAWIDTH);
+    std::memcpy(raw, s.data(), static_cast<size_t>(f.length));
+}
+
+// A date into the eight bytes of a date field, as encode_field writes it.
+void encode_date(Date date, char* raw) {
+    if (date.empty()) {
+        std::memset(raw, ' ', 8);
+        return;
+    }
+    int y, m, d;
+    split_date(date, y, m, d);
+    y = std::clamp(y, 0, 9999);
+    const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10,
+                         m / 10,   m % 10,       d / 10,      d % 10};
+    for (int i = 0; i < 8; ++i) raw[i] = static_cast<char>('0' + parts[i]);
+}
+
 // A number written as format_plain_number writes it, of at most twelve digits: read back and
 // written with `dec` decimals it gives the same text (the value is within a millionth of a unit
 // of its last digit of those digits, far from a rounding half).
@@ -686,6 +715,13 @@ void copy_field(const Field& from, std::string_view value, const Field& to, char
             std::memcpy(raw + (len - text.size()), text.data(), text.size());
             return;
         }
+        // Any other text (blanks, other decimals) read and written again, as its value would be.
+        encode_number(to, parse_number(value), raw);
+        return;
+    }
+    if (from.type == 'D' && to.type == 'D') {
+        encode_date(decode_date(value), raw);
+        return;
     }
     encode_field(to, decode_field(from, value), raw);
 }
@@ -694,36 +730,14 @@ void encode_field(const Field& f, const Value& v, char* raw) {
     const size_t len = static_cast<size_t>(f.length);
     switch (f.type) {
         case 'N':
-        case 'F': {
+        case 'F':
             if (!v.is_num()) type_error(f, v);
-            Formatted done = Formatted::NotHere;
-            if (f.length > 0) done = format_plain_number(v.num(), f.length, f.decimals, raw);
-            if (done == Formatted::Written) return;
-            std::string s = done == Formatted::TooWide
-                                ? std::string()
-                                : format_number(v.num(), f.length, f.decimals);
-            if (s.empty())
-                throw RuntimeError("DBFIELDPUT",
-                                   "data width error: " + std::to_string(v.num()) +
-                                       " does not fit field " + f.name,
-                                   expr::EG_DATAWIDTH);
-            std::memcpy(raw, s.data(), len);
+            encode_number(f, v.num(), raw);
             return;
-        }
-        case 'D': {
+        case 'D':
             if (!v.is_date()) type_error(f, v);
-            if (v.date().empty()) {
-                std::memset(raw, ' ', 8);
-                return;
-            }
-            int y, m, d;
-            split_date(v.date(), y, m, d);
-            y = std::clamp(y, 0, 9999);
-            const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10,
-                                 m / 10,   m % 10,       d / 10,      d % 10};
-            for (int i = 0; i < 8; ++i) raw[i] = static_cast<char>('0' + parts[i]);
+            encode_date(v.date(), raw);
             return;
-        }
         case 'L':
             if (!v.is_log()) type_error(f, v);
             raw[0] = v.log() ? 'T' : 'F';

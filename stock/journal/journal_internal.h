@@ -51,9 +51,10 @@ struct LotCopyLookup {
 };
 // REK2TRAN("STAN_MAG", 5, ...) for the lot STAN_MAG stands on, whose copy's key is `key`
 // (lot_copy_key), taking what `known` found of its copy when it found it under the same key (or
-// a leading part of it) instead of looking again.
+// a leading part of it) instead of looking again; the copy then gets the quantity `ilosc` (a
+// copy made here is appended with it).
 bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
-              std::string_view cMat, double nMag, double nCena);
+              std::string_view cMat, double nMag, double nCena, double ilosc);
 // ILOSC_MAT("STAN_MAG") of the lot STAN_MAG stands on, whose copy's key is `key`
 // (lot_copy_key), telling in `found` what it found of the lot's copy.
 double lot_quantity(LotCopyLookup& found, const std::string& key);

@@ -453,7 +453,9 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
 namespace {
 
 // given_key: the copy's key in TRANMAG order 2 as stock_copy_key gives it for these fields,
-// when the caller has built it already (empty: built here).
+// when the caller has built it already (empty: built here). fill: for a new record (operation 7)
+// its fields; for a change, what a copy made from the master's record gets before it is
+// appended (a copy found, or one made field by field, is left to the caller).
 bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOperacja,
                    std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_view cNrPoz,
                    std::string_view cMat, double nMag, double nCena,
@@ -550,6 +552,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                 encode(tranoper(), Value(kOpChange));
                 encode(own[db::field_slot(kOwnFields, "TRANRECNO")],
                        Value(static_cast<double>(master->recno())));
+                if (fill) (*fill)(j, image);
                 if (j.append_image(image, false)) {
                     copy = j.recno();
                     for (size_t i : c.memos) {
@@ -592,9 +595,25 @@ bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill) {
 }
 
 bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
-              std::string_view cMat, double nMag, double nCena) {
-    return rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena,
-                         nullptr, key);
+              std::string_view cMat, double nMag, double nCena, double ilosc) {
+    // The quantity's position in the journal's stock table, found once for each table.
+    static constexpr std::array<std::string_view, 1> kQuantity = {"ilosc"};
+    static db::FieldPositions<kQuantity.size()> quantity_at(kQuantity);
+    const Value quantity(ilosc);
+    bool put = false;
+    const NewJournalRecord fill = [&](db::WorkArea& j, std::string& image) {
+        const db::Field& f = j.table().fields()[static_cast<size_t>(quantity_at.in(j)[0])];
+        db::encode_field(f, quantity, image.data() + f.offset);
+        put = true;
+    };
+    if (!rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena, &fill,
+                       key))
+        return false;
+    if (!put) {
+        db::WorkArea& j = journal_area_or_throw("TRANMAG");
+        j.put(quantity_at.in(j)[0], quantity);
+    }
+    return true;
 }
 
 bool zazn_wyk(int nCoWyk) {

@@ -201,6 +201,15 @@ bool move_component_card(std::string_view mat, int mag, double change) {
     return true;
 }
 
+// The fields of the item record in TRANPOZ its first lot share is written into, by positions
+// found once for each table.
+constexpr std::array<std::string_view, 5> kItemFields = {"odnosnik", "nr_poz_gl", "nr_poz", "cena",
+                                                         "il_analit"};
+db::FieldPositions<kItemFields.size()>& item_fields(db::WorkArea& j) {
+    static db::FieldPositions<kItemFields.size()> at(kItemFields);
+    return at.in(j);
+}
+
 // Whether TRANPOZ stands on the live item record of the reference, main item and item number
 // (the item written just before its analysis stands there), which the look-up by them would
 // find: then it need not look.
@@ -208,10 +217,13 @@ bool on_item_copy(std::string_view odn, std::string_view poz_gl, std::string_vie
     db::WorkArea& j = journal_area_or_throw("TRANPOZ");
     if (j.eof() || j.table().deleted()) return false;
     db::Table& t = j.table();
+    const auto& at = item_fields(j);
     const std::string_view parts[] = {odn, poz_gl, poz};
-    const char* fields[] = {"odnosnik", "nr_poz_gl", "nr_poz"};
+    const size_t slots[] = {db::field_slot(kItemFields, "odnosnik"),
+                            db::field_slot(kItemFields, "nr_poz_gl"),
+                            db::field_slot(kItemFields, "nr_poz")};
     for (size_t i = 0; i < std::size(parts); ++i)
-        if (t.raw(db::field_at(j, fields[i])) != parts[i]) return false;
+        if (t.raw(at[slots[i]]) != parts[i]) return false;
     return true;
 }
 
@@ -334,8 +346,9 @@ bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile
             return false;
         }
         db::WorkArea& j = journal_area_or_throw("TRANPOZ");
-        db::put_field(j, "cena", Value(nCena));
-        db::put_field(j, "il_analit", Value(q));
+        const auto& at = item_fields(j);
+        j.put(at[db::field_slot(kItemFields, "cena")], Value(nCena));
+        j.put(at[db::field_slot(kItemFields, "il_analit")], Value(q));
         byl_pierwszy = true;
         return true;
     }
@@ -513,11 +526,11 @@ bool analiza_stanow(LotContext& c) {
                     }
                 }
                 const double stara_il = current;
-                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena)) return false;
+                const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
+                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena, left))
+                    return false;
                 if (only_made) made.push_back(std::move(key));
                 copies = true;
-                const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
-                db::put_field(journal_area_or_throw("TRANMAG"), "ilosc", Value(left));
                 double ilosc_z_tym = 0;
                 if (c._czy_edycja) {
                     if (uint32_t old = find_old_share(lot_mat, lot_mag, lot_cena, pozgl_ztym)) {

@@ -337,7 +337,8 @@ TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
         {field('D', 8, 0), field('D', 8, 0)},   {field('C', 8, 0), field('D', 8, 0)}};
     const std::vector<std::string> texts = {"ABC  ", "  12 ", "     ", "T    ", "F    ",
                                             "t    ", "Y    ", "?    ", "20240229",
-                                            "20231301", "        ", "2024022 "};
+                                            "20231301", "        ", "2024022 ", "20230229",
+                                            "00000000", "00010101", "99991231", "2024 229"};
     for (const auto& [from, to] : others)
         for (std::string t : texts) {
             t.resize(static_cast<size_t>(from.length), ' ');
