@@ -153,8 +153,7 @@ bool CdxOrder::same_keys(std::string_view old_image, std::string_view new_image,
     return true;
 }
 
-void CdxOrder::ready() {
-    if (ready_) return;
+void CdxOrder::make_ready() {
     try {
         compile_tag();
     } catch (const FileError&) {

@@ -104,8 +104,12 @@ class CdxOrder : public Order {
         uint32_t rec = 0;
         uint64_t gen = 0;
     };
-    void ready();
-    void compile_tag();  // ready()'s work; its expression errors are said as index damage
+    // The key expression compiled (once: every key and condition asks first).
+    void ready() {
+        if (!ready_) make_ready();
+    }
+    void make_ready();
+    void compile_tag();  // make_ready()'s work; its expression errors are said as index damage
     // Before an operation on the index: the pending record written, a tree left damaged by a
     // station that died while writing rebuilt, the key expression compiled.
     void enter();

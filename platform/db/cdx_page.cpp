@@ -171,6 +171,16 @@ void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
 }
 
 void CdxNode::move_tail(size_t from, CdxNode& other) {
+    // A sized leaf split into an empty one keeps both sizes known: the entries moved take
+    // what they took here, but the first of them, which is now compressed against no key.
+    const size_t cnt = size();
+    const bool keep_sizes = leaf() && sized_ && other.leaf() && other.size() == 0 && from < cnt;
+    size_t moved = 0, first_here = 0, first_alone = 0;
+    if (keep_sizes) {
+        first_here = entry_stored(from);
+        for (size_t i = from + 1; i < cnt; ++i) moved += entry_stored(i);
+        first_alone = klen - cdx_trailing(key(from), pad);
+    }
     other.keys.append(keys, from * klen, std::string::npos);
     keys.resize(from * klen);
     other.recs.insert(other.recs.end(), recs.begin() + static_cast<long>(from), recs.end());
@@ -179,6 +189,14 @@ void CdxNode::move_tail(size_t from, CdxNode& other) {
         other.childs.insert(other.childs.end(), childs.begin() + static_cast<long>(from),
                             childs.end());
         childs.resize(from);
+    }
+    if (keep_sizes) {
+        other.stored_ = moved + first_alone;
+        other.max_rec_ = *std::max_element(other.recs.begin(), other.recs.end());
+        other.sized_ = true;
+        stored_ -= moved + first_here;
+        max_rec_ = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+        return;
     }
     sized_ = false;
     other.sized_ = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -422,15 +423,19 @@ TEST(CdxLeafHint, ChangesWhereAWalkStandsKeepTheModel) {
 // kept size equals the size worked out afresh from its entries. Cases: keys sharing prefixes
 // and trailing blanks (an entry taken out changes how the next one is compressed), the first
 // entry of a leaf taken out, and the highest record number taken out where it alone widened
-// the entries.
+// the entries; rising keys with a shared head (a growing tag: full leaves split at their end)
+// and leaves split in the middle both keep the sizes of both halves.
 TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
     struct Case {
         const char* what;
         size_t len;
         uint32_t rec_spread;
+        bool rising;
     };
-    const Case cases[] = {{"text 12", 12, 5000}, {"text 60", 60, 5000},
-                          {"wide records", 20, 0xFFFFFFF0u}};
+    const Case cases[] = {{"text 12", 12, 5000, false},
+                          {"text 60", 60, 5000, false},
+                          {"wide records", 20, 0xFFFFFFF0u, false},
+                          {"rising keys", 16, 5000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -455,6 +460,11 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
                 uint32_t r = rng() % 50 == 0 ? c.rec_spread - rng() % 16
                                              : 1 + static_cast<uint32_t>(rng() % 5000);
                 std::string k = random_key(rng, c.len);
+                if (c.rising) {
+                    char digits[16];
+                    std::snprintf(digits, sizeof digits, "AB%06d", step);
+                    k = digits;
+                }
                 if (model.insert({t.full_key(k), r}).second) t.insert(k, r);
             } else {
                 auto it = model.begin();
@@ -462,7 +472,7 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
                 ASSERT_TRUE(t.remove(it->first, it->second));
                 model.erase(it);
             }
-            if (step % 50 == 0) {
+            if (step % 50 == 0 || c.rising) {
                 ASSERT_TRUE(sizes_hold()) << "step " << step;
             }
         }
