@@ -213,6 +213,7 @@ class CdxBag : public OrderBag {
     bool leaves_keys(const RecordImage& old_image, const RecordImage& new_image) override;
     void write_failed() override;
     void abandon() override { file_->abandon(); }
+    void mark_stale() override { file_->mark_stale(); }
     void rebuild() override;
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;

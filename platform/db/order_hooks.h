@@ -108,6 +108,9 @@ class OrderBag {
     // The table could not write what it holds: changes kept in memory are dropped and the
     // file is left marked for rebuilding at its next use.
     virtual void abandon() {}
+    // The table is about to get changes this bag will not see (a key that cannot be made): the
+    // file is left marked for rebuilding at its next use, changes kept in memory are dropped.
+    virtual void mark_stale() {}
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
     // Writes buffered pages; durable: and forces them to disk.

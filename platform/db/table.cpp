@@ -335,6 +335,23 @@ void Table::close() {
     if (failure) std::rethrow_exception(failure);
 }
 
+void Table::close_without_indexes() {
+    if (fd_ < 0) return;
+    try {
+        for (auto& b : bags_) b->mark_stale();
+    } catch (...) {
+        // An index that cannot be marked must not miss a change the table gets: the close
+        // writes with the indexes or not at all.
+        try {
+            close();
+        } catch (...) {
+        }
+        throw;
+    }
+    bags_.clear();
+    close();
+}
+
 std::string Table::memo_path() const {
     return memo_ ? memo_->path() : std::string();
 }

@@ -30,6 +30,7 @@
 #include "platform/suite/schema.h"
 #include "platform/xml/xml.h"
 #include "stand_in.h"
+#include "tests/support/damaged_tag.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -464,13 +465,17 @@ TEST(KsefSender, AFinishedHandOffsLeftProgressFileIsRemoved) {
     for (const std::string& h : hashes) EXPECT_EQ(server.numbered_times(h), 1) << h;
 }
 
+std::string queue_index(const Enterprise& e) {
+    std::string cdx = platform::suite::table_file(e.data, "KSEF_EXP");
+    return cdx.substr(0, cdx.size() - 4) + ".cdx";
+}
+
 // The queue's index as a writer leaves it when it dies in the middle of a change of several
 // pages: a page of a tree not written yet (here the root of the KSeF numbers' order, blanked),
 // and, as every writer marks the index before it changes it, the mark in the header's version
 // (left out: a damaged index nobody marked).
 void break_queue_index(const Enterprise& e, bool marked) {
-    std::string cdx = platform::suite::table_file(e.data, "KSEF_EXP");
-    cdx = cdx.substr(0, cdx.size() - 4) + ".cdx";
+    const std::string cdx = queue_index(e);
     uint32_t header = 0;
     {
         auto index = platform::db::CdxFile::open(cdx, true);
@@ -525,6 +530,41 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
         expect_all_numbered(e, server, hashes);
         EXPECT_EQ(server.accepted().size(), 5u);
     }
+}
+
+// A tag whose key expression cannot be read makes every row write of the pass fail: the pass
+// ends with a message naming the index and the tag, the program ends normally (nothing is
+// written after the layers a write needs are gone), the queue keeps its rows as they were, and
+// once the tag is mended the next pass writes the numbers it kept, sending nothing again.
+TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const zel_test::DamagedTagKey damaged(queue_index(e), "ORD03");
+    ASSERT_TRUE(damaged.damaged());
+    EXPECT_EQ(e.run(a), 2) << e.output();
+    EXPECT_EQ(e.output().find("Sanitizer"), std::string::npos) << e.output();
+    EXPECT_NE(e.log().find("KSEF_EXP.cdx"), std::string::npos) << e.log();
+    EXPECT_NE(e.log().find("ORD03"), std::string::npos) << e.log();
+    // The queue left open by the failed writes is closed at the end, and says why.
+    EXPECT_NE(e.log().find("Zamkniecie tabel: "), std::string::npos) << e.log();
+    EXPECT_EQ(server.accepted().size(), 2u);
+    // The queue's index is left to be built again: the rows were kept without it.
+    EXPECT_NE(read_text(queue_index(e))[8] & 0x80, 0);
+    damaged.restore();
+    {
+        auto rows = e.rows();
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) {
+            EXPECT_EQ(row.nr_ksef, "") << row.plik;
+            EXPECT_EQ(row.status, "1") << row.plik;
+        }
+    }
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 2u);
 }
 
 // An operator in the queue holds the whole table: the sender writes no row meanwhile and keeps
