@@ -439,23 +439,28 @@ std::unique_ptr<WorkArea> WorkAreas::take_down(int number) {
     return gone;
 }
 
+std::string WorkAreas::close_surely(int number) {
+    std::string failure;
+    try {
+        close(number);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!area(number)) return failure;
+    // The pending change could not be written with its keys: the table gets it without them,
+    // and the indexes are built again by their next user.
+    try {
+        take_down(number)->table().close_without_indexes();
+    } catch (const std::exception& e) {
+        failure += (failure.empty() ? "" : "; ") + std::string(e.what());
+    }
+    return failure;
+}
+
 std::vector<std::string> WorkAreas::close_at_end() {
     std::vector<std::string> failures;
-    for (int i = highest_used(); i >= 1; --i) {
-        try {
-            close(i);
-        } catch (const std::exception& e) {
-            failures.push_back(e.what());
-        }
-        if (!area(i)) continue;
-        // The pending change could not be written with its keys: the table gets it without
-        // them, and the indexes are built again by their next user.
-        try {
-            take_down(i)->table().close_without_indexes();
-        } catch (const std::exception& e) {
-            failures.push_back(e.what());
-        }
-    }
+    for (int i = highest_used(); i >= 1; --i)
+        if (std::string f = close_surely(i); !f.empty()) failures.push_back(std::move(f));
     current_ = 1;
     return failures;
 }

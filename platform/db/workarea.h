@@ -128,13 +128,15 @@ class WorkAreas : public expr::DataEnvironment {
     // When the pending change cannot be written the area stays open and nothing is lost.
     void close(int area);
     void close_all();
+    // Closes an area whatever its pending change: one that cannot reach the indexes (a key
+    // that cannot be made) reaches the table without them, and the indexes are left marked to
+    // be built again by their next user. Gives the message of what failed ("" for nothing).
+    std::string close_surely(int area);
     // The end of a run: closes every area while everything a write needs still lives (the
     // expression layer's caches and registries, the lock tables), which is no longer so when
     // the destructor runs, after the other statics of the program are gone. No area stays
-    // open: one whose pending change cannot reach its indexes (a key that cannot be made)
-    // gives the table the change without them and leaves the indexes marked to be built
-    // again by their next user. Every lock and semaphore of the areas is given back. Returns
-    // the messages of what failed, for the program to tell.
+    // open (close_surely). Every lock and semaphore of the areas is given back. Returns the
+    // messages of what failed, for the program to tell.
     std::vector<std::string> close_at_end();
 
     WorkArea* area(int number) const;  // nullptr when free or out of range

@@ -532,10 +532,11 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
     }
 }
 
-// A tag whose key expression cannot be read makes every row write of the pass fail: the pass
-// ends with a message naming the index and the tag, the program ends normally (nothing is
-// written after the layers a write needs are gone), the queue keeps its rows as they were, and
-// once the tag is mended the next pass writes the numbers it kept, sending nothing again.
+// A tag whose key expression cannot be read makes every row write of a pass fail: each pass
+// ends with a message naming the index and the tag (the queue is closed all the same, so the
+// next pass opens it afresh), the program ends normally (nothing is written after the layers a
+// write needs are gone), the queue keeps its rows as they were, and once the tag is mended the
+// next run writes the numbers it kept, sending nothing again.
 TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
     Enterprise e;
     StandIn server(e.work, kToken);
@@ -544,12 +545,21 @@ TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
     auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
     const zel_test::DamagedTagKey damaged(queue_index(e), "ORD03");
     ASSERT_TRUE(damaged.damaged());
-    EXPECT_EQ(e.run(a), 2) << e.output();
+    // Two passes: the second finds the queue as the first left it.
+    std::vector<std::string> two = a;
+    two.erase(std::find(two.begin(), two.end(), "--raz"));
+    for (const char* more : {"--przebiegi", "2", "--co", "1"}) two.push_back(more);
+    EXPECT_EQ(e.run(two), 2) << e.output();
     EXPECT_EQ(e.output().find("Sanitizer"), std::string::npos) << e.output();
-    EXPECT_NE(e.log().find("KSEF_EXP.cdx"), std::string::npos) << e.log();
-    EXPECT_NE(e.log().find("ORD03"), std::string::npos) << e.log();
-    // The queue left open by the failed writes is closed at the end, and says why.
-    EXPECT_NE(e.log().find("Zamkniecie tabel: "), std::string::npos) << e.log();
+    const std::string log = e.log();
+    size_t told = 0;
+    for (size_t at = log.find("Wysylka nieudana: "); at != std::string::npos;
+         at = log.find("Wysylka nieudana: ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("KSEF_EXP.cdx: tag ORD03"), std::string::npos) << line;
+        ++told;
+    }
+    EXPECT_EQ(told, 2u) << log;
     EXPECT_EQ(server.accepted().size(), 2u);
     // The queue's index is left to be built again: the rows were kept without it.
     EXPECT_NE(read_text(queue_index(e))[8] & 0x80, 0);
