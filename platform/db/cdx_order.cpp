@@ -1199,15 +1199,20 @@ void CdxBag::before_change() {
 void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {
     if (!first && stored_keys_recno_ == stored.recno) return;
     stored_keys_recno_ = 0;
-    // Orders whose reads are all known read no memo text: their old keys follow the image.
-    if (orders_.empty() || read_bytes_known()) return;
-    const size_t n = orders_.size();
-    stored_keys_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        stored_keys_[i].in = orders_[i]->record_for();
-        if (stored_keys_[i].in) record_key_into(i, stored_keys_[i].bytes);
-    }
-    stored_keys_recno_ = stored.recno;
+    // Orders whose reads are all known read no memo text: their old keys follow the image
+    // (known without the area once an earlier write or change worked them out).
+    if (orders_.empty() || (key_spans_ready_ && key_spans_whole_)) return;
+    Table::ShownImage show(table_, stored.bytes);
+    in_area([&] {
+        if (read_bytes_known()) return;
+        const size_t n = orders_.size();
+        stored_keys_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            stored_keys_[i].in = orders_[i]->record_for();
+            if (stored_keys_[i].in) record_key_into(i, stored_keys_[i].bytes);
+        }
+        stored_keys_recno_ = stored.recno;
+    });
 }
 
 void CdxBag::repair_if_interrupted() {

@@ -105,9 +105,9 @@ class OrderBag {
     virtual void before_change() {}
     // The current record is about to change where its image does not show it (a memo text
     // rewritten where it stands, the record's block number unchanged): keys that read such a
-    // text are worked out now, from the record as stored (shown, in the table's area), for
-    // before_write to take as the old ones. first: the record's first change since it was
-    // stored (later ones keep the keys worked out at the first).
+    // text are worked out now, from the record as stored (the bag shows it, in the table's
+    // area), for before_write to take as the old ones. first: the record's first change since
+    // it was stored (later ones keep the keys worked out at the first).
     virtual void keep_stored_keys(const RecordImage& stored, bool first) {
         (void)stored;
         (void)first;

@@ -947,14 +947,11 @@ void Table::put(int index, const Value& v) {
         if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
         const bool first = !dirty_;
         keep_stored_image();
-        if (!append_unindexed_ && !bags_.empty()) {
+        if (!append_unindexed_) {
             // The text may be rewritten where it stands, leaving the image as it was: keys
             // that read it are taken from the record as stored now, while it reads so.
             const RecordImage stored{recno_, orig_};
-            ShownImage show(*this, orig_);
-            run_in_area([&] {
-                for (auto& b : bags_) b->keep_stored_keys(stored, first);
-            });
+            for (auto& b : bags_) b->keep_stored_keys(stored, first);
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
         uint32_t block = memo_->write(old, v.str());
