@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
 #include "app/params/par_mag.h"
 #include "app/services.h"
 #include "documents/deletion/deletion.h"
@@ -197,12 +201,41 @@ void main(const Value& _pathini) {
     tk::mfkoniec("ok");
 }
 
+namespace {
+
+// The tables are closed at the end of the run, while everything their writes need still lives
+// (see WorkAreas::close_at_end); what could not be written is thrown as one message.
+void close_tables_at_end() {
+    std::string failures;
+    for (const std::string& m : db::areas().close_at_end())
+        failures += (failures.empty() ? "" : "\n") + m;
+    if (!failures.empty()) throw std::runtime_error(failures);
+}
+
+// A run that ends by an exception passing run_program (not through MFKONIEC) closes them too.
+class TablesClosedAtEnd {
+  public:
+    TablesClosedAtEnd() = default;
+    ~TablesClosedAtEnd() {
+        try {
+            close_tables_at_end();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+    TablesClosedAtEnd(const TablesClosedAtEnd&) = delete;
+    TablesClosedAtEnd& operator=(const TablesClosedAtEnd&) = delete;
+};
+
+}  // namespace
+
 int run_program(const Value& first_arg) {
+    const TablesClosedAtEnd tables_closed;
     // Deleted records are invisible to seeks, skips, scopes and key counts in every table,
     // throughout the program.
     db::set_deleted(true);
     svc::install_standin_services();
-    tk::set_close_all_hook([] { db::areas().close_all(); });
+    tk::set_close_all_hook(close_tables_at_end);
     tk::set_exit_handler([](int code) { throw ProgramEnd{code}; });
     try {
         try {

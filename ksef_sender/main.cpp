@@ -16,6 +16,7 @@
 #include "ksef_sender/receiving.h"
 #include "ksef_sender/sending.h"
 #include "ksef_sender/settings.h"
+#include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 
 namespace {
@@ -63,10 +64,32 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
     return ok;
 }
 
+// However the run ends, the tables still open are closed at the end of main, while everything
+// their writes need still lives (the layers' statics go after main returns); what could not
+// be written goes to the log.
+class TablesClosedAtEnd {
+  public:
+    explicit TablesClosedAtEnd(const ksef::Log& log) : log_(log) {}
+    ~TablesClosedAtEnd() {
+        try {
+            for (const std::string& m : platform::db::areas().close_at_end())
+                log_.line("Zamkniecie tabel: " + m);
+        } catch (...) {
+        }
+    }
+    TablesClosedAtEnd(const TablesClosedAtEnd&) = delete;
+    TablesClosedAtEnd& operator=(const TablesClosedAtEnd&) = delete;
+
+  private:
+    const ksef::Log& log_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    ksef::Log log;  // the error output until the log file is known
+    const TablesClosedAtEnd tables_closed(log);
     ksef::Settings s;
     std::string token;
     try {
@@ -85,7 +108,7 @@ int main(int argc, char** argv) {
     if (ksef_dir.empty()) ksef_dir = s.data_folder + "/KSEF_XML";
     std::error_code ec;
     std::filesystem::create_directories(ksef_dir, ec);
-    ksef::Log log(ksef_dir + "/ksef_sender.log");
+    log.set_path(ksef_dir + "/ksef_sender.log");
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);  // a connection the server closed is an error, not an end

@@ -89,9 +89,11 @@ SharedTable::SharedTable(const std::string& path, const std::string& alias) : al
     area_ = db::areas().open(path, alias, {}, 0, false);
 }
 
+// A row write that failed put the record back (write_locked) and told why; when even that
+// cannot be written the table is closed all the same, so that the next pass opens it afresh.
 SharedTable::~SharedTable() {
     try {
-        db::areas().close(area_);
+        db::areas().close_surely(area_);
     } catch (...) {
     }
 }

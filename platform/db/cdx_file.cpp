@@ -549,6 +549,25 @@ void CdxFile::abandon() {
     ++generation_;
 }
 
+void CdxFile::mark_stale() {
+    if (read_only_) return;
+    lock_os(F_WRLCK);
+    try {
+        unsigned char v[4];
+        read_at(v, sizeof v, kHdrVersion);
+        put32be(v, get32be(v) | kVersionBusy);
+        write_at(v, sizeof v, kHdrVersion);
+    } catch (...) {
+        unlock_os();
+        throw;
+    }
+    unlock_os();
+    drop_cache();
+    busy_marked_ = false;
+    loaded_ = false;
+    ++generation_;
+}
+
 void CdxFile::write_through() {
     if (write_depth_ > 0) return;  // the outermost write lock writes them
     if (!exclusive_) return;       // in shared use every write lock has written its pages

@@ -235,6 +235,10 @@ class CdxFile {
     bool interrupted_maybe() const;
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
+    // The table gets changes this file will not see (their keys cannot be made): the file is
+    // marked as a writer killed in the middle of its change leaves it, so that its next user,
+    // here or at another station, builds the trees again; changes kept in memory are dropped.
+    void mark_stale();
     // Raised whenever cached positions may no longer hold (a change here or by another process).
     uint64_t generation() const { return generation_; }
 

@@ -1057,10 +1057,16 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     }
     if (untouched_) return;
     Written* known = old_image.bytes.empty() ? nullptr : find_written(old_image.recno);
-    // The kept image is most often the record as stored (one comparison of the whole); else
-    // the bytes the orders read tell.
-    if (known && known->keys.size() == n &&
-        (known->image == old_image.bytes || same_read_bytes(known->image, old_image.bytes))) {
+    // Keys worked out when the change began come first (the old image reads a memo text
+    // rewritten since); else the kept image is most often the record as stored (one comparison
+    // of the whole), or the bytes the orders read tell.
+    if (!old_image.bytes.empty() && stored_keys_recno_ == old_image.recno &&
+        stored_keys_.size() == n) {
+        old_keys_ = stored_keys_;  // a copy: a failed write is tried again with them
+        old_keys_whole_ = true;
+    } else if (known && known->keys.size() == n &&
+               (known->image == old_image.bytes ||
+                same_read_bytes(known->image, old_image.bytes))) {
         old_keys_.swap(known->keys);
         old_keys_whole_ = true;
     } else {
@@ -1110,6 +1116,7 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
             if (held) held.reset();
         }
     } release{held_};
+    stored_keys_recno_ = 0;  // the record is stored as changed
     if (untouched_) {
         untouched_ = false;
         // The keys the record had are its keys still. Kept ones stay as they are: they are
@@ -1186,6 +1193,25 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
 
 void CdxBag::before_change() {
     if (file_->interrupted_maybe()) repair_if_interrupted();
+}
+
+void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {
+    if (!first && stored_keys_recno_ == stored.recno) return;
+    stored_keys_recno_ = 0;
+    // Orders whose reads are all known read no memo text: their old keys follow the image
+    // (known without the area once an earlier write or change worked them out).
+    if (orders_.empty() || (key_spans_ready_ && key_spans_whole_)) return;
+    Table::ShownImage show(table_, stored.bytes);
+    in_area([&] {
+        if (read_bytes_known()) return;
+        const size_t n = orders_.size();
+        stored_keys_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            stored_keys_[i].in = orders_[i]->record_for();
+            if (stored_keys_[i].in) record_key_into(i, stored_keys_[i].bytes);
+        }
+        stored_keys_recno_ = stored.recno;
+    });
 }
 
 void CdxBag::repair_if_interrupted() {

@@ -217,10 +217,12 @@ class CdxBag : public OrderBag {
     bool leaves_keys(const RecordImage& old_image, const RecordImage& new_image) override;
     void write_failed() override;
     void abandon() override { file_->abandon(); }
+    void mark_stale() override { file_->mark_stale(); }
     void rebuild() override;
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;
     void before_change() override;
+    void keep_stored_keys(const RecordImage& stored, bool first) override;
     void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;
@@ -270,6 +272,10 @@ class CdxBag : public OrderBag {
     // unless a recent write gave it). new_keys_ is after_write's room for the new ones.
     std::vector<Key> old_keys_, new_keys_;
     bool old_keys_ready_ = false;
+    // The keys of a record as stored, worked out when a change began that its image does not
+    // show (keep_stored_keys), until the record is written (0: none).
+    std::vector<Key> stored_keys_;
+    uint32_t stored_keys_recno_ = 0;
     std::vector<uint8_t> same_;
     bool old_keys_whole_ = true;
     // The keys recent writes gave their records: a record written again from the image it was

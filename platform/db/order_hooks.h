@@ -103,11 +103,23 @@ class OrderBag {
     // index a station killed in the middle of its change left half written is built again now
     // (the build walks the table), also for a writer that found its record without the index.
     virtual void before_change() {}
+    // The current record is about to change where its image does not show it (a memo text
+    // rewritten where it stands, the record's block number unchanged): keys that read such a
+    // text are worked out now, from the record as stored (the bag shows it, in the table's
+    // area), for before_write to take as the old ones. first: the record's first change since
+    // it was stored (later ones keep the keys worked out at the first).
+    virtual void keep_stored_keys(const RecordImage& stored, bool first) {
+        (void)stored;
+        (void)first;
+    }
     // The record could not be written after before_write (after_write does not come).
     virtual void write_failed() {}
     // The table could not write what it holds: changes kept in memory are dropped and the
     // file is left marked for rebuilding at its next use.
     virtual void abandon() {}
+    // The table is about to get changes this bag will not see (a key that cannot be made): the
+    // file is left marked for rebuilding at its next use, changes kept in memory are dropped.
+    virtual void mark_stale() {}
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
     // Writes buffered pages; durable: and forces them to disk.

@@ -337,6 +337,23 @@ void Table::close() {
     if (failure) std::rethrow_exception(failure);
 }
 
+void Table::close_without_indexes() {
+    if (fd_ < 0) return;
+    try {
+        for (auto& b : bags_) b->mark_stale();
+    } catch (...) {
+        // An index that cannot be marked must not miss a change the table gets: the close
+        // writes with the indexes or not at all.
+        try {
+            close();
+        } catch (...) {
+        }
+        throw;
+    }
+    bags_.clear();
+    close();
+}
+
 std::string Table::memo_path() const {
     return memo_ ? memo_->path() : std::string();
 }
@@ -957,9 +974,16 @@ void Table::put(int index, const Value& v) {
                                "data type error: memo field " + f.name + " takes text",
                                expr::EG_DATATYPE);
         if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
+        const bool first = !dirty_;
+        keep_stored_image();
+        if (!append_unindexed_) {
+            // The text may be rewritten where it stands, leaving the image as it was: keys
+            // that read it are taken from the record as stored now, while it reads so.
+            const RecordImage stored{recno_, orig_};
+            for (auto& b : bags_) b->keep_stored_keys(stored, first);
+        }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
         uint32_t block = memo_->write(old, v.str());
-        keep_stored_image();
         encode_memo_block(f, block, raw);
     } else {
         // Encoded aside first: a refused value leaves the field as it was.

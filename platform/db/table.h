@@ -71,6 +71,10 @@ class Table {
     Table& operator=(const Table&) = delete;
     // Writes what is pending and closes the files; the destructor does the same quietly.
     void close();
+    // The close of a table whose pending change cannot reach its indexes (a key that cannot be
+    // made): the indexes are left marked to be built again by their next user, and what is
+    // pending reaches the table without them.
+    void close_without_indexes();
 
     // Identity and structure.
     const std::string& path() const { return path_; }

@@ -325,6 +325,8 @@ WorkAreas::WorkAreas() {
     expr::set_data_environment(this);
 }
 
+// The programs close their areas at their end (close_at_end): this runs after the statics of
+// the layers a write needs may be gone, and finds areas open only in a run that did not.
 WorkAreas::~WorkAreas() {
     if (expr::data_environment() == this) expr::set_data_environment(nullptr);
     for (auto& a : areas_) {
@@ -421,6 +423,11 @@ void WorkAreas::close(int number) {
         AreaGuard g(number);
         w->table().flush_record();
     }
+    take_down(number)->table().close();
+}
+
+std::unique_ptr<WorkArea> WorkAreas::take_down(int number) {
+    WorkArea* w = area(number);
     // Other areas' relations into this one go with it.
     for (auto& o : areas_) {
         if (!o || o.get() == w) continue;
@@ -429,7 +436,33 @@ void WorkAreas::close(int number) {
     for (CloseListener l : close_listeners()) l(*w);
     std::unique_ptr<WorkArea> gone = std::move(areas_[static_cast<size_t>(number - 1)]);
     stamps_[static_cast<size_t>(number - 1)] = expr::next_area_stamp();
-    gone->table().close();
+    return gone;
+}
+
+std::string WorkAreas::close_surely(int number) {
+    std::string failure;
+    try {
+        close(number);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!area(number)) return failure;
+    // The pending change could not be written with its keys: the table gets it without them,
+    // and the indexes are built again by their next user.
+    try {
+        take_down(number)->table().close_without_indexes();
+    } catch (const std::exception& e) {
+        failure += (failure.empty() ? "" : "; ") + std::string(e.what());
+    }
+    return failure;
+}
+
+std::vector<std::string> WorkAreas::close_at_end() {
+    std::vector<std::string> failures;
+    for (int i = highest_used(); i >= 1; --i)
+        if (std::string f = close_surely(i); !f.empty()) failures.push_back(std::move(f));
+    current_ = 1;
+    return failures;
 }
 
 void WorkAreas::close_all() {

@@ -125,8 +125,19 @@ class WorkAreas : public expr::DataEnvironment {
     int open(const std::string& path, std::string_view alias, const OpenOptions& options = {},
              int area = 0, bool select = true);
     // Closes the table of an area (writes what is pending); nothing when the area is free.
+    // When the pending change cannot be written the area stays open and nothing is lost.
     void close(int area);
     void close_all();
+    // Closes an area whatever its pending change: one that cannot reach the indexes (a key
+    // that cannot be made) reaches the table without them, and the indexes are left marked to
+    // be built again by their next user. Gives the message of what failed ("" for nothing).
+    std::string close_surely(int area);
+    // The end of a run: closes every area while everything a write needs still lives (the
+    // expression layer's caches and registries, the lock tables), which is no longer so when
+    // the destructor runs, after the other statics of the program are gone. No area stays
+    // open (close_surely). Every lock and semaphore of the areas is given back. Returns the
+    // messages of what failed, for the program to tell.
+    std::vector<std::string> close_at_end();
 
     WorkArea* area(int number) const;  // nullptr when free or out of range
     WorkArea* find(std::string_view alias) const;
@@ -146,6 +157,9 @@ class WorkAreas : public expr::DataEnvironment {
     void field_put(int area, int index, const Value& v) override;
 
   private:
+    // Takes an open area out (its relations, the close listeners): the caller closes its table.
+    std::unique_ptr<WorkArea> take_down(int number);
+
     std::vector<std::unique_ptr<WorkArea>> areas_;  // index = number - 1
     std::vector<uint64_t> stamps_;
     int current_ = 1;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -303,14 +304,21 @@ void set_exit_handler(std::function<void(int)> handler) {
 }
 
 void mfkoniec(std::string_view how) {
+    std::string failure;
     if (es().close_all) {
         try {
             es().close_all();
-        } catch (const std::exception&) {
-            // The process ends anyway; what could be closed is closed.
+        } catch (const std::exception& e) {
+            // The process ends anyway; what could not be written is told once the terminal is
+            // given back, so that the message stays on the screen the run leaves.
+            failure = e.what();
         }
     }
     int code = how == "ok" || how == "OK" ? 0 : 1;
+    if (!failure.empty()) {
+        end_console();
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    }
     if (es().exit_handler) es().exit_handler(code);
     end_console();
     std::exit(code);

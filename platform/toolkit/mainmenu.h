@@ -74,7 +74,8 @@ void formatka();
 void fekran(std::string_view module, const Value& paint_block = {});
 
 // MFKONIEC([how]): closes every table (through the hook the tables layer installs), gives the
-// terminal back and ends the process: exit code 0 for "ok", 1 otherwise. Never returns.
+// terminal back and ends the process: exit code 0 for "ok", 1 otherwise. What the hook could
+// not write is told on the error output once the terminal is given back. Never returns.
 [[noreturn]] void mfkoniec(std::string_view how = {});
 void set_close_all_hook(std::function<void()> hook);
 // Replaces the process end (tests): called with the exit code; when it returns, std::exit runs.

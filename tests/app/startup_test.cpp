@@ -22,6 +22,7 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/settings.h"
 #include "platform/term/keys.h"
+#include "tests/support/damaged_tag.h"
 
 using namespace platform;
 using namespace app_testing;
@@ -129,6 +130,35 @@ TEST_F(Startup, StartsShowsTheMenuAndEndsNormally) {
     EXPECT_TRUE(memvar::get("var_maly_p").is_log());
     // The tables were closed by the end of the program.
     EXPECT_EQ(db::areas().highest_used(), 0);
+}
+
+// A table open at the end whose pending change cannot reach its index (a tag's key expression
+// damaged) is closed by the end of the program all the same: the change reaches the table, the
+// index is left to be built again, the program ends normally, and nothing is written after
+// the layers a write needs are gone.
+TEST_F(Startup, EndClosesATableWhoseChangeCannotReachItsIndex) {
+    const std::string path = zel_test::make_goods_table(dir);
+    const zel_test::DamagedTagKey damaged(dir + "/goods.cdx", "NAZWA");
+    ASSERT_TRUE(damaged.damaged());
+    bool changed = false;
+    keys()
+        .action([&] {
+            // As a routine leaves it: the record changed under its lock, not yet written.
+            const int n = db::areas().open(path, "GOODS_END", {}, 0, false);
+            db::AreaGuard g(n);
+            db::WorkArea& w = *db::areas().area(n);
+            w.go_to(2);
+            changed = w.table().lock_record(2);
+            w.put(1, Value("Changed"));
+        })
+        .key(term::K_ESC);
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(db::areas().highest_used(), 0);
+    damaged.restore();
+    auto t = db::Table::open(path, {.exclusive = true});
+    t->go_to(2);
+    EXPECT_EQ(alltrim(t->get(1).str()), "Changed");
 }
 
 // The configuration folder is the first argument when it is a text, else C:\LUMA_WRK; both

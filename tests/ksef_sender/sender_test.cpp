@@ -30,6 +30,7 @@
 #include "platform/suite/schema.h"
 #include "platform/xml/xml.h"
 #include "stand_in.h"
+#include "tests/support/damaged_tag.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -464,13 +465,17 @@ TEST(KsefSender, AFinishedHandOffsLeftProgressFileIsRemoved) {
     for (const std::string& h : hashes) EXPECT_EQ(server.numbered_times(h), 1) << h;
 }
 
+std::string queue_index(const Enterprise& e) {
+    std::string cdx = platform::suite::table_file(e.data, "KSEF_EXP");
+    return cdx.substr(0, cdx.size() - 4) + ".cdx";
+}
+
 // The queue's index as a writer leaves it when it dies in the middle of a change of several
 // pages: a page of a tree not written yet (here the root of the KSeF numbers' order, blanked),
 // and, as every writer marks the index before it changes it, the mark in the header's version
 // (left out: a damaged index nobody marked).
 void break_queue_index(const Enterprise& e, bool marked) {
-    std::string cdx = platform::suite::table_file(e.data, "KSEF_EXP");
-    cdx = cdx.substr(0, cdx.size() - 4) + ".cdx";
+    const std::string cdx = queue_index(e);
     uint32_t header = 0;
     {
         auto index = platform::db::CdxFile::open(cdx, true);
@@ -525,6 +530,51 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
         expect_all_numbered(e, server, hashes);
         EXPECT_EQ(server.accepted().size(), 5u);
     }
+}
+
+// A tag whose key expression cannot be read makes every row write of a pass fail: each pass
+// ends with a message naming the index and the tag (the queue is closed all the same, so the
+// next pass opens it afresh), the program ends normally (nothing is written after the layers a
+// write needs are gone), the queue keeps its rows as they were, and once the tag is mended the
+// next run writes the numbers it kept, sending nothing again.
+TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const zel_test::DamagedTagKey damaged(queue_index(e), "ORD03");
+    ASSERT_TRUE(damaged.damaged());
+    // Two passes: the second finds the queue as the first left it.
+    std::vector<std::string> two = a;
+    two.erase(std::find(two.begin(), two.end(), "--raz"));
+    for (const char* more : {"--przebiegi", "2", "--co", "1"}) two.push_back(more);
+    EXPECT_EQ(e.run(two), 2) << e.output();
+    EXPECT_EQ(e.output().find("Sanitizer"), std::string::npos) << e.output();
+    const std::string log = e.log();
+    size_t told = 0;
+    for (size_t at = log.find("Wysylka nieudana: "); at != std::string::npos;
+         at = log.find("Wysylka nieudana: ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("KSEF_EXP.cdx: tag ORD03"), std::string::npos) << line;
+        ++told;
+    }
+    EXPECT_EQ(told, 2u) << log;
+    EXPECT_EQ(server.accepted().size(), 2u);
+    // The queue's index is left to be built again: the rows were kept without it.
+    EXPECT_NE(read_text(queue_index(e))[8] & 0x80, 0);
+    damaged.restore();
+    {
+        auto rows = e.rows();
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) {
+            EXPECT_EQ(row.nr_ksef, "") << row.plik;
+            EXPECT_EQ(row.status, "1") << row.plik;
+        }
+    }
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 2u);
 }
 
 // An operator in the queue holds the whole table: the sender writes no row meanwhile and keeps

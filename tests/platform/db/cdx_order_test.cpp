@@ -839,5 +839,62 @@ TEST(CdxMaintenance, ProcessesAppendingAndChangingKeysAtOnce) {
     EXPECT_EQ(cgot, cwant);
 }
 
+// A tag keyed on a memo field's text follows a change of the text that the memo file takes
+// where the old text stands: the record keeps its block number, so no byte of the record
+// changes. Whether this run wrote the record before (its keys kept) or only read it, whether
+// another field changed first or the text changed twice, the old key goes, the new one comes.
+TEST(CdxMemoKey, TextRewrittenInPlaceMovesTheKey) {
+    struct Case {
+        const char* name;
+        bool reopen;     // the record only read by this run before the change
+        bool kod_first;  // another field changed first
+        bool twice;      // the text rewritten once more before the record is written
+    };
+    const Case cases[] = {{"read only", true, false, false},
+                          {"written before", false, false, false},
+                          {"other field first", true, true, false},
+                          {"text twice", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "NOTES.DBF";
+        Table::create(path, {{"KOD", 'C', 8, 0}, {"NOTES", 'M', 10, 0}},
+                      {.structural_index = true});
+        int n = areas().open(path, "notes", {}, 0, true);
+        for (const char* kod : {"A1", "B1"}) {
+            ASSERT_TRUE(areas().area(n)->append_blank());
+            areas().area(n)->put(0, Value(kod));
+            areas().area(n)->put(1, Value(std::string(kod) + " first text"));
+        }
+        areas().area(n)->table().flush_record();
+        ord_create(*areas().area(n), "", {"NOTES", "LEFT(NOTES, 12)", "", false, false});
+        ord_create(*areas().area(n), "", {"KOD", "KOD", "", false, false});
+        if (c.reopen) {
+            areas().close(n);
+            n = areas().open(path, "notes", {}, 0, true);
+        }
+        WorkArea& w = *areas().area(n);
+        w.go_to(1);
+        ASSERT_TRUE(w.table().lock_record(1));
+        if (c.kod_first) w.put(0, Value("A2"));
+        const std::string before(w.table().image());
+        if (c.twice) w.put(1, Value(std::string("A1 third text")));
+        w.put(1, Value(std::string("A1 other text")));
+        EXPECT_EQ(std::string(w.table().image()), before);  // the same block
+        w.table().flush_record();
+        w.table().unlock_record(1);
+        ASSERT_TRUE(w.set_order("NOTES"));
+        EXPECT_TRUE(w.seek(Value("A1 other tex")));
+        EXPECT_EQ(w.recno(), 1u);
+        EXPECT_FALSE(w.seek(Value("A1 first")));
+        EXPECT_FALSE(w.seek(Value("A1 third")));
+        EXPECT_EQ(cmx_key_count(w), 2u);
+        ASSERT_TRUE(w.set_order("KOD"));
+        EXPECT_TRUE(w.seek(Value(c.kod_first ? "A2" : "A1")));
+        EXPECT_EQ(w.recno(), 1u);
+        areas().close(n);
+    }
+}
+
 }  // namespace
 }  // namespace platform::db
