@@ -62,6 +62,15 @@ uint64_t walked(WorkArea& w) {
     return n;
 }
 
+// The table open shared in area "s", on tag KOD with the scope "A"; the area's number.
+int open_scope_a(const std::string& path) {
+    const int a = areas().open(path, "s", {}, 0, true);
+    WorkArea& w = *areas().area(a);
+    EXPECT_TRUE(w.set_order("KOD"));
+    db_set_scope(w, 255, Value("A"));
+    return a;
+}
+
 struct DeletedShown {
     bool was = set_deleted(true);
     ~DeletedShown() { set_deleted(was); }
@@ -108,10 +117,8 @@ TEST_P(Speed5SharedReads, EveryCountSeesTheChangeAnotherStationFinished) {
     const std::string path = make_table(dir);
     Station other([&](Station& s) { mark_on_command(s, path); });
     DeletedShown hide;
-    int a = areas().open(path, "s", {}, 0, true);
+    const int a = open_scope_a(path);
     WorkArea& w = *areas().area(a);
-    ASSERT_TRUE(w.set_order("KOD"));
-    db_set_scope(w, 255, Value("A"));
     std::set<uint32_t> gone;
     auto expected = [&] {
         uint64_t n = 0;
@@ -161,10 +168,8 @@ TEST_P(Speed5SharedReads, EachSkipSeesTheMarkAnotherStationSetMeanwhile) {
         ASSERT_EQ(other.receive(), "done");
     };
     DeletedShown hide;
-    int a = areas().open(path, "s", {}, 0, true);
+    const int a = open_scope_a(path);
     WorkArea& w = *areas().area(a);
-    ASSERT_TRUE(w.set_order("KOD"));
-    db_set_scope(w, 255, Value("A"));
     std::vector<uint32_t> order;  // the scope's records in key order
     for (w.go_top(); !w.eof(); w.skip()) order.push_back(w.recno());
     ASSERT_EQ(order.size(), 1000u);
@@ -236,10 +241,8 @@ TEST_P(Speed5SharedReads, CountsWhileAnotherStationChangesMarks) {
         ::_exit(rc);
     }
     DeletedShown hide;
-    int a = areas().open(path, "s", {}, 0, true);
+    const int a = open_scope_a(path);
     WorkArea& w = *areas().area(a);
-    ASSERT_TRUE(w.set_order("KOD"));
-    db_set_scope(w, 255, Value("A"));
     int status = -1, counts = 0;
     while (true) {
         uint64_t c = cmx_key_count(w);
@@ -267,10 +270,8 @@ TEST(Speed5ScopeCount, ASharedCountSeesThisStationsOwnChanges) {
     TempFolder dir;
     const std::string path = make_table(dir);
     DeletedShown hide;
-    int a = areas().open(path, "s", {}, 0, true);
+    const int a = open_scope_a(path);
     WorkArea& w = *areas().area(a);
-    ASSERT_TRUE(w.set_order("KOD"));
-    db_set_scope(w, 255, Value("A"));
     EXPECT_EQ(cmx_key_count(w), 1000u);
     w.go_to(30);
     ASSERT_TRUE(w.table().lock_record(30));
@@ -346,10 +347,8 @@ TEST(Speed5ScopeCount, AViewFollowsTheFileGrowingAndCutShort) {
     TempFolder dir;
     const std::string path = make_table(dir);
     DeletedShown hide;
-    int a = areas().open(path, "s", {}, 0, true);
+    const int a = open_scope_a(path);
     WorkArea& w = *areas().area(a);
-    ASSERT_TRUE(w.set_order("KOD"));
-    db_set_scope(w, 255, Value("A"));
     ASSERT_EQ(cmx_key_count(w), 1000u);
     ASSERT_EQ(walked(w), 1000u);
     Station other([&](Station& s) {
