@@ -746,8 +746,11 @@ void Table::refresh_after_lock() {
 }
 
 bool Table::deleted() {
-    // Exclusive use: a walk that only tests the mark reads no record once the marks are kept.
-    if (shown_.empty() && !loaded_ && exclusive_ && !phantom_) return record_deleted(recno_);
+    // A walk that only tests the mark reads no record: in exclusive use once the marks are kept,
+    // in shared use through the view of the file (the mark as it stands when it is asked; the
+    // record is read, as it stands then, when something first looks at a field).
+    if (shown_.empty() && !loaded_ && (exclusive_ || mapped_reads()) && !phantom_)
+        return record_deleted(recno_);
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
 }
