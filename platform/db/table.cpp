@@ -749,8 +749,12 @@ bool Table::deleted() {
     // A walk that only tests the mark reads no record: in exclusive use once the marks are kept,
     // in shared use through the view of the file (the mark as it stands when it is asked; the
     // record is read, as it stands then, when something first looks at a field).
-    if (shown_.empty() && !loaded_ && (exclusive_ || mapped_reads()) && !phantom_)
-        return record_deleted(recno_);
+    if (shown_.empty() && !loaded_ && !phantom_) {
+        if (exclusive_) return record_deleted(recno_);
+        // A record the view does not reach is read as a record, which tells what is wrong.
+        bool deleted = false;
+        if (mapped_reads() && mark_seen(recno_, deleted)) return deleted;
+    }
     std::string_view img = image();
     return !img.empty() && img[0] == kDeletedMark;
 }
@@ -845,13 +849,22 @@ bool Table::mark_known(uint32_t recno, bool& deleted) {
     return false;
 }
 
+bool Table::mark_seen(uint32_t recno, bool& deleted) {
+    if (mark_known(recno, deleted)) return true;
+    char mark = 0;
+    if (!mapped_reads() ||
+        !map_.read(fd_, h_.header_length + uint64_t(recno - 1) * h_.record_length, 1, &mark))
+        return false;
+    deleted = mark == kDeletedMark;
+    return true;
+}
+
 bool Table::record_deleted(uint32_t recno) {
     bool deleted = false;
-    if (mark_known(recno, deleted)) return deleted;
+    if (mark_seen(recno, deleted)) return deleted;
     char mark = 0;
-    const uint64_t at = h_.header_length + uint64_t(recno - 1) * h_.record_length;
-    if (mapped_reads() && map_.read(fd_, at, 1, &mark)) return mark == kDeletedMark;
-    if (pread_upto(&mark, 1, at) < 1) return false;
+    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * h_.record_length) < 1)
+        return false;
     return mark == kDeletedMark;
 }
 

@@ -282,6 +282,8 @@ class Table {
     void read_marks(uint32_t on_disk);
     // record_deleted's answer when it needs no read of the file (false: the mark is on disk).
     bool mark_known(uint32_t recno, bool& deleted);
+    // mark_known, or else the mark read through the view of the file (false: neither has it).
+    bool mark_seen(uint32_t recno, bool& deleted);
     void forget_marks() {
         marks_.clear();
         marks_count_ = 0;
