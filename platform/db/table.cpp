@@ -528,7 +528,7 @@ bool Table::read_stored(uint32_t recno, char* out) {
         std::memcpy(out, held, rl);
         return true;
     }
-    const uint64_t at = h_.header_length + uint64_t(recno - 1) * rl;
+    const uint64_t at = offset_of(recno);
     if (mapped_reads() && map_.read(fd_, at, rl, out)) return true;
     return pread_upto(out, rl, at) == rl;
 }
@@ -613,7 +613,7 @@ void Table::load(uint32_t recno) {
             // back, so the next long one does not clear it all again.
             const size_t bytes = static_cast<size_t>(n) * rl;
             if (cache_.size() < bytes) cache_.resize(bytes);
-            pread_all(cache_.data(), bytes, h_.header_length + uint64_t(recno - 1) * rl);
+            pread_all(cache_.data(), bytes, offset_of(recno));
             cache_first_ = recno;
             cache_count_ = n;
         }
@@ -853,7 +853,7 @@ bool Table::mark_seen(uint32_t recno, bool& deleted) {
     if (mark_known(recno, deleted)) return true;
     char mark = 0;
     if (!mapped_reads() ||
-        !map_.read(fd_, h_.header_length + uint64_t(recno - 1) * h_.record_length, 1, &mark))
+        !map_.read(fd_, offset_of(recno), 1, &mark))
         return false;
     deleted = mark == kDeletedMark;
     return true;
@@ -863,7 +863,7 @@ bool Table::record_deleted(uint32_t recno) {
     bool deleted = false;
     if (mark_seen(recno, deleted)) return deleted;
     char mark = 0;
-    if (pread_upto(&mark, 1, h_.header_length + uint64_t(recno - 1) * h_.record_length) < 1)
+    if (pread_upto(&mark, 1, offset_of(recno)) < 1)
         return false;
     return mark == kDeletedMark;
 }
@@ -889,10 +889,9 @@ uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
         }
     }
     sort_recnos(recnos, far);
-    const uint64_t rl = h_.record_length;
     if (mapped_reads()) {
         std::vector<uint64_t> offs(far);
-        for (size_t i = 0; i < far; ++i) offs[i] = h_.header_length + uint64_t(recnos[i] - 1) * rl;
+        for (size_t i = 0; i < far; ++i) offs[i] = offset_of(recnos[i]);
         std::string marks(far, '\0');
         if (map_.bytes_at(fd_, offs.data(), far, marks.data())) {
             for (char m : marks)
@@ -903,21 +902,21 @@ uint64_t Table::count_undeleted(std::vector<uint32_t>& recnos) {
     // The buffer only grows: a shorter read after a longer one does not fill it again.
     std::string in;
     for (size_t i = 0; i < far;) {
-        const uint64_t from = h_.header_length + uint64_t(recnos[i] - 1) * rl;
+        const uint64_t from = offset_of(recnos[i]);
         size_t j = i + 1;
         while (j < far) {
-            const uint64_t at = h_.header_length + uint64_t(recnos[j] - 1) * rl;
-            const uint64_t prev = h_.header_length + uint64_t(recnos[j - 1] - 1) * rl;
+            const uint64_t at = offset_of(recnos[j]);
+            const uint64_t prev = offset_of(recnos[j - 1]);
             if (at - prev > kGap || at + 1 - from > kSpan) break;
             ++j;
         }
-        const uint64_t to = h_.header_length + uint64_t(recnos[j - 1] - 1) * rl + 1;
+        const uint64_t to = offset_of(recnos[j - 1]) + 1;
         const size_t span = static_cast<size_t>(to - from);
         if (in.size() < span) in.resize(span);
         const size_t got = pread_upto(in.data(), span, from);
         // A record the file no longer reaches (cut short meanwhile) is not marked.
         for (size_t k = i; k < j; ++k) {
-            const uint64_t off = h_.header_length + uint64_t(recnos[k] - 1) * rl - from;
+            const uint64_t off = offset_of(recnos[k]) - from;
             if (off >= got || in[static_cast<size_t>(off)] != kDeletedMark) ++n;
         }
         i = j;
@@ -933,7 +932,7 @@ void Table::read_marks(uint32_t on_disk) {
     for (uint32_t first = marks_count_ + 1; first <= on_disk; first += chunk) {
         uint32_t n = std::min(chunk, on_disk - first + 1);
         in.resize(size_t{n} * rl);
-        pread_all(in.data(), in.size(), h_.header_length + uint64_t(first - 1) * rl);
+        pread_all(in.data(), in.size(), offset_of(first));
         for (uint32_t i = 0; i < n; ++i)
             set_mark_bit(marks_, first - 1 + i, in[size_t{i} * rl] == kDeletedMark);
     }
@@ -1094,7 +1093,7 @@ void Table::store(uint32_t recno, std::string_view bytes) {
     if (holding())
         held_.put(recno, bytes.substr(0, rl));
     else
-        pwrite_all(bytes.data(), rl, h_.header_length + uint64_t(recno - 1) * rl);
+        pwrite_all(bytes.data(), rl, offset_of(recno));
     note_stored(recno, bytes);
 }
 
@@ -1197,7 +1196,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         std::string out(image);
         out.push_back(kEndOfFile);
         try {
-            pwrite_all(out.data(), out.size(), h_.header_length + uint64_t(recno - 1) * rl);
+            pwrite_all(out.data(), out.size(), offset_of(recno));
             records_present_ = std::max(records_present_, recno);
             count_ = recno;
             write_header_counts(true);
@@ -1239,7 +1238,7 @@ void Table::flush_pending() {
     pending_.push_back(kEndOfFile);
     try {
         pwrite_all(pending_.data(), pending_.size(),
-                   h_.header_length + uint64_t(pending_first_ - 1) * h_.record_length);
+                   offset_of(pending_first_));
     } catch (...) {
         pending_.pop_back();
         throw;
@@ -1314,7 +1313,7 @@ void Table::pack() {
     for (uint32_t first = 1; first <= count_; first += static_cast<uint32_t>(chunk)) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(chunk, count_ - first + 1));
         in.resize(n * rl);
-        pread_all(in.data(), in.size(), h_.header_length + uint64_t(first - 1) * rl);
+        pread_all(in.data(), in.size(), offset_of(first));
         out.clear();
         for (uint32_t i = 0; i < n; ++i)
             if (in[i * rl] != kDeletedMark) out.append(in, i * rl, rl);
@@ -1490,7 +1489,7 @@ void Table::write_held() {
                            KeptRecords::same_piece(held[end].at, held[i].at);
             const uint32_t last = first + static_cast<uint32_t>(end - i - 1);
             const bool ends_file = appends && last == count;
-            const uint64_t at = h_.header_length + uint64_t(first - 1) * rl;
+            const uint64_t at = offset_of(first);
             const size_t bytes = (end - i) * rl;
             // The byte after the last place used is there for the end mark.
             if (in_place && ends_file && held[end - 1].at + 1 != writing_.places()) in_place = false;

@@ -298,6 +298,10 @@ class Table {
     RecordMap map_;
     int8_t local_disk_ = -1;
     bool mapped_reads();
+    // Where record recno starts in the file.
+    uint64_t offset_of(uint32_t recno) const {
+        return h_.header_length + uint64_t(recno - 1) * h_.record_length;
+    }
     bool read_only_ = false;
     bool open_mode_taken_ = false;
     Header h_;
