@@ -212,25 +212,12 @@ void close_tables_at_end() {
     if (!failures.empty()) throw std::runtime_error(failures);
 }
 
-// A run that ends by an exception passing run_program (not through MFKONIEC) closes them too.
-class TablesClosedAtEnd {
-  public:
-    TablesClosedAtEnd() = default;
-    ~TablesClosedAtEnd() {
-        try {
-            close_tables_at_end();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-    }
-    TablesClosedAtEnd(const TablesClosedAtEnd&) = delete;
-    TablesClosedAtEnd& operator=(const TablesClosedAtEnd&) = delete;
-};
-
 }  // namespace
 
 int run_program(const Value& first_arg) {
-    const TablesClosedAtEnd tables_closed;
+    // A run that ends by an exception passing here (not through MFKONIEC) closes them too.
+    const db::AreasClosedAtEnd tables_closed(
+        [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
     // Deleted records are invisible to seeks, skips, scopes and key counts in every table,
     // throughout the program.
     db::set_deleted(true);

@@ -64,32 +64,15 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
     return ok;
 }
 
-// However the run ends, the tables still open are closed at the end of main, while everything
-// their writes need still lives (the layers' statics go after main returns); what could not
-// be written goes to the log.
-class TablesClosedAtEnd {
-  public:
-    explicit TablesClosedAtEnd(const ksef::Log& log) : log_(log) {}
-    ~TablesClosedAtEnd() {
-        try {
-            for (const std::string& m : platform::db::areas().close_at_end())
-                log_.line("Zamkniecie tabel: " + m);
-        } catch (...) {
-        }
-    }
-    TablesClosedAtEnd(const TablesClosedAtEnd&) = delete;
-    TablesClosedAtEnd& operator=(const TablesClosedAtEnd&) = delete;
-
-  private:
-    const ksef::Log& log_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ksef::Log log;  // the error output until the log file is known
-    const TablesClosedAtEnd tables_closed(log);
+    // However the run ends, the tables still open are closed at the end of main; what could not
+    // be written goes to the log.
+    const platform::db::AreasClosedAtEnd tables_closed(
+        [&log](const std::string& m) { log.line("Zamkniecie tabel: " + m); });
     ksef::Settings s;
     std::string token;
     try {

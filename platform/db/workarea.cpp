@@ -465,6 +465,14 @@ std::vector<std::string> WorkAreas::close_at_end() {
     return failures;
 }
 
+AreasClosedAtEnd::~AreasClosedAtEnd() {
+    try {
+        for (const std::string& m : areas().close_at_end()) tell_(m);
+    } catch (...) {
+        // The run ends anyway; what could be closed is closed.
+    }
+}
+
 void WorkAreas::close_all() {
     std::exception_ptr first;
     for (int i = highest_used(); i >= 1; --i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -178,6 +179,22 @@ class AreaGuard {
 
   private:
     int saved_;
+};
+
+// Closes the areas at the end of a run (WorkAreas::close_at_end) when it goes out of scope,
+// however the run ends: a program holds one in its main function, so that the tables are
+// closed before the statics their writes need are gone. Each message of what could not be
+// written is handed to `tell`.
+class AreasClosedAtEnd {
+  public:
+    explicit AreasClosedAtEnd(std::function<void(const std::string&)> tell)
+        : tell_(std::move(tell)) {}
+    ~AreasClosedAtEnd();
+    AreasClosedAtEnd(const AreasClosedAtEnd&) = delete;
+    AreasClosedAtEnd& operator=(const AreasClosedAtEnd&) = delete;
+
+  private:
+    std::function<void(const std::string&)> tell_;
 };
 
 // Called with the area and table of every table that is about to close (semaphores, sets).
