@@ -266,9 +266,12 @@ bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = fals
     return zazn_wyk(step.stage);
 }
 
-// WPISZ_TR1: replays one master table.
+// WPISZ_TR1: replays one master table. The headers' description datum is forced before the
+// headers' own forcing: with `held` (the phase of applying) it waits there to be forced with
+// the masters, else it is forced as it is stored.
 bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
-               const Value& cTow2Vat, Phase phase = Phase::kWhole) {
+               const Value& cTow2Vat, Phase phase = Phase::kWhole,
+               platform::suite::HeldStore* held = nullptr) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
     if (phase == Phase::kForce) {
@@ -415,7 +418,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     }
     batch.reset();
     journal_marks.reset();
-    if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6));
+    if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6), held);
     if (phase == Phase::kApply) {
         // The disk writes the records while the other tables are replayed; the forcing
         // waits only for what it has not written by then.
@@ -480,18 +483,23 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
             db::WorkArea* m = db::areas().find(step.master);
             if (j && m) number_new_records(step, *j, *m, false);
         }
-        // The headers first (their additional data are forced as they are stored), then the
-        // stock records, whose many pages the disk writes while the items are applied.
+        // The headers first, then the stock records, whose many pages the disk writes while the
+        // items are applied.
+        platform::suite::HeldStore description;
         for (const ReplayStep* step : {&kSteps[0], &kSteps[2], &kSteps[1]})
-            if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply))
+            if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
+                           &description))
                 return false;
-        // All three are forced at the same time before the first mark; each table's own forcing
-        // before its mark then finds nothing left to force. Forced earlier than its mark, never
-        // later: a recovery finds what it found before.
+        // All three are forced at the same time before the first mark, with the headers'
+        // description datum; each table's own forcing before its mark then finds nothing left
+        // to force. Forced earlier than its mark, never later: a recovery finds what it found
+        // before.
         std::vector<db::Table*> masters;
         for (const ReplayStep& step : kSteps)
             if (db::WorkArea* m = db::areas().find(step.master)) masters.push_back(&m->table());
+        if (db::Table* d = description.table()) masters.push_back(d);
         db::force_tables(masters);
+        description.release();
     }
     for (const ReplayStep& step : kSteps) {
         const Phase phase = apply_first ? Phase::kForce : Phase::kWhole;

@@ -100,7 +100,11 @@ void closedoddane() {
     }
 }
 
-bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value& x) {
+namespace {
+
+// Stores the datum; `durable`: forced to disk before its lock is given back, else only written.
+bool store_datum(std::string_view odnosnik, std::string_view rodzaj, const Value& x,
+                 bool durable) {
     bool found = false;
     db::WorkArea* w = find_datum(odnosnik, rodzaj, found);
     if (!w) return false;
@@ -116,9 +120,15 @@ bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value&
     db::put_field(*w, "wartosc", Value(as_text(x, typ)));
     db::put_field(*w, "typ", Value(std::string(1, typ)));
     w->table().flush_record();
-    w->table().flush(true);
+    w->table().flush(durable);
     db::_db_unlock(0);
     return true;
+}
+
+}  // namespace
+
+bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value& x) {
+    return store_datum(odnosnik, rodzaj, x, true);
 }
 
 bool deldoddane(std::string_view odnosnik, std::string_view rodzaj) {
@@ -143,7 +153,7 @@ bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x) {
     return true;
 }
 
-bool osp_zapisz(std::string_view odnosnik) {
+bool osp_zapisz(std::string_view odnosnik, HeldStore* held) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return false;
     std::string opis;
@@ -163,9 +173,27 @@ bool osp_zapisz(std::string_view odnosnik) {
         if (!found) return false;
     }
     if (!opendoddane(true)) return false;
-    const bool ok = setdoddane(odnosnik, "OSP", Value(opis));
-    closedoddane();
+    if (held) {
+        held->release();
+        held->open_ = true;
+    }
+    const bool ok = store_datum(odnosnik, "OSP", Value(opis), held == nullptr);
+    if (held && ok) held->written_ = true;
+    if (!held) closedoddane();
     return ok;
+}
+
+db::Table* HeldStore::table() const {
+    if (!written_) return nullptr;
+    db::WorkArea* w = db::areas().find(kAlias);
+    return w ? &w->table() : nullptr;
+}
+
+void HeldStore::release() {
+    if (!open_) return;
+    open_ = false;
+    written_ = false;
+    closedoddane();
 }
 
 namespace {

@@ -10,6 +10,10 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class Table;
+}
+
 namespace platform::suite {
 
 // OPENDODDANE(lShared): true when the store is open (shared unless lShared is false).
@@ -24,9 +28,28 @@ bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value&
 bool deldoddane(std::string_view odnosnik, std::string_view rodzaj);
 // GETDODDANE(cRef, cKind, @x): true when the datum exists; x then holds it in its type.
 bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x);
+// The store held open for a caller that forces what was written to it together with its own
+// tables, and only then lets the store go (closing it when the store was opened for it).
+class HeldStore {
+public:
+    HeldStore() = default;
+    HeldStore(const HeldStore&) = delete;
+    HeldStore& operator=(const HeldStore&) = delete;
+    ~HeldStore() { release(); }
+    // The store's table when a datum written to it waits to be forced; null otherwise.
+    db::Table* table() const;
+    void release();
+
+private:
+    friend bool osp_zapisz(std::string_view odnosnik, HeldStore* held);
+    bool open_ = false;
+    bool written_ = false;
+};
+
 // OSP_ZAPISZ(cRef): stores the description data of a newly saved document (its kind, number,
 // date and customer, from NAGLOWEK) under the kind "OSP"; false when the header is not found
-// or the store cannot be written. The store is opened for the call when it is not open.
-bool osp_zapisz(std::string_view odnosnik);
+// or the store cannot be written. The store is opened for the call when it is not open. With
+// `held`, the datum is written but not forced, and the store stays open in `held`.
+bool osp_zapisz(std::string_view odnosnik, HeldStore* held = nullptr);
 
 }  // namespace platform::suite
