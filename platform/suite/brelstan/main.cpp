@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/strings.h"
+#include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo.h"
@@ -203,13 +204,24 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    try {
-        return run(std::move(args));
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "brelstan: " << e.what() << "\n" << usage();
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "brelstan: " << screen(e.what()) << "\n";
-        return 1;
+    int rc = 0;
+    bool unwritten = false;
+    {
+        // However the run ends, the tables it left open are closed here, while everything
+        // their writes need still lives; what could not be written is told and fails the run.
+        const db::AreasClosedAtEnd tables_closed([&unwritten](const std::string& m) {
+            std::cerr << "brelstan: " << screen(m) << "\n";
+            unwritten = true;
+        });
+        try {
+            rc = run(std::move(args));
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "brelstan: " << e.what() << "\n" << usage();
+            rc = 2;
+        } catch (const std::exception& e) {
+            std::cerr << "brelstan: " << screen(e.what()) << "\n";
+            rc = 1;
+        }
     }
+    return rc == 0 && unwritten ? 1 : rc;
 }
