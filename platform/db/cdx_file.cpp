@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/core/file_io.h"
@@ -42,12 +43,76 @@ void read_mapped_head(const volatile void* map, unsigned char* h) {
     }
 }
 
+// The first pages of the index files this process maps, by file (device and inode). A mapping
+// outlives the closing of its file: a table closed and opened again (a save opens and closes
+// some each time) takes the same mapping up again instead of mapping anew, and the unmapping,
+// which every processor running a thread of the process has to take part in, is saved. While
+// it is mapped the file cannot hand its inode number on to another file, so the same number is
+// the same file. A few mappings no open file uses are kept, the one unused longest going first
+// (a removed file's room on the disk comes free when its mapping goes).
+class HeadMaps {
+  public:
+    // Never destroyed: files closed at the end of the process give their mappings back.
+    static HeadMaps& get() {
+        static HeadMaps* maps = new HeadMaps;
+        return *maps;
+    }
+
+    // The first page of the file open as fd, mapped read-only; nullptr when it cannot be had.
+    const volatile void* take(int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return nullptr;
+        std::lock_guard<std::mutex> lock(mu_);
+        for (Entry& e : maps_) {
+            if (e.dev == st.st_dev && e.ino == st.st_ino) {
+                ++e.users;
+                return e.map;
+            }
+        }
+        void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, 0);
+        if (m == MAP_FAILED) return nullptr;
+        maps_.push_back({st.st_dev, st.st_ino, m, 1, 0});
+        return m;
+    }
+
+    void give_back(const volatile void* map) {
+        std::lock_guard<std::mutex> lock(mu_);
+        size_t idle = 0;
+        for (Entry& e : maps_) {
+            if (e.map == map && --e.users == 0) e.last_used = ++clock_;
+            if (e.users == 0) ++idle;
+        }
+        if (idle <= kIdle) return;
+        auto oldest = maps_.end();
+        for (auto it = maps_.begin(); it != maps_.end(); ++it)
+            if (it->users == 0 && (oldest == maps_.end() || it->last_used < oldest->last_used))
+                oldest = it;
+        ::munmap(const_cast<void*>(oldest->map), kPage);
+        maps_.erase(oldest);
+    }
+
+  private:
+    static constexpr size_t kIdle = 8;
+    struct Entry {
+        dev_t dev;
+        ino_t ino;
+        void* map;
+        int users;
+        uint64_t last_used;
+    };
+    std::mutex mu_;
+    std::vector<Entry> maps_;
+    uint64_t clock_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) {
+std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only,
+                                       bool exclusive) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
     f->read_only_ = read_only;
+    f->exclusive_ = exclusive;
     f->fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot open the index: ") + std::strerror(errno),
@@ -105,14 +170,15 @@ CdxFile::~CdxFile() {
         } catch (...) {
         }
     }
-    if (head_map_) ::munmap(const_cast<void*>(head_map_), kPage);
+    if (head_map_) HeadMaps::get().give_back(head_map_);
     fileio::close_file(fd_);
 }
 
 void CdxFile::map_head() {
-    if (head_map_ || file_size_ < kPage) return;
-    void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd_, 0);
-    if (m != MAP_FAILED) head_map_ = m;
+    // In exclusive use nobody else changes the file: the counter is never looked at, and a
+    // mapping would only cost its making and, at the close, its undoing on every processor.
+    if (head_map_ || exclusive_ || file_size_ < kPage) return;
+    head_map_ = HeadMaps::get().take(fd_);
 }
 
 void CdxFile::fail(const std::string& what) const {

@@ -823,8 +823,7 @@ uint64_t CdxOrder::key_no_locked(uint32_t recno) {
 
 std::unique_ptr<CdxBag> CdxBag::open(Table& table, const std::string& path, bool structural) {
     std::unique_ptr<CdxBag> b(new CdxBag(table));
-    b->file_ = CdxFile::open(path, table.read_only());
-    b->file_->set_exclusive(table.exclusive());
+    b->file_ = CdxFile::open(path, table.read_only(), table.exclusive());
     b->structural_ = structural;
     b->sync_orders();
     b->take_spare_written();

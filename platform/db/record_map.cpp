@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,20 +72,31 @@ bool guarded(F f) {
 void RecordMap::reset() {
     if (base_) ::munmap(const_cast<char*>(base_), len_);
     base_ = nullptr;
-    len_ = 0;
+    len_ = size_ = 0;
 }
 
 bool RecordMap::reach(int fd, uint64_t end) {
-    if (base_ && end <= len_) return true;
+    if (base_ && end <= size_) return true;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<uint64_t>(st.st_size) < end)
         return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (base_ && size <= len_) {
+        // Grown within the room: the pages past the old end show in the same mapping.
+        size_ = size;
+        return true;
+    }
     take_bus_signal();
     reset();
-    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    // A quarter more, at least 1 MB more, in whole pages: the room costs address space only.
+    constexpr size_t kMinRoom = size_t{1} << 20;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t len = (size + std::max(size / 4, kMinRoom) + page - 1) / page * page;
+    void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
     if (m == MAP_FAILED) return false;
     base_ = static_cast<const char*>(m);
-    len_ = static_cast<size_t>(st.st_size);
+    len_ = len;
+    size_ = size;
     return true;
 }
 
