@@ -15,12 +15,12 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <unordered_set>
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
+#include "platform/db/kept_maps.h"
 #include "platform/db/table.h"
 
 namespace platform::db {
@@ -42,68 +42,6 @@ void read_mapped_head(const volatile void* map, unsigned char* h) {
         std::memcpy(h + 4 * i, &w, 4);
     }
 }
-
-// The first pages of the index files this process maps, by file (device and inode). A mapping
-// outlives the closing of its file: a table closed and opened again (a save opens and closes
-// some each time) takes the same mapping up again instead of mapping anew, and the unmapping,
-// which every processor running a thread of the process has to take part in, is saved. While
-// it is mapped the file cannot hand its inode number on to another file, so the same number is
-// the same file. A few mappings no open file uses are kept, the one unused longest going first
-// (a removed file's room on the disk comes free when its mapping goes).
-class HeadMaps {
-  public:
-    // Never destroyed: files closed at the end of the process give their mappings back.
-    static HeadMaps& get() {
-        static HeadMaps* maps = new HeadMaps;
-        return *maps;
-    }
-
-    // The first page of the file open as fd, mapped read-only; nullptr when it cannot be had.
-    const volatile void* take(int fd) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) return nullptr;
-        std::lock_guard<std::mutex> lock(mu_);
-        for (Entry& e : maps_) {
-            if (e.dev == st.st_dev && e.ino == st.st_ino) {
-                ++e.users;
-                return e.map;
-            }
-        }
-        void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, 0);
-        if (m == MAP_FAILED) return nullptr;
-        maps_.push_back({st.st_dev, st.st_ino, m, 1, 0});
-        return m;
-    }
-
-    void give_back(const volatile void* map) {
-        std::lock_guard<std::mutex> lock(mu_);
-        size_t idle = 0;
-        for (Entry& e : maps_) {
-            if (e.map == map && --e.users == 0) e.last_used = ++clock_;
-            if (e.users == 0) ++idle;
-        }
-        if (idle <= kIdle) return;
-        auto oldest = maps_.end();
-        for (auto it = maps_.begin(); it != maps_.end(); ++it)
-            if (it->users == 0 && (oldest == maps_.end() || it->last_used < oldest->last_used))
-                oldest = it;
-        ::munmap(const_cast<void*>(oldest->map), kPage);
-        maps_.erase(oldest);
-    }
-
-  private:
-    static constexpr size_t kIdle = 8;
-    struct Entry {
-        dev_t dev;
-        ino_t ino;
-        void* map;
-        int users;
-        uint64_t last_used;
-    };
-    std::mutex mu_;
-    std::vector<Entry> maps_;
-    uint64_t clock_ = 0;
-};
 
 }  // namespace
 
@@ -170,7 +108,8 @@ CdxFile::~CdxFile() {
         } catch (...) {
         }
     }
-    if (head_map_) HeadMaps::get().give_back(head_map_);
+    // Kept for the next opening of the file (see kept_maps.h).
+    give_back_mapping(static_cast<const char*>(const_cast<const void*>(head_map_)));
     fileio::close_file(fd_);
 }
 
@@ -178,7 +117,8 @@ void CdxFile::map_head() {
     // In exclusive use nobody else changes the file: the counter is never looked at, and a
     // mapping would only cost its making and, at the close, its undoing on every processor.
     if (head_map_ || exclusive_ || file_size_ < kPage) return;
-    head_map_ = HeadMaps::get().take(fd_);
+    size_t got = 0;
+    head_map_ = take_mapping(fd_, kPage, &got);
 }
 
 void CdxFile::fail(const std::string& what) const {

@@ -873,6 +873,9 @@ void CdxBag::take_spare_written() {
 }
 
 void CdxBag::sync_orders() {
+    // One read lock for the whole list of tags (each look at it would take and give back its
+    // own): the tags as one state of the file shows them.
+    CdxFile::ReadLock lk(*file_);
     forget_written();
     key_spans_ready_ = false;
     std::vector<std::unique_ptr<CdxOrder>> fresh;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/db/kept_maps.h"
+
 namespace platform::db {
 
 namespace {
@@ -70,7 +72,7 @@ bool guarded(F f) {
 }  // namespace
 
 void RecordMap::reset() {
-    if (base_) ::munmap(const_cast<char*>(base_), len_);
+    give_back_mapping(base_);
     base_ = nullptr;
     len_ = size_ = 0;
 }
@@ -92,10 +94,11 @@ bool RecordMap::reach(int fd, uint64_t end) {
     constexpr size_t kMinRoom = size_t{1} << 20;
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t len = (size + std::max(size / 4, kMinRoom) + page - 1) / page * page;
-    void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
-    if (m == MAP_FAILED) return false;
-    base_ = static_cast<const char*>(m);
-    len_ = len;
+    size_t got = 0;
+    const char* m = take_mapping(fd, len, &got);
+    if (!m) return false;
+    base_ = m;
+    len_ = got;
     size_ = size;
     return true;
 }
