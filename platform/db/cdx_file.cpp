@@ -20,6 +20,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
+#include "platform/db/kept_maps.h"
 #include "platform/db/table.h"
 
 namespace platform::db {
@@ -44,10 +45,12 @@ void read_mapped_head(const volatile void* map, unsigned char* h) {
 
 }  // namespace
 
-std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only) {
+std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only,
+                                       bool exclusive) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
     f->read_only_ = read_only;
+    f->exclusive_ = exclusive;
     f->fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot open the index: ") + std::strerror(errno),
@@ -105,14 +108,17 @@ CdxFile::~CdxFile() {
         } catch (...) {
         }
     }
-    if (head_map_) ::munmap(const_cast<void*>(head_map_), kPage);
+    // Kept for the next opening of the file (see kept_maps.h).
+    give_back_mapping(static_cast<const char*>(const_cast<const void*>(head_map_)));
     fileio::close_file(fd_);
 }
 
 void CdxFile::map_head() {
-    if (head_map_ || file_size_ < kPage) return;
-    void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd_, 0);
-    if (m != MAP_FAILED) head_map_ = m;
+    // In exclusive use nobody else changes the file: the counter is never looked at, and a
+    // mapping would only cost its making and, at the close, its undoing on every processor.
+    if (head_map_ || exclusive_ || file_size_ < kPage) return;
+    size_t got = 0;
+    head_map_ = take_mapping(fd_, kPage, &got);
 }
 
 void CdxFile::fail(const std::string& what) const {

@@ -198,7 +198,9 @@ class CdxTag {
 class CdxFile {
   public:
     // Opens an existing compound index; throws CdxError when it is missing or is not one.
-    static std::unique_ptr<CdxFile> open(const std::string& path, bool read_only = false);
+    // exclusive: as set_exclusive, from the start (the opening read then maps nothing).
+    static std::unique_ptr<CdxFile> open(const std::string& path, bool read_only = false,
+                                         bool exclusive = false);
     // Creates an empty compound index (an existing file is replaced).
     static std::unique_ptr<CdxFile> create(const std::string& path);
     ~CdxFile();
@@ -211,6 +213,7 @@ class CdxFile {
     // With exclusive use (the table is open exclusively) no other process touches the file:
     // the index lock is not taken, the cache is never dropped, and changed pages are written
     // by write_through (or when many have gathered) rather than at the end of each write lock.
+    // Nor is the header's change counter watched: the first page is not mapped for it.
     void set_exclusive(bool on) { exclusive_ = on; }
     bool exclusive() const { return exclusive_; }
 

@@ -823,8 +823,7 @@ uint64_t CdxOrder::key_no_locked(uint32_t recno) {
 
 std::unique_ptr<CdxBag> CdxBag::open(Table& table, const std::string& path, bool structural) {
     std::unique_ptr<CdxBag> b(new CdxBag(table));
-    b->file_ = CdxFile::open(path, table.read_only());
-    b->file_->set_exclusive(table.exclusive());
+    b->file_ = CdxFile::open(path, table.read_only(), table.exclusive());
     b->structural_ = structural;
     b->sync_orders();
     b->take_spare_written();
@@ -874,6 +873,9 @@ void CdxBag::take_spare_written() {
 }
 
 void CdxBag::sync_orders() {
+    // One read lock for the whole list of tags (each look at it would take and give back its
+    // own): the tags as one state of the file shows them.
+    CdxFile::ReadLock lk(*file_);
     forget_written();
     key_spans_ready_ = false;
     std::vector<std::unique_ptr<CdxOrder>> fresh;

@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+
+#include "platform/db/kept_maps.h"
 
 namespace platform::db {
 
@@ -69,22 +72,34 @@ bool guarded(F f) {
 }  // namespace
 
 void RecordMap::reset() {
-    if (base_) ::munmap(const_cast<char*>(base_), len_);
+    give_back_mapping(base_);
     base_ = nullptr;
-    len_ = 0;
+    len_ = size_ = 0;
 }
 
 bool RecordMap::reach(int fd, uint64_t end) {
-    if (base_ && end <= len_) return true;
+    if (base_ && end <= size_) return true;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<uint64_t>(st.st_size) < end)
         return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (base_ && size <= len_) {
+        // Grown within the room: the pages past the old end show in the same mapping.
+        size_ = size;
+        return true;
+    }
     take_bus_signal();
     reset();
-    void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    if (m == MAP_FAILED) return false;
-    base_ = static_cast<const char*>(m);
-    len_ = static_cast<size_t>(st.st_size);
+    // A quarter more, at least 1 MB more, in whole pages: the room costs address space only.
+    constexpr size_t kMinRoom = size_t{1} << 20;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t len = (size + std::max(size / 4, kMinRoom) + page - 1) / page * page;
+    size_t got = 0;
+    const char* m = take_mapping(fd, len, &got);
+    if (!m) return false;
+    base_ = m;
+    len_ = got;
+    size_ = size;
     return true;
 }
 

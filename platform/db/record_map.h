@@ -3,7 +3,9 @@
 // local disk file system a mapping shows every station's write the moment the write returns;
 // on a network file system it does not, so the table asks for one only on a local disk.
 //
-// The view covers the file as long as it was when last mapped and grows with the file. A byte
+// The view covers the file as long as it was when last mapped and grows with the file: it is
+// mapped with room beyond the file's end, so that a file growing by appends is still covered
+// by the same mapping (only the size is asked again), not mapped anew each time. A byte
 // the file no longer holds (cut short under the view by a program that ignores the locks) is
 // not given: the read reports it, as a read of the file past its end would.
 #pragma once
@@ -36,7 +38,8 @@ class RecordMap {
     template <class F>
     bool copy(int fd, uint64_t end, F f);
     const char* base_ = nullptr;
-    size_t len_ = 0;
+    size_t len_ = 0;   // the mapping's length (the room beyond the file's end included)
+    size_t size_ = 0;  // how far the file reached when last asked (at most len_)
 };
 
 }  // namespace platform::db

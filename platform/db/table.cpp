@@ -529,8 +529,12 @@ bool Table::read_stored(uint32_t recno, char* out) {
         return true;
     }
     const uint64_t at = offset_of(recno);
-    if (mapped_reads() && map_.read(fd_, at, rl, out)) return true;
+    if (read_viewed(out, rl, at)) return true;
     return pread_upto(out, rl, at) == rl;
+}
+
+bool Table::read_viewed(char* out, size_t n, uint64_t at) {
+    return mapped_reads() && map_.read(fd_, at, n, out);
 }
 
 bool Table::mapped_reads() {
@@ -613,7 +617,8 @@ void Table::load(uint32_t recno) {
             // back, so the next long one does not clear it all again.
             const size_t bytes = static_cast<size_t>(n) * rl;
             if (cache_.size() < bytes) cache_.resize(bytes);
-            pread_all(cache_.data(), bytes, offset_of(recno));
+            const uint64_t at = offset_of(recno);
+            if (!read_viewed(cache_.data(), bytes, at)) pread_all(cache_.data(), bytes, at);
             cache_first_ = recno;
             cache_count_ = n;
         }

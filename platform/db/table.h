@@ -298,6 +298,9 @@ class Table {
     RecordMap map_;
     int8_t local_disk_ = -1;
     bool mapped_reads();
+    // The n bytes at `at` read through the view, where there is one and it reaches them (false:
+    // a read call is to read them).
+    bool read_viewed(char* out, size_t n, uint64_t at);
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
         return h_.header_length + uint64_t(recno - 1) * h_.record_length;

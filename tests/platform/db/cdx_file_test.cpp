@@ -355,6 +355,58 @@ TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
     }
 }
 
+// The first page of a shared index stays mapped past its close and is taken up again when the
+// same file opens. A file opened again is seen as it is now: changed through another handle
+// in between, or removed and made anew under the same name; and with more files closed than
+// the mappings kept unused, each file is still its own.
+TEST(CdxHeadMap, AFileOpenedAgainIsSeenAsItIsNow) {
+    TempDir dir;
+    constexpr int kFiles = 12;
+    auto path = [&](int i) { return dir / ("f" + std::to_string(i) + ".cdx"); };
+    auto key = [](int i, int round) {
+        std::string k = "K" + std::to_string(i) + "-" + std::to_string(round);
+        k.resize(10, ' ');
+        return k;
+    };
+    std::map<int, std::vector<Entry>> model;
+    for (int i = 0; i < kFiles; ++i) {
+        auto f = CdxFile::create(path(i));
+        f->add_tag({"K", "K", "", CdxKeyType::Character, 10});
+        ASSERT_TRUE(f->find_tag("K")->insert(key(i, 0), 1));
+        model[i] = {{key(i, 0), 1}};
+    }
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < kFiles; ++i) {
+            {
+                // Read, then closed: its mapping is kept unused.
+                auto r = CdxFile::open(path(i));
+                ASSERT_EQ(walk(*r->find_tag("K")), model[i]) << "file " << i;
+            }
+            if ((i + round) % 3 == 0) {
+                std::filesystem::remove(path(i));
+                auto f = CdxFile::create(path(i));
+                f->add_tag({"K", "K", "", CdxKeyType::Character, 10});
+                ASSERT_TRUE(f->find_tag("K")->insert(key(i, round), 7));
+                model[i] = {{key(i, round), 7}};
+            } else {
+                auto w = CdxFile::open(path(i));
+                const uint32_t recno = static_cast<uint32_t>(model[i].size() + 1);
+                ASSERT_TRUE(w->find_tag("K")->insert(key(i, round), recno));
+                model[i].push_back({key(i, round), recno});
+                std::sort(model[i].begin(), model[i].end());
+            }
+        }
+        // Every file again, two handles at a time, one of them held open meanwhile.
+        auto held = CdxFile::open(path(0));
+        for (int i = 0; i < kFiles; ++i) {
+            auto r = CdxFile::open(path(i));
+            EXPECT_EQ(walk(*r->find_tag("K")), model[i]) << "file " << i;
+        }
+        EXPECT_EQ(walk(*held->find_tag("K")), model[0]);
+    }
+}
+
 // A step along the leaf chain moves the tag's hint to the leaf stepped to, with the way down
 // when both leaves hang from one parent page. Changes made where a walk stands (a key put in
 // next to the entry reached, in the walk's direction, or the entry reached taken out) land in

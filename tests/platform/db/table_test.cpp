@@ -1015,7 +1015,8 @@ TEST(Table, StoredViewIsWhatStandingOnTheRecordReads) {
 // then its lots): every record is the one stored, however long the walk, and once a walk has
 // gone that far the next landing takes its whole walk in one read of the file (a long walk in
 // reads that grow); landings that are not walked read one record each. Exclusive use and shared
-// use under the file lock read ahead alike.
+// use under the file lock read ahead alike; on a local disk the shared read-ahead is read
+// through the view of the file, with no read call.
 TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
     TempFolder dir;
     const std::string p = dir.file("lots.dbf");
@@ -1032,11 +1033,20 @@ TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
         uint32_t walk;   // records looked at from the landing on, the landing's own included
         uint64_t reads;  // file reads of each landing and its walk, after the first two
     } cases[] = {{1, 1}, {5, 1}, {40, 1}, {200, 2}};
-    for (const bool exclusive : {true, false}) {
+    const struct {
+        const char* name;
+        bool exclusive, views;
+    } uses[] = {{"exclusive", true, false}, {"shared, read calls", false, false},
+                {"shared, through the view", false, true}};
+    struct ViewsBack {
+        ~ViewsBack() { set_file_views(true); }
+    } views_back;
+    for (const auto& use : uses) {
+        set_file_views(use.views);
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(c.walk) + (exclusive ? " exclusive" : " shared"));
-            auto t = Table::open(p, {.exclusive = exclusive});
-            if (!exclusive) {
+            SCOPED_TRACE(std::to_string(c.walk) + " " + use.name);
+            auto t = Table::open(p, {.exclusive = use.exclusive});
+            if (!use.exclusive) {
                 ASSERT_TRUE(t->lock_file());
             }
             for (uint32_t landing = 1; landing + c.walk <= kRecords; landing += kApart) {
@@ -1046,7 +1056,7 @@ TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
                     ASSERT_EQ(t->get(0).num(), static_cast<double>(r));
                 }
                 if (landing > 2 * kApart) {
-                    EXPECT_EQ(table_file_reads() - before, c.reads) << landing;
+                    EXPECT_EQ(table_file_reads() - before, use.views ? 0 : c.reads) << landing;
                 }
             }
         }

@@ -1,0 +1,88 @@
+#include "platform/db/kept_maps.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform::db {
+
+namespace {
+
+class KeptMaps {
+  public:
+    // Never destroyed: files closed at the end of the process give their mappings back.
+    static KeptMaps& get() {
+        static KeptMaps* maps = new KeptMaps;
+        return *maps;
+    }
+
+    const char* take(int fd, size_t len, size_t* got) {
+        struct stat st {};
+        if (len == 0 || ::fstat(fd, &st) != 0) return nullptr;
+        std::lock_guard<std::mutex> lock(mu_);
+        for (auto it = maps_.begin(); it != maps_.end(); ++it) {
+            if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
+            if (it->len >= len) {
+                ++it->users;
+                *got = it->len;
+                return it->map;
+            }
+            if (it->users == 0) {
+                // Too short for the file as it has grown: made anew below.
+                ::munmap(it->map, it->len);
+                maps_.erase(it);
+                break;
+            }
+        }
+        void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
+        if (m == MAP_FAILED) return nullptr;
+        maps_.push_back({st.st_dev, st.st_ino, static_cast<char*>(m), len, 1, 0});
+        *got = len;
+        return static_cast<const char*>(m);
+    }
+
+    void give_back(const char* map) {
+        std::lock_guard<std::mutex> lock(mu_);
+        size_t idle = 0;
+        for (Entry& e : maps_) {
+            if (e.map == map && --e.users == 0) e.last_used = ++clock_;
+            if (e.users == 0) ++idle;
+        }
+        if (idle <= kIdle) return;
+        auto oldest = maps_.end();
+        for (auto it = maps_.begin(); it != maps_.end(); ++it)
+            if (it->users == 0 && (oldest == maps_.end() || it->last_used < oldest->last_used))
+                oldest = it;
+        ::munmap(oldest->map, oldest->len);
+        maps_.erase(oldest);
+    }
+
+  private:
+    static constexpr size_t kIdle = 8;
+    struct Entry {
+        dev_t dev;
+        ino_t ino;
+        char* map;
+        size_t len;
+        int users;
+        uint64_t last_used;
+    };
+    std::mutex mu_;
+    std::vector<Entry> maps_;
+    uint64_t clock_ = 0;
+};
+
+}  // namespace
+
+const char* take_mapping(int fd, size_t len, size_t* got) {
+    return KeptMaps::get().take(fd, len, got);
+}
+
+void give_back_mapping(const char* map) {
+    if (map) KeptMaps::get().give_back(map);
+}
+
+}  // namespace platform::db

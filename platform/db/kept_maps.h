@@ -1,0 +1,22 @@
+// Read-only shared mappings of whole files or their first pages (the views of table files, the
+// index files' heads), kept by the process past the closing of their file. Unmapping costs
+// every processor running a thread of the process a pause (its address translations are
+// dropped), and the tables a piece of work opens and closes again and again map the same
+// files each time: a file opened again takes up the mapping its last opening left. While it is
+// mapped a file cannot hand its inode number on to another file, so a mapping found by device
+// and inode is of the very file open now, and shows what that file holds now.
+#pragma once
+
+#include <cstddef>
+
+namespace platform::db {
+
+// A mapping of the first `len` bytes (at least) of the file open as fd, for reading only; its
+// length goes to *got. nullptr when none can be had (nothing to give back then).
+const char* take_mapping(int fd, size_t len, size_t* got);
+// A mapping from take_mapping given back: kept for the next opening of its file while only
+// a few mappings are unused (the one unused longest is undone first; a removed file's room on
+// the disk comes free when its mapping goes).
+void give_back_mapping(const char* map);
+
+}  // namespace platform::db

@@ -1,0 +1,81 @@
+// The view of a table file: it gives the bytes the file holds now while the file grows (within
+// the room mapped beyond its end and past it), and a byte the file no longer holds is refused,
+// not read, after the file was cut short under the view, and read again once the file holds it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/record_map.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+// The byte the test writes at offset i, generation g (so that a rewrite shows).
+char byte_at(uint64_t i, int g) {
+    return static_cast<char>('a' + (i * 7 + g) % 26);
+}
+
+void write_bytes(int fd, uint64_t from, uint64_t to, int g) {
+    std::string s;
+    for (uint64_t i = from; i < to; ++i) s.push_back(byte_at(i, g));
+    ASSERT_EQ(::pwrite(fd, s.data(), s.size(), static_cast<off_t>(from)),
+              static_cast<ssize_t>(s.size()));
+}
+
+// What the view gives for the n bytes at off; "-" when it refuses them.
+std::string viewed(RecordMap& m, int fd, uint64_t off, size_t n) {
+    std::string out(n, '\0');
+    return m.read(fd, off, n, out.data()) ? out : "-";
+}
+
+std::string expected(uint64_t off, size_t n, int g) {
+    std::string s;
+    for (uint64_t i = off; i < off + n; ++i) s.push_back(byte_at(i, g));
+    return s;
+}
+
+TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
+    TempFolder dir;
+    const std::string path = dir.file("t.dbf");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    constexpr uint64_t kPage = 4096, kBig = 3 << 20;
+    write_bytes(fd, 0, 2 * kPage, 0);
+    RecordMap m;
+    EXPECT_EQ(viewed(m, fd, 100, 10), expected(100, 10, 0));
+    // Past the end: refused, however far the mapping reaches.
+    EXPECT_EQ(viewed(m, fd, 2 * kPage - 5, 10), "-");
+    // Grown a little (within the mapping), then far (past it): the new bytes are given.
+    write_bytes(fd, 2 * kPage, 3 * kPage, 0);
+    EXPECT_EQ(viewed(m, fd, 2 * kPage - 5, 10), expected(2 * kPage - 5, 10, 0));
+    write_bytes(fd, 3 * kPage, kBig, 0);
+    EXPECT_EQ(viewed(m, fd, kBig - 10, 10), expected(kBig - 10, 10, 0));
+    // A change of bytes already seen shows at once.
+    write_bytes(fd, 0, kPage, 1);
+    EXPECT_EQ(viewed(m, fd, 100, 10), expected(100, 10, 1));
+    // Cut short under the view: what the file lost is refused, what it holds is given; once
+    // it grows again the new bytes are given.
+    ASSERT_EQ(::ftruncate(fd, 2 * kPage), 0);
+    EXPECT_EQ(viewed(m, fd, 5 * kPage, 10), "-");
+    EXPECT_EQ(viewed(m, fd, kBig - 10, 10), "-");
+    EXPECT_EQ(viewed(m, fd, 100, 10), expected(100, 10, 1));
+    write_bytes(fd, 2 * kPage, 6 * kPage, 2);
+    EXPECT_EQ(viewed(m, fd, 5 * kPage, 10), expected(5 * kPage, 10, 2));
+    char marks[3] = {};
+    const uint64_t offs[3] = {0, 5 * kPage, 6 * kPage};
+    EXPECT_FALSE(m.bytes_at(fd, offs, 3, marks));
+    ASSERT_TRUE(m.bytes_at(fd, offs, 2, marks));
+    EXPECT_EQ(marks[0], byte_at(0, 1));
+    EXPECT_EQ(marks[1], byte_at(5 * kPage, 2));
+    m.reset();
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace platform::db
