@@ -45,8 +45,7 @@ void read_mapped_head(const volatile void* map, unsigned char* h) {
 
 }  // namespace
 
-std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only,
-                                       bool exclusive) {
+std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only, bool exclusive) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
     f->read_only_ = read_only;

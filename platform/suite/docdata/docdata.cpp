@@ -103,8 +103,7 @@ void closedoddane() {
 namespace {
 
 // Stores the datum; `durable`: forced to disk before its lock is given back, else only written.
-bool store_datum(std::string_view odnosnik, std::string_view rodzaj, const Value& x,
-                 bool durable) {
+bool store_datum(std::string_view odnosnik, std::string_view rodzaj, const Value& x, bool durable) {
     bool found = false;
     db::WorkArea* w = find_datum(odnosnik, rodzaj, found);
     if (!w) return false;
@@ -187,6 +186,13 @@ db::Table* HeldStore::table() const {
     if (!written_) return nullptr;
     db::WorkArea* w = db::areas().find(kAlias);
     return w ? &w->table() : nullptr;
+}
+
+HeldStore::~HeldStore() {
+    try {
+        release();
+    } catch (...) {
+    }
 }
 
 void HeldStore::release() {

@@ -31,16 +31,20 @@ bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x);
 // The store held open for a caller that forces what was written to it together with its own
 // tables, and only then lets the store go (closing it when the store was opened for it).
 class HeldStore {
-public:
+  public:
     HeldStore() = default;
     HeldStore(const HeldStore&) = delete;
     HeldStore& operator=(const HeldStore&) = delete;
-    ~HeldStore() { release(); }
+    // A store still held here is let go on a way out by an exception: a failure to close it
+    // then is not told over the one on its way (what the datum needed is written again by the
+    // recovery that replays the headers).
+    ~HeldStore();
     // The store's table when a datum written to it waits to be forced; null otherwise.
     db::Table* table() const;
+    // Closes the store when it was opened for it; a failure to close is thrown.
     void release();
 
-private:
+  private:
     friend bool osp_zapisz(std::string_view odnosnik, HeldStore* held);
     bool open_ = false;
     bool written_ = false;
