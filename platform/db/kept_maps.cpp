@@ -19,9 +19,8 @@ class KeptMaps {
         return *maps;
     }
 
-    const char* take(int fd, size_t len, size_t* got) {
-        struct stat st {};
-        if (len == 0 || ::fstat(fd, &st) != 0) return nullptr;
+    const char* take(int fd, const struct stat& st, size_t len, size_t* got) {
+        if (len == 0) return nullptr;
         std::lock_guard<std::mutex> lock(mu_);
         for (auto it = maps_.begin(); it != maps_.end(); ++it) {
             if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
@@ -78,7 +77,13 @@ class KeptMaps {
 }  // namespace
 
 const char* take_mapping(int fd, size_t len, size_t* got) {
-    return KeptMaps::get().take(fd, len, got);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return nullptr;
+    return take_mapping(fd, st, len, got);
+}
+
+const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got) {
+    return KeptMaps::get().take(fd, st, len, got);
 }
 
 void give_back_mapping(const char* map) {

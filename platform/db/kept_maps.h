@@ -7,6 +7,8 @@
 // and inode is of the very file open now, and shows what that file holds now.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 
 namespace platform::db {
@@ -14,6 +16,8 @@ namespace platform::db {
 // A mapping of the first `len` bytes (at least) of the file open as fd, for reading only; its
 // length goes to *got. nullptr when none can be had (nothing to give back then).
 const char* take_mapping(int fd, size_t len, size_t* got);
+// The same for a caller that has just asked the file's status (st), which is not asked again.
+const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got);
 // A mapping from take_mapping given back: kept for the next opening of its file while only
 // a few mappings are unused (the one unused longest is undone first; a removed file's room on
 // the disk comes free when its mapping goes).

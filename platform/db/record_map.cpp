@@ -95,7 +95,7 @@ bool RecordMap::reach(int fd, uint64_t end) {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t len = (size + std::max(size / 4, kMinRoom) + page - 1) / page * page;
     size_t got = 0;
-    const char* m = take_mapping(fd, len, &got);
+    const char* m = take_mapping(fd, st, len, &got);
     if (!m) return false;
     base_ = m;
     len_ = got;
