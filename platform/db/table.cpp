@@ -523,11 +523,15 @@ void Table::stand_on_phantom() {
 }
 
 bool Table::read_stored(uint32_t recno, char* out) {
-    const size_t rl = h_.record_length;
     if (const char* held = held_record(recno)) {
-        std::memcpy(out, held, rl);
+        std::memcpy(out, held, h_.record_length);
         return true;
     }
+    return read_from_file(recno, out);
+}
+
+bool Table::read_from_file(uint32_t recno, char* out) {
+    const size_t rl = h_.record_length;
     const uint64_t at = offset_of(recno);
     if (read_viewed(out, rl, at)) return true;
     return pread_upto(out, rl, at) == rl;
@@ -551,6 +555,14 @@ std::string_view Table::stored_view(uint32_t recno) {
         return std::string_view(pending_).substr((recno - pending_first_) * rl, rl);
     // The same sources load takes the record from, in the same order.
     if (!(exclusive_ || locks_->sole_file_lock())) return {};
+    if (mapped_reads()) {
+        // The one record copied out of the view, as load reads it: a copy, so that nothing
+        // looks into the mapping outside a guarded read (a file cut short under the view), nor
+        // after the view is mapped anew. A record the view does not give is left to load.
+        seen_.resize(rl);
+        return read_viewed(seen_.data(), rl, offset_of(recno)) ? std::string_view(seen_)
+                                                               : std::string_view();
+    }
     if (!exclusive_ && cache_epoch_ != locks_->epoch()) return {};
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_) {
         reached(recno);
@@ -568,7 +580,10 @@ void Table::load(uint32_t recno) {
     // Exclusive use, or shared use under a file lock that no other table of this process
     // shares: nobody else changes records, so records are read ahead and kept. A window read
     // under an earlier lock (or before another use of the file came and went) is dropped.
-    const bool buffered = exclusive_ || locks_->sole_file_lock();
+    // Shared use through a view of the file reads the one record from the view whatever the
+    // locks: the view shows every write the moment it is made, so a copy of more records than
+    // the one asked for, or of records read before, would save nothing.
+    const bool buffered = exclusive_ || (locks_->sole_file_lock() && !mapped_reads());
     if (!exclusive_ && buffered && cache_epoch_ != locks_->epoch()) {
         cache_count_ = 0;
         cache_epoch_ = locks_->epoch();
@@ -625,7 +640,7 @@ void Table::load(uint32_t recno) {
         reached(recno);
         std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
         if (!exclusive_) keep_record(recno, buf_);
-    } else if (!read_stored(recno, buf_.data())) {
+    } else if (!read_from_file(recno, buf_.data())) {
         // The file was cut short under us (another station emptied it): end of file.
         record_count();
         if (recno > count_) {
@@ -1456,10 +1471,11 @@ void Table::note_stored(uint32_t recno, std::string_view bytes, bool held_before
         std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
     if (!exclusive_) {
         // What this process wrote under its sole file lock is what the file holds until the
-        // lock goes; anything else drops the kept records.
-        if (!locks_->sole_file_lock())
-            kept_.clear();
-        else if (!(held_before && kept_epoch_ == locks_->epoch() && kept_.find(recno)))
+        // lock goes; anything else drops the kept records. A table read through the view keeps
+        // none (the view shows the write): what was kept before it read so goes.
+        if (!locks_->sole_file_lock() || mapped_reads()) {
+            if (!kept_.empty()) kept_.clear();
+        } else if (!(held_before && kept_epoch_ == locks_->epoch() && kept_.find(recno)))
             keep_record(recno, bytes);
     }
     if (recno <= marks_count_) set_mark_bit(marks_, recno - 1, bytes[0] == kDeletedMark);

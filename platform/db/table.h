@@ -11,7 +11,8 @@
 // lock reads the current record again, so that a change starts from what is stored. Exclusive
 // use buffers reads and appends; shared use under a file lock that only this table holds in
 // the process reads ahead too and keeps what it read and wrote (nobody else can change a record
-// meanwhile).
+// meanwhile), unless the file is read through a view of it (a local disk): a read there copies
+// the one record asked for out of the view.
 #pragma once
 
 #include <cstdint>
@@ -109,10 +110,11 @@ class Table {
     // the records in file order, those near each other in one read.
     uint64_t count_undeleted(std::vector<uint32_t>& recnos);
     // The bytes of record recno as standing on it would read them, when this table holds them
-    // in memory already (held or pending records, the read-ahead window, the kept records),
-    // without moving to it, reading the file or counting a read; empty when only the file
-    // has them, or while the current record has a change not written yet. Valid until the
-    // table next moves, reads or writes.
+    // in memory already (held or pending records, the read-ahead window, the kept records) or,
+    // under a sole file lock, has a view of the file that gives them, without moving to it, a
+    // read call or counting a read; empty when only a read of the file has them, or while the
+    // current record has a change not written yet. Valid until the table next moves, reads or
+    // writes, or is asked for another record this way.
     std::string_view stored_view(uint32_t recno);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
@@ -239,7 +241,10 @@ class Table {
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
     void load(uint32_t recno);
+    // Record recno as stored: held, else read from the file (through the view where there is
+    // one); false when the file ends before the record does.
     bool read_stored(uint32_t recno, char* out);
+    bool read_from_file(uint32_t recno, char* out);
     void refresh_after_lock();
     void stand_on_phantom();
     void write_record(uint32_t recno, std::string_view old_image, std::string_view new_image);
@@ -347,10 +352,12 @@ class Table {
         if (!dirty_)
             for (auto& b : bags_) b->before_change();
     }
-    std::string_view shown_;         // an image shown instead of buf_ (ShownImage)
+    std::string_view shown_;  // an image shown instead of buf_ (ShownImage)
+    std::string seen_;        // a record stored_view copied out of the view of the file
 
     // Exclusive use: appended records not yet written. Exclusive use and shared use under a
-    // sole file lock: a read-ahead window (in shared use valid while the locks' epoch stays).
+    // sole file lock without a view of the file: a read-ahead window (in shared use valid while
+    // the locks' epoch stays).
     std::string pending_;
     uint32_t pending_first_ = 0;
     uint32_t pending_count_ = 0;
@@ -370,9 +377,9 @@ class Table {
         if (recno > walk_end_) walk_end_ = recno;
     }
 
-    // Shared use under a sole file lock: every record read or written while the locks' epoch
-    // stays, so a record looked at again (a jump back, the old image a write gives the
-    // indexes) costs no second read of the file.
+    // Shared use under a sole file lock without a view of the file: every record read or
+    // written while the locks' epoch stays, so a record looked at again (a jump back, the old
+    // image a write gives the indexes) costs no second read of the file.
     // The kept records live in one block with an open-addressed index of their numbers, so
     // keeping one costs no allocation and forgetting them all costs no walk. Records new to
     // the block are placed one after another, in the order they come, in pieces of a fixed
