@@ -218,10 +218,27 @@ TEST_F(TwoStations, ALockReadsTheRecordAgainSoNoChangeIsLost) {
     EXPECT_EQ(other.wait(), 0);
 }
 
-// Under a file lock that only this table holds in the process, records are read ahead; what
-// another station (or another area of this process) wrote before the lock is never served
-// from an older window.
-TEST_F(TwoStations, ReadAheadUnderAFileLockNeverServesAnOlderRecord) {
+// Two stations on a table read through a view of the file (true) or by read calls (false,
+// as on a network file system).
+class TwoStationsReading : public TwoStations, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        set_file_views(GetParam());
+        TwoStations::SetUp();
+    }
+    void TearDown() override {
+        TwoStations::TearDown();
+        set_file_views(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ViewsAndReadCalls, TwoStationsReading, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "View" : "ReadCalls"; });
+
+// Under a file lock that only this table holds in the process, records are read ahead (or read
+// through the view); what another station (or another area of this process) wrote before the
+// lock is never served from an older window.
+TEST_P(TwoStationsReading, ReadAheadUnderAFileLockNeverServesAnOlderRecord) {
     Station other([&](Station& s) {
         auto t = Table::open(path);
         for (int round = 1;; ++round) {
@@ -274,9 +291,9 @@ TEST_F(TwoStations, ReadAheadUnderAFileLockNeverServesAnOlderRecord) {
 }
 
 // Under a file lock that only this table holds in the process, a record read or written once
-// is kept: looking at it again reads nothing from the file. What another station wrote between
-// two locks is never served from what was kept under the first.
-TEST_F(TwoStations, RecordsKeptUnderAFileLockNeverServeAnOlderRecord) {
+// is kept (or read through the view): looking at it again takes no read call. What another
+// station wrote between two locks is never served from what was kept under the first.
+TEST_P(TwoStationsReading, RecordsKeptUnderAFileLockNeverServeAnOlderRecord) {
     Station other([&](Station& s) {
         auto t = Table::open(path);
         for (int round = 1;; ++round) {

@@ -38,6 +38,15 @@ Date ymd(int y, int m, int d) {
     return make_date(y, m, d);
 }
 
+// While it lives, shared tables are read through a view of the file (on) or by read calls
+// (off, as on a network file system); views are used again after it.
+struct FileViews {
+    explicit FileViews(bool on) { set_file_views(on); }
+    ~FileViews() { set_file_views(true); }
+    FileViews(const FileViews&) = delete;
+    FileViews& operator=(const FileViews&) = delete;
+};
+
 // Writes three records: the second deleted, the third without a memo.
 void fill_three(Table& t) {
     ASSERT_TRUE(t.append_blank());
@@ -347,48 +356,118 @@ TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
 }
 
 // Under a file lock only this table holds, every record read or written is kept, however many
-// come (the room for them grows as they do): looked at again in any order, each is what was read
-// or last written, and nothing is read from the file.
+// come (the room for them grows as they do), or read through the view of the file: looked at
+// again in any order, each is what was read or last written, and no read call is made.
 TEST(Table, RecordsKeptUnderASoleFileLockStayRightAsTheyGrowInNumber) {
+    for (const bool views : {false, true}) {
+        SCOPED_TRACE(views ? "through the view" : "read calls");
+        const FileViews use(views);
+        TempFolder dir;
+        std::string p = dir.file("k.dbf");
+        Table::create(p, {{"N", 'N', 8, 0}, {"T", 'C', 20, 0}});
+        constexpr uint32_t kRecords = 3000;
+        {
+            auto t = Table::open(p, {.exclusive = true});
+            for (uint32_t r = 1; r <= kRecords; ++r) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value(static_cast<int>(r)));
+            }
+        }
+        auto t = Table::open(p);
+        ASSERT_TRUE(t->lock_file());
+        std::vector<uint32_t> order(kRecords);
+        for (uint32_t i = 0; i < kRecords; ++i) order[i] = i + 1;
+        std::mt19937 rng(7);
+        std::shuffle(order.begin(), order.end(), rng);
+        auto value_at = [&](uint32_t r) {
+            t->go_to(r);
+            return static_cast<uint32_t>(t->get(0).num());
+        };
+        for (uint32_t r : order) ASSERT_EQ(value_at(r), r);
+        for (uint32_t i = 0; i < kRecords; i += 3) {
+            t->go_to(order[i]);
+            t->put(0, Value(static_cast<int>(order[i] + 10000)));
+        }
+        t->go_to(1);
+        const uint64_t reads = table_file_reads();
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<uint32_t> changed;
+        for (uint32_t r : order) {
+            const uint32_t v = value_at(r);
+            ASSERT_TRUE(v == r || v == r + 10000) << r;
+            if (v != r) changed.push_back(r);
+        }
+        EXPECT_EQ(changed.size(), size_t{kRecords / 3});
+        EXPECT_EQ(table_file_reads(), reads);
+        t->unlock_all();
+        for (uint32_t r : changed) ASSERT_EQ(value_at(r), r + 10000) << r;  // read from the file
+    }
+}
+
+// Shared use under the file lock, read through the view of the file: records appended past the
+// room the view was mapped with read as written, looked at or stood on, without a read call; a
+// record looked at stays as it was looked at when the file is cut short under the view (by a
+// program that ignores the locks, count and all), and the records the file lost are past its
+// end: neither looked at nor read.
+TEST(Table, RecordsReadThroughTheViewFollowTheFileGrowingAndCutShort) {
+    const FileViews use(true);
     TempFolder dir;
-    std::string p = dir.file("k.dbf");
-    Table::create(p, {{"N", 'N', 8, 0}, {"T", 'C', 20, 0}});
-    constexpr uint32_t kRecords = 3000;
+    const std::string p = dir.file("v.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 200, 0}});  // 209 bytes a record
+    constexpr uint32_t kFirst = 10, kAll = 12000;  // 2.5 MB: past the room of a 2 KB file's view
     {
         auto t = Table::open(p, {.exclusive = true});
-        for (uint32_t r = 1; r <= kRecords; ++r) {
+        for (uint32_t r = 1; r <= kFirst; ++r) {
             ASSERT_TRUE(t->append_blank());
             t->put(0, Value(static_cast<int>(r)));
         }
     }
     auto t = Table::open(p);
     ASSERT_TRUE(t->lock_file());
-    std::vector<uint32_t> order(kRecords);
-    for (uint32_t i = 0; i < kRecords; ++i) order[i] = i + 1;
-    std::mt19937 rng(7);
-    std::shuffle(order.begin(), order.end(), rng);
-    auto value_at = [&](uint32_t r) {
+    const auto value_at = [&](uint32_t r) {
         t->go_to(r);
         return static_cast<uint32_t>(t->get(0).num());
     };
-    for (uint32_t r : order) ASSERT_EQ(value_at(r), r);
-    for (uint32_t i = 0; i < kRecords; i += 3) {
-        t->go_to(order[i]);
-        t->put(0, Value(static_cast<int>(order[i] + 10000)));
+    for (uint32_t r = 1; r <= kFirst; ++r) ASSERT_EQ(value_at(r), r);
+    for (uint32_t r = kFirst + 1; r <= kAll; ++r) {
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(static_cast<int>(r)));
+        t->put(1, Value(std::string(r % 200, static_cast<char>('a' + r % 26))));
     }
     t->go_to(1);
     const uint64_t reads = table_file_reads();
-    std::shuffle(order.begin(), order.end(), rng);
-    std::vector<uint32_t> changed;
-    for (uint32_t r : order) {
-        const uint32_t v = value_at(r);
-        ASSERT_TRUE(v == r || v == r + 10000) << r;
-        if (v != r) changed.push_back(r);
+    const uint32_t looked[] = {1, kFirst, kFirst + 1, 5000, kAll - 1, kAll};
+    for (const uint32_t r : looked) {
+        SCOPED_TRACE(r);
+        const std::string seen(t->stored_view(r));
+        ASSERT_EQ(seen.size(), t->header().record_length);
+        EXPECT_EQ(value_at(r), r);
+        EXPECT_EQ(seen, std::string(t->image()));
     }
-    EXPECT_EQ(changed.size(), size_t{kRecords / 3});
     EXPECT_EQ(table_file_reads(), reads);
+
+    const uint32_t kept = 100;
+    t->go_to(1);
+    const std::string_view seen = t->stored_view(5000);
+    const std::string before(seen);
+    {
+        const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const char count[4] = {static_cast<char>(kept), 0, 0, 0};
+        EXPECT_EQ(::pwrite(fd, count, 4, 4), 4);
+        const off_t end = t->header().header_length + off_t{kept} * t->header().record_length;
+        EXPECT_EQ(::ftruncate(fd, end + 1), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(std::string(seen), before);
+    EXPECT_TRUE(t->stored_view(5000).empty());
+    EXPECT_TRUE(t->stored_view(kAll).empty());
+    t->go_to(5000);
+    (void)t->image();
+    EXPECT_TRUE(t->phantom());
+    EXPECT_EQ(t->record_count(), kept);
+    EXPECT_EQ(value_at(kept), kept);
     t->unlock_all();
-    for (uint32_t r : changed) ASSERT_EQ(value_at(r), r + 10000) << r;  // read from the file
 }
 
 TEST(Table, WrongTypesAreRefused) {
@@ -1038,11 +1117,8 @@ TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
         bool exclusive, views;
     } uses[] = {{"exclusive", true, false}, {"shared, read calls", false, false},
                 {"shared, through the view", false, true}};
-    struct ViewsBack {
-        ~ViewsBack() { set_file_views(true); }
-    } views_back;
     for (const auto& use : uses) {
-        set_file_views(use.views);
+        const FileViews views(use.views);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.walk) + " " + use.name);
             auto t = Table::open(p, {.exclusive = use.exclusive});
