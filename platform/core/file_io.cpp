@@ -481,6 +481,15 @@ std::atomic<uint64_t> g_write_backs{0};
 
 int start_write_back(int fd) {
     if (fd < 0) return EBADF;
+    {
+        // A file with none of this process's writes since its last forcing has nothing of ours
+        // to send: no thread is woken for it.
+        const KeptIdentity id = identity_of(fd);
+        if (id.regular) {
+            std::lock_guard<std::mutex> g(g_unsynced_mutex);
+            if (g_unsynced.count(id.key) == 0) return 0;
+        }
+    }
     SyncCrew::mine().start_back(fd);
     g_write_backs.fetch_add(1, std::memory_order_relaxed);
     return 0;

@@ -627,12 +627,13 @@ bool zazn_wyk(int nCoWyk) {
     // records, which nothing reads back: those are written here, and the header table's go
     // to the disk with the mark.
     const bool journal = nCoWyk <= kStageComplete;
-    // The journal's files go to the disk together and are forced together.
+    // The journal's files go to the disk together and are forced together: the forcing writes
+    // out what each table holds, in the tables' order, and forces all files at once, so no
+    // write-back is started ahead of it (the forcing would follow it at once).
     std::vector<db::Table*> tables;
     for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
         if (db::WorkArea* w = db::areas().find(alias)) tables.push_back(&w->table());
     if (journal) {
-        for (db::Table* t : tables) t->start_write_back();
         db::force_tables(tables);
     } else {
         for (db::Table* t : tables) t->flush(false);

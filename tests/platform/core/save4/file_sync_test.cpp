@@ -128,6 +128,26 @@ TEST(Save4FileSync, AStartedWriteBackLeavesTheForcingToTheNextSync) {
     EXPECT_EQ(fileio::start_write_back(-1), EBADF);
 }
 
+// A file with nothing of this process's written since its last forcing starts no write-back;
+// a write afterwards makes the next start a real one again.
+TEST(Save4FileSync, AWriteBackOfAFileWithNothingWrittenIsNotStarted) {
+    zel_test::TempDir dir("zel-file-sync");
+    const std::string path = dir.path() + "/t.dat";
+    int a = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(a, 0);
+    fileio::keep_identity(a);
+    ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
+    EXPECT_EQ(flushes(a), 1);
+    const uint64_t started = fileio::write_backs_started();
+    EXPECT_EQ(fileio::start_write_back(a), 0);
+    EXPECT_EQ(fileio::write_backs_started(), started);
+    ASSERT_EQ(fileio::write_at(a, "d", 1, 3), 0);
+    EXPECT_EQ(fileio::start_write_back(a), 0);
+    EXPECT_EQ(fileio::write_backs_started(), started + 1);
+    EXPECT_EQ(flushes(a), 1);
+    fileio::close_file(a);
+}
+
 // The watcher a benchmark sets sees every change in the order it is made, with its file and
 // place; a forcing that has nothing to force is not made, so it is not told either.
 std::vector<std::string>* g_seen_events = nullptr;
