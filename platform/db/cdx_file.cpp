@@ -494,24 +494,26 @@ void CdxFile::flush() {
 }
 
 CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
-    // A leaf changed again is mostly one of the few changed just before (the end of a tag that
-    // grows, the leaf of a record being filled): a handful of images, the oldest one reused.
+    // A leaf changed again is mostly one of those changed just before (the end of a tag that
+    // grows, the leaf of a record being filled, one leaf of each tag of a table whose records
+    // are written one by one): a bounded set of images, the oldest one reused. The page is
+    // looked for alone first; the oldest image is sought only when none is the page's.
     // (An image kept with every leaf in shared use, and one made from the bytes of every leaf
     // read under the write lock, cost more in allocation than their encoding saves.)
     const size_t have = images_.size();
-    size_t slot = have, oldest = 0;
-    for (size_t i = 0; i < have; ++i) {
+    size_t slot = have;
+    for (size_t i = 0; i < have; ++i)
         if (image_offs_[i] == n.off) {
             slot = i;
             break;
         }
-        if (image_used_[i] < image_used_[oldest]) oldest = i;
-    }
     if (slot == have) {
-        if (have < kLeafImages)
+        if (have < kLeafImages) {
             images_.push_back(std::make_unique<CdxLeafImage>());
-        else
-            slot = oldest;
+        } else {
+            slot = static_cast<size_t>(
+                std::min_element(image_used_, image_used_ + have) - image_used_);
+        }
         image_offs_[slot] = n.off;
     }
     image_used_[slot] = ++image_clock_;

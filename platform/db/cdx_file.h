@@ -368,7 +368,7 @@ class CdxFile {
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
     std::vector<unsigned char> stream_;
-    static constexpr size_t kLeafImages = 32;
+    static constexpr size_t kLeafImages = 128;
     std::vector<std::unique_ptr<CdxLeafImage>> images_;
     uint32_t image_offs_[kLeafImages] = {};  // the page each image was last made of
     uint64_t image_used_[kLeafImages] = {};  // when each was last used

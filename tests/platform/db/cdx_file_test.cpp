@@ -566,10 +566,16 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         size_t len;
         uint32_t rec_spread;
         size_t entries;
+        int steps = 6000;
+        int check_every = 5;
+        size_t more_leaves_than = 0;  // the images an index file keeps
     };
+    // The last case grows to more leaves than the file keeps images of, and changes them in
+    // turn, so that images are taken over from other leaves.
     const Case cases[] = {{"text 12", 12, 5000, 3000},
                           {"text 60", 60, 5000, 600},
-                          {"wide records", 20, 0xFFFFFFF0u, 1500}};
+                          {"wide records", 20, 0xFFFFFFF0u, 1500},
+                          {"more leaves than images", 60, 5000, 2400, 12000, 25, 128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -580,7 +586,7 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         std::set<Entry> model;
         const std::string blank(c.len, ' ');
         auto leaves_hold = [&]() { return leaves_on_disk_are_encodings(path, t); };
-        for (int step = 0; step < 6000; ++step) {
+        for (int step = 0; step < c.steps; ++step) {
             const int what = static_cast<int>(rng() % 8);
             if (model.size() < c.entries && what < 5) {
                 uint32_t r = rng() % 60 == 0 ? c.rec_spread - rng() % 16
@@ -600,7 +606,7 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
                 ASSERT_TRUE(t.remove(it->first, it->second));
                 model.erase(it);
             }
-            if (step % 5 == 0) {
+            if (step % c.check_every == 0) {
                 ASSERT_TRUE(leaves_hold()) << "step " << step;
             }
         }
@@ -609,12 +615,14 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
         // Read again from the file, each leaf has the size of its entries from the start.
         f->abandon();
-        for (CdxPos p = t.first(); p.valid();) {
+        size_t leaves = 0;
+        for (CdxPos p = t.first(); p.valid(); ++leaves) {
             const CdxNode& leaf = *p.leaf;
             ASSERT_EQ(leaf.bytes(), leaf.leaf_bytes(0, leaf.size())) << "leaf at " << leaf.off;
             p.idx = static_cast<int>(leaf.size()) - 1;
             t.next(p);
         }
+        EXPECT_GT(leaves, c.more_leaves_than);
     }
 }
 
