@@ -511,8 +511,8 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
         if (have < kLeafImages) {
             images_.push_back(std::make_unique<CdxLeafImage>());
         } else {
-            slot = static_cast<size_t>(
-                std::min_element(image_used_, image_used_ + have) - image_used_);
+            slot = static_cast<size_t>(std::min_element(image_used_, image_used_ + have) -
+                                       image_used_);
         }
         image_offs_[slot] = n.off;
     }

@@ -1115,7 +1115,8 @@ TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
     const struct {
         const char* name;
         bool exclusive, views;
-    } uses[] = {{"exclusive", true, false}, {"shared, read calls", false, false},
+    } uses[] = {{"exclusive", true, false},
+                {"shared, read calls", false, false},
                 {"shared, through the view", false, true}};
     for (const auto& use : uses) {
         const FileViews views(use.views);
