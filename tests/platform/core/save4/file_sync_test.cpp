@@ -28,10 +28,18 @@ int flushes(int fd) {
     return static_cast<int>(fileio::syncs_done() - before);
 }
 
+// A new empty file opened for reading and writing; kept: its descriptor keeps its identity, as
+// a table's does. -1 when it cannot be made.
+int made_file(const std::string& path, bool kept) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0 && kept) fileio::keep_identity(fd);
+    return fd;
+}
+
 TEST(Save4FileSync, AFileIsForcedOnceForEachRunOfWritesWhicheverDescriptorWroteIt) {
     zel_test::TempDir dir("zel-file-sync");
     const std::string path = dir.path() + "/t.dat";
-    int a = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int a = made_file(path, false);
     ASSERT_GE(a, 0);
     ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
     // Written and closed without a flush: another descriptor of the same file forces it.
@@ -66,16 +74,15 @@ TEST(Save4FileSync, AFileIsForcedOnceForEachRunOfWritesWhicheverDescriptorWroteI
 TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
     zel_test::TempDir dir("zel-file-sync");
     const std::string first = dir.path() + "/a.dat", second = dir.path() + "/b.dat";
-    int a = ::open(first.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int a = made_file(first, true);
     ASSERT_GE(a, 0);
-    fileio::keep_identity(a);
     ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
     EXPECT_EQ(flushes(a), 1);
     EXPECT_EQ(flushes(a), 0);
     ASSERT_EQ(fileio::write_at(a, "d", 1, 3), 0);  // left unforced at the close
     fileio::close_file(a);
     // Another file under the same number, not kept: its writes are its own.
-    int b = ::open(second.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int b = made_file(second, false);
     ASSERT_GE(b, 0);
     if (b != a) {
         ASSERT_EQ(::dup2(b, a), a);
@@ -114,9 +121,8 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
 TEST(Save4FileSync, AStartedWriteBackLeavesTheForcingToTheNextSync) {
     zel_test::TempDir dir("zel-file-sync");
     const std::string path = dir.path() + "/t.dat";
-    int a = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int a = made_file(path, true);
     ASSERT_GE(a, 0);
-    fileio::keep_identity(a);
     ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
     const uint64_t syncs = fileio::syncs_done(), started = fileio::write_backs_started();
     EXPECT_EQ(fileio::start_write_back(a), 0);
@@ -133,9 +139,8 @@ TEST(Save4FileSync, AStartedWriteBackLeavesTheForcingToTheNextSync) {
 TEST(Save4FileSync, AWriteBackOfAFileWithNothingWrittenIsNotStarted) {
     zel_test::TempDir dir("zel-file-sync");
     const std::string path = dir.path() + "/t.dat";
-    int a = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int a = made_file(path, true);
     ASSERT_GE(a, 0);
-    fileio::keep_identity(a);
     ASSERT_EQ(fileio::write_at(a, "abc", 3, 0), 0);
     EXPECT_EQ(flushes(a), 1);
     const uint64_t started = fileio::write_backs_started();
