@@ -632,8 +632,7 @@ void Table::load(uint32_t recno) {
             // back, so the next long one does not clear it all again.
             const size_t bytes = static_cast<size_t>(n) * rl;
             if (cache_.size() < bytes) cache_.resize(bytes);
-            const uint64_t at = offset_of(recno);
-            if (!read_viewed(cache_.data(), bytes, at)) pread_all(cache_.data(), bytes, at);
+            pread_all(cache_.data(), bytes, offset_of(recno));
             cache_first_ = recno;
             cache_count_ = n;
         }

@@ -47,6 +47,15 @@ struct FileViews {
     FileViews& operator=(const FileViews&) = delete;
 };
 
+// Table p filled in exclusive use with records 1..n, each with its number in its first field.
+void append_numbered(const std::string& p, uint32_t n) {
+    auto t = Table::open(p, {.exclusive = true});
+    for (uint32_t r = 1; r <= n; ++r) {
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(static_cast<int>(r)));
+    }
+}
+
 // Writes three records: the second deleted, the third without a memo.
 void fill_three(Table& t) {
     ASSERT_TRUE(t.append_blank());
@@ -366,13 +375,7 @@ TEST(Table, RecordsKeptUnderASoleFileLockStayRightAsTheyGrowInNumber) {
         std::string p = dir.file("k.dbf");
         Table::create(p, {{"N", 'N', 8, 0}, {"T", 'C', 20, 0}});
         constexpr uint32_t kRecords = 3000;
-        {
-            auto t = Table::open(p, {.exclusive = true});
-            for (uint32_t r = 1; r <= kRecords; ++r) {
-                ASSERT_TRUE(t->append_blank());
-                t->put(0, Value(static_cast<int>(r)));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(append_numbered(p, kRecords));
         auto t = Table::open(p);
         ASSERT_TRUE(t->lock_file());
         std::vector<uint32_t> order(kRecords);
@@ -415,13 +418,7 @@ TEST(Table, RecordsReadThroughTheViewFollowTheFileGrowingAndCutShort) {
     const std::string p = dir.file("v.dbf");
     Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 200, 0}});  // 209 bytes a record
     constexpr uint32_t kFirst = 10, kAll = 12000;  // 2.5 MB: past the room of a 2 KB file's view
-    {
-        auto t = Table::open(p, {.exclusive = true});
-        for (uint32_t r = 1; r <= kFirst; ++r) {
-            ASSERT_TRUE(t->append_blank());
-            t->put(0, Value(static_cast<int>(r)));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(append_numbered(p, kFirst));
     auto t = Table::open(p);
     ASSERT_TRUE(t->lock_file());
     const auto value_at = [&](uint32_t r) {
@@ -1101,13 +1098,7 @@ TEST(Table, AWalkAfterALandingIsReadAsFarAsTheWalkBeforeWent) {
     const std::string p = dir.file("lots.dbf");
     Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 400, 0}});  // 409 bytes a record
     constexpr uint32_t kRecords = 6000, kApart = 300;
-    {
-        auto t = Table::open(p, {.exclusive = true});
-        for (uint32_t r = 1; r <= kRecords; ++r) {
-            ASSERT_TRUE(t->append_blank());
-            t->put(0, Value(static_cast<int>(r)));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(append_numbered(p, kRecords));
     const struct {
         uint32_t walk;   // records looked at from the landing on, the landing's own included
         uint64_t reads;  // file reads of each landing and its walk, after the first two
