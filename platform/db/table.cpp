@@ -566,7 +566,7 @@ std::string_view Table::stored_view(uint32_t recno) {
     if (!exclusive_ && cache_epoch_ != locks_->epoch()) return {};
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_) {
         reached(recno);
-        return std::string_view(cache_).substr((recno - cache_first_) * rl, rl);
+        return std::string_view(cache_.get() + (recno - cache_first_) * rl, rl);
     }
     if (exclusive_) return {};
     const char* kept = kept_record(recno);
@@ -631,13 +631,18 @@ void Table::load(uint32_t recno) {
             // The window keeps its memory: a single read after a long one does not give it
             // back, so the next long one does not clear it all again.
             const size_t bytes = static_cast<size_t>(n) * rl;
-            if (cache_.size() < bytes) cache_.resize(bytes);
-            pread_all(cache_.data(), bytes, offset_of(recno));
+            // The window holds nothing until the read is done: a read that fails leaves none.
+            cache_count_ = 0;
+            if (cache_room_ < bytes) {
+                cache_ = std::make_unique_for_overwrite<char[]>(bytes);
+                cache_room_ = bytes;
+            }
+            pread_all(cache_.get(), bytes, offset_of(recno));
             cache_first_ = recno;
             cache_count_ = n;
         }
         reached(recno);
-        std::memcpy(buf_.data(), cache_.data() + (recno - cache_first_) * rl, rl);
+        std::memcpy(buf_.data(), cache_.get() + (recno - cache_first_) * rl, rl);
         if (!exclusive_) keep_record(recno, buf_);
     } else if (!read_from_file(recno, buf_.data())) {
         // The file was cut short under us (another station emptied it): end of file.
@@ -958,17 +963,6 @@ void Table::read_marks(uint32_t on_disk) {
     marks_count_ = on_disk;
 }
 
-std::string_view Table::image() {
-    if (!shown_.empty()) return shown_;
-    if (!loaded_) load(recno_);
-    return buf_;
-}
-
-std::string_view Table::raw(int index) {
-    const Field& f = h_.fields.at(static_cast<size_t>(index));
-    return image().substr(f.offset, static_cast<size_t>(f.length));
-}
-
 Value Table::get(int index) {
     if (index < 0 || index >= field_count())
         throw RuntimeError(
@@ -1079,28 +1073,33 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
     if (batch_ && !locks_->file_locked()) end_batch();
     RecordImage oldi{recno, old_image};
     RecordImage newi{recno, new_image};
+    const auto write = [&] {
+        try {
+            store(recno, new_image);
+        } catch (...) {
+            for (auto& b : bags_) b->write_failed();
+            throw;
+        }
+        modified_ = true;
+    };
     // A write no bag's keys see (most writes of a save) is stored without visiting the bags.
     bool keyed = false;
     for (auto& b : bags_) keyed = keyed || !b->leaves_keys(oldi, newi);
-    if (keyed) {
-        ShownImage show(*this, old_image);
-        run_in_area([&] {
+    if (!keyed) {
+        write();
+        return;
+    }
+    // The bags see the old image, the record is stored, and they see the new one, in the
+    // table's area selected once for the three.
+    run_in_area([&] {
+        {
+            ShownImage show(*this, old_image);
             for (auto& b : bags_) b->before_write(oldi, newi);
-        });
-    }
-    try {
-        store(recno, new_image);
-    } catch (...) {
-        for (auto& b : bags_) b->write_failed();
-        throw;
-    }
-    modified_ = true;
-    if (keyed) {
+        }
+        write();
         ShownImage show(*this, new_image);
-        run_in_area([&] {
-            for (auto& b : bags_) b->after_write(oldi, newi);
-        });
-    }
+        for (auto& b : bags_) b->after_write(oldi, newi);
+    });
 }
 
 void Table::store(uint32_t recno, std::string_view bytes) {
@@ -1467,7 +1466,7 @@ const char* Table::held_record(uint32_t recno) const {
 void Table::note_stored(uint32_t recno, std::string_view bytes, bool held_before) {
     const size_t rl = h_.record_length;
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
-        std::memcpy(cache_.data() + (recno - cache_first_) * rl, bytes.data(), rl);
+        std::memcpy(cache_.get() + (recno - cache_first_) * rl, bytes.data(), rl);
     if (!exclusive_) {
         // What this process wrote under its sole file lock is what the file holds until the
         // lock goes; anything else drops the kept records. A table read through the view keeps

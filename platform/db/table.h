@@ -124,10 +124,17 @@ class Table {
     void set_deleted(bool deleted);
     // The current record's bytes (deletion flag and fields), and a whole-record write of the
     // same length (memo fields keep their own pointers).
-    std::string_view image();
+    std::string_view image() {
+        if (!shown_.empty()) return shown_;
+        if (!loaded_) load(recno_);
+        return buf_;
+    }
     void put_image(std::string_view bytes);
     // The raw bytes of one field of the current record.
-    std::string_view raw(int index);
+    std::string_view raw(int index) {
+        const Field& f = h_.fields.at(static_cast<size_t>(index));
+        return image().substr(f.offset, static_cast<size_t>(f.length));
+    }
 
     // Appends a blank record and stands on it. In shared use the new record is locked (other
     // record locks are released first when release_locks; a lock of the whole table is kept);
@@ -361,7 +368,11 @@ class Table {
     std::string pending_;
     uint32_t pending_first_ = 0;
     uint32_t pending_count_ = 0;
-    std::string cache_;
+    // The window's room (cache_room_ bytes, of which the first cache_count_ records are read):
+    // a window that grows takes new room without clearing it or keeping what it held, as the
+    // read that follows fills what is used.
+    std::unique_ptr<char[]> cache_;
+    size_t cache_room_ = 0;
     uint32_t cache_first_ = 0;
     uint32_t cache_count_ = 0;
     uint64_t cache_epoch_ = 0;

@@ -277,7 +277,7 @@ void WorkArea::drop_relations_to(int child) {
                      relations_.end());
 }
 
-void WorkArea::after_move() {
+void WorkArea::follow_relations() {
     for (const Relation& r : relations_) {
         WorkArea* child = areas().area(r.child);
         if (!child) continue;
@@ -338,8 +338,11 @@ WorkAreas::~WorkAreas() {
     }
 }
 
-WorkAreas& areas() {
+WorkAreas* detail::g_areas = nullptr;
+
+WorkAreas& detail::make_areas() {
     static WorkAreas w;
+    g_areas = &w;
     return w;
 }
 
@@ -484,10 +487,6 @@ void WorkAreas::close_all() {
     }
     current_ = 1;
     if (first) std::rethrow_exception(first);
-}
-
-void WorkAreas::select_area(int area) {
-    current_ = area < 1 ? 1 : area;
 }
 
 int WorkAreas::area_of_alias(std::string_view alias) const {

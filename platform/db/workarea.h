@@ -92,9 +92,13 @@ class WorkArea {
     void recall() { table_->set_deleted(false); }
 
     // After a change of what lies under the pointer (relations, pack, zap).
-    void after_move();
+    void after_move() {
+        if (!relations_.empty()) follow_relations();
+    }
 
   private:
+    // Moves the child areas of the relations to what the current record relates to.
+    void follow_relations();
     uint32_t next_record(uint32_t from);
     uint32_t prev_record(uint32_t from);
     uint32_t first_record();
@@ -114,7 +118,7 @@ class WorkArea {
     std::vector<Relation> relations_;
 };
 
-class WorkAreas : public expr::DataEnvironment {
+class WorkAreas final : public expr::DataEnvironment {
   public:
     WorkAreas();
     ~WorkAreas() override;
@@ -150,7 +154,7 @@ class WorkAreas : public expr::DataEnvironment {
 
     // DataEnvironment
     int current_area() const override { return current_; }
-    void select_area(int area) override;
+    void select_area(int area) override { current_ = area < 1 ? 1 : area; }
     int area_of_alias(std::string_view alias) const override;
     uint64_t area_stamp(int area) const override;
     int field_index(int area, std::string_view name) const override;
@@ -166,8 +170,19 @@ class WorkAreas : public expr::DataEnvironment {
     int current_ = 1;
 };
 
-// The program's work areas, installed as the expression language's data environment.
-WorkAreas& areas();
+namespace detail {
+// The work areas once made (nullptr before), and their making.
+extern WorkAreas* g_areas;
+WorkAreas& make_areas();
+}  // namespace detail
+
+// The program's work areas, installed as the expression language's data environment. Asked
+// many times a record write (every area selection), so it is one load once they exist.
+inline WorkAreas& areas() {
+    if (WorkAreas* w = detail::g_areas) [[likely]]
+        return *w;
+    return detail::make_areas();
+}
 
 // Selects an area for a piece of work and selects back afterwards.
 class AreaGuard {
