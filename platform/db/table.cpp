@@ -433,8 +433,8 @@ void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
         throw FileError(path_, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
 }
 
-void Table::require_writable() const {
-    if (read_only_) throw FileError(path_, "table is open read-only", expr::EG_READONLY);
+void Table::refuse_read_only() const {
+    throw FileError(path_, "table is open read-only", expr::EG_READONLY);
 }
 
 void Table::require_lock(const char* operation) const {

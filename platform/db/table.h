@@ -273,7 +273,11 @@ class Table {
         run_in_area_with([](void* w) { (*static_cast<W*>(w))(); }, &work);
     }
     void run_in_area_with(void (*work)(void* context), void* context);
-    void require_writable() const;
+    void require_writable() const {
+        if (read_only_) [[unlikely]]
+            refuse_read_only();
+    }
+    [[noreturn]] void refuse_read_only() const;
     // Refuses a change of the current record in shared use without a record or file lock.
     void require_lock(const char* operation) const;
     void stamp_today();

@@ -230,8 +230,11 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 }
 
 bool WorkArea::set_order(int n) {
-    if (n < 0 || n > static_cast<int>(table_->order_total())) return false;
-    order_ = table_->order_at(static_cast<size_t>(n));
+    if (n < 0) return false;
+    // One walk of the bags finds the order, or that there are fewer (order_at gives none).
+    Order* o = table_->order_at(static_cast<size_t>(n));
+    if (n > 0 && !o) return false;
+    order_ = o;
     order_no_ = n;
     return true;
 }
@@ -350,11 +353,6 @@ namespace {
 // The areas are the data environment from the start of the run.
 [[maybe_unused]] const bool g_areas_installed = (areas(), true);
 }  // namespace
-
-WorkArea* WorkAreas::area(int number) const {
-    if (number < 1 || number > static_cast<int>(areas_.size())) return nullptr;
-    return areas_[static_cast<size_t>(number - 1)].get();
-}
 
 WorkArea* WorkAreas::find(std::string_view alias) const {
     // The alias trimmed and upper case, compared without making it (asked many times a save).

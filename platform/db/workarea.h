@@ -144,7 +144,11 @@ class WorkAreas final : public expr::DataEnvironment {
     // messages of what failed, for the program to tell.
     std::vector<std::string> close_at_end();
 
-    WorkArea* area(int number) const;  // nullptr when free or out of range
+    // nullptr when free or out of range.
+    WorkArea* area(int number) const {
+        if (number < 1 || number > static_cast<int>(areas_.size())) return nullptr;
+        return areas_[static_cast<size_t>(number - 1)].get();
+    }
     WorkArea* find(std::string_view alias) const;
     WorkArea* current() const { return area(current_); }
     // The current area, or a RuntimeError (EG_NOTABLE) naming the operation.
