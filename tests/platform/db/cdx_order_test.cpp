@@ -111,6 +111,35 @@ TEST_F(GoodsTable, OrdersWalkInKeyOrder) {
     }
 }
 
+// Order numbers run over the structural index's tags and then a second index file's: each
+// number sets its own tag, 0 sets record order, and a number outside them is refused with
+// the order left as it was.
+TEST_F(GoodsTable, OrderNumbersRunOverEveryIndexFile) {
+    WorkArea& w = area();
+    ord_create(w, dir_ / "extra.cdx", {"NAZWA", "NAZWA", "", false, false});
+    ASSERT_EQ(w.order_count(), 6);
+    struct Case {
+        int n;
+        bool taken;
+        const char* tag;  // the order standing after it; nullptr: record order
+    };
+    const std::vector<Case> cases = {
+        {1, true, "KOD"},      {6, true, "NAZWA"},   {5, true, "KODUNI"}, {7, false, "KODUNI"},
+        {0, true, nullptr},    {-1, false, nullptr}, {2, true, "CENA"},   {100, false, "CENA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(w.set_order(c.n), c.taken);
+        if (c.tag) {
+            ASSERT_NE(w.order(), nullptr);
+            EXPECT_EQ(w.order()->name(), c.tag);
+        } else {
+            EXPECT_EQ(w.order(), nullptr);
+            EXPECT_EQ(w.order_number(), 0);
+        }
+    }
+}
+
 // A key range gives the stored keys with their record numbers in stored order, deleted
 // records' keys included, without moving the area or reading a record; the scope plays no
 // part; another station's new key is there at the next call.
