@@ -821,9 +821,18 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         else
             db::encode_field(fd, v, image + fd.offset);
     };
+    // A number into an item field.
+    auto to_num = [&](size_t i, double x) {
+        const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
+        if (db::is_memo_type(fd.type))
+            to(i, Value(x));
+        else
+            db::encode_number_field(fd, x, image + fd.offset);
+    };
     // A field of the item taken from the line's field as it stands: copied as its bytes give it
-    // (a memo field on either side by its value).
+    // (a memo field on either side by its value), from the line's record read once.
     db::Table& lt = tym.table();
+    std::string_view line_image;
     auto copy = [&](size_t i, size_t l) {
         const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
         const int li = line.at[l];
@@ -831,7 +840,8 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         if (db::is_memo_type(fd.type) || db::is_memo_type(lf.type))
             to(i, f(l));
         else
-            db::copy_field(lf, lt.raw(li), fd, image + fd.offset);
+            db::copy_field(lf, line_image.substr(lf.offset, static_cast<size_t>(lf.length)), fd,
+                           image + fd.offset);
     };
     // The amounts: each item field and the line field it comes from.
     static constexpr std::pair<size_t, size_t> kAmounts[] = {
@@ -847,6 +857,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     double nr = 0;
     const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
         image = blank.data();
+        line_image = lt.image();
         to(item_no("data_dok"), V("_data_dok"));
         to(item_no("przeds"), V("p_przds"));
         to(item_no("zaklad"), V("p_zkld"));
@@ -855,7 +866,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         copy(item_no("material"), line_no("material"));
         copy(item_no("ilosc"), line_no("ilosc"));
         if (mode > 11) copy(item_no("old_iloscp"), line_no("old_ilosc"));
-        to(item_no("il_analit"), Value(0));
+        to_num(item_no("il_analit"), 0);
         copy(item_no("cena"), line_no("cena"));
         copy(item_no("ryczalt"), line_no("ryczalt"));
         nr = N("_nr_p") + 1;
@@ -868,12 +879,12 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         if (mode == 14 || mode == 15 || waluta)
             copy(item_no("old_st_oss"), line_no("old_st_oss"));
         else
-            to(item_no("old_st_oss"), Value(0));
+            to_num(item_no("old_st_oss"), 0);
         to(item_no("odl_vat"), Value(" "));
         copy(item_no("grupa"), line_no("grupa"));
         copy(item_no("bon_proc"), line_no("bon_proc"));
         if (waluta) {
-            to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            to_num(item_no("wold_cw"), mode >= 11 ? fn(line_no("old_cw")) : 0.0);
             copy(item_no("wcena_sp"), line_no("cena_sp"));
             copy(item_no("wcena_pobo"), line_no("cena_pobon"));
             if (mode > 11) copy(item_no("wold_kw_po"), line_no("old_kw_pod"));
@@ -881,13 +892,13 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
             copy(item_no("wbonifik_p"), line_no("bonifik_p"));
             copy(item_no("wwartosc_p"), line_no("wartosc_p"));
             copy(item_no("wkw_podatk"), line_no("kw_podatku"));
-            to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
-            for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
+            to_num(item_no("old_cw"), documents::wal2zl(fn(line_no("old_cw"))));
+            for (const auto& [i, l] : kAmounts) to_num(i, documents::wal2zl(fn(l)));
             if (mode > 11)
-                to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
+                to_num(item_no("old_kw_pod"), documents::wal2zl(fn(line_no("old_kw_pod"))));
             copy(item_no("id_st_oss"), line_no("id_st_oss"));
         } else {
-            to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            to_num(item_no("old_cw"), mode >= 11 ? fn(line_no("old_cw")) : 0.0);
             for (const auto& [i, l] : kAmounts) copy(i, l);
             if (mode > 11) copy(item_no("old_kw_pod"), line_no("old_kw_pod"));
             copy(item_no("old_cenasp"), line_no("old_cena"));

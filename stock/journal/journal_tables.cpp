@@ -294,8 +294,8 @@ namespace {
 void append_warehouse_price(std::string& out, double nMag, double price) {
     // A key is built for every stock record copied: a price under a billion is written directly
     // (a price rounded to cents is the double nearest to its cents, so a hundred times it rounds
-    // to them); the warehouse, a whole number, takes str's direct way.
-    out += platform::str(nMag, 3);
+    // to them).
+    append_warehouse(out, nMag);
     if (!(std::fabs(price) < 1e9)) {
         out += platform::str(price, 13, 2);
         return;
@@ -317,6 +317,23 @@ void append_warehouse_price(std::string& out, double nMag, double price) {
 }
 
 }  // namespace
+
+void append_warehouse(std::string& out, double nMag) {
+    // A warehouse number is a whole number of up to three digits: its digits right-aligned in
+    // three places, as str writes them; anything else is written by str.
+    if (!(nMag >= 0 && nMag <= 999 && nMag == std::trunc(nMag))) {
+        out += platform::str(nMag, 3);
+        return;
+    }
+    unsigned n = static_cast<unsigned>(nMag);
+    char digits[3] = {' ', ' ', ' '};
+    int at = 2;
+    do {
+        digits[at--] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    out.append(digits, 3);
+}
 
 std::string warehouse_price_tail(double nMag, double price) {
     std::string out;
@@ -486,7 +503,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         db::Table& jt = j.table();
         std::string image = journal_blank(jt);
         const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
-        db::encode_field(op, Value(kOpAppend), image.data() + op.offset);
+        db::encode_number_field(op, kOpAppend, image.data() + op.offset);
         (*fill)(j, image);
         if (j.append_image(image, false)) {
             copy = j.recno();
@@ -506,14 +523,18 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     } else if (nOperacja == kOpChange) {
         j.set_order(2);
-        std::string key;
-        if (items)
-            key = std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
-                  platform::text::_pl(cMat) +
-                  warehouse_price_tail(nMag, platform::e_round(nCena, 2));
-        else
-            key = given_key.empty() ? stock_copy_key(cOdnFilt, cMat, nMag, nCena)
-                                    : std::string(given_key);
+        // The caller's key as it stands, else the one built here.
+        std::string built;
+        std::string_view key = given_key;
+        if (items) {
+            built = std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
+                    platform::text::_pl(cMat) +
+                    warehouse_price_tail(nMag, platform::e_round(nCena, 2));
+            key = built;
+        } else if (key.empty()) {
+            built = stock_copy_key(cOdnFilt, cMat, nMag, nCena);
+            key = built;
+        }
         // A look-up just made under this key (or under a leading part of it with nothing
         // found) stands for the seek.
         const bool taken = known && (known->whole_key ? key == known->key
@@ -545,13 +566,13 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                     const db::Field& f = master->table().fields()[i];
                     std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
                 }
-                const auto encode = [&](int at, const Value& v) {
+                const auto encode = [&](int at, double v) {
                     const db::Field& f = jt.fields()[static_cast<size_t>(at)];
-                    db::encode_field(f, v, image.data() + f.offset);
+                    db::encode_number_field(f, v, image.data() + f.offset);
                 };
-                encode(tranoper(), Value(kOpChange));
+                encode(tranoper(), kOpChange);
                 encode(own[db::field_slot(kOwnFields, "TRANRECNO")],
-                       Value(static_cast<double>(master->recno())));
+                       static_cast<double>(master->recno()));
                 if (fill) (*fill)(j, image);
                 if (j.append_image(image, false)) {
                     copy = j.recno();
@@ -599,11 +620,10 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     // The quantity's position in the journal's stock table, found once for each table.
     static constexpr std::array<std::string_view, 1> kQuantity = {"ilosc"};
     static db::FieldPositions<kQuantity.size()> quantity_at(kQuantity);
-    const Value quantity(ilosc);
     bool put = false;
     const NewJournalRecord fill = [&](db::WorkArea& j, std::string& image) {
         const db::Field& f = j.table().fields()[static_cast<size_t>(quantity_at.in(j)[0])];
-        db::encode_field(f, quantity, image.data() + f.offset);
+        db::encode_number_field(f, ilosc, image.data() + f.offset);
         put = true;
     };
     if (!rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena, &fill,
@@ -611,7 +631,7 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
         return false;
     if (!put) {
         db::WorkArea& j = journal_area_or_throw("TRANMAG");
-        j.put(quantity_at.in(j)[0], quantity);
+        j.put(quantity_at.in(j)[0], Value(ilosc));
     }
     return true;
 }
