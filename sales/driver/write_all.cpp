@@ -769,6 +769,16 @@ struct Fields {
     Value get(size_t i) const { return w.get(at[i]); }
     double num(size_t i) const { return db::field_num_at(w, at[i]); }
     std::string text(size_t i) const { return db::field_text_at(w, at[i]); }
+    // The field as a logical value (false when it is not one), a logical field read from its
+    // byte as its value reads it.
+    bool log(size_t i) const {
+        const int index = at[i];
+        db::Table& t = w.table();
+        if (t.fields().at(static_cast<size_t>(index)).type != 'L') return get(i).as_log();
+        const std::string_view raw = t.raw(index);
+        const char c = raw.empty() ? ' ' : raw[0];
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
     void put(size_t i, const Value& v) const { w.put(at[i], v); }
 };
 
@@ -959,10 +969,13 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     const auto line = at.of_line(tym);
     std::optional<Fields<kItemFields.size()>> item;
     if (written) item.emplace(at.of_item(jp));
-    const auto from = [&](size_t item_i, size_t line_i) {
-        return item ? item->get(item_i) : line.get(line_i);
+    const auto from_num = [&](size_t item_i, size_t line_i) {
+        return item ? item->num(item_i) : line.num(line_i);
     };
-    const double ilosc = from(item_no("ilosc"), line_no("ilosc")).as_num();
+    const auto from_text = [&](size_t item_i, size_t line_i) {
+        return item ? item->text(item_i) : line.text(line_i);
+    };
+    const double ilosc = from_num(item_no("ilosc"), line_no("ilosc"));
     if (mode == 15) {
         if (ilosc > starsza) {
             set("_typ", Value("rozchod"));
@@ -979,8 +992,8 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     stock::LotContext c;
     c._operacja = T("_typ");
     c._ilosc = mode == 15 && c._operacja == "ujemny_rozchod" ? starsza - ilosc : ilosc - starsza;
-    c._mater = from(item_no("material"), line_no("material")).as_str();
-    c._mag = static_cast<int>(from(item_no("magazyn"), line_no("magazyn")).as_num());
+    c._mater = from_text(item_no("material"), line_no("material"));
+    c._mag = static_cast<int>(from_num(item_no("magazyn"), line_no("magazyn")));
     c._czy_edycja = L("czy_edycja");
     c.poznaminus = mode == 15;
     c.common = common;
@@ -1044,7 +1057,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         } else {
             set("bez_zapisu", Value(true));
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
-                line.num(line_no("old_ilosc")) != 0 && !line.get(line_no("dok_kauc")).as_log()) {
+                line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
                 const double cena = packaging_price(line.num(line_no("cena_sp")),
                                                     line.text(line_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(T("_kontrahent"), line.text(line_no("material")),
@@ -1057,7 +1070,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         if (!line_stock(tym, mode, written, common, at)) return false;
         if (written && lkntopak && !L("sp_ceny")) {
             const auto item = at.of_item(jp);
-            if (item.text(item_no("grupa")) == "o" && !item.get(item_no("dok_kauc")).as_log()) {
+            if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il");
                 const double il = item.num(item_no("ilosc"));
                 const double cena = packaging_price(item.num(item_no("cena_sp")),
@@ -1069,7 +1082,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                     return false;
             }
         }
-        if (!czy_papierosy) czy_papierosy = at.of_line(tym).get(line_no("papierosy")).as_log();
+        if (!czy_papierosy) czy_papierosy = at.of_line(tym).log(line_no("papierosy"));
         select(tym);
     }
     db::WorkArea& jn = area("TRANNAGL");
