@@ -452,7 +452,9 @@ bool analiza_stanow(LotContext& c) {
         lots_prefix = tran_lots_prefix(c._mater, c._mag);
         const bool copies = journal_has_lots_under(lots_prefix);
         walk_copies = copies;
-        const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+        // The enterprise and branch as the save read them for its lot shares, when it did.
+        const std::string przeds = c.common ? c.common->przeds : platform::suite::przeds();
+        const std::string zaklad = c.common ? c.common->zaklad : platform::suite::zaklad();
         if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
             stopped = walk_to_stock(s, f, c._mater, c._mag, przeds, zaklad);
         } else {
