@@ -378,13 +378,18 @@ db::WorkArea* journal_area(std::string_view alias) {
     };
     static Found found[3];
     static size_t next = 0;
+    db::WorkAreas& areas = db::areas();
     for (const Found& f : found) {
-        if (f.area == 0 || f.alias != alias) continue;
-        if (db::areas().area_stamp(f.area) == f.stamp)
-            if (db::WorkArea* w = db::areas().area(f.area)) return w;
+        // The journal's aliases differ in their length or their last letter (TRANNAGL,
+        // TRANPOZ, TRANMAG), looked at before the whole name.
+        if (f.area == 0 || f.alias.size() != alias.size()) continue;
+        if (!alias.empty() && f.alias.back() != alias.back()) continue;
+        if (f.alias != alias) continue;
+        if (areas.area_stamp(f.area) == f.stamp)
+            if (db::WorkArea* w = areas.area(f.area)) return w;
         break;
     }
-    db::WorkArea* w = db::areas().find(alias);
+    db::WorkArea* w = areas.find(alias);
     if (!w || w->table().field_index("TRANSTAT") < 0) return nullptr;
     Found* slot = nullptr;
     for (Found& f : found)
@@ -469,6 +474,38 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
 
 namespace {
 
+// The image of a new journal record is built in a buffer kept from one record to the next (a
+// save appends hundreds); a record built while another one is (a nested call) gets its own.
+class ImageBuffer {
+  public:
+    explicit ImageBuffer(const std::string& blank) : own_(kept().busy ? nullptr : &kept()) {
+        if (own_) {
+            own_->busy = true;
+            own_->bytes.assign(blank);
+        } else {
+            nested_ = blank;
+        }
+    }
+    ~ImageBuffer() {
+        if (own_) own_->busy = false;
+    }
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+    std::string& bytes() { return own_ ? own_->bytes : nested_; }
+
+  private:
+    struct Kept {
+        std::string bytes;
+        bool busy = false;
+    };
+    static Kept& kept() {
+        static Kept k;
+        return k;
+    }
+    Kept* own_;
+    std::string nested_;
+};
+
 // given_key: the copy's key in TRANMAG order 2 as stock_copy_key gives it for these fields,
 // when the caller has built it already (empty: built here). fill: for a new record (operation 7)
 // its fields; for a change, what a copy made from the master's record gets before it is
@@ -501,7 +538,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         // The new record appended at once with its finished image: a blank record with its
         // operation and the caller's fields, as the blank append and the puts would leave it.
         db::Table& jt = j.table();
-        std::string image = journal_blank(jt);
+        ImageBuffer buffer(journal_blank(jt));
+        std::string& image = buffer.bytes();
         const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
         db::encode_number_field(op, kOpAppend, image.data() + op.offset);
         (*fill)(j, image);
@@ -558,7 +596,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                 // number.
                 db::Table& jt = j.table();
                 const std::string& blank = journal_blank(jt);
-                std::string image = blank;
+                ImageBuffer buffer(blank);
+                std::string& image = buffer.bytes();
                 const std::string_view from = master->table().image();
                 std::copy_n(from.data() + 1, master->table().header().record_length - 1,
                             image.data() + 1);
