@@ -210,8 +210,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const auto bytes_of = [](std::string_view record, const db::Field& f) {
         return record.substr(f.offset, static_cast<size_t>(f.length));
     };
-    // The image a numbered record is written with (kept from one record to the next).
-    std::string image;
+    const Value append_op(kOpAppend);
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
@@ -222,8 +221,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         const auto number = [&](int index, const db::Field& f) {
             if (!standing) {
                 if (!stored.empty())
-                    if (const std::optional<double> n = plain_whole(f, bytes_of(stored, f)))
-                        return *n;
+                    if (const std::optional<double> n = plain_whole(f, bytes_of(stored, f))) return *n;
                 j.go_to(r);
                 standing = true;
             }
@@ -232,15 +230,10 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         const int op = static_cast<int>(number(jf.oper, oper));
         if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
             if (!standing) j.go_to(r);
-            // The number and the operation go into the record in one change of its image.
-            db::Table& t = j.table();
-            image.assign(t.image());
-            db::encode_number_field(recno, static_cast<double>(++next),
-                                    image.data() + recno.offset);
-            db::encode_number_field(oper, kOpAppend, image.data() + oper.offset);
-            t.put_image(image);
+            j.put(jf.recno, Value(static_cast<double>(++next)));
+            j.put(jf.oper, append_op);
             // Written now, as the move to the next record would write it.
-            t.flush_record();
+            j.table().flush_record();
             reserved = true;
         }
     }
