@@ -221,7 +221,8 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         const auto number = [&](int index, const db::Field& f) {
             if (!standing) {
                 if (!stored.empty())
-                    if (const std::optional<double> n = plain_whole(f, bytes_of(stored, f))) return *n;
+                    if (const std::optional<double> n = plain_whole(f, bytes_of(stored, f)))
+                        return *n;
                 j.go_to(r);
                 standing = true;
             }
