@@ -34,6 +34,35 @@ void put32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// Eight bytes at p as one word (p need not be aligned).
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+
+// How many blanks raw begins with, eight at a time where it can (numbers stand right-aligned
+// behind blanks).
+size_t leading_blanks(std::string_view raw) {
+    const char* p = raw.data();
+    const size_t n = raw.size();
+    size_t b = 0;
+    while (n - b >= 8 && load8(p + b) == kEightBlanks) b += 8;
+    while (b < n && p[b] == ' ') ++b;
+    return b;
+}
+
+// Whether the n bytes at p are all blanks (eight at a time where it can).
+bool all_blanks(const char* p, size_t n) {
+    size_t i = 0;
+    for (; n - i >= 8; i += 8)
+        if (load8(p + i) != kEightBlanks) return false;
+    for (; i < n; ++i)
+        if (p[i] != ' ') return false;
+    return true;
+}
+
 bool known_version(uint8_t v) {
     switch (v) {
         case kVersionDbase3:
@@ -337,6 +366,23 @@ namespace {
 
 enum class Formatted { Written, TooWide, NotHere };
 
+// Copies n bytes, n at most 32, in moves of a fixed size (two that overlap where n is not one
+// of their sizes), which the compiler makes without a call.
+void copy_short(char* to, const char* from, size_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 // Most values lie well away from a rounding half: integer arithmetic gives the digits the
 // decimal rounding below gives. Writes the number right-aligned into the `width` bytes at out,
 // or says it does not fit, or leaves a value near a half (or too large) to format_number.
@@ -361,7 +407,9 @@ Formatted format_plain_number(double x, int width, int dec, char* out) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
+    // The text is written at the buffer's end, behind blanks.
     char buf[32];
+    std::memset(buf, ' ', sizeof buf);
     char* end = buf + sizeof buf;
     char* p = end;
     int left = dec;
@@ -389,6 +437,11 @@ Formatted format_plain_number(double x, int width, int dec, char* out) {
     if (neg && !zero) *--p = '-';
     const int n = static_cast<int>(end - p);
     if (n > width) return Formatted::TooWide;
+    if (width <= static_cast<int>(sizeof buf)) {
+        // The field is the buffer's last width bytes.
+        copy_short(out, end - width, static_cast<size_t>(width));
+        return Formatted::Written;
+    }
     std::memset(out, ' ', static_cast<size_t>(width - n));
     std::memcpy(out + (width - n), p, static_cast<size_t>(n));
     return Formatted::Written;
@@ -517,6 +570,13 @@ bool plain_decimal(std::string_view s, double& out) {
 }
 
 double parse_number(std::string_view raw) {
+    // A number as this program writes one (blanks, then [-]digits[.digits] up to the end) is
+    // read at once.
+    {
+        const size_t b = leading_blanks(raw);
+        double v = 0;
+        if (b < raw.size() && plain_decimal(raw.substr(b), v)) return v;
+    }
     size_t b = 0, e = raw.size();
     while (b < e && (raw[b] == ' ' || raw[b] == '\0')) ++b;
     while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
@@ -631,33 +691,38 @@ void encode_memo_block(const Field& f, uint32_t block, char* raw) {
 std::string_view plain_number_text(std::string_view raw, int dec, size_t max_int,
                                    size_t max_digits) {
     if (dec < 0) return {};
-    size_t b = 0;
-    const size_t n = raw.size();
-    while (b < n && raw[b] == ' ') ++b;
-    std::string_view s = raw.substr(b);
-    const bool neg = !s.empty() && s[0] == '-';
-    const size_t first = neg ? 1 : 0;
-    const size_t after = dec > 0 ? static_cast<size_t>(dec) + 1 : 0;  // the point and decimals
-    // At least one digit before the point.
-    if (s.size() < first + 1 + after) return {};
-    const size_t point = s.size() - after;
-    if (point - first > max_int || point - first + static_cast<size_t>(dec) > max_digits)
-        return {};
-    if (dec > 0 && s[point] != '.') return {};
-    bool zero = true;
-    for (size_t i = first; i < s.size(); ++i) {
-        if (i == point) continue;
-        if (s[i] < '0' || s[i] > '9') return {};
-        zero = zero && s[i] == '0';
+    // Read from the end: the decimals and the point, the integer digits, a minus, and blanks
+    // before them.
+    const char* p = raw.data();
+    size_t i = raw.size();
+    unsigned nonzero = 0;  // the bits of the digits that are not 0
+    if (dec > 0) {
+        const size_t decimals = static_cast<size_t>(dec);
+        if (i < decimals + 2) return {};
+        for (const size_t end = i - decimals; i > end;) {
+            const unsigned d = static_cast<unsigned char>(p[--i]) - unsigned{'0'};
+            if (d > 9) return {};
+            nonzero |= d;
+        }
+        if (p[--i] != '.') return {};
     }
-    if (s[first] == '0' && point - first > 1) return {};
-    if (neg && zero) return {};
-    return s;
+    const size_t point = i;
+    for (; i > 0; --i) {
+        const unsigned d = static_cast<unsigned char>(p[i - 1]) - unsigned{'0'};
+        if (d > 9) break;
+        nonzero |= d;
+    }
+    const size_t whole = point - i;
+    if (whole == 0 || whole > max_int || whole + static_cast<size_t>(dec) > max_digits) return {};
+    if (whole > 1 && p[i] == '0') return {};
+    if (i > 0 && p[i - 1] == '-') {
+        if (nonzero == 0) return {};
+        --i;
+    }
+    if (!all_blanks(p, i)) return {};
+    return raw.substr(i);
 }
 
-namespace {
-
-// A number into a numeric field, as encode_field writes it.
 void encode_number(const Field& f, double x, char* raw) {
     Formatted done = Formatted::NotHere;
     if (f.length > 0) done = format_plain_number(x, f.length, f.decimals, raw);
@@ -671,6 +736,26 @@ void encode_number(const Field& f, double x, char* raw) {
                            expr::EG_DATAWIDTH);
     std::memcpy(raw, s.data(), static_cast<size_t>(f.length));
 }
+
+void encode_number_field(const Field& f, double x, char* raw) {
+    if (f.type == 'N' || f.type == 'F')
+        encode_number(f, x, raw);
+    else
+        encode_field(f, Value(x), raw);
+}
+
+void encode_text_field(const Field& f, std::string_view text, char* raw) {
+    if (f.type != 'C') {
+        encode_field(f, Value(std::string(text)), raw);
+        return;
+    }
+    const size_t len = static_cast<size_t>(f.length);
+    const size_t n = std::min(len, text.size());
+    std::memcpy(raw, text.data(), n);
+    if (n < len) std::memset(raw + n, ' ', len - n);
+}
+
+namespace {
 
 // A date into the eight bytes of a date field, as encode_field writes it.
 void encode_date(Date date, char* raw) {
@@ -711,12 +796,18 @@ void copy_field(const Field& from, std::string_view value, const Field& to, char
     if ((from.type == 'N' || from.type == 'F') && (to.type == 'N' || to.type == 'F')) {
         const std::string_view text = written_number(value, to.decimals);
         if (!text.empty() && text.size() <= len) {
+            // The bytes are the blanks before the text: of the same width they are copied whole.
+            if (value.size() == len) {
+                std::memcpy(raw, value.data(), len);
+                return;
+            }
             std::memset(raw, ' ', len - text.size());
             std::memcpy(raw + (len - text.size()), text.data(), text.size());
             return;
         }
-        // Any other text (blanks, other decimals) read and written again, as its value would be.
-        encode_number(to, parse_number(value), raw);
+        // Any other text (blanks, other decimals) read and written again, as its value would
+        // be; blanks alone read as 0.
+        encode_number(to, leading_blanks(value) == value.size() ? 0.0 : parse_number(value), raw);
         return;
     }
     if (from.type == 'D' && to.type == 'D') {

@@ -114,6 +114,12 @@ uint32_t memo_block(const Field& f, std::string_view raw);
 // of the wrong type and expr::EG_DATAWIDTH for a number that does not fit.
 void encode_field(const Field& f, const Value& v, char* raw);
 void encode_memo_block(const Field& f, uint32_t block, char* raw);
+// What encode_field writes of a number (throwing as it does), without the Value: encode_number
+// into a numeric field ('N', 'F'), encode_number_field and encode_text_field into a field of any
+// type (a number, a text).
+void encode_number(const Field& f, double x, char* raw);
+void encode_number_field(const Field& f, double x, char* raw);
+void encode_text_field(const Field& f, std::string_view text, char* raw);
 // Writes into raw (to.length bytes) what encode_field writes there of the value decode_field
 // reads from `from`'s bytes `value`, throwing as it does: a text into a text field, a logical
 // value as T or F and a number as this program writes it into a field of its decimals are

@@ -769,6 +769,16 @@ struct Fields {
     Value get(size_t i) const { return w.get(at[i]); }
     double num(size_t i) const { return db::field_num_at(w, at[i]); }
     std::string text(size_t i) const { return db::field_text_at(w, at[i]); }
+    // The field as a logical value (false when it is not one), a logical field read from its
+    // byte as its value reads it.
+    bool log(size_t i) const {
+        const int index = at[i];
+        db::Table& t = w.table();
+        if (t.fields().at(static_cast<size_t>(index)).type != 'L') return get(i).as_log();
+        const std::string_view raw = t.raw(index);
+        const char c = raw.empty() ? ' ' : raw[0];
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
     void put(size_t i, const Value& v) const { w.put(at[i], v); }
 };
 
@@ -821,9 +831,18 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         else
             db::encode_field(fd, v, image + fd.offset);
     };
+    // A number into an item field.
+    auto to_num = [&](size_t i, double x) {
+        const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
+        if (db::is_memo_type(fd.type))
+            to(i, Value(x));
+        else
+            db::encode_number_field(fd, x, image + fd.offset);
+    };
     // A field of the item taken from the line's field as it stands: copied as its bytes give it
-    // (a memo field on either side by its value).
+    // (a memo field on either side by its value), from the line's record read once.
     db::Table& lt = tym.table();
+    std::string_view line_image;
     auto copy = [&](size_t i, size_t l) {
         const db::Field& fd = jt.fields()[static_cast<size_t>(item.at[i])];
         const int li = line.at[l];
@@ -831,7 +850,8 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         if (db::is_memo_type(fd.type) || db::is_memo_type(lf.type))
             to(i, f(l));
         else
-            db::copy_field(lf, lt.raw(li), fd, image + fd.offset);
+            db::copy_field(lf, line_image.substr(lf.offset, static_cast<size_t>(lf.length)), fd,
+                           image + fd.offset);
     };
     // The amounts: each item field and the line field it comes from.
     static constexpr std::pair<size_t, size_t> kAmounts[] = {
@@ -847,6 +867,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     double nr = 0;
     const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
         image = blank.data();
+        line_image = lt.image();
         to(item_no("data_dok"), V("_data_dok"));
         to(item_no("przeds"), V("p_przds"));
         to(item_no("zaklad"), V("p_zkld"));
@@ -855,7 +876,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         copy(item_no("material"), line_no("material"));
         copy(item_no("ilosc"), line_no("ilosc"));
         if (mode > 11) copy(item_no("old_iloscp"), line_no("old_ilosc"));
-        to(item_no("il_analit"), Value(0));
+        to_num(item_no("il_analit"), 0);
         copy(item_no("cena"), line_no("cena"));
         copy(item_no("ryczalt"), line_no("ryczalt"));
         nr = N("_nr_p") + 1;
@@ -868,12 +889,12 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         if (mode == 14 || mode == 15 || waluta)
             copy(item_no("old_st_oss"), line_no("old_st_oss"));
         else
-            to(item_no("old_st_oss"), Value(0));
+            to_num(item_no("old_st_oss"), 0);
         to(item_no("odl_vat"), Value(" "));
         copy(item_no("grupa"), line_no("grupa"));
         copy(item_no("bon_proc"), line_no("bon_proc"));
         if (waluta) {
-            to(item_no("wold_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            to_num(item_no("wold_cw"), mode >= 11 ? fn(line_no("old_cw")) : 0.0);
             copy(item_no("wcena_sp"), line_no("cena_sp"));
             copy(item_no("wcena_pobo"), line_no("cena_pobon"));
             if (mode > 11) copy(item_no("wold_kw_po"), line_no("old_kw_pod"));
@@ -881,13 +902,13 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
             copy(item_no("wbonifik_p"), line_no("bonifik_p"));
             copy(item_no("wwartosc_p"), line_no("wartosc_p"));
             copy(item_no("wkw_podatk"), line_no("kw_podatku"));
-            to(item_no("old_cw"), Value(documents::wal2zl(fn(line_no("old_cw")))));
-            for (const auto& [i, l] : kAmounts) to(i, Value(documents::wal2zl(fn(l))));
+            to_num(item_no("old_cw"), documents::wal2zl(fn(line_no("old_cw"))));
+            for (const auto& [i, l] : kAmounts) to_num(i, documents::wal2zl(fn(l)));
             if (mode > 11)
-                to(item_no("old_kw_pod"), Value(documents::wal2zl(fn(line_no("old_kw_pod")))));
+                to_num(item_no("old_kw_pod"), documents::wal2zl(fn(line_no("old_kw_pod"))));
             copy(item_no("id_st_oss"), line_no("id_st_oss"));
         } else {
-            to(item_no("old_cw"), Value(mode >= 11 ? fn(line_no("old_cw")) : 0.0));
+            to_num(item_no("old_cw"), mode >= 11 ? fn(line_no("old_cw")) : 0.0);
             for (const auto& [i, l] : kAmounts) copy(i, l);
             if (mode > 11) copy(item_no("old_kw_pod"), line_no("old_kw_pod"));
             copy(item_no("old_cenasp"), line_no("old_cena"));
@@ -948,10 +969,13 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     const auto line = at.of_line(tym);
     std::optional<Fields<kItemFields.size()>> item;
     if (written) item.emplace(at.of_item(jp));
-    const auto from = [&](size_t item_i, size_t line_i) {
-        return item ? item->get(item_i) : line.get(line_i);
+    const auto from_num = [&](size_t item_i, size_t line_i) {
+        return item ? item->num(item_i) : line.num(line_i);
     };
-    const double ilosc = from(item_no("ilosc"), line_no("ilosc")).as_num();
+    const auto from_text = [&](size_t item_i, size_t line_i) {
+        return item ? item->text(item_i) : line.text(line_i);
+    };
+    const double ilosc = from_num(item_no("ilosc"), line_no("ilosc"));
     if (mode == 15) {
         if (ilosc > starsza) {
             set("_typ", Value("rozchod"));
@@ -968,8 +992,8 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     stock::LotContext c;
     c._operacja = T("_typ");
     c._ilosc = mode == 15 && c._operacja == "ujemny_rozchod" ? starsza - ilosc : ilosc - starsza;
-    c._mater = from(item_no("material"), line_no("material")).as_str();
-    c._mag = static_cast<int>(from(item_no("magazyn"), line_no("magazyn")).as_num());
+    c._mater = from_text(item_no("material"), line_no("material"));
+    c._mag = static_cast<int>(from_num(item_no("magazyn"), line_no("magazyn")));
     c._czy_edycja = L("czy_edycja");
     c.poznaminus = mode == 15;
     c.common = common;
@@ -1033,7 +1057,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         } else {
             set("bez_zapisu", Value(true));
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
-                line.num(line_no("old_ilosc")) != 0 && !line.get(line_no("dok_kauc")).as_log()) {
+                line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
                 const double cena = packaging_price(line.num(line_no("cena_sp")),
                                                     line.text(line_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(T("_kontrahent"), line.text(line_no("material")),
@@ -1046,7 +1070,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         if (!line_stock(tym, mode, written, common, at)) return false;
         if (written && lkntopak && !L("sp_ceny")) {
             const auto item = at.of_item(jp);
-            if (item.text(item_no("grupa")) == "o" && !item.get(item_no("dok_kauc")).as_log()) {
+            if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il");
                 const double il = item.num(item_no("ilosc"));
                 const double cena = packaging_price(item.num(item_no("cena_sp")),
@@ -1058,7 +1082,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                     return false;
             }
         }
-        if (!czy_papierosy) czy_papierosy = at.of_line(tym).get(line_no("papierosy")).as_log();
+        if (!czy_papierosy) czy_papierosy = at.of_line(tym).log(line_no("papierosy"));
         select(tym);
     }
     db::WorkArea& jn = area("TRANNAGL");

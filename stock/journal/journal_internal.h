@@ -32,6 +32,8 @@ void force_to_disk(std::string_view alias);
 void journal_point(std::string_view point);
 // Forgets which journal tables reserve_new_records numbered (a journal made or erased).
 void forget_numbered_journal();
+// STR(nMag, 3) appended to out.
+void append_warehouse(std::string& out, double nMag);
 // STR(nMag, 3) + STR(price, 13, 2): the tail of a journal copy's key, for a price already
 // rounded to cents.
 std::string warehouse_price_tail(double nMag, double price);
@@ -69,6 +71,8 @@ double lot_quantity_among(LotCopyLookup& found, const std::string& key,
 std::string lot_copy_key();
 // The leading part of the TRANMAG keys of the lots of a goods item and warehouse.
 std::string tran_lots_prefix(std::string_view cMat, int nMag);
+// journal_has_lots of the goods item and warehouse whose tran_lots_prefix is `prefix`.
+bool journal_has_lots_under(const std::string& prefix);
 
 // What TRANNAGL's data file says on disk, read without opening the table (so also when its
 // memo file is missing). stage: the control record's mark; kNoControlRecord when the file has

@@ -64,12 +64,15 @@ double num_at(db::WorkArea& w, int index) {
     return v.is_num() ? v.num() : 0;
 }
 
-// A whole number of the journal's own fields (TRANOPER, TRANRECNO) as their bytes spell it:
-// blanks, a minus sign and digits; nothing for anything else (read as the field's value).
-std::optional<double> plain_whole(std::string_view raw) {
+// A whole number of the journal's own fields (TRANOPER, TRANRECNO) as the bytes of a numeric
+// field spell it: blanks, a minus sign and digits, or blanks alone (0, as such a field reads);
+// nothing for anything else (read as the field's value).
+std::optional<double> plain_whole(const db::Field& f, std::string_view raw) {
+    if (f.type != 'N' && f.type != 'F') return std::nullopt;
     size_t i = 0;
     while (i < raw.size() && raw[i] == ' ') ++i;
-    const bool minus = i < raw.size() && raw[i] == '-';
+    if (i == raw.size()) return 0.0;
+    const bool minus = raw[i] == '-';
     if (minus) ++i;
     if (i == raw.size()) return std::nullopt;
     double n = 0;
@@ -82,7 +85,10 @@ std::optional<double> plain_whole(std::string_view raw) {
 
 // A whole number of the journal's own fields of the record w stands on.
 double whole_at(db::WorkArea& w, int index) {
-    if (const std::optional<double> n = plain_whole(w.table().raw(index))) return *n;
+    db::Table& t = w.table();
+    if (const std::optional<double> n =
+            plain_whole(t.fields()[static_cast<size_t>(index)], t.raw(index)))
+        return *n;
     return num_at(w, index);
 }
 
@@ -215,7 +221,8 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         const auto number = [&](int index, const db::Field& f) {
             if (!standing) {
                 if (!stored.empty())
-                    if (const std::optional<double> n = plain_whole(bytes_of(stored, f))) return *n;
+                    if (const std::optional<double> n = plain_whole(f, bytes_of(stored, f)))
+                        return *n;
                 j.go_to(r);
                 standing = true;
             }

@@ -294,8 +294,8 @@ namespace {
 void append_warehouse_price(std::string& out, double nMag, double price) {
     // A key is built for every stock record copied: a price under a billion is written directly
     // (a price rounded to cents is the double nearest to its cents, so a hundred times it rounds
-    // to them); the warehouse, a whole number, takes str's direct way.
-    out += platform::str(nMag, 3);
+    // to them).
+    append_warehouse(out, nMag);
     if (!(std::fabs(price) < 1e9)) {
         out += platform::str(price, 13, 2);
         return;
@@ -317,6 +317,23 @@ void append_warehouse_price(std::string& out, double nMag, double price) {
 }
 
 }  // namespace
+
+void append_warehouse(std::string& out, double nMag) {
+    // A warehouse number is a whole number of up to three digits: its digits right-aligned in
+    // three places, as str writes them; anything else is written by str.
+    if (!(nMag >= 0 && nMag <= 999 && nMag == std::trunc(nMag))) {
+        out += platform::str(nMag, 3);
+        return;
+    }
+    unsigned n = static_cast<unsigned>(nMag);
+    char digits[3] = {' ', ' ', ' '};
+    int at = 2;
+    do {
+        digits[at--] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    out.append(digits, 3);
+}
 
 std::string warehouse_price_tail(double nMag, double price) {
     std::string out;
@@ -361,13 +378,18 @@ db::WorkArea* journal_area(std::string_view alias) {
     };
     static Found found[3];
     static size_t next = 0;
+    db::WorkAreas& areas = db::areas();
     for (const Found& f : found) {
-        if (f.area == 0 || f.alias != alias) continue;
-        if (db::areas().area_stamp(f.area) == f.stamp)
-            if (db::WorkArea* w = db::areas().area(f.area)) return w;
+        // The journal's aliases differ in their length or their last letter (TRANNAGL,
+        // TRANPOZ, TRANMAG), looked at before the whole name.
+        if (f.area == 0 || f.alias.size() != alias.size()) continue;
+        if (!alias.empty() && f.alias.back() != alias.back()) continue;
+        if (f.alias != alias) continue;
+        if (areas.area_stamp(f.area) == f.stamp)
+            if (db::WorkArea* w = areas.area(f.area)) return w;
         break;
     }
-    db::WorkArea* w = db::areas().find(alias);
+    db::WorkArea* w = areas.find(alias);
     if (!w || w->table().field_index("TRANSTAT") < 0) return nullptr;
     Found* slot = nullptr;
     for (Found& f : found)
@@ -452,6 +474,38 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
 
 namespace {
 
+// The image of a new journal record is built in a buffer kept from one record to the next (a
+// save appends hundreds); a record built while another one is (a nested call) gets its own.
+class ImageBuffer {
+  public:
+    explicit ImageBuffer(const std::string& blank) : own_(kept().busy ? nullptr : &kept()) {
+        if (own_) {
+            own_->busy = true;
+            own_->bytes.assign(blank);
+        } else {
+            nested_ = blank;
+        }
+    }
+    ~ImageBuffer() {
+        if (own_) own_->busy = false;
+    }
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+    std::string& bytes() { return own_ ? own_->bytes : nested_; }
+
+  private:
+    struct Kept {
+        std::string bytes;
+        bool busy = false;
+    };
+    static Kept& kept() {
+        static Kept k;
+        return k;
+    }
+    Kept* own_;
+    std::string nested_;
+};
+
 // given_key: the copy's key in TRANMAG order 2 as stock_copy_key gives it for these fields,
 // when the caller has built it already (empty: built here). fill: for a new record (operation 7)
 // its fields; for a change, what a copy made from the master's record gets before it is
@@ -484,9 +538,10 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         // The new record appended at once with its finished image: a blank record with its
         // operation and the caller's fields, as the blank append and the puts would leave it.
         db::Table& jt = j.table();
-        std::string image = journal_blank(jt);
+        ImageBuffer buffer(journal_blank(jt));
+        std::string& image = buffer.bytes();
         const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
-        db::encode_field(op, Value(kOpAppend), image.data() + op.offset);
+        db::encode_number_field(op, kOpAppend, image.data() + op.offset);
         (*fill)(j, image);
         if (j.append_image(image, false)) {
             copy = j.recno();
@@ -506,14 +561,18 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
     } else if (nOperacja == kOpChange) {
         j.set_order(2);
-        std::string key;
-        if (items)
-            key = std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
-                  platform::text::_pl(cMat) +
-                  warehouse_price_tail(nMag, platform::e_round(nCena, 2));
-        else
-            key = given_key.empty() ? stock_copy_key(cOdnFilt, cMat, nMag, nCena)
-                                    : std::string(given_key);
+        // The caller's key as it stands, else the one built here.
+        std::string built;
+        std::string_view key = given_key;
+        if (items) {
+            built = std::string(cOdnFilt) + std::string(cNrPozGl) + std::string(cNrPoz) +
+                    platform::text::_pl(cMat) +
+                    warehouse_price_tail(nMag, platform::e_round(nCena, 2));
+            key = built;
+        } else if (key.empty()) {
+            built = stock_copy_key(cOdnFilt, cMat, nMag, nCena);
+            key = built;
+        }
         // A look-up just made under this key (or under a leading part of it with nothing
         // found) stands for the seek.
         const bool taken = known && (known->whole_key ? key == known->key
@@ -537,7 +596,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                 // number.
                 db::Table& jt = j.table();
                 const std::string& blank = journal_blank(jt);
-                std::string image = blank;
+                ImageBuffer buffer(blank);
+                std::string& image = buffer.bytes();
                 const std::string_view from = master->table().image();
                 std::copy_n(from.data() + 1, master->table().header().record_length - 1,
                             image.data() + 1);
@@ -545,13 +605,13 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                     const db::Field& f = master->table().fields()[i];
                     std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
                 }
-                const auto encode = [&](int at, const Value& v) {
+                const auto encode = [&](int at, double v) {
                     const db::Field& f = jt.fields()[static_cast<size_t>(at)];
-                    db::encode_field(f, v, image.data() + f.offset);
+                    db::encode_number_field(f, v, image.data() + f.offset);
                 };
-                encode(tranoper(), Value(kOpChange));
+                encode(tranoper(), kOpChange);
                 encode(own[db::field_slot(kOwnFields, "TRANRECNO")],
-                       Value(static_cast<double>(master->recno())));
+                       static_cast<double>(master->recno()));
                 if (fill) (*fill)(j, image);
                 if (j.append_image(image, false)) {
                     copy = j.recno();
@@ -599,11 +659,10 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     // The quantity's position in the journal's stock table, found once for each table.
     static constexpr std::array<std::string_view, 1> kQuantity = {"ilosc"};
     static db::FieldPositions<kQuantity.size()> quantity_at(kQuantity);
-    const Value quantity(ilosc);
     bool put = false;
     const NewJournalRecord fill = [&](db::WorkArea& j, std::string& image) {
         const db::Field& f = j.table().fields()[static_cast<size_t>(quantity_at.in(j)[0])];
-        db::encode_field(f, quantity, image.data() + f.offset);
+        db::encode_number_field(f, ilosc, image.data() + f.offset);
         put = true;
     };
     if (!rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena, &fill,
@@ -611,7 +670,7 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
         return false;
     if (!put) {
         db::WorkArea& j = journal_area_or_throw("TRANMAG");
-        j.put(quantity_at.in(j)[0], quantity);
+        j.put(quantity_at.in(j)[0], Value(ilosc));
     }
     return true;
 }

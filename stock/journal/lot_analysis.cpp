@@ -232,6 +232,10 @@ constexpr std::array<std::string_view, 14> kShareFields = {
     "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
     "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
 
+consteval size_t share_no(std::string_view name) {
+    return db::field_slot(kShareFields, name);
+}
+
 // A new lot share of q appended to TRANPOZ (operation 7) with its fields in its first image;
 // its tax is that of the quantity taxed at the item's price.
 bool append_share(LotContext& c, double q, double taxed, std::string_view mat, int mag,
@@ -239,31 +243,39 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
     set_share_tax(c, taxed);
     if (!c.common) c.common = std::make_shared<LotShareCommon>(lot_share_common());
     const LotShareCommon& common = *c.common;
-    const Value values[] = {common.data_dok,
-                            Value(q),
-                            Value(common.przeds),
-                            Value(common.zaklad),
-                            Value(c._odn),
-                            Value(std::string(kShareNumber)),
-                            Value(c._n_p),
-                            Value(mag),
-                            Value(code(mat)),
-                            Value(cena),
-                            Value(c._cena_s),
-                            Value(c._cena_pb),
-                            Value(c._wart),
-                            Value(c._kw)};
-    static_assert(std::size(values) == kShareFields.size());
     return rek2tran_new("POZYCJE", [&](db::WorkArea& j, std::string& image) {
         // The positions of the share's fields in the journal's item table, found once for
         // each table.
         static db::FieldPositions<kShareFields.size()> share_at(kShareFields);
         const auto& at = share_at.in(j);
-        db::Table& t = j.table();
-        for (size_t i = 0; i < kShareFields.size(); ++i) {
-            const db::Field& f = t.fields()[static_cast<size_t>(at[i])];
-            db::encode_field(f, values[i], image.data() + f.offset);
-        }
+        const auto& fields = j.table().fields();
+        // The values are encoded straight into the image, in the order of the list (only the
+        // date passes through its value).
+        const auto field = [&](size_t slot) -> const db::Field& {
+            return fields[static_cast<size_t>(at[slot])];
+        };
+        const auto text = [&](const db::Field& f, std::string_view v) {
+            db::encode_text_field(f, v, image.data() + f.offset);
+        };
+        const auto number = [&](const db::Field& f, double v) {
+            db::encode_number_field(f, v, image.data() + f.offset);
+        };
+        const db::Field& date = field(share_no("data_dok"));
+        db::encode_field(date, common.data_dok, image.data() + date.offset);
+        number(field(share_no("il_analit")), q);
+        text(field(share_no("przeds")), common.przeds);
+        text(field(share_no("zaklad")), common.zaklad);
+        text(field(share_no("odnosnik")), c._odn);
+        text(field(share_no("nr_poz")), kShareNumber);
+        text(field(share_no("nr_poz_gl")), c._n_p);
+        number(field(share_no("magazyn")), mag);
+        // code(mat): the goods code cut or padded to 13 places (encoding pads it with blanks).
+        text(field(share_no("material")), mat.substr(0, 13));
+        number(field(share_no("cena")), cena);
+        number(field(share_no("cena_sp")), c._cena_s);
+        number(field(share_no("cena_pobon")), c._cena_pb);
+        number(field(share_no("wartosc_p")), c._wart);
+        number(field(share_no("kw_podatku")), c._kw);
     });
 }
 
@@ -416,6 +428,9 @@ bool analiza_stanow(LotContext& c) {
     // Whether the journal held a copy of a lot of the goods item when the walk to its first lot
     // with stock began: nothing adds one before the issue below starts, so it asks no second time.
     std::optional<bool> walk_copies;
+    // The leading part of the journal keys of the lots of the goods item being issued, built
+    // once for its look-up and its walk.
+    std::string lots_prefix;
     if (czy_recepty) {
         settle_price_group(c);
         if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
@@ -434,9 +449,12 @@ bool analiza_stanow(LotContext& c) {
             return false;
         }
         bool stopped = false;
-        const bool copies = journal_has_lots(c._mater, c._mag);
+        lots_prefix = tran_lots_prefix(c._mater, c._mag);
+        const bool copies = journal_has_lots_under(lots_prefix);
         walk_copies = copies;
-        const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+        // The enterprise and branch as the save read them for its lot shares, when it did.
+        const std::string przeds = c.common ? c.common->przeds : platform::suite::przeds();
+        const std::string zaklad = c.common ? c.common->zaklad : platform::suite::zaklad();
         if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
             stopped = walk_to_stock(s, f, c._mater, c._mag, przeds, zaklad);
         } else {
@@ -492,7 +510,8 @@ bool analiza_stanow(LotContext& c) {
             }
         }
         if (c._ilosc != 0) {
-            bool copies = walk_copies ? *walk_copies : journal_has_lots(mat, mag);
+            if (!walk_copies) lots_prefix = tran_lots_prefix(mat, mag);
+            bool copies = walk_copies ? *walk_copies : journal_has_lots_under(lots_prefix);
             // When the journal held no copy of the item's lots as the walk began, the copies it
             // holds are the ones the walk made (nothing else writes lot copies meanwhile), so a
             // lot under another key has none and its copy is not looked up.
@@ -504,7 +523,7 @@ bool analiza_stanow(LotContext& c) {
                 // look again: while the journal holds no lot of the goods item, none.
                 LotCopyLookup known;
                 if (!copies) {
-                    known.key = tran_lots_prefix(mat, mag);
+                    known.key = lots_prefix;
                     known.whole_key = false;
                 }
                 // The lot's fields, and the key of its copy (lot_copy_key: built from them

@@ -40,14 +40,28 @@ db::WorkArea& source(std::string_view name) {
     return *w;
 }
 
+// The fields of a document's work table a line's movement reads, by positions found once for
+// the table.
+constexpr std::array<std::string_view, 8> kWorkFields = {
+    "material", "magazyn", "mag_new", "cena", "old_cena", "grupa", "ilosc", "old_ilosc"};
+consteval size_t work_no(std::string_view name) {
+    return db::field_slot(kWorkFields, name);
+}
+db::FieldPositions<kWorkFields.size()>& work_fields(db::WorkArea& w) {
+    static db::FieldPositions<kWorkFields.size()> at(kWorkFields);
+    return at.in(w);
+}
+
 LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
     db::WorkArea& w = source(a.cBaza);
     detail::Rec r(w);
     LineOfSource l;
     if (a.cBaza == "TYMCZAS") {
-        l.material = r.text("material");
-        l.magazyn = static_cast<int>(a.lNewMag ? r.num("mag_new") : r.num("magazyn"));
-        l.cena = kind == kRozchodWew && a.lZmCeny ? r.num("old_cena") : r.num("cena");
+        const auto& at = work_fields(w);
+        const auto num = [&](size_t slot) { return db::field_num_at(w, at[slot]); };
+        l.material = db::field_text_at(w, at[work_no("material")]);
+        l.magazyn = static_cast<int>(a.lNewMag ? num(work_no("mag_new")) : num(work_no("magazyn")));
+        l.cena = kind == kRozchodWew && a.lZmCeny ? num(work_no("old_cena")) : num(work_no("cena"));
     } else if (a.cBaza == "POZYCJE") {
         l.material = r.text("material");
         l.magazyn = static_cast<int>(r.num("magazyn"));
@@ -77,8 +91,14 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
         p = p1 = (*a.aIlosci)[0];
         n = n1 = (*a.aIlosci)[2];
     } else {
-        detail::Rec line(source(a.cBaza));
-        const bool service = a.cBaza != "TYMOPAK" && line.text("grupa") == kService;
+        db::WorkArea& w = source(a.cBaza);
+        detail::Rec line(w);
+        const bool work = a.cBaza == "TYMCZAS";
+        const auto* at = work ? &work_fields(w) : nullptr;
+        const bool service =
+            a.cBaza != "TYMOPAK" &&
+            (work ? db::field_text_at(w, (*at)[work_no("grupa")]) : line.text("grupa")) ==
+                kService;
         if (service) {
             // A service moves no stock.
         } else if (a.cBaza == "POZYCJE") {
@@ -96,8 +116,9 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
             } else {
                 n1 = share ? q : -q;
             }
-        } else if (a.cBaza == "TYMCZAS") {
-            const double old = line.num("old_ilosc"), now = line.num("ilosc");
+        } else if (work) {
+            const double old = db::field_num_at(w, (*at)[work_no("old_ilosc")]);
+            const double now = db::field_num_at(w, (*at)[work_no("ilosc")]);
             p = a.lZmCeny ? 0 : old;
             n = now;
             if (issue) {

@@ -188,10 +188,14 @@ bool towappetran(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool
 }
 
 bool journal_has_lots(std::string_view cMat, int nMag) {
+    return journal_has_lots_under(tran_lots_prefix(cMat, nMag));
+}
+
+bool journal_has_lots_under(const std::string& prefix) {
     db::WorkArea& j = journal_area_or_throw("TRANMAG");
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
-    return j.seek(Value(tran_lots_prefix(cMat, nMag)));
+    return j.seek(Value(prefix));
 }
 
 std::string tran_lots_prefix(std::string_view cMat, int nMag) {
@@ -199,7 +203,9 @@ std::string tran_lots_prefix(std::string_view cMat, int nMag) {
     // for every line).
     std::string key;
     key.reserve(kAnalyticFilt.size() + 16);
-    key.append(kAnalyticFilt).append(code(cMat)).append(str(nMag, 3));
+    key.append(kAnalyticFilt).append(cMat.substr(0, 13));
+    if (cMat.size() < 13) key.append(13 - cMat.size(), ' ');
+    append_warehouse(key, nMag);
     platform::text::pl_in_place(key);
     return key;
 }

@@ -364,6 +364,81 @@ TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
         }
 }
 
+// The text of a number as this program writes it is found behind its blanks, and anything
+// else is refused: other decimals, leading zeros, a minus zero, blanks inside or after, a sign
+// alone, too many digits.
+TEST(Table, NumberTextAsThisProgramWritesIt) {
+    struct Case {
+        std::string raw;
+        int dec;
+        size_t max_int, max_digits;
+        std::string want;  // empty: refused
+    };
+    const Case cases[] = {
+        {"        10.00", 2, 12, 12, "10.00"},     {"  1", 0, 12, 12, "1"},
+        {"   1500.00000", 5, 12, 12, "1500.00000"}, {"0.05", 2, 12, 12, "0.05"},
+        {"  -0.05", 2, 12, 12, "-0.05"},           {"-12", 0, 12, 12, "-12"},
+        {"0", 0, 12, 12, "0"},                     {"        0.00", 2, 12, 12, "0.00"},
+        {"1234567890123.45", 2, 14, 15, "1234567890123.45"},
+        {"1234567890123.45", 2, 12, 15, ""},       {"123456789012.345", 3, 14, 14, ""},
+        {"  -0.00", 2, 12, 12, ""},                {"  -0", 0, 12, 12, ""},
+        {" 012.50", 2, 12, 12, ""},                {"  00", 0, 12, 12, ""},
+        {"  12.5", 2, 12, 12, ""},                 {"  12.500", 2, 12, 12, ""},
+        {"  12", 2, 12, 12, ""},                   {"  .50", 2, 12, 12, ""},
+        {"  12.", 0, 12, 12, ""},                  {" 12 ", 0, 12, 12, ""},
+        {"1 2", 0, 12, 12, ""},                    {" +12", 0, 12, 12, ""},
+        {" --12", 0, 12, 12, ""},                  {" - 12", 0, 12, 12, ""},
+        {"x 12", 0, 12, 12, ""},                   {"  -", 0, 12, 12, ""},
+        {"        ", 0, 12, 12, ""},               {"", 0, 12, 12, ""},
+        {"  12,50", 2, 12, 12, ""},                {"12.50", -1, 12, 12, ""},
+        {std::string("\0 12", 4), 0, 12, 12, ""}};
+    for (const Case& c : cases) {
+        const std::string_view got = plain_number_text(c.raw, c.dec, c.max_int, c.max_digits);
+        EXPECT_EQ(std::string(got), c.want) << "\"" << c.raw << "\" with " << c.dec << " decimals";
+        if (!got.empty()) {
+            EXPECT_EQ(got.data() + got.size(), c.raw.data() + c.raw.size()) << c.raw;
+        }
+    }
+}
+
+// A number or a text encoded without its value is what encode_field writes of the value, or
+// the same refusal, into fields of every type.
+TEST(Table, NumbersAndTextsEncodedAsTheirValues) {
+    const auto field = [](char type, int length, int decimals) {
+        Field f;
+        f.name = "F";
+        f.type = type;
+        f.length = length;
+        f.decimals = decimals;
+        return f;
+    };
+    const auto written = [](const auto& write, const Field& to) {
+        std::string out(static_cast<size_t>(to.length), '#');
+        try {
+            write(out.data());
+        } catch (const RuntimeError& e) {
+            return "error " + std::to_string(e.gen_code());
+        }
+        return out;
+    };
+    const Field fields[] = {field('N', 13, 2), field('N', 3, 0),  field('F', 20, 9),
+                            field('N', 5, 2),  field('C', 10, 0), field('C', 3, 0),
+                            field('D', 8, 0),  field('L', 1, 0),  field('I', 4, 0),
+                            field('B', 8, 2),  field('Y', 8, 4),  field('M', 10, 0)};
+    for (const Field& f : fields) {
+        for (const double x : {0.0, -0.0, 7.0, 12.345, -12.345, 1500.0, 123456.5, 0.125, 1e300}) {
+            EXPECT_EQ(written([&](char* out) { encode_number_field(f, x, out); }, f),
+                      written([&](char* out) { encode_field(f, Value(x), out); }, f))
+                << x << " into " << f.type << f.length << "." << f.decimals;
+        }
+        for (const std::string_view t : {"", "A", "abc", "abcdefghijklmnop", "  1"}) {
+            EXPECT_EQ(written([&](char* out) { encode_text_field(f, t, out); }, f),
+                      written([&](char* out) { encode_field(f, Value(std::string(t)), out); }, f))
+                << "\"" << t << "\" into " << f.type << f.length;
+        }
+    }
+}
+
 // Under a file lock only this table holds, every record read or written is kept, however many
 // come (the room for them grows as they do), or read through the view of the file: looked at
 // again in any order, each is what was read or last written, and no read call is made.
