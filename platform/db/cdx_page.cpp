@@ -95,8 +95,21 @@ void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
         recs.push_back(r);
         if (!leaf()) childs.push_back(child);
     } else {
-        keys.insert(i * klen, k.data(), klen);
-        recs.insert(recs.begin() + static_cast<long>(i), r);
+        // One key's room more at the end, the keys from i on moved up into it, the key put in
+        // their place; the record numbers alike. (A key that lies among the page's own keys is
+        // copied first: the room may move.)
+        std::string own;
+        if (k.data() < keys.data() + keys.size() && keys.data() < k.data() + klen) {
+            own.assign(k.data(), klen);
+            k = own;
+        }
+        const size_t at = i * klen, tail = keys.size() - at;
+        keys.append(k.data(), klen);
+        std::memmove(keys.data() + at + klen, keys.data() + at, tail);
+        std::memcpy(keys.data() + at, k.data(), klen);
+        recs.push_back(r);
+        std::memmove(recs.data() + i + 1, recs.data() + i, (cnt - i) * sizeof(uint32_t));
+        recs[i] = r;
         if (!leaf()) childs.insert(childs.begin() + static_cast<long>(i), child);
     }
     if (!sized_leaf) return;

@@ -319,6 +319,15 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
         std::memcpy(&y, b + i, 8);
         if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
     }
+    if (i < len && len >= 8) {
+        // The last eight bytes in one comparison: those before i are known equal, so the first
+        // byte that differs in them is the first of the keys.
+        uint64_t x, y;
+        std::memcpy(&x, a + len - 8, 8);
+        std::memcpy(&y, b + len - 8, 8);
+        if (x == y) return 0;
+        return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
     for (; i < len; ++i)
         if (a[i] != b[i])
             return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
