@@ -496,7 +496,9 @@ void CdxTag::fix_max(Way& path, size_t level) {
         if (child.size() == 0) break;
         CdxNode* parent = path[l - 1].first;
         size_t ci = static_cast<size_t>(path[l - 1].second);
-        if (parent->key(ci) == child.last_key() && parent->recs[ci] == child.last_rec()) break;
+        if (parent->recs[ci] == child.last_rec() &&
+            compare_stored(parent->key(ci).data(), child.last_key().data(), child.klen) == 0)
+            break;
         parent->set(ci, child.last_key(), child.last_rec());
         file_->mark_dirty(*parent);
         if (ci + 1 != parent->size()) break;
