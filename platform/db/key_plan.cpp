@@ -76,10 +76,6 @@ struct KeyPlan::Node {
     double num = 0;
     bool log = false;
     std::string text;  // a literal text; a variable's canonical name
-    // A numeric field's bytes last looked at by STR, and where the number starts in them when
-    // they are the text STR writes (npos: they are not): most keys in a row repeat the value.
-    mutable std::string str_seen;
-    mutable size_t str_from = std::string::npos;
 };
 
 struct KeyPlan::Ctx {
@@ -647,18 +643,6 @@ bool written_as_str(std::string_view raw, int decimals, size_t& at) {
     return !text.empty();
 }
 
-// The same for the bytes of field node f, told again without a look when they are the bytes
-// it was last asked about.
-bool field_written_as_str(const KeyPlan::Node& f, std::string_view raw, size_t& at) {
-    if (raw.size() != f.str_seen.size() ||
-        std::memcmp(raw.data(), f.str_seen.data(), raw.size()) != 0) {
-        f.str_from = written_as_str(raw, f.dec, at) ? at : std::string::npos;
-        f.str_seen.assign(raw);
-    }
-    at = f.str_from;
-    return at != std::string::npos;
-}
-
 std::string_view field_bytes(std::string_view image, const KeyPlan::Node& n) {
     if (n.off + n.len > image.size()) return {};
     return image.substr(n.off, n.len);
@@ -675,7 +659,7 @@ KeyPlan::Text KeyPlan::str_text(const Node& n, const Ctx& c, char* at) const {
     if (arg.op == Op::NField && arg.dec == n.dec) {
         std::string_view raw = field_bytes(c.image, arg);
         size_t from = 0;
-        if (raw.size() == arg.len && field_written_as_str(arg, raw, from)) {
+        if (raw.size() == arg.len && written_as_str(raw, arg.dec, from)) {
             size_t len = raw.size() - from, w = static_cast<size_t>(n.width);
             if (len > w) {
                 std::memset(at, '*', w);
