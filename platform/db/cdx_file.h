@@ -194,8 +194,10 @@ class CdxTag {
     std::vector<std::pair<uint32_t, int>> hint_way_;
     // The way down of an insertion (or a removal) of (key, recno) into path, when the entry
     // belongs in the hinted leaf and the way down to it still holds (every page as the cache
-    // has it now): no descent is needed. False leaves path empty.
-    bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path);
+    // has it now): no descent is needed. False leaves path empty. exact: the leaf's entry at
+    // the way's index is (key, recno) itself.
+    bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
+                       bool& exact);
     // Notes path as the way to the hinted leaf; hinted: path came from way_from_hint (only the
     // leaf's index is new).
     void note_way(const Way& path, bool hinted);

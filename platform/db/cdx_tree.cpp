@@ -344,16 +344,22 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
 }
 
 // The first entry of a page at or after (key, recno), among the entries [lo, hi) (the answer
-// known to lie from lo to hi).
+// known to lie from lo to hi, and hi itself not to be the entry); exact: the answer is the
+// entry (key, recno) itself. The answer, when before hi, is the last entry compared that was
+// at or after the entry looked for: that comparison tells.
 size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno, size_t lo,
-                         size_t hi) {
+                         size_t hi, bool& exact) {
+    exact = false;
     if (key.size() != n.klen) {
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
-            if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+            const int c = cdx_compare_entry(n.key(mid), n.recs[mid], key, recno);
+            if (c >= 0) {
                 hi = mid;
-            else
+                exact = c == 0;
+            } else {
                 lo = mid + 1;
+            }
         }
         return lo;
     }
@@ -362,16 +368,18 @@ size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno,
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
         int c = compare_stored(keys + mid * klen, key.data(), klen);
-        if (c > 0 || (c == 0 && n.recs[mid] >= recno))
+        if (c > 0 || (c == 0 && n.recs[mid] >= recno)) {
             hi = mid;
-        else
+            exact = c == 0 && n.recs[mid] == recno;
+        } else {
             lo = mid + 1;
+        }
     }
     return lo;
 }
 
-size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
-    return entry_lower_bound(n, key, recno, 0, n.size());
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno, bool& exact) {
+    return entry_lower_bound(n, key, recno, 0, n.size(), exact);
 }
 
 }  // namespace
@@ -393,7 +401,8 @@ void CdxTag::note_way(const Way& path, bool hinted) {
     hint_ = path.empty() ? 0 : path.back().first->off;
 }
 
-bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path) {
+bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
+                           bool& exact) {
     if (!hint_ || hint_way_.empty() || hint_way_.back().first != hint_ ||
         hint_way_.front().first != root_)
         return false;
@@ -409,16 +418,20 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal, W
     const int first = compare_to_entry(leaf, 0, key, recno);
     if (removal ? first > 0 : first >= 0) return false;
     size_t lo = 0;
+    exact = first == 0;
     if (first < 0) {
         const int last = compare_to_entry(leaf, cnt - 1, key, recno);
         if (last < 0) {
             if (removal || leaf.right != kNone) return false;
             lo = cnt;
+        } else if (last == 0) {
+            lo = cnt - 1;
+            exact = true;
         } else {
-            lo = last == 0 ? cnt - 1 : entry_lower_bound(leaf, key, recno, 1, cnt - 1);
+            lo = entry_lower_bound(leaf, key, recno, 1, cnt - 1, exact);
         }
     }
-    if (removal && compare_to_entry(leaf, lo, key, recno) != 0) return false;
+    if (removal && !exact) return false;
     // Each page of the way is the cached page, of this tag, and names the next one at its index.
     const size_t depth = hint_way_.size();
     for (size_t i = 0; i + 1 < depth; ++i) {
@@ -462,19 +475,18 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     }
     Path way(*this);
     auto& path = way.nodes;
-    const bool hinted = way_from_hint(k, recno, false, path);
+    bool exact = false;  // the entry is there already
+    const bool hinted = way_from_hint(k, recno, false, path, exact);
     if (hinted) {
-        const CdxNode& leaf = *path.back().first;
-        const size_t lo = static_cast<size_t>(path.back().second);
-        if (lo < leaf.size() && compare_to_entry(leaf, lo, k, recno) == 0) return true;
+        if (exact) return true;
     } else {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
             CdxNode* n = &page(off);
-            size_t lo = entry_lower_bound(*n, k, recno);
+            size_t lo = entry_lower_bound(*n, k, recno, exact);
             if (n->leaf()) {
-                if (lo < n->size() && compare_to_entry(*n, lo, k, recno) == 0) return true;
+                if (exact) return true;
                 path.emplace_back(n, static_cast<int>(lo));
                 break;
             }
@@ -562,17 +574,18 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     const std::string_view k = stored_key(key);
     Path way(*this);
     auto& path = way.nodes;
-    const bool hinted = way_from_hint(k, recno, true, path);
+    bool exact = false;  // the entry at the way's end is the one to take out
+    const bool hinted = way_from_hint(k, recno, true, path, exact);
     if (!hinted) {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
             CdxNode* n = &page(off);
-            size_t lo = entry_lower_bound(*n, k, recno);
+            size_t lo = entry_lower_bound(*n, k, recno, exact);
             if (lo == n->size()) return false;
             path.emplace_back(n, static_cast<int>(lo));
             if (n->leaf()) {
-                if (n->key(lo) != k || n->recs[lo] != recno) return false;
+                if (!exact) return false;
                 break;
             }
             off = n->childs[lo];
