@@ -347,7 +347,7 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
     n->pad = cdx_pad_char(t.type_);
     std::string error;
     if (!cdx_decode_page(buf, *n, &error)) t.fail("page " + std::to_string(off) + ": " + error);
-    if (cache_.size() >= cache_limit_) {
+    if (cache_.size() >= cache_limit_ && pinned_ == 0) {
         // Leaves go first (a walk or a seek needs the few interior pages again and again);
         // about half of the cache is kept, and pages changed under the write lock always.
         size_t target = cache_limit_ / 2;
@@ -376,6 +376,16 @@ void CdxFile::mark_dirty(const CdxNodePtr& n) {
         n->dirty = true;
         dirty_.push_back(n);
         ++dirty_count_;
+    }
+    ++generation_;
+}
+
+void CdxFile::mark_dirty(CdxNode& n) {
+    if (!n.dirty) {
+        CdxNodePtr* c = cache_.find(n.off);
+        if (!c || c->get() != &n) fail("internal error: a changed page is not in the cache");
+        mark_dirty(*c);
+        return;
     }
     ++generation_;
 }
@@ -434,7 +444,10 @@ uint32_t CdxFile::alloc_page() {
 }
 
 void CdxFile::free_page(uint32_t off) {
-    if (CdxNodePtr* c = cache_.find(off)) mark_clean(**c);
+    if (CdxNodePtr* c = cache_.find(off)) {
+        mark_clean(**c);
+        if (pinned_ > 0) kept_freed_.push_back(*c);  // a change's way may still name it
+    }
     cache_.erase(off);
     freed_[off] = free_head_;
     free_head_ = off;
@@ -588,11 +601,8 @@ void CdxFile::discard() {
     ++generation_;
 }
 
-CdxFile::ReadLock::ReadLock(CdxFile& f, bool optimistic) : f_(f) {
-    if (f.read_depth_ > 0 || f.write_depth_ > 0) {
-        ++f.read_depth_;
-        return;
-    }
+void CdxFile::ReadLock::take(bool optimistic) {
+    CdxFile& f = f_;
     if (optimistic && f.local_ && !f.exclusive_ && !f.interrupted_ && f.head_current()) {
         f.optimistic_ = true;
         ++f.read_depth_;
@@ -609,19 +619,14 @@ CdxFile::ReadLock::ReadLock(CdxFile& f, bool optimistic) : f_(f) {
     }
 }
 
-CdxFile::ReadLock::~ReadLock() {
-    if (--f_.read_depth_ == 0 && f_.write_depth_ == 0) {
-        f_.optimistic_ = false;
-        f_.unlock_os();
-    }
+void CdxFile::ReadLock::release() {
+    f_.optimistic_ = false;
+    f_.unlock_os();
 }
 
-CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(0) {
+void CdxFile::WriteLock::take() {
+    CdxFile& f = f_;
     f.require_write();
-    if (f.write_depth_ > 0) {
-        ++f.write_depth_;  // the outermost lock alone looks at exceptions at its end
-        return;
-    }
     uncaught_ = std::uncaught_exceptions();
     if (f.read_depth_ > 0) f.fail("internal error: index write lock taken inside a read lock");
     f.lock_os(F_WRLCK);
@@ -638,8 +643,7 @@ CdxFile::WriteLock::WriteLock(CdxFile& f) : f_(f), uncaught_(0) {
     }
 }
 
-CdxFile::WriteLock::~WriteLock() noexcept(false) {
-    if (--f_.write_depth_ > 0) return;
+void CdxFile::WriteLock::release() {
     if (std::uncaught_exceptions() > uncaught_) {
         f_.discard();
         f_.unlock_os();

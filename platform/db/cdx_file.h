@@ -143,26 +143,36 @@ class CdxTag {
     template <class Pred>
     CdxPos find(Pred pred);
     CdxNodePtr node(uint32_t off);
+    // The same page as the cache holds it, for a change that holds its way (see Path): the
+    // cache keeps it while the way is held.
+    CdxNode& page(uint32_t off);
     [[noreturn]] void fail(const std::string& what) const;
     void free_tree(uint32_t off, int depth);
     void check_node(uint32_t off, int depth, int& leaf_depth, std::string* max_key,
                     uint32_t* max_rec, std::vector<uint32_t>& seen);
-    void insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, std::string_view key,
-                   uint32_t recno);
-    void after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
-    void fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level);
+    // The way down of one insertion or removal: each page on it with the index of the entry
+    // taken. The pages are the cache's own: while a way is held (see Path) the cache lets none
+    // of them go, neither for room nor when a change frees its page.
+    using Way = std::vector<std::pair<CdxNode*, int>>;
+    void insert_at(Way& path, int pos, std::string_view key, uint32_t recno);
+    void after_erase(Way& path, size_t level);
+    void fix_max(Way& path, size_t level);
     void set_root(uint32_t off);
     // The key as stored: key itself when it has the key length, else padded (or cut) into
     // key_room_ (valid until the next call).
-    std::string_view stored_key(std::string_view key);
+    std::string_view stored_key(std::string_view key) {
+        return key.size() == key_len_ ? key : padded_key(key);
+    }
+    std::string_view padded_key(std::string_view key);
     // The way down of one insertion or removal, in room the tag keeps between them; emptied
-    // when the change ends (an exception included), so that no page stays held by it.
+    // when the change ends (an exception included), and the pages it kept then go.
     struct Path {
         explicit Path(CdxTag& t);
         ~Path();
         Path(const Path&) = delete;
         Path& operator=(const Path&) = delete;
-        std::vector<std::pair<CdxNodePtr, int>>& nodes;
+        Way& nodes;
+        CdxFile& file;
     };
 
     CdxFile* file_;
@@ -177,19 +187,20 @@ class CdxTag {
     uint64_t count_gen_ = ~uint64_t{0};
     uint64_t count_cache_ = 0;
     std::string key_room_;
-    std::vector<std::pair<CdxNodePtr, int>> path_room_;
+    Way path_room_;
     // The page of the leaf the last search, step or change of this tag ended in (0: none), and
     // the way down to it from the root (pages and entry indexes) when that is known.
     uint32_t hint_ = 0;
     std::vector<std::pair<uint32_t, int>> hint_way_;
     // The way down of an insertion (or a removal) of (key, recno) into path, when the entry
     // belongs in the hinted leaf and the way down to it still holds (every page as the cache
-    // has it now): no descent is needed. False leaves path empty.
-    bool way_from_hint(std::string_view key, uint32_t recno, bool removal,
-                       std::vector<std::pair<CdxNodePtr, int>>& path);
+    // has it now): no descent is needed. False leaves path empty. exact: the leaf's entry at
+    // the way's index is (key, recno) itself.
+    bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
+                       bool& exact);
     // Notes path as the way to the hinted leaf; hinted: path came from way_from_hint (only the
     // leaf's index is new).
-    void note_way(const std::vector<std::pair<CdxNodePtr, int>>& path, bool hinted);
+    void note_way(const Way& path, bool hinted);
     // A step from the leaf at `from` to its neighbour `to` (rightwards or leftwards) moves the
     // hint there, and the way down with it when both hang from the same parent page.
     void hint_neighbour(uint32_t from, const CdxNode& to, bool rightwards);
@@ -256,22 +267,42 @@ class CdxFile {
     struct Changed {};
     class ReadLock {
       public:
-        explicit ReadLock(CdxFile& f, bool optimistic = false);
-        ~ReadLock();
+        explicit ReadLock(CdxFile& f, bool optimistic = false) : f_(f) {
+            if (f.read_depth_ > 0 || f.write_depth_ > 0)
+                ++f.read_depth_;  // inside a lock already held: only counted
+            else
+                take(optimistic);
+        }
+        ~ReadLock() {
+            if (--f_.read_depth_ == 0 && f_.write_depth_ == 0) release();
+        }
         ReadLock(const ReadLock&) = delete;
         ReadLock& operator=(const ReadLock&) = delete;
 
       private:
+        void take(bool optimistic);
+        void release();
         CdxFile& f_;
     };
+    // A write lock inside another one (every key change of a record write) only counts.
     class WriteLock {
       public:
-        explicit WriteLock(CdxFile& f);
-        ~WriteLock() noexcept(false);
+        explicit WriteLock(CdxFile& f) : f_(f), uncaught_(0) {
+            if (f.write_depth_ > 0 && !f.read_only_)
+                ++f.write_depth_;  // the outermost lock alone looks at exceptions at its end
+            else
+                take();
+        }
+        ~WriteLock() noexcept(false) {
+            if (--f_.write_depth_ > 0) return;
+            release();
+        }
         WriteLock(const WriteLock&) = delete;
         WriteLock& operator=(const WriteLock&) = delete;
 
       private:
+        void take();
+        void release();
         CdxFile& f_;
         int uncaught_;
     };
@@ -319,6 +350,7 @@ class CdxFile {
     CdxNodePtr load(CdxTag& t, uint32_t off);
     CdxNodePtr new_node(CdxTag& t, bool leaf);
     void mark_dirty(const CdxNodePtr& n);
+    void mark_dirty(CdxNode& n);  // a page of the cache
     void mark_clean(CdxNode& n);
     void clear_dirty();
     void free_page(uint32_t off);
@@ -364,6 +396,10 @@ class CdxFile {
     size_t cache_limit_ = 262144;
     CdxPageMap cache_;
     std::vector<CdxNodePtr> dirty_;  // pages marked dirty (a page whose mark went is passed over)
+    // While a change holds its way down (CdxTag::Path), no page leaves the cache for room, and
+    // the pages it frees are kept here until the change ends.
+    int pinned_ = 0;
+    std::vector<CdxNodePtr> kept_freed_;
     size_t dirty_count_ = 0;
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
@@ -378,5 +414,15 @@ class CdxFile {
     std::vector<std::unique_ptr<CdxTag>> tags_;
     std::vector<std::unique_ptr<CdxTag>> dropped_;
 };
+
+inline CdxTag::Path::Path(CdxTag& t) : nodes(t.path_room_), file(*t.file_) {
+    nodes.clear();
+    ++file.pinned_;
+}
+
+inline CdxTag::Path::~Path() {
+    nodes.clear();  // the room is kept
+    if (--file.pinned_ == 0 && !file.kept_freed_.empty()) file.kept_freed_.clear();
+}
 
 }  // namespace platform::db

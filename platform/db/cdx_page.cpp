@@ -83,27 +83,44 @@ size_t CdxNode::entry_stored(size_t i) const {
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
     const size_t cnt = size();
     const bool sized_leaf = leaf() && sized_;
-    // The entry that follows keeps its trailing count; only its duplicate count changes.
-    size_t next_tr = 0, next_before = 0;
-    if (sized_leaf && i < cnt) {
-        const std::string_view next = key(i);
-        next_tr = cdx_trailing(next, pad);
-        next_before = stored_of(i > 0 ? next.data() - klen : nullptr, next, next_tr);
-    }
     if (i == cnt) {  // at the end (a growing tag): nothing moves
         keys.append(k.data(), klen);
         recs.push_back(r);
         if (!leaf()) childs.push_back(child);
     } else {
-        keys.insert(i * klen, k.data(), klen);
-        recs.insert(recs.begin() + static_cast<long>(i), r);
+        // One key's room more at the end, the keys from i on moved up into it, the key put in
+        // their place; the record numbers alike. (A key that lies among the page's own keys is
+        // copied first: the room may move.)
+        std::string own;
+        if (k.data() < keys.data() + keys.size() && keys.data() < k.data() + klen) {
+            own.assign(k.data(), klen);
+            k = own;
+        }
+        const size_t at = i * klen, tail = keys.size() - at;
+        keys.append(k.data(), klen);
+        std::memmove(keys.data() + at + klen, keys.data() + at, tail);
+        std::memcpy(keys.data() + at, k.data(), klen);
+        recs.push_back(r);
+        std::memmove(recs.data() + i + 1, recs.data() + i, (cnt - i) * sizeof(uint32_t));
+        recs[i] = r;
         if (!leaf()) childs.insert(childs.begin() + static_cast<long>(i), child);
     }
     if (!sized_leaf) return;
-    // Only the new entry and the one after it change their compression.
+    // Only the new entry and the one after it change their compression. The entries are in
+    // order, so the common prefix of the entries around the new one (what the one after was
+    // compressed against) is the shorter of their common prefixes with the new key.
     const std::string_view added = key(i);
-    stored_ += stored_of(i > 0 ? added.data() - klen : nullptr, added, cdx_trailing(added, pad));
-    if (i < cnt) stored_ = stored_ + stored_of(added.data(), key(i + 1), next_tr) - next_before;
+    const size_t tr = cdx_trailing(added, pad);
+    const size_t before = i > 0 ? cdx_common_prefix(key(i - 1), added) : 0;
+    stored_ += klen - std::min(before, klen - tr) - tr;
+    if (i < cnt) {
+        const std::string_view next = key(i + 1);
+        const size_t next_tr = cdx_trailing(next, pad);
+        const size_t after = cdx_common_prefix(added, next);
+        const size_t was = i > 0 ? std::min(before, after) : 0;  // next's duplicate bytes then
+        stored_ = stored_ + (klen - std::min(after, klen - next_tr) - next_tr) -
+                  (klen - std::min(was, klen - next_tr) - next_tr);
+    }
     max_rec_ = std::max(max_rec_, r);
 }
 

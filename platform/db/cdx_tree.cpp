@@ -44,6 +44,13 @@ CdxNodePtr CdxTag::node(uint32_t off) {
     return file_->load(*this, off);
 }
 
+CdxNode& CdxTag::page(uint32_t off) {
+    // A page of this tag the cache holds is taken as it is (the checks load makes of it).
+    if (!dropped_ && off % kPage == 0 && off >= kPage && off + uint64_t{kPage} <= file_->file_size_)
+        if (CdxNodePtr* c = file_->cache_.find(off); c && (*c)->tag == this) return **c;
+    return *node(off);
+}
+
 void CdxTag::set_root(uint32_t off) {
     root_ = off;
     if (this == file_->dir_.get()) {
@@ -312,6 +319,15 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
         std::memcpy(&y, b + i, 8);
         if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
     }
+    if (i < len && len >= 8) {
+        // The last eight bytes in one comparison: those before i are known equal, so the first
+        // byte that differs in them is the first of the keys.
+        uint64_t x, y;
+        std::memcpy(&x, a + len - 8, 8);
+        std::memcpy(&y, b + len - 8, 8);
+        if (x == y) return 0;
+        return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
     for (; i < len; ++i)
         if (a[i] != b[i])
             return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
@@ -328,16 +344,22 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
 }
 
 // The first entry of a page at or after (key, recno), among the entries [lo, hi) (the answer
-// known to lie from lo to hi).
+// known to lie from lo to hi, and hi itself not to be the entry); exact: the answer is the
+// entry (key, recno) itself. The answer, when before hi, is the last entry compared that was
+// at or after the entry looked for: that comparison tells.
 size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno, size_t lo,
-                         size_t hi) {
+                         size_t hi, bool& exact) {
+    exact = false;
     if (key.size() != n.klen) {
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
-            if (cdx_compare_entry(n.key(mid), n.recs[mid], key, recno) >= 0)
+            const int c = cdx_compare_entry(n.key(mid), n.recs[mid], key, recno);
+            if (c >= 0) {
                 hi = mid;
-            else
+                exact = c == 0;
+            } else {
                 lo = mid + 1;
+            }
         }
         return lo;
     }
@@ -346,36 +368,29 @@ size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno,
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
         int c = compare_stored(keys + mid * klen, key.data(), klen);
-        if (c > 0 || (c == 0 && n.recs[mid] >= recno))
+        if (c > 0 || (c == 0 && n.recs[mid] >= recno)) {
             hi = mid;
-        else
+            exact = c == 0 && n.recs[mid] == recno;
+        } else {
             lo = mid + 1;
+        }
     }
     return lo;
 }
 
-size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno) {
-    return entry_lower_bound(n, key, recno, 0, n.size());
+size_t entry_lower_bound(const CdxNode& n, std::string_view key, uint32_t recno, bool& exact) {
+    return entry_lower_bound(n, key, recno, 0, n.size(), exact);
 }
 
 }  // namespace
 
-std::string_view CdxTag::stored_key(std::string_view key) {
-    if (key.size() == key_len_) return key;
+std::string_view CdxTag::padded_key(std::string_view key) {
     key_room_.assign(key.substr(0, std::min(key.size(), key_len_)));
     key_room_.resize(key_len_, cdx_pad_char(type_));
     return key_room_;
 }
 
-CdxTag::Path::Path(CdxTag& t) : nodes(t.path_room_) {
-    nodes.clear();
-}
-
-CdxTag::Path::~Path() {
-    nodes.clear();  // the pages go back to the cache alone; the room is kept
-}
-
-void CdxTag::note_way(const std::vector<std::pair<CdxNodePtr, int>>& path, bool hinted) {
+void CdxTag::note_way(const Way& path, bool hinted) {
     if (hinted) {
         // The way came from the hint: its pages and the interior indexes are those noted.
         hint_way_.back().second = path.back().second;
@@ -386,8 +401,8 @@ void CdxTag::note_way(const std::vector<std::pair<CdxNodePtr, int>>& path, bool 
     hint_ = path.empty() ? 0 : path.back().first->off;
 }
 
-bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
-                           std::vector<std::pair<CdxNodePtr, int>>& path) {
+bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
+                           bool& exact) {
     if (!hint_ || hint_way_.empty() || hint_way_.back().first != hint_ ||
         hint_way_.front().first != root_)
         return false;
@@ -403,16 +418,20 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
     const int first = compare_to_entry(leaf, 0, key, recno);
     if (removal ? first > 0 : first >= 0) return false;
     size_t lo = 0;
+    exact = first == 0;
     if (first < 0) {
         const int last = compare_to_entry(leaf, cnt - 1, key, recno);
         if (last < 0) {
             if (removal || leaf.right != kNone) return false;
             lo = cnt;
+        } else if (last == 0) {
+            lo = cnt - 1;
+            exact = true;
         } else {
-            lo = last == 0 ? cnt - 1 : entry_lower_bound(leaf, key, recno, 1, cnt - 1);
+            lo = entry_lower_bound(leaf, key, recno, 1, cnt - 1, exact);
         }
     }
-    if (removal && compare_to_entry(leaf, lo, key, recno) != 0) return false;
+    if (removal && !exact) return false;
     // Each page of the way is the cached page, of this tag, and names the next one at its index.
     const size_t depth = hint_way_.size();
     for (size_t i = 0; i + 1 < depth; ++i) {
@@ -423,9 +442,9 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal,
             path.clear();
             return false;
         }
-        path.emplace_back(*c, hint_way_[i].second);
+        path.emplace_back(c->get(), hint_way_[i].second);
     }
-    path.emplace_back(*hinted, static_cast<int>(lo));
+    path.emplace_back(hinted->get(), static_cast<int>(lo));
     return true;
 }
 
@@ -456,26 +475,25 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     }
     Path way(*this);
     auto& path = way.nodes;
-    const bool hinted = way_from_hint(k, recno, false, path);
+    bool exact = false;  // the entry is there already
+    const bool hinted = way_from_hint(k, recno, false, path, exact);
     if (hinted) {
-        const CdxNode& leaf = *path.back().first;
-        const size_t lo = static_cast<size_t>(path.back().second);
-        if (lo < leaf.size() && compare_to_entry(leaf, lo, k, recno) == 0) return true;
+        if (exact) return true;
     } else {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
-            CdxNodePtr n = node(off);
-            size_t lo = entry_lower_bound(*n, k, recno);
+            CdxNode* n = &page(off);
+            size_t lo = entry_lower_bound(*n, k, recno, exact);
             if (n->leaf()) {
-                if (lo < n->size() && compare_to_entry(*n, lo, k, recno) == 0) return true;
-                path.emplace_back(std::move(n), static_cast<int>(lo));
+                if (exact) return true;
+                path.emplace_back(n, static_cast<int>(lo));
                 break;
             }
             if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
             if (lo == n->size()) lo = n->size() - 1;
             off = n->childs[lo];
-            path.emplace_back(std::move(n), static_cast<int>(lo));
+            path.emplace_back(n, static_cast<int>(lo));
         }
     }
     const int pos = path.back().second;
@@ -484,26 +502,26 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     return true;
 }
 
-void CdxTag::fix_max(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level) {
+void CdxTag::fix_max(Way& path, size_t level) {
     for (size_t l = level; l > 0; --l) {
         CdxNode& child = *path[l].first;
         if (child.size() == 0) break;
-        const CdxNodePtr& parent = path[l - 1].first;
+        CdxNode* parent = path[l - 1].first;
         size_t ci = static_cast<size_t>(path[l - 1].second);
-        if (parent->key(ci) == child.last_key() && parent->recs[ci] == child.last_rec()) break;
+        if (parent->recs[ci] == child.last_rec() &&
+            compare_stored(parent->key(ci).data(), child.last_key().data(), child.klen) == 0)
+            break;
         parent->set(ci, child.last_key(), child.last_rec());
-        file_->mark_dirty(parent);
+        file_->mark_dirty(*parent);
         if (ci + 1 != parent->size()) break;
     }
 }
 
-void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, std::string_view key,
-                       uint32_t recno) {
-    // The page being changed, held by the path (which stays as it is).
-    const CdxNodePtr* changed = &path.back().first;
-    CdxNode* n = changed->get();
+void CdxTag::insert_at(Way& path, int pos, std::string_view key, uint32_t recno) {
+    // The page being changed, one of the path (which stays as it is).
+    CdxNode* n = path.back().first;
     n->insert(static_cast<size_t>(pos), key, recno, 0);
-    file_->mark_dirty(*changed);
+    file_->mark_dirty(*n);
     if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1);
     size_t level = path.size() - 1;
     size_t at = static_cast<size_t>(pos);
@@ -527,7 +545,7 @@ void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, s
             file_->mark_dirty(r2);
         }
         n->right = right->off;
-        file_->mark_dirty(*changed);
+        file_->mark_dirty(*n);
         if (level == 0) {
             CdxNodePtr root = file_->new_node(*this, false);
             n->attr &= static_cast<uint16_t>(~kAttrRoot);
@@ -538,12 +556,11 @@ void CdxTag::insert_at(std::vector<std::pair<CdxNodePtr, int>>& path, int pos, s
             return;
         }
         --level;
-        changed = &path[level].first;
-        CdxNode* parent = changed->get();
+        CdxNode* parent = path[level].first;
         size_t ci = static_cast<size_t>(path[level].second);
         parent->set(ci, n->last_key(), n->last_rec());
         parent->insert(ci + 1, right->last_key(), right->last_rec(), right->off);
-        file_->mark_dirty(*changed);
+        file_->mark_dirty(*parent);
         n = parent;
         at = ci + 1;
     }
@@ -557,26 +574,27 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     const std::string_view k = stored_key(key);
     Path way(*this);
     auto& path = way.nodes;
-    const bool hinted = way_from_hint(k, recno, true, path);
+    bool exact = false;  // the entry at the way's end is the one to take out
+    const bool hinted = way_from_hint(k, recno, true, path, exact);
     if (!hinted) {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
-            CdxNodePtr n = node(off);
-            size_t lo = entry_lower_bound(*n, k, recno);
+            CdxNode* n = &page(off);
+            size_t lo = entry_lower_bound(*n, k, recno, exact);
             if (lo == n->size()) return false;
             path.emplace_back(n, static_cast<int>(lo));
             if (n->leaf()) {
-                if (n->key(lo) != k || n->recs[lo] != recno) return false;
+                if (!exact) return false;
                 break;
             }
             off = n->childs[lo];
         }
     }
-    CdxNodePtr leaf = path.back().first;
+    CdxNode* leaf = path.back().first;
     size_t pos = static_cast<size_t>(path.back().second);
     leaf->erase(pos);
-    file_->mark_dirty(leaf);
+    file_->mark_dirty(*leaf);
     if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
     after_erase(path, path.size() - 1);
     note_way(path, hinted);
@@ -604,8 +622,8 @@ bool may_fit_together(const CdxNode& l, const CdxNode& r) {
 
 }  // namespace
 
-void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t level) {
-    CdxNodePtr n = path[level].first;
+void CdxTag::after_erase(Way& path, size_t level) {
+    CdxNode* n = path[level].first;
     if (level == 0) {
         if (!n->leaf() && n->size() == 1) {  // a root with one child hands the root to it
             CdxNodePtr child = node(n->childs[0]);
@@ -617,11 +635,11 @@ void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t l
         } else if (!n->leaf() && n->size() == 0) {
             n->attr = kAttrRoot | kAttrLeaf;
             n->childs.clear();
-            file_->mark_dirty(n);
+            file_->mark_dirty(*n);
         }
         return;
     }
-    CdxNodePtr parent = path[level - 1].first;
+    CdxNode* parent = path[level - 1].first;
     size_t ci = static_cast<size_t>(path[level - 1].second);
     auto unlink = [&](CdxNode& x) {
         if (x.left != kNone) {
@@ -639,42 +657,42 @@ void CdxTag::after_erase(std::vector<std::pair<CdxNodePtr, int>>& path, size_t l
         unlink(*n);
         file_->free_page(n->off);
         parent->erase(ci);
-        file_->mark_dirty(parent);
+        file_->mark_dirty(*parent);
         if (ci == parent->size() && parent->size() > 0) fix_max(path, level - 1);
         after_erase(path, level - 1);
         return;
     }
     if (n->bytes() >= kPage / 4) return;
     // An underfull page is merged with a neighbour under the same parent when both fit in one.
-    auto merge = [&](CdxNodePtr left, CdxNodePtr right, size_t right_ci) {
-        if (!may_fit_together(*left, *right)) return false;
-        CdxNode trial = *left;
-        right->move_tail(0, trial);
+    auto merge = [&](CdxNode& left, CdxNode& right, size_t right_ci) {
+        if (!may_fit_together(left, right)) return false;
+        CdxNode trial = left;
+        right.move_tail(0, trial);
         if (!trial.fits()) {
             // put the entries back: move_tail emptied right
-            trial.move_tail(left->size(), *right);
+            trial.move_tail(left.size(), right);
             return false;
         }
-        *left = std::move(trial);
-        unlink(*right);
-        left->right = right->right;
+        left = std::move(trial);
+        unlink(right);
+        left.right = right.right;
         file_->mark_dirty(left);
-        file_->free_page(right->off);
-        parent->set(right_ci - 1, left->last_key(), left->last_rec());
+        file_->free_page(right.off);
+        parent->set(right_ci - 1, left.last_key(), left.last_rec());
         parent->erase(right_ci);
-        file_->mark_dirty(parent);
+        file_->mark_dirty(*parent);
         return true;
     };
     if (ci + 1 < parent->size()) {
         CdxNodePtr r = node(parent->childs[ci + 1]);
-        if (r->leaf() == n->leaf() && merge(n, r, ci + 1)) {
+        if (r->leaf() == n->leaf() && merge(*n, *r, ci + 1)) {
             after_erase(path, level - 1);
             return;
         }
     }
     if (ci > 0) {
         CdxNodePtr l = node(parent->childs[ci - 1]);
-        if (l->leaf() == n->leaf() && merge(l, n, ci)) {
+        if (l->leaf() == n->leaf() && merge(*l, *n, ci)) {
             after_erase(path, level - 1);
             return;
         }

@@ -1083,10 +1083,18 @@ size_t KeyPlan::general_steps() const {
 
 bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
     // A record shorter than the fields read: the nodes say what it gives.
-    if (c.image.size() < need_) return chars(root_, c, out);
+    if (c.image.size() < need_) {
+        out.clear();
+        return chars(root_, c, out);
+    }
     size_t marks[kMarkSlots];
     // Room for the fixed steps and the key, blank: what the steps leave of it is the padding.
-    out.assign(std::max(bound_, c.key_len), ' ');
+    // (The room of the last key, mostly of this length, is blanked where it is.)
+    const size_t room = std::max(bound_, c.key_len);
+    if (out.size() == room)
+        std::memset(out.data(), ' ', room);
+    else
+        out.assign(room, ' ');
     size_t pos = 0;
     // After a piece of another length than its bound: the room for the fixed steps after it.
     auto spill = [&](const Step& st) {
@@ -1156,16 +1164,16 @@ bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
         if (out.size() < c.key_len) out.resize(c.key_len, ' ');
         std::memset(out.data() + pos, ' ', c.key_len - pos);
     }
-    out.resize(c.key_len);
+    if (out.size() != c.key_len) out.resize(c.key_len);
     return true;
 }
 
 bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const {
     Ctx c{image, recno, key_len};
-    out.clear();
+    if (type_ != CdxKeyType::Character) out.clear();
     switch (type_) {
         case CdxKeyType::Character:
-            if (!run_steps(c, out)) return false;
+            if (!run_steps(c, out)) return false;  // which makes the key in out's room
             if (out.size() != key_len) out.resize(key_len, ' ');  // the nodes made the key
             return true;
         case CdxKeyType::Numeric: {

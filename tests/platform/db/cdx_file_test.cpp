@@ -214,6 +214,9 @@ struct TagCase {
     CdxKeyType type;
     size_t len;
     bool unique;
+    // A cache of this many pages (0: the default): pages leave it while changes hold their way
+    // down the tree, which must not lose a page the change still works on.
+    size_t cache_pages = 0;
 };
 
 class TagModel : public ::testing::TestWithParam<TagCase> {};
@@ -222,6 +225,7 @@ TEST_P(TagModel, RandomInsertsAndDeletesKeepTheModelsOrder) {
     const TagCase c = GetParam();
     TempDir dir;
     auto f = CdxFile::create(dir / "m.cdx");
+    if (c.cache_pages > 0) f->set_cache_limit(c.cache_pages);
     CdxTagSpec tag_def{"T1", "X", "", c.type, c.len, c.unique, false};
     CdxTag& t = f->add_tag(tag_def);
     std::mt19937 rng(7);
@@ -258,6 +262,7 @@ TEST_P(TagModel, RandomInsertsAndDeletesKeepTheModelsOrder) {
     std::vector<Entry> want(model.begin(), model.end());
     f.reset();
     auto g = CdxFile::open(dir / "m.cdx");
+    if (c.cache_pages > 0) g->set_cache_limit(c.cache_pages);
     CdxTag& t2 = *g->find_tag("t1");
     t2.set_key_type(c.type);
     EXPECT_EQ(walk(t2), want);
@@ -278,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
                          ::testing::Values(TagCase{CdxKeyType::Character, 10, false},
                                            TagCase{CdxKeyType::Character, 120, false},
                                            TagCase{CdxKeyType::Numeric, 8, false},
-                                           TagCase{CdxKeyType::Character, 6, true}));
+                                           TagCase{CdxKeyType::Character, 6, true},
+                                           TagCase{CdxKeyType::Character, 120, false, 3}));
 
 // A search, insertion or removal that lands in the leaf the tag's last one ended in is done
 // there without a descent. Each step works near the last one (appends at the end of the tag

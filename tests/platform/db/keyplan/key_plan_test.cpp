@@ -193,6 +193,9 @@ TEST(KeyPlan, KeysAreTheExpressionsKeysByteForByte) {
             SCOPED_TRACE(std::string(text) + " code page " + std::to_string(cp));
             auto plan = KeyPlan::compile(t, text);
             ASSERT_NE(plan, nullptr);
+            // Each key is made in the room the one before left (as an index's writes do), which
+            // starts as bytes no key holds.
+            std::string got(80, '\x01');
             for (uint32_t r = 1; r <= t.record_count(); ++r) {
                 fx.w->go_to(r);
                 Value v = expr::compile(text)->eval();
@@ -201,7 +204,6 @@ TEST(KeyPlan, KeysAreTheExpressionsKeysByteForByte) {
                 size_t natural = type == CdxKeyType::Character ? v.str().size() : 0;
                 // As long as the key, shorter (cut) and longer (padded).
                 for (size_t len : {natural, natural / 2 + 1, natural + 5}) {
-                    std::string got;
                     ASSERT_TRUE(plan->key(t.image(), t.recno(), len, got)) << "record " << r;
                     EXPECT_EQ(got, expression_key(text, type, len)) << "record " << r;
                 }
