@@ -170,7 +170,8 @@ db::WorkArea& stan_mag() {
 }
 
 bool price_history() {
-    return !memvar::log("sp_ceny");
+    using namespace memvar::literals;
+    return !memvar::log("sp_ceny"_mv);
 }
 
 namespace {
