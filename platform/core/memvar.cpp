@@ -148,7 +148,8 @@ Value* visible(const Entry* e) {
 Value value_of(const Value* v) {
     return v ? *v : Value();
 }
-std::string text_of(const Value* v, std::string fallback) {
+// The fallback by reference: it is mostly empty and mostly not needed.
+std::string text_of(const Value* v, const std::string& fallback) {
     if (v && v->is_char()) return v->str();
     return fallback;
 }
@@ -190,7 +191,7 @@ Value value(const Name& name) {
     return value_of(find(name));
 }
 std::string text(const Name& name, std::string fallback) {
-    return text_of(find(name), std::move(fallback));
+    return text_of(find(name), fallback);
 }
 double num(const Name& name, double fallback) {
     return num_of(find(name), fallback);
@@ -209,7 +210,7 @@ Value value(std::string_view name) {
 }
 
 std::string text(std::string_view name, std::string fallback) {
-    return text_of(find(name), std::move(fallback));
+    return text_of(find(name), fallback);
 }
 
 double num(std::string_view name, double fallback) {
