@@ -40,6 +40,8 @@ struct Store {
     size_t open = 0;
     // Values of privates whose scope ended, for the next privates.
     std::vector<std::unique_ptr<Value>> spare;
+    // Changes when the entries are dropped (reset_all): a Name's kept entry is of this one.
+    uint64_t generation = 1;
 };
 
 Store& store() {
@@ -134,11 +136,68 @@ bool name_matches(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
-Value* find(std::string_view name) {
-    const Entry* e = lookup(store(), key_of(name));
+namespace {
+
+// The variable an entry shows: its innermost private, else its public (nullptr when neither).
+Value* visible(const Entry* e) {
     if (!e) return nullptr;
     if (!e->privates.empty()) return e->privates.back().value.get();
     return e->pub.get();
+}
+
+Value value_of(const Value* v) {
+    return v ? *v : Value();
+}
+// The fallback by reference: it is mostly empty and mostly not needed.
+std::string text_of(const Value* v, const std::string& fallback) {
+    if (v && v->is_char()) return v->str();
+    return fallback;
+}
+double num_of(const Value* v, double fallback) {
+    return v && v->is_num() ? v->num() : fallback;
+}
+bool log_of(const Value* v, bool fallback) {
+    return v && v->is_log() ? v->log() : fallback;
+}
+
+}  // namespace
+
+Value* find(std::string_view name) {
+    return visible(lookup(store(), key_of(name)));
+}
+
+Name::Name(std::string_view name) : canonical_(canonical(name)) {}
+
+Value* find(const Name& name) {
+    Store& s = store();
+    if (name.generation_ != s.generation) {
+        // An entry with neither a public nor a private is no variable: making it changes
+        // nothing a look-up by the text sees.
+        name.entry_ = &entry_of(name.canonical_);
+        name.generation_ = s.generation;
+    }
+    return visible(static_cast<const Entry*>(name.entry_));
+}
+
+Value& assign(const Name& name, Value v) {
+    if (Value* cur = find(name)) {
+        *cur = std::move(v);
+        return *cur;
+    }
+    return assign(name.canonical_, std::move(v));
+}
+
+Value value(const Name& name) {
+    return value_of(find(name));
+}
+std::string text(const Name& name, std::string fallback) {
+    return text_of(find(name), fallback);
+}
+double num(const Name& name, double fallback) {
+    return num_of(find(name), fallback);
+}
+bool log(const Name& name, bool fallback) {
+    return log_of(find(name), fallback);
 }
 
 Value& get(std::string_view name) {
@@ -147,24 +206,19 @@ Value& get(std::string_view name) {
 }
 
 Value value(std::string_view name) {
-    const Value* v = find(name);
-    return v ? *v : Value();
+    return value_of(find(name));
 }
 
 std::string text(std::string_view name, std::string fallback) {
-    const Value* v = find(name);
-    if (v && v->is_char()) return v->str();
-    return fallback;
+    return text_of(find(name), fallback);
 }
 
 double num(std::string_view name, double fallback) {
-    const Value* v = find(name);
-    return v && v->is_num() ? v->num() : fallback;
+    return num_of(find(name), fallback);
 }
 
 bool log(std::string_view name, bool fallback) {
-    const Value* v = find(name);
-    return v && v->is_log() ? v->log() : fallback;
+    return log_of(find(name), fallback);
 }
 
 Value& declare_public(std::string_view name) {
@@ -274,6 +328,7 @@ void reset_all() {
     s.shift = 64;
     s.entries.clear();
     s.spare.clear();
+    ++s.generation;
 }
 
 }  // namespace platform::memvar

@@ -5,6 +5,8 @@
 // of the same name. Names ignore case and are significant to their first 10 characters.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,48 @@ std::string text(std::string_view name, std::string fallback = {});
 // another type.
 double num(std::string_view name, double fallback = 0);
 bool log(std::string_view name, bool fallback = false);
+
+// A variable name read again and again (kept as a static where it is read): it finds its entry
+// once and keeps it, so a read by it costs no look-up. What it reads is what a read by the text
+// gives at that moment (the innermost private, else the public, else nothing).
+class Name {
+  public:
+    explicit Name(std::string_view name);
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
+
+  private:
+    friend Value* find(const Name& name);
+    friend Value& assign(const Name& name, Value v);
+    std::string canonical_;
+    mutable void* entry_ = nullptr;    // the name's entry in the store
+    mutable uint64_t generation_ = 0;  // the store's generation the entry belongs to
+};
+
+Value* find(const Name& name);
+Value& assign(const Name& name, Value v);
+Value value(const Name& name);
+std::string text(const Name& name, std::string fallback = {});
+double num(const Name& name, double fallback = 0);
+bool log(const Name& name, bool fallback = false);
+
+// The text of a name literal ("sp_ceny"_mv).
+template <size_t N>
+struct NameText {
+    char text[N];
+    consteval NameText(const char (&s)[N]) {
+        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+inline namespace literals {
+// The Name of a literal, one for each text: "sp_ceny"_mv.
+template <NameText S>
+const Name& operator""_mv() {
+    static const Name name(std::string_view(S.text, sizeof(S.text) - 1));
+    return name;
+}
+}  // namespace literals
 
 // Assigns to the visible variable; a name not declared anywhere becomes a private of the
 // innermost open scope (a public when no scope is open), as the runtime does.

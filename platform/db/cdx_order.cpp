@@ -7,6 +7,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
+#include "platform/db/key_plan_cache.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/data_env.h"
@@ -189,9 +190,9 @@ void CdxOrder::compile_tag() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
-    key_plan_ = KeyPlan::compile(bag_.table(), tag_->key_expr());
+    key_plan_ = shared_key_plan(bag_.table(), tag_->key_expr());
     if (key_plan_ && key_plan_->type() != tag_->key_type()) key_plan_.reset();
-    for_plan_ = for_ ? KeyPlan::compile(bag_.table(), tag_->for_expr()) : nullptr;
+    for_plan_ = for_ ? shared_key_plan(bag_.table(), tag_->for_expr()) : nullptr;
     if (for_plan_ && for_plan_->type() != CdxKeyType::Logical) for_plan_.reset();
     // Texts a plan reads through the table's own alias: the plan names their fields.
     if (!reads_known_ && key_plan_ && (for_plan_ || !for_)) {

@@ -161,7 +161,7 @@ class CdxOrder : public Order {
     int key_field_ = -1;  // the key is this field's value (see plain_field)
     // The key and FOR condition worked out from the record's bytes (see KeyPlan), when their
     // texts are of the forms a plan covers.
-    std::unique_ptr<KeyPlan> key_plan_, for_plan_;
+    std::shared_ptr<const KeyPlan> key_plan_, for_plan_;  // shared with orders of the same text
     std::vector<int> reads_;  // fields the key and FOR condition read (-1: the deletion flag)
     bool reads_known_ = false;
     // The record bytes of those fields: offset and length.

@@ -132,6 +132,56 @@ std::string check_field(const Field& f, bool vfp) {
     return {};
 }
 
+// Headers worked out before, for the next table of the same layout: the journal's tables are
+// made from the same fields and opened again at every save, and a table reopened reads the same
+// descriptors. The few most recent are kept (oldest first); only headers that were sound are.
+template <class Key>
+class RecentHeaders {
+  public:
+    // The header kept under a key that `same` takes for the one sought.
+    template <class Same>
+    const Header* find(const Same& same) const {
+        for (const Kept& k : kept_)
+            if (same(k.key)) return &k.header;
+        return nullptr;
+    }
+    void keep(Key key, const Header& h) {
+        if (kept_.size() >= kLimit) kept_.erase(kept_.begin());
+        kept_.push_back({std::move(key), h});
+    }
+
+  private:
+    static constexpr size_t kLimit = 16;
+    struct Kept {
+        Key key;
+        Header header;
+    };
+    std::vector<Kept> kept_;
+};
+
+// What a header made for new fields depends on.
+struct NewLayout {
+    std::vector<FieldDef> defs;
+    uint8_t version, codepage, table_flags;
+};
+
+RecentHeaders<NewLayout>& made_headers() {
+    static RecentHeaders<NewLayout> kept;
+    return kept;
+}
+
+// Parsed headers by their bytes without the date and the record count (bytes 1 to 7), which
+// are read afresh each time.
+RecentHeaders<std::string>& parsed_headers() {
+    static RecentHeaders<std::string> kept;
+    return kept;
+}
+
+std::string layout_bytes(std::string_view header) {
+    std::string key(header);
+    std::memset(key.data() + 1, 0, 7);
+    return key;
+}
 
 }  // namespace
 
@@ -150,6 +200,63 @@ MemoKind Header::memo_kind() const {
             return MemoKind::None;
     }
 }
+
+namespace {
+
+// The field descriptors of a header whose fixed part h holds (version, lengths), checked.
+std::vector<Field> parse_fields(std::string_view bytes, const Header& h, const std::string& path) {
+    std::vector<Field> fields;
+    const bool vfp = h.visual_foxpro();
+    size_t pos = kHeaderPrefix;
+    uint32_t offset = 1;
+    // At most one descriptor in each 32 bytes of the header after its prefix.
+    const size_t most_fields = std::min<size_t>((h.header_length - kHeaderPrefix) / 32, 2047);
+    fields.reserve(most_fields);
+    FieldNameTable names;
+    names.reset(most_fields);
+    while (true) {
+        if (pos >= h.header_length) throw FileError(path, "field descriptors not terminated");
+        if (bytes[pos] == '\r') break;
+        if (pos + 32 > h.header_length) throw FileError(path, "field descriptor cut short");
+        std::string_view d = bytes.substr(pos, 32);
+        Field f;
+        size_t n = 0;
+        while (n < 11 && d[n] != '\0') ++n;
+        if (n == 0)
+            throw FileError(path, "field " + std::to_string(fields.size() + 1) + " has no name");
+        std::string_view nm = d.substr(0, n);
+        for (size_t i = 0; i < nm.size(); ++i)
+            if (!name_char(nm[i], i == 0))
+                throw FileError(
+                    path, "field " + std::to_string(fields.size() + 1) + " has a malformed name");
+        f.name = upper_ascii(nm);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+        f.length = static_cast<uint8_t>(d[16]);
+        f.decimals = static_cast<uint8_t>(d[17]);
+        f.flags = static_cast<uint8_t>(d[18]);
+        if (f.type == 'C' && !vfp) {
+            // Character fields wider than 255 keep the high byte of the width in the decimals.
+            f.length += f.decimals * 256;
+            f.decimals = 0;
+        }
+        std::string bad = check_field(f, vfp);
+        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad);
+        if (names.add(f.name, static_cast<int>(fields.size())) >= 0)
+            throw FileError(path, "field " + f.name + " repeated");
+        f.offset = offset;
+        offset += static_cast<uint32_t>(f.length);
+        fields.push_back(std::move(f));
+        pos += 32;
+        if (fields.size() > 2046) throw FileError(path, "too many fields");
+    }
+    if (fields.empty()) throw FileError(path, "table has no fields");
+    if (offset != h.record_length)
+        throw FileError(path, "record length " + std::to_string(h.record_length) +
+                                  " disagrees with the fields (" + std::to_string(offset) + ")");
+    return fields;
+}
+
+}  // namespace
 
 Header parse_header(std::string_view bytes, uint64_t file_size, const std::string& path) {
     if (bytes.size() < kHeaderPrefix || file_size < kHeaderPrefix)
@@ -175,53 +282,14 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     if (bytes.size() < h.header_length) throw FileError(path, "header cut short");
     if (h.record_length < 2) throw FileError(path, "record length too small");
 
-    const bool vfp = h.visual_foxpro();
-    size_t pos = kHeaderPrefix;
-    uint32_t offset = 1;
-    // At most one descriptor in each 32 bytes of the header after its prefix.
-    const size_t most_fields = std::min<size_t>((h.header_length - kHeaderPrefix) / 32, 2047);
-    h.fields.reserve(most_fields);
-    FieldNameTable names;
-    names.reset(most_fields);
-    while (true) {
-        if (pos >= h.header_length) throw FileError(path, "field descriptors not terminated");
-        if (bytes[pos] == '\r') break;
-        if (pos + 32 > h.header_length) throw FileError(path, "field descriptor cut short");
-        std::string_view d = bytes.substr(pos, 32);
-        Field f;
-        size_t n = 0;
-        while (n < 11 && d[n] != '\0') ++n;
-        if (n == 0)
-            throw FileError(path, "field " + std::to_string(h.fields.size() + 1) + " has no name");
-        std::string_view nm = d.substr(0, n);
-        for (size_t i = 0; i < nm.size(); ++i)
-            if (!name_char(nm[i], i == 0))
-                throw FileError(
-                    path, "field " + std::to_string(h.fields.size() + 1) + " has a malformed name");
-        f.name = upper_ascii(nm);
-        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
-        f.length = static_cast<uint8_t>(d[16]);
-        f.decimals = static_cast<uint8_t>(d[17]);
-        f.flags = static_cast<uint8_t>(d[18]);
-        if (f.type == 'C' && !vfp) {
-            // Character fields wider than 255 keep the high byte of the width in the decimals.
-            f.length += f.decimals * 256;
-            f.decimals = 0;
-        }
-        std::string bad = check_field(f, vfp);
-        if (!bad.empty()) throw FileError(path, "field " + f.name + ": " + bad);
-        if (names.add(f.name, static_cast<int>(h.fields.size())) >= 0)
-            throw FileError(path, "field " + f.name + " repeated");
-        f.offset = offset;
-        offset += static_cast<uint32_t>(f.length);
-        h.fields.push_back(std::move(f));
-        pos += 32;
-        if (h.fields.size() > 2046) throw FileError(path, "too many fields");
+    std::string layout = layout_bytes(bytes.substr(0, h.header_length));
+    if (const Header* known =
+            parsed_headers().find([&](const std::string& k) { return k == layout; })) {
+        h.fields = known->fields;
+    } else {
+        h.fields = parse_fields(bytes, h, path);
+        parsed_headers().keep(std::move(layout), h);
     }
-    if (h.fields.empty()) throw FileError(path, "table has no fields");
-    if (offset != h.record_length)
-        throw FileError(path, "record length " + std::to_string(h.record_length) +
-                                  " disagrees with the fields (" + std::to_string(offset) + ")");
     // The records follow the header: every record the count names, then at most records a
     // station is appending (written before the count), then the end mark. A file cut inside
     // its records, or a header or record length that does not tile the rest of the file, is
@@ -239,8 +307,10 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     return h;
 }
 
-Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
-                   uint8_t table_flags, const std::string& path) {
+namespace {
+
+Header build_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
+                    uint8_t table_flags, const std::string& path) {
     if (defs.empty()) throw FileError(path, "no fields given", expr::EG_CREATE);
     if (!known_version(version)) throw FileError(path, "unknown table version", expr::EG_CREATE);
     Header h;
@@ -313,6 +383,20 @@ Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t c
     size_t hl = kHeaderPrefix + 32 * h.fields.size() + (vfp ? 1 + 263 : 2);
     if (hl > 65535) throw FileError(path, "too many fields", expr::EG_CREATE);
     h.header_length = static_cast<uint16_t>(hl);
+    return h;
+}
+
+}  // namespace
+
+Header make_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
+                   uint8_t table_flags, const std::string& path) {
+    const Header* known = made_headers().find([&](const NewLayout& k) {
+        return k.version == version && k.codepage == codepage && k.table_flags == table_flags &&
+               k.defs == defs;
+    });
+    if (known) return *known;
+    Header h = build_header(defs, version, codepage, table_flags, path);
+    made_headers().keep({defs, version, codepage, table_flags}, h);
     return h;
 }
 

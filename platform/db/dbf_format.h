@@ -45,6 +45,8 @@ struct FieldDef {
     char type = 'C';   // C N F D L M (and I B Y T read)
     int length = 0;
     int decimals = 0;
+
+    bool operator==(const FieldDef&) const = default;
 };
 
 // A field as stored.

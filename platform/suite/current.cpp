@@ -7,12 +7,15 @@
 
 namespace platform::suite {
 
+// Read for each goods record a save walks: by names that keep their variables.
 std::string przeds() {
-    return memvar::text("p_przds");
+    using namespace memvar::literals;
+    return memvar::text("p_przds"_mv);
 }
 
 std::string zaklad() {
-    return memvar::text("p_zkld");
+    using namespace memvar::literals;
+    return memvar::text("p_zkld"_mv);
 }
 
 std::string branch_key() {

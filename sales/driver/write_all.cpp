@@ -92,6 +92,23 @@ Value V(std::string_view name) {
 void set(std::string_view name, Value v) {
     mv::assign(name, std::move(v));
 }
+// The same by a name kept for the reads of every line of the document ("_typ"_mv).
+using namespace mv::literals;
+double N(const mv::Name& name) {
+    return mv::num(name);
+}
+bool L(const mv::Name& name) {
+    return mv::log(name);
+}
+std::string T(const mv::Name& name) {
+    return mv::text(name);
+}
+Value V(const mv::Name& name) {
+    return mv::value(name);
+}
+void set(const mv::Name& name, Value v) {
+    mv::assign(name, std::move(v));
+}
 
 db::WorkArea& area(std::string_view alias) {
     db::WorkArea* w = db::areas().find(alias);
@@ -868,10 +885,10 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
         image = blank.data();
         line_image = lt.image();
-        to(item_no("data_dok"), V("_data_dok"));
-        to(item_no("przeds"), V("p_przds"));
-        to(item_no("zaklad"), V("p_zkld"));
-        to(item_no("odnosnik"), V("_odnosnik"));
+        to(item_no("data_dok"), V("_data_dok"_mv));
+        to(item_no("przeds"), V("p_przds"_mv));
+        to(item_no("zaklad"), V("p_zkld"_mv));
+        to(item_no("odnosnik"), V("_odnosnik"_mv));
         copy(item_no("magazyn"), line_no("magazyn"));
         copy(item_no("material"), line_no("material"));
         copy(item_no("ilosc"), line_no("ilosc"));
@@ -879,7 +896,7 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         to_num(item_no("il_analit"), 0);
         copy(item_no("cena"), line_no("cena"));
         copy(item_no("ryczalt"), line_no("ryczalt"));
-        nr = N("_nr_p") + 1;
+        nr = N("_nr_p"_mv) + 1;
         const Value number(platform::str(nr, 5));
         to(item_no("nr_poz"), number);
         to(item_no("nr_poz_gl"), number);
@@ -916,10 +933,10 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         for (const auto& [i, l] : kCopied) copy(i, l);
     });
     if (!appended) return false;
-    set("_nr_p", Value(nr));
+    set("_nr_p"_mv, Value(nr));
     for (const auto& [i, v] : memos) item.put(i, v);
     // The lump-sum sums of the postings.
-    if (L("_wrk_ryczalt") && L("p_ryczalt") && L("czy_fakt")) {
+    if (L("_wrk_ryczalt"_mv) && L("p_ryczalt"_mv) && L("czy_fakt"_mv)) {
         const double r = fn(line_no("ryczalt"));
         static const std::pair<double, const char*> kSums[] = {
             {3, "_kw_3"}, {2, "_kw_2"}, {1, "_kw_1"}, {0.1, "_kw_0"}, {6, "_kw_6"},
@@ -940,30 +957,30 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
 // The stock of one line (written or not); false: form D.
 bool line_stock(db::WorkArea& tym, int mode, bool written,
                 const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at) {
-    const bool price_history = !L("sp_ceny");
-    if ((L("czy_edycja") || mode == 15) && price_history)
-        set("starsza_il", Value(at.of_line(tym).num(line_no("old_ilosc"))));
-    if (L("no_stany")) return true;
+    const bool price_history = !L("sp_ceny"_mv);
+    if ((L("czy_edycja"_mv) || mode == 15) && price_history)
+        set("starsza_il"_mv, Value(at.of_line(tym).num(line_no("old_ilosc"))));
+    if (L("no_stany"_mv)) return true;
     select(tym);
     uint32_t card = 0;
     stock::AktStTowArgs movement;
     movement.card = &card;
-    if (!stock::akt_st_tow(T("_typ"), movement)) return false;
+    if (!stock::akt_st_tow(T("_typ"_mv), movement)) return false;
     if (!price_history) return true;
-    const std::string old_typ = T("_typ");
-    const bool old_n_stany = L("no_stany");
-    const double old_uj = N("ujemna_sprz");
+    const std::string old_typ = T("_typ"_mv);
+    const bool old_n_stany = L("no_stany"_mv);
+    const double old_uj = N("ujemna_sprz"_mv);
     struct Restore {
         std::string t;
         bool n;
         double u;
         ~Restore() {
-            set("_typ", Value(t));
-            set("no_stany", Value(n));
-            set("ujemna_sprz", Value(u));
+            set("_typ"_mv, Value(t));
+            set("no_stany"_mv, Value(n));
+            set("ujemna_sprz"_mv, Value(u));
         }
     } restore{old_typ, old_n_stany, old_uj};
-    const double starsza = N("starsza_il");
+    const double starsza = N("starsza_il"_mv);
     // The source's fields: the item written, or the line of TYMCZAS.
     db::WorkArea& jp = area("TRANPOZ");
     const auto line = at.of_line(tym);
@@ -978,23 +995,23 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     const double ilosc = from_num(item_no("ilosc"), line_no("ilosc"));
     if (mode == 15) {
         if (ilosc > starsza) {
-            set("_typ", Value("rozchod"));
-            set("no_stany", Value(false));
+            set("_typ"_mv, Value("rozchod"));
+            set("no_stany"_mv, Value(false));
         } else if (ilosc < starsza) {
-            set("ujemna_sprz", Value(-1));
-            set("_typ", Value("ujemny_rozchod"));
-            set("no_stany", Value(false));
+            set("ujemna_sprz"_mv, Value(-1));
+            set("_typ"_mv, Value("ujemny_rozchod"));
+            set("no_stany"_mv, Value(false));
         } else {
-            set("_typ", Value("nic"));
-            set("no_stany", Value(true));
+            set("_typ"_mv, Value("nic"));
+            set("no_stany"_mv, Value(true));
         }
     }
     stock::LotContext c;
-    c._operacja = T("_typ");
+    c._operacja = T("_typ"_mv);
     c._ilosc = mode == 15 && c._operacja == "ujemny_rozchod" ? starsza - ilosc : ilosc - starsza;
     c._mater = from_text(item_no("material"), line_no("material"));
     c._mag = static_cast<int>(from_num(item_no("magazyn"), line_no("magazyn")));
-    c._czy_edycja = L("czy_edycja");
+    c._czy_edycja = L("czy_edycja"_mv);
     c.poznaminus = mode == 15;
     c.common = common;
     c.card = card;
@@ -1005,8 +1022,8 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
         c._cena_s = item->num(item_no("cena_sp"));
         c._cena_pb = item->num(item_no("cena_pobon"));
         c._wart = item->num(item_no("wartosc_p"));
-        c.gr_kontr = V("_gr_kontr");
-        c.czy_br = !L("_czy_vat");
+        c.gr_kontr = V("_gr_kontr"_mv);
+        c.czy_br = !L("_czy_vat"_mv);
         c.st_vat = item->text(item_no("vat_symbol"));
     } else {
         c._odn = "0";
@@ -1019,7 +1036,7 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
 // The gross sale price of a packaging line in PLN.
 double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
     double br = cena_sp;
-    if (L("_czy_vat"))
+    if (L("_czy_vat"_mv))
         br =
             cena_sp + platform::e_round(cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2);
     return waluta ? documents::wal2zl(br) : br;
@@ -1032,8 +1049,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     select(tym);
     tym.set_order(1);
     tym.go_top();
-    set("_nr_p", Value(N("numer_ost")));
-    const int mode = static_cast<int>(N("_faktura"));
+    set("_nr_p"_mv, Value(N("numer_ost"_mv)));
+    const int mode = static_cast<int>(N("_faktura"_mv));
     const bool waluta = documents::jestwaluta();
     const bool delivery = !delivery_base_ref().empty();
     bool czy_papierosy = false;
@@ -1042,25 +1059,25 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     db::WorkArea& jp = area("TRANPOZ");
     LinePositions at = LinePositions::bound(tym, jp);
     for (; !tym.eof(); tym.skip()) {
-        set("bez_zapisu", Value(false));
+        set("bez_zapisu"_mv, Value(false));
         const auto line = at.of_line(tym);
         if (line.num(line_no("mag_new")) != 0) {
-            if (L("czy_edycja")) continue;
+            if (L("czy_edycja"_mv)) continue;
             break;
         }
-        set("starsza_il", Value(0));
+        set("starsza_il"_mv, Value(0));
         if (platform::alltrim(line.text(line_no("material"))).empty()) continue;
         const bool written = line.num(line_no("ilosc")) != 0 || mode == 15;
         if (written) {
             if (!write_line(tym, mode, waluta, at)) return false;
             if (delivery && !delivery_base_item()) return false;
         } else {
-            set("bez_zapisu", Value(true));
+            set("bez_zapisu"_mv, Value(true));
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
                 line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
                 const double cena = packaging_price(line.num(line_no("cena_sp")),
                                                     line.text(line_no("vat_symbol")), waluta);
-                if (!packaging::opak2kontr(T("_kontrahent"), line.text(line_no("material")),
+                if (!packaging::opak2kontr(T("_kontrahent"_mv), line.text(line_no("material")),
                                            static_cast<int>(line.num(line_no("magazyn"))),
                                            line.num(line_no("cena")),
                                            line.num(line_no("old_ilosc")), cena, lkntopak))
@@ -1068,15 +1085,15 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
             }
         }
         if (!line_stock(tym, mode, written, common, at)) return false;
-        if (written && lkntopak && !L("sp_ceny")) {
+        if (written && lkntopak && !L("sp_ceny"_mv)) {
             const auto item = at.of_item(jp);
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
-                const double starsza = N("starsza_il");
+                const double starsza = N("starsza_il"_mv);
                 const double il = item.num(item_no("ilosc"));
                 const double cena = packaging_price(item.num(item_no("cena_sp")),
                                                     item.text(item_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(
-                        T("_kontrahent"), item.text(item_no("material")),
+                        T("_kontrahent"_mv), item.text(item_no("material")),
                         static_cast<int>(item.num(item_no("magazyn"))), item.num(item_no("cena")),
                         mode == 11 ? il - starsza : starsza - il, cena, lkntopak))
                     return false;

@@ -403,9 +403,17 @@ bool analiza_stanow(LotContext& c) {
     db::WorkArea& s = stan_mag();
     db::WorkArea& t = open_area("TYMCZAS");
     detail::Rec tym(t);
-    if (c._czy_edycja) pozgl_ztym = tym.text("nr_poz_gl");
-    if (price_history() && tym.text("grupa") == kService) {
-        us_an_zer(tym.text("material"), static_cast<int>(tym.num("magazyn")));
+    // The fields read of every line and of its goods card, by positions found once per table.
+    static constexpr std::array<std::string_view, 4> kLine = {"nr_poz_gl", "grupa", "material",
+                                                              "magazyn"};
+    static constexpr std::array<std::string_view, 3> kCard = {"grupa", "skladniki", "typ_rec"};
+    static db::FieldPositions<kLine.size()> line_at(kLine);
+    static db::FieldPositions<kCard.size()> card_at(kCard);
+    const auto& tl = line_at.in(t);
+    if (c._czy_edycja) pozgl_ztym = db::field_text_at(t, tl[db::field_slot(kLine, "nr_poz_gl")]);
+    if (price_history() && db::field_text_at(t, tl[db::field_slot(kLine, "grupa")]) == kService) {
+        us_an_zer(db::field_text_at(t, tl[db::field_slot(kLine, "material")]),
+                  static_cast<int>(db::field_num_at(t, tl[db::field_slot(kLine, "magazyn")])));
         return true;
     }
     if (c._operacja == kUjemnyRozchod) return analiza_ujemna(c, 1, c.poznaminus);
@@ -418,10 +426,12 @@ bool analiza_stanow(LotContext& c) {
         return false;
     }
     detail::Rec card(s);
-    if (card.text("grupa") == kService) return true;
+    const auto& cf = card_at.in(s);
+    if (db::field_text_at(s, cf[db::field_slot(kCard, "grupa")]) == kService) return true;
     const detail::StockFields f(s);
-    const std::string recipe = card.text("skladniki");
-    const bool czy_recepty = !platform::alltrim(recipe).empty() && card.num("typ_rec") == 2;
+    const std::string recipe = db::field_text_at(s, cf[db::field_slot(kCard, "skladniki")]);
+    const bool czy_recepty = !platform::alltrim(recipe).empty() &&
+                             db::field_num_at(s, cf[db::field_slot(kCard, "typ_rec")]) == 2;
     bool pierwszy_ok = false;
     db::WorkArea* skl = nullptr;
     std::optional<db::KeepArea> skl_order;

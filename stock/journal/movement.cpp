@@ -40,40 +40,52 @@ db::WorkArea& source(std::string_view name) {
     return *w;
 }
 
-// The fields of a document's work table a line's movement reads, by positions found once for
-// the table.
-constexpr std::array<std::string_view, 8> kWorkFields = {
-    "material", "magazyn", "mag_new", "cena", "old_cena", "grupa", "ilosc", "old_ilosc"};
-consteval size_t work_no(std::string_view name) {
-    return db::field_slot(kWorkFields, name);
-}
-db::FieldPositions<kWorkFields.size()>& work_fields(db::WorkArea& w) {
-    static db::FieldPositions<kWorkFields.size()> at(kWorkFields);
-    return at.in(w);
+// A source line's fields read by a movement, by positions found once for the source's table
+// (the fields a table lacks are the error a look-up by name gives, when read).
+struct LineFields {
+    static constexpr std::array<std::string_view, 15> kNames = {
+        "material", "magazyn", "cena",      "mag_new", "old_cena",  "old_cw",   "opakowanie",
+        "mag_opak", "cen_opak", "grupa",    "il_analit", "ilosc",   "nr_poz",   "old_ilosc",
+        "pocz_ilosc"};
+    db::WorkArea& w;
+    const db::FieldPositions<kNames.size()>& at;
+    explicit LineFields(db::WorkArea& area) : w(area), at(positions().in(area)) {}
+    std::string text(size_t i) const { return db::field_text_at(w, at[i]); }
+    double num(size_t i) const { return db::field_num_at(w, at[i]); }
+
+  private:
+    static db::FieldPositions<kNames.size()>& positions() {
+        static db::FieldPositions<kNames.size()> p(kNames);
+        return p;
+    }
+};
+
+consteval size_t line_field(std::string_view name) {
+    return db::field_slot(LineFields::kNames, name);
 }
 
 LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
-    db::WorkArea& w = source(a.cBaza);
-    detail::Rec r(w);
+    const LineFields r(source(a.cBaza));
     LineOfSource l;
     if (a.cBaza == "TYMCZAS") {
-        const auto& at = work_fields(w);
-        const auto num = [&](size_t slot) { return db::field_num_at(w, at[slot]); };
-        l.material = db::field_text_at(w, at[work_no("material")]);
-        l.magazyn = static_cast<int>(a.lNewMag ? num(work_no("mag_new")) : num(work_no("magazyn")));
-        l.cena = kind == kRozchodWew && a.lZmCeny ? num(work_no("old_cena")) : num(work_no("cena"));
+        l.material = r.text(line_field("material"));
+        l.magazyn = static_cast<int>(a.lNewMag ? r.num(line_field("mag_new"))
+                                               : r.num(line_field("magazyn")));
+        l.cena = kind == kRozchodWew && a.lZmCeny ? r.num(line_field("old_cena"))
+                                                  : r.num(line_field("cena"));
     } else if (a.cBaza == "POZYCJE") {
-        l.material = r.text("material");
-        l.magazyn = static_cast<int>(r.num("magazyn"));
-        l.cena = kind == kPrzychod && a.lZmCeny ? r.num("old_cw") : po_den(r.num("cena"));
+        l.material = r.text(line_field("material"));
+        l.magazyn = static_cast<int>(r.num(line_field("magazyn")));
+        l.cena = kind == kPrzychod && a.lZmCeny ? r.num(line_field("old_cw"))
+                                                : po_den(r.num(line_field("cena")));
     } else if (a.cBaza == "TYMOPAK") {
-        l.material = r.text("opakowanie");
-        l.magazyn = static_cast<int>(r.num("mag_opak"));
-        l.cena = r.num("cen_opak");
+        l.material = r.text(line_field("opakowanie"));
+        l.magazyn = static_cast<int>(r.num(line_field("mag_opak")));
+        l.cena = r.num(line_field("cen_opak"));
     } else {
-        l.material = r.text("material");
-        l.magazyn = static_cast<int>(r.num("magazyn"));
-        l.cena = po_den(r.num("cena"));
+        l.material = r.text(line_field("material"));
+        l.magazyn = static_cast<int>(r.num(line_field("magazyn")));
+        l.cena = po_den(r.num(line_field("cena")));
     }
     l.cena = po_den(l.cena);
     return l;
@@ -91,19 +103,14 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
         p = p1 = (*a.aIlosci)[0];
         n = n1 = (*a.aIlosci)[2];
     } else {
-        db::WorkArea& w = source(a.cBaza);
-        detail::Rec line(w);
-        const bool work = a.cBaza == "TYMCZAS";
-        const auto* at = work ? &work_fields(w) : nullptr;
-        const bool service =
-            a.cBaza != "TYMOPAK" &&
-            (work ? db::field_text_at(w, (*at)[work_no("grupa")]) : line.text("grupa")) ==
-                kService;
+        const LineFields line(source(a.cBaza));
+        const bool service = a.cBaza != "TYMOPAK" && line.text(line_field("grupa")) == kService;
         if (service) {
             // A service moves no stock.
         } else if (a.cBaza == "POZYCJE") {
-            const double q = a.l_rec_skl ? line.num("il_analit") : line.num("ilosc");
-            const bool share = line.text("nr_poz") == kShareNumber && !a.l_rec_skl;
+            const double q = a.l_rec_skl ? line.num(line_field("il_analit"))
+                                         : line.num(line_field("ilosc"));
+            const bool share = line.text(line_field("nr_poz")) == kShareNumber && !a.l_rec_skl;
             p = n = q;
             p1 = 0;
             if (issue) {
@@ -116,9 +123,9 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
             } else {
                 n1 = share ? q : -q;
             }
-        } else if (work) {
-            const double old = db::field_num_at(w, (*at)[work_no("old_ilosc")]);
-            const double now = db::field_num_at(w, (*at)[work_no("ilosc")]);
+        } else if (a.cBaza == "TYMCZAS") {
+            const double old = line.num(line_field("old_ilosc"));
+            const double now = line.num(line_field("ilosc"));
             p = a.lZmCeny ? 0 : old;
             n = now;
             if (issue) {
@@ -131,8 +138,8 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
             }
         } else {
             release = kind;
-            p = line.num("pocz_ilosc");
-            n = line.num("ilosc");
+            p = line.num(line_field("pocz_ilosc"));
+            n = line.num(line_field("ilosc"));
             p1 = kind == kRozchodWew ? -p : p;
             n1 = kind == kRozchodWew ? -n : n;
         }

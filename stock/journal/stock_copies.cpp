@@ -211,7 +211,8 @@ std::string tran_lots_prefix(std::string_view cMat, int nMag) {
 }
 
 int lot_order() {
-    const std::string version = platform::memvar::text("_wer_fifo");
+    using namespace platform::memvar::literals;
+    const std::string version = platform::memvar::text("_wer_fifo"_mv);
     return exchange::por_str(platform::padr(version, 5), "26.04", "<") ? kOrderGoodsWh
                                                                        : kOrderGoodsWhFifo;
 }

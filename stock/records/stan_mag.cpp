@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
@@ -164,13 +165,15 @@ bool no_quantity(db::WorkArea& w, const StockFields& f, const LotWalkTexts& text
 using detail::Rec;
 
 db::WorkArea& stan_mag() {
-    db::WorkArea* w = db::areas().find("stan_mag");
+    static db::KeptArea kept("stan_mag");
+    db::WorkArea* w = kept.find();
     if (!w) throw RuntimeError("STAN_MAG", "the goods register is not open");
     return *w;
 }
 
 bool price_history() {
-    return !memvar::log("sp_ceny");
+    using namespace memvar::literals;
+    return !memvar::log("sp_ceny"_mv);
 }
 
 namespace {

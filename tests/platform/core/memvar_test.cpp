@@ -162,3 +162,58 @@ TEST_F(MemvarTest, ManyNames) {
     }
     EXPECT_EQ(mv::find("v500"), nullptr);
 }
+
+// A kept name reads what the text reads at each moment: before the variable exists, through
+// publics and privates that come and go, released, after everything was reset, and across
+// names that are one in their first ten characters. Its assignments go where the text's go.
+TEST_F(MemvarTest, AKeptNameReadsWhatItsTextReads) {
+    using namespace mv::literals;
+    const mv::Name& kept = "zel_kept_name"_mv;  // one with "zel_kept_n"
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(mv::find(kept), mv::find("ZEL_KEPT_N"));
+        EXPECT_EQ(mv::text(kept, "-"), mv::text("zel_kept_n", "-"));
+        EXPECT_EQ(mv::num(kept, -1), mv::num("zel_kept_n", -1));
+        EXPECT_EQ(mv::log(kept, true), mv::log("zel_kept_n", true));
+        EXPECT_EQ(mv::value(kept).valtype(), mv::value("zel_kept_n").valtype());
+    };
+    same("before it exists");
+    EXPECT_EQ(mv::find(kept), nullptr);
+    EXPECT_EQ(mv::type_of("zel_kept_n"), 'U');  // reading by the name made no variable
+    mv::declare_public("zel_kept_n") = Value("public");
+    same("public");
+    {
+        mv::PrivateScope outer;
+        outer.declare("ZEL_KEPT_NAME_LONGER", Value(2.0));
+        same("private");
+        {
+            mv::PrivateScope inner;
+            inner.declare("zel_kept_n", Value(true));
+            same("inner private");
+            mv::assign(kept, Value(false));
+            EXPECT_FALSE(mv::log("zel_kept_n", true));
+        }
+        same("back to the outer private");
+        EXPECT_EQ(mv::num("zel_kept_n"), 2.0);
+    }
+    same("back to the public");
+    mv::release_publics("zel_kept_n");
+    same("released");
+    {
+        // Not declared anywhere: the assignment makes a private of the innermost scope.
+        mv::PrivateScope scope;
+        mv::assign(kept, Value("made"));
+        EXPECT_TRUE(mv::is_private("zel_kept_n"));
+        same("made private");
+    }
+    EXPECT_EQ(mv::find(kept), nullptr);
+    mv::assign(kept, Value("made public"));  // no scope open: a public
+    EXPECT_TRUE(mv::is_public("zel_kept_n"));
+    same("made public");
+    mv::reset_all();
+    same("after a reset");
+    EXPECT_EQ(mv::find(kept), nullptr);
+    mv::declare_public("zel_kept_n") = Value(5.0);
+    same("declared after the reset");
+    EXPECT_EQ(mv::num(kept), 5.0);
+}

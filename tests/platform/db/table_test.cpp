@@ -1106,6 +1106,69 @@ TEST(Table, RepeatedFieldNamesAreFoundAmongManyFields) {
     }
 }
 
+// A header made or read again is the one its fields or its bytes give, whatever was made or
+// read before: the same fields give the same bytes; another version, code page or field gives
+// its own; a header read again takes its own date and counts, and its counts are checked
+// against its own file's size.
+TEST(Table, HeadersMadeOrReadAgainAreTheirOwn) {
+    const std::vector<FieldDef> base = goods_fields();
+    auto made = [&](const char* path) {
+        return encode_header(make_header(base, kVersionDbase3Memo, kCodePage852, 0, path));
+    };
+    const std::string first = made("a.dbf");
+    EXPECT_EQ(made("b.dbf"), first);
+    std::vector<FieldDef> wider = base;
+    wider[3].length = 5;
+    std::vector<FieldDef> renamed = base;
+    renamed[0].name = "KOD2";
+    const struct {
+        const char* what;
+        std::vector<FieldDef> defs;
+        uint8_t version, codepage, flags;
+    } kOthers[] = {{"a wider field", wider, kVersionDbase3Memo, kCodePage852, 0},
+                   {"a renamed field", renamed, kVersionDbase3Memo, kCodePage852, 0},
+                   {"another version", base, kVersionFoxProMemo, kCodePage852, 0},
+                   {"another code page", base, kVersionDbase3Memo, kCodePage1250, 0},
+                   {"other flags", base, kVersionDbase3Memo, kCodePage852, kFlagStructuralIndex}};
+    for (const auto& o : kOthers) {
+        SCOPED_TRACE(o.what);
+        const Header h = make_header(o.defs, o.version, o.codepage, o.flags, "c.dbf");
+        EXPECT_NE(encode_header(h), first);
+        EXPECT_EQ(h.version, o.version);
+        EXPECT_EQ(h.codepage, o.codepage);
+        EXPECT_EQ(h.fields[0].name, o.defs[0].name);
+        EXPECT_EQ(h.fields[3].length, o.defs[3].length);
+        EXPECT_EQ(h.fields[4].offset, o.defs == wider ? 72u : 70u);
+    }
+
+    Header h = make_header(base, kVersionDbase3Memo, kCodePage852, 0, "a.dbf");
+    const std::string plain = encode_header(h);
+    const std::string two_records(2 * h.record_length, ' ');
+    ASSERT_EQ(parse_header(plain, plain.size() + 1, "a.dbf").record_count, 0u);
+    h.record_count = 2;
+    h.year = 2024;
+    h.month = 2;
+    h.day = 29;
+    const std::string counted = encode_header(h);
+    const Header back = parse_header(counted, counted.size() + two_records.size() + 1, "a.dbf");
+    EXPECT_EQ(back.record_count, 2u);
+    EXPECT_EQ(back.year, 2024);
+    EXPECT_EQ(back.month, 2);
+    EXPECT_EQ(back.day, 29);
+    ASSERT_EQ(back.fields.size(), base.size());
+    EXPECT_EQ(back.fields[7].offset, h.fields[7].offset);
+    // Two records counted in a file holding one.
+    EXPECT_THROW(parse_header(counted, counted.size() + h.record_length + 1, "a.dbf"), FileError);
+    // A descriptor changed in its bytes alone (as a table rebuilt with other fields).
+    std::string other = counted;
+    other[kHeaderPrefix] = 'X';  // KOD becomes XOD
+    auto first_name = [&](const std::string& header) {
+        return parse_header(header, header.size() + two_records.size() + 1, "a.dbf").fields[0].name;
+    };
+    EXPECT_EQ(first_name(other), "XOD");
+    EXPECT_EQ(first_name(counted), "KOD");
+}
+
 // A record looked at without standing on it is the record standing on it reads, in exclusive
 // use and in shared use under the file lock, also after a write; nothing is given while the
 // current record has a change not written yet, nor in shared use without the lock.

@@ -11,6 +11,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_positions.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -127,6 +128,37 @@ TEST_F(Areas, FieldPositionsFollowTheTableOpenInTheArea) {
     const int lacking = areas().open(third, "V");
     EXPECT_EQ(positions(*areas().area(lacking)), (std::vector<int>{0, 1, -1}));
     EXPECT_THROW(at[2], RuntimeError);
+}
+
+// An alias kept for repeated look-ups gives what the look-up gives while tables open and close:
+// in its area, after a reopening into the same or another area, under another alias in the
+// same area, and not at all once closed.
+TEST_F(Areas, AKeptAliasFollowsTheAreasTablesOpenIn) {
+    const std::string a = make("a", 1), b = make("b", 2);
+    KeptArea kept("t");
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(kept.find(), areas().find("T"));
+        EXPECT_EQ(kept.find(), areas().find("T"));  // the area kept
+    };
+    same("nothing open");
+    const int first = areas().open(a, "T");
+    same("open");
+    EXPECT_EQ(kept.find()->table().record_count(), 1u);
+    areas().close(first);
+    same("closed");
+    ASSERT_EQ(areas().open(b, "T", {}, first), first);
+    same("another table in the same area");
+    EXPECT_EQ(kept.find()->table().record_count(), 2u);
+    areas().close(first);
+    ASSERT_EQ(areas().open(b, "U", {}, first), first);
+    same("another alias in the same area");
+    EXPECT_EQ(kept.find(), nullptr);
+    const int second = areas().open(a, "T", {}, first + 1);
+    same("another area");
+    EXPECT_EQ(kept.find()->number(), second);
+    areas().close(second);
+    same("closed again");
 }
 
 TEST_F(Areas, RecordPointerRules) {

@@ -465,5 +465,80 @@ TEST(KeyPlan, AWriteLeavingTheFieldsOfAnAliasedKeyAloneLeavesTheIndex) {
     areas().close(a);
 }
 
+// One key text over tables of other layouts, one after another: each table's tag holds its own
+// keys, whether its fields are the first table's (the plan worked out before serves) or lie
+// elsewhere, are of other widths or decimals, or are missing (the name is a variable then).
+TEST(KeyPlan, TablesOfOtherLayoutsGetTheKeysOfTheirOwnFields) {
+    const IndexOnSpec tag_def{"LAYOUT", "przeds + zaklad + str( magazyn, 3 ) + str( cena, 13, 2 )",
+                              "!deleted()", false, false};
+    const struct {
+        const char* what;
+        std::vector<FieldDef> fields;
+    } kLayouts[] = {
+        {"first",
+         {{"PRZEDS", 'C', 4, 0}, {"ZAKLAD", 'C', 1, 0}, {"MAGAZYN", 'N', 3, 0},
+          {"CENA", 'N', 13, 2}, {"NAZWA", 'C', 12, 0}}},
+        {"the same again",
+         {{"PRZEDS", 'C', 4, 0}, {"ZAKLAD", 'C', 1, 0}, {"MAGAZYN", 'N', 3, 0},
+          {"CENA", 'N', 13, 2}, {"NAZWA", 'C', 12, 0}}},
+        {"a wider number",
+         {{"PRZEDS", 'C', 4, 0}, {"ZAKLAD", 'C', 1, 0}, {"MAGAZYN", 'N', 5, 0},
+          {"CENA", 'N', 13, 2}, {"NAZWA", 'C', 12, 0}}},
+        {"other decimals",
+         {{"PRZEDS", 'C', 4, 0}, {"ZAKLAD", 'C', 1, 0}, {"MAGAZYN", 'N', 3, 0},
+          {"CENA", 'N', 13, 3}, {"NAZWA", 'C', 12, 0}}},
+        {"the fields elsewhere",
+         {{"NAZWA", 'C', 12, 0}, {"CENA", 'N', 13, 2}, {"MAGAZYN", 'N', 3, 0},
+          {"ZAKLAD", 'C', 1, 0}, {"PRZEDS", 'C', 4, 0}}},
+        {"a wider text",
+         {{"PRZEDS", 'C', 4, 0}, {"ZAKLAD", 'C', 2, 0}, {"MAGAZYN", 'N', 3, 0},
+          {"CENA", 'N', 13, 2}, {"NAZWA", 'C', 12, 0}}},
+        {"a variable for a missing field",
+         {{"PRZEDS", 'C', 4, 0}, {"MAGAZYN", 'N', 3, 0}, {"CENA", 'N', 13, 2},
+          {"NAZWA", 'C', 12, 0}}},
+    };
+    memvar::declare_public("zaklad") = Value("V");
+    const struct {
+        const char* przeds;
+        const char* zaklad;
+        double magazyn, cena;
+        bool deleted;
+    } kRows[] = {{"0001", "1", 7, 12.5, false},
+                 {"0002", "2", 123, 0.05, false},
+                 {"0001", "1", -5, -1.25, false},
+                 {"0003", "3", 1, 2.675, true}};
+    TempFolder dir;
+    int n = 0;
+    for (const auto& layout : kLayouts) {
+        SCOPED_TRACE(layout.what);
+        const std::string path = dir.file("lay" + std::to_string(++n) + ".dbf");
+        Table::create(path, layout.fields, {.structural_index = true});
+        int a = areas().open(path, "lay", {.exclusive = true});
+        WorkArea& w = *areas().area(a);
+        const bool has_zaklad = w.table().field_index("ZAKLAD") >= 0;
+        for (const auto& r : kRows) {
+            ASSERT_TRUE(w.append_blank());
+            w.put(w.table().field_index("PRZEDS"), Value(r.przeds));
+            if (has_zaklad) w.put(w.table().field_index("ZAKLAD"), Value(r.zaklad));
+            w.put(w.table().field_index("MAGAZYN"), Value(r.magazyn));
+            w.put(w.table().field_index("CENA"), Value(r.cena));
+            if (r.deleted) w.delete_record();
+            w.table().flush_record();
+        }
+        ord_create(w, "", tag_def);
+        CdxOrder& o = *dynamic_cast<CdxBag*>(w.table().bag(0))->find_order("LAYOUT");
+        EXPECT_EQ(entries(o), model(w, tag_def, o.tag().key_type(), o.tag().key_len()));
+        // A record written afterwards is indexed through the same plan.
+        ASSERT_TRUE(w.append_blank());
+        w.put(w.table().field_index("PRZEDS"), Value("0009"));
+        w.put(w.table().field_index("MAGAZYN"), Value(42.0));
+        w.put(w.table().field_index("CENA"), Value(99.99));
+        w.table().flush_record();
+        EXPECT_EQ(entries(o), model(w, tag_def, o.tag().key_type(), o.tag().key_len()));
+        areas().close(a);
+    }
+    memvar::release_publics("ZAKLAD");
+}
+
 }  // namespace
 }  // namespace platform::db
