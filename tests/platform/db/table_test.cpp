@@ -273,29 +273,33 @@ TEST(Table, NumbersWrittenToFieldsAsPrintfWritesThem) {
     }
 }
 
+// A field of the given type and size, named F.
+Field field(char type, int length, int decimals) {
+    Field f;
+    f.name = "F";
+    f.type = type;
+    f.length = length;
+    f.decimals = decimals;
+    return f;
+}
+
+// The bytes `write` puts into a field like `to`, or the refusal's code.
+template <class Write>
+std::string written(const Write& write, const Field& to) {
+    std::string out(static_cast<size_t>(to.length), '#');
+    try {
+        write(out.data());
+    } catch (const RuntimeError& e) {
+        return "error " + std::to_string(e.gen_code());
+    }
+    return out;
+}
+
 // A field copied from one record into another gets the bytes the value read from the first
 // and written into the second gives, or the same refusal: numbers as this program writes them
 // and as other writers spell them (leading zeros, a plus, a minus zero, fewer decimals, blanks
 // after), wider and narrower fields, other decimals, texts, logical values and mixed types.
 TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
-    const auto field = [](char type, int length, int decimals) {
-        Field f;
-        f.name = "F";
-        f.type = type;
-        f.length = length;
-        f.decimals = decimals;
-        return f;
-    };
-    // The bytes written into `to`, or the refusal's code.
-    const auto written = [](const auto& write, const Field& to) {
-        std::string out(static_cast<size_t>(to.length), '#');
-        try {
-            write(out.data());
-        } catch (const RuntimeError& e) {
-            return "error " + std::to_string(e.gen_code());
-        }
-        return out;
-    };
     const auto check = [&](const Field& from, const std::string& raw, const Field& to) {
         ASSERT_EQ(raw.size(), static_cast<size_t>(from.length)) << raw;
         const std::string want =
@@ -404,23 +408,6 @@ TEST(Table, NumberTextAsThisProgramWritesIt) {
 // A number or a text encoded without its value is what encode_field writes of the value, or
 // the same refusal, into fields of every type.
 TEST(Table, NumbersAndTextsEncodedAsTheirValues) {
-    const auto field = [](char type, int length, int decimals) {
-        Field f;
-        f.name = "F";
-        f.type = type;
-        f.length = length;
-        f.decimals = decimals;
-        return f;
-    };
-    const auto written = [](const auto& write, const Field& to) {
-        std::string out(static_cast<size_t>(to.length), '#');
-        try {
-            write(out.data());
-        } catch (const RuntimeError& e) {
-            return "error " + std::to_string(e.gen_code());
-        }
-        return out;
-    };
     const Field fields[] = {field('N', 13, 2), field('N', 3, 0),  field('F', 20, 9),
                             field('N', 5, 2),  field('C', 10, 0), field('C', 3, 0),
                             field('D', 8, 0),  field('L', 1, 0),  field('I', 4, 0),
