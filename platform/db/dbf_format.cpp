@@ -889,9 +889,8 @@ void copy_field(const Field& from, std::string_view value, const Field& to, char
             std::memcpy(raw + (len - text.size()), text.data(), text.size());
             return;
         }
-        // Any other text (blanks, other decimals) read and written again, as its value would
-        // be; blanks alone read as 0.
-        encode_number(to, leading_blanks(value) == value.size() ? 0.0 : parse_number(value), raw);
+        // Any other text (blanks, other decimals) read and written again, as its value would be.
+        encode_number(to, parse_number(value), raw);
         return;
     }
     if (from.type == 'D' && to.type == 'D') {

@@ -69,6 +69,8 @@ double lot_quantity_among(LotCopyLookup& found, const std::string& key,
 // The key in TRANMAG (order by key) of a copy of the lot STAN_MAG stands on: stock_copy_key of
 // its fields.
 std::string lot_copy_key();
+// A goods code as the journal's keys and lot shares hold it: cut or padded to 13 places.
+std::string code(std::string_view m);
 // The leading part of the TRANMAG keys of the lots of a goods item and warehouse.
 std::string tran_lots_prefix(std::string_view cMat, int nMag);
 // journal_has_lots of the goods item and warehouse whose tran_lots_prefix is `prefix`.

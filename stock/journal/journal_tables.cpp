@@ -380,11 +380,7 @@ db::WorkArea* journal_area(std::string_view alias) {
     static size_t next = 0;
     db::WorkAreas& areas = db::areas();
     for (const Found& f : found) {
-        // The journal's aliases differ in their length or their last letter (TRANNAGL,
-        // TRANPOZ, TRANMAG), looked at before the whole name.
-        if (f.area == 0 || f.alias.size() != alias.size()) continue;
-        if (!alias.empty() && f.alias.back() != alias.back()) continue;
-        if (f.alias != alias) continue;
+        if (f.area == 0 || f.alias != alias) continue;
         if (areas.area_stamp(f.area) == f.stamp)
             if (db::WorkArea* w = areas.area(f.area)) return w;
         break;

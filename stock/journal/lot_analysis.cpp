@@ -57,10 +57,6 @@ db::WorkArea& open_area(std::string_view alias) {
     return *w;
 }
 
-std::string code(std::string_view m) {
-    return platform::padr(m, 13);
-}
-
 void message(std::initializer_list<std::string> l) {
     Value v = Value::array();
     for (const std::string& s : l) v.arr().push_back(Value(s));
@@ -269,8 +265,7 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
         text(field(share_no("nr_poz")), kShareNumber);
         text(field(share_no("nr_poz_gl")), c._n_p);
         number(field(share_no("magazyn")), mag);
-        // code(mat): the goods code cut or padded to 13 places (encoding pads it with blanks).
-        text(field(share_no("material")), mat.substr(0, 13));
+        text(field(share_no("material")), code(mat));
         number(field(share_no("cena")), cena);
         number(field(share_no("cena_sp")), c._cena_s);
         number(field(share_no("cena_pobon")), c._cena_pb);

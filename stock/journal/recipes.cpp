@@ -53,10 +53,6 @@ db::WorkArea& open_area(std::string_view alias) {
     return *w;
 }
 
-std::string code(std::string_view m) {
-    return platform::padr(m, 13);
-}
-
 std::string card0_key(std::string_view mat, int mag) {
     return platform::text::_pl(platform::suite::branch_key() + std::string(kCardFilt) + code(mat) +
                                str(0.0, 13, 2) + str(mag, 3));

@@ -36,10 +36,6 @@ namespace {
 constexpr int kTranByKey = 2;  // filt + material + magazyn + cena
 constexpr int kTranNew = 3;    // new-record mark + filt + material + magazyn
 
-std::string code(std::string_view m) {
-    return platform::padr(m, 13);
-}
-
 // The key of a record in TRANMAG order 2.
 std::string tran_key(std::string_view filt, std::string_view mat, int mag, double cena) {
     return platform::text::_pl(std::string(filt) + code(mat) + str(mag, 3) + str(cena, 13, 2));
@@ -198,13 +194,16 @@ bool journal_has_lots_under(const std::string& prefix) {
     return j.seek(Value(prefix));
 }
 
+std::string code(std::string_view m) {
+    return platform::padr(m, 13);
+}
+
 std::string tran_lots_prefix(std::string_view cMat, int nMag) {
     // Built in one string and put into the collation form where it stands (a save asks this
     // for every line).
     std::string key;
     key.reserve(kAnalyticFilt.size() + 16);
-    key.append(kAnalyticFilt).append(cMat.substr(0, 13));
-    if (cMat.size() < 13) key.append(13 - cMat.size(), ' ');
+    key.append(kAnalyticFilt).append(code(cMat));
     append_warehouse(key, nMag);
     platform::text::pl_in_place(key);
     return key;

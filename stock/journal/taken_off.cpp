@@ -19,6 +19,7 @@
 #include "platform/toolkit/messages.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
+#include "stock/journal/journal_internal.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
@@ -31,10 +32,6 @@ namespace db = platform::db;
 namespace {
 
 constexpr std::string_view kService = "u";
-
-std::string code(std::string_view m) {
-    return platform::padr(m, 13);
-}
 
 // Saves stan_mag with order 2 when it is in another order; puts it back and stands on the
 // given record (the entry record when 0).
