@@ -70,8 +70,11 @@ bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill);
 void reserve_new_records();
 
 // ZAZN_WYK / POKAZ_WYK: write and read the stage mark. ZAZN_WYK forces the journal to disk
-// before and after writing the mark.
-bool zazn_wyk(int nCoWyk);
+// before and after writing the mark. With forced false the mark is written but not forced:
+// only for a mark that vouches for nothing written since the last forced one, followed by
+// others up to a forced one (a disk that loses it shows the mark before, a state the
+// recovery finishes the same way).
+bool zazn_wyk(int nCoWyk, bool forced = true);
 int pokaz_wyk();
 
 // WPISZ_TRANS: replays the journal into NAGLOWEK, POZYCJE and STAN_MAG (stage 30 required)

@@ -259,18 +259,20 @@ void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m
 }
 
 // What a call of wpisz_tr1 does of a table's replay: all of it, or the records alone (written
-// and on their way to the disk, not forced, no mark), or the forcing and the mark after them.
-enum class Phase { kWhole, kApply, kForce };
+// and on their way to the disk, not forced, no mark).
+enum class Phase { kWhole, kApply };
 
 // Forces the master of a table whose records are applied and marks the table done. A table
 // whose write to the disk was started when its records were applied (written is true) has
-// nothing new to send: nothing writes to it between.
-bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = false) {
+// nothing new to send: nothing writes to it between. With mark_forced false the mark is
+// written and its forcing left to a later mark (see zazn_wyk).
+bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = false,
+                    bool mark_forced = true) {
     // The table's and its index's pages go to the disk together; the forcing waits for both.
     if (!written) m.table().start_write_back();
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);
-    return zazn_wyk(step.stage);
+    return zazn_wyk(step.stage, mark_forced);
 }
 
 // WPISZ_TR1: replays one master table. The headers' description datum is forced before the
@@ -281,12 +283,6 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                platform::suite::HeldStore* held = nullptr) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
-    if (phase == Phase::kForce) {
-        // The records were applied after the mark 30 and the tables before this one were
-        // forced and marked, so the mark is the one this table requires.
-        db::WorkArea* m = db::areas().find(step.master);
-        return m && force_and_mark(step, *m, true);
-    }
     // The phase of applying comes right after the caller found the mark 30.
     const int mark = phase == Phase::kApply ? kStageComplete : pokaz_wyk();
     if (mark >= step.stage) return true;
@@ -509,8 +505,17 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         description.release();
     }
     for (const ReplayStep& step : kSteps) {
-        const Phase phase = apply_first ? Phase::kForce : Phase::kWhole;
-        if (!wpisz_tr1(step, recovery, cPrzeds, lSzukDok, cTow2Vat, phase)) return false;
+        if (!apply_first) {
+            if (!wpisz_tr1(step, recovery, cPrzeds, lSzukDok, cTow2Vat)) return false;
+            continue;
+        }
+        // Applied after the mark 30, and the tables before this one forced and marked, so the
+        // mark is the one this table requires. Nothing but the marks is written from the
+        // first mark to the last (every master was forced above): the last one's forcing
+        // forces them all.
+        db::WorkArea* m = db::areas().find(step.master);
+        const bool last = &step == &kSteps[std::size(kSteps) - 1];
+        if (!m || !force_and_mark(step, *m, true, last)) return false;
     }
     if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&
         !goods::pdod2baza(OdnDodDan.str()))

@@ -671,7 +671,7 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     return true;
 }
 
-bool zazn_wyk(int nCoWyk) {
+bool zazn_wyk(int nCoWyk, bool forced) {
     // What the mark vouches for reaches the disk before the mark does. The mark 30 vouches for
     // the journal: the other two tables, and the header table's own records with its record
     // count (the mark and a header copy appended since the last flush would otherwise go out
@@ -698,7 +698,7 @@ bool zazn_wyk(int nCoWyk) {
     j.go_to(1);
     db::put_field(j, "TRANSTAT", Value(nCoWyk));
     j.go_to(remembered);
-    j.table().flush(true);
+    j.table().flush(forced || journal);
     journal_point("stage " + std::to_string(nCoWyk));
     return true;
 }

@@ -177,8 +177,9 @@ TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
 }
 
 // The replay writes the items and stock records of a document, and the journal's marks of
-// them, once per table whatever the number of lines; each stage mark after 30 forces only the
-// header table (its master was forced just before).
+// them, once per table whatever the number of lines. The masters are forced before the mark 60;
+// the marks 60 and 70 are written without a forcing of their own (nothing else is written
+// between them), and the mark 80 forces the header table once.
 TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     struct Cost {
         uint64_t writes = 0;                    // table file writes from the mark 30 to the mark 80
@@ -202,10 +203,11 @@ TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     };
     const Cost few = save(1, 2), many = save(2, 24);
     EXPECT_EQ(many.writes, few.writes);
-    for (const char* mark : {"stage 60", "stage 70", "stage 80"}) {
+    for (const auto& [mark, forced] : std::vector<std::pair<std::string, uint64_t>>{
+             {"stage 60", 0}, {"stage 70", 0}, {"stage 80", 1}}) {
         SCOPED_TRACE(mark);
-        EXPECT_EQ(few.syncs.at(mark), 1u);
-        EXPECT_EQ(many.syncs.at(mark), 1u);
+        EXPECT_EQ(few.syncs.at(mark), forced);
+        EXPECT_EQ(many.syncs.at(mark), forced);
     }
     EXPECT_EQ(records("POZYCJE", "odnosnik", "2").size(), 24u);
     EXPECT_EQ(on_hand("A"), 10 - 1 - 12);
