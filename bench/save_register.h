@@ -27,6 +27,7 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/suite/work_table.h"
 #include "platform/term/backend.h"
 #include "sales/driver/driver.h"
 #include "tests/support/config_folder.h"
@@ -203,10 +204,8 @@ struct Run {
                             {"sp_stawki", Value(1)}})
             mv::declare_public(n) = v;
         db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
-        const suite::TableSchema* s = suite::find_schema("TYMCZAS");
-        suite::create_table(work.path(), *s);
-        db::areas().open(suite::table_file(work.path(), "TYMCZAS"), "tymczas", {.exclusive = true},
-                         0, false);
+        // The document's work table, made as the editor makes it.
+        suite::make_work_table(*suite::find_schema("TYMCZAS"), work.path() + "/TYMCZAS", "tymczas");
     }
     // The editor state and the lines of a new 100-line invoice, as the editors leave them.
     std::unique_ptr<mv::PrivateScope> prepare() {

@@ -1287,6 +1287,10 @@ void Table::flush(bool durable) {
 void Table::files_to_force(ForcedFiles& out) {
     if (fd_ < 0) return;
     write_out();
+    if (scratch_) {
+        for (auto& b : bags_) b->flush(false);
+        return;
+    }
     for (auto& b : bags_) b->files_to_force(out);
     if (read_only_) return;
     out.push_back({fd_,

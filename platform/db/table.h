@@ -82,6 +82,10 @@ class Table {
     std::string memo_path() const;
     bool exclusive() const { return exclusive_; }
     bool read_only() const { return read_only_; }
+    // A work table of this process, made anew by every user (nothing after the process reads
+    // what it left): its durable flush writes everything out and forces no file.
+    void set_scratch() { scratch_ = true; }
+    bool scratch() const { return scratch_; }
     const Header& header() const { return h_; }
     const std::vector<Field>& fields() const { return h_.fields; }
     int field_count() const { return static_cast<int>(h_.fields.size()); }
@@ -154,7 +158,7 @@ class Table {
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
     // Writes what the table holds (as flush does) and names the files a durable flush forces:
-    // the table's own, its index's and its memo file's.
+    // the table's own, its index's and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);
     // Writes every buffer (as flush) and starts the write-back of the table and index files to
     // disk without waiting for it: a later durable flush still forces them, and waits only for
@@ -322,6 +326,7 @@ class Table {
         return h_.header_length + uint64_t(recno - 1) * h_.record_length;
     }
     bool read_only_ = false;
+    bool scratch_ = false;
     bool open_mode_taken_ = false;
     Header h_;
     FieldNameTable names_;  // the fields by name

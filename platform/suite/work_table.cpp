@@ -33,6 +33,7 @@ WorkTable make_work_table(const TableSchema& schema, const std::string& base,
         return out;
     }
     db::WorkArea& w = *db::areas().area(out.area);
+    w.table().set_scratch();
     try {
         w.table().zap();
         std::vector<const TagDef*> all;

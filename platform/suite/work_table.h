@@ -18,8 +18,9 @@ struct WorkTable {
 };
 // Makes the work table of the schema at base (base + ".dbf", with a structural index): an index
 // of an earlier run removed, the table created (replacing a file of that name), opened
-// exclusively under the alias, emptied and given the schema's orders (or those listed), the
-// first one current. A table whose orders could not all be made is closed again. Nothing is
+// exclusively under the alias as a scratch table (its forcings write it out and force no file:
+// no later run reads it), emptied and given the schema's orders (or those listed), the first
+// one current. A table whose orders could not all be made is closed again. Nothing is
 // shown and no file is removed: the caller tells the operator and cleans up.
 WorkTable make_work_table(const TableSchema& schema, const std::string& base,
                           std::string_view alias, const std::vector<const TagDef*>* tags = nullptr);

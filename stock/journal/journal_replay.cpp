@@ -501,6 +501,9 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         for (const ReplayStep& step : kSteps)
             if (db::WorkArea* m = db::areas().find(step.master)) masters.push_back(&m->table());
         if (db::Table* d = description.table()) masters.push_back(d);
+        // The documents' counter the headers' replay moved goes with them (else the closing
+        // flush of the save would force it on its own).
+        if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
         db::force_tables(masters);
         description.release();
     }
