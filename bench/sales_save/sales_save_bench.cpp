@@ -85,6 +85,8 @@ struct Parts {
         bool cpu = false;
     };
     std::map<std::string, Sum> sums;
+    std::string last_point;  // the point last charged, and its entry
+    Sum* last = nullptr;
     double wall0 = 0, user0 = 0, kernel0 = 0;
     uint64_t reads0 = 0, writes0 = 0, syncs0 = 0;
 
@@ -93,20 +95,37 @@ struct Parts {
         return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
     }
     void start() {
+        last = nullptr;
         wall0 = now_ms();
         std::tie(user0, kernel0) = cpu_ms();
         reads0 = db::table_file_reads();
         writes0 = db::table_file_writes();
         syncs0 = platform::fileio::syncs_done();
     }
-    // with_cpu false: the wall time and the counts only, the processor time left running on
-    // to the next point charged with it.
-    void charge(std::string point, bool with_cpu = true) {
+    // A point of the journal's work. An applied record is charged its wall time and counts
+    // only, the processor time left running on to the next point charged with it. The same
+    // point again (the next record applied to one master) takes the entry it had at once: the
+    // table should cost next to nothing in the save it measures.
+    void at_point(std::string_view point) {
+        constexpr std::string_view kApplied = "applied ";
+        const bool applied = point.substr(0, kApplied.size()) == kApplied;
+        if (!last || point != last_point) {
+            last_point = point;
+            last = &sum_of(applied ? "applied (each) " + std::string(point.substr(kApplied.size()))
+                                   : std::string(point));
+        }
+        charge(*last, !applied);
+    }
+    void charge(const std::string& point) { charge(sum_of(point), true); }
+    Sum& sum_of(const std::string& point) {
+        Sum& s = sums[point];
+        if (s.order == 0) s.order = static_cast<int>(sums.size());
+        return s;
+    }
+    void charge(Sum& s, bool with_cpu) {
         const double wall = now_ms();
         const uint64_t reads = db::table_file_reads(), writes = db::table_file_writes();
         const uint64_t syncs = platform::fileio::syncs_done();
-        Sum& s = sums[point];
-        if (s.order == 0) s.order = static_cast<int>(sums.size());
         s.wall += wall - wall0;
         if (with_cpu) {
             const auto [user, kernel] = cpu_ms();
@@ -166,14 +185,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         const uint64_t fr0 = db::table_file_reads(), fw0 = db::table_file_writes();
         g_parts.start();
         zel_bench::profile(true);
-        stock::set_journal_point_hook([](std::string_view point) {
-            std::string part(point);
-            if (part.rfind("applied ", 0) == 0) {
-                g_parts.charge("applied (each) " + part.substr(8), false);
-                return;
-            }
-            g_parts.charge(part);
-        });
+        stock::set_journal_point_hook([](std::string_view point) { g_parts.at_point(point); });
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
         stock::set_journal_point_hook({});
         zel_bench::profile(false);
