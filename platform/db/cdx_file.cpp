@@ -533,6 +533,28 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
     return *images_[slot];
 }
 
+void CdxFile::share_image(const CdxNode& from, const CdxNode& to) {
+    const size_t have = images_.size();
+    size_t src = have;
+    for (size_t i = 0; i < have; ++i)
+        if (image_offs_[i] == from.off) {
+            src = i;
+            break;
+        }
+    if (src == have || !images_[src]->valid) return;
+    image_used_[src] = ++image_clock_;  // not the oldest: the new leaf's slot is another one
+    CdxLeafImage& dst = image_of(to);
+    const CdxLeafImage& img = *images_[src];
+    if (&dst == &img) return;
+    dst.klen = img.klen;
+    dst.pad = img.pad;
+    dst.keys = img.keys;
+    dst.recs = img.recs;
+    dst.key_at = img.key_at;
+    std::memcpy(dst.page, img.page, kPage);
+    dst.valid = true;
+}
+
 void CdxFile::mark_busy() {
     if (busy_marked_) return;
     unsigned char v[4];

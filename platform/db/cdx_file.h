@@ -198,6 +198,11 @@ class CdxTag {
     // the way's index is (key, recno) itself.
     bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
                        bool& exact);
+    // The way down to the end of the tag along the last entry of each page, when (key, recno)
+    // comes after every entry and every page of the way is in the cache: a growing tag's keys
+    // go there without a search even when searches or changes elsewhere moved the hint away.
+    // False leaves path empty.
+    bool way_to_end(std::string_view key, uint32_t recno, Way& path);
     // Notes path as the way to the hinted leaf; hinted: path came from way_from_hint (only the
     // leaf's index is new).
     void note_way(const Way& path, bool hinted);
@@ -370,6 +375,10 @@ class CdxFile {
     void mark_busy();
     // The image of the last encoding of this leaf's page, else of another leaf (the oldest).
     CdxLeafImage& image_of(const CdxNode& n);
+    // A leaf split off another gives the new one a copy of the old one's image (when it has
+    // one): the entries moved are the end of that image, and its next encoding copies their
+    // bytes instead of encoding them again.
+    void share_image(const CdxNode& from, const CdxNode& to);
     void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;

@@ -83,6 +83,15 @@ size_t CdxNode::entry_stored(size_t i) const {
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
     const size_t cnt = size();
     const bool sized_leaf = leaf() && sized_;
+    if (keys.size() + klen > keys.capacity() && sized_leaf && cnt > 0) {
+        // A leaf out of room (a new one filling up, or one read or split off at its size) takes
+        // room at once for about as many entries as a page of entries like its own holds,
+        // instead of growing step by step towards it.
+        const size_t full = kLeafArea * cnt / std::max<size_t>(bytes(), 1) + 8;
+        const size_t want = std::max(full, cnt + 1);
+        keys.reserve(want * klen);
+        recs.reserve(want);
+    }
     if (i == cnt) {  // at the end (a growing tag): nothing moves
         keys.append(k.data(), klen);
         recs.push_back(r);

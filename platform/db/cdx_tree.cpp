@@ -448,6 +448,25 @@ bool CdxTag::way_from_hint(std::string_view key, uint32_t recno, bool removal, W
     return true;
 }
 
+bool CdxTag::way_to_end(std::string_view key, uint32_t recno, Way& path) {
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        CdxNodePtr* c = file_->cache_.find(off);
+        if (!c || (*c)->tag != this || (*c)->size() == 0) break;
+        CdxNode& n = **c;
+        const size_t cnt = n.size();
+        if (n.leaf()) {
+            if (n.right != kNone || compare_to_entry(n, cnt - 1, key, recno) >= 0) break;
+            path.emplace_back(&n, static_cast<int>(cnt));
+            return true;
+        }
+        path.emplace_back(&n, static_cast<int>(cnt - 1));
+        off = n.childs[cnt - 1];
+    }
+    path.clear();
+    return false;
+}
+
 void CdxTag::hint_neighbour(uint32_t from, const CdxNode& to, bool rightwards) {
     hint_ = to.off;
     // The way down to the leaf stepped from leads to its neighbour when both hang from the same
@@ -479,7 +498,7 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     const bool hinted = way_from_hint(k, recno, false, path, exact);
     if (hinted) {
         if (exact) return true;
-    } else {
+    } else if (!way_to_end(k, recno, path)) {
         uint32_t off = root_;
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
@@ -517,6 +536,10 @@ void CdxTag::fix_max(Way& path, size_t level) {
     }
 }
 
+namespace {
+constexpr size_t kSharedImageLeast = 8;
+}  // namespace
+
 void CdxTag::insert_at(Way& path, int pos, std::string_view key, uint32_t recno) {
     // The page being changed, one of the path (which stays as it is).
     CdxNode* n = path.back().first;
@@ -546,6 +569,9 @@ void CdxTag::insert_at(Way& path, int pos, std::string_view key, uint32_t recno)
         }
         n->right = right->off;
         file_->mark_dirty(*n);
+        // A new leaf of more than a few entries (not the one entry of an append at the tag's
+        // end) takes over the image of the leaf it came from.
+        if (n->leaf() && right->size() > kSharedImageLeast) file_->share_image(*n, *right);
         if (level == 0) {
             CdxNodePtr root = file_->new_node(*this, false);
             n->attr &= static_cast<uint16_t>(~kAttrRoot);

@@ -291,15 +291,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
 // with its splits and new roots, a key next to the last one, the entry just added taken out),
 // through one of two handles of the file standing for two stations, so that one handle's leaf
 // is often a page the other has changed or freed since; after each step both handles find
-// what the model finds, and the trees stay sound.
+// what the model finds, and the trees stay sound. Searches anywhere in the tag between the
+// appends leave the hint away from the tag's end, which the appends still reach without a
+// descent.
 TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
     struct Case {
         const char* name;
         bool two_handles;
-        int removals_in;  // one step in this many is a removal
+        int removals_in;             // one step in this many is a removal
+        uint32_t probe_spread = 60;  // how far back from the end the searches look
     };
     for (const Case& c : {Case{"appends", false, 0}, Case{"appends and removals", false, 3},
-                          Case{"two stations", true, 3}, Case{"two stations, appends", true, 0}}) {
+                          Case{"two stations", true, 3}, Case{"two stations, appends", true, 0},
+                          Case{"appends, searches anywhere", false, 0, 1u << 30},
+                          Case{"two stations, removals, searches anywhere", true, 3, 1u << 30}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         auto a = CdxFile::create(dir / "h.cdx");
@@ -342,7 +347,7 @@ TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
             }
             // Both handles find the entry at or after a key near the end, and the first of a
             // prefix, as the model has them.
-            uint32_t probe = next - std::min<uint32_t>(next - 1, rng() % 60);
+            uint32_t probe = next - std::min<uint32_t>(next - 1, rng() % c.probe_spread);
             for (CdxTag* h : tags) {
                 ASSERT_EQ(found(*h, h->lower_bound(key(probe), probe)), model_lower(key(probe), probe))
                     << "step " << step;
@@ -565,7 +570,8 @@ bool leaves_on_disk_are_encodings(const std::string& path, CdxTag& t,
 // entries writes it: a leaf encoded again from the image of its last encoding keeps no byte of
 // what it held before. Keys go in and out at a leaf's start (blank keys, sorting first), its
 // middle and its end, several records share a key, record numbers widen and narrow the entries,
-// and more leaves change than images are kept.
+// and more leaves change than images are kept. Changes gathered under one lock split a leaf
+// several times, and change the leaves split off, before any of them is written.
 TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
     struct Case {
         const char* what;
@@ -575,13 +581,16 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         int steps = 6000;
         int check_every = 5;
         size_t more_leaves_than = 0;  // the images an index file keeps
+        int per_lock = 1;             // changes written together
     };
-    // The last case grows to more leaves than the file keeps images of, and changes them in
+    // The fourth case grows to more leaves than the file keeps images of, and changes them in
     // turn, so that images are taken over from other leaves.
     const Case cases[] = {{"text 12", 12, 5000, 3000},
                           {"text 60", 60, 5000, 600},
                           {"wide records", 20, 0xFFFFFFF0u, 1500},
-                          {"more leaves than images", 60, 5000, 2400, 12000, 25, 128}};
+                          {"more leaves than images", 60, 5000, 2400, 12000, 25, 128},
+                          {"changes gathered under one lock", 20, 5000, 3000, 6000, 1, 0, 40},
+                          {"text 60 gathered", 60, 5000, 1500, 6000, 1, 0, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -592,7 +601,9 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
         std::set<Entry> model;
         const std::string blank(c.len, ' ');
         auto leaves_hold = [&]() { return leaves_on_disk_are_encodings(path, t); };
+        std::optional<CdxFile::WriteLock> held;
         for (int step = 0; step < c.steps; ++step) {
+            if (c.per_lock > 1 && !held) held.emplace(*f);
             const int what = static_cast<int>(rng() % 8);
             if (model.size() < c.entries && what < 5) {
                 uint32_t r = rng() % 60 == 0 ? c.rec_spread - rng() % 16
@@ -612,10 +623,12 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
                 ASSERT_TRUE(t.remove(it->first, it->second));
                 model.erase(it);
             }
-            if (step % c.check_every == 0) {
+            if (held && (step + 1) % c.per_lock == 0) held.reset();
+            if (!held && step % c.check_every == 0) {
                 ASSERT_TRUE(leaves_hold()) << "step " << step;
             }
         }
+        held.reset();
         ASSERT_TRUE(leaves_hold());
         t.check();
         EXPECT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()));
