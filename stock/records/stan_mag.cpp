@@ -215,8 +215,11 @@ std::string goods_key(std::string_view filt, std::string_view material,
 }  // namespace
 
 std::string card_key(std::string_view material, double cena, int magazyn) {
-    const double p = price_history() ? 0.0 : cena;
-    return goods_key(kCardFilt, material, {str(p, 13, 2), str(magazyn, 3, 0)});
+    // With price history every card has the price 0, its text worked out once.
+    static const std::string zero = str(0.0, 13, 2);
+    const bool history = price_history();
+    return goods_key(kCardFilt, material,
+                     {history ? zero : str(cena, 13, 2), str(magazyn, 3, 0)});
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
