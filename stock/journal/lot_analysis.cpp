@@ -115,13 +115,15 @@ bool seek_card(std::string_view mat, int mag) {
 }
 
 // STAN_MAG on the card of the item's goods and warehouse: the one the movement found when it
-// is still that card, else the one the look-up finds.
-bool stand_on_card(const LotContext& c) {
+// is still that card (told by the fields f of the walks and the branch's enterprise and branch
+// codes), else the one the look-up finds.
+bool stand_on_card(const LotContext& c, const detail::StockFields& f, std::string_view przeds,
+                   std::string_view zaklad) {
     db::WorkArea& s = stan_mag();
     if (c.card) {
         s.go_to(c.card);
         if (!s.eof() && !s.table().deleted() &&
-            detail::is_record_of(detail::Rec(s), kCardFilt, c._mater, c._mag))
+            detail::is_record_of(s, f, kCardFilt, c._mater, c._mag, przeds, zaklad))
             return true;
     }
     return seek_card(c._mater, c._mag);
@@ -281,7 +283,8 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
 // (one the table does not hold is stood on as a skip stands); the walk stands where it
 // stops, and when no lot has stock it stands where the skips to the first record that is not
 // the item's would stand (its caller skips back from there).
-bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_view mat, int mag,
+bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
+                   const detail::LotWalkTexts& texts, std::string_view mat, int mag,
                    std::string_view przeds, std::string_view zaklad) {
     db::Order& order = *s.order();
     db::Table& t = s.table();
@@ -293,7 +296,6 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, std::string_vi
         if (!shown.empty()) show.emplace(t, shown);
         return look();
     };
-    const detail::LotWalkTexts texts(s, f, kAnalyticFilt, mat, mag, przeds, zaklad);
     uint32_t last_lot = 0;  // the last lot passed
     while (!s.eof()) {
         const bool lot = showing([&] {
@@ -416,14 +418,17 @@ bool analiza_stanow(LotContext& c) {
 
     detail::DeletedHidden hidden;
     s.set_order(lot_order());
-    if (!stand_on_card(c)) {
+    const detail::StockFields f(s);
+    // The enterprise and branch as the save read them for its lot shares, when it did.
+    const std::string przeds = c.common ? c.common->przeds : platform::suite::przeds();
+    const std::string zaklad = c.common ? c.common->zaklad : platform::suite::zaklad();
+    if (!stand_on_card(c, f, przeds, zaklad)) {
         komnotznal(c._mater, c._mag);
         return false;
     }
     detail::Rec card(s);
     const auto& cf = card_at.in(s);
     if (db::field_text_at(s, cf[db::field_slot(kCard, "grupa")]) == kService) return true;
-    const detail::StockFields f(s);
     const std::string recipe = db::field_text_at(s, cf[db::field_slot(kCard, "skladniki")]);
     const bool czy_recepty = !platform::alltrim(recipe).empty() &&
                              db::field_num_at(s, cf[db::field_slot(kCard, "typ_rec")]) == 2;
@@ -436,6 +441,8 @@ bool analiza_stanow(LotContext& c) {
     // The leading part of the journal keys of the lots of the goods item being issued, built
     // once for its look-up and its walk.
     std::string lots_prefix;
+    // The texts the lots of the goods item issued are told by, found once for its walks.
+    std::optional<detail::LotWalkTexts> texts;
     if (czy_recepty) {
         settle_price_group(c);
         if (db::WorkArea* w = db::areas().find("SKLADNIK")) {
@@ -457,11 +464,9 @@ bool analiza_stanow(LotContext& c) {
         lots_prefix = tran_lots_prefix(c._mater, c._mag);
         const bool copies = journal_has_lots_under(lots_prefix);
         walk_copies = copies;
-        // The enterprise and branch as the save read them for its lot shares, when it did.
-        const std::string przeds = c.common ? c.common->przeds : platform::suite::przeds();
-        const std::string zaklad = c.common ? c.common->zaklad : platform::suite::zaklad();
+        texts.emplace(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad);
         if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
-            stopped = walk_to_stock(s, f, c._mater, c._mag, przeds, zaklad);
+            stopped = walk_to_stock(s, f, *texts, c._mater, c._mag, przeds, zaklad);
         } else {
             while (!s.eof() &&
                    detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
@@ -543,7 +548,8 @@ bool analiza_stanow(LotContext& c) {
                                                    : lot_quantity(known, key);
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
-                    czy_t_s = czy_ten_sam(mat, mag);
+                    czy_t_s = texts ? detail::next_is_lot_of(f, *texts, mat, mag, przeds, zaklad)
+                                    : czy_ten_sam(mat, mag);
                     if (czy_t_s && current <= 0) {
                         s.skip(1);
                         continue;

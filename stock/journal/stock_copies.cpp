@@ -7,6 +7,8 @@
 // card is ever made twice. STAN_MAG is only read, and comes back as it was.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "exchange/version_compare.h"
 #include "platform/core/memvar.h"
@@ -212,8 +214,14 @@ std::string tran_lots_prefix(std::string_view cMat, int nMag) {
 int lot_order() {
     using namespace platform::memvar::literals;
     const std::string version = platform::memvar::text("_wer_fifo"_mv);
-    return exchange::por_str(platform::padr(version, 5), "26.04", "<") ? kOrderGoodsWh
-                                                                       : kOrderGoodsWhFifo;
+    // The order of the version last asked about is kept (a save asks this for every line).
+    static std::optional<std::pair<std::string, int>> last;
+    if (last && last->first == version) return last->second;
+    const int order = exchange::por_str(platform::padr(version, 5), "26.04", "<")
+                          ? kOrderGoodsWh
+                          : kOrderGoodsWhFifo;
+    last.emplace(version, order);
+    return order;
 }
 
 bool lasttowanalit(std::string_view cMat, int nMag, std::string& cBaza) {

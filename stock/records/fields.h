@@ -75,6 +75,11 @@ struct LotWalkTexts {
 bool is_record_of(platform::db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts,
                   std::string_view filt, std::string_view material, int magazyn,
                   std::string_view przeds, std::string_view zaklad);
+// CZY_TEN_SAM of a walk over the lots of STAN_MAG of one goods item and warehouse (whose fields
+// and texts the walk found, with the branch's enterprise and branch codes): whether the record
+// after the current one is a lot of them; the pointer comes back.
+bool next_is_lot_of(const StockFields& f, const LotWalkTexts& texts, std::string_view material,
+                    int magazyn, std::string_view przeds, std::string_view zaklad);
 // Whether the quantity of the record w shows is nothing.
 bool no_quantity(platform::db::WorkArea& w, const StockFields& f, const LotWalkTexts& texts);
 

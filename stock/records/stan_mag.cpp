@@ -8,7 +8,9 @@
 // back on every path.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -74,10 +76,26 @@ bool stands_on_record_of(db::WorkArea& w, const RecordOfFields& f, std::string_v
 std::string written_text(db::WorkArea& w, int i, double n) {
     const db::Field& f = w.table().fields().at(static_cast<size_t>(i));
     if (f.type != 'N' && f.type != 'F') return {};
+    // The texts last worked out, by the field's form and the number (a save asks the same few
+    // of every line's walk).
+    struct Known {
+        char type = 0;
+        int length = 0, decimals = 0;
+        uint64_t bits = 0;
+        std::string text;
+    };
+    static std::array<Known, 4> known;
+    static size_t next = 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(n);
+    for (const Known& k : known)
+        if (k.type == f.type && k.length == f.length && k.decimals == f.decimals && k.bits == bits)
+            return k.text;
     std::string text = platform::str(n, f.length, f.decimals);
     if (text.size() != static_cast<size_t>(f.length) ||
         text.find('*') != std::string::npos || db::decode_field(f, text).as_num() != n)
-        return {};
+        text.clear();
+    known[next] = {f.type, f.length, f.decimals, bits, text};
+    next = (next + 1) % known.size();
     return text;
 }
 
@@ -197,8 +215,11 @@ std::string goods_key(std::string_view filt, std::string_view material,
 }  // namespace
 
 std::string card_key(std::string_view material, double cena, int magazyn) {
-    const double p = price_history() ? 0.0 : cena;
-    return goods_key(kCardFilt, material, {str(p, 13, 2), str(magazyn, 3, 0)});
+    // With price history every card has the price 0, its text worked out once.
+    static const std::string zero = str(0.0, 13, 2);
+    const bool history = price_history();
+    return goods_key(kCardFilt, material,
+                     {history ? zero : str(cena, 13, 2), str(magazyn, 3, 0)});
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
@@ -291,15 +312,16 @@ bool jest_choc_jeden(std::string_view _mat, int _mag) {
 namespace {
 
 // The record the skip forward from where w stands would land on, looked at in the bytes the
-// table holds in memory without moving: 1 when it is of the kind, goods item and warehouse, 0
-// when it is not (or the order ends), -1 when a record on the way is not in memory (or the
-// area has a filter, a change not written or no order), so the skips must look.
-int next_is_record_of(db::WorkArea& w, std::string_view filt, std::string_view material,
-                      int magazyn) {
+// table holds in memory without moving: 1 when `same` (a test of the record the table shows)
+// holds for it, 0 when not (or the order ends), -1 when a record on the way is not in memory
+// (or the area has a filter, a change not written or no order), so the skips must look.
+template <class Same>
+int next_is(db::WorkArea& w, const Same& same) {
     db::Order* order = w.order();
     db::Table& t = w.table();
     if (!order || w.eof() || w.bof() || !w.filter_text().empty() || t.dirty()) return -1;
-    uint32_t n = order->next(w.recno());
+    const uint32_t from = w.recno();
+    uint32_t n = order->next(from);
     std::string_view shown;
     while (n) {
         shown = t.stored_view(n);
@@ -311,30 +333,53 @@ int next_is_record_of(db::WorkArea& w, std::string_view filt, std::string_view m
     }
     if (!n) return 0;
     db::Table::ShownImage show(t, shown);
-    return detail::is_record_of(Rec(w), filt, material, magazyn) ? 1 : 0;
+    const bool passes = same();
+    // The order's place is put back on the record w stands on, where the skip that mostly
+    // follows starts from (it would find its place again by the record's key).
+    for (uint32_t p = order->prev(n); p && p != from; p = order->prev(p)) {
+    }
+    return passes ? 1 : 0;
 }
 
-}  // namespace
-
-bool czy_ten_sam(std::string_view _mater, int _mag) {
+// Whether the record after the one STAN_MAG stands on passes `same`; the pointer comes back.
+template <class Same>
+bool next_passes(const Same& same) {
     db::WorkArea& w = stan_mag();
-    Rec r(w);
     detail::DeletedHidden hidden;
-    if (const int next = next_is_record_of(w, kAnalyticFilt, _mater, _mag); next >= 0) {
+    if (const int next = next_is(w, same); next >= 0) {
         // As after the skips there and back: the area stands where it stood, nothing found.
         w.set_found(false);
         return next == 1;
     }
     const uint32_t rec = w.recno();
     w.skip(1);
-    const bool same = detail::is_record_of(r, kAnalyticFilt, _mater, _mag);
+    const bool passes = same();
     // Past the last record the runtime's skip back lands on the last one, where we came from.
     if (w.eof())
         w.go_to(rec);
     else
         w.skip(-1);
-    return same;
+    return passes;
 }
+
+}  // namespace
+
+bool czy_ten_sam(std::string_view _mater, int _mag) {
+    db::WorkArea& w = stan_mag();
+    return next_passes([&] { return detail::is_record_of(Rec(w), kAnalyticFilt, _mater, _mag); });
+}
+
+namespace detail {
+
+bool next_is_lot_of(const StockFields& f, const LotWalkTexts& texts, std::string_view material,
+                    int magazyn, std::string_view przeds, std::string_view zaklad) {
+    db::WorkArea& w = stan_mag();
+    return next_passes([&] {
+        return is_record_of(w, f, texts, kAnalyticFilt, material, magazyn, przeds, zaklad);
+    });
+}
+
+}  // namespace detail
 
 bool zap_il() {
     const double d = Rec(stan_mag()).num("ilosc") - memvar::num("old_il");

@@ -242,6 +242,23 @@ TEST_F(StockEngine, TwoItemsOfOneDocumentConsumeTheLotsOneAfterTheOther) {
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, -1}));
 }
 
+// An issue that goes on from one lot to the next passes the deleted lots between them, in the
+// save that copies the lots and in the next one, which sees them through the masters.
+TEST_F(StockEngine, AnIssueGoingOnToTheNextLotPassesDeletedLots) {
+    card("A", 1, 0, 12);
+    lot("A", 1, 1.0, 2, 1);
+    delete_stock_record(lot("A", 1, 2.0, 5, 2));
+    lot("A", 1, 3.0, 4, 3);
+    delete_stock_record(lot("A", 1, 4.0, 7, 4));
+    lot("A", 1, 5.0, 6, 5);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 5}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 1, 6}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 3.00 3"}));
+    ASSERT_TRUE(save(2, "rozchod", {{"A", 3}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 0, 4}));
+    EXPECT_EQ(items(2), (std::vector<std::string>{"A 1/1 3.00 1", "A 0/1 5.00 2"}));
+}
+
 // A journal copy is known by its lot's price: a later lot of the same price is seen through
 // the copy the walk made of the earlier one (here run out, so the walk passes it), while a lot
 // of another price has no copy yet and is taken from its own stock.
