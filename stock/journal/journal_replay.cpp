@@ -178,6 +178,21 @@ void make_image(const ImageCopy& c, std::optional<ChangeMarks>& marks, db::Table
         std::copy_n(mark.bytes.data(), mark.bytes.size(), out.data() + mark.offset);
 }
 
+// Whether the memo field of the current record names no text (its text reads empty).
+bool memo_text_empty(db::Table& t, int index) {
+    const std::optional<uint32_t> block =
+        db::parse_memo_block(t.fields()[static_cast<size_t>(index)], t.raw(index));
+    return block && *block == 0;
+}
+
+// Whether the memo field of the current record holds what writing an empty text leaves there.
+bool names_no_text(db::Table& t, int index) {
+    const db::Field& f = t.fields()[static_cast<size_t>(index)];
+    std::string none(f.length, ' ');
+    db::encode_memo_block(f, 0, none.data());
+    return t.raw(index) == none;
+}
+
 bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdtw,
                   const char* master) {
     if (!cTow2Vat.is_char()) return true;
@@ -399,9 +414,15 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                     m.table().put_image(image);
                 }
                 for (size_t i : copy.memos) {
-                    // A new record has no memo text to replace.
-                    const Value text = j.get(static_cast<int>(i));
-                    if (!appended || !text.as_str().empty()) m.put(static_cast<int>(i), text);
+                    const int index = static_cast<int>(i);
+                    // An empty text changes nothing where the record holds none either: a new
+                    // record, or one already changed (written anyway) whose field names no
+                    // block as an empty text would leave it.
+                    if (memo_text_empty(j.table(), index) &&
+                        (appended || (m.table().dirty() && names_no_text(m.table(), index))))
+                        continue;
+                    const Value text = j.get(index);
+                    if (!appended || !text.as_str().empty()) m.put(index, text);
                 }
             } else {
                 for (int i = 0; i < fields; ++i) m.put(i, j.get(i));

@@ -21,6 +21,10 @@ TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
         ASSERT_NE(seek_card("A"), 0u);
         db::put_field(area("STAN_MAG"), "opis", Value("karta A"));
         area("STAN_MAG").table().flush_record();
+        // Card B's description is taken off by the save: the replay clears it in the master.
+        ASSERT_NE(seek_card("B"), 0u);
+        db::put_field(area("STAN_MAG"), "opis", Value("karta B"));
+        area("STAN_MAG").table().flush_record();
     }
     const uint32_t headers = area("NAGLOWEK").table().record_count();
     const uint32_t items = area("POZYCJE").table().record_count();
@@ -29,6 +33,19 @@ TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
     ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"B", 2}, {"E", 3}}));
     db::put_field(area("TRANNAGL"), "opis", Value("dostawa pilna"));
+    {
+        db::WorkArea& j = area("TRANMAG");
+        int copies = 0;
+        for (uint32_t r = 1; r <= j.table().record_count(); ++r) {
+            j.go_to(r);
+            if (platform::alltrim(db::field_text(j, "material")) == "B") {
+                db::put_field(j, "opis", Value(""));
+                ++copies;
+            }
+        }
+        j.table().flush_record();
+        ASSERT_EQ(copies, 1);
+    }
     stock::reserve_new_records();
     stock::zazn_wyk(stock::kStageComplete);
 
@@ -71,6 +88,7 @@ TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
     EXPECT_EQ(on_hand("A"), 9);
     EXPECT_EQ(db::field_value(area("STAN_MAG"), "opis").as_str(), "karta A");
     EXPECT_EQ(on_hand("B"), 8);
+    EXPECT_EQ(db::field_value(area("STAN_MAG"), "opis").as_str(), "");
     EXPECT_EQ(seek_card("E"), stock_records + 1);
     EXPECT_EQ(on_hand("E"), -3);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
