@@ -156,9 +156,12 @@ std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool
         }
         reg.erase(it);
     }
-    // A handle of our own, so that the locks outlive the handle they came with: the locks
-    // belong to the file description, which lasts while any handle of it is open.
-    int lfd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // A description of our own, so that the locks outlive any one handle of the file (and
+    // end with ours: a view of the file kept after its table closes holds the table's
+    // description, a copy of its handle would keep the locks with it).
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int lfd = ::open(self.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (lfd < 0) lfd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (lfd < 0) throw FileError(path, "cannot open the file for locking", expr::EG_OPEN);
     std::shared_ptr<TableLocks> sp(
         new TableLocks(lfd, writable, st.st_dev, st.st_ino, flock_usable(lfd)));

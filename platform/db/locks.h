@@ -80,8 +80,8 @@ const OpenWait& open_wait();
 // would exclude each other inside one process.
 class TableLocks {
   public:
-    // The lock state of the file open as fd (the object keeps its own handle of fd's file
-    // description). `known`: the file's status, when the caller has just taken it.
+    // The lock state of the file open as fd (the object opens its own description of path).
+    // `known`: the file's status, when the caller has just taken it.
     static std::shared_ptr<TableLocks> of(const std::string& path, int fd, bool writable,
                                           const struct ::stat* known = nullptr);
     ~TableLocks();
