@@ -57,13 +57,18 @@ bool flock_usable(int fd) {
 
 }  // namespace
 
-bool flock_try(int fd, bool exclusive) {
-    if (!flock_usable(fd)) return true;
+// flock() of the whole file where it is usable, one attempt.
+bool flock_take(int fd, bool exclusive, bool usable) {
+    if (!usable) return true;
     while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         return false;
     }
     return true;
+}
+
+bool flock_try(int fd, bool exclusive) {
+    return flock_take(fd, exclusive, flock_usable(fd));
 }
 
 void flock_release(int fd) {
@@ -132,9 +137,14 @@ bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
     }
 }
 
-std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool writable) {
+std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool writable,
+                                           const struct ::stat* known) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) throw FileError(path, "cannot read the file's status", expr::EG_OPEN);
+    if (known) {
+        st = *known;
+    } else if (fstat(fd, &st) != 0) {
+        throw FileError(path, "cannot read the file's status", expr::EG_OPEN);
+    }
     auto key = std::make_pair(st.st_dev, st.st_ino);
     auto& reg = registry();
     auto it = reg.find(key);
@@ -146,12 +156,15 @@ std::shared_ptr<TableLocks> TableLocks::of(const std::string& path, int fd, bool
         }
         reg.erase(it);
     }
-    // A description of our own, so that the locks outlive any one handle of the file.
+    // A description of our own, so that the locks outlive any one handle of the file (and
+    // end with ours: a view of the file kept after its table closes holds the table's
+    // description, a copy of its handle would keep the locks with it).
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     int lfd = ::open(self.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (lfd < 0) lfd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (lfd < 0) throw FileError(path, "cannot open the file for locking", expr::EG_OPEN);
-    std::shared_ptr<TableLocks> sp(new TableLocks(lfd, writable, st.st_dev, st.st_ino));
+    std::shared_ptr<TableLocks> sp(
+        new TableLocks(lfd, writable, st.st_dev, st.st_ino, flock_usable(lfd)));
     reg[key] = sp;
     return sp;
 }
@@ -231,9 +244,9 @@ bool TableLocks::lock_open_mode(bool exclusive) {
     // The first use also takes flock() on the file (exclusive or shared), so that programs
     // that mark exclusive use that way see ours and we see theirs.
     const bool first = exclusive_users_ + shared_users_ == 0;
-    if (first && !flock_try(fd_, exclusive)) return false;
+    if (first && !flock_take(fd_, exclusive, flock_usable_)) return false;
     if (!lock_open_mode_bytes(exclusive)) {
-        if (first) flock_release(fd_);
+        if (first && flock_usable_) ::flock(fd_, LOCK_UN);
         return false;
     }
     return true;
@@ -269,7 +282,7 @@ void TableLocks::release_open_mode(bool exclusive) {
     ++epoch_;
     if (exclusive_users_ == 0 && shared_users_ == 0) {
         ofd_unlock(fd_, kShareLockOffset, 1);
-        flock_release(fd_);
+        if (flock_usable_) ::flock(fd_, LOCK_UN);
     }
 }
 

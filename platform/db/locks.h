@@ -20,6 +20,8 @@
 #include <set>
 #include <string>
 
+struct stat;
+
 namespace platform::db {
 
 inline constexpr off_t kLockBase = 0x7FFFFFFE;
@@ -79,7 +81,9 @@ const OpenWait& open_wait();
 class TableLocks {
   public:
     // The lock state of the file open as fd (the object opens its own description of path).
-    static std::shared_ptr<TableLocks> of(const std::string& path, int fd, bool writable);
+    // `known`: the file's status, when the caller has just taken it.
+    static std::shared_ptr<TableLocks> of(const std::string& path, int fd, bool writable,
+                                          const struct ::stat* known = nullptr);
     ~TableLocks();
 
     int fd() const { return fd_; }
@@ -118,10 +122,13 @@ class TableLocks {
 
   private:
     bool lock_open_mode_bytes(bool exclusive);
-    TableLocks(int fd, bool writable, dev_t dev, ino_t ino)
-        : fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
+    TableLocks(int fd, bool writable, dev_t dev, ino_t ino, bool flock_usable)
+        : fd_(fd), writable_(writable), flock_usable_(flock_usable), dev_(dev), ino_(ino) {}
     int fd_;
     bool writable_;
+    // Whether flock() marks the use on the file's file system (asked once: it stays the same
+    // while the file is open).
+    bool flock_usable_;
     dev_t dev_;
     ino_t ino_;
     std::set<uint32_t> records_;

@@ -34,6 +34,9 @@ constexpr uint32_t kFirstAhead = 8;        // records read by the first read of 
 // kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
 // after its card) takes them in one read instead of three.
 constexpr size_t kFirstAheadBytes = 32 * 1024;
+// The bytes an open reads from a table's start at first: the header of a table of up to about
+// 120 fields and the first record's mark.
+constexpr size_t kHeaderRead = 4096;
 
 Table::AreaRunner g_area_runner = nullptr;
 
@@ -60,22 +63,23 @@ std::string join(const std::string& folder, const std::string& name) {
 }
 
 // The companion file (memo, index) of a table: same folder and stem, given extension, in any
-// letter case; the path in the table name's own case when none exists.
-std::string companion(const std::string& table_path, std::string_view ext) {
-    std::string folder = folder_of(table_path);
-    std::string stem = stem_of(table_path);
-    std::string found = find_file_nocase(folder, stem + std::string(ext));
-    if (!found.empty()) return found;
-    // Keep the letter case of the table's extension for a new companion.
+// letter case; empty when there is none.
+std::string found_companion(const std::string& table_path, std::string_view ext) {
+    return find_file_nocase(folder_of(table_path), stem_of(table_path) + std::string(ext));
+}
+
+// The path of a new companion: in the letter case of the table's extension.
+std::string new_companion(const std::string& table_path, std::string_view ext) {
     bool upper_case = !table_path.empty() && table_path.back() >= 'A' && table_path.back() <= 'Z';
     std::string e(ext);
     if (upper_case) e = upper_ascii(e);
-    return join(folder, stem + e);
+    return join(folder_of(table_path), stem_of(table_path) + e);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// The companion as found, else the path a new one gets.
+std::string companion(const std::string& table_path, std::string_view ext) {
+    std::string found = found_companion(table_path, ext);
+    return found.empty() ? new_companion(table_path, ext) : found;
 }
 
 }  // namespace
@@ -123,24 +127,40 @@ namespace {
 }  // namespace
 
 // The header as the file holds it now (see open_attempt), and the first record's mark checked.
-void Table::read_header() {
+// The header is read in one read, with the first record's mark after it where the header is
+// not longer than kHeaderRead.
+void Table::read_header(const struct stat* known) {
     const std::string& path = path_;
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
+    if (known) {
+        st = *known;
+    } else if (fstat(fd_, &st) != 0) {
+        throw FileError(path, "not a regular file", expr::EG_OPEN);
+    }
+    std::string head;
+    size_t hl = 0;
+    size_t got = 0;  // the bytes read from the file's start
     for (int attempt = 0;; ++attempt) {
         uint64_t size = static_cast<uint64_t>(st.st_size);
-        char prefix[kHeaderPrefix];
         if (size < kHeaderPrefix) throw FileError(path, "file too short for a table header");
-        pread_all(prefix, kHeaderPrefix, 0);
-        size_t hl = static_cast<uint8_t>(prefix[8]) | (static_cast<uint8_t>(prefix[9]) << 8);
-        std::string head(std::max(hl, kHeaderPrefix), '\0');
+        head.resize(static_cast<size_t>(std::min<uint64_t>(size, kHeaderRead)));
+        got = pread_upto(head.data(), head.size(), 0);
+        if (got < kHeaderPrefix) throw FileError(path_, "file ends inside a record", expr::EG_READ);
+        hl = static_cast<uint8_t>(head[8]) | (static_cast<uint8_t>(head[9]) << 8);
         if (hl > size)
             throw FileError(path,
                             "file shorter than its header (" + std::to_string(hl) + " bytes)");
-        pread_all(head.data(), head.size(), 0);
+        const size_t whole = std::max(hl, kHeaderPrefix);
+        if (whole > got) {
+            // A longer header is read again whole in one read, as it stands at one moment.
+            head.resize(whole);
+            pread_all(head.data(), whole, 0);
+            got = whole;
+        }
         if (fstat(fd_, &st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
         try {
-            h_ = parse_header(head, static_cast<uint64_t>(st.st_size), path);
+            h_ = parse_header(std::string_view(head.data(), whole),
+                              static_cast<uint64_t>(st.st_size), path);
             break;
         } catch (const FileError&) {
             if (attempt >= 3) throw;
@@ -149,9 +169,14 @@ void Table::read_header() {
     }
     if (h_.record_count > 0) {
         // The first record starts with its deletion mark: anything else there means the
-        // header's length is wrong and every field would be read from shifted bytes.
+        // header's length is wrong and every field would be read from shifted bytes. (A
+        // record is written before the count that names it: read with the count, or after
+        // it, the mark is there.)
         char mark = 0;
-        pread_all(&mark, 1, h_.header_length);
+        if (got > h_.header_length)
+            mark = head[h_.header_length];
+        else
+            pread_all(&mark, 1, h_.header_length);
         if (mark != ' ' && mark != kDeletedMark)
             throw FileError(path, "table damaged: header length " +
                                       std::to_string(h_.header_length) +
@@ -184,9 +209,9 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     // be rewriting it (a pack): what looks damaged then is its work in progress, waited for as
     // its exclusive use is; only a table that nobody holds alone is said to be damaged.
     try {
-        t->read_header();
+        t->read_header(&st);
     } catch (const FileError&) {
-        auto probe = TableLocks::of(path, t->fd_, !options.read_only);
+        auto probe = TableLocks::of(path, t->fd_, !options.read_only, &st);
         if (probe->lock_open_mode(false)) {
             // Nobody has the table alone now, but a holder may have finished its rewrite and
             // let go between the read and this lock: read again under the lock, and only what
@@ -207,7 +232,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     t->index_names();
     t->count_ = t->h_.record_count;
 
-    t->locks_ = TableLocks::of(path, t->fd_, !options.read_only);
+    t->locks_ = TableLocks::of(path, t->fd_, !options.read_only, &st);
     if (!t->locks_->lock_open_mode(options.exclusive)) {
         // Given up with nothing taken: the table closes as it was.
         if (!last && !options.exclusive && !t->locks_->open_mode_excluded_here(false))
@@ -227,25 +252,28 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     bool has_memo_fields = false;
     for (const Field& f : t->h_.fields)
         if (is_memo_type(f.type)) has_memo_fields = true;
+    std::string mp;  // the memo file as found
     if (mk == MemoKind::None && has_memo_fields) {
         // Memo fields in a table whose version byte names no memo file: use one if present.
-        if (!find_file_nocase(folder_of(path), stem_of(path) + ".dbt").empty())
+        if (!(mp = found_companion(path, ".dbt")).empty())
             mk = MemoKind::Dbt;
-        else if (!find_file_nocase(folder_of(path), stem_of(path) + ".fpt").empty())
+        else if (!(mp = found_companion(path, ".fpt")).empty())
             mk = MemoKind::Fpt;
+    } else if (mk != MemoKind::None) {
+        const std::string_view ext = mk == MemoKind::Fpt ? ".fpt" : ".dbt";
+        mp = found_companion(path, ext);
+        if (mp.empty())
+            throw FileError(new_companion(path, ext), "memo file of the table is missing",
+                            expr::EG_OPEN);
     }
-    if (mk != MemoKind::None) {
-        std::string mp = companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt");
-        if (!exists(mp)) throw FileError(mp, "memo file of the table is missing", expr::EG_OPEN);
+    if (mk != MemoKind::None)
         t->memo_ = MemoFile::open(mp, mk, !options.read_only, !options.exclusive);
-    }
 
     t->blank_ = blank_record(t->h_);
     t->stand_on_phantom();
 
     if ((t->h_.table_flags & kFlagStructuralIndex) && opener_ref()) {
-        std::string ip =
-            find_file_nocase(folder_of(path), stem_of(path) + std::string(kIndexExtension));
+        std::string ip = found_companion(path, kIndexExtension);
         if (!ip.empty()) {
             t->attach(opener_ref()(*t, ip));
         } else if (!options.read_only) {
@@ -277,9 +305,14 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
                            options.structural_index ? kFlagStructuralIndex : 0, path);
     split_date(today(), h.year, h.month, h.day);
 
-    // Never replace a table that another station has open.
-    if (table_in_use(path)) throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
-    int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
+    // Never replace a table that another station has open: a table made anew is nobody's,
+    // an old one is replaced only when unused.
+    int fd = fileio::create_file(path, O_RDWR | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        if (table_in_use(path))
+            throw FileError(path, "table in use, not replaced", expr::EG_CREATE);
+        fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
+    }
     if (fd < 0)
         throw FileError(path, std::string("cannot create the table: ") + std::strerror(errno),
                         expr::EG_CREATE);
@@ -288,12 +321,15 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     bool ok = fileio::write_at(fd, bytes.data(), bytes.size(), 0) == 0;
     ::close(fd);
     if (!ok) throw FileError(path, "cannot write the table header", expr::EG_CREATE);
+    const auto companion_made = [&](std::string_view ext) {
+        return options.companions_as_named ? new_companion(path, ext) : companion(path, ext);
+    };
     if (memo) {
         MemoKind mk = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
-        MemoFile::create(companion(path, mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
+        MemoFile::create(companion_made(mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
                          options.memo_block_size);
     }
-    if (options.structural_index) CdxFile::create(companion(path, kIndexExtension));
+    if (options.structural_index) CdxFile::create(companion_made(kIndexExtension));
 }
 
 Table::~Table() {

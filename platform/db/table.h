@@ -32,6 +32,8 @@
 #include "platform/db/order_hooks.h"
 #include "platform/db/record_map.h"
 
+struct stat;
+
 namespace platform::db {
 
 class MemoFile;
@@ -50,6 +52,11 @@ struct CreateOptions {
     // creates that index empty beside it (replacing an old one), so that the table opens with
     // it here and at other stations; tags are added with INDEX ON (ord_create).
     bool structural_index = false;
+    // The memo file (and the index) are made under the table's name with the extension in the
+    // letter case of the table's, without looking through the folder for an old one of the
+    // name in another letter case to reuse: for a caller that erases its files under those
+    // names and has no others.
+    bool companions_as_named = false;
 };
 
 // Whether a table file is open at some station (this one included): it must not be replaced.
@@ -248,7 +255,8 @@ class Table {
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().
     // Reads and checks the header and the first record's mark (FileError when damaged).
-    void read_header();
+    // `known`: the file's status, when the caller has just taken it.
+    void read_header(const struct ::stat* known = nullptr);
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
     void load(uint32_t recno);

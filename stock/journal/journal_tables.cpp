@@ -90,6 +90,9 @@ const JournalTable& mag_def() {
 // The work name the header table is built under before it is renamed into place.
 constexpr const char* kHeaderWorkName = "TRANNOWY";
 
+// The journal's files are made under their own names: the deletion erases them under those.
+constexpr db::CreateOptions kJournalCreate{.companions_as_named = true};
+
 void erase(const std::string& path) {
     platform::fileio::remove_file(path);
 }
@@ -107,10 +110,12 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     const std::string work = journal_folder(Value()) + "/" + kHeaderWorkName;
     erase(work + ".dbf");
     erase(work + ".dbt");
-    db::Table::create(work + ".dbf", fields);
+    db::Table::create(work + ".dbf", fields, kJournalCreate);
+    bool memo_made = false;  // the work memo file, made with the table
     {
         const int n = db::areas().open(work + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
         db::WorkArea& w = *db::areas().area(n);
+        memo_made = w.table().memo_path() == work + ".dbt";
         bool ok = w.append_blank(false);
         if (ok) {
             db::put_field(w, "TRANOPER", Value(kOpControl));
@@ -120,7 +125,7 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
         db::areas().close(n);
         if (!ok) return false;
     }
-    if (exists(work + ".dbt")) {
+    if (memo_made) {
         if (platform::fileio::rename_file(work + ".dbt", path + ".dbt") != 0) return false;
     } else {
         erase(path + ".dbt");
@@ -151,7 +156,7 @@ bool create_journal_table(const JournalTable& def) {
             if (def.tags.empty()) {
                 ok = create_header_table(path, fields);
             } else {
-                db::Table::create(path + ".dbf", fields);
+                db::Table::create(path + ".dbf", fields, kJournalCreate);
                 int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
                 db::WorkArea& w = *db::areas().area(n);
                 // Made just now: empty, with no memo text and no index yet.
@@ -715,12 +720,15 @@ int pokaz_wyk() {
 std::vector<int> spr_pl_tra(const Value& cPrzeds) {
     const std::string f = journal_folder(cPrzeds) + "/";
     auto file = [&](const char* name) { return exists(f + name) ? 1 : 0; };
-    auto memo = [&](const char* table, const char* dbt) {
-        return exists(f + dbt) || (exists(f + table) && !has_memo_field(f + table)) ? 1 : 0;
+    // A table's data file is looked for once, for itself and for its memo file.
+    auto memo = [&](int table_there, const char* table, const char* dbt) {
+        return exists(f + dbt) || (table_there && !has_memo_field(f + table)) ? 1 : 0;
     };
-    return {file("TRANNAGL.dbf"), memo("TRANNAGL.dbf", "TRANNAGL.dbt"),
-            file("TRANPOZ.dbf"),  file("TRANPOZ.cdx"),
-            file("TRANMAG.dbf"),  memo("TRANMAG.dbf", "TRANMAG.dbt"),
+    const int nagl = file("TRANNAGL.dbf");
+    const int mag = file("TRANMAG.dbf");
+    return {nagl, memo(nagl, "TRANNAGL.dbf", "TRANNAGL.dbt"),
+            file("TRANPOZ.dbf"), file("TRANPOZ.cdx"),
+            mag, memo(mag, "TRANMAG.dbf", "TRANMAG.dbt"),
             file("TRANMAG.cdx")};
 }
 

@@ -144,6 +144,46 @@ TEST(Damaged, TableHeaderAndDescriptors) {
     }
 }
 
+// Headers about as long as what an open reads of a table at first, and longer: the records
+// read right, and a header length one byte long is caught at the first record's mark.
+TEST(Damaged, LongHeadersAndTheFirstRecordsMark) {
+    TempFolder dir;
+    for (int fields : {125, 126, 127, 128, 200}) {
+        SCOPED_TRACE(fields);
+        const std::string path = dir.file("w" + std::to_string(fields) + ".dbf");
+        std::vector<FieldDef> defs;
+        for (int i = 0; i < fields; ++i) defs.push_back({"F" + std::to_string(i), 'C', 3, 0});
+        Table::create(path, defs);
+        {
+            auto t = Table::open(path);
+            for (int r = 1; r <= 2; ++r) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value("x"));
+                t->put(fields - 1, Value("r" + std::to_string(r)));
+            }
+            t->close();
+        }
+        {
+            auto t = Table::open(path, {.read_only = true});
+            ASSERT_EQ(t->record_count(), 2u);
+            t->go_to(2);
+            EXPECT_EQ(t->get(fields - 1).as_str().substr(0, 2), "r2");
+            EXPECT_EQ(t->get(0).as_str().substr(0, 1), "x");
+        }
+        std::string b = slurp(path);
+        const uint16_t hl = static_cast<uint16_t>(static_cast<uint8_t>(b[8]) |
+                                                  (static_cast<uint8_t>(b[9]) << 8));
+        put16(b, 8, static_cast<uint16_t>(hl + 1));
+        spit(path, b);
+        try {
+            read_all(path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("first record"), std::string::npos) << e.what();
+        }
+    }
+}
+
 struct MemoCase {
     const char* what;
     MemoKind kind;
