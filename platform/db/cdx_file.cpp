@@ -506,6 +506,13 @@ void CdxFile::flush() {
     ++generation_;
 }
 
+size_t CdxFile::image_slot(uint32_t off) const {
+    const size_t have = images_.size();
+    for (size_t i = 0; i < have; ++i)
+        if (image_offs_[i] == off) return i;
+    return have;
+}
+
 CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
     // A leaf changed again is mostly one of those changed just before (the end of a tag that
     // grows, the leaf of a record being filled, one leaf of each tag of a table whose records
@@ -514,12 +521,7 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
     // (An image kept with every leaf in shared use, and one made from the bytes of every leaf
     // read under the write lock, cost more in allocation than their encoding saves.)
     const size_t have = images_.size();
-    size_t slot = have;
-    for (size_t i = 0; i < have; ++i)
-        if (image_offs_[i] == n.off) {
-            slot = i;
-            break;
-        }
+    size_t slot = image_slot(n.off);
     if (slot == have) {
         if (have < kLeafImages) {
             images_.push_back(std::make_unique<CdxLeafImage>());
@@ -534,14 +536,8 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
 }
 
 void CdxFile::share_image(const CdxNode& from, const CdxNode& to) {
-    const size_t have = images_.size();
-    size_t src = have;
-    for (size_t i = 0; i < have; ++i)
-        if (image_offs_[i] == from.off) {
-            src = i;
-            break;
-        }
-    if (src == have || !images_[src]->valid) return;
+    const size_t src = image_slot(from.off);
+    if (src == images_.size() || !images_[src]->valid) return;
     image_used_[src] = ++image_clock_;  // not the oldest: the new leaf's slot is another one
     CdxLeafImage& dst = image_of(to);
     const CdxLeafImage& img = *images_[src];
