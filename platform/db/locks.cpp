@@ -55,9 +55,8 @@ bool flock_usable(int fd) {
     }
 }
 
-}  // namespace
-
-// flock() of the whole file where it is usable, one attempt.
+// flock() of the whole file where it is usable (flock_usable asked by the caller), one attempt;
+// and its release.
 bool flock_take(int fd, bool exclusive, bool usable) {
     if (!usable) return true;
     while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
@@ -67,12 +66,14 @@ bool flock_take(int fd, bool exclusive, bool usable) {
     return true;
 }
 
-bool flock_try(int fd, bool exclusive) {
-    return flock_take(fd, exclusive, flock_usable(fd));
+void flock_give_back(int fd, bool usable) {
+    if (usable) ::flock(fd, LOCK_UN);
 }
 
-void flock_release(int fd) {
-    if (flock_usable(fd)) ::flock(fd, LOCK_UN);
+}  // namespace
+
+bool flock_try(int fd, bool exclusive) {
+    return flock_take(fd, exclusive, flock_usable(fd));
 }
 
 bool ofd_try_lock(int fd, off_t start, off_t len, LockKind kind) {
@@ -246,7 +247,7 @@ bool TableLocks::lock_open_mode(bool exclusive) {
     const bool first = exclusive_users_ + shared_users_ == 0;
     if (first && !flock_take(fd_, exclusive, flock_usable_)) return false;
     if (!lock_open_mode_bytes(exclusive)) {
-        if (first && flock_usable_) ::flock(fd_, LOCK_UN);
+        if (first) flock_give_back(fd_, flock_usable_);
         return false;
     }
     return true;
@@ -282,7 +283,7 @@ void TableLocks::release_open_mode(bool exclusive) {
     ++epoch_;
     if (exclusive_users_ == 0 && shared_users_ == 0) {
         ofd_unlock(fd_, kShareLockOffset, 1);
-        if (flock_usable_) ::flock(fd_, LOCK_UN);
+        flock_give_back(fd_, flock_usable_);
     }
 }
 

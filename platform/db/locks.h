@@ -37,9 +37,8 @@ void ofd_unlock(int fd, off_t start, off_t len);
 // True when another file description holds a lock that conflicts with `kind` on the range.
 bool ofd_conflict(int fd, off_t start, off_t len, LockKind kind);
 // flock() of the whole file, one attempt (always granted on network file systems, where
-// flock() would turn into a byte-range lock over the record locks); and its release.
+// flock() would turn into a byte-range lock over the record locks).
 bool flock_try(int fd, bool exclusive);
-void flock_release(int fd);
 
 // What a lock that another station holds was wanted for.
 struct BusyLock {
