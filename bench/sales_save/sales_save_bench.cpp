@@ -308,7 +308,7 @@ public:
             if (fd >= 0) made[p] = fd;
             return fd;
         };
-        std::vector<int> together;
+        std::vector<int> together, folders;
         for (const Step& st : steps_) {
             const FileOp& op = ops_[st.op];
             const bool in_place = st.fd >= 0;
@@ -340,6 +340,8 @@ public:
                     for (int e : errs)
                         if (e != 0) ok = false;
                     together.clear();
+                    for (int dir : folders) ::close(dir);
+                    folders.clear();
                     break;
                 }
                 case K::Truncate:
@@ -364,8 +366,16 @@ public:
                 }
                 case K::SyncFolder: {
                     const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-                    if (dir < 0 || ::fsync(dir) != 0) ok = false;
-                    if (dir >= 0) ::close(dir);
+                    if (dir < 0) {
+                        ok = false;
+                    } else if (op.with_next) {
+                        // Forced with the files that follow, closed after them.
+                        together.push_back(dir);
+                        folders.push_back(dir);
+                    } else {
+                        if (::fsync(dir) != 0) ok = false;
+                        ::close(dir);
+                    }
                     break;
                 }
             }

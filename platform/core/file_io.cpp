@@ -6,14 +6,17 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,6 +113,9 @@ int write_loop(int fd, const char* p, size_t n, const uint64_t* off) {
 std::mutex g_unsynced_mutex;
 std::set<std::pair<dev_t, ino_t>> g_unsynced;
 uint64_t g_syncs = 0;
+// Folders whose entries a rename changed, to be forced with the next forcing of files (under
+// g_unsynced_mutex).
+std::vector<std::string> g_folders_due;
 
 // The file's key; false for what is not a regular file (a folder is always forced).
 bool file_key(int fd, std::pair<dev_t, ino_t>* key) {
@@ -418,7 +424,57 @@ void after_sync(int e, bool regular, const std::pair<dev_t, ino_t>& key) {
 
 }  // namespace
 
+namespace {
+
+// The folders due to be forced, opened (those that cannot be opened are left, as a rename that
+// could not open its folder leaves it), each told to the watcher as forced with what follows.
+// Their forcing is not counted among the files forced, as a rename's own forcing of its folder
+// is not.
+class DueFolders {
+  public:
+    explicit DueFolders(bool files_follow) {
+        std::vector<std::string> due;
+        {
+            std::lock_guard<std::mutex> g(g_unsynced_mutex);
+            due.swap(g_folders_due);
+        }
+        for (size_t i = 0; i < due.size(); ++i) {
+            const int dir = ::open(due[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) continue;
+            fds_.push_back(dir);
+            if (g_watcher) {
+                FileEvent e;
+                e.kind = FileEvent::Kind::SyncFolder;
+                e.path = &due[i];
+                e.with_next = files_follow || i + 1 < due.size();
+                tell(e);
+            }
+        }
+    }
+    ~DueFolders() {
+        for (int dir : fds_) ::close(dir);
+    }
+    DueFolders(const DueFolders&) = delete;
+    DueFolders& operator=(const DueFolders&) = delete;
+    const std::vector<int>& fds() const { return fds_; }
+
+  private:
+    std::vector<int> fds_;
+};
+
+bool folders_due() {
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    return !g_folders_due.empty();
+}
+
+}  // namespace
+
 int sync(int fd) {
+    if (folders_due()) {
+        int err = 0;
+        sync_together(&fd, 1, &err);
+        return err;
+    }
     std::pair<dev_t, ino_t> key;
     bool regular = false;
     if (!take_unsynced(fd, &key, &regular)) return 0;
@@ -453,7 +509,9 @@ void sync_together(const int* fds, size_t n, int* err) {
             fd_list.push_back(fds[i]);
         }
     }
+    std::optional<DueFolders> folders;
     try {
+        folders.emplace(!fd_list.empty());
         for (size_t i = 0; i < fd_list.size(); ++i) tell_sync(fd_list[i], i + 1 < fd_list.size());
     } catch (...) {
         // Taken out and not forced: marked again.
@@ -462,12 +520,41 @@ void sync_together(const int* fds, size_t n, int* err) {
             if (t.regular) g_unsynced.insert(t.key);
         throw;
     }
+    // The folders go with the files; a folder's error is not told, as a rename's is not.
+    fd_list.insert(fd_list.end(), folders->fds().begin(), folders->fds().end());
     std::vector<int> errs(fd_list.size(), 0);
     force_together(fd_list.data(), fd_list.size(), errs.data());
     for (size_t i = 0; i < forced.size(); ++i) {
         after_sync(errs[i], forced[i].regular, forced[i].key);
         err[forced[i].at] = errs[i];
     }
+}
+
+int sync_files(const std::vector<std::string>& paths) {
+    std::vector<int> fds;
+    int first = 0;
+    for (const std::string& p : paths) {
+        int fd;
+        do {
+            fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            fds.push_back(fd);
+        else if (first == 0)
+            first = errno;
+    }
+    std::vector<int> errs(fds.size(), 0);
+    try {
+        sync_together(fds.data(), fds.size(), errs.data());
+    } catch (...) {
+        for (int fd : fds) ::close(fd);
+        throw;
+    }
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (first == 0) first = errs[i];
+        ::close(fds[i]);
+    }
+    return first;
 }
 
 uint64_t syncs_done() {
@@ -561,7 +648,7 @@ int remove_file(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int rename_file(const std::string& from, const std::string& to) {
+int rename_file(const std::string& from, const std::string& to, FolderForcing forcing) {
     step_fault(from, to);
     if (g_watcher) {
         FileEvent e;
@@ -571,7 +658,13 @@ int rename_file(const std::string& from, const std::string& to) {
         tell(e);
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return errno;
-    const std::string folder = folder_of(to);
+    std::string folder = folder_of(to);
+    if (forcing == FolderForcing::WithNextForcing) {
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        if (std::find(g_folders_due.begin(), g_folders_due.end(), folder) == g_folders_due.end())
+            g_folders_due.push_back(std::move(folder));
+        return 0;
+    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         if (g_watcher) {

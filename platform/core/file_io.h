@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -34,8 +35,13 @@ int sync(int fd);
 // Forces several files to disk at the same time, each as sync would, and waits for all of them:
 // the disk takes their pages in one go instead of one file after another. err[i] gets 0 or the
 // errno value of fds[i]. The watcher hears of each forced file, in the order given (the first
-// with `with_next` set on all but the last), before any of them is started.
+// with `with_next` set on all but the last), before any of them is started; folders due to be
+// forced with them (see rename_file) are forced at the same time, told first.
 void sync_together(const int* fds, size_t n, int* err);
+// Forces the files of these names together, as sync_together does (each opened for the
+// forcing and closed after it): 0, or the errno value of the first that could not be opened or
+// forced (the others are forced all the same).
+int sync_files(const std::vector<std::string>& paths);
 // Only the forcing of sync_together, for files written by other means (benchmarks).
 void force_together(const int* fds, size_t n, int* err);
 // How many times sync forced a file to disk, since the process started (for benchmarks).
@@ -58,10 +64,15 @@ int lock_range(int fd, short type, off_t start, off_t len, bool wait);
 // create_file opens path with O_CREAT added to flags (O_CLOEXEC too) and gives the descriptor,
 // or -1 with errno set; remove_file and rename_file give 0 or an errno value (ENOENT when the
 // file was not there). rename_file replaces a file of the new name in one step and forces the
-// folder's entries to disk, so that after a crash a reader finds the old file or the new one.
+// folder's entries to disk, so that after a crash a reader finds the old file or the new one:
+// at once, or (WithNextForcing) together with the files of the next sync or sync_together,
+// which then wait for the folder too; the caller must not rely on the new name surviving a
+// crash before that forcing.
+enum class FolderForcing { Now, WithNextForcing };
 int create_file(const std::string& path, int flags, mode_t mode);
 int remove_file(const std::string& path);
-int rename_file(const std::string& from, const std::string& to);
+int rename_file(const std::string& from, const std::string& to,
+                FolderForcing forcing = FolderForcing::Now);
 // Whether the file lies on a local disk file system, where every process sees what another
 // wrote the moment the write returns, also through a mapping (not so on network file systems,
 // whose caches are brought up to date by locks).
@@ -79,7 +90,7 @@ struct FileEvent {
     size_t n = 0;                 // Write: how many
     const std::string* path = nullptr;  // the file (Rename: its old name), the folder
     const std::string* to = nullptr;    // Rename: the new name
-    bool with_next = false;             // Sync: forced at the same time as the next Sync
+    bool with_next = false;  // Sync, SyncFolder: forced at the same time as the next Sync
 };
 using FileWatcher = void (*)(const FileEvent&);
 void watch_files(FileWatcher watcher);

@@ -102,8 +102,10 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-// Builds TRANNAGL with its control record under the work name, forces it to disk and renames
-// it into place (memo file first), then opens it under its alias.
+// Builds TRANNAGL with its control record under the work name and renames it into place,
+// then opens it under its alias. The memo file takes its own name first: that name, the two
+// files and the control record are forced together before the table takes its name, so that
+// the header table is never found without its memo file and control record.
 bool create_header_table(const std::string& path, const std::vector<db::FieldDef>& fields) {
     // A journal another station has open is never replaced.
     if (db::table_in_use(path + ".dbf")) return false;
@@ -117,19 +119,21 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
         db::WorkArea& w = *db::areas().area(n);
         memo_made = w.table().memo_path() == work + ".dbt";
         bool ok = w.append_blank(false);
-        if (ok) {
-            db::put_field(w, "TRANOPER", Value(kOpControl));
-            w.table().flush_record();
-            w.table().flush(true);
-        }
+        if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
         db::areas().close(n);
         if (!ok) return false;
     }
+    // Written and closed: renamed and forced by name.
+    std::vector<std::string> forced = {work + ".dbf"};
     if (memo_made) {
-        if (platform::fileio::rename_file(work + ".dbt", path + ".dbt") != 0) return false;
+        if (platform::fileio::rename_file(work + ".dbt", path + ".dbt",
+                                          platform::fileio::FolderForcing::WithNextForcing) != 0)
+            return false;
+        forced.push_back(path + ".dbt");
     } else {
         erase(path + ".dbt");
     }
+    if (platform::fileio::sync_files(forced) != 0) return false;
     if (platform::fileio::rename_file(work + ".dbf", path + ".dbf") != 0) return false;
     db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     return true;

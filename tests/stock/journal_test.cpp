@@ -35,6 +35,41 @@ TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
     EXPECT_NE(event_log().find(" 6200 Start"), std::string::npos);
 }
 
+// The header table takes its name only once its two files, its control record and its memo
+// file's new name are on the disk, all forced together; its own new name is forced at once.
+std::vector<std::string>* g_header_events = nullptr;
+namespace fileio = platform::fileio;
+
+TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreForced) {
+    std::vector<std::string> seen;
+    g_header_events = &seen;
+    fileio::watch_files([](const fileio::FileEvent& e) {
+        using K = fileio::FileEvent::Kind;
+        const auto base = [](const std::string* p) { return p->substr(p->rfind('/') + 1); };
+        const std::string plus = e.with_next ? " +" : "";
+        if (e.kind == K::SyncFolder) {
+            g_header_events->push_back("sync folder" + plus);
+        } else if (e.kind == K::Rename) {
+            g_header_events->push_back("rename " + base(e.path) + " " + base(e.to));
+        } else if (e.kind == K::Sync && base(e.path).rfind("TRANN", 0) == 0) {
+            g_header_events->push_back("sync " + base(e.path) + plus);
+        }
+    });
+    const bool made = stock::zaloz_trans(Value(false));
+    fileio::watch_files(nullptr);
+    g_header_events = nullptr;
+    ASSERT_TRUE(made);
+    const std::vector<std::string> want = {"rename TRANNOWY.dbt TRANNAGL.dbt",
+                                           "sync folder +",
+                                           "sync TRANNOWY.dbf +",
+                                           "sync TRANNAGL.dbt",
+                                           "rename TRANNOWY.dbf TRANNAGL.dbf",
+                                           "sync folder"};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(area("TRANNAGL").table().record_count(), 1u);
+    EXPECT_EQ(stock::pokaz_wyk(), 0);
+}
+
 // The tail of a journal copy's key is what STR writes: warehouse and price, the price rounded to
 // cents as the copies round it, over cents' edges, signs, widths and the values STR alone takes.
 TEST(JournalKeyTail, IsWhatStrWritesOfTheWarehouseAndPrice) {

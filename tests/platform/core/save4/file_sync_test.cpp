@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,7 +177,9 @@ void note_event(const fileio::FileEvent& e) {
         case K::Rename:
             g_seen_events->push_back("rename " + base(e.path) + " " + base(e.to));
             break;
-        case K::SyncFolder: g_seen_events->push_back("sync folder"); break;
+        case K::SyncFolder:
+            g_seen_events->push_back(std::string("sync folder") + (e.with_next ? " +" : ""));
+            break;
     }
 }
 
@@ -205,6 +208,51 @@ TEST(Save4FileSync, AWatcherSeesEveryChangeInOrderWithItsPlace) {
         "create a.dat", "write a.dat 10 abc", "write a.dat 0 de",   "sync a.dat",
         "cut a.dat 5",  "rename a.dat b.dat", "sync folder",        "remove b.dat"};
     EXPECT_EQ(seen, want);
+}
+
+// A rename whose folder is forced with the next forcing: nothing is forced at the rename; the
+// next forcing takes the folder once (two renames in it need one forcing), told before the
+// files and chained to them, and even when no file has anything to force; a forcing after it
+// has no folder left to force. The folder's forcing is not counted among the files'.
+TEST(Save4FileSync, AFolderDueIsForcedOnceWithTheNextForcing) {
+    zel_test::TempDir dir("zel-file-sync");
+    const int fd = fileio::create_file(dir.path() + "/a.dat", O_RDWR | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"/x.dat", "/z.dat"}) {
+        const int other = fileio::create_file(dir.path() + name, O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(other, 0);
+        ::close(other);
+    }
+    std::vector<std::string> seen;
+    g_seen_events = &seen;
+    fileio::watch_files(&note_event);
+    const auto later = fileio::FolderForcing::WithNextForcing;
+    const auto rename = [&](const char* from, const char* to) {
+        return fileio::rename_file(dir.path() + from, dir.path() + to, later);
+    };
+    ASSERT_EQ(rename("/x.dat", "/y.dat"), 0);
+    ASSERT_EQ(rename("/z.dat", "/w.dat"), 0);
+    ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
+    const uint64_t before = fileio::syncs_done();
+    EXPECT_EQ(fileio::sync(fd), 0);
+    EXPECT_EQ(fileio::syncs_done() - before, 1u);
+    ASSERT_EQ(fileio::write_at(fd, "y", 1, 0), 0);
+    EXPECT_EQ(fileio::sync(fd), 0);
+    ASSERT_EQ(rename("/y.dat", "/v.dat"), 0);
+    EXPECT_EQ(fileio::sync(fd), 0);  // nothing of the file to force: the folder alone
+    int err = -1;
+    fileio::sync_together(&fd, 1, &err);
+    fileio::watch_files(nullptr);
+    g_seen_events = nullptr;
+    EXPECT_EQ(err, 0);
+    const std::vector<std::string> want = {
+        "rename x.dat y.dat", "rename z.dat w.dat", "write a.dat 0 x",
+        "sync folder +",      "sync a.dat",         "write a.dat 0 y",
+        "sync a.dat",         "rename y.dat v.dat", "sync folder"};
+    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/v.dat"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/w.dat"));
+    ::close(fd);
 }
 
 // Files forced together: each that was written is forced once and the watcher hears of them in
