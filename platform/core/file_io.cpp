@@ -665,19 +665,22 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
             g_folders_due.push_back(std::move(folder));
         return 0;
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        if (g_watcher) {
-            FileEvent e;
-            e.kind = FileEvent::Kind::SyncFolder;
-            e.path = &folder;
-            tell(e);
-        }
-        while (::fsync(dir) != 0 && errno == EINTR) {
-        }
-        ::close(dir);
-    }
+    sync_folder(folder);
     return 0;
+}
+
+int sync_folder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    if (g_watcher) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::SyncFolder;
+        e.path = &folder;
+        tell(e);
+    }
+    const int e = force_file(dir);
+    ::close(dir);
+    return e;
 }
 
 void watch_files(FileWatcher watcher) { g_watcher = watcher; }

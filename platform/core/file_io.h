@@ -69,6 +69,9 @@ int lock_range(int fd, short type, off_t start, off_t len, bool wait);
 // which then wait for the folder too; the caller must not rely on the new name surviving a
 // crash before that forcing.
 enum class FolderForcing { Now, WithNextForcing };
+// Forces a folder's entries to disk (the files made, renamed and removed in it): 0 or an errno
+// value. The watcher hears of it as a folder's forcing; it is not counted among the files forced.
+int sync_folder(const std::string& folder);
 int create_file(const std::string& path, int flags, mode_t mode);
 int remove_file(const std::string& path);
 int rename_file(const std::string& from, const std::string& to,

@@ -21,13 +21,6 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-void sync_folder(const std::string& folder) {
-    const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d < 0) return;
-    fileio::sync(d);
-    ::close(d);
-}
-
 // The lines up to the end line; false when the end line is missing.
 bool parse(const std::string& text, RecordLines& lines) {
     size_t pos = 0;
@@ -66,14 +59,14 @@ bool HeldRecordFile::begin(const std::string& path, const RecordLines& lines) {
         end();
         return false;
     }
-    sync_folder(folder_of(path_));
+    fileio::sync_folder(folder_of(path_));
     return true;
 }
 
 void HeldRecordFile::end() {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());
-    sync_folder(folder_of(path_));
+    fileio::sync_folder(folder_of(path_));
     ::close(fd_);
     fd_ = -1;
 }
@@ -118,7 +111,7 @@ void release_record_file(LeftRecordFile& f, bool remove) {
     if (f.fd < 0) return;
     if (remove) {
         ::unlink(f.path.c_str());
-        sync_folder(folder_of(f.path));
+        fileio::sync_folder(folder_of(f.path));
     }
     ::close(f.fd);
     f.fd = -1;

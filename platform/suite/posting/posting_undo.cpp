@@ -25,6 +25,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -52,13 +53,6 @@ bool lock_whole(int fd) {
     while ((rc = ::fcntl(fd, F_OFD_SETLK, &fl)) != 0 && errno == EINTR) {
     }
     return rc == 0;
-}
-
-void sync_folder(const std::string& folder) {
-    int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d < 0) return;
-    ::fsync(d);
-    ::close(d);
 }
 
 void put_u32(std::string& out, uint32_t v) {
@@ -123,7 +117,7 @@ class UndoFile {
         // The mark goes out with the first note, in the same forced write: a file killed before
         // it holds nothing and is replayed as nothing.
         pending_ = kMagic;
-        sync_folder(folder_);
+        platform::fileio::sync_folder(folder_);
     }
     ~UndoFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -151,7 +145,7 @@ class UndoFile {
     // The posting is complete or undone: nothing is left to replay.
     void remove() {
         ::unlink(path_.c_str());
-        sync_folder(folder_);
+        platform::fileio::sync_folder(folder_);
         ::close(fd_);
         fd_ = -1;
     }
@@ -484,7 +478,7 @@ int recover_postings(const std::string& folder) {
         }
         ::close(fd);
     }
-    if (undone) sync_folder(folder);
+    if (undone) platform::fileio::sync_folder(folder);
     return undone;
 }
 
