@@ -473,6 +473,20 @@ void copy_short(char* to, const char* from, size_t n) {
 Formatted format_plain_number(double x, int width, int dec, char* out) {
     static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (!(dec >= 0 && dec <= 9) || !std::isfinite(x)) return Formatted::NotHere;
+    if (x == 0) {
+        // Nothing (of either sign) is a zero and its decimals behind blanks, as the digits
+        // below write it; written at once, as many fields of a record hold it.
+        const int n = dec > 0 ? dec + 2 : 1;
+        if (n > width) return Formatted::TooWide;
+        const size_t lead = static_cast<size_t>(width - n);
+        std::memset(out, ' ', lead);
+        out[lead] = '0';
+        if (dec > 0) {
+            out[lead + 1] = '.';
+            std::memset(out + lead + 2, '0', static_cast<size_t>(dec));
+        }
+        return Formatted::Written;
+    }
     const bool neg = x < 0;
     const double scaled = std::fabs(x) * kPow10[dec];
     if (!(scaled < 1e12)) return Formatted::NotHere;
@@ -889,8 +903,10 @@ void copy_field(const Field& from, std::string_view value, const Field& to, char
             std::memcpy(raw + (len - text.size()), text.data(), text.size());
             return;
         }
-        // Any other text (blanks, other decimals) read and written again, as its value would be.
-        encode_number(to, parse_number(value), raw);
+        // Any other text (blanks, other decimals) read and written again, as its value would be
+        // (blanks read as nothing).
+        encode_number(to, all_blanks(value.data(), value.size()) ? 0.0 : parse_number(value),
+                      raw);
         return;
     }
     if (from.type == 'D' && to.type == 'D') {

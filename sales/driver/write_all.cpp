@@ -41,6 +41,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -827,11 +828,34 @@ struct LinePositions {
     }
 };
 
+// The area of an alias the lines ask for at every line: the one found last while no table was
+// opened into it or closed there, else looked up again (a missing table is area's error).
+class LineArea {
+  public:
+    explicit LineArea(std::string_view alias) : alias_(alias), kept_(alias) {}
+    db::WorkArea& operator()() {
+        if (db::WorkArea* w = kept_.find()) return *w;
+        return area(alias_);
+    }
+
+  private:
+    std::string_view alias_;
+    db::KeptArea kept_;
+};
+db::WorkArea& items_area() {
+    static LineArea a("pozycje");
+    return a();
+}
+db::WorkArea& journal_items_area() {
+    static LineArea a("TRANPOZ");
+    return a();
+}
+
 // One line of TYMCZAS into TRANPOZ (operation 7); false: form D.
 bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
-    db::WorkArea& poz = area("pozycje");
+    db::WorkArea& poz = items_area();
     select(poz);
-    db::WorkArea& jp = area("TRANPOZ");
+    db::WorkArea& jp = journal_items_area();
     const auto line = at.of_line(tym);
     const auto item = at.of_item(jp);
     auto f = [&](size_t i) { return line.get(i); };
@@ -881,14 +905,21 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
         {item_no("powtyp"), line_no("powtyp")},     {item_no("powglow"), line_no("powglow")},
         {item_no("powwsp"), line_no("powwsp")},     {item_no("odn_dost"), line_no("odn_dost")},
         {item_no("poz_dost"), line_no("poz_dost")}, {item_no("data_dost"), line_no("data_dost")}};
+    // A variable's value into an item field, read where it stands (a missing one as nothing).
+    auto to_var = [&](size_t i, const mv::Name& name) {
+        if (const Value* v = mv::find(name))
+            to(i, *v);
+        else
+            to(i, Value());
+    };
     double nr = 0;
     const bool appended = stock::rek2tran_new("POZYCJE", [&](db::WorkArea&, std::string& blank) {
         image = blank.data();
         line_image = lt.image();
-        to(item_no("data_dok"), V("_data_dok"_mv));
-        to(item_no("przeds"), V("p_przds"_mv));
-        to(item_no("zaklad"), V("p_zkld"_mv));
-        to(item_no("odnosnik"), V("_odnosnik"_mv));
+        to_var(item_no("data_dok"), "_data_dok"_mv);
+        to_var(item_no("przeds"), "p_przds"_mv);
+        to_var(item_no("zaklad"), "p_zkld"_mv);
+        to_var(item_no("odnosnik"), "_odnosnik"_mv);
         copy(item_no("magazyn"), line_no("magazyn"));
         copy(item_no("material"), line_no("material"));
         copy(item_no("ilosc"), line_no("ilosc"));
@@ -982,7 +1013,7 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     } restore{old_typ, old_n_stany, old_uj};
     const double starsza = N("starsza_il"_mv);
     // The source's fields: the item written, or the line of TYMCZAS.
-    db::WorkArea& jp = area("TRANPOZ");
+    db::WorkArea& jp = journal_items_area();
     const auto line = at.of_line(tym);
     std::optional<Fields<kItemFields.size()>> item;
     if (written) item.emplace(at.of_item(jp));

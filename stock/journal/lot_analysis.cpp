@@ -24,6 +24,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -57,6 +58,14 @@ db::WorkArea& open_area(std::string_view alias) {
     return *w;
 }
 
+// TYMCZAS, which every line's analysis reaches: the area found last while no table was opened
+// into it or closed there, else looked up again.
+db::WorkArea& tymczas() {
+    static db::KeptArea kept("TYMCZAS");
+    if (db::WorkArea* w = kept.find()) return *w;
+    return open_area("TYMCZAS");
+}
+
 void message(std::initializer_list<std::string> l) {
     Value v = Value::array();
     for (const std::string& s : l) v.arr().push_back(Value(s));
@@ -83,7 +92,7 @@ class AnalysisState {
     AnalysisState()
         : selected_(db::areas().current_area()),
           stan_(&stan_mag(), db::KeepArea::kOrderRecord),
-          tym_(&open_area("TYMCZAS"), db::KeepArea::kRecord) {}
+          tym_(&tymczas(), db::KeepArea::kRecord) {}
     ~AnalysisState() { db::areas().select_area(selected_); }
 
   private:
@@ -94,7 +103,7 @@ class AnalysisState {
 // The first live old share (a TYMCZAS line with mag_new) of a lot and main item; 0 none.
 uint32_t find_old_share(std::string_view mat, int mag, std::optional<double> cena,
                         std::string_view poz_gl, const std::vector<uint32_t>& passed = {}) {
-    db::WorkArea& t = open_area("TYMCZAS");
+    db::WorkArea& t = tymczas();
     db::KeepArea keep(&t, db::KeepArea::kRecord);
     detail::Rec r(t);
     const std::string m = code(mat);
@@ -368,7 +377,7 @@ bool daj_bez_zmian(LotContext& c, const Value& poz_gl, std::string_view _mat_mat
                    bool czy_dod_rek) {
     if (c.bez_zapisu) return true;
     const std::string poz = poz_gl.is_char() ? poz_gl.str() : std::string(kShareNumber);
-    db::WorkArea& t = open_area("TYMCZAS");
+    db::WorkArea& t = tymczas();
     db::KeepArea keep(&t, db::KeepArea::kRecord);
     detail::Rec r(t);
     const std::string m = code(_mat_mat);
@@ -398,7 +407,7 @@ bool analiza_stanow(LotContext& c) {
         return true;
     AnalysisState state;
     db::WorkArea& s = stan_mag();
-    db::WorkArea& t = open_area("TYMCZAS");
+    db::WorkArea& t = tymczas();
     detail::Rec tym(t);
     // The fields read of every line and of its goods card, by positions found once per table.
     static constexpr std::array<std::string_view, 4> kLine = {"nr_poz_gl", "grupa", "material",
@@ -527,6 +536,8 @@ bool analiza_stanow(LotContext& c) {
             // lot under another key has none and its copy is not looked up.
             const bool only_made = !copies;
             std::vector<std::string> made;
+            // Room for the few lots an item mostly takes, made once.
+            if (only_made) made.reserve(4);
             while (!s.eof()) {
                 bool czy_t_s = false;
                 // What was found of the lot's copy, so that writing the copy below need not
@@ -600,7 +611,7 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
         return true;
     settle_price_group(c);
     AnalysisState state;
-    db::WorkArea& t = open_area("TYMCZAS");
+    db::WorkArea& t = tymczas();
     db::WorkArea& s = stan_mag();
     db::WorkArea& tm = journal_area_or_throw("TRANMAG");
     db::KeepArea tm_order(&tm, db::KeepArea::kOrder);

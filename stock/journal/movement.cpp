@@ -9,6 +9,7 @@
 
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
@@ -33,7 +34,11 @@ struct LineOfSource {
 };
 
 db::WorkArea& source(std::string_view name) {
-    db::WorkArea* w = db::areas().find(name);
+    // The two sources every line of a save is moved from, each the area found last while no
+    // table was opened into it or closed there.
+    static db::KeptArea lines("TYMCZAS"), items("POZYCJE");
+    db::KeptArea* kept = name == "TYMCZAS" ? &lines : name == "POZYCJE" ? &items : nullptr;
+    db::WorkArea* w = kept ? kept->find() : db::areas().find(name);
     if (!w)
         throw platform::RuntimeError("AKT_ST_TOW",
                                      "the table " + std::string(name) + " is not open");

@@ -18,6 +18,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/db/errors.h"
+#include "platform/expr/error.h"
 #include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "tests/platform/db/db_testing.h"
@@ -424,6 +425,26 @@ TEST(Table, NumbersAndTextsEncodedAsTheirValues) {
                 << "\"" << t << "\" into " << f.type << f.length;
         }
     }
+}
+
+// Nothing, of either sign, is written as a zero with the field's decimals behind blanks, into
+// fields of every width (one too narrow for it refuses it, as any number too wide).
+TEST(Table, NothingIsWrittenAsAZeroWithItsDecimals) {
+    for (const char type : {'N', 'F'})
+        for (int width = 1; width <= 40; ++width)
+            for (int dec = 0; dec <= 9 && dec < width; ++dec) {
+                const Field f = field(type, width, dec);
+                const int n = dec > 0 ? dec + 2 : 1;
+                const std::string want =
+                    n > width ? "error " + std::to_string(platform::expr::EG_DATAWIDTH)
+                              : std::string(static_cast<size_t>(width - n), ' ') + "0" +
+                                    (dec > 0 ? "." + std::string(static_cast<size_t>(dec), '0')
+                                             : std::string());
+                for (const double x : {0.0, -0.0}) {
+                    EXPECT_EQ(written([&](char* out) { encode_number_field(f, x, out); }, f), want)
+                        << x << " into " << type << width << "." << dec;
+                }
+            }
 }
 
 // Under a file lock only this table holds, every record read or written is kept, however many
