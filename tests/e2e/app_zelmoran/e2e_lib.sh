@@ -108,9 +108,9 @@ e2e_start() {
     printf 'mv %q %q\n' "$work/rc.tmp.$S" "$work/rc.$S"
     echo 'exec sleep 300'
   } >"$work/run.$S.sh"
-  # The server stays when its last session ends (exit-empty off): the kill above would
-  # otherwise leave it exiting while this client connects ("server exited unexpectedly").
-  # e2e_end_all ends it.
+  # The tmux server stays when its last program window is gone (exit-empty off): the kill
+  # above would otherwise leave it exiting while this client connects ("server exited
+  # unexpectedly"). e2e_end_all ends it.
   tmux -S "$sock" -f /dev/null new-session -d -s "$S" -x 80 -y 25 bash "$work/run.$S.sh" \; \
     set-option -s exit-empty off
 }
