@@ -426,6 +426,20 @@ void after_sync(int e, bool regular, const std::pair<dev_t, ino_t>& key) {
 
 namespace {
 
+// A folder opened for its forcing, the watcher told of the forcing first; -1 with errno set when
+// it cannot be opened.
+int open_folder_to_force(const std::string& folder, bool with_next) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0 && g_watcher) {
+        FileEvent e;
+        e.kind = FileEvent::Kind::SyncFolder;
+        e.path = &folder;
+        e.with_next = with_next;
+        tell(e);
+    }
+    return dir;
+}
+
 // The folders due to be forced, opened (those that cannot be opened are left, as a rename that
 // could not open its folder leaves it), each told to the watcher as forced with what follows.
 // Their forcing is not counted among the files forced, as a rename's own forcing of its folder
@@ -438,18 +452,10 @@ class DueFolders {
             std::lock_guard<std::mutex> g(g_unsynced_mutex);
             due.swap(g_folders_due);
         }
-        for (size_t i = 0; i < due.size(); ++i) {
-            const int dir = ::open(due[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0) continue;
-            fds_.push_back(dir);
-            if (g_watcher) {
-                FileEvent e;
-                e.kind = FileEvent::Kind::SyncFolder;
-                e.path = &due[i];
-                e.with_next = files_follow || i + 1 < due.size();
-                tell(e);
-            }
-        }
+        for (size_t i = 0; i < due.size(); ++i)
+            if (const int dir = open_folder_to_force(due[i], files_follow || i + 1 < due.size());
+                dir >= 0)
+                fds_.push_back(dir);
     }
     ~DueFolders() {
         for (int dir : fds_) ::close(dir);
@@ -670,14 +676,8 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
 }
 
 int sync_folder(const std::string& folder) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open_folder_to_force(folder, false);
     if (dir < 0) return errno;
-    if (g_watcher) {
-        FileEvent e;
-        e.kind = FileEvent::Kind::SyncFolder;
-        e.path = &folder;
-        tell(e);
-    }
     const int e = force_file(dir);
     ::close(dir);
     return e;
