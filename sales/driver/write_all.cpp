@@ -1407,11 +1407,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         // The locks held since the lock set keep the masters' ends where they are until the
         // replay: the new records' numbers go to disk with the mark.
         stock::reserve_new_records();
-        if (!stock::zazn_wyk(stock::kStageComplete)) return exit.b();
+        // The items and stock records are applied while the mark 30 goes to the disk.
+        stock::commit_applying(V("p_przds"));
     } catch (...) {
         exit.b();
         throw;
     }
+    // What the commit applied is written by the replay, or dropped without it.
+    struct Unwritten {
+        ~Unwritten() { stock::drop_applied(); }
+    } unwritten;
     // The reservations given up stay so; the orders table is closed.
     exit.reservations.clear();
     exit.release.end();
