@@ -259,6 +259,7 @@ void wait_for_write_back(int fd);
 
 void close_file(int fd) {
     if (fd < 0) return;
+    gate();  // the commit in flight may be forcing this descriptor's file
     wait_for_write_back(fd);
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
@@ -663,12 +664,15 @@ int rename_file(const std::string& from, const std::string& to) {
 int CommitOutcome::error() const {
     for (int e : forced)
         if (e != 0) return e;
-    return written != 0 ? written : mark_forced;
+    if (written != 0) return written;
+    for (int e : mark_forced)
+        if (e != 0) return e;
+    return 0;
 }
 
 namespace {
 void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const std::string& mark,
-                uint64_t mark_off) {
+                uint64_t mark_off, const std::vector<int>& mark_forced) {
     CommitOutcome out;
     std::exception_ptr thrown;
     t_committing = true;
@@ -677,7 +681,10 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
         sync_together(forced.data(), forced.size(), out.forced.data());
         if (out.error() == 0) {
             out.written = write_at(mark_fd, mark.data(), mark.size(), mark_off);
-            if (out.written == 0) out.mark_forced = sync(mark_fd);
+            if (out.written == 0) {
+                out.mark_forced.assign(mark_forced.size(), 0);
+                sync_together(mark_forced.data(), mark_forced.size(), out.mark_forced.data());
+            }
         }
     } catch (...) {
         thrown = std::current_exception();
@@ -693,7 +700,8 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
 }
 }  // namespace
 
-void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off) {
+void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
+                  std::vector<int> mark_forced) {
     finish_commit();  // one at a time
     Commit& c = commit_state();
     {
@@ -709,12 +717,13 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        c.thread = std::thread([&c, forced = std::move(forced), mark_fd, mark = std::move(mark),
-                                mark_off] { run_commit(c, forced, mark_fd, mark, mark_off); });
+        c.thread = std::thread([&c, forced, mark_fd, mark, mark_off, mark_forced] {
+            run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the commit is made here, the caller waiting for it.
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        run_commit(c, forced, mark_fd, mark, mark_off);
+        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
         return;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -87,19 +87,21 @@ void watch_files(FileWatcher watcher);
 
 // A commit made on a thread of its own while the caller goes on: the files of `forced` are
 // forced together (as sync_together), and once every one of them is on disk, `mark` is written
-// at `mark_off` of `mark_fd` and that file is forced (as sync). Until the caller finishes it,
-// every write, forcing, write-back start, cut, creation, rename or removal made through here by
-// any other thread first waits for the commit to end, and while a failed commit is not
-// finished each of them fails with the commit's error, doing nothing: nothing reaches a file
-// ahead of the commit's mark, nor after a commit that could not be made. One at a time.
+// at `mark_off` of `mark_fd` and the files of `mark_forced` are forced together (the mark's file
+// among them). Until the caller finishes it, every write, forcing, write-back start, cut,
+// creation, rename or removal (and close_file) made through here by any other thread first
+// waits for the commit to end, and while a failed commit is not finished each of them but the
+// close fails with the commit's error, doing nothing: nothing reaches a file ahead of the
+// commit's mark, nor after a commit that could not be made. One at a time.
 struct CommitOutcome {
-    std::vector<int> forced;  // the errno value of each file of `forced` (0: forced)
-    int written = 0;          // of the mark's write (not made when a forcing failed)
-    int mark_forced = 0;      // of the mark's forcing (not made when its write failed)
+    std::vector<int> forced;       // the errno value of each file of `forced` (0: forced)
+    int written = 0;               // of the mark's write (not made when a forcing failed)
+    std::vector<int> mark_forced;  // of each file of `mark_forced` (not made without the mark)
     // The first error on the way (0: the commit is on disk).
     int error() const;
 };
-void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off);
+void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
+                  std::vector<int> mark_forced);
 // Waits for the commit started last and gives its outcome (all zero when none is in flight);
 // the files are open to everyone again.
 CommitOutcome finish_commit();

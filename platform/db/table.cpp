@@ -1385,17 +1385,18 @@ TablesCommit::~TablesCommit() {
     }
 }
 
-void TablesCommit::start() {
-    std::optional<Table::RecordWrite> w = mark_.take_record_write();
-    if (!w || mark_files_.empty() || mark_files_[0].fd != w->fd) {
-        // Not one write of the mark table's record: made here, one after the other.
-        if (w) mark_.read_afresh();
+void TablesCommit::start(bool overlap) {
+    std::optional<Table::RecordWrite> w;
+    if (overlap) w = mark_.take_record_write();
+    if (!w) {
+        // Made here, one step after the other.
         force_files(files_);
         Table* mark = &mark_;
         force_tables(std::span<Table* const>(&mark, 1));
         return;
     }
-    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off);
+    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off,
+                         fds_of(mark_files_));
     in_flight_ = true;
 }
 
@@ -1414,7 +1415,7 @@ void TablesCommit::finish() {
     mark_.read_afresh();
     tell_failed_forcing(files_, out.forced);
     if (out.written != 0) throw_write_failed(mark_.path(), out.written);
-    tell_failed_forcing(mark_files_, std::vector<int>(1, out.mark_forced));
+    tell_failed_forcing(mark_files_, out.mark_forced);
 }
 
 std::optional<Table::RecordWrite> Table::take_record_write() {

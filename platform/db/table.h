@@ -508,16 +508,16 @@ void force_tables(std::span<Table* const> tables);
 // table's current record and starts forcing the files, writing that change once all of them
 // are on disk and forcing the mark table (fileio::start_commit: until the commit is finished no
 // other change reaches a file). finish waits for it and throws what force_tables and the mark
-// table's durable flush would have thrown; the mark table then reads its file afresh. Where the
-// change cannot be taken the whole commit is made by start, as it would be without overlap.
-// The destructor finishes a commit left unfinished, quietly.
+// table's durable flush would have thrown; the mark table then reads its file afresh. Without
+// overlap, or where the change cannot be taken, the whole commit is made by start, one step
+// after the other. The destructor finishes a commit left unfinished, quietly.
 class TablesCommit {
   public:
     TablesCommit(std::span<Table* const> tables, Table& mark);
     ~TablesCommit();
     TablesCommit(const TablesCommit&) = delete;
     TablesCommit& operator=(const TablesCommit&) = delete;
-    void start();
+    void start(bool overlap);
     void finish();
 
   private:

@@ -622,7 +622,7 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
 
 void commit_applying(const Value& cPrzeds) {
     g_early.drop();
-    start_journal_commit(kStageComplete);
+    start_journal_commit(kStageComplete, true);
     try {
         // The records are applied as the replay applies them after the mark 30 (which they
         // require): any write they come to make waits for the commit first.

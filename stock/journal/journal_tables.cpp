@@ -706,7 +706,7 @@ void put_mark(int mark, Then then) {
 
 }  // namespace
 
-void start_journal_commit(int mark) {
+void start_journal_commit(int mark, bool overlap) {
     finish_journal_commit();
     const std::vector<db::Table*> tables = journal_tables();
     // The journal's files go to the disk together and are forced together: the forcing writes
@@ -714,7 +714,7 @@ void start_journal_commit(int mark) {
     // write-back is started ahead of it (the forcing would follow it at once).
     g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table());
     g_commit_mark = mark;
-    put_mark(mark, [](db::WorkArea&) { g_commit->start(); });
+    put_mark(mark, [&](db::WorkArea&) { g_commit->start(overlap); });
 }
 
 void finish_journal_commit() {
@@ -737,7 +737,7 @@ bool zazn_wyk(int nCoWyk, bool forced) {
     // records, which nothing reads back: those are written here, and the header table's go
     // to the disk with the mark.
     if (nCoWyk <= kStageComplete) {
-        start_journal_commit(nCoWyk);
+        start_journal_commit(nCoWyk, false);
         finish_journal_commit();
         return true;
     }

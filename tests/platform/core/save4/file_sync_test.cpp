@@ -291,7 +291,7 @@ TEST(Save4FileSync, AChangeMadeWhileACommitIsInFlightComesAfterTheMarkIsForced) 
         std::vector<std::string> seen;
         g_seen_events = &seen;
         fileio::watch_files(&note_event);
-        fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4);
+        fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4, {fds[1]});
         EXPECT_EQ(c.make(fds[2], dir.path()), 0);
         const fileio::CommitOutcome out = fileio::finish_commit();
         fileio::watch_files(nullptr);
@@ -317,7 +317,7 @@ TEST(Save4FileSync, AFailedCommitLetsNoChangeThroughUntilItIsFinished) {
         ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
     }
     fileio::inject_fault({fileio::Fault::Kind::FailSync, 1, "a.dat"});
-    fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4);
+    fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4, {fds[1]});
     EXPECT_EQ(fileio::write_at(fds[2], "x", 1, 1), EIO);
     EXPECT_EQ(fileio::sync(fds[2]), EIO);
     EXPECT_EQ(fileio::create_file(dir.path() + "/n.dat", O_RDWR, 0644), -1);
