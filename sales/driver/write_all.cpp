@@ -1429,6 +1429,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                                                        Value(cTow2Vat), V("_odnosnik"));
     } catch (...) {
         // The complete journal stays for the recovery; the locks are given up.
+        stock::drop_applied();
         stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
         throw;
     }
@@ -1439,6 +1440,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof())
             put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
     if (!replayed) {
+        stock::drop_applied();  // before the tables close (which would write what is held)
         stock::replay_interrupted_note();
         return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
     }

@@ -232,6 +232,32 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_EQ(live("pozycje").size(), items + 1);
 }
 
+// A save whose replay does not come leaves the masters' files as the commit found them: what
+// was applied while the mark 30 was forced is dropped, not written when the tables close; the
+// recovery replays the journal.
+TEST_F(DriverSave, WhatTheCommitAppliedIsDroppedWhenTheReplayDoesNotCome) {
+    begin();
+    lines({{"A", 2}});
+    const double a = on_hand("A");
+    const std::string folder =
+        std::filesystem::path(area("naglowek").table().path()).parent_path().string();
+    std::map<std::string, std::string> before;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p != "replay") return true;
+        before = master_files(folder);
+        return false;
+    });
+    keys().key(platform::term::K_ENTER);  // the note of the replay left to the recovery
+    EXPECT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(master_files(folder) == before) << "a master's file changed";
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(on_hand("A"), a - 2);
+    EXPECT_EQ(live("pozycje").size(), 1u);
+}
+
 TEST_F(DriverSave, AStockTableLockedByAnotherStationStopsTheSaveBeforeAnyJournal) {
     begin();
     lines({{"A", 1}});
