@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,6 +29,34 @@ namespace {
 Fault g_fault;
 int g_seen = 0;  // matching writes since the fault was set
 FileWatcher g_watcher = nullptr;
+
+// The commit started last (start_commit): its thread and, once it is done, its outcome.
+struct Commit {
+    std::mutex m;
+    std::condition_variable done_cv;
+    bool done = true;
+    CommitOutcome out;
+    std::exception_ptr thrown;  // what its work threw (a watcher's exception)
+    std::thread thread;
+};
+Commit& commit_state() {
+    static auto* c = new Commit;  // never destroyed: files are closed by other static ends
+    return *c;
+}
+// Set from start_commit to finish_commit; the gate looks at nothing else while it is clear.
+std::atomic<bool> g_commit_held{false};
+// The commit's own work goes through the gate.
+thread_local bool t_committing = false;
+
+// Whether a change of a file may be made now: the commit in flight is waited for first. 0 to go
+// on; else the error of a commit that failed and is not finished yet (nothing is to be done).
+int gate() {
+    if (!g_commit_held.load(std::memory_order_acquire) || t_committing) return 0;
+    Commit& c = commit_state();
+    std::unique_lock<std::mutex> l(c.m);
+    c.done_cv.wait(l, [&] { return c.done; });
+    return c.thrown ? EIO : c.out.error();
+}
 
 std::string path_of(int fd) {
     char buf[4096];
@@ -50,7 +80,9 @@ void tell(FileEvent e) {
 // (after writing *partial bytes).
 int fault_for(int fd, size_t n, size_t* partial) {
     *partial = 0;
-    if (g_fault.kind == Fault::Kind::None || g_fault.kind == Fault::Kind::DieAtStep) return 0;
+    if (g_fault.kind == Fault::Kind::None || g_fault.kind == Fault::Kind::DieAtStep ||
+        g_fault.kind == Fault::Kind::FailSync)
+        return 0;
     if (!g_fault.file.empty() && path_of(fd).find(g_fault.file) == std::string::npos) return 0;
     if (++g_seen < g_fault.at_write) return 0;
     switch (g_fault.kind) {
@@ -69,6 +101,7 @@ int fault_for(int fd, size_t n, size_t* partial) {
             return EIO;
         case Fault::Kind::None:
         case Fault::Kind::DieAtStep:  // folder changes only, see step_fault
+        case Fault::Kind::FailSync:   // forcings only, see sync_fault
             break;
     }
     return 0;
@@ -84,6 +117,15 @@ void step_fault(const std::string& path, const std::string& other = {}) {
     if (++g_seen < g_fault.at_write) return;
     ::kill(::getpid(), SIGKILL);
     ::pause();
+}
+
+// Whether the armed fault fails this forcing of fd (it then forces nothing).
+bool sync_fault(int fd) {
+    if (g_fault.kind != Fault::Kind::FailSync) return false;
+    if (!g_fault.file.empty() && path_of(fd).find(g_fault.file) == std::string::npos) return false;
+    if (++g_seen < g_fault.at_write) return false;
+    g_fault.kind = Fault::Kind::None;
+    return true;
 }
 
 std::string folder_of(const std::string& path) {
@@ -159,6 +201,7 @@ void mark_unsynced(int fd) {
 }
 
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
+    if (int e = gate()) return e;
     if (g_watcher) {
         FileEvent e;
         e.fd = fd;
@@ -221,6 +264,7 @@ void wait_for_write_back(int fd);
 
 void close_file(int fd) {
     if (fd < 0) return;
+    gate();  // the commit in flight may be forcing this descriptor's file
     wait_for_write_back(fd);
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
@@ -476,6 +520,7 @@ bool folders_due() {
 }  // namespace
 
 int sync(int fd) {
+    if (int e = gate()) return e;
     if (folders_due()) {
         int err = 0;
         sync_together(&fd, 1, &err);
@@ -485,12 +530,16 @@ int sync(int fd) {
     bool regular = false;
     if (!take_unsynced(fd, &key, &regular)) return 0;
     tell_sync(fd, false);
-    const int e = force_file(fd);
+    const int e = sync_fault(fd) ? EIO : force_file(fd);
     after_sync(e, regular, key);
     return e;
 }
 
 void force_together(const int* fds, size_t n, int* err) {
+    if (int e = gate()) {
+        std::fill(err, err + n, e);
+        return;
+    }
     if (n == 1)
         err[0] = force_file(fds[0]);
     else
@@ -503,6 +552,10 @@ void sync_together(const int* fds, size_t n, int* err) {
         std::pair<dev_t, ino_t> key;
         size_t at;
     };
+    if (int e = gate()) {
+        std::fill(err, err + n, e);
+        return;
+    }
     std::vector<Forced> forced;
     std::vector<int> fd_list;
     forced.reserve(n);
@@ -526,10 +579,22 @@ void sync_together(const int* fds, size_t n, int* err) {
             if (t.regular) g_unsynced.insert(t.key);
         throw;
     }
-    // The folders go with the files; a folder's error is not told, as a rename's is not.
-    fd_list.insert(fd_list.end(), folders->fds().begin(), folders->fds().end());
-    std::vector<int> errs(fd_list.size(), 0);
-    force_together(fd_list.data(), fd_list.size(), errs.data());
+    // A file the armed fault fails is left out of the forcing. The folders go with the files;
+    // a folder's error is not told, as a rename's is not.
+    std::vector<int> errs(fd_list.size(), 0), live;
+    std::vector<size_t> live_at;
+    for (size_t i = 0; i < fd_list.size(); ++i) {
+        if (sync_fault(fd_list[i])) {
+            errs[i] = EIO;
+        } else {
+            live.push_back(fd_list[i]);
+            live_at.push_back(i);
+        }
+    }
+    live.insert(live.end(), folders->fds().begin(), folders->fds().end());
+    std::vector<int> live_errs(live.size(), 0);
+    force_together(live.data(), live.size(), live_errs.data());
+    for (size_t i = 0; i < live_at.size(); ++i) errs[live_at[i]] = live_errs[i];
     for (size_t i = 0; i < forced.size(); ++i) {
         after_sync(errs[i], forced[i].regular, forced[i].key);
         err[forced[i].at] = errs[i];
@@ -574,6 +639,7 @@ std::atomic<uint64_t> g_write_backs{0};
 
 int start_write_back(int fd) {
     if (fd < 0) return EBADF;
+    if (int e = gate()) return e;
     {
         // A file with none of this process's writes since its last forcing has nothing of ours
         // to send: no thread is woken for it.
@@ -593,6 +659,7 @@ uint64_t write_backs_started() {
 }
 
 int truncate(int fd, uint64_t size) {
+    if (int e = gate()) return e;
     if (g_watcher) {
         FileEvent e;
         e.kind = FileEvent::Kind::Truncate;
@@ -628,6 +695,10 @@ int lock_range(int fd, short type, off_t start, off_t len, bool wait) {
 }
 
 int create_file(const std::string& path, int flags, mode_t mode) {
+    if (int e = gate()) {
+        errno = e;
+        return -1;
+    }
     step_fault(path);
     int fd;
     do {
@@ -644,6 +715,7 @@ int create_file(const std::string& path, int flags, mode_t mode) {
 }
 
 int remove_file(const std::string& path) {
+    if (int e = gate()) return e;
     step_fault(path);
     if (g_watcher) {
         FileEvent e;
@@ -655,6 +727,7 @@ int remove_file(const std::string& path) {
 }
 
 int rename_file(const std::string& from, const std::string& to, FolderForcing forcing) {
+    if (int e = gate()) return e;
     step_fault(from, to);
     if (g_watcher) {
         FileEvent e;
@@ -676,11 +749,95 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
 }
 
 int sync_folder(const std::string& folder) {
+    if (int e = gate()) return e;
     const int dir = open_folder_to_force(folder, false);
     if (dir < 0) return errno;
     const int e = force_file(dir);
     ::close(dir);
     return e;
+}
+
+int CommitOutcome::error() const {
+    for (int e : forced)
+        if (e != 0) return e;
+    if (written != 0) return written;
+    for (int e : mark_forced)
+        if (e != 0) return e;
+    return 0;
+}
+
+namespace {
+void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const std::string& mark,
+                uint64_t mark_off, const std::vector<int>& mark_forced) {
+    CommitOutcome out;
+    std::exception_ptr thrown;
+    t_committing = true;
+    try {
+        out.forced.assign(forced.size(), 0);
+        sync_together(forced.data(), forced.size(), out.forced.data());
+        if (out.error() == 0) {
+            out.written = write_at(mark_fd, mark.data(), mark.size(), mark_off);
+            if (out.written == 0) {
+                out.mark_forced.assign(mark_forced.size(), 0);
+                sync_together(mark_forced.data(), mark_forced.size(), out.mark_forced.data());
+            }
+        }
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    t_committing = false;
+    {
+        std::lock_guard<std::mutex> g(c.m);
+        c.out = std::move(out);
+        c.thrown = thrown;
+        c.done = true;
+    }
+    c.done_cv.notify_all();
+}
+}  // namespace
+
+void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
+                  std::vector<int> mark_forced) {
+    finish_commit();  // one at a time
+    Commit& c = commit_state();
+    {
+        std::lock_guard<std::mutex> g(c.m);
+        c.done = false;
+        c.out = {};
+        c.thrown = nullptr;
+    }
+    g_commit_held.store(true, std::memory_order_release);
+    // The thread blocks every signal, as the forcing crew's do (a signal meant for the program
+    // goes to a thread of its own).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        c.thread = std::thread([&c, forced, mark_fd, mark, mark_off, mark_forced] {
+            run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the commit is made here, the caller waiting for it.
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+        return;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+CommitOutcome finish_commit() {
+    if (!g_commit_held.load(std::memory_order_acquire)) return {};
+    Commit& c = commit_state();
+    {
+        std::unique_lock<std::mutex> l(c.m);
+        c.done_cv.wait(l, [&] { return c.done; });
+    }
+    if (c.thread.joinable()) c.thread.join();
+    g_commit_held.store(false, std::memory_order_release);
+    CommitOutcome out = std::move(c.out);
+    c.out = {};
+    if (std::exception_ptr thrown = std::exchange(c.thrown, nullptr)) std::rethrow_exception(thrown);
+    return out;
 }
 
 void watch_files(FileWatcher watcher) { g_watcher = watcher; }

@@ -98,6 +98,27 @@ struct FileEvent {
 using FileWatcher = void (*)(const FileEvent&);
 void watch_files(FileWatcher watcher);
 
+// A commit made on a thread of its own while the caller goes on: the files of `forced` are
+// forced together (as sync_together), and once every one of them is on disk, `mark` is written
+// at `mark_off` of `mark_fd` and the files of `mark_forced` are forced together (the mark's file
+// among them). Until the caller finishes it, every write, forcing, write-back start, cut,
+// creation, rename or removal (and close_file) made through here by any other thread first
+// waits for the commit to end, and while a failed commit is not finished each of them but the
+// close fails with the commit's error, doing nothing: nothing reaches a file ahead of the
+// commit's mark, nor after a commit that could not be made. One at a time.
+struct CommitOutcome {
+    std::vector<int> forced;       // the errno value of each file of `forced` (0: forced)
+    int written = 0;               // of the mark's write (not made when a forcing failed)
+    std::vector<int> mark_forced;  // of each file of `mark_forced` (not made without the mark)
+    // The first error on the way (0: the commit is on disk).
+    int error() const;
+};
+void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
+                  std::vector<int> mark_forced);
+// Waits for the commit started last and gives its outcome (all zero when none is in flight);
+// the files are open to everyone again.
+CommitOutcome finish_commit();
+
 // Faults for tests. The fault strikes at the `at_write`-th write from now (1: the next one) to a
 // file whose path contains `file` (any file when empty):
 //   FailWrite  that write fails (EIO) and writes nothing; later writes work
@@ -107,8 +128,10 @@ void watch_files(FileWatcher watcher);
 //   DieAtStep  the process is killed just before the `at_write`-th creation, rename or
 //              removal of such a file (a rename matches by either name); writes are not
 //              counted (Die kills at those)
+//   FailSync   the `at_write`-th forcing of such a file fails (EIO) and forces nothing; later
+//              forcings work; writes are not counted
 struct Fault {
-    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep };
+    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep, FailSync };
     Kind kind = Kind::None;
     int at_write = 1;
     std::string file;

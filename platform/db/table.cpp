@@ -463,10 +463,15 @@ void Table::pread_all(char* buf, size_t n, uint64_t at) const {
         throw FileError(path_, "file ends inside a record", expr::EG_READ);
 }
 
+namespace {
+[[noreturn]] void throw_write_failed(const std::string& path, int e) {
+    throw FileError(path, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
+}
+}  // namespace
+
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
     ++g_table_file_writes;
-    if (int e = fileio::write_at(fd_, buf, n, at))
-        throw FileError(path_, std::string("write failed: ") + std::strerror(e), expr::EG_WRITE);
+    if (int e = fileio::write_at(fd_, buf, n, at)) throw_write_failed(path_, e);
 }
 
 void Table::refuse_read_only() const {
@@ -1338,15 +1343,112 @@ void Table::files_to_force(ForcedFiles& out) {
     if (memo_) memo_->files_to_force(out);
 }
 
+namespace {
+std::vector<int> fds_of(const ForcedFiles& files) {
+    std::vector<int> fds(files.size());
+    for (size_t i = 0; i < files.size(); ++i) fds[i] = files[i].fd;
+    return fds;
+}
+
+// The first file that could not be forced is told, in the order the files were named.
+void tell_failed_forcing(const ForcedFiles& files, const std::vector<int>& errs) {
+    for (size_t i = 0; i < files.size() && i < errs.size(); ++i)
+        if (errs[i] != 0) files[i].fail(files[i].owner, errs[i]);
+}
+
+void force_files(const ForcedFiles& files) {
+    const std::vector<int> fds = fds_of(files);
+    std::vector<int> errs(files.size(), 0);
+    fileio::sync_together(fds.data(), fds.size(), errs.data());
+    tell_failed_forcing(files, errs);
+}
+}  // namespace
+
 void force_tables(std::span<Table* const> tables) {
     ForcedFiles files;
     for (Table* t : tables) t->files_to_force(files);
-    std::vector<int> fds(files.size()), errs(files.size(), 0);
-    for (size_t i = 0; i < files.size(); ++i) fds[i] = files[i].fd;
-    fileio::sync_together(fds.data(), fds.size(), errs.data());
-    // The first file that could not be forced is told, in the order the files were named.
-    for (size_t i = 0; i < files.size(); ++i)
-        if (errs[i] != 0) files[i].fail(files[i].owner, errs[i]);
+    force_files(files);
+}
+
+TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {
+    for (Table* t : tables) t->files_to_force(files_);
+    // Nothing is left to write now: only the mark table's files are named.
+    mark.files_to_force(mark_files_);
+}
+
+TablesCommit::~TablesCommit() {
+    if (!in_flight_) return;
+    try {
+        finish();
+    } catch (...) {
+        // Left unfinished on the way out of an error: the commit's own error goes with it.
+    }
+}
+
+void TablesCommit::start(bool overlap) {
+    std::optional<Table::RecordWrite> w;
+    if (overlap) w = mark_.take_record_write();
+    if (!w) {
+        // Made here, one step after the other.
+        force_files(files_);
+        Table* mark = &mark_;
+        force_tables(std::span<Table* const>(&mark, 1));
+        return;
+    }
+    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off,
+                         fds_of(mark_files_));
+    in_flight_ = true;
+}
+
+void TablesCommit::finish() {
+    if (!in_flight_) return;
+    in_flight_ = false;
+    fileio::CommitOutcome out;
+    try {
+        out = fileio::finish_commit();
+    } catch (...) {
+        mark_.read_afresh();
+        throw;
+    }
+    if (out.error() == 0) return;
+    // The file holds what it held before the change, or whatever of it reached the disk.
+    mark_.read_afresh();
+    tell_failed_forcing(files_, out.forced);
+    if (out.written != 0) throw_write_failed(mark_.path(), out.written);
+    tell_failed_forcing(mark_files_, out.mark_forced);
+}
+
+std::optional<Table::RecordWrite> Table::take_record_write() {
+    if (fd_ < 0 || read_only_ || !dirty_ || phantom_ || append_unindexed_ || hold_ || batch_ ||
+        pending_count_ > 0)
+        return std::nullopt;
+    const size_t rl = h_.record_length;
+    const std::string_view old_image(orig_.data(), std::min(orig_.size(), rl));
+    const std::string_view new_image(buf_.data(), rl);
+    for (auto& b : bags_)
+        if (!b->leaves_keys(RecordImage{recno_, old_image}, RecordImage{recno_, new_image}))
+            return std::nullopt;
+    ++g_records_written;
+    ++g_table_file_writes;
+    RecordWrite w{fd_, offset_of(recno_), std::string(new_image)};
+    note_stored(recno_, new_image);
+    modified_ = true;
+    dirty_ = false;
+    return w;
+}
+
+void Table::forget_stored() {
+    kept_.clear();
+    cache_count_ = 0;
+    forget_marks();
+}
+
+void Table::read_afresh() {
+    if (fd_ < 0) return;
+    forget_stored();
+    dirty_ = false;
+    append_unindexed_ = false;
+    go_to(recno_);
 }
 
 void Table::start_write_back() {
@@ -1485,6 +1587,42 @@ void Table::end_hold() {
     }
 }
 
+void Table::WriteBatch::drop() {
+    if (holds_) {
+        holds_ = false;
+        t_.drop_held();
+    }
+    if (on_) {
+        on_ = false;
+        if (t_.batch_) t_.drop_batch();
+    }
+}
+
+void Table::drop_held() {
+    held_.clear();
+    hold_ = false;
+    // The appends held go with them: the count is the file's again.
+    if (!exclusive_) count_ = held_base_;
+    held_count_ = held_base_ = 0;
+    if (!exclusive_ && locks_) locks_->set_before_change(nullptr);
+    read_afresh();
+}
+
+void Table::drop_batch() {
+    // The index files drop the run's changes as they do when an exception ends the run (and
+    // read their files afresh).
+    struct Dropped {};
+    try {
+        struct End {
+            Table& t;
+            ~End() { t.end_batch(); }
+        } end{*this};
+        throw Dropped{};
+    } catch (const Dropped&) {
+    }
+    for (auto& b : bags_) b->abandon();
+}
+
 bool Table::holding() {
     if (!hold_) return false;
     if (exclusive_) return true;
@@ -1580,9 +1718,7 @@ void Table::write_held() {
     } catch (...) {
         // What the file holds is no longer known record by record: read afresh from here on.
         held_count_ = held_base_;
-        kept_.clear();
-        cache_count_ = 0;
-        forget_marks();
+        forget_stored();
         throw;
     }
     for (const KeptRecords::Place& p : held)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -228,6 +229,10 @@ class Table {
         ~WriteBatch() noexcept(false);
         WriteBatch(const WriteBatch&) = delete;
         WriteBatch& operator=(const WriteBatch&) = delete;
+        // Ends the run dropping what it holds instead of writing it, the held records and the
+        // index changes both (for records that must not reach the file: a journal's replay
+        // whose commit failed): the files stay as they are and the table reads them afresh.
+        void drop();
 
       private:
         Table& t_;
@@ -248,6 +253,21 @@ class Table {
         Table& t_;
         std::string_view saved_;
     };
+
+    // The current record's pending change as the one write that stores it, for a caller that
+    // makes that write itself (a commit's mark, written once what it vouches for is on disk):
+    // the table counts it and takes it as written from here on. Nothing when the change is not
+    // one plain write of the record (its keys change, appends or held records wait, the table
+    // is not open for writing): the table then writes it as usual.
+    struct RecordWrite {
+        int fd = -1;
+        uint64_t off = 0;
+        std::string bytes;
+    };
+    std::optional<RecordWrite> take_record_write();
+    // Forgets what the table knows of its file's records (read afresh from here on), the
+    // current record's change dropped: for a write taken by a caller that could not make it.
+    void read_afresh();
 
   private:
     Table() = default;
@@ -300,6 +320,11 @@ class Table {
     const char* held_record(uint32_t recno) const;
     void write_held();
     void end_hold();
+    // WriteBatch::drop: the held records and the index files' changes dropped.
+    void drop_held();
+    void drop_batch();
+    // What the table knows of the file's records beside the held ones, forgotten.
+    void forget_stored();
     // What a record written (or held) at recno changes in the read window, the kept records and
     // the deletion marks. held_before: the record was held until now, and so kept as it is when
     // the kept records have it (a held record is kept whenever it is held, and never kept from
@@ -477,6 +502,29 @@ class Table {
 // Flushes the tables and forces their files (with their indexes and memo files) to disk at the
 // same time, waiting for all of them; throws the error of the first that cannot be forced.
 void force_tables(std::span<Table* const> tables);
+
+// force_tables followed by a mark, made while the caller goes on: the tables' pending writes
+// are made at once (and the mark table's files named); start then takes the change of the mark
+// table's current record and starts forcing the files, writing that change once all of them
+// are on disk and forcing the mark table (fileio::start_commit: until the commit is finished no
+// other change reaches a file). finish waits for it and throws what force_tables and the mark
+// table's durable flush would have thrown; the mark table then reads its file afresh. Without
+// overlap, or where the change cannot be taken, the whole commit is made by start, one step
+// after the other. The destructor finishes a commit left unfinished, quietly.
+class TablesCommit {
+  public:
+    TablesCommit(std::span<Table* const> tables, Table& mark);
+    ~TablesCommit();
+    TablesCommit(const TablesCommit&) = delete;
+    TablesCommit& operator=(const TablesCommit&) = delete;
+    void start(bool overlap);
+    void finish();
+
+  private:
+    ForcedFiles files_, mark_files_;
+    Table& mark_;
+    bool in_flight_ = false;
+};
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);
 // an exact match wins (fs::find_in_folder, under the name the table layer's callers use).

@@ -1438,11 +1438,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         // The locks held since the lock set keep the masters' ends where they are until the
         // replay: the new records' numbers go to disk with the mark.
         stock::reserve_new_records();
-        if (!stock::zazn_wyk(stock::kStageComplete)) return exit.b();
+        // The items and stock records are applied while the mark 30 goes to the disk.
+        stock::commit_applying(V("p_przds"));
     } catch (...) {
         exit.b();
         throw;
     }
+    // What the commit applied is written by the replay, or dropped without it.
+    struct Unwritten {
+        ~Unwritten() { stock::drop_applied(); }
+    } unwritten;
     // The reservations given up stay so; the orders table is closed.
     exit.reservations.clear();
     exit.release.end();
@@ -1455,6 +1460,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                                                        Value(cTow2Vat), V("_odnosnik"));
     } catch (...) {
         // The complete journal stays for the recovery; the locks are given up.
+        stock::drop_applied();
         stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
         throw;
     }
@@ -1465,6 +1471,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof())
             put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
     if (!replayed) {
+        stock::drop_applied();  // before the tables close (which would write what is held)
         stock::replay_interrupted_note();
         return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
     }

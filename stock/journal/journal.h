@@ -77,6 +77,17 @@ void reserve_new_records();
 bool zazn_wyk(int nCoWyk, bool forced = true);
 int pokaz_wyk();
 
+// A save's mark 30 with the replay's first work done meanwhile: the journal forced and the mark
+// written and forced as zazn_wyk(kStageComplete) does it, on a thread, while the journal's
+// items and stock records are applied to POZYCJE and STAN_MAG and held in memory (nothing
+// reaches a file before the mark is on disk). The replay that follows (wpisz_trans, the
+// headers first) writes them in their turn, as if it had applied them then. Throws what
+// zazn_wyk throws; a commit that failed leaves the masters as their files have them.
+void commit_applying(const platform::Value& cPrzeds);
+// What commit_applying applied and no replay wrote, dropped (the masters read afresh): for a
+// save whose replay does not come.
+void drop_applied();
+
 // WPISZ_TRANS: replays the journal into NAGLOWEK, POZYCJE and STAN_MAG (stage 30 required)
 // and deletes it. lOdtw: a recovery run.
 bool wpisz_trans(const platform::Value& cPrzeds = {}, const platform::Value& lOdtw = {},

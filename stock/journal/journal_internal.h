@@ -30,6 +30,11 @@ void close_journal_area(std::string_view alias);
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.
 void journal_point(std::string_view point);
+// The journal's commit (the tables forced, then the mark written and forced): started (on a
+// thread with overlap, else made at once), and waited for (the mark's point told then); see
+// db::TablesCommit.
+void start_journal_commit(int mark, bool overlap);
+void finish_journal_commit();
 // Forgets which journal tables reserve_new_records numbered (a journal made or erased).
 void forget_numbered_journal();
 // STR(nMag, 3) appended to out.

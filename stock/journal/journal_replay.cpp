@@ -8,6 +8,7 @@
 // writes it again instead of appending a second one. A record found at that number that is
 // neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -290,12 +291,67 @@ bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = fals
     return zazn_wyk(step.stage, mark_forced);
 }
 
+// A table's records applied and held in memory by their runs (the master's and that of the
+// journal's marks of applied records), written when the run ends.
+struct HeldRun {
+    std::optional<db::Table::WriteBatch> batch, journal_marks;
+    bool ok = true;  // every record applied
+    // Writes what the runs hold: the master's records and indexes, then the journal's marks.
+    void end() {
+        batch.reset();
+        journal_marks.reset();
+    }
+    // Drops it instead (the files left as they are).
+    void drop() {
+        if (batch) batch->drop();
+        if (journal_marks) journal_marks->drop();
+        batch.reset();
+        journal_marks.reset();
+    }
+};
+
+// The items' and stock records a save applied while its journal's commit was in flight
+// (commit_applying): stock records, then items, until the first that failed.
+struct AppliedEarly {
+    bool active = false;
+    HeldRun runs[2];
+    const ReplayStep* steps[2] = {nullptr, nullptr};
+    size_t count = 0;
+    std::exception_ptr failure;  // thrown while applying: thrown again by the replay
+    void drop() {
+        for (size_t i = 0; i < count; ++i) runs[i].drop();
+        count = 0;
+        active = false;
+        failure = nullptr;
+    }
+};
+AppliedEarly g_early;
+
+// The disk writes an applied table's records while the other tables are replayed; the forcing
+// waits only for what it has not written by then.
+void send_applied(const ReplayStep& step, db::WorkArea& m) {
+    m.table().start_write_back();
+    journal_point(std::string("written ") + step.master);
+}
+
+// The new records of the three tables numbered, in the tables' own order, before the first of
+// them is replayed.
+void number_all() {
+    for (const ReplayStep& step : kSteps) {
+        db::WorkArea* j = journal_area(step.journal);
+        db::WorkArea* m = db::areas().find(step.master);
+        if (j && m) number_new_records(step, *j, *m, false);
+    }
+}
+
 // WPISZ_TR1: replays one master table. The headers' description datum is forced before the
 // headers' own forcing: with `held` (the phase of applying) it waits there to be forced with
 // the masters, else it is forced as it is stored.
+// With `keep` (the phase of applying, items or stock) the records stay held in keep's runs when
+// it returns, for the caller to end.
 bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
                const Value& cTow2Vat, Phase phase = Phase::kWhole,
-               platform::suite::HeldStore* held = nullptr) {
+               platform::suite::HeldStore* held = nullptr, HeldRun* keep = nullptr) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
     // The phase of applying comes right after the caller found the mark 30.
@@ -355,10 +411,11 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     // the journal's marks of the applied records): they reach the file together when the
     // table is forced below. A replay cut short is repeated whole for the table, so records
     // that never reached the file are written then.
-    std::optional<db::Table::WriteBatch> batch, journal_marks;
+    HeldRun own;
+    HeldRun& run = keep && !headers ? *keep : own;
     if (!headers) {
-        batch.emplace(m.table(), true);
-        journal_marks.emplace(j.table(), true);
+        run.batch.emplace(m.table(), true);
+        run.journal_marks.emplace(j.table(), true);
     }
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
@@ -440,14 +497,16 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         m.table().flush_record();
         journal_point(applied_point);
     }
-    batch.reset();
-    journal_marks.reset();
+    run.ok = ok;
+    if (&run == keep) {
+        j.set_order(order);
+        db::areas().select_area(remembered);
+        return ok;
+    }
+    run.end();
     if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6), held);
     if (phase == Phase::kApply) {
-        // The disk writes the records while the other tables are replayed; the forcing
-        // waits only for what it has not written by then.
-        m.table().start_write_back();
-        journal_point(std::string("written ") + step.master);
+        send_applied(step, m);
     } else if (ok) {
         force_and_mark(step, m);
     } else {
@@ -491,6 +550,12 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
                  const Value& tr_numer, const Value& cTow2Vat, const Value& OdnDodDan,
                  const Value&) {
     const bool recovery = lOdtw.as_log(false);
+    // The stock records and items a save's commit applied already (commit_applying) are held
+    // until the headers are replayed, and written then in their turn; held records the replay
+    // does not come to write are dropped.
+    struct Applied {
+        ~Applied() { g_early.drop(); }
+    } applied_early;
     if (!packaging::t_commit(tr_numer)) return false;
     // A save's replay (the journal complete, nothing of it replayed yet) applies the three
     // tables first, each one's records sent on their way to the disk as soon as the table is
@@ -501,18 +566,24 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     // recovery replays the tables one after another.
     const bool apply_first = !recovery && pokaz_wyk() == kStageComplete;
     if (apply_first) {
-        // The tables are numbered in their own order, before the first of them is replayed.
-        for (const ReplayStep& step : kSteps) {
-            db::WorkArea* j = journal_area(step.journal);
-            db::WorkArea* m = db::areas().find(step.master);
-            if (j && m) number_new_records(step, *j, *m, false);
-        }
+        const bool early = g_early.active;
+        if (!early) number_all();
         // The headers first, then the stock records, whose many pages the disk writes while the
         // items are applied.
         platform::suite::HeldStore description;
-        for (const ReplayStep* step : {&kSteps[0], &kSteps[2], &kSteps[1]})
-            if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
-                           &description))
+        if (!wpisz_tr1(kSteps[0], recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
+                       &description))
+            return false;
+        if (early && g_early.failure) std::rethrow_exception(g_early.failure);
+        for (size_t i = 0; early && i < g_early.count; ++i) {
+            HeldRun& run = g_early.runs[i];
+            run.end();
+            send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
+            if (!run.ok) return false;
+        }
+        for (const ReplayStep* step : {&kSteps[2], &kSteps[1]})
+            if (!early && !wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
+                                     &description))
                 return false;
         // All three are forced at the same time before the first mark, with the headers'
         // description datum; each table's own forcing before its mark then finds nothing left
@@ -547,6 +618,41 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     // A recovery knows no reference: the item data recorded for the journal's documents move.
     if (recovery) goods::complete_item_data_transfers();
     return usun_trans();
+}
+
+void commit_applying(const Value& cPrzeds) {
+    g_early.drop();
+    start_journal_commit(kStageComplete, true);
+    try {
+        // The records are applied as the replay applies them after the mark 30 (which they
+        // require): any write they come to make waits for the commit first.
+        g_early.active = true;
+        try {
+            number_all();
+            for (const ReplayStep* step : {&kSteps[2], &kSteps[1]}) {
+                const size_t i = g_early.count++;
+                g_early.steps[i] = step;
+                if (!wpisz_tr1(*step, false, cPrzeds, Value(), Value(), Phase::kApply, nullptr,
+                               &g_early.runs[i]))
+                    break;
+            }
+        } catch (...) {
+            // Thrown by the replay in its turn (if the commit is made).
+            const std::exception_ptr failure = std::current_exception();
+            g_early.drop();
+            g_early.active = true;
+            g_early.failure = failure;
+        }
+        finish_journal_commit();
+    } catch (...) {
+        // The commit failed: nothing applied reaches the masters.
+        g_early.drop();
+        throw;
+    }
+}
+
+void drop_applied() {
+    g_early.drop();
 }
 
 void reserve_new_records() {

@@ -20,7 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "packaging/packaging.h"
 #include "platform/core/file_io.h"
@@ -680,6 +683,53 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     return true;
 }
 
+namespace {
+
+// The journal's commit started and not finished yet, and its mark.
+std::optional<db::TablesCommit> g_commit;
+int g_commit_mark = 0;
+
+// The journal tables, in the order their files go to the disk.
+std::vector<db::Table*> journal_tables() {
+    std::vector<db::Table*> tables;
+    for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
+        if (db::WorkArea* w = db::areas().find(alias)) tables.push_back(&w->table());
+    return tables;
+}
+
+// The mark put into the header table's first record; `then` runs standing on it.
+template <typename Then>
+void put_mark(int mark, Then then) {
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    const uint32_t remembered = j.recno();
+    j.go_to(1);
+    db::put_field(j, "TRANSTAT", Value(mark));
+    then(j);
+    j.go_to(remembered);
+}
+
+}  // namespace
+
+void start_journal_commit(int mark, bool overlap) {
+    finish_journal_commit();
+    const std::vector<db::Table*> tables = journal_tables();
+    // The journal's files go to the disk together and are forced together: the forcing writes
+    // out what each table holds, in the tables' order, and forces all files at once, so no
+    // write-back is started ahead of it (the forcing would follow it at once).
+    g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table());
+    g_commit_mark = mark;
+    put_mark(mark, [&](db::WorkArea&) { g_commit->start(overlap); });
+}
+
+void finish_journal_commit() {
+    if (!g_commit) return;
+    struct Done {
+        ~Done() { g_commit.reset(); }
+    } done;
+    g_commit->finish();
+    journal_point("stage " + std::to_string(g_commit_mark));
+}
+
 bool zazn_wyk(int nCoWyk, bool forced) {
     // What the mark vouches for reaches the disk before the mark does. The mark 30 vouches for
     // the journal: the other two tables, and the header table's own records with its record
@@ -690,24 +740,13 @@ bool zazn_wyk(int nCoWyk, bool forced) {
     // either forced where it is changed (a record number given anew) or the marks of applied
     // records, which nothing reads back: those are written here, and the header table's go
     // to the disk with the mark.
-    const bool journal = nCoWyk <= kStageComplete;
-    // The journal's files go to the disk together and are forced together: the forcing writes
-    // out what each table holds, in the tables' order, and forces all files at once, so no
-    // write-back is started ahead of it (the forcing would follow it at once).
-    std::vector<db::Table*> tables;
-    for (const char* alias : {"TRANPOZ", "TRANMAG", "TRANNAGL"})
-        if (db::WorkArea* w = db::areas().find(alias)) tables.push_back(&w->table());
-    if (journal) {
-        db::force_tables(tables);
-    } else {
-        for (db::Table* t : tables) t->flush(false);
+    if (nCoWyk <= kStageComplete) {
+        start_journal_commit(nCoWyk, false);
+        finish_journal_commit();
+        return true;
     }
-    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
-    const uint32_t remembered = j.recno();
-    j.go_to(1);
-    db::put_field(j, "TRANSTAT", Value(nCoWyk));
-    j.go_to(remembered);
-    j.table().flush(forced || journal);
+    for (db::Table* t : journal_tables()) t->flush(false);
+    put_mark(nCoWyk, [&](db::WorkArea& j) { j.table().flush(forced); });
     journal_point("stage " + std::to_string(nCoWyk));
     return true;
 }

@@ -6,10 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "documents/numbering.h"
+#include "platform/core/file_io.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
@@ -88,6 +95,167 @@ TEST_F(DriverSave, AFailureAtEveryStepBeforeTheReplayUndoesTheSave) {
     begin();
     EXPECT_TRUE(save());
     EXPECT_EQ(on_hand("A"), 5);
+}
+
+// The changes of files and the points of one save, in order: "<kind> <FILE NAME>" and
+// "point <save point>" / "journal <journal point>".
+std::vector<std::string>* g_events = nullptr;
+
+void note_file_event(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    std::string name = e.path ? e.path->substr(e.path->rfind('/') + 1) : std::string();
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const char* kind = e.kind == K::Write      ? "write"
+                       : e.kind == K::Sync     ? "sync"
+                       : e.kind == K::Truncate ? "cut"
+                       : e.kind == K::Create   ? "create"
+                       : e.kind == K::Remove   ? "remove"
+                       : e.kind == K::Rename   ? "rename"
+                                               : "sync folder";
+    g_events->push_back(std::string(kind) + " " + name);
+}
+
+// The mark 30 is on the disk before anything of the masters reaches a file: from the save point
+// before the commit to the mark's forcing only the journal's files are changed, and the masters
+// are written after it.
+TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
+    begin();
+    lines({{"A", 2}, {"B", 1}});
+    const double a = on_hand("A"), b = on_hand("B");
+    std::vector<std::string> events;
+    g_events = &events;
+    sales::set_save_point_hook([](std::string_view p) {
+        g_events->push_back("point " + std::string(p));
+        return true;
+    });
+    stock::set_journal_point_hook(
+        [](std::string_view p) { g_events->push_back("journal " + std::string(p)); });
+    platform::fileio::watch_files(&note_file_event);
+    EXPECT_TRUE(save());
+    platform::fileio::watch_files(nullptr);
+    stock::set_journal_point_hook({});
+    sales::set_save_point_hook({});
+    g_events = nullptr;
+    const auto at = [&](const std::string& e) {
+        return static_cast<size_t>(std::find(events.begin(), events.end(), e) - events.begin());
+    };
+    const size_t from = at("point stage 30"), to = at("journal stage 30");
+    ASSERT_LT(from, to);
+    ASSERT_LT(to, events.size());
+    // The mark: the last write of the header table before the mark's point, forced after it.
+    size_t mark = to;
+    while (mark > from && events[mark] != "write TRANNAGL.DBF") --mark;
+    ASSERT_GT(mark, from);
+    size_t forced = mark;
+    while (forced < to && events[forced] != "sync TRANNAGL.DBF") ++forced;
+    ASSERT_LT(forced, to);
+    for (size_t i = from + 1; i <= forced; ++i) {
+        if (events[i].starts_with("point") || events[i].starts_with("journal")) continue;
+        EXPECT_NE(events[i].find(" TRAN"), std::string::npos) << i << ": " << events[i];
+    }
+    for (const char* master : {"write NAGLOWEK.DBF", "write POZYCJE.DBF", "write STAN_MAG.DBF"})
+        EXPECT_NE(std::find(events.begin() + static_cast<std::ptrdiff_t>(forced), events.end(),
+                            master),
+                  events.end())
+            << master;
+    EXPECT_EQ(on_hand("A"), a - 2);
+    EXPECT_EQ(on_hand("B"), b - 1);
+}
+
+// Every file of the masters (table, index, memo) by name, with its bytes.
+std::map<std::string, std::string> master_files(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (!name.starts_with("NAGLOWEK.") && !name.starts_with("POZYCJE.") &&
+            !name.starts_with("STAN_MAG.") && !name.starts_with("DOKUMENT."))
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        out[name] = ss.str();
+    }
+    return out;
+}
+
+// A forcing that fails at the commit (the journal's files, or the mark 30's own) refuses the
+// save as it always did: nothing the replay applied meanwhile reaches the masters, whose files
+// keep every byte and which read as before; the journal is not replayed. The recovery discards
+// a journal without its mark, and completes one whose mark was written (its forcing failed),
+// and the next save goes through.
+TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem) {
+    struct Case {
+        const char* file;
+        int at;
+        bool recovered;  // the recovery finds the mark 30
+    };
+    double a = 10;
+    size_t items = 0;
+    for (const Case& c : {Case{"TRANMAG", 1, false}, Case{"TRANNAGL.dbf", 2, true}}) {
+        SCOPED_TRACE(c.file);
+        begin();
+        area("tymczas").table().zap();
+        lines({{"A", 2}});
+        const std::string folder =
+            std::filesystem::path(area("naglowek").table().path()).parent_path().string();
+        std::map<std::string, std::string> before;
+        sales::set_save_point_hook([&](std::string_view p) {
+            if (p == "stage 30") {
+                before = master_files(folder);
+                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailSync, c.at, c.file});
+            }
+            return true;
+        });
+        EXPECT_THROW(save(), db::FileError);
+        sales::set_save_point_hook({});
+        platform::fileio::clear_fault();
+        ASSERT_FALSE(before.empty());
+        EXPECT_TRUE(master_files(folder) == before) << "a master's file changed";
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        EXPECT_EQ(on_hand("A"), a);
+        EXPECT_EQ(live("pozycje").size(), items);
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        if (c.recovered) {
+            a -= 2;
+            ++items;
+        }
+        EXPECT_EQ(on_hand("A"), a);
+        EXPECT_EQ(live("pozycje").size(), items);
+    }
+    begin();
+    area("tymczas").table().zap();
+    lines({{"A", 2}});
+    EXPECT_TRUE(save());
+    EXPECT_EQ(on_hand("A"), a - 2);
+    EXPECT_EQ(live("pozycje").size(), items + 1);
+}
+
+// A save whose replay does not come leaves the masters' files as the commit found them: what
+// was applied while the mark 30 was forced is dropped, not written when the tables close; the
+// recovery replays the journal.
+TEST_F(DriverSave, WhatTheCommitAppliedIsDroppedWhenTheReplayDoesNotCome) {
+    begin();
+    lines({{"A", 2}});
+    const double a = on_hand("A");
+    const std::string folder =
+        std::filesystem::path(area("naglowek").table().path()).parent_path().string();
+    std::map<std::string, std::string> before;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p != "replay") return true;
+        before = master_files(folder);
+        return false;
+    });
+    keys().key(platform::term::K_ENTER);  // the note of the replay left to the recovery
+    EXPECT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(master_files(folder) == before) << "a master's file changed";
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(on_hand("A"), a - 2);
+    EXPECT_EQ(live("pozycje").size(), 1u);
 }
 
 TEST_F(DriverSave, AStockTableLockedByAnotherStationStopsTheSaveBeforeAnyJournal) {

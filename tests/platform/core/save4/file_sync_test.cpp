@@ -294,6 +294,97 @@ TEST(Save4FileSync, FilesForcedTogetherAreEachForcedOnceAndToldInOrder) {
     ::close(pipe_ends[1]);
 }
 
+// A commit forces its files together, then writes and forces its mark; a change of another
+// file made while it is in flight waits for the mark's forcing, whatever the change.
+TEST(Save4FileSync, AChangeMadeWhileACommitIsInFlightComesAfterTheMarkIsForced) {
+    struct Change {
+        const char* name;
+        std::vector<std::string> told;  // what the watcher hears of it
+        int (*make)(int fd, const std::string& dir);
+    };
+    const std::vector<Change> changes = {
+        {"write", {"write o.dat 0 x"},
+         [](int fd, const std::string&) { return fileio::write_at(fd, "x", 1, 0); }},
+        {"sync", {"write o.dat 0 y", "sync o.dat"},
+         [](int fd, const std::string&) {
+             const int e = fileio::write_at(fd, "y", 1, 0);
+             return e ? e : fileio::sync(fd);
+         }},
+        {"cut", {"cut o.dat 0"}, [](int fd, const std::string&) { return fileio::truncate(fd, 0); }},
+        {"create", {"create n.dat"},
+         [](int, const std::string& dir) {
+             const int fd = fileio::create_file(dir + "/n.dat", O_RDWR, 0644);
+             if (fd < 0) return errno;
+             ::close(fd);
+             return 0;
+         }},
+        {"rename", {"rename o.dat r.dat", "sync folder"},
+         [](int, const std::string& dir) {
+             return fileio::rename_file(dir + "/o.dat", dir + "/r.dat");
+         }},
+        {"remove", {"remove o.dat"},
+         [](int, const std::string& dir) { return fileio::remove_file(dir + "/o.dat"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        zel_test::TempDir dir("zel-file-sync");
+        std::vector<int> fds;
+        for (const char* name : {"a.dat", "m.dat", "o.dat"}) {
+            const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            fds.push_back(fd);
+            ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
+        }
+        ASSERT_EQ(fileio::sync(fds[2]), 0);
+        std::vector<std::string> seen;
+        g_seen_events = &seen;
+        fileio::watch_files(&note_event);
+        fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4, {fds[1]});
+        EXPECT_EQ(c.make(fds[2], dir.path()), 0);
+        const fileio::CommitOutcome out = fileio::finish_commit();
+        fileio::watch_files(nullptr);
+        g_seen_events = nullptr;
+        EXPECT_EQ(out.error(), 0);
+        std::vector<std::string> want = {"sync a.dat +", "sync m.dat", "write m.dat 4 M",
+                                         "sync m.dat"};
+        want.insert(want.end(), c.told.begin(), c.told.end());
+        EXPECT_EQ(seen, want);
+        for (int fd : fds) ::close(fd);
+    }
+}
+
+// A commit whose forcing fails writes no mark, and nothing else reaches a file until it is
+// finished: each change gives the commit's error. Finished, the files are open again.
+TEST(Save4FileSync, AFailedCommitLetsNoChangeThroughUntilItIsFinished) {
+    zel_test::TempDir dir("zel-file-sync");
+    std::vector<int> fds;
+    for (const char* name : {"a.dat", "m.dat", "o.dat"}) {
+        const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
+    }
+    fileio::inject_fault({fileio::Fault::Kind::FailSync, 1, "a.dat"});
+    fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4, {fds[1]});
+    EXPECT_EQ(fileio::write_at(fds[2], "x", 1, 1), EIO);
+    EXPECT_EQ(fileio::sync(fds[2]), EIO);
+    EXPECT_EQ(fileio::create_file(dir.path() + "/n.dat", O_RDWR, 0644), -1);
+    EXPECT_EQ(fileio::remove_file(dir.path() + "/o.dat"), EIO);
+    const fileio::CommitOutcome out = fileio::finish_commit();
+    fileio::clear_fault();
+    EXPECT_EQ(out.forced, (std::vector<int>{EIO, 0}));
+    EXPECT_EQ(out.error(), EIO);
+    uint64_t size = 0;
+    ASSERT_EQ(fileio::size(fds[1], &size), 0);
+    EXPECT_EQ(size, 1u);  // no mark
+    ASSERT_EQ(fileio::size(fds[2], &size), 0);
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(::access((dir.path() + "/n.dat").c_str(), F_OK), -1);
+    EXPECT_EQ(fileio::write_at(fds[2], "x", 1, 1), 0);
+    EXPECT_EQ(fileio::finish_commit().error(), 0);  // none in flight
+    for (int fd : fds) ::close(fd);
+}
+
 // A child forked after its parent forced files together forces files together too: the threads
 // the parent forces with are not in the child.
 TEST(Save4FileSync, AForkedChildForcesFilesTogether) {
