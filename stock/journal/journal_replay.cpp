@@ -645,7 +645,13 @@ void commit_applying(const Value& cPrzeds) {
         }
         finish_journal_commit();
     } catch (...) {
-        // The commit failed: nothing applied reaches the masters.
+        // The commit failed (or what was applied could not be dropped while it was in flight):
+        // it is finished, and nothing applied reaches the masters.
+        try {
+            finish_journal_commit();
+        } catch (...) {
+            // Its own error is told by the first finish, or yields to the one on its way.
+        }
         g_early.drop();
         throw;
     }
