@@ -457,8 +457,10 @@ void CdxFile::free_page(uint32_t off) {
 
 void CdxFile::flush() {
     if (dirty_count_ == 0 && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
-        !busy_marked_)
+        !busy_marked_) {
+        mark_owed_ = false;  // a change that changed no page needs no mark
         return;
+    }
     // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
     // written with one call. A page freed stands with no page (its next free page is written).
     std::vector<std::pair<uint32_t, const CdxNode*>> offs;
@@ -552,11 +554,13 @@ void CdxFile::share_image(const CdxNode& from, const CdxNode& to) {
 }
 
 void CdxFile::mark_busy() {
-    if (busy_marked_) return;
-    unsigned char v[4];
-    put32be(v, version_ | kVersionBusy);
-    write_at(v, sizeof v, kHdrVersion);
-    busy_marked_ = true;
+    if (!busy_marked_) {
+        unsigned char v[4];
+        put32be(v, version_ | kVersionBusy);
+        write_at(v, sizeof v, kHdrVersion);
+        busy_marked_ = true;
+    }
+    mark_owed_ = false;
 }
 
 unsigned char* CdxFile::stream_slot(const CdxNode& n) {
@@ -582,7 +586,7 @@ void CdxFile::stream_flush() {
 void CdxFile::abandon() {
     if (write_depth_ > 0) return;
     drop_cache();
-    busy_marked_ = false;
+    busy_marked_ = mark_owed_ = false;
     loaded_ = false;
     ++generation_;
 }
@@ -601,7 +605,7 @@ void CdxFile::mark_stale() {
     }
     unlock_os();
     drop_cache();
-    busy_marked_ = false;
+    busy_marked_ = mark_owed_ = false;
     loaded_ = false;
     ++generation_;
 }
@@ -614,7 +618,7 @@ void CdxFile::write_through() {
 
 void CdxFile::discard() {
     drop_cache();
-    busy_marked_ = false;  // what the file holds now is read again
+    busy_marked_ = mark_owed_ = false;  // what the file holds now is read again
     loaded_ = false;
     ++generation_;
 }

@@ -313,8 +313,18 @@ class CdxFile {
     };
 
     // Under the write lock: marks the file as being changed before anything is written (the
-    // mark goes when the outermost write lock ends).
-    void begin_change() { mark_busy(); }
+    // mark goes when the outermost write lock ends). With `owed` (a change that stays in memory
+    // with the records it follows) the mark is only owed: written by write_owed_mark, or before
+    // the first page the lock's end writes, and not at all when the changes are dropped.
+    void begin_change(bool owed = false) {
+        if (owed && !busy_marked_)
+            mark_owed_ = true;
+        else
+            mark_busy();
+    }
+    void write_owed_mark() {
+        if (mark_owed_) mark_busy();
+    }
     // Drops the changes kept in memory; the file keeps its mark of being changed (and so is
     // rebuilt by its next user).
     void abandon();
@@ -398,6 +408,7 @@ class CdxFile {
     bool optimistic_ = false;  // the current read holds no lock yet
     uint32_t version_ = 0;
     bool busy_marked_ = false;  // the change counter in the file carries kVersionBusy
+    bool mark_owed_ = false;    // begin_change(owed): the mark waits for the first write
     bool interrupted_ = false;
     bool loaded_ = false;
     uint64_t generation_ = 1;

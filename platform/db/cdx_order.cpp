@@ -1092,11 +1092,13 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     old_keys_ready_ = true;
     // In shared use the index stays locked, and marked as being changed, from before the record
     // is written until its keys are in: a station that dies in between leaves the mark, and the
-    // next user rebuilds the index instead of trusting one that lacks the record.
+    // next user rebuilds the index instead of trusting one that lacks the record. Within a run
+    // that holds both the records and the index's pages in memory the mark is owed until the
+    // first of them goes to a file.
     if (!file_->exclusive() && !file_->read_only()) {
         held_.emplace(*file_);
         try {
-            file_->begin_change();
+            file_->begin_change(hold_mark_ && batch_);
         } catch (...) {
             held_.reset();
             throw;

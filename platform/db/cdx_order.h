@@ -226,6 +226,8 @@ class CdxBag : public OrderBag {
     void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;
+    void hold_change_mark(bool on) override { hold_mark_ = on; }
+    void write_change_mark() override { file_->write_owed_mark(); }
     // When a station died while writing the index (CdxFile::interrupted), every order is built
     // again from the table.
     void repair_if_interrupted();
@@ -258,6 +260,7 @@ class CdxBag : public OrderBag {
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch
     int batch_depth_ = 0;
+    bool hold_mark_ = false;  // hold_change_mark: the mark of a change made in the run is owed
     std::vector<std::unique_ptr<CdxOrder>> orders_;
     std::vector<std::unique_ptr<CdxOrder>> retired_;
     // A record's key in one order; `in` false when the record is outside the FOR condition

@@ -137,6 +137,14 @@ class OrderBag {
     // (or drop them, leaving the file marked for rebuilding, when an exception is on its way).
     virtual void begin_batch() {}
     virtual void end_batch() {}
+    // Within such a run, while the table holds its written records in memory too: a bag that
+    // marks its file as being changed before a change's first key (shared use) writes that
+    // mark only when write_change_mark is called, which the table does before the first of
+    // its writes to any of its files (or at the hold's end), or else before the bag's own
+    // first page; a run dropped writes none. Until then the files are as they were, and a
+    // station that dies leaves nothing to repair.
+    virtual void hold_change_mark(bool on) { (void)on; }
+    virtual void write_change_mark() {}
 };
 
 // Opens the structural index of a table (the table-flags byte says it has one; `path` is the

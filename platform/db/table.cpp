@@ -355,9 +355,7 @@ void Table::close() {
         // A run still holding records at the close (it should have ended before): they were
         // written by the flush above, or are lost with the failure.
         held_.clear();
-        hold_ = false;
-        held_count_ = held_base_ = 0;
-        if (!exclusive_ && locks_) locks_->set_before_change(nullptr);
+        stop_holding();
     }
     bags_.clear();
     memo_.reset();
@@ -470,6 +468,7 @@ namespace {
 }  // namespace
 
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
+    write_change_marks();
     ++g_table_file_writes;
     if (int e = fileio::write_at(fd_, buf, n, at)) throw_write_failed(path_, e);
 }
@@ -1052,6 +1051,7 @@ void Table::put(int index, const Value& v) {
             for (auto& b : bags_) b->keep_stored_keys(stored, first);
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
+        write_change_marks();
         uint32_t block = memo_->write(old, v.str());
         encode_memo_block(f, block, raw);
     } else {
@@ -1540,6 +1540,7 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
         t.held_count_ = t.held_base_;
         t.hold_ = true;
         holds_ = true;
+        if (t.batch_ && !t.exclusive_) t.hold_marks(true);
     }
 }
 
@@ -1570,14 +1571,13 @@ void Table::end_hold() {
     if (!hold_) return;
     struct Stop {
         Table& t;
-        ~Stop() {
-            t.hold_ = false;
-            t.held_count_ = t.held_base_ = 0;
-            if (!t.exclusive_ && t.locks_) t.locks_->set_before_change(nullptr);
-        }
+        ~Stop() { t.stop_holding(); }
     } stop{*this};
     if (std::uncaught_exceptions() == 0) {
         write_held();
+        // A change whose record went nowhere yet (none held) is marked before writes follow
+        // the hold's end.
+        write_change_marks();
         return;
     }
     try {
@@ -1585,6 +1585,22 @@ void Table::end_hold() {
     } catch (...) {
         // Already leaving on an exception: what could not be written is dropped (write_held).
     }
+}
+
+void Table::stop_holding() {
+    hold_ = false;
+    held_count_ = held_base_ = 0;
+    if (!exclusive_ && locks_) locks_->set_before_change(nullptr);
+    if (marks_held_) hold_marks(false);
+}
+
+void Table::hold_marks(bool on) {
+    marks_held_ = on;
+    for (auto& b : bags_) b->hold_change_mark(on);
+}
+
+void Table::write_owed_marks() {
+    for (auto& b : bags_) b->write_change_mark();
 }
 
 void Table::WriteBatch::drop() {
@@ -1600,11 +1616,10 @@ void Table::WriteBatch::drop() {
 
 void Table::drop_held() {
     held_.clear();
-    hold_ = false;
-    // The appends held go with them: the count is the file's again.
+    // The appends held go with them: the count is the file's again. The indexes' marks owed
+    // are dropped with their changes (drop_batch).
     if (!exclusive_) count_ = held_base_;
-    held_count_ = held_base_ = 0;
-    if (!exclusive_ && locks_) locks_->set_before_change(nullptr);
+    stop_holding();
     read_afresh();
 }
 

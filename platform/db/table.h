@@ -320,6 +320,17 @@ class Table {
     const char* held_record(uint32_t recno) const;
     void write_held();
     void end_hold();
+    // The hold ends (what it held written or dropped): the write-behind's state is cleared.
+    void stop_holding();
+    // While a run holds both the records and the index files' changes (shared use), the
+    // indexes' marks of a change are owed until the first write to one of the table's files
+    // (OrderBag::hold_change_mark): write_change_marks writes them first.
+    void hold_marks(bool on);
+    void write_change_marks() {
+        if (marks_held_) [[unlikely]]
+            write_owed_marks();
+    }
+    void write_owed_marks();
     // WriteBatch::drop: the held records and the index files' changes dropped.
     void drop_held();
     void drop_batch();
@@ -369,6 +380,7 @@ class Table {
     int area_ = 0;
     bool batch_ = false;  // a WriteBatch holds the index files
     bool hold_ = false;   // a WriteBatch holds the written records
+    bool marks_held_ = false;  // hold_marks: the indexes' marks of a change wait for a write
     // Records written while held, not in the file yet (a KeptRecords without a limit, below),
     // and the record count with the held appends (the file's own count below it until they
     // are written).

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -99,7 +100,14 @@ TEST_F(DriverSave, AFailureAtEveryStepBeforeTheReplayUndoesTheSave) {
 
 // The changes of files and the points of one save, in order: "<kind> <FILE NAME>" and
 // "point <save point>" / "journal <journal point>".
+// The commit's thread tells its files' events while the save's thread goes on.
 std::vector<std::string>* g_events = nullptr;
+std::mutex g_events_mutex;
+
+void note_event(std::string e) {
+    std::lock_guard<std::mutex> g(g_events_mutex);
+    g_events->push_back(std::move(e));
+}
 
 void note_file_event(const platform::fileio::FileEvent& e) {
     using K = platform::fileio::FileEvent::Kind;
@@ -112,7 +120,7 @@ void note_file_event(const platform::fileio::FileEvent& e) {
                        : e.kind == K::Remove   ? "remove"
                        : e.kind == K::Rename   ? "rename"
                                                : "sync folder";
-    g_events->push_back(std::string(kind) + " " + name);
+    note_event(std::string(kind) + " " + name);
 }
 
 // The mark 30 is on the disk before anything of the masters reaches a file: from the save point
@@ -125,11 +133,10 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
     std::vector<std::string> events;
     g_events = &events;
     sales::set_save_point_hook([](std::string_view p) {
-        g_events->push_back("point " + std::string(p));
+        note_event("point " + std::string(p));
         return true;
     });
-    stock::set_journal_point_hook(
-        [](std::string_view p) { g_events->push_back("journal " + std::string(p)); });
+    stock::set_journal_point_hook([](std::string_view p) { note_event("journal " + std::string(p)); });
     platform::fileio::watch_files(&note_file_event);
     EXPECT_TRUE(save());
     platform::fileio::watch_files(nullptr);
@@ -158,6 +165,12 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
                             master),
                   events.end())
             << master;
+    // The items' index is marked as being changed before their records reach the table.
+    const auto item = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.starts_with("write POZYCJE.");
+    });
+    ASSERT_NE(item, events.end());
+    EXPECT_EQ(*item, "write POZYCJE.CDX");
     EXPECT_EQ(on_hand("A"), a - 2);
     EXPECT_EQ(on_hand("B"), b - 1);
 }
@@ -232,25 +245,27 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_EQ(live("pozycje").size(), items + 1);
 }
 
-// A save whose replay does not come leaves the masters' files as the commit found them: what
-// was applied while the mark 30 was forced is dropped, not written when the tables close; the
-// recovery replays the journal.
+// A save whose replay does not come leaves the masters' files as they were before the commit,
+// the indexes unmarked: what was applied while the mark 30 was forced is dropped, not written
+// when the tables close; the recovery replays the journal.
 TEST_F(DriverSave, WhatTheCommitAppliedIsDroppedWhenTheReplayDoesNotCome) {
     begin();
     lines({{"A", 2}});
     const double a = on_hand("A");
     const std::string folder =
         std::filesystem::path(area("naglowek").table().path()).parent_path().string();
-    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> before, at_replay;
     sales::set_save_point_hook([&](std::string_view p) {
+        if (p == "stage 30") before = master_files(folder);
         if (p != "replay") return true;
-        before = master_files(folder);
+        at_replay = master_files(folder);
         return false;
     });
     keys().key(platform::term::K_ENTER);  // the note of the replay left to the recovery
     EXPECT_TRUE(save());
     sales::set_save_point_hook({});
     ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(at_replay == before) << "a master's file changed before the replay";
     EXPECT_TRUE(master_files(folder) == before) << "a master's file changed";
     ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
     EXPECT_FALSE(journal_left());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/file_io.h"
+#include "platform/db/cdx_format.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/io_counts.h"
@@ -21,6 +23,7 @@
 namespace platform::db {
 namespace {
 
+namespace fileio = platform::fileio;
 using testing::Station;
 using testing::TempFolder;
 using testing::kCodedFields;
@@ -217,6 +220,7 @@ TEST_F(SpeedWriteBatch, AWalkAfterHeldAppendsReadsAheadOnlyWhatTheFileHolds) {
 // the table and its rebuilt index are as before the run, ready for the run to be repeated.
 TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
     const std::string path = make_coded_table(dir);
+    const std::string table_bytes = testing::slurp(path), index_bytes = testing::slurp(dir.file("g.cdx"));
     Station other([&](Station& s) {
         int n = areas().open(path, "g");
         WorkArea& w = *areas().area(n);
@@ -232,10 +236,123 @@ TEST_F(SpeedWriteBatch, AStationDyingInsideAHoldingRunLeavesTheTableAsBefore) {
     });
     ASSERT_EQ(other.receive(), "written");
     other.kill_now();
+    // Not a byte of the change reached the files, nor the index's mark of it.
+    EXPECT_TRUE(testing::slurp(path) == table_bytes);
+    EXPECT_TRUE(testing::slurp(dir.file("g.cdx")) == index_bytes);
     int n = areas().open(path, "g");
     WorkArea& w = *areas().area(n);
     EXPECT_EQ(w.table().record_count(), 3u);
     EXPECT_EQ(walk_codes(w, "KOD"), "A1/1 A2/2 A3/3 ");
+    check_coded_tags(w);
+}
+
+// The writes to the coded table's files, in order: "mark" for the index's mark of a change,
+// "index" for its other writes, "table" for the table's.
+std::vector<std::string>* g_writes = nullptr;
+
+void note_write(const fileio::FileEvent& e) {
+    if (e.kind != fileio::FileEvent::Kind::Write || !e.path) return;
+    const std::string name = e.path->substr(e.path->rfind('/') + 1);
+    if (name == "g.dbf") {
+        g_writes->push_back("table");
+    } else if (name == "g.cdx") {
+        const bool mark = e.off == cdx::kHdrVersion && e.n == 4 &&
+                          (static_cast<const unsigned char*>(e.bytes)[0] & 0x80) != 0;
+        g_writes->push_back(mark ? "mark" : "index");
+    }
+}
+
+// A change of keys a shared run holds in memory, with its records, writes nothing while it is
+// held, not even the index's mark of the change; at the run's end the mark goes first, before
+// any record or page of the change, and the index's header (clearing it) last.
+TEST_F(SpeedWriteBatch, AHoldingRunMarksTheIndexBeforeTheFirstOfItsWrites) {
+    struct Case {
+        const char* name;
+        void (*change)(WorkArea& w);
+    };
+    const Case cases[] = {
+        {"a key changed",
+         [](WorkArea& w) {
+             w.go_to(2);
+             w.put(0, Value("Z2"));
+         }},
+        {"a record appended",
+         [](WorkArea& w) {
+             ASSERT_TRUE(w.append_blank(false));
+             w.put(0, Value("B9"));
+         }},
+        {"a record deleted",
+         [](WorkArea& w) {
+             w.go_to(3);
+             w.delete_record();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = make_coded_table(folder);
+        int n = areas().open(path, "g");
+        WorkArea& w = *areas().area(n);
+        ASSERT_TRUE(w.table().lock_file());
+        std::vector<std::string> writes;
+        g_writes = &writes;
+        fileio::watch_files(&note_write);
+        {
+            Table::WriteBatch run(w.table(), true);
+            c.change(w);
+            w.go_to(1);
+            EXPECT_EQ(writes, std::vector<std::string>{});
+        }
+        fileio::watch_files(nullptr);
+        g_writes = nullptr;
+        ASSERT_GE(writes.size(), 3u);
+        EXPECT_EQ(writes.front(), "mark");
+        EXPECT_EQ(std::count(writes.begin(), writes.end(), "mark"), 1);
+        EXPECT_NE(std::find(writes.begin(), writes.end(), "table"), writes.end());
+        EXPECT_EQ(writes.back(), "index");
+        w.table().unlock_all();
+        areas().close_all();
+        n = areas().open(path, "g");
+        WorkArea& again = *areas().area(n);
+        ASSERT_TRUE(again.set_order("KOD"));
+        EXPECT_FALSE(dynamic_cast<CdxOrder&>(*again.order()).bag().file().interrupted());
+        check_coded_tags(again);
+        areas().close_all();
+    }
+}
+
+// A holding run that is dropped leaves the table's and the index's files byte for byte as they
+// were (the index unmarked: its next user trusts it), and the table reads them again.
+TEST_F(SpeedWriteBatch, ADroppedHoldingRunLeavesTheFilesAsTheyWere) {
+    const std::string path = make_coded_table(dir);
+    const std::string table_bytes = testing::slurp(path), index_bytes = testing::slurp(dir.file("g.cdx"));
+    int n = areas().open(path, "g");
+    WorkArea& w = *areas().area(n);
+    ASSERT_TRUE(w.table().lock_file());
+    {
+        Table::WriteBatch run(w.table(), true);
+        w.go_to(1);
+        w.put(0, Value("Z1"));
+        ASSERT_TRUE(w.append_blank(false));
+        w.put(0, Value("C0"));
+        w.go_to(2);
+        w.delete_record();
+        w.go_to(1);
+        run.drop();
+    }
+    EXPECT_TRUE(testing::slurp(path) == table_bytes);
+    EXPECT_TRUE(testing::slurp(dir.file("g.cdx")) == index_bytes);
+    EXPECT_EQ(w.table().record_count(), 3u);
+    EXPECT_EQ(walk_codes(w, "KOD"), "A1/1 A2/2 A3/3 ");
+    EXPECT_EQ(walk_codes(w, "N"), "A1/1 A2/2 A3/3 ");
+    // The next run goes on from the files.
+    {
+        Table::WriteBatch run(w.table(), true);
+        w.go_to(3);
+        w.put(0, Value("A0"));
+    }
+    w.table().unlock_all();
+    EXPECT_EQ(walk_codes(w, "KOD"), "A0/3 A1/1 A2/2 ");
     check_coded_tags(w);
 }
 
