@@ -165,12 +165,14 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
                             master),
                   events.end())
             << master;
-    // The items' index is marked as being changed before their records reach the table.
+    // The items' index is marked as being changed before their records reach the table, and
+    // after the headers are written, as the replay's order has it.
     const auto item = std::find_if(events.begin(), events.end(), [](const std::string& e) {
         return e.starts_with("write POZYCJE.");
     });
     ASSERT_NE(item, events.end());
     EXPECT_EQ(*item, "write POZYCJE.CDX");
+    EXPECT_LT(at("write NAGLOWEK.DBF"), static_cast<size_t>(item - events.begin()));
     EXPECT_EQ(on_hand("A"), a - 2);
     EXPECT_EQ(on_hand("B"), b - 1);
 }
