@@ -466,7 +466,7 @@ bool analiza_stanow(LotContext& c) {
         skl = &open_area("SKLADNIK");
         pierwszy_ok = true;
     } else {
-        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag)))) {
+        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag, przeds, zaklad)))) {
             komnotznal(c._mater, c._mag);
             return false;
         }
