@@ -107,7 +107,15 @@ void KeepArea::restore() {
                 o->set_scope(0, top_);
                 o->set_scope(1, bottom_);
             }
-        if (what_ & kRecord) w->go_to(eof_ ? w->table().record_count() + 1 : recno_);
+        if (what_ & kRecord) {
+            const bool there = (what_ & kRecordUnlessThere) && !eof_ && w->recno() == recno_ &&
+                               !w->eof() && !w->bof() && w->relations().empty() &&
+                               w->table().exclusive() && !w->table().dirty();
+            if (there)
+                w->set_found(false);
+            else
+                w->go_to(eof_ ? w->table().record_count() + 1 : recno_);
+        }
     }
     if (what_ & kSelection) areas().select_area(selected_);
 }

@@ -50,6 +50,10 @@ class KeepArea {
         kOrder = 2,
         kRecord = 4,
         kScopes = 8,
+        // With kRecord: an area of a table this station holds alone that still stands on the
+        // record, with no change pending and no relation to follow, is left standing there
+        // (standing on the record again would only have it read again).
+        kRecordUnlessThere = 16,
         kOrderRecord = kOrder | kRecord,
         kAll = kSelection | kOrder | kRecord | kScopes
     };

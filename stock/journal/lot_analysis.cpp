@@ -86,13 +86,14 @@ void set_share_tax(LotContext& c, double quantity) {
     c._kw = e_round(value * rate(c) / 100, 2);
 }
 
-// Puts back the selected area, STAN_MAG's order and record and TYMCZAS's record.
+// Puts back the selected area, STAN_MAG's order and record and TYMCZAS's record (the line the
+// analysis began on, mostly still stood on: then not read again).
 class AnalysisState {
   public:
     AnalysisState()
         : selected_(db::areas().current_area()),
           stan_(&stan_mag(), db::KeepArea::kOrderRecord),
-          tym_(&tymczas(), db::KeepArea::kRecord) {}
+          tym_(&tymczas(), db::KeepArea::kRecord | db::KeepArea::kRecordUnlessThere) {}
     ~AnalysisState() { db::areas().select_area(selected_); }
 
   private:
@@ -465,7 +466,7 @@ bool analiza_stanow(LotContext& c) {
         skl = &open_area("SKLADNIK");
         pierwszy_ok = true;
     } else {
-        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag)))) {
+        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag, przeds, zaklad)))) {
             komnotznal(c._mater, c._mag);
             return false;
         }

@@ -51,8 +51,11 @@ bool price_history();
 std::string card_key(std::string_view material, double cena, int magazyn);
 // the analytic record of a goods item, price and warehouse in order 2;
 std::string analytic_key(std::string_view material, double cena, int magazyn);
-// the first record of a kind of a goods item and warehouse in order 4.
+// the first record of a kind of a goods item and warehouse in order 4;
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn);
+// the same of the enterprise and branch given (as the save read them).
+std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn,
+                         std::string_view przeds, std::string_view zaklad);
 
 // ZROB_APPE(_mm, _cc, _mg, _czy_synt, _z_odbl, czy_zap_rec): appends a card (_czy_synt) or an
 // analytic record for the goods item, price and warehouse, copying the goods data from the

@@ -24,6 +24,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
+#include "stock/journal/journal_internal.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 
@@ -196,18 +197,18 @@ bool price_history() {
 
 namespace {
 
-// A seek key of the goods register built in one piece: the branch, the kind, the goods code
-// padded (or cut) to its 13 characters and the parts after it, put into the collation form at
-// once.
-std::string goods_key(std::string_view filt, std::string_view material,
-                      std::initializer_list<std::string_view> after) {
-    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+// A seek key of the goods register built in one piece: the enterprise and branch, the kind,
+// the goods code padded (or cut) to its 13 characters, the price text (if any) and the
+// warehouse, put into the collation form at once.
+std::string goods_key(std::string_view przeds, std::string_view zaklad, std::string_view filt,
+                      std::string_view material, std::string_view price, int magazyn) {
     std::string plain;
-    plain.reserve(przeds.size() + zaklad.size() + filt.size() + 13 + 16);
+    plain.reserve(przeds.size() + zaklad.size() + filt.size() + 13 + price.size() + 3);
     plain.append(przeds).append(zaklad).append(filt);
     plain.append(material.substr(0, std::min<size_t>(material.size(), 13)));
     plain.append(13 - std::min<size_t>(material.size(), 13), ' ');
-    for (std::string_view part : after) plain.append(part);
+    plain.append(price);
+    append_warehouse(plain, magazyn);
     text::pl_in_place(plain);
     return plain;
 }
@@ -218,16 +219,22 @@ std::string card_key(std::string_view material, double cena, int magazyn) {
     // With price history every card has the price 0, its text worked out once.
     static const std::string zero = str(0.0, 13, 2);
     const bool history = price_history();
-    return goods_key(kCardFilt, material,
-                     {history ? zero : str(cena, 13, 2), str(magazyn, 3, 0)});
+    return goods_key(suite::przeds(), suite::zaklad(), kCardFilt, material,
+                     history ? zero : str(cena, 13, 2), magazyn);
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
-    return goods_key(kAnalyticFilt, material, {str(cena, 13, 2), str(magazyn, 3, 0)});
+    return goods_key(suite::przeds(), suite::zaklad(), kAnalyticFilt, material,
+                     str(cena, 13, 2), magazyn);
 }
 
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn) {
-    return goods_key(filt, material, {str(magazyn, 3, 0)});
+    return goods_key(suite::przeds(), suite::zaklad(), filt, material, {}, magazyn);
+}
+
+std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn,
+                         std::string_view przeds, std::string_view zaklad) {
+    return goods_key(przeds, zaklad, filt, material, {}, magazyn);
 }
 
 bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _z_odbl,

@@ -442,6 +442,53 @@ TEST_F(StockEngine, JournalLotMadeFromTheCardIsFoundAgainInTheSameSave) {
     stock::zamk_all1(Value(true), Value(true));
 }
 
+// Whether the journal holds lot copies of a goods item and warehouse, asked as copies are
+// made: a copy is seen while it is the journal's last record and after others follow it, a
+// card's copy is no lot's, and a new journal holds none of the old one's.
+TEST_F(StockEngine, JournalLotCopiesAreSeenAsTheyAreMadeAndNotInTheNextJournal) {
+    card("A", 1, 0, 10);
+    card("B", 1, 0, 10);
+    card("B", 2, 0, 10);
+    lot("A", 1, 1.0, 3, 1);
+    lot("B", 1, 1.0, 3, 1);
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    platform::db::WorkArea& j = area("TRANMAG");
+    struct Case {
+        const char* mat;
+        int mag;
+        bool held;
+    };
+    const auto expect = [&](std::initializer_list<Case> cases, const char* when) {
+        for (const Case& c : cases) {
+            const uint32_t at = j.recno();
+            EXPECT_EQ(stock::journal_has_lots(c.mat, c.mag), c.held)
+                << when << ": " << c.mat << " " << c.mag;
+            EXPECT_EQ(j.recno(), at) << when;
+        }
+    };
+    expect({{"A", 1, false}, {"B", 1, false}}, "empty journal");
+    // A card's copy, the last record, then a lot made from a card.
+    ASSERT_TRUE(stock::dajtrstmg1("B", 2, 0));
+    expect({{"B", 2, false}, {"A", 1, false}}, "card copy");
+    ASSERT_TRUE(stock::dajtrstmg0("A", 1, 2.5));
+    expect({{"A", 1, true}, {"B", 1, false}, {"A", 2, false}}, "lot copy last");
+    // A lot's own copy after it.
+    ASSERT_TRUE(stock::dajtrstmg0("B", 1, 1.0, false));
+    expect({{"A", 1, true}, {"B", 1, true}, {"B", 2, false}}, "two lot copies");
+    stock::zamk_all1(Value(true), Value(true));
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    platform::db::WorkArea& k = area("TRANMAG");
+    EXPECT_FALSE(stock::journal_has_lots("A", 1));
+    EXPECT_FALSE(stock::journal_has_lots("B", 1));
+    ASSERT_TRUE(stock::dajtrstmg0("B", 1, 1.0, false));
+    EXPECT_TRUE(stock::journal_has_lots("B", 1));
+    EXPECT_FALSE(stock::journal_has_lots("A", 1));
+    EXPECT_EQ(k.table().record_count(), 1u);
+    stock::zamk_all1(Value(true), Value(true));
+}
+
 TEST_F(StockEngine, CardOfANewPriceIsRefusedWithoutAnyCard) {
     card_mode(true);
     ASSERT_TRUE(lock_masters());
@@ -520,6 +567,55 @@ TEST_F(LotAnalysisEdges, ACardNumberGivenThatIsNotTheItemsCardIsLookedUpAgain) {
         db::_db_unlock(2);
         EXPECT_EQ(items(n), (std::vector<std::string>{"A 1/1 1.00 1"}));
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{10.0 - n, 3}));
+    }
+}
+
+// The work table stands on the analysed line afterwards, with its fields as written, whether
+// the analysis left it there (its change written or still pending) or went over the old
+// shares of an edited line, merging one or giving back to its lot.
+TEST_F(LotAnalysisEdges, TheWorkTableStandsOnTheLineAfterTheAnalysis) {
+    card("A", 1, 0, 10);
+    lot("A", 1, 1.0, 1, 1);
+    lot("A", 1, 2.0, 9, 2);
+    struct Case {
+        bool editing;
+        bool written;
+        double change;  // of the line's quantity (a decrease gives back to the old share's lot)
+    };
+    int n = 0;
+    for (const Case& k : {Case{false, true, 2}, Case{false, false, 2}, Case{true, true, 2},
+                          Case{true, false, 2}, Case{true, true, -2}, Case{true, false, -2}}) {
+        SCOPED_TRACE(::testing::Message() << "editing " << k.editing << " written " << k.written
+                                          << " change " << k.change);
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        db::WorkArea& t = area("tymczas");
+        t.set_order(0);
+        if (k.editing) old_share("A", 1.0, 3, "    1");
+        const std::string odn = platform::str(++n, 6);
+        const double old = k.editing ? 3 : 0;
+        add_line(odn, 1, {"A", old + k.change, old, 0, 1, "    1"});
+        // Another line after it, for the skip below.
+        add("tymczas", {{"material", Value("Z")}});
+        t.go_to(t.table().record_count() - 1);
+        if (!k.written) put(t, "old_cena", Value(0.5));
+        const uint32_t line = t.recno();
+        stock::LotContext c = context("rozchod", k.change, k.editing);
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        EXPECT_EQ(t.recno(), line);
+        EXPECT_FALSE(t.eof());
+        EXPECT_FALSE(t.found());
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "A");
+        EXPECT_EQ(db::field_num(t, "ilosc"), old + k.change);
+        EXPECT_EQ(db::field_num(t, "old_cena"), k.written ? 0 : 0.5);
+        t.skip(1);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "Z");
+        stock::zamk_all1(Value(true), Value(true));
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            t.delete_record();
+        }
+        t.table().flush_record();
     }
 }
 
