@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,6 +72,14 @@ std::pair<double, double> cpu_ms() {
     return {ms(u.ru_utime), ms(u.ru_stime)};
 }
 
+// The calling thread's processor time so far, user code and kernel together (ms): what of a
+// stretch's wall time the save's own thread ran, the rest being its waits.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Where a save's time goes: the stretch up to each point of the journal's work (a journal
 // created, a stage mark, a master record applied, a master forced, a journal erased) is
 // charged to that point, the master records of one table together. Reading the processor
@@ -79,7 +88,7 @@ std::pair<double, double> cpu_ms() {
 // with the master's forcing that follows them.
 struct Parts {
     struct Sum {
-        double wall = 0, user = 0, kernel = 0;
+        double wall = 0, user = 0, kernel = 0, own = 0;
         uint64_t file_reads = 0, file_writes = 0, syncs = 0;
         int order = 0;
         bool cpu = false;
@@ -87,7 +96,7 @@ struct Parts {
     std::map<std::string, Sum> sums;
     std::string last_point;  // the point last charged, and its entry
     Sum* last = nullptr;
-    double wall0 = 0, user0 = 0, kernel0 = 0;
+    double wall0 = 0, user0 = 0, kernel0 = 0, own0 = 0;
     uint64_t reads0 = 0, writes0 = 0, syncs0 = 0;
 
     static double now_ms() {
@@ -98,6 +107,7 @@ struct Parts {
         last = nullptr;
         wall0 = now_ms();
         std::tie(user0, kernel0) = cpu_ms();
+        own0 = thread_cpu_ms();
         reads0 = db::table_file_reads();
         writes0 = db::table_file_writes();
         syncs0 = platform::fileio::syncs_done();
@@ -129,11 +139,14 @@ struct Parts {
         s.wall += wall - wall0;
         if (with_cpu) {
             const auto [user, kernel] = cpu_ms();
+            const double own = thread_cpu_ms();
             s.cpu = true;
             s.user += user - user0;
             s.kernel += kernel - kernel0;
+            s.own += own - own0;
             user0 = user;
             kernel0 = kernel;
+            own0 = own;
         }
         s.file_reads += reads - reads0;
         s.file_writes += writes - writes0;
@@ -150,21 +163,29 @@ struct Parts {
         std::sort(rows.begin(), rows.end());
         const double d = static_cast<double>(docs);
         std::printf("\nWhere a save's time goes, per document (stretch ending at the point;\n"
-                    "the processor time of applied records is in the forcing after them):\n");
-        std::printf("  %-26s %9s %9s %9s %8s %8s %6s\n", "part", "wall ms", "user ms", "kernel ms",
-                    "reads", "writes", "syncs");
+                    "the processor time of applied records is in the forcing after them; user\n"
+                    "and kernel: the process's, with its forcing threads; thread: the save's own\n"
+                    "thread, the rest of its wall time spent waiting):\n");
+        std::printf("  %-26s %9s %9s %9s %9s %8s %8s %6s\n", "part", "wall ms", "user ms",
+                    "kernel ms", "thread ms", "reads", "writes", "syncs");
+        double thread = 0, wall = 0;
         for (const auto& [o, e] : rows) {
-            char user[16] = "        -", kernel[16] = "        -";
+            char user[16] = "        -", kernel[16] = "        -", own[16] = "        -";
             if (e->second.cpu) {
                 std::snprintf(user, sizeof user, "%9.2f", e->second.user / d);
                 std::snprintf(kernel, sizeof kernel, "%9.2f", e->second.kernel / d);
+                std::snprintf(own, sizeof own, "%9.2f", e->second.own / d);
             }
-            std::printf("  %-26s %9.2f %9s %9s %8.0f %8.0f %6.1f\n", e->first.c_str(),
-                        e->second.wall / d, user, kernel,
+            thread += e->second.own / d;
+            wall += e->second.wall / d;
+            std::printf("  %-26s %9.2f %9s %9s %9s %8.0f %8.0f %6.1f\n", e->first.c_str(),
+                        e->second.wall / d, user, kernel, own,
                         static_cast<double>(e->second.file_reads) / d,
                         static_cast<double>(e->second.file_writes) / d,
                         static_cast<double>(e->second.syncs) / d);
         }
+        std::printf("  %-26s %9.2f %9s %9s %9.2f   (the save's thread waited %.2f ms)\n",
+                    "the whole save", wall, "", "", thread, wall - thread);
     }
 };
 Parts g_parts;
