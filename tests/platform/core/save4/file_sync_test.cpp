@@ -294,6 +294,17 @@ TEST(Save4FileSync, FilesForcedTogetherAreEachForcedOnceAndToldInOrder) {
     ::close(pipe_ends[1]);
 }
 
+// The files of a commit's tests, each holding one byte: a.dat and m.dat forced by the commit
+// (its mark goes into m.dat), o.dat for the change made meanwhile.
+void make_commit_files(const std::string& dir, std::vector<int>& fds) {
+    for (const char* name : {"a.dat", "m.dat", "o.dat"}) {
+        const int fd = fileio::create_file(dir + "/" + name, O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
+    }
+}
+
 // A commit forces its files together, then writes and forces its mark; a change of another
 // file made while it is in flight waits for the mark's forcing, whatever the change.
 TEST(Save4FileSync, AChangeMadeWhileACommitIsInFlightComesAfterTheMarkIsForced) {
@@ -329,12 +340,7 @@ TEST(Save4FileSync, AChangeMadeWhileACommitIsInFlightComesAfterTheMarkIsForced) 
         SCOPED_TRACE(c.name);
         zel_test::TempDir dir("zel-file-sync");
         std::vector<int> fds;
-        for (const char* name : {"a.dat", "m.dat", "o.dat"}) {
-            const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
-            ASSERT_GE(fd, 0);
-            fds.push_back(fd);
-            ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(make_commit_files(dir.path(), fds));
         ASSERT_EQ(fileio::sync(fds[2]), 0);
         std::vector<std::string> seen;
         g_seen_events = &seen;
@@ -358,12 +364,7 @@ TEST(Save4FileSync, AChangeMadeWhileACommitIsInFlightComesAfterTheMarkIsForced) 
 TEST(Save4FileSync, AFailedCommitLetsNoChangeThroughUntilItIsFinished) {
     zel_test::TempDir dir("zel-file-sync");
     std::vector<int> fds;
-    for (const char* name : {"a.dat", "m.dat", "o.dat"}) {
-        const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        fds.push_back(fd);
-        ASSERT_EQ(fileio::write_at(fd, "w", 1, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(make_commit_files(dir.path(), fds));
     fileio::inject_fault({fileio::Fault::Kind::FailSync, 1, "a.dat"});
     fileio::start_commit({fds[0], fds[1]}, fds[1], "M", 4, {fds[1]});
     EXPECT_EQ(fileio::write_at(fds[2], "x", 1, 1), EIO);
