@@ -297,6 +297,25 @@ std::atomic<int> g_backs_waiting{0};
 // there is nothing to force. They also start the write-back of files for the caller, forcings
 // first when both wait. A forked child starts a crew of its own (the parent's threads are
 // not in it); the old one is kept reachable and never touched.
+// While it lives, the calling thread blocks every signal, so that the threads it makes start
+// with them blocked (a thread starts with the mask of the thread that makes it): a signal meant
+// for the program (a key, a resized terminal, an end) goes to a thread of the program's own,
+// where its handlers expect it.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
 class SyncCrew {
   public:
     static SyncCrew& mine() {
@@ -380,14 +399,10 @@ class SyncCrew {
         if (--b.left == 0) b.done_cv.notify_all();
     }
 
-    // Under m_. The threads block every signal (they start with the mask of the thread that
-    // makes them): a signal meant for the program (a key, a resized terminal, an end) goes to a
-    // thread of the program's own, where its handlers expect it.
+    // Under m_. The threads block every signal.
     void grow(size_t wanted) {
         if (threads_ >= std::min(wanted, kMaxThreads)) return;
-        sigset_t all, before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before);
+        SignalsBlocked blocked;
         while (threads_ < std::min(wanted, kMaxThreads)) {
             try {
                 std::thread([this] { work(); }).detach();
@@ -396,7 +411,6 @@ class SyncCrew {
             }
             ++threads_;
         }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     void work() {
@@ -807,22 +821,20 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
         c.thrown = nullptr;
     }
     g_commit_held.store(true, std::memory_order_release);
-    // The thread blocks every signal, as the forcing crew's do (a signal meant for the program
-    // goes to a thread of its own).
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        c.thread = std::thread([&c, forced, mark_fd, mark, mark_off, mark_forced] {
-            run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the commit is made here, the caller waiting for it.
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
-        return;
+    // The thread blocks every signal, as the forcing crew's do.
+    bool made = false;
+    {
+        SignalsBlocked blocked;
+        try {
+            c.thread = std::thread([&c, forced, mark_fd, mark, mark_off, mark_forced] {
+                run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+            });
+            made = true;
+        } catch (const std::system_error&) {
+        }
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // No thread to be had: the commit is made here, the caller waiting for it.
+    if (!made) run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
 }
 
 CommitOutcome finish_commit() {
