@@ -666,7 +666,7 @@ void CdxFile::WriteLock::take() {
 }
 
 void CdxFile::WriteLock::release() {
-    if (std::uncaught_exceptions() > uncaught_) {
+    if (dropping_ || std::uncaught_exceptions() > uncaught_) {
         f_.discard();
         f_.unlock_os();
         return;

@@ -304,12 +304,16 @@ class CdxFile {
         }
         WriteLock(const WriteLock&) = delete;
         WriteLock& operator=(const WriteLock&) = delete;
+        // The outermost lock's end drops the changes kept in memory instead of writing them, as
+        // when an exception is on its way.
+        void drop() { dropping_ = true; }
 
       private:
         void take();
         void release();
         CdxFile& f_;
         int uncaught_;
+        bool dropping_ = false;
     };
 
     // Under the write lock: marks the file as being changed before anything is written (the

@@ -1346,6 +1346,12 @@ void CdxBag::end_batch() {
     batch_.reset();  // writes the pages (or drops them while an exception is on its way)
 }
 
+void CdxBag::drop_batch() {
+    if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+    if (batch_) batch_->drop();
+    batch_.reset();
+}
+
 namespace {
 // Tables open their structural compound index through this engine.
 const bool structural_opener_installed = [] {

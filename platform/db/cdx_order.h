@@ -226,6 +226,7 @@ class CdxBag : public OrderBag {
     void start_write_back() override;
     void begin_batch() override;
     void end_batch() override;
+    void drop_batch() override;
     void hold_change_mark(bool on) override { hold_mark_ = on; }
     void write_change_mark() override { file_->write_owed_mark(); }
     // When a station died while writing the index (CdxFile::interrupted), every order is built

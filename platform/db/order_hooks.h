@@ -137,6 +137,8 @@ class OrderBag {
     // (or drop them, leaving the file marked for rebuilding, when an exception is on its way).
     virtual void begin_batch() {}
     virtual void end_batch() {}
+    // Ends the run as end_batch does on an exception's way: its changes dropped.
+    virtual void drop_batch() { end_batch(); }
     // Within such a run, while the table holds its written records in memory too: a bag that
     // marks its file as being changed before a change's first key (shared use) writes that
     // mark only when write_change_mark is called, which the table does before the first of

@@ -1625,15 +1625,13 @@ void Table::drop_held() {
 
 void Table::drop_batch() {
     // The index files drop the run's changes as they do when an exception ends the run (and
-    // read their files afresh).
-    struct Dropped {};
-    try {
-        struct End {
-            Table& t;
-            ~End() { t.end_batch(); }
-        } end{*this};
-        throw Dropped{};
-    } catch (const Dropped&) {
+    // read their files afresh); an error of one on the way is not told, as on that way.
+    batch_ = false;
+    for (auto& b : bags_) {
+        try {
+            b->drop_batch();
+        } catch (...) {
+        }
     }
     for (auto& b : bags_) b->abandon();
 }

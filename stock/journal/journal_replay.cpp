@@ -581,10 +581,11 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
             send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
             if (!run.ok) return false;
         }
-        for (const ReplayStep* step : {&kSteps[2], &kSteps[1]})
-            if (!early && !wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
-                                     &description))
-                return false;
+        if (!early)
+            for (const ReplayStep* step : {&kSteps[2], &kSteps[1]})
+                if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
+                               &description))
+                    return false;
         // All three are forced at the same time before the first mark, with the headers'
         // description datum; each table's own forcing before its mark then finds nothing left
         // to force. Forced earlier than its mark, never later: a recovery finds what it found
