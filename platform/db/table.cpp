@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -266,23 +267,29 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
             throw FileError(new_companion(path, ext), "memo file of the table is missing",
                             expr::EG_OPEN);
     }
+    t->open_rest(options, mk, mp);
+    return t;
+}
+
+// What an open does once the table file is open, locked and its header known: the memo file
+// (mk, at mp), the phantom record and the structural index.
+void Table::open_rest(const OpenOptions& options, MemoKind mk, const std::string& mp) {
     if (mk != MemoKind::None)
-        t->memo_ = MemoFile::open(mp, mk, !options.read_only, !options.exclusive);
+        memo_ = MemoFile::open(mp, mk, !options.read_only, !options.exclusive);
 
-    t->blank_ = blank_record(t->h_);
-    t->stand_on_phantom();
+    blank_ = blank_record(h_);
+    stand_on_phantom();
 
-    if ((t->h_.table_flags & kFlagStructuralIndex) && opener_ref()) {
-        std::string ip = found_companion(path, kIndexExtension);
+    if ((h_.table_flags & kFlagStructuralIndex) && opener_ref()) {
+        std::string ip = found_companion(path_, kIndexExtension);
         if (!ip.empty()) {
-            t->attach(opener_ref()(*t, ip));
+            attach(opener_ref()(*this, ip));
         } else if (!options.read_only) {
             // Writing without the index would leave it behind the table for other programs.
-            throw FileError(companion(path, kIndexExtension),
+            throw FileError(companion(path_, kIndexExtension),
                             "structural index of the table is missing", expr::EG_OPEN);
         }
     }
-    return t;
 }
 
 bool table_in_use(const std::string& path) {
@@ -293,8 +300,29 @@ bool table_in_use(const std::string& path) {
     return busy;
 }
 
-void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
-                   const CreateOptions& options) {
+// The files of a new table (see create), the table file left open: its descriptor, the header
+// as an open would read it from the bytes written, and the memo file made (kind and path).
+struct Table::Made {
+    int fd = -1;
+    struct stat st {};  // the file's status, taken when the descriptor stays open
+    Header header;
+    MemoKind memo_kind = MemoKind::None;
+    std::string memo_path;
+
+    Made() = default;
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    ~Made() {
+        // A descriptor whose identity was kept is closed where the identity is forgotten.
+        if (fd >= 0 && st.st_ino != 0)
+            fileio::close_file(fd);
+        else if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+void Table::make_files(const std::string& path, const std::vector<FieldDef>& fields,
+                       const CreateOptions& options, bool kept_open, Made& m) {
     bool memo = false;
     for (const FieldDef& f : fields)
         if (f.type == 'M' || f.type == 'm') memo = true;
@@ -316,20 +344,63 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
     if (fd < 0)
         throw FileError(path, std::string("cannot create the table: ") + std::strerror(errno),
                         expr::EG_CREATE);
+    m.fd = fd;
+    if (kept_open) {
+        // The descriptor stays the table's: its writes need not ask the system which file it is.
+        if (fstat(fd, &m.st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
+        fileio::keep_identity(fd, &m.st);
+    }
     std::string bytes = encode_header(h);
     bytes.push_back(kEndOfFile);
-    bool ok = fileio::write_at(fd, bytes.data(), bytes.size(), 0) == 0;
-    ::close(fd);
-    if (!ok) throw FileError(path, "cannot write the table header", expr::EG_CREATE);
+    if (fileio::write_at(fd, bytes.data(), bytes.size(), 0) != 0)
+        throw FileError(path, "cannot write the table header", expr::EG_CREATE);
+    // Read back, these bytes are all the file holds.
+    m.header = parse_header(bytes, bytes.size(), path);
     const auto companion_made = [&](std::string_view ext) {
         return options.companions_as_named ? new_companion(path, ext) : companion(path, ext);
     };
     if (memo) {
-        MemoKind mk = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
-        MemoFile::create(companion_made(mk == MemoKind::Fpt ? ".fpt" : ".dbt"), mk,
-                         options.memo_block_size);
+        m.memo_kind = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
+        m.memo_path = companion_made(m.memo_kind == MemoKind::Fpt ? ".fpt" : ".dbt");
+        MemoFile::create(m.memo_path, m.memo_kind, options.memo_block_size);
     }
     if (options.structural_index) CdxFile::create(companion_made(kIndexExtension));
+}
+
+void Table::create(const std::string& path, const std::vector<FieldDef>& fields,
+                   const CreateOptions& options) {
+    Made m;
+    make_files(path, fields, options, false, m);
+}
+
+std::unique_ptr<Table> Table::create_exclusive(const std::string& path,
+                                               const std::vector<FieldDef>& fields,
+                                               const CreateOptions& options) {
+    Made m;
+    make_files(path, fields, options, true, m);
+    // Opened from what was made: the descriptor that wrote it, the header written and the memo
+    // file made, with the locks an open takes (another station meets the same ones).
+    const struct stat& st = m.st;
+    std::unique_ptr<Table> t(new Table());
+    t->path_ = path;
+    t->exclusive_ = true;
+    t->fd_ = std::exchange(m.fd, -1);
+    t->h_ = std::move(m.header);
+    t->index_names();
+    t->count_ = t->h_.record_count;
+    t->locks_ = TableLocks::of(path, t->fd_, true, &st);
+    if (!t->locks_->lock_open_mode(true)) throw_in_use(path, true);
+    t->open_mode_taken_ = true;
+    // Replaced under our hands before the lock (see open_attempt): the file now of that name is
+    // opened as any other.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+        t.reset();
+        return open(path, {.exclusive = true});
+    }
+    t->open_rest({.exclusive = true}, m.memo_kind, m.memo_path);
+    return t;
 }
 
 Table::~Table() {

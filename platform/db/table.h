@@ -74,6 +74,11 @@ class Table {
     // old one unless another station has that one open.
     static void create(const std::string& path, const std::vector<FieldDef>& fields,
                        const CreateOptions& options = {});
+    // Creates the table as create does and opens it exclusively, as open would, from what was
+    // made (nothing read back, no companion looked for).
+    static std::unique_ptr<Table> create_exclusive(const std::string& path,
+                                                   const std::vector<FieldDef>& fields,
+                                                   const CreateOptions& options = {});
 
     ~Table();
     Table(const Table&) = delete;
@@ -278,6 +283,13 @@ class Table {
     void read_header(const struct ::stat* known = nullptr);
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
+    void open_rest(const OpenOptions& options, MemoKind mk, const std::string& mp);
+    // The files of a new table, the table file still open (see make_files).
+    struct Made;
+    // Makes the files into m; kept_open: the descriptor's identity kept for the table that
+    // takes it.
+    static void make_files(const std::string& path, const std::vector<FieldDef>& fields,
+                           const CreateOptions& options, bool kept_open, Made& m);
     void load(uint32_t recno);
     // Record recno as stored: held, else read from the file (through the view where there is
     // one); false when the file ends before the record does.

@@ -393,6 +393,18 @@ int WorkAreas::highest_used() const {
 
 int WorkAreas::open(const std::string& path, std::string_view alias, const OpenOptions& options,
                     int area, bool select) {
+    return place(path, alias, area, select, [&] { return Table::open(path, options); });
+}
+
+int WorkAreas::create_open(const std::string& path, const std::vector<FieldDef>& fields,
+                           const CreateOptions& create, std::string_view alias, int area,
+                           bool select) {
+    return place(path, alias, area, select,
+                 [&] { return Table::create_exclusive(path, fields, create); });
+}
+
+int WorkAreas::place(const std::string& path, std::string_view alias, int area, bool select,
+                     const std::function<std::unique_ptr<Table>()>& opened) {
     std::string a = alias.empty() ? default_alias(path) : upper_ascii(trim(alias));
     if (!valid_alias(a))
         throw RuntimeError("DBUSEAREA", "invalid alias \"" + a + "\"", expr::EG_BADALIAS);
@@ -401,7 +413,7 @@ int WorkAreas::open(const std::string& path, std::string_view alias, const OpenO
     int target = area == 0 ? lowest_free() : area;
     if (WorkArea* other = find(a); other && other->number() != target)
         throw RuntimeError("DBUSEAREA", "alias " + a + " already in use", expr::EG_DUPALIAS);
-    std::unique_ptr<Table> t = Table::open(path, options);
+    std::unique_ptr<Table> t = opened();
     close(target);
     if (static_cast<size_t>(target) > areas_.size()) {
         areas_.resize(static_cast<size_t>(target));

@@ -129,6 +129,11 @@ class WorkAreas final : public expr::DataEnvironment {
     // as it was.
     int open(const std::string& path, std::string_view alias, const OpenOptions& options = {},
              int area = 0, bool select = true);
+    // Creates a table (Table::create_exclusive) and opens it exclusively as open does; the
+    // alias and the area are checked before anything is made.
+    int create_open(const std::string& path, const std::vector<FieldDef>& fields,
+                    const CreateOptions& create, std::string_view alias, int area = 0,
+                    bool select = true);
     // Closes the table of an area (writes what is pending); nothing when the area is free.
     // When the pending change cannot be written the area stays open and nothing is lost.
     void close(int area);
@@ -166,6 +171,9 @@ class WorkAreas final : public expr::DataEnvironment {
     void field_put(int area, int index, const Value& v) override;
 
   private:
+    // open's work: the alias and the area checked, then the table `opened` gives placed there.
+    int place(const std::string& path, std::string_view alias, int area, bool select,
+              const std::function<std::unique_ptr<Table>()>& opened);
     // Takes an open area out (its relations, the close listeners): the caller closes its table.
     std::unique_ptr<WorkArea> take_down(int number);
 

@@ -115,10 +115,9 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     const std::string work = journal_folder(Value()) + "/" + kHeaderWorkName;
     erase(work + ".dbf");
     erase(work + ".dbt");
-    db::Table::create(work + ".dbf", fields, kJournalCreate);
     bool memo_made = false;  // the work memo file, made with the table
     {
-        const int n = db::areas().open(work + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
+        const int n = db::areas().create_open(work + ".dbf", fields, kJournalCreate, "TRANNAGL");
         db::WorkArea& w = *db::areas().area(n);
         memo_made = w.table().memo_path() == work + ".dbt";
         bool ok = w.append_blank(false);
@@ -163,8 +162,7 @@ bool create_journal_table(const JournalTable& def) {
             if (def.tags.empty()) {
                 ok = create_header_table(path, fields);
             } else {
-                db::Table::create(path + ".dbf", fields, kJournalCreate);
-                int n = db::areas().open(path + ".dbf", def.name, {.exclusive = true}, 0, true);
+                int n = db::areas().create_open(path + ".dbf", fields, kJournalCreate, def.name);
                 db::WorkArea& w = *db::areas().area(n);
                 // Made just now: empty, with no memo text and no index yet.
                 for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);

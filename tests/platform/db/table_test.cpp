@@ -994,6 +994,67 @@ TEST(Table, ReadOnlyRefusesWrites) {
     EXPECT_THROW(t->append_blank(), FileError);
 }
 
+// A table opened as it was made is the table an open of the made files finds: its header, its
+// memo file, the bytes it writes, and the lock that keeps other stations out while it is open;
+// a table another holder has open is not replaced.
+TEST(Table, ATableOpenedAsItWasMadeIsTheTableAnOpenFinds) {
+    std::vector<FieldDef> no_memo = goods_fields();
+    no_memo.pop_back();
+    const struct {
+        const char* what;
+        std::vector<FieldDef> fields;
+        CreateOptions options;
+        const char* memo_ext;
+    } kCases[] = {{"dbt memo", goods_fields(), {}, ".dbt"},
+                  {"fpt memo", goods_fields(), {.memo = MemoKind::Fpt}, ".fpt"},
+                  {"named companions", goods_fields(), {.companions_as_named = true}, ".dbt"},
+                  {"no memo", no_memo, {}, nullptr}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string made = dir.file("made.dbf"), plain = dir.file("plain.dbf");
+        Table::create(plain, c.fields, c.options);
+        auto a = Table::create_exclusive(made, c.fields, c.options);
+        auto b = Table::open(plain, {.exclusive = true});
+        EXPECT_TRUE(a->exclusive());
+        EXPECT_TRUE(table_in_use(made));
+        EXPECT_THROW(Table::open(made, {.exclusive = true}), FileError);
+        const Header &ha = a->header(), &hb = b->header();
+        EXPECT_EQ(ha.version, hb.version);
+        EXPECT_EQ(ha.header_length, hb.header_length);
+        EXPECT_EQ(ha.record_length, hb.record_length);
+        EXPECT_EQ(ha.record_count, 0u);
+        EXPECT_EQ(ha.fields.size(), hb.fields.size());
+        EXPECT_EQ(a->memo_path(), c.memo_ext ? dir.file(std::string("made") + c.memo_ext) : "");
+        EXPECT_EQ(b->memo_path(), c.memo_ext ? dir.file(std::string("plain") + c.memo_ext) : "");
+        EXPECT_TRUE(a->phantom());
+        EXPECT_EQ(a->record_count(), 0u);
+        for (Table* t : {a.get(), b.get()}) {
+            if (c.memo_ext) {
+                fill_three(*t);
+            } else {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value("A1"));
+            }
+        }
+        a.reset();
+        b.reset();
+        EXPECT_FALSE(table_in_use(made));
+        EXPECT_EQ(slurp(made), slurp(plain));
+        if (c.memo_ext) {
+            EXPECT_EQ(slurp(dir.file(std::string("made") + c.memo_ext)),
+                      slurp(dir.file(std::string("plain") + c.memo_ext)));
+        }
+
+        // Held by another user: refused, and the file stays as it was.
+        const std::string before = slurp(made);
+        auto holder = Table::open(made);
+        EXPECT_THROW(Table::create_exclusive(made, c.fields, c.options), FileError);
+        holder.reset();
+        EXPECT_EQ(slurp(made), before);
+    }
+}
+
 TEST(Table, CompanionFilesAreFoundInAnyLetterCase) {
     TempFolder dir;
     Table::create(dir.file("Dok.dbf"), {{"M", 'M', 10, 0}});
