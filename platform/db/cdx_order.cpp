@@ -1306,7 +1306,11 @@ CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,
     file_->add_tag(ts);
     sync_orders();
     CdxOrder* o = find_order(tag_def.tag);
-    rebuild_order(*o, progress, key_block);
+    // A table with no record gives the tag nothing to hold: it stays the empty tree add_tag
+    // made. In exclusive use the tree is kept in memory until the write-through, and a build
+    // would only free its root and take the same page again; in shared use the build's own
+    // write is kept, as other stations see its version.
+    if (!(file_->exclusive() && table_.record_count() == 0)) rebuild_order(*o, progress, key_block);
     return *o;
 }
 

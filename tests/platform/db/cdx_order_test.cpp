@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -622,6 +624,55 @@ TEST(CdxStructural, CreatedWithTheTable) {
     Table::create(path, kFields);  // without: the table opens without orders
     int n = areas().open(path, "s", {}, 0, true);
     EXPECT_EQ(areas().area(n)->order_count(), 0);
+    areas().close(n);
+}
+
+// Tags made on a table with no record are written as the trees a build over records that give
+// no key leaves (the file's bytes alike), and take the records appended after them in order.
+TEST(CdxEmptyTable, TagsMadeWithoutRecordsAreTheTreesABuildLeaves) {
+    const std::vector<IndexOnSpec> tags = {{"JEDEN", "kod + str( cena, 10, 2 )", "! deleted()"},
+                                           {"DWA", "dtos( data ) + nazwa", "! deleted()"},
+                                           {"TRZY", "cena", ""}};
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    TempDir dir;
+    // One table made empty; the other gets a record that no tag keeps (a deleted one, and no
+    // tag without a condition) so that its tags are built over it.
+    std::string cdx[2];
+    for (int built = 0; built < 2; ++built) {
+        SCOPED_TRACE(built);
+        const std::string path = dir / (built ? "b.dbf" : "e.dbf");
+        const int n = areas().create_open(path, kFields, {}, built ? "B" : "E");
+        WorkArea& w = *areas().area(n);
+        if (built) {
+            ASSERT_TRUE(w.append_blank());
+            w.delete_record();
+        }
+        for (size_t i = 0; i + 1 < tags.size(); ++i) ord_create(w, "", tags[i]);
+        areas().close(n);
+        cdx[built] = slurp(dir / (built ? "b.cdx" : "e.cdx"));
+    }
+    ASSERT_FALSE(cdx[0].empty());
+    EXPECT_EQ(cdx[0], cdx[1]);
+
+    const int n = areas().open(dir / "e.dbf", "E", {.exclusive = true}, 0, true);
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", tags.back());  // on a table still empty, beside the tags already there
+    const char* kods[] = {"C", "A", "B"};
+    for (const char* k : kods) {
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value(k));
+    }
+    for (int order : {1, 3}) {
+        SCOPED_TRACE(order);
+        w.set_order(order);
+        std::vector<uint32_t> walked;
+        for (w.go_top(); !w.eof(); w.skip(1)) walked.push_back(w.recno());
+        EXPECT_EQ(walked,
+                  (order == 1 ? std::vector<uint32_t>{2, 3, 1} : std::vector<uint32_t>{1, 2, 3}));
+    }
     areas().close(n);
 }
 
