@@ -67,7 +67,11 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     if (f->fd_ < 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);
-    fileio::keep_identity(f->fd_);
+    struct stat st {};
+    if (fstat(f->fd_, &st) != 0)
+        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
+                       kErrCreate);
+    fileio::keep_identity(f->fd_, &st);
     f->local_ = fileio::local_file_system(f->fd_);
     f->lock_os(F_WRLCK);
     struct Unlock {
@@ -91,9 +95,10 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     root.klen = kDirKeyLen;
     cdx_encode_page(root, buf + kHeaderSize);
     // Written over the old content, then cut: the file never gets shorter than its first pages
-    // (another process may have them mapped).
+    // (another process may have them mapped). A file no longer than these pages (a new one)
+    // ends with them.
     f->write_at(buf, sizeof buf, 0);
-    if (fileio::truncate(f->fd_, sizeof buf) != 0)
+    if (static_cast<uint64_t>(st.st_size) > sizeof buf && fileio::truncate(f->fd_, sizeof buf) != 0)
         throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
                        kErrCreate);
     f->loaded_ = false;
