@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -321,6 +322,47 @@ struct Table::Made {
     }
 };
 
+namespace {
+
+// The header of a new table with no record, as an open reads it back from the bytes written
+// (the date of its last update left unset), and those bytes with the end-of-file mark.
+struct MadeHeader {
+    std::vector<FieldDef> defs;
+    uint8_t version = 0, codepage = 0, flags = 0;
+    Header header;
+    std::string bytes;
+};
+
+// The header for these fields and settings into h and bytes, from those made lately (a save
+// makes its journal's tables with the same fields every time), the oldest giving way past a few.
+void made_header(const std::vector<FieldDef>& defs, uint8_t version, uint8_t codepage,
+                 uint8_t flags, const std::string& path, Header& h, std::string& bytes) {
+    static std::mutex mutex;
+    static std::vector<MadeHeader> kept;
+    constexpr size_t kKept = 8;
+    std::lock_guard<std::mutex> g(mutex);
+    for (const MadeHeader& m : kept)
+        if (m.version == version && m.codepage == codepage && m.flags == flags && m.defs == defs) {
+            h = m.header;
+            bytes = m.bytes;
+            return;
+        }
+    MadeHeader m;
+    m.bytes = encode_header(make_header(defs, version, codepage, flags, path));
+    m.bytes.push_back(kEndOfFile);
+    m.header = parse_header(m.bytes, m.bytes.size(), path);
+    m.defs = defs;
+    m.version = version;
+    m.codepage = codepage;
+    m.flags = flags;
+    h = m.header;
+    bytes = m.bytes;
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    kept.push_back(std::move(m));
+}
+
+}  // namespace
+
 void Table::make_files(const std::string& path, const std::vector<FieldDef>& fields,
                        const CreateOptions& options, bool kept_open, Made& m) {
     bool memo = false;
@@ -329,8 +371,10 @@ void Table::make_files(const std::string& path, const std::vector<FieldDef>& fie
     uint8_t version =
         !memo ? kVersionDbase3
               : (options.memo == MemoKind::Fpt ? kVersionFoxProMemo : kVersionDbase3Memo);
-    Header h = make_header(fields, version, options.codepage,
-                           options.structural_index ? kFlagStructuralIndex : 0, path);
+    Header h;
+    std::string bytes;
+    made_header(fields, version, options.codepage,
+                options.structural_index ? kFlagStructuralIndex : 0, path, h, bytes);
     split_date(today(), h.year, h.month, h.day);
 
     // Never replace a table that another station has open: a table made anew is nobody's,
@@ -350,12 +394,10 @@ void Table::make_files(const std::string& path, const std::vector<FieldDef>& fie
         if (fstat(fd, &m.st) != 0) throw FileError(path, "not a regular file", expr::EG_OPEN);
         fileio::keep_identity(fd, &m.st);
     }
-    std::string bytes = encode_header(h);
-    bytes.push_back(kEndOfFile);
+    encode_counts(h, &bytes[1]);
     if (fileio::write_at(fd, bytes.data(), bytes.size(), 0) != 0)
         throw FileError(path, "cannot write the table header", expr::EG_CREATE);
-    // Read back, these bytes are all the file holds.
-    m.header = parse_header(bytes, bytes.size(), path);
+    if (kept_open) m.header = std::move(h);
     const auto companion_made = [&](std::string_view ext) {
         return options.companions_as_named ? new_companion(path, ext) : companion(path, ext);
     };
