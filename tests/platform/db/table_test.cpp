@@ -1055,6 +1055,38 @@ TEST(Table, ATableOpenedAsItWasMadeIsTheTableAnOpenFinds) {
     }
 }
 
+// A table made again with fields and settings made before gets the header those give, with
+// the day it is made: the same bytes the header made anew would have.
+TEST(Table, TablesMadeAgainGetTheHeaderTheirFieldsAndSettingsGive) {
+    TempFolder dir;
+    std::vector<FieldDef> renamed = goods_fields();
+    renamed[1].name = "NAZWA2";
+    const struct {
+        const char* name;
+        std::vector<FieldDef> fields;
+        CreateOptions options;
+        uint8_t version;
+    } kTables[] = {{"a.dbf", goods_fields(), {}, kVersionDbase3Memo},
+                   {"b.dbf", goods_fields(), {.codepage = kCodePage1250}, kVersionDbase3Memo},
+                   {"c.dbf", goods_fields(), {.memo = MemoKind::Fpt}, kVersionFoxProMemo},
+                   {"d.dbf", renamed, {}, kVersionDbase3Memo},
+                   {"e.dbf", goods_fields(), {}, kVersionDbase3Memo}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& t : kTables) {
+            SCOPED_TRACE(std::string(t.name) + " round " + std::to_string(round));
+            const std::string p = dir.file(t.name);
+            if (round == 0) {
+                Table::create(p, t.fields, t.options);
+            } else {
+                Table::create_exclusive(p, t.fields, t.options);
+            }
+            Header h = make_header(t.fields, t.version, t.options.codepage, 0, p);
+            split_date(today(), h.year, h.month, h.day);
+            EXPECT_EQ(slurp(p), encode_header(h) + std::string(1, kEndOfFile));
+        }
+    }
+}
+
 TEST(Table, CompanionFilesAreFoundInAnyLetterCase) {
     TempFolder dir;
     Table::create(dir.file("Dok.dbf"), {{"M", 'M', 10, 0}});
