@@ -274,14 +274,25 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
     return std::unique_ptr<MemoFile>(new DbtMemo(path, fd, writable, shared));
 }
 
-void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_size) {
+namespace {
+
+// Makes the memo file (see MemoFile::create) and gives its descriptor, open for reading and
+// writing; st, when given, gets the file's status and the descriptor's identity is kept.
+int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size,
+                   struct stat* st) {
     int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),
                         expr::EG_CREATE);
+    if (st) {
+        if (fstat(fd, st) != 0) {
+            ::close(fd);
+            throw FileError(path, "cannot read the memo file's status", expr::EG_CREATE);
+        }
+        fileio::keep_identity(fd, st);
+    }
     std::string head(512, '\0');
     if (kind == MemoKind::Fpt) {
-        if (block_size == 0) block_size = 64;
         put_be32(&head[0], (512 + block_size - 1) / block_size);
         head[6] = static_cast<char>(block_size >> 8);
         head[7] = static_cast<char>(block_size & 0xFF);
@@ -289,9 +300,31 @@ void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_siz
         put_le32(&head[0], 1);
         head[16] = 0x03;  // dBase III memo
     }
-    bool ok = fileio::write_at(fd, head.data(), head.size(), 0) == 0;
-    ::close(fd);
-    if (!ok) throw FileError(path, "cannot write the memo header", expr::EG_CREATE);
+    if (fileio::write_at(fd, head.data(), head.size(), 0) != 0) {
+        if (st)
+            fileio::close_file(fd);
+        else
+            ::close(fd);
+        throw FileError(path, "cannot write the memo header", expr::EG_CREATE);
+    }
+    return fd;
+}
+
+}  // namespace
+
+void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_size) {
+    ::close(make_memo_file(path, kind, block_size == 0 ? 64 : block_size, nullptr));
+}
+
+std::unique_ptr<MemoFile> MemoFile::create_open(const std::string& path, MemoKind kind,
+                                                uint16_t block_size) {
+    if (block_size == 0) block_size = 64;
+    struct stat st {};
+    const int fd = make_memo_file(path, kind, block_size, &st);
+    // As open makes it of the file just made: its header holds the block size given.
+    if (kind == MemoKind::Fpt)
+        return std::unique_ptr<MemoFile>(new FptMemo(path, fd, true, false, block_size));
+    return std::unique_ptr<MemoFile>(new DbtMemo(path, fd, true, false));
 }
 
 }  // namespace platform::db

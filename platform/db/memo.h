@@ -24,6 +24,10 @@ class MemoFile {
                                           bool shared);
     // Creates an empty memo file (replacing one that exists).
     static void create(const std::string& path, MemoKind kind, uint16_t block_size = 64);
+    // Creates it as create does and opens it for writing in exclusive use, as open would, from
+    // what was made.
+    static std::unique_ptr<MemoFile> create_open(const std::string& path, MemoKind kind,
+                                                 uint16_t block_size = 64);
 
     virtual ~MemoFile();
 

@@ -309,6 +309,7 @@ struct Table::Made {
     Header header;
     MemoKind memo_kind = MemoKind::None;
     std::string memo_path;
+    std::unique_ptr<MemoFile> memo;  // the memo file made, open, when the descriptor stays open
 
     Made() = default;
     Made(const Made&) = delete;
@@ -404,7 +405,10 @@ void Table::make_files(const std::string& path, const std::vector<FieldDef>& fie
     if (memo) {
         m.memo_kind = options.memo == MemoKind::Fpt ? MemoKind::Fpt : MemoKind::Dbt;
         m.memo_path = companion_made(m.memo_kind == MemoKind::Fpt ? ".fpt" : ".dbt");
-        MemoFile::create(m.memo_path, m.memo_kind, options.memo_block_size);
+        if (kept_open)
+            m.memo = MemoFile::create_open(m.memo_path, m.memo_kind, options.memo_block_size);
+        else
+            MemoFile::create(m.memo_path, m.memo_kind, options.memo_block_size);
     }
     if (options.structural_index) CdxFile::create(companion_made(kIndexExtension));
 }
@@ -441,7 +445,8 @@ std::unique_ptr<Table> Table::create_exclusive(const std::string& path,
         t.reset();
         return open(path, {.exclusive = true});
     }
-    t->open_rest({.exclusive = true}, m.memo_kind, m.memo_path);
+    t->memo_ = std::move(m.memo);
+    t->open_rest({.exclusive = true}, MemoKind::None, std::string());
     return t;
 }
 
