@@ -298,7 +298,10 @@ struct HeldRun {
     bool ok = true;  // every record applied
     // Writes what the runs hold: the master's records and indexes, then the journal's marks.
     void end() {
+        // Ended before they go: a failed write is thrown (an optional's reset lets nothing out).
+        if (batch) batch->end();
         batch.reset();
+        if (journal_marks) journal_marks->end();
         journal_marks.reset();
     }
     // Drops it instead (the files left as they are).
