@@ -1663,7 +1663,12 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
 }
 
 Table::WriteBatch::~WriteBatch() noexcept(false) {
+    end();
+}
+
+void Table::WriteBatch::end() {
     if (!on_ && !holds_) return;
+    const bool on = std::exchange(on_, false), holds = std::exchange(holds_, false);
     // Ends the run however the last write goes: a write that fails on the way out leaves the
     // indexes dropping the run's changes, as an exception through the run does. The held
     // records reach the file before the indexes that name them, and also when an exception
@@ -1681,7 +1686,7 @@ Table::WriteBatch::~WriteBatch() noexcept(false) {
             } indexes{t, on};
             if (holds) t.end_hold();
         }
-    } end{t_, on_, holds_};
+    } end{t_, on, holds};
     if (std::uncaught_exceptions() == uncaught_) t_.flush_record();
 }
 

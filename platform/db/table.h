@@ -238,6 +238,10 @@ class Table {
         // index changes both (for records that must not reach the file: a journal's replay
         // whose commit failed): the files stay as they are and the table reads them afresh.
         void drop();
+        // Ends the run now, as its end would (what it holds written; a failed write thrown
+        // here, where a holder that cannot let a destructor throw can take it); the run's end
+        // then has nothing left to do.
+        void end();
 
       private:
         Table& t_;

@@ -298,7 +298,10 @@ struct HeldRun {
     bool ok = true;  // every record applied
     // Writes what the runs hold: the master's records and indexes, then the journal's marks.
     void end() {
+        // Ended before they go: a failed write is thrown (an optional's reset lets nothing out).
+        if (batch) batch->end();
         batch.reset();
+        if (journal_marks) journal_marks->end();
         journal_marks.reset();
     }
     // Drops it instead (the files left as they are).
@@ -308,6 +311,64 @@ struct HeldRun {
         batch.reset();
         journal_marks.reset();
     }
+};
+
+// The documents' counter raised to a header's number (when it is below), and the record
+// written: DOKUMENT stands on the kind's record.
+void raise_counter(db::WorkArea& d, std::optional<double> number) {
+    if (number && db::field_num(d, "nr_dow_os") < *number)
+        db::put_field(d, "nr_dow_os", Value(*number));
+    d.table().flush_record();
+}
+
+// The counter moves of a headers' replay held until it has passed its refusals: written in
+// the headers' order, or dropped; the DOKUMENT records locked for them are given back either
+// way (also on the way out of an exception).
+class CounterMoves {
+  public:
+    CounterMoves() = default;
+    CounterMoves(const CounterMoves&) = delete;
+    CounterMoves& operator=(const CounterMoves&) = delete;
+    ~CounterMoves() {
+        try {
+            release();
+        } catch (...) {
+            // Leaving on an exception: the locks go with the save's own release of them.
+        }
+    }
+    void add(uint32_t recno, std::optional<double> number, bool locked) {
+        moves_.push_back({recno, number});
+        locked_ = locked_ || locked;
+    }
+    // Writes every move (as the headers' replay would have, one after another).
+    void write() {
+        if (moves_.empty()) return;
+        db::SavedAreas saved;
+        if (saved.save("DOKUMENT", 1)) {
+            db::WorkArea& d = *db::areas().find("DOKUMENT");
+            for (const Move& m : moves_) {
+                d.go_to(m.recno);
+                raise_counter(d, m.number);
+            }
+            saved.restore();
+        }
+        release();
+    }
+    // Drops the moves not written, giving back the locks taken for them.
+    void release() {
+        moves_.clear();
+        if (!locked_) return;
+        locked_ = false;
+        if (db::WorkArea* d = db::areas().find("DOKUMENT")) d->table().unlock_all();
+    }
+
+  private:
+    struct Move {
+        uint32_t recno;
+        std::optional<double> number;  // none: the record written as it is
+    };
+    std::vector<Move> moves_;
+    bool locked_ = false;
 };
 
 // The items' and stock records a save applied while its journal's commit was in flight
@@ -342,6 +403,48 @@ void number_all() {
         db::WorkArea* m = db::areas().find(step.master);
         if (j && m) number_new_records(step, *j, *m, false);
     }
+}
+
+// The documents' counter of DOKUMENT a header record moves, found (and its record locked, with
+// `lock`) as NR_LAST_DOK finds it. With `held` the move is kept there, to be written once the
+// headers' replay has passed every point where it can refuse, and the record stays locked
+// until then; else it is written at once and the lock given back.
+bool move_counter(bool lock, CounterMoves* held) {
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    db::WorkArea* nagl = db::areas().find("NAGLOWEK");
+    const uint32_t nagl_rec = nagl ? nagl->recno() : 0;
+    const bool overwrite = db::field_num(j, "TRANOPER") == kOpChange;
+    const uint32_t master_rec = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
+    const std::string kind = db::field_text(j, "dokument");
+    const double number = platform::val(db::field_text(j, "numer"));
+    double old = number;
+    db::SavedAreas saved;
+    if (!saved.save("DOKUMENT", 1)) return false;
+    db::WorkArea& d = *db::areas().find("DOKUMENT");
+    if (!d.seek(Value(branch_key() + kind))) {
+        saved.restore();
+        platform::tk::kom3(Value("Nie znaleziono dokumentu \"" + kind + "\" w bazie dokumento`w !"),
+                           0, 0, 3);
+        return false;
+    }
+    if (lock && !db::_rec_lock()) {
+        saved.restore();
+        return false;
+    }
+    if (overwrite && master_rec > 0 && nagl) {
+        nagl->go_to(master_rec);
+        old = platform::val(db::field_text(*nagl, "numer"));
+        nagl->go_to(nagl_rec);
+    }
+    const bool moves = !overwrite || number != old;
+    if (held) {
+        held->add(d.recno(), moves ? std::optional<double>(number) : std::nullopt, lock);
+    } else {
+        raise_counter(d, moves ? std::optional<double>(number) : std::nullopt);
+        if (lock) db::_db_unlock(0);
+    }
+    saved.restore();
+    return true;
 }
 
 // WPISZ_TR1: replays one master table. The headers' description datum is forced before the
@@ -411,17 +514,21 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     // the journal's marks of the applied records): they reach the file together when the
     // table is forced below. A replay cut short is repeated whole for the table, so records
     // that never reached the file are written then.
+    // A save's headers are held the same way (the journal's marks of them excepted), with the
+    // documents' counter they move: nothing of them reaches a file before the last header has
+    // passed every point where the replay can refuse, and a refused replay leaves the masters
+    // as they are.
     HeldRun own;
     HeldRun& run = keep && !headers ? *keep : own;
-    if (!headers) {
-        run.batch.emplace(m.table(), true);
-        run.journal_marks.emplace(j.table(), true);
-    }
+    const bool hold_headers = headers && phase == Phase::kApply;
+    CounterMoves counters;
+    if (!headers || hold_headers) run.batch.emplace(m.table(), true);
+    if (!headers) run.journal_marks.emplace(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
         if (headers) {
             db::areas().select_area(j.number());
-            if (!nr_last_dok(lSzukDok)) {
+            if (!move_counter(lSzukDok.as_log(true), hold_headers ? &counters : nullptr)) {
                 ok = false;
                 break;
             }
@@ -503,8 +610,15 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         db::areas().select_area(remembered);
         return ok;
     }
-    run.end();
-    if (headers && highest > 0) platform::suite::osp_zapisz(platform::str(highest, 6), held);
+    if (hold_headers && !ok) {
+        run.drop();
+        counters.release();
+    } else {
+        counters.write();
+        run.end();
+    }
+    if (headers && highest > 0 && (ok || !hold_headers))
+        platform::suite::osp_zapisz(platform::str(highest, 6), held);
     if (phase == Phase::kApply) {
         send_applied(step, m);
     } else if (ok) {
@@ -680,39 +794,7 @@ void forget_numbered_journal() {
 }
 
 bool nr_last_dok(const Value& lBlokada) {
-    const bool lock = lBlokada.as_log(true);
-    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
-    db::WorkArea* nagl = db::areas().find("NAGLOWEK");
-    const uint32_t nagl_rec = nagl ? nagl->recno() : 0;
-    const bool overwrite = db::field_num(j, "TRANOPER") == kOpChange;
-    const uint32_t master_rec = static_cast<uint32_t>(db::field_num(j, "TRANRECNO"));
-    const std::string kind = db::field_text(j, "dokument");
-    const double number = platform::val(db::field_text(j, "numer"));
-    double old = number;
-    db::SavedAreas saved;
-    if (!saved.save("DOKUMENT", 1)) return false;
-    db::WorkArea& d = *db::areas().find("DOKUMENT");
-    if (!d.seek(Value(branch_key() + kind))) {
-        saved.restore();
-        platform::tk::kom3(Value("Nie znaleziono dokumentu \"" + kind + "\" w bazie dokumento`w !"),
-                           0, 0, 3);
-        return false;
-    }
-    if (lock && !db::_rec_lock()) {
-        saved.restore();
-        return false;
-    }
-    if (overwrite && master_rec > 0 && nagl) {
-        nagl->go_to(master_rec);
-        old = platform::val(db::field_text(*nagl, "numer"));
-        nagl->go_to(nagl_rec);
-    }
-    if ((!overwrite || number != old) && db::field_num(d, "nr_dow_os") < number)
-        db::put_field(d, "nr_dow_os", Value(number));
-    d.table().flush_record();
-    if (lock) db::_db_unlock(0);
-    saved.restore();
-    return true;
+    return move_counter(lBlokada.as_log(true), nullptr);
 }
 
 std::string daj_d_opis(std::string_view cOdnosnik) {

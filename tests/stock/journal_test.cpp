@@ -1,7 +1,10 @@
 // The journal: its creation, copies and stage mark, the replay into the masters, the kind's
 // counter, the recovery's decisions and the abandonment of a save.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,6 +354,52 @@ TEST_F(JournalTest, AReplayStoppedBeforeTheMastersAreMarkedIsFinishedByTheRecove
         EXPECT_EQ(records("POZYCJE", "odnosnik", std::to_string(headers + 2)).size(), 2u);
         for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
     }
+}
+
+// A save's headers' replay refused at its second header (a kind the kinds table does not hold)
+// after the first one passed: nothing of the save reaches a master (the first header's record,
+// its counter in DOKUMENT, the stock and items after them), and the journal stays complete.
+TEST_F(JournalTest, AHeadersReplayRefusedAtALaterHeaderLeavesEveryMasterAsItWas) {
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}}));
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(2, 2, {{"A", 2}, {"B", 3}}));
+    bool juz_jest = false;
+    ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, "     3", juz_jest));
+    db::WorkArea& jn = area("TRANNAGL");
+    db::put_field(jn, "przeds", Value("0001"));
+    db::put_field(jn, "zaklad", Value("1"));
+    db::put_field(jn, "odnosnik", Value("     3"));
+    db::put_field(jn, "dokument", Value("Xx "));
+    db::put_field(jn, "numer", Value("     3"));
+    stock::zazn_wyk(stock::kStageComplete);
+    // The masters' files as the replay finds them (the journal's own files aside).
+    const auto masters = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(data())) {
+            const std::string name = platform::upper_ascii(e.path().filename().string());
+            if (!e.is_regular_file() || name.rfind("TRAN", 0) == 0 ||
+                e.path().extension() == ".LOG")
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    };
+    const std::map<std::string, std::string> before = masters();
+    ASSERT_TRUE(before.count("NAGLOWEK.DBF") && before.count("DOKUMENT.DBF"));
+    platform::term::push_key(13);
+    EXPECT_FALSE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    const std::map<std::string, std::string> after = masters();
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(after.count(name) && after.at(name) == bytes);
+    }
+    EXPECT_EQ(stock::pokaz_wyk(), stock::kStageComplete);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "2").empty());
+    EXPECT_EQ(on_hand("A"), 9);
+    db::_db_unlock(2);
 }
 
 TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {

@@ -25,6 +25,7 @@
 #include "sales/driver/driver.h"
 #include "sales/serial_errors.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
@@ -245,6 +246,41 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_TRUE(save());
     EXPECT_EQ(on_hand("A"), a - 2);
     EXPECT_EQ(live("pozycje").size(), items + 1);
+}
+
+// A held master whose write fails refuses the save as any failed write of the replay does (the
+// held records are written where the failure can be thrown, not in a destructor): the journal
+// stays complete, and the recovery finishes the document whole.
+TEST_F(DriverSave, AHeldMastersWriteThatFailsIsFinishedByTheRecovery) {
+    double a = on_hand("A");
+    size_t items = 0, headers = 0;
+    for (const char* table : {"stan_mag", "pozycje", "naglowek"}) {
+        SCOPED_TRACE(table);
+        begin();
+        area("tymczas").table().zap();
+        lines({{"A", 2}});
+        const std::string file =
+            std::filesystem::path(area(table).table().path()).filename().string();
+        sales::set_save_point_hook([&](std::string_view p) {
+            if (p == "replay")
+                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
+            return true;
+        });
+        EXPECT_THROW(save(), db::FileError);
+        sales::set_save_point_hook({});
+        platform::fileio::clear_fault();
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        EXPECT_TRUE(journal_left());
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        a -= 2;
+        EXPECT_EQ(on_hand("A"), a);
+        EXPECT_EQ(live("pozycje").size(), ++items);
+        EXPECT_EQ(live("naglowek").size(), ++headers);
+        EXPECT_EQ(counter(), static_cast<double>(headers));
+        for (const char* t : {"naglowek", "pozycje", "stan_mag"})
+            journal_testing::expect_tags_agree(area(t), t);
+    }
 }
 
 // A save whose replay does not come leaves the masters' files as they were before the commit,
