@@ -63,14 +63,15 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool read_only, 
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     f->path_ = path;
+    // The system's error of the step that failed.
+    const auto failed = [&] {
+        return CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
+                        kErrCreate);
+    };
     f->fd_ = fileio::create_file(path, O_RDWR, 0644);
-    if (f->fd_ < 0)
-        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
-                       kErrCreate);
+    if (f->fd_ < 0) throw failed();
     struct stat st {};
-    if (fstat(f->fd_, &st) != 0)
-        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
-                       kErrCreate);
+    if (fstat(f->fd_, &st) != 0) throw failed();
     fileio::keep_identity(f->fd_, &st);
     f->local_ = fileio::local_file_system(f->fd_);
     f->lock_os(F_WRLCK);
@@ -99,8 +100,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     // ends with them.
     f->write_at(buf, sizeof buf, 0);
     if (static_cast<uint64_t>(st.st_size) > sizeof buf && fileio::truncate(f->fd_, sizeof buf) != 0)
-        throw CdxError(path, std::string("cannot create the index: ") + std::strerror(errno),
-                       kErrCreate);
+        throw failed();
     f->loaded_ = false;
     return f;
 }

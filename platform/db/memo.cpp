@@ -301,10 +301,7 @@ int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size,
         head[16] = 0x03;  // dBase III memo
     }
     if (fileio::write_at(fd, head.data(), head.size(), 0) != 0) {
-        if (st)
-            fileio::close_file(fd);
-        else
-            ::close(fd);
+        fileio::close_file(fd);
         throw FileError(path, "cannot write the memo header", expr::EG_CREATE);
     }
     return fd;

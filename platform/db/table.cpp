@@ -126,6 +126,14 @@ namespace {
                     expr::EG_OPEN);
 }
 
+// Whether path still names the file of status st (a holder may have renamed a rewritten table
+// into its place meanwhile).
+bool names_file(const std::string& path, const struct stat& st) {
+    struct stat named {};
+    return ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+           named.st_ino == st.st_ino;
+}
+
 }  // namespace
 
 // The header as the file holds it now (see open_attempt), and the first record's mark checked.
@@ -245,10 +253,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
     // A holder that rewrote the table into a new file and renamed it into the table's place may
     // have let go between our open and this lock: the descriptor would stand on the old,
     // removed file, and what we wrote there would be lost. The next attempt opens the new one.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
-        named.st_ino != st.st_ino)
-        return nullptr;
+    if (!names_file(path, st)) return nullptr;
 
     MemoKind mk = t->h_.memo_kind();
     bool has_memo_fields = false;
@@ -314,13 +319,7 @@ struct Table::Made {
     Made() = default;
     Made(const Made&) = delete;
     Made& operator=(const Made&) = delete;
-    ~Made() {
-        // A descriptor whose identity was kept is closed where the identity is forgotten.
-        if (fd >= 0 && st.st_ino != 0)
-            fileio::close_file(fd);
-        else if (fd >= 0)
-            ::close(fd);
-    }
+    ~Made() { fileio::close_file(fd); }
 };
 
 namespace {
@@ -439,9 +438,7 @@ std::unique_ptr<Table> Table::create_exclusive(const std::string& path,
     t->open_mode_taken_ = true;
     // Replaced under our hands before the lock (see open_attempt): the file now of that name is
     // opened as any other.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
-        named.st_ino != st.st_ino) {
+    if (!names_file(path, st)) {
         t.reset();
         return open(path, {.exclusive = true});
     }
