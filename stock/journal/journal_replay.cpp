@@ -227,6 +227,10 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         return record.substr(f.offset, static_cast<size_t>(f.length));
     };
     const Value append_op(kOpAppend);
+    // The operation's bytes as putting it writes them (encoded for the first record numbered):
+    // a record that holds them already keeps them, and the put that would change nothing is
+    // left out.
+    std::string append_bytes;
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
     for (uint32_t r = first; r <= last; ++r) {
@@ -248,7 +252,11 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
             if (!standing) j.go_to(r);
             j.put(jf.recno, Value(static_cast<double>(++next)));
-            j.put(jf.oper, append_op);
+            if (append_bytes.empty()) {
+                append_bytes.assign(static_cast<size_t>(oper.length), ' ');
+                db::encode_field(oper, append_op, append_bytes.data());
+            }
+            if (j.table().raw(jf.oper) != append_bytes) j.put(jf.oper, append_op);
             // Written now, as the move to the next record would write it.
             j.table().flush_record();
             reserved = true;

@@ -1,7 +1,9 @@
 // A save gives the journal's new records their master numbers with its stage mark; the replay
 // writes each record whole, memo texts included, and a number another station took meanwhile
 // is given anew.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,55 @@ TEST_F(Save4Journal, NumbersGivenWithTheMarkAreUsedAndATakenOneIsGivenAnew) {
     EXPECT_EQ(seek_card("E"), stock_records + 1);
     EXPECT_EQ(on_hand("E"), -3);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+// Which journal records get a number, by their operation and number as the journal holds
+// them: an append or a change without a number gets the next one and becomes an append (its
+// operation written as a put writes it), every other record is left as it was, and the
+// journal's tags follow the records.
+TEST_F(Save4Journal, OnlyRecordsWithoutANumberAreNumberedAndBecomeAppends) {
+    struct Case {
+        const char* oper;   // TRANOPER's bytes before
+        double recno;       // TRANRECNO before
+        const char* after;  // TRANOPER's bytes after
+        bool numbered;
+    };
+    const Case cases[] = {
+        {"  7", 0, "  7", true},  {" 10", 0, "  7", true},  {" 10", 2, " 10", false},
+        {"  5", 0, "  5", false}, {"  7", 3, "  7", false}, {"007", 0, "  7", true},
+    };
+    const size_t n = std::size(cases);
+    ASSERT_TRUE(lock_masters());
+    const uint32_t items = area("POZYCJE").table().record_count();
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    std::vector<Line> lines;
+    for (size_t i = 0; i < n; ++i) lines.push_back({i % 2 ? "B" : "A", 1});
+    ASSERT_TRUE(fill_journal(1, 1, lines));
+    db::WorkArea& j = area("TRANPOZ");
+    ASSERT_EQ(j.table().record_count(), n);
+    const int oper = db::field_at(j, "TRANOPER");
+    const db::Field& oper_field = j.table().fields()[static_cast<size_t>(oper)];
+    ASSERT_EQ(oper_field.length, 3);
+    for (size_t i = 0; i < n; ++i) {
+        j.go_to(static_cast<uint32_t>(i + 1));
+        std::string image(j.table().image());
+        std::copy_n(cases[i].oper, 3, image.data() + oper_field.offset);
+        j.table().put_image(image);
+        db::put_field(j, "TRANRECNO", Value(cases[i].recno));
+    }
+    j.table().flush_record();
+    stock::reserve_new_records();
+
+    double next = items;
+    for (size_t i = 0; i < n; ++i) {
+        j.go_to(static_cast<uint32_t>(i + 1));
+        EXPECT_EQ(j.table().raw(oper), cases[i].after) << "record " << i + 1;
+        EXPECT_EQ(db::field_num(j, "TRANRECNO"), cases[i].numbered ? ++next : cases[i].recno)
+            << "record " << i + 1;
+    }
+    expect_tags_agree("TRANPOZ");
+    stock::zamk_all1(Value(true), Value(true), {}, {}, Value(0));
 }
 
 }  // namespace
