@@ -111,4 +111,10 @@ ImageCopy image_copy_for(platform::db::Table& m, platform::db::Table& j, bool st
 // until the next call).
 const ImageCopy& image_copy_of(platform::db::Table& m, platform::db::Table& j, bool stock);
 
+// Writes a journal operation (TRANOPER) into raw (f.length bytes) as encode_number_field writes
+// it, throwing as it does; the bytes of an operation in a numeric field's format are encoded
+// once and copied from then on (a save writes hundreds of journal records with the same few
+// operations).
+void encode_operation(const platform::db::Field& f, int op, char* raw);
+
 }  // namespace stock

@@ -254,7 +254,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
             j.put(jf.recno, Value(static_cast<double>(++next)));
             if (append_bytes.empty()) {
                 append_bytes.assign(static_cast<size_t>(oper.length), ' ');
-                db::encode_field(oper, append_op, append_bytes.data());
+                encode_operation(oper, kOpAppend, append_bytes.data());
             }
             if (j.table().raw(jf.oper) != append_bytes) j.put(jf.oper, append_op);
             // Written now, as the move to the next record would write it.

@@ -478,6 +478,33 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest) {
     }
 }
 
+void encode_operation(const db::Field& f, int op, char* raw) {
+    struct Known {
+        int length = 0;
+        int decimals = 0;
+        int op = 0;
+        std::array<char, 32> bytes{};
+    };
+    static Known known[4];
+    static size_t next = 0;
+    // A numeric field's bytes follow from its length and decimals and the number alone.
+    const bool numeric = (f.type == 'N' || f.type == 'F') && f.length > 0 &&
+                         static_cast<size_t>(f.length) <= Known{}.bytes.size();
+    const size_t len = static_cast<size_t>(f.length);
+    if (numeric)
+        for (const Known& k : known)
+            if (k.length == f.length && k.decimals == f.decimals && k.op == op) {
+                std::copy_n(k.bytes.data(), len, raw);
+                return;
+            }
+    db::encode_number_field(f, op, raw);
+    if (!numeric) return;
+    Known& k = known[next];
+    next = (next + 1) % std::size(known);
+    k = Known{f.length, f.decimals, op, {}};
+    std::copy_n(raw, len, k.bytes.data());
+}
+
 namespace {
 
 // The image of a new journal record is built in a buffer kept from one record to the next (a
@@ -547,7 +574,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         ImageBuffer buffer(journal_blank(jt));
         std::string& image = buffer.bytes();
         const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
-        db::encode_number_field(op, kOpAppend, image.data() + op.offset);
+        encode_operation(op, kOpAppend, image.data() + op.offset);
         (*fill)(j, image);
         if (j.append_image(image, false)) {
             copy = j.recno();
@@ -611,13 +638,14 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                     const db::Field& f = master->table().fields()[i];
                     std::copy_n(blank.data() + f.offset, f.length, image.data() + f.offset);
                 }
-                const auto encode = [&](int at, double v) {
-                    const db::Field& f = jt.fields()[static_cast<size_t>(at)];
-                    db::encode_number_field(f, v, image.data() + f.offset);
+                const auto field = [&](int at) -> const db::Field& {
+                    return jt.fields()[static_cast<size_t>(at)];
                 };
-                encode(tranoper(), kOpChange);
-                encode(own[db::field_slot(kOwnFields, "TRANRECNO")],
-                       static_cast<double>(master->recno()));
+                const db::Field& op = field(tranoper());
+                encode_operation(op, kOpChange, image.data() + op.offset);
+                const db::Field& recno = field(own[db::field_slot(kOwnFields, "TRANRECNO")]);
+                db::encode_number_field(recno, static_cast<double>(master->recno()),
+                                        image.data() + recno.offset);
                 if (fill) (*fill)(j, image);
                 if (j.append_image(image, false)) {
                     copy = j.recno();

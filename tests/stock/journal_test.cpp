@@ -11,6 +11,7 @@
 
 #include "journal_fixture.h"
 #include "platform/core/file_io.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/io_counts.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -96,6 +97,42 @@ TEST(JournalKeyTail, IsWhatStrWritesOfTheWarehouseAndPrice) {
                 << mag << " " << raw;
         }
     }
+}
+
+// An operation is written as encode_number_field writes it into every format, the formats and
+// operations taken in turns so that bytes kept for one are asked for by the next, and an
+// operation too wide for its field is refused each time it is asked.
+TEST(JournalOperation, IsWrittenAsTheNumberIsIntoEachFormat) {
+    const auto field = [](char type, int length, int decimals) {
+        db::Field f;
+        f.name = "TRANOPER";
+        f.type = type;
+        f.length = length;
+        f.decimals = decimals;
+        return f;
+    };
+    const std::vector<db::Field> formats = {field('N', 2, 0), field('N', 3, 0), field('N', 5, 2),
+                                            field('F', 3, 0), field('N', 2, 1), field('I', 4, 0)};
+    const int ops[] = {stock::kOpAppend, stock::kOpChange, stock::kOpDelete, -10};
+    for (int round = 0; round < 3; ++round)
+        for (const db::Field& f : formats)
+            for (int op : ops) {
+                std::string want(static_cast<size_t>(f.length), '?');
+                std::string got = want;
+                bool refused = false;
+                try {
+                    db::encode_number_field(f, op, want.data());
+                } catch (const platform::RuntimeError&) {
+                    refused = true;
+                }
+                if (refused) {
+                    EXPECT_THROW(stock::encode_operation(f, op, got.data()), platform::RuntimeError)
+                        << f.type << f.length << "." << f.decimals << " " << op;
+                } else {
+                    stock::encode_operation(f, op, got.data());
+                    EXPECT_EQ(got, want) << f.type << f.length << "." << f.decimals << " " << op;
+                }
+            }
 }
 
 TEST_F(JournalTest, FailedCreationLeavesNoJournalFile) {
