@@ -521,7 +521,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     const std::string blank = copy.usable ? db::blank_record(m.table().header()) : std::string();
     std::string image;
     // The journal's marks of a record left as it was and of an applied one, encoded once.
-    const JournalMarks journal_marks(j.table(), jf.stat);
+    const JournalMarks stat_bytes(j.table(), jf.stat);
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
     // the journal's marks of the applied records): they reach the file together when the
@@ -613,7 +613,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
             applied = true;
         }
-        j.table().put_encoded(jf.stat, applied ? journal_marks.applied : journal_marks.left);
+        j.table().put_encoded(jf.stat, applied ? stat_bytes.applied : stat_bytes.left);
         m.table().flush_record();
         journal_point(applied_point);
     }
