@@ -154,6 +154,9 @@ int write_loop(int fd, const char* p, size_t n, const uint64_t* off) {
 // writes.
 std::mutex g_unsynced_mutex;
 std::set<std::pair<dev_t, ino_t>> g_unsynced;
+// How many times a file was taken out of g_unsynced (under g_unsynced_mutex): a descriptor
+// that marked its file when the count was what it is now knows the file is marked still.
+uint64_t g_unsynced_takes = 0;
 uint64_t g_syncs = 0;
 // Folders whose entries a rename changed, to be forced with the next forcing of files (under
 // g_unsynced_mutex).
@@ -173,6 +176,9 @@ struct KeptIdentity {
     bool kept = false;
     bool regular = false;
     std::pair<dev_t, ino_t> key;
+    // g_unsynced_takes + 1 when this descriptor last marked its file (0: not yet): the writes
+    // after it need not look the file up again until a file is taken out.
+    uint64_t marked = 0;
 };
 std::vector<KeptIdentity>& identities() {
     static auto* ids = new std::vector<KeptIdentity>();
@@ -194,10 +200,22 @@ KeptIdentity identity_of(int fd) {
 }
 
 void mark_unsynced(int fd) {
-    const KeptIdentity id = identity_of(fd);
-    if (!id.regular) return;
+    {
+        std::lock_guard<std::mutex> g(g_unsynced_mutex);
+        std::vector<KeptIdentity>& ids = identities();
+        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept) {
+            KeptIdentity& id = ids[static_cast<size_t>(fd)];
+            if (!id.regular || id.marked == g_unsynced_takes + 1) return;
+            g_unsynced.insert(id.key);
+            id.marked = g_unsynced_takes + 1;
+            return;
+        }
+    }
+    // A descriptor whose identity is not kept is asked of the system (outside the lock).
+    std::pair<dev_t, ino_t> key;
+    if (!file_key(fd, &key)) return;
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
-    g_unsynced.insert(id.key);
+    g_unsynced.insert(key);
 }
 
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
@@ -462,6 +480,7 @@ bool take_unsynced(int fd, std::pair<dev_t, ino_t>* key, bool* regular) {
     if (!*regular) return true;
     std::lock_guard<std::mutex> g(g_unsynced_mutex);
     // Taken out before the flush: a write that comes meanwhile marks the file again.
+    ++g_unsynced_takes;
     return g_unsynced.erase(*key) != 0;
 }
 

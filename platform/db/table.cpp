@@ -1139,16 +1139,28 @@ Value Table::get(int index) {
 // ---------------------------------------------------------------------------------------------
 // Changing the current record
 
+bool Table::begin_change(const char* operation) {
+    require_writable();
+    if (phantom_) return false;  // nothing stands there to change
+    require_lock(operation);
+    before_change();
+    if (!loaded_) load(recno_);
+    return true;
+}
+
+void Table::change_bytes(char* raw, const char* with, size_t len) {
+    if (std::memcmp(with, raw, len) == 0) return;
+    keep_stored_image();
+    std::memcpy(raw, with, len);
+    dirty_ = true;
+}
+
 void Table::put(int index, const Value& v) {
     if (index < 0 || index >= field_count())
         throw RuntimeError(
             "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
             expr::EG_ARG);
-    require_writable();
-    if (phantom_) return;  // nothing stands there to change
-    require_lock("FIELDPUT");
-    before_change();
-    if (!loaded_) load(recno_);
+    if (!begin_change("FIELDPUT")) return;
     const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
     if (is_memo_type(f.type)) {
@@ -1169,50 +1181,64 @@ void Table::put(int index, const Value& v) {
         write_change_marks();
         uint32_t block = memo_->write(old, v.str());
         encode_memo_block(f, block, raw);
-    } else {
-        // Encoded aside first: a refused value leaves the field as it was.
-        const size_t len = static_cast<size_t>(f.length);
-        char small[256];
-        std::string large;
-        char* tmp = small;
-        if (len > sizeof small) {
-            large.resize(len);
-            tmp = large.data();
-        }
-        std::memcpy(tmp, raw, len);
-        encode_field(f, v, tmp);
-        if (std::memcmp(tmp, raw, len) == 0) return;
-        keep_stored_image();
-        std::memcpy(raw, tmp, len);
+        dirty_ = true;
+        return;
     }
-    dirty_ = true;
+    // Encoded aside first: a refused value leaves the field as it was.
+    const size_t len = static_cast<size_t>(f.length);
+    char small[256];
+    std::string large;
+    char* tmp = small;
+    if (len > sizeof small) {
+        large.resize(len);
+        tmp = large.data();
+    }
+    std::memcpy(tmp, raw, len);
+    encode_field(f, v, tmp);
+    change_bytes(raw, tmp, len);
+}
+
+void Table::put_encoded(int index, std::string_view bytes) {
+    if (index < 0 || index >= field_count())
+        throw RuntimeError(
+            "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
+            expr::EG_ARG);
+    const Field& f = h_.fields[static_cast<size_t>(index)];
+    if (is_memo_type(f.type) || bytes.size() != static_cast<size_t>(f.length))
+        throw RuntimeError("FIELDPUT", "encoded value of a wrong length for field " + f.name,
+                           expr::EG_ARG);
+    if (!begin_change("FIELDPUT")) return;
+    change_bytes(buf_.data() + f.offset, bytes.data(), bytes.size());
 }
 
 void Table::set_deleted(bool deleted) {
-    require_writable();
-    if (phantom_) return;
-    require_lock(deleted ? "DBDELETE" : "DBRECALL");
-    before_change();
-    if (!loaded_) load(recno_);
-    char mark = deleted ? kDeletedMark : kLiveMark;
-    if (buf_[0] == mark) return;
-    keep_stored_image();
-    buf_[0] = mark;
-    dirty_ = true;
+    if (!begin_change(deleted ? "DBDELETE" : "DBRECALL")) return;
+    const char mark = deleted ? kDeletedMark : kLiveMark;
+    change_bytes(buf_.data(), &mark, 1);
 }
 
-void Table::put_image(std::string_view bytes) {
+bool Table::image_changes(std::string_view bytes) {
     require_writable();
     if (bytes.size() != buf_.size())
         throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
                            expr::EG_ARG);
-    if (phantom_) return;
-    require_lock("PUT_IMAGE");
-    before_change();
-    if (!loaded_) load(recno_);
-    if (std::memcmp(buf_.data(), bytes.data(), bytes.size()) == 0) return;
+    return begin_change("PUT_IMAGE") &&
+           std::memcmp(buf_.data(), bytes.data(), bytes.size()) != 0;
+}
+
+void Table::put_image(std::string_view bytes) {
+    if (!image_changes(bytes)) return;
     keep_stored_image();
     buf_.assign(bytes);
+    dirty_ = true;
+}
+
+void Table::take_image(std::string& bytes) {
+    if (!image_changes(bytes)) return;
+    // The record as stored is kept by taking buf_ itself (no copy), and the new image
+    // becomes buf_; the caller's string gets the room orig_ had.
+    if (!dirty_) orig_.swap(buf_);
+    buf_.swap(bytes);
     dirty_ = true;
 }
 

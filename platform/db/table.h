@@ -137,6 +137,9 @@ class Table {
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
     // record.
     void put(int index, const Value& v);
+    // put of a value given as the bytes encode_field makes of it (the field's length; not a
+    // memo field): for a caller that puts the same value into many records.
+    void put_encoded(int index, std::string_view bytes);
     void set_deleted(bool deleted);
     // The current record's bytes (deletion flag and fields), and a whole-record write of the
     // same length (memo fields keep their own pointers).
@@ -146,6 +149,9 @@ class Table {
         return buf_;
     }
     void put_image(std::string_view bytes);
+    // put_image of the bytes a caller made in its own string, taken from it without a copy:
+    // the string holds other bytes afterwards (room for the caller's next image).
+    void take_image(std::string& bytes);
     // The raw bytes of one field of the current record.
     std::string_view raw(int index) {
         const Field& f = h_.fields.at(static_cast<size_t>(index));
@@ -327,6 +333,14 @@ class Table {
     [[noreturn]] void refuse_read_only() const;
     // Refuses a change of the current record in shared use without a record or file lock.
     void require_lock(const char* operation) const;
+    // The checks and the read a change of the current record starts with (a field's or the
+    // whole image's): false on the phantom record, where nothing stands to change.
+    bool begin_change(const char* operation);
+    // The field's bytes at raw replaced by the len bytes at with, the record marked changed
+    // when they differ.
+    void change_bytes(char* raw, const char* with, size_t len);
+    // The checks of a whole-record write; true when the image differs from the record's.
+    bool image_changes(std::string_view bytes);
     void stamp_today();
     // Ends a write batch's hold of the index files (their changes written).
     void end_batch();

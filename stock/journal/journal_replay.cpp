@@ -143,6 +143,19 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, const JournalFields& j
     return r;
 }
 
+// The bytes of the journal's marks of a record the replay left as it was and of an applied one,
+// as the journal's mark field holds them.
+struct JournalMarks {
+    std::string left, applied;
+    JournalMarks(db::Table& j, int stat) {
+        const db::Field& f = j.fields().at(static_cast<size_t>(stat));
+        left.assign(f.length, ' ');
+        applied.assign(f.length, ' ');
+        db::encode_field(f, Value(0), left.data());
+        db::encode_field(f, Value(10), applied.data());
+    }
+};
+
 // The bytes of a stock record's change marks as the replay writes them (the same for every
 // record of a table's replay): the import mark of a changed record and an empty quarantine
 // mark, each encoded once with where it goes, when the first record needs them.
@@ -515,8 +528,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     std::optional<ChangeMarks> marks;
     const std::string blank = copy.usable ? db::blank_record(m.table().header()) : std::string();
     std::string image;
-    // The journal's marks of a record left as it was and of an applied one.
-    const Value left_mark(0), applied_mark(10);
+    // The journal's marks of a record left as it was and of an applied one, encoded once.
+    const JournalMarks stat_bytes(j.table(), jf.stat);
     // Items and stock records go into their master under the save's file lock: its indexes
     // take the whole run at once instead of one write per record, and so do its records (and
     // the journal's marks of the applied records): they reach the file together when the
@@ -583,7 +596,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 if (!imaged) {
                     // The stored record is read through until its image is replaced.
                     make_image(copy, marks, m.table(), j.table(), m.table().image(), image);
-                    m.table().put_image(image);
+                    m.table().take_image(image);
                 }
                 for (size_t i : copy.memos) {
                     const int index = static_cast<int>(i);
@@ -608,7 +621,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
                 highest = std::max(highest, platform::val(db::field_text(j, "odnosnik")));
             applied = true;
         }
-        j.put(jf.stat, applied ? applied_mark : left_mark);
+        j.table().put_encoded(jf.stat, applied ? stat_bytes.applied : stat_bytes.left);
         m.table().flush_record();
         journal_point(applied_point);
     }

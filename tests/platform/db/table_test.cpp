@@ -572,6 +572,68 @@ TEST(Table, WrongTypesAreRefused) {
     EXPECT_FALSE(t->dirty() && t->get(2).num() != 0);
 }
 
+// A value put as its encoded bytes, and an image handed over in the caller's string, leave the
+// file as put and put_image of the same leave it; a repeated image of a changed record, or an
+// image equal to the record, changes nothing more.
+TEST(Table, EncodedValuesAndTakenImagesWriteWhatPutsWrite) {
+    TempFolder dir;
+    const std::string a = dir.file("a.dbf"), b = dir.file("b.dbf");
+    for (const std::string& p : {a, b}) {
+        Table::create(p, goods_fields());
+        auto t = Table::open(p, {.exclusive = true});
+        fill_three(*t);
+    }
+    const auto image_of = [](Table& t, std::string_view kod) {
+        std::string image(t.image());
+        std::copy(kod.begin(), kod.end(), image.begin() + 1);
+        return image;
+    };
+    {
+        auto t = Table::open(a);
+        ASSERT_TRUE(t->lock_file());
+        t->go_to(1);
+        t->put(2, Value(7.25));
+        t->put(3, Value(12));
+        t->go_to(2);
+        t->put_image(image_of(*t, "X"));
+        t->put_image(image_of(*t, "Y"));
+        t->go_to(3);
+        t->put_image(std::string(t->image()));
+        EXPECT_FALSE(t->dirty());
+    }
+    {
+        auto t = Table::open(b);
+        ASSERT_TRUE(t->lock_file());
+        const Field& cena = t->fields()[2];
+        const Field& mag = t->fields()[3];
+        std::string price(cena.length, ' '), store(mag.length, ' ');
+        encode_field(cena, Value(7.25), price.data());
+        encode_field(mag, Value(12), store.data());
+        t->go_to(1);
+        t->put_encoded(2, price);
+        t->put_encoded(3, store);
+        EXPECT_THROW(t->put_encoded(3, price), RuntimeError);
+        EXPECT_THROW(t->put_encoded(7, std::string(10, ' ')), RuntimeError);
+        t->go_to(2);
+        std::string image = image_of(*t, "X");
+        t->take_image(image);
+        EXPECT_EQ(image.size() == t->image().size() && image == t->image(), false);
+        image = image_of(*t, "Y");
+        t->take_image(image);
+        EXPECT_EQ(t->image()[1], 'Y');
+        t->go_to(3);
+        image.assign(t->image());
+        t->take_image(image);
+        EXPECT_FALSE(t->dirty());
+    }
+    EXPECT_EQ(slurp(a), slurp(b));
+    auto t = Table::open(b);
+    t->go_to(2);
+    EXPECT_EQ(t->get(0).str().substr(0, 1), "Y");
+    EXPECT_TRUE(t->deleted());
+    EXPECT_EQ(t->get(2).num(), -0.5);
+}
+
 TEST(Table, FieldNamesIgnoreCase) {
     TempFolder dir;
     std::string p = dir.file("t.dbf");

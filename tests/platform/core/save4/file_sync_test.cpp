@@ -117,6 +117,42 @@ TEST(Save4FileSync, AKeptDescriptorIsForcedAndItsNumberIsForgottenAtItsClose) {
     fileio::close_file(d);
 }
 
+// A kept descriptor that writes many times marks its file once; whichever descriptor forces the
+// file, the kept one's next write marks it again.
+TEST(Save4FileSync, AKeptDescriptorsWriteAfterAForcingElsewhereIsForcedAgain) {
+    zel_test::TempDir dir("zel-file-sync");
+    const std::string path = dir.path() + "/t.dat", other = dir.path() + "/o.dat";
+    int a = made_file(path, true);
+    ASSERT_GE(a, 0);
+    int b = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(b, 0);
+    fileio::keep_identity(b);
+    int o = made_file(other, true);
+    ASSERT_GE(o, 0);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(fileio::write_at(a, "ab", 2, 0), 0);
+        ASSERT_EQ(fileio::write_at(a, "cd", 2, 2), 0);
+        EXPECT_EQ(flushes(b), 1) << "round " << round;
+        EXPECT_EQ(flushes(a), 0) << "round " << round;
+    }
+    // Another file forced between two writes of one run: the run is still forced once.
+    ASSERT_EQ(fileio::write_at(a, "e", 1, 4), 0);
+    ASSERT_EQ(fileio::write_at(o, "x", 1, 0), 0);
+    EXPECT_EQ(flushes(o), 1);
+    ASSERT_EQ(fileio::write_at(a, "f", 1, 5), 0);
+    EXPECT_EQ(flushes(a), 1);
+    EXPECT_EQ(flushes(b), 0);
+    // Written through both kept descriptors, forced through one: nothing is owed after it.
+    ASSERT_EQ(fileio::write_at(b, "g", 1, 6), 0);
+    ASSERT_EQ(fileio::write_at(a, "h", 1, 7), 0);
+    EXPECT_EQ(flushes(a), 1);
+    ASSERT_EQ(fileio::write_at(b, "i", 1, 8), 0);
+    EXPECT_EQ(flushes(a), 1);
+    fileio::close_file(a);
+    fileio::close_file(b);
+    fileio::close_file(o);
+}
+
 // A write-back started early is no forced write: it is counted apart, and the file written
 // since its last forcing is still forced by the next sync (once).
 TEST(Save4FileSync, AStartedWriteBackLeavesTheForcingToTheNextSync) {
