@@ -1222,8 +1222,7 @@ bool Table::image_changes(std::string_view bytes) {
     if (bytes.size() != buf_.size())
         throw RuntimeError("PUT_IMAGE", "record image of a wrong length for " + path_,
                            expr::EG_ARG);
-    return begin_change("PUT_IMAGE") &&
-           std::memcmp(buf_.data(), bytes.data(), bytes.size()) != 0;
+    return begin_change("PUT_IMAGE") && std::memcmp(buf_.data(), bytes.data(), bytes.size()) != 0;
 }
 
 void Table::put_image(std::string_view bytes) {
