@@ -185,14 +185,20 @@ std::vector<KeptIdentity>& identities() {
     return *ids;
 }
 
+// The identity kept for the descriptor, or null (under g_unsynced_mutex).
+KeptIdentity* kept_identity(int fd) {
+    std::vector<KeptIdentity>& ids = identities();
+    if (fd < 0 || static_cast<size_t>(fd) >= ids.size() || !ids[static_cast<size_t>(fd)].kept)
+        return nullptr;
+    return &ids[static_cast<size_t>(fd)];
+}
+
 // The file's identity: the one kept for the descriptor, else asked of the system (outside the
 // lock).
 KeptIdentity identity_of(int fd) {
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
-        const std::vector<KeptIdentity>& ids = identities();
-        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept)
-            return ids[static_cast<size_t>(fd)];
+        if (const KeptIdentity* id = kept_identity(fd)) return *id;
     }
     KeptIdentity id;
     id.regular = file_key(fd, &id.key);
@@ -202,12 +208,10 @@ KeptIdentity identity_of(int fd) {
 void mark_unsynced(int fd) {
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
-        std::vector<KeptIdentity>& ids = identities();
-        if (fd >= 0 && static_cast<size_t>(fd) < ids.size() && ids[static_cast<size_t>(fd)].kept) {
-            KeptIdentity& id = ids[static_cast<size_t>(fd)];
-            if (!id.regular || id.marked == g_unsynced_takes + 1) return;
-            g_unsynced.insert(id.key);
-            id.marked = g_unsynced_takes + 1;
+        if (KeptIdentity* id = kept_identity(fd)) {
+            if (!id->regular || id->marked == g_unsynced_takes + 1) return;
+            g_unsynced.insert(id->key);
+            id->marked = g_unsynced_takes + 1;
             return;
         }
     }

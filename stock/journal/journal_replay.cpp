@@ -239,10 +239,8 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
     const auto bytes_of = [](std::string_view record, const db::Field& f) {
         return record.substr(f.offset, static_cast<size_t>(f.length));
     };
-    const Value append_op(kOpAppend);
     // The operation's bytes as putting it writes them (encoded for the first record numbered):
-    // a record that holds them already keeps them, and the put that would change nothing is
-    // left out.
+    // a record that holds them already is left as it is.
     std::string append_bytes;
     // The numbers reach the journal file in one write when the numbering ends.
     db::Table::WriteBatch numbers(j.table(), true);
@@ -269,7 +267,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
                 append_bytes.assign(static_cast<size_t>(oper.length), ' ');
                 encode_operation(oper, kOpAppend, append_bytes.data());
             }
-            if (j.table().raw(jf.oper) != append_bytes) j.put(jf.oper, append_op);
+            j.table().put_encoded(jf.oper, append_bytes);
             // Written now, as the move to the next record would write it.
             j.table().flush_record();
             reserved = true;
