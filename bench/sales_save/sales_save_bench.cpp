@@ -374,7 +374,9 @@ public:
                         ::close(old);
                         made.erase(st.scratch);
                     }
-                    ::unlink(st.scratch.c_str());
+                    // As the save removes its journal: the space is given back after.
+                    platform::fileio::remove_file(st.scratch,
+                                                  platform::fileio::SpaceFreeing::Later);
                     break;
                 case K::Rename: {
                     if (::rename(st.scratch.c_str(), st.scratch_to.c_str()) != 0) ok = false;

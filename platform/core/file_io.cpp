@@ -317,11 +317,11 @@ std::atomic<int> g_backs_waiting{0};
 // The caller forces files too while any are left, so a crew that cannot grow (no thread to be
 // had) only makes the forcing one after another again. Threads do nothing else; they wait while
 // there is nothing to force. They also start the write-back of files for the caller, forcings
-// first when both wait. A forked child starts a crew of its own (the parent's threads are
-// not in it); the old one is kept reachable and never touched.
-// While it lives, the calling thread blocks every signal, so that the threads it makes start
-// with them blocked (a thread starts with the mask of the thread that makes it): a signal meant
-// for the program (a key, a resized terminal, an end) goes to a thread of the program's own,
+// first when both wait, and close descriptors handed to them last of all. A forked child starts a
+// crew of its own (the parent's threads are not in it); the old one is kept reachable and never
+// touched. While it lives, the calling thread blocks every signal, so that the threads it makes
+// start with them blocked (a thread starts with the mask of the thread that makes it): a signal
+// meant for the program (a key, a resized terminal, an end) goes to a thread of the program's own,
 // where its handlers expect it.
 class SignalsBlocked {
   public:
@@ -396,6 +396,24 @@ class SyncCrew {
         wake_.notify_one();
     }
 
+    // Closes fd on a thread of the crew (here and now when no thread can be had).
+    void close_later(int fd) {
+        bool handed = false;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            grow(std::max<size_t>(threads_, 1));
+            if (threads_ > 0) {
+                closes_.push_back(fd);
+                handed = true;
+            }
+        }
+        if (!handed) {
+            ::close(fd);
+            return;
+        }
+        wake_.notify_one();
+    }
+
     // Waits until no write-back start of fd is left to make (before fd is closed and its number
     // can name another file).
     void wait_back(int fd) {
@@ -438,7 +456,15 @@ class SyncCrew {
     void work() {
         std::unique_lock<std::mutex> l(m_);
         for (;;) {
-            wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty(); });
+            wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty() || !closes_.empty(); });
+            if (jobs_.empty() && backs_.empty()) {
+                const int fd = closes_.front();
+                closes_.pop_front();
+                l.unlock();
+                ::close(fd);
+                l.lock();
+                continue;
+            }
             if (jobs_.empty()) {
                 const int fd = backs_.front();
                 backs_.pop_front();
@@ -467,6 +493,7 @@ class SyncCrew {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::deque<int> backs_;           // write-back starts to make, in the order asked
+    std::deque<int> closes_;          // descriptors to close, after the forcings and starts
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
     size_t threads_ = 0;
@@ -751,7 +778,7 @@ int create_file(const std::string& path, int flags, mode_t mode) {
     return fd;
 }
 
-int remove_file(const std::string& path) {
+int remove_file(const std::string& path, SpaceFreeing freeing) {
     if (int e = gate()) return e;
     step_fault(path);
     if (g_watcher) {
@@ -760,7 +787,18 @@ int remove_file(const std::string& path) {
         e.path = &path;
         tell(e);
     }
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    // A file's space is given back when its last name and descriptor are gone. A descriptor of
+    // the file's own (one that reads nothing, so it opens anything) outlives the name and is
+    // closed by the crew.
+    const int keep = freeing == SpaceFreeing::Later ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
+    const int e = ::unlink(path.c_str()) == 0 ? 0 : errno;
+    if (keep >= 0) {
+        if (e == 0)
+            SyncCrew::mine().close_later(keep);
+        else
+            ::close(keep);
+    }
+    return e;
 }
 
 int rename_file(const std::string& from, const std::string& to, FolderForcing forcing) {

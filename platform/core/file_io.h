@@ -73,7 +73,11 @@ enum class FolderForcing { Now, WithNextForcing };
 // value. The watcher hears of it as a folder's forcing; it is not counted among the files forced.
 int sync_folder(const std::string& folder);
 int create_file(const std::string& path, int flags, mode_t mode);
-int remove_file(const std::string& path);
+// Later: the name goes at once, and the space of the file (with a file system that discards
+// freed blocks, the discard too) is given back by a thread of the forcing crew, so that the caller
+// does not wait for it. Either way a crash can bring the name back until the folder is forced.
+enum class SpaceFreeing { Now, Later };
+int remove_file(const std::string& path, SpaceFreeing freeing = SpaceFreeing::Now);
 int rename_file(const std::string& from, const std::string& to,
                 FolderForcing forcing = FolderForcing::Now);
 // Whether the file lies on a local disk file system, where every process sees what another

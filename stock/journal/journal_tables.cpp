@@ -96,8 +96,9 @@ constexpr const char* kHeaderWorkName = "TRANNOWY";
 // The journal's files are made under their own names: the deletion erases them under those.
 constexpr db::CreateOptions kJournalCreate{.companions_as_named = true};
 
+// The space of a journal's file is given back after the save has gone on.
 void erase(const std::string& path) {
-    platform::fileio::remove_file(path);
+    platform::fileio::remove_file(path, platform::fileio::SpaceFreeing::Later);
 }
 
 bool exists(const std::string& path) {

@@ -37,6 +37,10 @@ int made_file(const std::string& path, bool kept) {
     return fd;
 }
 
+int removed_later(const std::string& path) {
+    return fileio::remove_file(path, fileio::SpaceFreeing::Later);
+}
+
 TEST(Save4FileSync, AFileIsForcedOnceForEachRunOfWritesWhicheverDescriptorWroteIt) {
     zel_test::TempDir dir("zel-file-sync");
     const std::string path = dir.path() + "/t.dat";
@@ -407,6 +411,7 @@ TEST(Save4FileSync, AFailedCommitLetsNoChangeThroughUntilItIsFinished) {
     EXPECT_EQ(fileio::sync(fds[2]), EIO);
     EXPECT_EQ(fileio::create_file(dir.path() + "/n.dat", O_RDWR, 0644), -1);
     EXPECT_EQ(fileio::remove_file(dir.path() + "/o.dat"), EIO);
+    EXPECT_EQ(removed_later(dir.path() + "/o.dat"), EIO);
     const fileio::CommitOutcome out = fileio::finish_commit();
     fileio::clear_fault();
     EXPECT_EQ(out.forced, (std::vector<int>{EIO, 0}));
@@ -497,6 +502,55 @@ TEST(Save4FileSync, ThreadsForcingFilesTakeNoSignalOfTheProgram) {
     ::sigaction(SIGUSR1, &before, nullptr);
     EXPECT_EQ(g_foreign_signals.load(), 0);
     for (int fd : fds) ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// The descriptors of this process that name a file under the folder (a removed file's name
+// ends in " (deleted)").
+int descriptors_under(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string to = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && to.rfind(folder + "/", 0) == 0) ++n;
+    }
+    return n;
+}
+
+// A file removed with its space given back later is gone under its name at once (a new file
+// can take the name), and nothing of it is left open once the crew has closed it; a missing
+// file is told as missing, and the watcher hears of a removal. Many removals in a row all end
+// closed.
+TEST(Save4FileSync, AFileWhoseSpaceIsGivenBackLaterIsGoneAtOnceAndLeavesNothingOpen) {
+    zel_test::TempDir dir("zel-file-sync");
+    const std::string path = dir.path() + "/j.dat";
+    std::string page(64 * 1024, 'j');
+    for (int i = 0; i < 40; ++i) {
+        const int fd = made_file(path, false);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fileio::write_at(fd, page.data(), page.size(), 0), 0);
+        ASSERT_EQ(fileio::sync(fd), 0);
+        ::close(fd);
+        ASSERT_EQ(removed_later(path), 0);
+        ASSERT_FALSE(std::filesystem::exists(path));
+    }
+    const int again = made_file(path, false);
+    ASSERT_GE(again, 0);
+    ::close(again);
+    std::vector<std::string> seen;
+    g_seen_events = &seen;
+    fileio::watch_files(&note_event);
+    EXPECT_EQ(removed_later(path), 0);
+    fileio::watch_files(nullptr);
+    g_seen_events = nullptr;
+    EXPECT_EQ(seen, std::vector<std::string>{"remove j.dat"});
+    EXPECT_EQ(removed_later(path), ENOENT);
+    // The crew closes them soon after; a generous wait for a loaded machine.
+    for (int tries = 0; tries < 500 && descriptors_under(dir.path()) > 0; ++tries) ::usleep(10000);
+    EXPECT_EQ(descriptors_under(dir.path()), 0);
 }
 
 }  // namespace
