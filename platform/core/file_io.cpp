@@ -378,40 +378,18 @@ class SyncCrew {
     // Starts the write-back of fd on a thread of the crew, the caller going on at once; without
     // a thread to be had, here.
     void start_back(int fd) {
-        bool handed = false;
-        {
-            std::lock_guard<std::mutex> g(m_);
-            grow(std::max<size_t>(threads_, 1));
-            if (threads_ > 0) {
+        hand_over(
+            [&] {
                 backs_.push_back(fd);
                 ++backing_[fd];
                 g_backs_waiting.fetch_add(1, std::memory_order_relaxed);
-                handed = true;
-            }
-        }
-        if (!handed) {
-            write_back(fd);
-            return;
-        }
-        wake_.notify_one();
+            },
+            [&] { write_back(fd); });
     }
 
     // Closes fd on a thread of the crew (here and now when no thread can be had).
     void close_later(int fd) {
-        bool handed = false;
-        {
-            std::lock_guard<std::mutex> g(m_);
-            grow(std::max<size_t>(threads_, 1));
-            if (threads_ > 0) {
-                closes_.push_back(fd);
-                handed = true;
-            }
-        }
-        if (!handed) {
-            ::close(fd);
-            return;
-        }
-        wake_.notify_one();
+        hand_over([&] { closes_.push_back(fd); }, [&] { ::close(fd); });
     }
 
     // Waits until no write-back start of fd is left to make (before fd is closed and its number
@@ -434,6 +412,26 @@ class SyncCrew {
     static constexpr size_t kMaxThreads = 7;
 
     SyncCrew() : pid_(::getpid()) {}
+
+    // Gives one thread of the crew a piece of work, put in its queue by `queue` (under m_); when
+    // no thread can be had, `here` does it in the calling thread.
+    template <class Queue, class Here>
+    void hand_over(Queue&& queue, Here&& here) {
+        bool handed = false;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            grow(std::max<size_t>(threads_, 1));
+            if (threads_ > 0) {
+                queue();
+                handed = true;
+            }
+        }
+        if (!handed) {
+            here();
+            return;
+        }
+        wake_.notify_one();
+    }
 
     static void finish_one(Batch& b) {
         if (--b.left == 0) b.done_cv.notify_all();
