@@ -383,13 +383,21 @@ class SyncCrew {
                 backs_.push_back(fd);
                 ++backing_[fd];
                 g_backs_waiting.fetch_add(1, std::memory_order_relaxed);
+                return true;
             },
             [&] { write_back(fd); });
     }
 
-    // Closes fd on a thread of the crew (here and now when no thread can be had).
+    // Closes fd on a thread of the crew (here and now when no thread can be had). The closes
+    // are made one after another: a thread is woken only when none has one to make, so that a
+    // caller that hands over many wakes one thread, not one for each.
     void close_later(int fd) {
-        hand_over([&] { closes_.push_back(fd); }, [&] { ::close(fd); });
+        hand_over(
+            [&] {
+                closes_.push_back(fd);
+                return closes_.size() == 1 && closing_ == 0;
+            },
+            [&] { ::close(fd); });
     }
 
     // Waits until no write-back start of fd is left to make (before fd is closed and its number
@@ -413,16 +421,17 @@ class SyncCrew {
 
     SyncCrew() : pid_(::getpid()) {}
 
-    // Gives one thread of the crew a piece of work, put in its queue by `queue` (under m_); when
-    // no thread can be had, `here` does it in the calling thread.
+    // Gives one thread of the crew a piece of work, put in its queue by `queue` (under m_; true
+    // when a thread is to be woken for it); when no thread can be had, `here` does it in the
+    // calling thread.
     template <class Queue, class Here>
     void hand_over(Queue&& queue, Here&& here) {
-        bool handed = false;
+        bool handed = false, wake = false;
         {
             std::lock_guard<std::mutex> g(m_);
             grow(std::max<size_t>(threads_, 1));
             if (threads_ > 0) {
-                queue();
+                wake = queue();
                 handed = true;
             }
         }
@@ -430,7 +439,7 @@ class SyncCrew {
             here();
             return;
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
 
     static void finish_one(Batch& b) {
@@ -456,11 +465,14 @@ class SyncCrew {
         for (;;) {
             wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty() || !closes_.empty(); });
             if (jobs_.empty() && backs_.empty()) {
+                // Every close waiting is made before the thread waits again.
                 const int fd = closes_.front();
                 closes_.pop_front();
+                ++closing_;
                 l.unlock();
                 ::close(fd);
                 l.lock();
+                --closing_;
                 continue;
             }
             if (jobs_.empty()) {
@@ -492,6 +504,7 @@ class SyncCrew {
     std::deque<Job> jobs_;
     std::deque<int> backs_;           // write-back starts to make, in the order asked
     std::deque<int> closes_;          // descriptors to close, after the forcings and starts
+    size_t closing_ = 0;              // threads closing one of them
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
     size_t threads_ = 0;
