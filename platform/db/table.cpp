@@ -1118,12 +1118,16 @@ void Table::read_marks(uint32_t on_disk) {
     marks_count_ = on_disk;
 }
 
-Value Table::get(int index) {
+const Field& Table::field_for(int index, const char* operation) const {
     if (index < 0 || index >= field_count())
         throw RuntimeError(
-            "FIELDGET", "field number " + std::to_string(index + 1) + " out of range in " + path_,
+            operation, "field number " + std::to_string(index + 1) + " out of range in " + path_,
             expr::EG_ARG);
-    const Field& f = h_.fields[static_cast<size_t>(index)];
+    return h_.fields[static_cast<size_t>(index)];
+}
+
+Value Table::get(int index) {
+    const Field& f = field_for(index, "FIELDGET");
     std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
     if (is_memo_type(f.type)) {
         std::optional<uint32_t> block = parse_memo_block(f, r);
@@ -1156,12 +1160,8 @@ void Table::change_bytes(char* raw, const char* with, size_t len) {
 }
 
 void Table::put(int index, const Value& v) {
-    if (index < 0 || index >= field_count())
-        throw RuntimeError(
-            "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
-            expr::EG_ARG);
+    const Field& f = field_for(index, "FIELDPUT");
     if (!begin_change("FIELDPUT")) return;
-    const Field& f = h_.fields[static_cast<size_t>(index)];
     char* raw = buf_.data() + f.offset;
     if (is_memo_type(f.type)) {
         if (!v.is_char())
@@ -1199,11 +1199,7 @@ void Table::put(int index, const Value& v) {
 }
 
 void Table::put_encoded(int index, std::string_view bytes) {
-    if (index < 0 || index >= field_count())
-        throw RuntimeError(
-            "FIELDPUT", "field number " + std::to_string(index + 1) + " out of range in " + path_,
-            expr::EG_ARG);
-    const Field& f = h_.fields[static_cast<size_t>(index)];
+    const Field& f = field_for(index, "FIELDPUT");
     if (is_memo_type(f.type) || bytes.size() != static_cast<size_t>(f.length))
         throw RuntimeError("FIELDPUT", "encoded value of a wrong length for field " + f.name,
                            expr::EG_ARG);

@@ -333,6 +333,8 @@ class Table {
     [[noreturn]] void refuse_read_only() const;
     // Refuses a change of the current record in shared use without a record or file lock.
     void require_lock(const char* operation) const;
+    // The field of that number (from 0), or a refusal of the operation naming it out of range.
+    const Field& field_for(int index, const char* operation) const;
     // The checks and the read a change of the current record starts with (a field's or the
     // whole image's): false on the phantom record, where nothing stands to change.
     bool begin_change(const char* operation);
