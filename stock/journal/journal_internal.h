@@ -92,6 +92,10 @@ struct HeaderFileState {
     // Not present, and no file of TRANPOZ or TRANMAG either (at most TRANNAGL's own memo and
     // index files are left).
     bool only_own_leftovers = false;
+    // Not present while its work file is: the journal's making was cut short before the header
+    // table's name reached the disk, so no stage mark did either and the masters are untouched
+    // (whatever files of the other two tables are left).
+    bool making_cut = false;
 };
 HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
 // Erases the work files TRANNAGL is built under.

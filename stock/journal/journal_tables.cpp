@@ -137,7 +137,12 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
         erase(path + ".dbt");
     }
     if (platform::fileio::sync_files(forced) != 0) return false;
-    if (platform::fileio::rename_file(work + ".dbf", path + ".dbf") != 0) return false;
+    // Its own new name reaches the disk with the journal's first forcing, before the stage
+    // mark that makes the journal count: a crash before then leaves a journal that changed
+    // nothing, found under either name.
+    if (platform::fileio::rename_file(work + ".dbf", path + ".dbf",
+                                      platform::fileio::FolderForcing::WithNextForcing) != 0)
+        return false;
     db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     return true;
 }
@@ -813,6 +818,7 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
         for (const char* name :
              {"TRANPOZ.dbf", "TRANPOZ.cdx", "TRANMAG.dbf", "TRANMAG.dbt", "TRANMAG.cdx"})
             if (exists(f + name)) st.only_own_leftovers = false;
+        st.making_cut = exists(f + kHeaderWorkName + ".dbf");
         return st;
     }
     st.present = true;

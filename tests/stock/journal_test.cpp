@@ -1,5 +1,6 @@
 // The journal: its creation, copies and stage mark, the replay into the masters, the kind's
 // counter, the recovery's decisions and the abandonment of a save.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
 }
 
 // The header table takes its name only once its two files, its control record and its memo
-// file's new name are on the disk, all forced together; its own new name is forced at once.
+// file's new name are on the disk, all forced together; its own new name goes to the disk with
+// the journal's forcing for the mark 30, before the mark.
 std::vector<std::string>* g_header_events = nullptr;
 namespace fileio = platform::fileio;
 
@@ -57,9 +59,18 @@ TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreFor
             g_header_events->push_back("rename " + base(e.path) + " " + base(e.to));
         } else if (e.kind == K::Sync && base(e.path).rfind("TRANN", 0) == 0) {
             g_header_events->push_back("sync " + base(e.path) + plus);
+        } else if (e.kind == K::Write &&
+                   (g_header_events->empty() || g_header_events->back() != "written")) {
+            g_header_events->push_back("written");
         }
     });
     const bool made = stock::zaloz_trans(Value(false));
+    std::vector<std::string> at_mark;
+    if (made) {
+        seen.swap(at_mark);
+        stock::zazn_wyk(stock::kStageComplete);
+        seen.swap(at_mark);
+    }
     fileio::watch_files(nullptr);
     g_header_events = nullptr;
     ASSERT_TRUE(made);
@@ -67,11 +78,21 @@ TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreFor
                                            "sync folder +",
                                            "sync TRANNOWY.dbf +",
                                            "sync TRANNAGL.dbt",
-                                           "rename TRANNOWY.dbf TRANNAGL.dbf",
-                                           "sync folder"};
+                                           "rename TRANNOWY.dbf TRANNAGL.dbf"};
+    seen.erase(std::remove(seen.begin(), seen.end(), "written"), seen.end());
     EXPECT_EQ(seen, want);
+    // The folder is forced once, together with the journal's files, and the mark is written
+    // only after them.
+    const auto folder = std::find(at_mark.begin(), at_mark.end(), "sync folder +");
+    ASSERT_NE(folder, at_mark.end());
+    EXPECT_EQ(std::count_if(at_mark.begin(), at_mark.end(),
+                            [](const std::string& e) { return e.rfind("sync folder", 0) == 0; }),
+              1);
+    const auto mark = std::find(at_mark.rbegin(), at_mark.rend(), "written");
+    ASSERT_NE(mark, at_mark.rend());
+    EXPECT_LT(folder - at_mark.begin(), at_mark.rend() - mark - 1);
     EXPECT_EQ(area("TRANNAGL").table().record_count(), 1u);
-    EXPECT_EQ(stock::pokaz_wyk(), 0);
+    EXPECT_EQ(stock::pokaz_wyk(), stock::kStageComplete);
 }
 
 // The tail of a journal copy's key is what STR writes: warehouse and price, the price rounded to
@@ -561,9 +582,10 @@ TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
 }
 
-// Journals left without TRANNAGL's memo file, without its control record or as the rest of a
-// deletion (as a save killed while it made or erased its files could leave them): each is
-// settled, or refused with a message on the screen, never refused silently.
+// Journals left without TRANNAGL's memo file, without its control record, as the rest of a
+// deletion (as a save killed while it made or erased its files could leave them) or with the
+// header table still under its work name (a crash before the new name reached the disk): each
+// is settled, or refused with a message on the screen, never refused silently.
 TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
     struct Case {
         const char* name;
@@ -571,6 +593,7 @@ TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
         const char* erased;  // files erased after the journal was left, '|' between them
         bool settled;        // discarded (true) or kept and refused
         const char* shown;   // in the message on the screen
+        bool work_name = false;  // the header table put back under its work name
     };
     const Case cases[] = {
         {"memo missing at 0", 0, "TRANNAGL.dbt", true, "Przerwany dokument trzeba"},
@@ -581,6 +604,8 @@ TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
         {"nothing but the header, no memo", 0,
          "TRANPOZ.dbf|TRANPOZ.cdx|TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx|TRANNAGL.dbt", true,
          "Przerwany dokument trzeba"},
+        {"header under its work name", 0, "", true, "", true},
+        {"header under its work name, without its memo", 0, "TRANNAGL.dbt", true, "", true},
     };
     auto& vb = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     for (const Case& c : cases) {
@@ -589,6 +614,8 @@ TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
         std::stringstream erased(c.erased);
         for (std::string f; std::getline(erased, f, '|');)
             std::filesystem::remove(data() + "/" + f);
+        if (c.work_name)
+            std::filesystem::rename(data() + "/TRANNAGL.dbf", data() + "/TRANNOWY.dbf");
         std::string screen;
         if (*c.shown) vb.action([&] { screen = platform::term::screen_text(); }).key(13);
         EXPECT_EQ(stock::old_trans(Value("0001"), Value(true)), c.settled);
@@ -596,6 +623,7 @@ TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
             EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
         }
         EXPECT_EQ(any_journal_file(), !c.settled);
+        if (c.settled) EXPECT_FALSE(journal_file("TRANNOWY.dbf"));
         EXPECT_EQ(on_hand("A"), 10);  // nothing of the journal reached the masters
         EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
         EXPECT_EQ(vb.pending(), 0u);
