@@ -546,6 +546,11 @@ class Table {
 // Flushes the tables and forces their files (with their indexes and memo files) to disk at the
 // same time, waiting for all of them; throws the error of the first that cannot be forced.
 void force_tables(std::span<Table* const> tables);
+// The same, with the files named along (no table holds them open) forced at the same time:
+// their own failure throws nothing and leaves along_forced false (true when every one of them
+// is on disk).
+void force_tables(std::span<Table* const> tables, const std::vector<std::string>& along,
+                  bool& along_forced);
 
 // force_tables followed by a mark, made while the caller goes on: the tables' pending writes
 // are made at once (and the mark table's files named); start then takes the change of the mark

@@ -744,6 +744,8 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // forces them all.
         db::WorkArea* m = db::areas().find(step.master);
         const bool last = &step == &kSteps[std::size(kSteps) - 1];
+        // The next journal's header table is made now, to be forced with the last mark.
+        if (last && m) make_header_table_ahead();
         if (!m || !force_and_mark(step, *m, true, last)) return false;
     }
     if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&

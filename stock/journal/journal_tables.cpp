@@ -14,6 +14,8 @@
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
 // left means a journal that never began or was already deleted, and TRANNAGL's data file
 // present always holds a readable stage mark.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -106,26 +108,96 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
+std::string header_work_path() {
+    return journal_folder(Value()) + "/" + kHeaderWorkName;
+}
+
+// The fields of a journal table: its master's as the open master has them, then the three of
+// the journal's own (only those when the master is not open).
+std::vector<db::FieldDef> journal_fields(const JournalTable& def) {
+    std::vector<db::FieldDef> fields;
+    if (db::WorkArea* m = db::areas().find(def.master)) {
+        fields.reserve(m->table().fields().size() + 3);
+        for (const db::Field& f : m->table().fields())
+            fields.push_back({f.name, f.type, f.length, f.decimals});
+    }
+    fields.push_back({"TRANRECNO", 'N', 7, 0});
+    fields.push_back({"TRANOPER", 'N', 3, 0});
+    fields.push_back({"TRANSTAT", 'N', 2, 0});
+    return fields;
+}
+
+// Makes the header table with its control record under the work name, in an area of the alias,
+// and closes it: false when the control record could not be added. memo_made: whether its memo
+// file was made with it.
+bool make_header_work_table(const std::string& work, const std::vector<db::FieldDef>& fields,
+                            std::string_view alias, bool& memo_made) {
+    erase(work + ".dbf");
+    erase(work + ".dbt");
+    const int n = db::areas().create_open(work + ".dbf", fields, kJournalCreate, alias);
+    db::WorkArea& w = *db::areas().area(n);
+    memo_made = w.table().memo_path() == work + ".dbt";
+    bool ok = w.append_blank(false);
+    if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
+    db::areas().close(n);
+    return ok;
+}
+
+// A file as it stood: which file it is, its size and its time of change.
+struct FileStand {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec changed{};
+    bool operator==(const FileStand& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStand> stand_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStand{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// The header table of the next journal, made by this process under the work name at the end of
+// a save and forced with the save's last mark (made: not forced yet). A journal made while its
+// files still stand as they did once forced takes it: it is not made and forced again.
+struct HeaderAhead {
+    std::string work;
+    std::vector<db::FieldDef> fields;
+    bool memo = false;
+    std::optional<FileStand> dbf, dbt;  // once forced
+};
+std::optional<HeaderAhead> g_header_made, g_header_ahead;
+
+// Whether the header table made ahead can be the one of a journal of these fields (then it is
+// taken: memo_made tells whether it has a memo file).
+bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>& fields,
+                       bool& memo_made) {
+    g_header_made.reset();
+    std::optional<HeaderAhead> a;
+    a.swap(g_header_ahead);
+    if (!a || a->work != work || a->fields != fields || stand_of(work + ".dbf") != a->dbf)
+        return false;
+    if (a->memo ? stand_of(work + ".dbt") != a->dbt : exists(work + ".dbt")) return false;
+    memo_made = a->memo;
+    return true;
+}
+
 // Builds TRANNAGL with its control record under the work name and renames it into place,
 // then opens it under its alias. The memo file takes its own name first: that name, the two
 // files and the control record are forced together before the table takes its name, so that
-// the header table is never found without its memo file and control record.
+// the header table is never found without its memo file and control record. The one made
+// ahead by the last save was forced so already: it is only renamed.
 bool create_header_table(const std::string& path, const std::vector<db::FieldDef>& fields) {
     // A journal another station has open is never replaced.
     if (db::table_in_use(path + ".dbf")) return false;
-    const std::string work = journal_folder(Value()) + "/" + kHeaderWorkName;
-    erase(work + ".dbf");
-    erase(work + ".dbt");
+    const std::string work = header_work_path();
     bool memo_made = false;  // the work memo file, made with the table
-    {
-        const int n = db::areas().create_open(work + ".dbf", fields, kJournalCreate, "TRANNAGL");
-        db::WorkArea& w = *db::areas().area(n);
-        memo_made = w.table().memo_path() == work + ".dbt";
-        bool ok = w.append_blank(false);
-        if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
-        db::areas().close(n);
-        if (!ok) return false;
-    }
+    const bool ahead = take_header_ahead(work, fields, memo_made);
+    if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
     // Written and closed: renamed and forced by name.
     std::vector<std::string> forced = {work + ".dbf"};
     if (memo_made) {
@@ -136,7 +208,7 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     } else {
         erase(path + ".dbt");
     }
-    if (platform::fileio::sync_files(forced) != 0) return false;
+    if (!ahead && platform::fileio::sync_files(forced) != 0) return false;
     // Its own new name reaches the disk with the journal's first forcing, before the stage
     // mark that makes the journal count: a crash before then leaves a journal that changed
     // nothing, found under either name.
@@ -152,15 +224,7 @@ bool create_journal_table(const JournalTable& def) {
     const int remembered = db::areas().current_area();
     const std::string path = journal_folder(Value()) + "/" + def.name;
     bool ok = false;
-    std::vector<db::FieldDef> fields;
-    if (db::WorkArea* m = db::areas().find(def.master)) {
-        fields.reserve(m->table().fields().size() + 3);
-        for (const db::Field& f : m->table().fields())
-            fields.push_back({f.name, f.type, f.length, f.decimals});
-    }
-    fields.push_back({"TRANRECNO", 'N', 7, 0});
-    fields.push_back({"TRANOPER", 'N', 3, 0});
-    fields.push_back({"TRANSTAT", 'N', 2, 0});
+    const std::vector<db::FieldDef> fields = journal_fields(def);
     if (fields.size() > 3) {
         try {
             if (db::WorkArea* old = db::areas().find(def.name)) db::areas().close(old->number());
@@ -183,8 +247,8 @@ bool create_journal_table(const JournalTable& def) {
             erase(path + ".dbf");
             erase(path + ".dbt");
             erase(path + ".cdx");
-            erase(journal_folder(Value()) + "/" + kHeaderWorkName + ".dbf");
-            erase(journal_folder(Value()) + "/" + kHeaderWorkName + ".dbt");
+            erase(header_work_path() + ".dbf");
+            erase(header_work_path() + ".dbt");
         }
     }
     if (!ok) {
@@ -744,6 +808,7 @@ void put_mark(int mark, Then then) {
 
 void start_journal_commit(int mark, bool overlap) {
     finish_journal_commit();
+    journal_point("filled");
     const std::vector<db::Table*> tables = journal_tables();
     // The journal's files go to the disk together and are forced together: the forcing writes
     // out what each table holds, in the tables' order, and forces all files at once, so no
@@ -778,9 +843,45 @@ bool zazn_wyk(int nCoWyk, bool forced) {
         return true;
     }
     for (db::Table* t : journal_tables()) t->flush(false);
-    put_mark(nCoWyk, [&](db::WorkArea& j) { j.table().flush(forced); });
+    std::optional<HeaderAhead> made;
+    if (forced) made.swap(g_header_made);
+    put_mark(nCoWyk, [&](db::WorkArea& j) {
+        if (!made) {
+            j.table().flush(forced);
+            return;
+        }
+        // The next journal's header table goes to the disk with the mark.
+        std::vector<std::string> along = {made->work + ".dbf"};
+        if (made->memo) along.push_back(made->work + ".dbt");
+        db::Table* mark = &j.table();
+        bool ahead_forced = false;
+        db::force_tables(std::span<db::Table* const>(&mark, 1), along, ahead_forced);
+        made->dbf = stand_of(along[0]);
+        if (made->memo) made->dbt = stand_of(along[1]);
+        if (ahead_forced && made->dbf && (!made->memo || made->dbt))
+            g_header_ahead = std::move(made);
+    });
     journal_point("stage " + std::to_string(nCoWyk));
     return true;
+}
+
+void make_header_table_ahead() {
+    g_header_made.reset();
+    g_header_ahead.reset();
+    const std::vector<db::FieldDef> fields = journal_fields(nagl_def());
+    if (fields.size() <= 3) return;
+    const int remembered = db::areas().current_area();
+    HeaderAhead made;
+    made.work = header_work_path();
+    made.fields = fields;
+    try {
+        if (make_header_work_table(made.work, fields, kHeaderWorkName, made.memo))
+            g_header_made = std::move(made);
+    } catch (const std::exception&) {
+        // None made: the next journal makes its own.
+        if (db::WorkArea* w = db::areas().find(kHeaderWorkName)) db::areas().close(w->number());
+    }
+    db::areas().select_area(remembered);
 }
 
 int pokaz_wyk() {
@@ -849,6 +950,8 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
 }
 
 void erase_header_work_files(const Value& cPrzeds) {
+    g_header_made.reset();
+    g_header_ahead.reset();
     const std::string f = journal_folder(cPrzeds) + "/" + kHeaderWorkName;
     erase(f + ".dbf");
     erase(f + ".dbt");

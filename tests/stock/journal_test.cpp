@@ -275,7 +275,9 @@ TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
 // The replay writes the items and stock records of a document, and the journal's marks of
 // them, once per table whatever the number of lines. The masters are forced before the mark 60;
 // the marks 60 and 70 are written without a forcing of their own (nothing else is written
-// between them), and the mark 80 forces the header table once.
+// between them), and the mark 80 forces the header table once, with the next journal's header
+// table (its data and memo files) made ahead: the next save forces nothing as it makes its
+// journal.
 TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     struct Cost {
         uint64_t writes = 0;                    // table file writes from the mark 30 to the mark 80
@@ -300,15 +302,64 @@ TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     const Cost few = save(1, 2), many = save(2, 24);
     EXPECT_EQ(many.writes, few.writes);
     for (const auto& [mark, forced] : std::vector<std::pair<std::string, uint64_t>>{
-             {"stage 60", 0}, {"stage 70", 0}, {"stage 80", 1}}) {
+             {"stage 60", 0}, {"stage 70", 0}, {"stage 80", 3}}) {
         SCOPED_TRACE(mark);
         EXPECT_EQ(few.syncs.at(mark), forced);
         EXPECT_EQ(many.syncs.at(mark), forced);
     }
+    EXPECT_EQ(few.syncs.at("created"), 2u);
+    EXPECT_EQ(many.syncs.at("created"), 0u);
     EXPECT_EQ(records("POZYCJE", "odnosnik", "2").size(), 24u);
     EXPECT_EQ(on_hand("A"), 10 - 1 - 12);
     EXPECT_EQ(on_hand("B"), 10 - 1 - 12);
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) expect_tags_agree(t);
+}
+
+// The next journal takes the header table made ahead only while its files stand as they were
+// forced: one changed, replaced or removed meanwhile is made and forced anew. Either way the
+// save is whole and leaves no journal behind.
+TEST_F(JournalTest, TheHeaderTableMadeAheadIsTakenOnlyAsItWasForced) {
+    const std::string work = data() + "/TRANNOWY.dbf";
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        uint64_t forced_at_making;
+    };
+    const std::vector<Case> cases = {
+        {"as it was", [] {}, 0},
+        {"written to",
+         [&] {
+             std::fstream f(work, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(0, std::ios::end);
+             f.put(' ');
+         },
+         2},
+        {"replaced",
+         [&] {
+             std::filesystem::copy_file(work, work + ".old");
+             std::filesystem::rename(work + ".old", work);
+         },
+         2},
+        {"removed", [&] { std::filesystem::remove(work); }, 2},
+    };
+    ASSERT_TRUE(save_document(1, 1, {{"A", 1}}));
+    int odnosnik = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(journal_file("TRANNOWY.dbf"));
+        c.meanwhile();
+        uint64_t syncs = platform::fileio::syncs_done(), at_making = 0;
+        stock::set_journal_point_hook([&](std::string_view point) {
+            if (point == "created") at_making = platform::fileio::syncs_done() - syncs;
+        });
+        EXPECT_TRUE(save_document(odnosnik, odnosnik, {{"B", 1}}));
+        stock::set_journal_point_hook({});
+        EXPECT_EQ(at_making, c.forced_at_making);
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", std::to_string(odnosnik)).size(), 1u);
+        EXPECT_FALSE(any_journal_file());
+        ++odnosnik;
+    }
+    EXPECT_EQ(on_hand("B"), 10 - 4);
 }
 
 // The replay's points from the mark 30 on (a run of one point counted once), with what was
@@ -360,7 +411,8 @@ TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
         "stage 80"};
     EXPECT_EQ(save.seen, expected);
     EXPECT_GE(save.write_backs_before_forcing, 3u);  // one a master at least
-    EXPECT_EQ(save.syncs_to_last_mark, 1u);          // the header table's own, with the mark
+    // The header table's own, with the mark, and the next journal's header table made ahead.
+    EXPECT_EQ(save.syncs_to_last_mark, 3u);
     // The masters' writes were started as each was applied: the forcing only waits for them.
     EXPECT_EQ(save.write_backs_in_forcing, 0u);
     EXPECT_EQ(on_hand("A"), 9);
