@@ -125,8 +125,8 @@ void note_file_event(const platform::fileio::FileEvent& e) {
 }
 
 // The mark 30 is on the disk before anything of the masters reaches a file: from the save point
-// before the commit to the mark's forcing only the journal's files are changed, and the masters
-// are written after it.
+// before the commit to the mark's forcing only the journal's files are changed (and its folder
+// forced, for the header table's name), and the masters are written after it.
 TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
     begin();
     lines({{"A", 2}, {"B", 1}});
@@ -158,7 +158,9 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
     while (forced < to && events[forced] != "sync TRANNAGL.DBF") ++forced;
     ASSERT_LT(forced, to);
     for (size_t i = from + 1; i <= forced; ++i) {
-        if (events[i].starts_with("point") || events[i].starts_with("journal")) continue;
+        if (events[i].starts_with("point") || events[i].starts_with("journal") ||
+            events[i].starts_with("sync folder"))
+            continue;
         EXPECT_NE(events[i].find(" TRAN"), std::string::npos) << i << ": " << events[i];
     }
     for (const char* master : {"write NAGLOWEK.DBF", "write POZYCJE.DBF", "write STAN_MAG.DBF"})
