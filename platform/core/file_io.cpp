@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -350,19 +351,29 @@ class SyncCrew {
         return *crews->back();
     }
 
-    void force(const int* fds, size_t n, int* err) {
-        if (n == 0) return;
+    // With meanwhile, every file is handed to the threads and meanwhile runs here while they
+    // force them; its exception is kept in failed.
+    void force(const int* fds, size_t n, int* err, const std::function<void()>* meanwhile = nullptr,
+               std::exception_ptr* failed = nullptr) {
+        if (n == 0) {
+            run_meanwhile(meanwhile, failed);
+            return;
+        }
         Batch b;
         b.left = n;
+        const size_t first = meanwhile ? 0 : 1;
         {
             std::lock_guard<std::mutex> g(m_);
-            for (size_t i = 1; i < n; ++i) jobs_.push_back({fds[i], &err[i], &b});
-            grow(n - 1);
+            for (size_t i = first; i < n; ++i) jobs_.push_back({fds[i], &err[i], &b});
+            grow(n - first);
         }
         wake_.notify_all();
-        err[0] = force_file(fds[0]);
+        if (meanwhile)
+            run_meanwhile(meanwhile, failed);
+        else
+            err[0] = force_file(fds[0]);
         std::unique_lock<std::mutex> l(m_);
-        finish_one(b);
+        if (!meanwhile) finish_one(b);
         // Whatever no thread has taken yet is forced here.
         while (!jobs_.empty()) {
             Job j = jobs_.front();
@@ -373,6 +384,15 @@ class SyncCrew {
             finish_one(*j.batch);
         }
         b.done_cv.wait(l, [&] { return b.left == 0; });
+    }
+
+    static void run_meanwhile(const std::function<void()>* meanwhile, std::exception_ptr* failed) {
+        if (!meanwhile) return;
+        try {
+            (*meanwhile)();
+        } catch (...) {
+            if (failed) *failed = std::current_exception();
+        }
     }
 
     // Starts the write-back of fd on a thread of the crew, the caller going on at once; without
@@ -610,25 +630,32 @@ int sync(int fd) {
     return e;
 }
 
-void force_together(const int* fds, size_t n, int* err) {
+namespace {
+void force_together_with(const int* fds, size_t n, int* err,
+                         const std::function<void()>* meanwhile, std::exception_ptr* failed) {
     if (int e = gate()) {
         std::fill(err, err + n, e);
+        SyncCrew::run_meanwhile(meanwhile, failed);
         return;
     }
-    if (n == 1)
+    if (n == 1 && !meanwhile)
         err[0] = force_file(fds[0]);
     else
-        SyncCrew::mine().force(fds, n, err);
+        SyncCrew::mine().force(fds, n, err, meanwhile, failed);
 }
 
-void sync_together(const int* fds, size_t n, int* err) {
+void sync_together_with(const int* fds, size_t n, int* err,
+                        const std::function<void()>* meanwhile) {
     struct Forced {
         bool regular;
         std::pair<dev_t, ino_t> key;
         size_t at;
     };
+    std::exception_ptr failed;
     if (int e = gate()) {
         std::fill(err, err + n, e);
+        SyncCrew::run_meanwhile(meanwhile, &failed);
+        if (failed) std::rethrow_exception(failed);
         return;
     }
     std::vector<Forced> forced;
@@ -668,13 +695,28 @@ void sync_together(const int* fds, size_t n, int* err) {
     }
     live.insert(live.end(), folders->fds().begin(), folders->fds().end());
     std::vector<int> live_errs(live.size(), 0);
-    force_together(live.data(), live.size(), live_errs.data());
+    force_together_with(live.data(), live.size(), live_errs.data(), meanwhile, &failed);
     for (size_t i = 0; i < live_at.size(); ++i) errs[live_at[i]] = live_errs[i];
     for (size_t i = 0; i < forced.size(); ++i) {
         after_sync(errs[i], forced[i].regular, forced[i].key);
         err[forced[i].at] = errs[i];
     }
+    if (failed) std::rethrow_exception(failed);
 }
+}  // namespace
+
+void force_together(const int* fds, size_t n, int* err) {
+    force_together_with(fds, n, err, nullptr, nullptr);
+}
+
+void sync_together(const int* fds, size_t n, int* err) {
+    sync_together_with(fds, n, err, nullptr);
+}
+
+void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile) {
+    sync_together_with(fds, n, err, &meanwhile);
+}
+
 
 int sync_files(const std::vector<std::string>& paths) {
     std::vector<int> fds;

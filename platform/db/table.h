@@ -546,6 +546,9 @@ class Table {
 // Flushes the tables and forces their files (with their indexes and memo files) to disk at the
 // same time, waiting for all of them; throws the error of the first that cannot be forced.
 void force_tables(std::span<Table* const> tables);
+// The same, with `meanwhile` run by the caller while the files are being forced (its exception
+// thrown once they are; a failed forcing is thrown before it).
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile);
 // The same, with the files named along (no table holds them open) forced at the same time:
 // their own failure throws nothing and leaves along_forced false (true when every one of them
 // is on disk).

@@ -730,7 +730,9 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The documents' counter the headers' replay moved goes with them (else the closing
         // flush of the save would force it on its own).
         if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
-        db::force_tables(masters);
+        // While the disk takes them, the next journal's header table is made, to be forced with
+        // the last mark.
+        db::force_tables(masters, make_header_table_ahead);
         description.release();
     }
     for (const ReplayStep& step : kSteps) {
@@ -744,8 +746,6 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // forces them all.
         db::WorkArea* m = db::areas().find(step.master);
         const bool last = &step == &kSteps[std::size(kSteps) - 1];
-        // The next journal's header table is made now, to be forced with the last mark.
-        if (last && m) make_header_table_ahead();
         if (!m || !force_and_mark(step, *m, true, last)) return false;
     }
     if (OdnDodDan.is_char() && !platform::alltrim(OdnDodDan.str()).empty() &&

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/file_io.h"
@@ -329,6 +332,57 @@ TEST(Save4FileSync, FilesForcedTogetherAreEachForcedOnceAndToldInOrder) {
     const uint64_t again = fileio::syncs_done();
     fileio::sync_together(together.data(), together.size(), errs.data());
     EXPECT_EQ(fileio::syncs_done() - again, 1u);
+    for (int fd : fds) ::close(fd);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
+
+// Work given to a forcing runs once, on the calling thread, while the files are forced (also
+// when none has anything to force); when it fails, its error is thrown once the forcing is over,
+// each file's own error told all the same.
+TEST(Save4FileSync, WorkGivenToAForcingRunsMeanwhileAndItsFailureComesAfter) {
+    zel_test::TempDir dir("zel-file-sync");
+    std::vector<int> fds;
+    for (const char* name : {"a.dat", "b.dat"}) {
+        const int fd = fileio::create_file(dir.path() + "/" + name, O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    struct Case {
+        const char* name;
+        bool written, fails;
+        uint64_t forced;
+    };
+    // The pipe (no file of ours) is tried each time.
+    for (const Case& c : {Case{"two written", true, false, 3}, Case{"nothing to force", false, false, 1},
+                          Case{"the work fails", true, true, 3}}) {
+        SCOPED_TRACE(c.name);
+        if (c.written)
+            for (int fd : fds) ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
+        const std::vector<int> together = {fds[0], pipe_ends[0], fds[1]};
+        std::vector<int> errs(together.size(), -1);
+        int runs = 0;
+        std::thread::id ran_on;
+        const uint64_t before = fileio::syncs_done();
+        const std::function<void()> work = [&] {
+            ++runs;
+            ran_on = std::this_thread::get_id();
+            if (c.fails) throw std::runtime_error("work failed");
+        };
+        bool thrown = false;
+        try {
+            fileio::sync_together(together.data(), together.size(), errs.data(), work);
+        } catch (const std::runtime_error& e) {
+            thrown = std::string(e.what()) == "work failed";
+        }
+        EXPECT_EQ(thrown, c.fails);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
+        EXPECT_EQ(fileio::syncs_done() - before, c.forced);
+        EXPECT_EQ(errs, (std::vector<int>{0, EINVAL, 0}));
+    }
     for (int fd : fds) ::close(fd);
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
