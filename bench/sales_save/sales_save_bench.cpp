@@ -379,6 +379,11 @@ public:
                                                   platform::fileio::SpaceFreeing::Later);
                     break;
                 case K::Rename: {
+                    // A file an earlier save made for this one (the journal's header table made
+                    // ahead) is made here first.
+                    if (made_fd(st.scratch) < 0 && ::access(st.scratch.c_str(), F_OK) != 0 &&
+                        make(st.scratch) < 0)
+                        ok = false;
                     if (::rename(st.scratch.c_str(), st.scratch_to.c_str()) != 0) ok = false;
                     if (int old = made_fd(st.scratch); old >= 0) {
                         made.erase(st.scratch);
