@@ -1522,38 +1522,6 @@ void force_tables(std::span<Table* const> tables) {
     force_files(files);
 }
 
-void force_tables(std::span<Table* const> tables, const std::vector<std::string>& along,
-                  bool& along_forced) {
-    ForcedFiles files;
-    for (Table* t : tables) t->files_to_force(files);
-    along_forced = true;
-    std::vector<int> fds = fds_of(files), opened;
-    for (const std::string& p : along) {
-        int fd;
-        do {
-            fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            along_forced = false;
-            continue;
-        }
-        opened.push_back(fd);
-        fds.push_back(fd);
-    }
-    struct Close {
-        const std::vector<int>& fds;
-        ~Close() {
-            for (int fd : fds) ::close(fd);
-        }
-    } close{opened};
-    std::vector<int> errs(fds.size(), 0);
-    fileio::sync_together(fds.data(), fds.size(), errs.data());
-    for (size_t i = files.size(); i < errs.size(); ++i)
-        if (errs[i] != 0) along_forced = false;
-    errs.resize(files.size());
-    tell_failed_forcing(files, errs);
-}
-
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {
     for (Table* t : tables) t->files_to_force(files_);
     // Nothing is left to write now: only the mark table's files are named.

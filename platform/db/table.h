@@ -549,11 +549,6 @@ void force_tables(std::span<Table* const> tables);
 // The same, with `meanwhile` run by the caller while the files are being forced (its exception
 // thrown once they are; a failed forcing is thrown before it).
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile);
-// The same, with the files named along (no table holds them open) forced at the same time:
-// their own failure throws nothing and leaves along_forced false (true when every one of them
-// is on disk).
-void force_tables(std::span<Table* const> tables, const std::vector<std::string>& along,
-                  bool& along_forced);
 
 // force_tables followed by a mark, made while the caller goes on: the tables' pending writes
 // are made at once (and the mark table's files named); start then takes the change of the mark

@@ -100,10 +100,9 @@ struct HeaderFileState {
 HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
 // Erases the work files TRANNAGL is built under.
 void erase_header_work_files(const platform::Value& cPrzeds = {});
-// Makes the header table of the next journal under the work name (as a journal's making makes
-// it), to go to the disk with the next forced stage mark: a journal made afterwards, while its
-// files stand as they were forced, takes it instead of making and forcing one of its own.
-// Nothing is made when it cannot be.
+// Makes the header table of the next journal under the work name and forces it (as a journal's
+// making does): a journal made afterwards, while its files stand as they were forced, takes it
+// instead of making and forcing one of its own. Nothing is made when it cannot be.
 void make_header_table_ahead();
 
 // A master whose fields lie where the first fields of its journal table do (the journal is

@@ -161,22 +161,21 @@ std::optional<FileStand> stand_of(const std::string& path) {
     return FileStand{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-// The header table of the next journal, made by this process under the work name at the end of
-// a save and forced with the save's last mark (made: not forced yet). A journal made while its
-// files still stand as they did once forced takes it: it is not made and forced again.
+// The header table of the next journal, made and forced by this process under the work name
+// at the end of a save. A journal made while its files still stand as they did once forced
+// takes it: it is not made and forced again.
 struct HeaderAhead {
     std::string work;
     std::vector<db::FieldDef> fields;
     bool memo = false;
     std::optional<FileStand> dbf, dbt;  // once forced
 };
-std::optional<HeaderAhead> g_header_made, g_header_ahead;
+std::optional<HeaderAhead> g_header_ahead;
 
 // Whether the header table made ahead can be the one of a journal of these fields (then it is
 // taken: memo_made tells whether it has a memo file).
 bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>& fields,
                        bool& memo_made) {
-    g_header_made.reset();
     std::optional<HeaderAhead> a;
     a.swap(g_header_ahead);
     if (!a || a->work != work || a->fields != fields || stand_of(work + ".dbf") != a->dbf)
@@ -843,30 +842,12 @@ bool zazn_wyk(int nCoWyk, bool forced) {
         return true;
     }
     for (db::Table* t : journal_tables()) t->flush(false);
-    std::optional<HeaderAhead> made;
-    if (forced) made.swap(g_header_made);
-    put_mark(nCoWyk, [&](db::WorkArea& j) {
-        if (!made) {
-            j.table().flush(forced);
-            return;
-        }
-        // The next journal's header table goes to the disk with the mark.
-        std::vector<std::string> along = {made->work + ".dbf"};
-        if (made->memo) along.push_back(made->work + ".dbt");
-        db::Table* mark = &j.table();
-        bool ahead_forced = false;
-        db::force_tables(std::span<db::Table* const>(&mark, 1), along, ahead_forced);
-        made->dbf = stand_of(along[0]);
-        if (made->memo) made->dbt = stand_of(along[1]);
-        if (ahead_forced && made->dbf && (!made->memo || made->dbt))
-            g_header_ahead = std::move(made);
-    });
+    put_mark(nCoWyk, [&](db::WorkArea& j) { j.table().flush(forced); });
     journal_point("stage " + std::to_string(nCoWyk));
     return true;
 }
 
 void make_header_table_ahead() {
-    g_header_made.reset();
     g_header_ahead.reset();
     const std::vector<db::FieldDef> fields = journal_fields(nagl_def());
     if (fields.size() <= 3) return;
@@ -875,8 +856,15 @@ void make_header_table_ahead() {
     made.work = header_work_path();
     made.fields = fields;
     try {
-        if (make_header_work_table(made.work, fields, kHeaderWorkName, made.memo))
-            g_header_made = std::move(made);
+        if (make_header_work_table(made.work, fields, kHeaderWorkName, made.memo)) {
+            std::vector<std::string> files = {made.work + ".dbf"};
+            if (made.memo) files.push_back(made.work + ".dbt");
+            if (platform::fileio::sync_files(files) == 0) {
+                made.dbf = stand_of(files[0]);
+                if (made.memo) made.dbt = stand_of(files[1]);
+                if (made.dbf && (!made.memo || made.dbt)) g_header_ahead = std::move(made);
+            }
+        }
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
         if (db::WorkArea* w = db::areas().find(kHeaderWorkName)) db::areas().close(w->number());
@@ -950,7 +938,6 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
 }
 
 void erase_header_work_files(const Value& cPrzeds) {
-    g_header_made.reset();
     g_header_ahead.reset();
     const std::string f = journal_folder(cPrzeds) + "/" + kHeaderWorkName;
     erase(f + ".dbf");

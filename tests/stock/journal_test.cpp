@@ -275,9 +275,9 @@ TEST_F(JournalTest, EditedDocumentOverwritesAndDeletesInJournalOrder) {
 // The replay writes the items and stock records of a document, and the journal's marks of
 // them, once per table whatever the number of lines. The masters are forced before the mark 60;
 // the marks 60 and 70 are written without a forcing of their own (nothing else is written
-// between them), and the mark 80 forces the header table once, with the next journal's header
-// table (its data and memo files) made ahead: the next save forces nothing as it makes its
-// journal.
+// between them), and the mark 80 forces the header table once. The next journal's header
+// table is made and forced ahead, with the masters: the next save forces nothing as it makes
+// its journal.
 TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     struct Cost {
         uint64_t writes = 0;                    // table file writes from the mark 30 to the mark 80
@@ -302,7 +302,7 @@ TEST_F(JournalTest, ReplayWritesEachTableOnceWhateverTheNumberOfLines) {
     const Cost few = save(1, 2), many = save(2, 24);
     EXPECT_EQ(many.writes, few.writes);
     for (const auto& [mark, forced] : std::vector<std::pair<std::string, uint64_t>>{
-             {"stage 60", 0}, {"stage 70", 0}, {"stage 80", 3}}) {
+             {"stage 60", 0}, {"stage 70", 0}, {"stage 80", 1}}) {
         SCOPED_TRACE(mark);
         EXPECT_EQ(few.syncs.at(mark), forced);
         EXPECT_EQ(many.syncs.at(mark), forced);
@@ -411,8 +411,7 @@ TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
         "stage 80"};
     EXPECT_EQ(save.seen, expected);
     EXPECT_GE(save.write_backs_before_forcing, 3u);  // one a master at least
-    // The header table's own, with the mark, and the next journal's header table made ahead.
-    EXPECT_EQ(save.syncs_to_last_mark, 3u);
+    EXPECT_EQ(save.syncs_to_last_mark, 1u);  // the header table's own, with the mark
     // The masters' writes were started as each was applied: the forcing only waits for them.
     EXPECT_EQ(save.write_backs_in_forcing, 0u);
     EXPECT_EQ(on_hand("A"), 9);
