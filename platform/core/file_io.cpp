@@ -631,8 +631,8 @@ int sync(int fd) {
 }
 
 namespace {
-void force_together_with(const int* fds, size_t n, int* err,
-                         const std::function<void()>* meanwhile, std::exception_ptr* failed) {
+void force_together_with(const int* fds, size_t n, int* err, const std::function<void()>* meanwhile,
+                         std::exception_ptr* failed) {
     if (int e = gate()) {
         std::fill(err, err + n, e);
         SyncCrew::run_meanwhile(meanwhile, failed);
@@ -716,7 +716,6 @@ void sync_together(const int* fds, size_t n, int* err) {
 void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile) {
     sync_together_with(fds, n, err, &meanwhile);
 }
-
 
 int sync_files(const std::vector<std::string>& paths) {
     std::vector<int> fds;

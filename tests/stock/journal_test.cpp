@@ -74,10 +74,8 @@ TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreFor
     fileio::watch_files(nullptr);
     g_header_events = nullptr;
     ASSERT_TRUE(made);
-    const std::vector<std::string> want = {"rename TRANNOWY.dbt TRANNAGL.dbt",
-                                           "sync folder +",
-                                           "sync TRANNOWY.dbf +",
-                                           "sync TRANNAGL.dbt",
+    const std::vector<std::string> want = {"rename TRANNOWY.dbt TRANNAGL.dbt", "sync folder +",
+                                           "sync TRANNOWY.dbf +", "sync TRANNAGL.dbt",
                                            "rename TRANNOWY.dbf TRANNAGL.dbf"};
     seen.erase(std::remove(seen.begin(), seen.end(), "written"), seen.end());
     EXPECT_EQ(seen, want);
@@ -411,7 +409,7 @@ TEST_F(JournalTest, ASaveAppliesTheMastersFirstAndForcesEachBeforeItsMark) {
         "stage 80"};
     EXPECT_EQ(save.seen, expected);
     EXPECT_GE(save.write_backs_before_forcing, 3u);  // one a master at least
-    EXPECT_EQ(save.syncs_to_last_mark, 1u);  // the header table's own, with the mark
+    EXPECT_EQ(save.syncs_to_last_mark, 1u);          // the header table's own, with the mark
     // The masters' writes were started as each was applied: the forcing only waits for them.
     EXPECT_EQ(save.write_backs_in_forcing, 0u);
     EXPECT_EQ(on_hand("A"), 9);

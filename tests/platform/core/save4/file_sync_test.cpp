@@ -356,8 +356,9 @@ TEST(Save4FileSync, WorkGivenToAForcingRunsMeanwhileAndItsFailureComesAfter) {
         uint64_t forced;
     };
     // The pipe (no file of ours) is tried each time.
-    for (const Case& c : {Case{"two written", true, false, 3}, Case{"nothing to force", false, false, 1},
-                          Case{"the work fails", true, true, 3}}) {
+    for (const Case& c :
+         {Case{"two written", true, false, 3}, Case{"nothing to force", false, false, 1},
+          Case{"the work fails", true, true, 3}}) {
         SCOPED_TRACE(c.name);
         if (c.written)
             for (int fd : fds) ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
