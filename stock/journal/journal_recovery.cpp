@@ -171,14 +171,16 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 close_journal_tables();
             }
         }
-    } else if (const HeaderFileState header = header_file_state(); header.making_cut) {
-        discard_journal();
-        result = true;
-    } else if (header.only_own_leftovers && !packaging::t_niezreal(tr_numer)) {
+    } else if (const HeaderFileState header = header_file_state();
+               header.only_own_leftovers && !packaging::t_niezreal(tr_numer)) {
         // The rest of a journal deleted up to its header table's data file.
         del_trans();
         erase_header_work_files();
         platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
+        result = true;
+    } else if (header.making_cut && !header.only_own_leftovers) {
+        // A journal whose making was cut short changed nothing.
+        discard_journal();
         result = true;
     } else {
         incomplete_journal();

@@ -730,8 +730,7 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The documents' counter the headers' replay moved goes with them (else the closing
         // flush of the save would force it on its own).
         if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
-        // While the disk takes them, the next journal's header table is made, to be forced with
-        // the last mark.
+        // While the disk takes them, the next journal's header table is made and forced.
         db::force_tables(masters, make_header_table_ahead);
         description.release();
     }

@@ -7,13 +7,18 @@
 //
 // The recovery decides from TRANNAGL's data file alone, so the files come and go in an order
 // that leaves it something to decide on after a kill at any point:
-// - TRANNAGL is built whole (data file, memo file, control record) under a work name and
-//   renamed into place, its memo file first; it appears before TRANPOZ and TRANMAG;
+// - TRANNAGL is built whole (data file, memo file, control record) under a work name, forced,
+//   and renamed into place, its memo file first; it appears before TRANPOZ and TRANMAG. Its
+//   name reaches the disk with the journal's first forcing, before any stage mark does. A save
+//   makes and forces the next journal's work files while its masters are forced, so they are
+//   mostly there between saves;
 // - the deletion erases TRANPOZ and TRANMAG first and TRANNAGL's data file before its memo
 //   and index files.
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
-// left means a journal that never began or was already deleted, and TRANNAGL's data file
-// present always holds a readable stage mark.
+// left means a journal that never began or was already deleted, missing with the work data
+// file and files of the other two tables a journal whose making was cut short (by a crash
+// before its name reached the disk), and TRANNAGL's data file present always holds a readable
+// stage mark.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -197,7 +202,7 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     bool memo_made = false;  // the work memo file, made with the table
     const bool ahead = take_header_ahead(work, fields, memo_made);
     if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
-    // Written and closed: renamed and forced by name.
+    // Written and closed: renamed and forced by name (the one made ahead is forced already).
     std::vector<std::string> forced = {work + ".dbf"};
     if (memo_made) {
         if (platform::fileio::rename_file(work + ".dbt", path + ".dbt",
