@@ -618,6 +618,24 @@ TEST_F(LeftJournal, StageThirtyIsCompleted) {
     EXPECT_EQ(event_log().find("6210"), std::string::npos);  // not logged by a recovery run
 }
 
+// A journal whose header table was made ahead by the save before is completed as any other.
+TEST_F(LeftJournal, AJournalOnAHeaderTableMadeAheadIsCompleted) {
+    ASSERT_TRUE(save_document(5, 5, {{"A", 1}}));
+    uint64_t syncs = platform::fileio::syncs_done(), at_making = 99;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "created") at_making = platform::fileio::syncs_done() - syncs;
+    });
+    leave_journal(30);
+    stock::set_journal_point_hook({});
+    EXPECT_EQ(at_making, 0u);  // taken, not made
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), 1u);
+    EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), 2u);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(on_hand("B"), 8);
+}
+
 TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     leave_journal(30);
     std::filesystem::remove(data() + "/TRANMAG.cdx");
