@@ -709,12 +709,8 @@ void force_together(const int* fds, size_t n, int* err) {
     force_together_with(fds, n, err, nullptr, nullptr);
 }
 
-void sync_together(const int* fds, size_t n, int* err) {
-    sync_together_with(fds, n, err, nullptr);
-}
-
 void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile) {
-    sync_together_with(fds, n, err, &meanwhile);
+    sync_together_with(fds, n, err, meanwhile ? &meanwhile : nullptr);
 }
 
 int sync_files(const std::vector<std::string>& paths) {

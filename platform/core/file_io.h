@@ -38,10 +38,9 @@ int sync(int fd);
 // errno value of fds[i]. The watcher hears of each forced file, in the order given (the first
 // with `with_next` set on all but the last), before any of them is started; folders due to be
 // forced with them (see rename_file) are forced at the same time, told first.
-void sync_together(const int* fds, size_t n, int* err);
-// The same, with `meanwhile` run by the calling thread while the files are being forced (every
-// one of them handed to the crew first); its exception is thrown once the forcing is over.
-void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile);
+// Given `meanwhile`, the calling thread runs it while the files are being forced (every one of
+// them handed to the crew first); its exception is thrown once the forcing is over.
+void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile = {});
 // Forces the files of these names together, as sync_together does (each opened for the
 // forcing and closed after it): 0, or the errno value of the first that could not be opened or
 // forced (the others are forced all the same).

@@ -1492,18 +1492,14 @@ void tell_failed_forcing(const ForcedFiles& files, const std::vector<int>& errs)
         if (errs[i] != 0) files[i].fail(files[i].owner, errs[i]);
 }
 
-void force_files(const ForcedFiles& files, const std::function<void()>* meanwhile = nullptr) {
+void force_files(const ForcedFiles& files, const std::function<void()>& meanwhile = {}) {
     const std::vector<int> fds = fds_of(files);
     std::vector<int> errs(files.size(), 0);
     std::exception_ptr failed;
-    if (meanwhile) {
-        try {
-            fileio::sync_together(fds.data(), fds.size(), errs.data(), *meanwhile);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    } else {
-        fileio::sync_together(fds.data(), fds.size(), errs.data());
+    try {
+        fileio::sync_together(fds.data(), fds.size(), errs.data(), meanwhile);
+    } catch (...) {
+        failed = std::current_exception();
     }
     tell_failed_forcing(files, errs);
     if (failed) std::rethrow_exception(failed);
@@ -1513,13 +1509,7 @@ void force_files(const ForcedFiles& files, const std::function<void()>* meanwhil
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile) {
     ForcedFiles files;
     for (Table* t : tables) t->files_to_force(files);
-    force_files(files, &meanwhile);
-}
-
-void force_tables(std::span<Table* const> tables) {
-    ForcedFiles files;
-    for (Table* t : tables) t->files_to_force(files);
-    force_files(files);
+    force_files(files, meanwhile);
 }
 
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {

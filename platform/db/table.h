@@ -545,10 +545,9 @@ class Table {
 
 // Flushes the tables and forces their files (with their indexes and memo files) to disk at the
 // same time, waiting for all of them; throws the error of the first that cannot be forced.
-void force_tables(std::span<Table* const> tables);
-// The same, with `meanwhile` run by the caller while the files are being forced (its exception
-// thrown once they are; a failed forcing is thrown before it).
-void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile);
+// Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
+// once they are; a failed forcing is thrown before it).
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
 
 // force_tables followed by a mark, made while the caller goes on: the tables' pending writes
 // are made at once (and the mark table's files named); start then takes the change of the mark

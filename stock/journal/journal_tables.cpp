@@ -172,8 +172,8 @@ std::optional<FileStand> stand_of(const std::string& path) {
 struct HeaderAhead {
     std::string work;
     std::vector<db::FieldDef> fields;
-    bool memo = false;
-    std::optional<FileStand> dbf, dbt;  // once forced
+    FileStand dbf;
+    std::optional<FileStand> dbt;  // none without a memo file
 };
 std::optional<HeaderAhead> g_header_ahead;
 
@@ -185,8 +185,8 @@ bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>&
     a.swap(g_header_ahead);
     if (!a || a->work != work || a->fields != fields || stand_of(work + ".dbf") != a->dbf)
         return false;
-    if (a->memo ? stand_of(work + ".dbt") != a->dbt : exists(work + ".dbt")) return false;
-    memo_made = a->memo;
+    if (a->dbt ? stand_of(work + ".dbt") != a->dbt : exists(work + ".dbt")) return false;
+    memo_made = a->dbt.has_value();
     return true;
 }
 
@@ -857,17 +857,17 @@ void make_header_table_ahead() {
     const std::vector<db::FieldDef> fields = journal_fields(nagl_def());
     if (fields.size() <= 3) return;
     const int remembered = db::areas().current_area();
-    HeaderAhead made;
-    made.work = header_work_path();
-    made.fields = fields;
+    const std::string work = header_work_path();
     try {
-        if (make_header_work_table(made.work, fields, kHeaderWorkName, made.memo)) {
-            std::vector<std::string> files = {made.work + ".dbf"};
-            if (made.memo) files.push_back(made.work + ".dbt");
+        bool memo = false;
+        if (make_header_work_table(work, fields, kHeaderWorkName, memo)) {
+            std::vector<std::string> files = {work + ".dbf"};
+            if (memo) files.push_back(work + ".dbt");
             if (platform::fileio::sync_files(files) == 0) {
-                made.dbf = stand_of(files[0]);
-                if (made.memo) made.dbt = stand_of(files[1]);
-                if (made.dbf && (!made.memo || made.dbt)) g_header_ahead = std::move(made);
+                const std::optional<FileStand> dbf = stand_of(files[0]);
+                const std::optional<FileStand> dbt =
+                    memo ? stand_of(files[1]) : std::optional<FileStand>();
+                if (dbf && (!memo || dbt)) g_header_ahead = HeaderAhead{work, fields, *dbf, dbt};
             }
         }
     } catch (const std::exception&) {
