@@ -251,8 +251,7 @@ bool create_journal_table(const JournalTable& def) {
             erase(path + ".dbf");
             erase(path + ".dbt");
             erase(path + ".cdx");
-            erase(header_work_path() + ".dbf");
-            erase(header_work_path() + ".dbt");
+            erase_header_work_files();
         }
     }
     if (!ok) {
