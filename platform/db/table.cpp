@@ -30,6 +30,7 @@ namespace platform::db {
 namespace {
 
 constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
+constexpr size_t kWritesBeforeWriteBack = 32;  // of held records, before the disk is given them
 constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
 constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk, at least
 // ... or as many as fill this many bytes: one read more costs about as much as copying twenty
@@ -1837,7 +1838,11 @@ void Table::write_held() {
         // The last appended record is followed by the end-of-file mark, and the header's count
         // comes after them all.
         std::string run;
+        size_t writes = 0;
         for (size_t i = 0; i < held.size();) {
+            // Many records lying apart: the disk is given the first of them while the rest
+            // are written.
+            if (++writes == kWritesBeforeWriteBack) fileio::start_write_back(fd_);
             const uint32_t first = held[i].recno;
             size_t end = i + 1;
             bool in_place = true;

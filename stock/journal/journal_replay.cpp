@@ -9,6 +9,7 @@
 // neither blank nor the journal's copy belongs to someone else, and the copy is appended anew.
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -470,10 +471,13 @@ bool move_counter(bool lock, CounterMoves* held) {
 // headers' own forcing: with `held` (the phase of applying) it waits there to be forced with
 // the masters, else it is forced as it is stored.
 // With `keep` (the phase of applying, items or stock) the records stay held in keep's runs when
-// it returns, for the caller to end.
+// it returns, for the caller to end. With `ahead` (the phase of applying, headers) it is called
+// once the headers have passed every point where they can refuse, before anything of them is
+// written: what it writes reaches the disk first.
 bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value lSzukDok,
                const Value& cTow2Vat, Phase phase = Phase::kWhole,
-               platform::suite::HeldStore* held = nullptr, HeldRun* keep = nullptr) {
+               platform::suite::HeldStore* held = nullptr, HeldRun* keep = nullptr,
+               const std::function<void()>* ahead = nullptr) {
     const bool headers = step.stage == kStageHeaders;
     if (!lSzukDok.is_log()) lSzukDok = Value(headers && lOdtw);
     // The phase of applying comes right after the caller found the mark 30.
@@ -633,6 +637,7 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
         run.drop();
         counters.release();
     } else {
+        if (ahead && ok) (*ahead)();
         counters.write();
         run.end();
     }
@@ -701,14 +706,28 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     if (apply_first) {
         const bool early = g_early.active;
         if (!early) number_all();
-        // The headers first, then the stock records, whose many pages the disk writes while the
-        // items are applied.
+        // The headers are applied first. The stock records and items applied already are
+        // written once the headers can no longer refuse, ahead of them: the stock records' many
+        // pages lie apart in the file, and the disk is given them first. The stock records of a
+        // replay that applies them now are written while the items are applied.
+        bool early_written = false, early_ok = true;
+        const std::function<void()> early_ahead = [&] {
+            if (!early || g_early.failure) return;
+            early_written = true;
+            for (size_t i = 0; i < g_early.count && early_ok; ++i) {
+                HeldRun& run = g_early.runs[i];
+                run.end();
+                send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
+                early_ok = run.ok;
+            }
+        };
         platform::suite::HeldStore description;
         if (!wpisz_tr1(kSteps[0], recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
-                       &description))
+                       &description, nullptr, &early_ahead))
             return false;
         if (early && g_early.failure) std::rethrow_exception(g_early.failure);
-        for (size_t i = 0; early && i < g_early.count; ++i) {
+        if (!early_ok) return false;
+        for (size_t i = 0; early && !early_written && i < g_early.count; ++i) {
             HeldRun& run = g_early.runs[i];
             run.end();
             send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));

@@ -168,14 +168,16 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
                             master),
                   events.end())
             << master;
-    // The items' index is marked as being changed before their records reach the table, and
-    // after the headers are written, as the replay's order has it.
+    // The items' index is marked as being changed before their records reach the table. The
+    // stock records and items go out first, the headers after them, as the replay's order has
+    // it (the headers are applied, and can no longer refuse, before any of them is written).
     const auto item = std::find_if(events.begin(), events.end(), [](const std::string& e) {
         return e.starts_with("write POZYCJE.");
     });
     ASSERT_NE(item, events.end());
     EXPECT_EQ(*item, "write POZYCJE.CDX");
-    EXPECT_LT(at("write NAGLOWEK.DBF"), static_cast<size_t>(item - events.begin()));
+    EXPECT_LT(at("write STAN_MAG.DBF"), static_cast<size_t>(item - events.begin()));
+    EXPECT_GT(at("write NAGLOWEK.DBF"), static_cast<size_t>(item - events.begin()));
     EXPECT_EQ(on_hand("A"), a - 2);
     EXPECT_EQ(on_hand("B"), b - 1);
 }
