@@ -1339,6 +1339,11 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         header_pending_ = true;
         modified_ = true;
         stand_on_unindexed(recno);
+        if (write_ahead_ > 0 && pending_.size() >= write_ahead_) {
+            // Written up to the record before this one: the new record's fields are still
+            // being put.
+            write_pending_ahead();
+        }
         return true;
     }
 
@@ -1442,6 +1447,18 @@ void Table::flush_pending() {
     pending_.clear();
     pending_count_ = 0;
     pending_first_ = 0;
+}
+
+void Table::write_pending_ahead() {
+    if (pending_count_ < 2) return;
+    const size_t rl = h_.record_length;
+    const uint32_t written = pending_count_ - 1;
+    pwrite_all(pending_.data(), written * rl, offset_of(pending_first_));
+    pending_.erase(0, written * rl);
+    pending_first_ += written;
+    pending_count_ = 1;
+    // Only a start: the forcing that follows waits for what is not on the disk by then.
+    fileio::start_write_back(fd_);
 }
 
 void Table::write_out() {

@@ -182,6 +182,10 @@ class Table {
     // disk without waiting for it: a later durable flush still forces them, and waits only for
     // what has not reached the disk by then.
     void start_write_back();
+    // Exclusive use: records appended are written (and their write-back started) whenever
+    // `bytes` of them wait in memory, instead of when the buffer is full or the table flushed
+    // (0: as before). For a table forced at a later point: the disk takes it while it fills.
+    void write_ahead(size_t bytes) { write_ahead_ = bytes; }
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();
@@ -395,6 +399,8 @@ class Table {
     bool mapped_reads();
     // The n bytes at `at` read through the view, where there is one and it reaches them (false:
     // a read call is to read them).
+    // Writes the appended records waiting in memory but the last (still being filled in).
+    void write_pending_ahead();
     bool read_viewed(char* out, size_t n, uint64_t at);
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
@@ -446,6 +452,7 @@ class Table {
     }
     std::string_view shown_;  // an image shown instead of buf_ (ShownImage)
     std::string seen_;        // a record stored_view copied out of the view of the file
+    size_t write_ahead_ = 0;  // appended bytes written as they reach it (see write_ahead)
 
     // Exclusive use: appended records not yet written. Exclusive use and shared use under a
     // sole file lock without a view of the file: a read-ahead window (in shared use valid while

@@ -102,6 +102,7 @@ constexpr const char* kHeaderWorkName = "TRANNOWY";
 
 // The journal's files are made under their own names: the deletion erases them under those.
 constexpr db::CreateOptions kJournalCreate{.companions_as_named = true};
+constexpr size_t kJournalWriteAhead = 64 << 10;  // bytes of journal records written at a time
 
 // The space of a journal's file is given back after the save has gone on.
 void erase(const std::string& path) {
@@ -238,6 +239,9 @@ bool create_journal_table(const JournalTable& def) {
             } else {
                 int n = db::areas().create_open(path + ".dbf", fields, kJournalCreate, def.name);
                 db::WorkArea& w = *db::areas().area(n);
+                // The lines' records go to the disk while the document is still being filled:
+                // the commit forces what is left.
+                w.table().write_ahead(kJournalWriteAhead);
                 // Made just now: empty, with no memo text and no index yet.
                 for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);

@@ -17,10 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/dates.h"
+#include "platform/core/strings.h"
 #include "platform/db/errors.h"
-#include "platform/expr/error.h"
 #include "platform/db/io_counts.h"
 #include "platform/db/table.h"
+#include "platform/expr/error.h"
 #include "tests/platform/db/db_testing.h"
 
 namespace platform::db {
@@ -965,6 +966,49 @@ TEST(Table, ExclusiveAppendsAreBufferedButComplete) {
         EXPECT_DOUBLE_EQ(t->get(0).num(), r);
     }
     EXPECT_EQ(std::filesystem::file_size(p), t->header().header_length + 20000u * 109u + 1u);
+}
+
+// Appends written ahead reach the file while the table fills; what is put into a record after
+// its append, and changes to records already written, all end up in the file.
+TEST(Table, AppendsWrittenAheadEndUpAsTheBufferedOnes) {
+    for (const size_t ahead : {size_t{0}, size_t{1000}}) {
+        SCOPED_TRACE(ahead);
+        TempFolder dir;
+        std::string p = dir.file("ahead.dbf");
+        Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 100, 0}});
+        const uint64_t empty = std::filesystem::file_size(p);
+        {
+            auto t = Table::open(p, {.exclusive = true});
+            t->write_ahead(ahead);
+            for (int i = 1; i <= 200; ++i) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value(i));
+                t->put(1, Value("line " + std::to_string(i)));
+            }
+            // A record written ahead is changed afterwards, then one still held.
+            t->go_to(3);
+            t->put(1, Value("changed"));
+            t->go_to(200);
+            EXPECT_EQ(platform::alltrim(t->get(1).str()), "line 200");
+            t->put(1, Value("last"));
+            t->go_to(1);
+            if (ahead > 0)
+                EXPECT_GE(std::filesystem::file_size(p), empty + 190u * 109u);
+            else
+                EXPECT_EQ(std::filesystem::file_size(p), empty);
+        }
+        auto t = Table::open(p);
+        EXPECT_EQ(t->record_count(), 200u);
+        for (uint32_t r = 1; r <= 200; ++r) {
+            t->go_to(r);
+            ASSERT_DOUBLE_EQ(t->get(0).num(), r);
+            const std::string want = r == 3     ? "changed"
+                                     : r == 200 ? "last"
+                                                : "line " + std::to_string(r);
+            ASSERT_EQ(platform::alltrim(t->get(1).str()), want) << r;
+        }
+        EXPECT_EQ(std::filesystem::file_size(p), t->header().header_length + 200u * 109u + 1u);
+    }
 }
 
 TEST(Table, PackKeepsLiveRecordsAndZapEmpties) {
