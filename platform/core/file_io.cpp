@@ -38,11 +38,22 @@ struct Commit {
     bool done = true;
     CommitOutcome out;
     std::exception_ptr thrown;  // what its work threw (a watcher's exception)
-    std::thread thread;
+    // The thread that makes the commits waits for the next one (none made yet: false), and
+    // the commit handed to it and not yet taken.
+    bool has_thread = false;
+    std::function<void()> job;
+    std::condition_variable job_cv;
 };
+// The commit state of this process: a child gets its own (its parent's thread, and whatever
+// that thread was waiting on, are not in it). Never destroyed: files are closed by other static
+// ends.
 Commit& commit_state() {
-    static auto* c = new Commit;  // never destroyed: files are closed by other static ends
-    return *c;
+    static auto* m = new std::mutex;
+    static auto* states = new std::vector<std::pair<pid_t, Commit*>>;
+    const pid_t me = ::getpid();
+    std::lock_guard<std::mutex> g(*m);
+    if (states->empty() || states->back().first != me) states->emplace_back(me, new Commit);
+    return *states->back().second;
 }
 // Set from start_commit to finish_commit; the gate looks at nothing else while it is clear.
 std::atomic<bool> g_commit_held{false};
@@ -917,33 +928,59 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
     }
     c.done_cv.notify_all();
 }
+
+// The commits' thread: makes each commit handed to it, for the rest of the process's life.
+void make_commits(Commit& c) {
+    std::unique_lock<std::mutex> l(c.m);
+    for (;;) {
+        c.job_cv.wait(l, [&] { return static_cast<bool>(c.job); });
+        const std::function<void()> job = std::move(c.job);
+        c.job = nullptr;
+        l.unlock();
+        job();
+        l.lock();
+    }
+}
 }  // namespace
 
 void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
                   std::vector<int> mark_forced) {
     finish_commit();  // one at a time
     Commit& c = commit_state();
+    std::function<void()> job = [&c, forced = std::move(forced), mark_fd, mark = std::move(mark),
+                                 mark_off, mark_forced = std::move(mark_forced)] {
+        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+    };
+    bool have_thread = false;
     {
         std::lock_guard<std::mutex> g(c.m);
         c.done = false;
         c.out = {};
         c.thrown = nullptr;
+        have_thread = c.has_thread;
     }
     g_commit_held.store(true, std::memory_order_release);
-    // The thread blocks every signal, as the forcing crew's do.
-    bool made = false;
-    {
+    if (!have_thread) {
+        // Made once; it blocks every signal, as the forcing crew's threads do.
         SignalsBlocked blocked;
         try {
-            c.thread = std::thread([&c, forced, mark_fd, mark, mark_off, mark_forced] {
-                run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
-            });
-            made = true;
+            std::thread([&c] { make_commits(c); }).detach();
+            std::lock_guard<std::mutex> g(c.m);
+            c.has_thread = true;
+            have_thread = true;
         } catch (const std::system_error&) {
         }
     }
-    // No thread to be had: the commit is made here, the caller waiting for it.
-    if (!made) run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
+    if (!have_thread) {
+        // No thread to be had: the commit is made here, the caller waiting for it.
+        job();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(c.m);
+        c.job = std::move(job);
+    }
+    c.job_cv.notify_one();
 }
 
 CommitOutcome finish_commit() {
@@ -953,7 +990,6 @@ CommitOutcome finish_commit() {
         std::unique_lock<std::mutex> l(c.m);
         c.done_cv.wait(l, [&] { return c.done; });
     }
-    if (c.thread.joinable()) c.thread.join();
     g_commit_held.store(false, std::memory_order_release);
     CommitOutcome out = std::move(c.out);
     c.out = {};
