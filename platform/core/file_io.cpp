@@ -378,7 +378,9 @@ class SyncCrew {
             for (size_t i = first; i < n; ++i) jobs_.push_back({fds[i], &err[i], &b});
             grow(n - first);
         }
-        wake_.notify_all();
+        // One thread is woken; each that takes a file wakes the next while files are left, so
+        // that no thread waits for the wake-ups of all the others before it starts its own.
+        wake_.notify_one();
         if (meanwhile)
             run_meanwhile(meanwhile, failed);
         else
@@ -522,7 +524,9 @@ class SyncCrew {
             }
             Job j = jobs_.front();
             jobs_.pop_front();
+            const bool more = !jobs_.empty();
             l.unlock();
+            if (more) wake_.notify_one();
             *j.err = force_file(j.fd);
             l.lock();
             finish_one(*j.batch);
