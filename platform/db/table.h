@@ -397,10 +397,10 @@ class Table {
     RecordMap map_;
     int8_t local_disk_ = -1;
     bool mapped_reads();
-    // The n bytes at `at` read through the view, where there is one and it reaches them (false:
-    // a read call is to read them).
     // Writes the appended records waiting in memory but the last (still being filled in).
     void write_pending_ahead();
+    // The n bytes at `at` read through the view, where there is one and it reaches them (false:
+    // a read call is to read them).
     bool read_viewed(char* out, size_t n, uint64_t at);
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
