@@ -709,11 +709,11 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The headers are applied first. The stock records and items applied already are
         // written once the headers can no longer refuse, ahead of them: the stock records' many
         // pages lie apart in the file, and the disk is given them first. The stock records of a
-        // replay that applies them now are written while the items are applied.
-        bool early_written = false, early_ok = true;
+        // replay that applies them now are written while the items are applied. A headers'
+        // replay that returns true has called early_ahead: its headers are held until then.
+        bool early_ok = true;
         const std::function<void()> early_ahead = [&] {
             if (!early || g_early.failure) return;
-            early_written = true;
             for (size_t i = 0; i < g_early.count && early_ok; ++i) {
                 HeldRun& run = g_early.runs[i];
                 run.end();
@@ -727,12 +727,6 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
             return false;
         if (early && g_early.failure) std::rethrow_exception(g_early.failure);
         if (!early_ok) return false;
-        for (size_t i = 0; early && !early_written && i < g_early.count; ++i) {
-            HeldRun& run = g_early.runs[i];
-            run.end();
-            send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
-            if (!run.ok) return false;
-        }
         if (!early)
             for (const ReplayStep* step : {&kSteps[2], &kSteps[1]})
                 if (!wpisz_tr1(*step, recovery, cPrzeds, lSzukDok, cTow2Vat, Phase::kApply,
