@@ -94,6 +94,10 @@ bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
     };
     if (book_active()) {
         const bool split = !u.kolumny.empty() || u.osobno;
+        // The book is kept in its rounding unit (whole złoty, tenths, grosz): the unit's value
+        // and its second value enter it rounded; a purchase split by columns keeps its lines'.
+        u.wartosc = round(u.wartosc);
+        u.wart_dod = round(u.wart_dod);
         if (!split && !id_kurs_ks.empty() && kurs_ks != 0)
             u.wartosc = round(documents::wal2zl(u.wartosc, Value(wart_kks)));
         if (split || u.wartosc != 0 || u.wart_dod != 0) {

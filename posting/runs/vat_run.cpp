@@ -361,7 +361,7 @@ std::string operation_key() {
     std::string key =
         (mag == "1" || mag == "2" || mag == "5") || db::field_text(*dk, "oper_kier") == "z" ? "zk"
                                                                                             : "sp";
-    if (contains("FV|WD|EX|NO|SW|ND|ZV|WT|IS|DN", db::field_text(*dk, "rodz_ewid")) &&
+    if (contains(db::field_text(*dk, "rodz_ewid"), "FV|WD|EX|NO|SW|ND|ZV|WT|IS|DN") &&
         !alltrim(db::field_text(*dk, "rodz_ewid")).empty() && db::field_text(*dk, "vat") == "1")
         key += "_kor";
     else if (db::field_text(*dk, "dokument") == "Sn ")
@@ -550,7 +550,7 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescri
     u.kol = kol_ks != 0 ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : 0;
     const bool waluta = documents::jestwaluta();
     const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
-    if (book_active() && kier == "z" && !magazyn.empty() && contains("3|5|4", magazyn)) {
+    if (book_active() && kier == "z" && !magazyn.empty() && contains(magazyn, "3|5|4")) {
         ks_wyl_kol(odn, u.wartosci, u.kolumny, u.kol);
         u.osobno = true;
     } else if (lAllOsobno && lOstZal) {
@@ -944,11 +944,6 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
     const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
     const std::string zn_fk = operation_key();
-    memvar::assign("_waluta", db::field_value(*dk, "waluta"));
-    const std::string waluta = memvar::text("_waluta");
-    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains("PLN|PLZ", waluta) &&
-                            db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
-                            contains("3467", db::field_text(*dk, "magazyn")) && kind != "Sn "));
     double ile_ok = 0, ile_bad = 0;
     int wyb_wtorne = 3;
     const int przesyl = lWszystkie ? rodzaj_przesylu() : 1;
@@ -964,10 +959,12 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     if (book && book_active() && !(lAllOsobno && !memvar::log("sp_all")))
         daj_zd_gosp(opis.jaki_opis, opis.opis_szcz, Value(false));
     // The documents of the run: the chosen one, or the statement's selection.
+    // With the dates of sale the statement is dated by the receipt date: the run selects by it
+    // too, as the printed statement did.
     std::vector<uint32_t> records;
     if (lAllOsobno || lWszystkie) {
-        h->set_order(1);
-        zrob_warunki(false);
+        h->set_order(ksdatasp ? 8 : 1);
+        zrob_warunki(ksdatasp);
         for (h->go_top(); !h->eof(); h->skip(1)) records.push_back(h->recno());
         db::cmfilter(std::nullopt);
         db::cmx_set_scope(*h, 0, Value());
@@ -976,6 +973,14 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->set_order(3);
         if (h->seek(Value(vr_branch() + memvar::text("_odnosnik")))) records.push_back(h->recno());
     }
+    // The currency is the first document's (the run's documents are of one kind): a sale in a
+    // foreign currency goes to each module in that currency.
+    if (!records.empty()) h->go_to(records.front());
+    memvar::assign("_waluta", db::field_value(*h, "waluta"));
+    const std::string waluta = memvar::text("_waluta");
+    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
+                            db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
+                            contains(db::field_text(*dk, "magazyn"), "3467") && kind != "Sn "));
     if (lWszystkie) {
         db::areas().select_area(h->number());
         h->set_order(1);

@@ -122,7 +122,7 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
     if (!h || !dk) return;
     const std::string br = pr_branch();
     const std::string tekst_3 = pr_text("tekst_3");
-    const bool dok_wew = contains("12", db::field_text(*dk, "magazyn"));
+    const bool dok_wew = contains(db::field_text(*dk, "magazyn"), "12");
     const bool lWszystkie = tekst_3 == "Wszystkie";
     const bool lAllOsobno = tekst_3 == "Wszystkie - pojedynczo";
     const bool wszystkie = lWszystkie || lAllOsobno;
@@ -133,9 +133,9 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
     const std::string waluta = db::field_text(*dk, "waluta");
     memvar::assign("_waluta", Value(waluta));
     const std::string oper_kier = db::field_text(*dk, "oper_kier");
-    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains("PLN|PLZ", waluta) &&
+    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
                             oper_kier == "s" && val(db::field_text(*dk, "fiskalny")) == 0 &&
-                            contains("3467", db::field_text(*dk, "magazyn")) &&
+                            contains(db::field_text(*dk, "magazyn"), "3467") &&
                             db::field_text(*dk, "dokument") != "Sn "));
     const bool ryczalt_zakup =
         memvar::log("p_ryczalt") && memvar::log("_wrk_ryczalt") && oper_kier == "z";

@@ -59,7 +59,7 @@ void set_value(std::vector<std::string>& rows, int row, const std::string& value
     r = r.substr(0, 19) + padr(left(value, 30), 30);
 }
 bool fiskalny(db::WorkArea* dk) {
-    return dk && !dk->eof() && contains("12", db::field_text(*dk, "fiskalny")) &&
+    return dk && !dk->eof() && contains(db::field_text(*dk, "fiskalny"), "12") &&
            !db::field_text(*dk, "fiskalny").empty();
 }
 std::string kind_field(db::WorkArea* dk, const char* name) {

@@ -8,6 +8,9 @@
 
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
@@ -233,6 +236,79 @@ TEST_F(Statement, OneChosenDocumentIsPrintedAlone) {
     EXPECT_NE(
         joined(missing).find(platform::text::_p("Brak odpowiednich modul`o`w lub dokumento`w")),
         std::string::npos);
+}
+
+// An internal kind (stock effect "1") prints the narrow statement: number, document, date and
+// net, 67 columns, without the customer, gross and VAT columns.
+TEST_F(Statement, AnInternalKindPrintsTheNarrowStatement) {
+    march();
+    set("_wrk_fk", Value(true));
+    set("p_fk", Value(true));
+    mark_kind("Ww ", {{"fk", "1"}});
+    const auto ww = headers("Ww ");
+    ASSERT_FALSE(ww.empty());
+    double net = 0;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : ww) {
+        put(rec, "do_fk", Value(0));
+        h.go_to(rec);
+        net += db::field_num(h, "wartosc");
+    }
+    const auto lines = print("Ww ");
+    EXPECT_FALSE(brak) << joined(lines);
+    int rows = 0;
+    for (const std::string& l : lines) {
+        EXPECT_FALSE(is_row(l)) << l;
+        if (l.size() == 67 && l[0] == '|' && l[5] >= '0' && l[5] <= '9') {
+            ++rows;
+            EXPECT_EQ(l.find(platform::text::_p("Kontrahent")), std::string::npos);
+        }
+        if (l.find(" RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+            const auto a = amounts(l.substr(30));
+            ASSERT_EQ(a.size(), 1u) << l;
+            EXPECT_NEAR(a[0], net, 0.005);
+        }
+    }
+    EXPECT_EQ(rows, static_cast<int>(ww.size())) << joined(lines);
+}
+
+// A sale kind in a foreign currency prints the documents' values in that currency.
+TEST_F(Statement, ACurrencyKindPrintsTheValuesInItsCurrency) {
+    march();
+    mark_kind("Fa ", {{"waluta", "EUR"}, {"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+    const auto fa = headers("Fa ");
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_vat", Value(0));
+        put(rec, "waluta", Value("EUR"));
+        put(rec, "wal_wart", Value(100.0));
+        put(rec, "wal_vat", Value(23.0));
+    }
+    const auto lines = print("Fa ");
+    std::vector<double> grand;
+    for (const std::string& l : lines)
+        if (l.find(" RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos)
+            grand = amounts(l.substr(30));
+    ASSERT_EQ(grand.size(), 3u) << joined(lines);
+    EXPECT_NEAR(grand[0], 200, 0.005);
+    EXPECT_NEAR(grand[1], 246, 0.005);
+    EXPECT_NEAR(grand[2], 46, 0.005);
+}
+
+// The statement's screen for a receipt kind (fiscal "1"): the customer cannot be chosen.
+TEST_F(Statement, AReceiptKindOffersNoCustomerChoice) {
+    march();
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {"2", true}, {"0", false}};
+    for (auto [fiskalny, fiscal] : cases) {
+        SCOPED_TRACE(fiskalny);
+        mark_kind("Fa ", {{"fiskalny", fiskalny}});
+        std::string seen;
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.action([&] { seen = platform::term::screen_text(); }).key(platform::term::K_ESC);
+        posting::zest_fak();
+        EXPECT_EQ(seen.find("Kontrahent: Brak mo") != std::string::npos, fiscal) << seen;
+        EXPECT_EQ(seen.find("Wszyscy") == std::string::npos, fiscal) << seen;
+    }
 }
 
 }  // namespace

@@ -66,6 +66,27 @@ class VatRun : public StockReports {
         h.table().flush();
         h.table().unlock_record(rec);
     }
+    // A field of any table's record written under its lock, as another station would.
+    void put_in(const char* alias, uint32_t rec, const char* field, Value v) {
+        db::WorkArea& t = area(alias);
+        t.go_to(rec);
+        ASSERT_TRUE(t.table().lock_record(rec));
+        db::put_field(t, field, v);
+        t.table().flush();
+        t.table().unlock_record(rec);
+    }
+    // The main items (not the lot shares) of a document: their records.
+    std::vector<uint32_t> main_items(const std::string& odn) {
+        std::vector<uint32_t> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn &&
+                db::field_text(p, "nr_poz") != "    0")
+                out.push_back(r);
+        }
+        return out;
+    }
     double mark(uint32_t rec) {
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
@@ -100,7 +121,7 @@ class VatRun : public StockReports {
                             {"_data_dok", Value(make_date(2024, 3, 1))},
                             {"_data_od", Value(make_date(2024, 3, 1))},
                             {"_data_do", Value(make_date(2024, 3, 31))},
-                            {"_dokument", Value("Fa ")},
+                            {"_dokument", Value(kind_)},
                             {"tekst_3", Value(tekst_3)},
                             {"tekst_4", Value("Wszyscy")},
                             {"_kontrahent", Value("     0")},
@@ -110,15 +131,17 @@ class VatRun : public StockReports {
             scope.declare(n, v);
         db::WorkArea& d = area("dokument");
         d.set_order(1);
-        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+        ASSERT_TRUE(d.seek(Value("00011" + kind_)));
         db::areas().select_area(area("naglowek").number());
         // the run's windows, the end one; or after the keys the test has put already
         if (typed_ahead)
             platform::term::_keyboard("\r");
         else
             platform::term::keyboard(std::string(keys) + "\r");
-        posting::przesyl_do(nZnacz, false, true, false, 0);
+        posting::przesyl_do(nZnacz, false, true, ksdatasp_, 0);
     }
+    std::string kind_ = "Fa ";  // the statement's kind
+    bool ksdatasp_ = false;     // the statement dated by the receipt dates
 };
 
 TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
@@ -887,6 +910,199 @@ TEST_F(CashRun, AnInvoiceWithoutSettlementsIsReceivedIntoCashOnce) {
     }
     run("Wszystkie - pojedynczo", "", 3);
     for (auto [nr, e] : cash()) EXPECT_EQ(e.first, after.at(nr).first) << nr;
+}
+
+// The amounts each posting writes, through the statement's run, for a correction, a sale in a
+// foreign currency and a purchase, and the book's rounding unit and receipt dates.
+
+// A correction kind of the register ("vat" 1) whose items were each 10.00 net dearer before:
+// the VAT register and finance-accounting get the difference the correction makes, not the
+// values after it.
+TEST_F(FkRun, ACorrectionIsPostedAsTheDifferenceItMakes) {
+    march();
+    mark_kind("Fa ", {{"vat", "1"}});
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    const double procent = 23;  // the rate "A" of the fixture
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    double now = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : items) {
+        p.go_to(r);
+        const double net = db::field_num(p, "wartosc_p");
+        now += net;
+        put_in("pozycje", r, "old_cw", Value(net + 10));
+        put_in("pozycje", r, "old_vat", Value(db::field_text(p, "vat_symbol")));
+        put_in("pozycje", r, "old_kw_pod", Value(platform::e_round((net + 10) * procent / 100, 2)));
+    }
+    const double before = now + 10.0 * static_cast<double>(items.size());
+    const double net_diff = now - before;
+    const double vat_diff =
+        platform::e_round(now * procent / 100, 2) - platform::e_round(before * procent / 100, 2);
+    put(rec, "do_vat", Value(0));
+    put(rec, "do_fk", Value(0));
+    delete_all("vat");
+    run("Wybo`r numeru dokumentu", odn, 1);
+    const auto entries = register_entries();
+    ASSERT_EQ(entries.count(odn), 1u);
+    EXPECT_NEAR(entries.at(odn).net, net_diff, 0.005);
+    EXPECT_NEAR(entries.at(odn).vat, vat_diff, 0.005);
+    set("sp_fktowar", Value(1));
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_NEAR(posted()[odn].amount, net_diff + vat_diff, 0.005);
+}
+
+// A sale of 100.00 + 23.00 EUR: its receivable is 123.00 in euro with no złoty VAT, and its
+// VAT register entry is converted at the average rate of the day before the sale and names
+// that rate.
+TEST_F(SettleRun, ASaleInEuroIsSettledInEuroAndEnteredInZlotyAtTheRate) {
+    month();
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+    if (!db::_test_open("WALUTY")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", "S"));
+    }
+    add("waluty", {{"id_kurs", Value("000077")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(4.1)},
+                   {"kurs_wal_s", Value(4.2)},
+                   {"kurs_sred", Value(4.0)}});
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
+                        {"wal_wart", Value(100.0)},
+                        {"wal_vat", Value(23.0)},
+                        {"rozrach", Value(false)},
+                        {"do_vat", Value(0)},
+                        {"data_plat", Value(make_date(2024, 4, 15))}})
+        put(rec, f, v);
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    for (uint32_t r : items) {
+        const bool first = r == items.front();
+        put_in("pozycje", r, "wwartosc_p", Value(first ? 100.0 : 0.0));
+        put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
+    }
+    clear_settlements();
+    delete_all("vat");
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W);  // the settlement window
+    run("Wybo`r numeru dokumentu", odn, 5);
+    db::WorkArea& r = area("rozrach");
+    int receivables = 0;
+    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+        r.go_to(i);
+        if (r.table().deleted()) continue;
+        ++receivables;
+        EXPECT_NEAR(db::field_num(r, "wartosc"), 123.0, 0.005);
+        EXPECT_EQ(db::field_text(r, "waluta"), "EUR");
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.005);
+    }
+    EXPECT_EQ(receivables, 1);
+    run("Wybo`r numeru dokumentu", odn, 1);
+    const auto entries = register_entries();
+    ASSERT_EQ(entries.count(odn), 1u);
+    EXPECT_NEAR(entries.at(odn).net, 400.0, 0.005);
+    EXPECT_NEAR(entries.at(odn).vat, 92.0, 0.005);
+    db::WorkArea& v = area("vat");
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        EXPECT_EQ(db::field_text(v, "id_kurs"), "000077");
+        EXPECT_EQ(db::field_num(v, "kurs_walut"), 3);
+    }
+}
+
+// The book's rows per column of the documents posted, by reference: column -> amount.
+std::map<std::string, std::map<int, double>> book_columns(db::WorkArea& k) {
+    std::map<std::string, std::map<int, double>> out;
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted()) continue;
+        out[db::field_text(k, "odnosnik")][static_cast<int>(db::field_num(k, "kolumna"))] +=
+            db::field_num(k, "kwota");
+    }
+    return out;
+}
+
+// A purchase goes to the book by its lines' expense columns: a line marked for column 13 there,
+// a line without a column in the default expense column 10.
+TEST_F(BookRun, APurchaseIsEnteredByTheColumnsOfItsLines) {
+    month();
+    kind_ = "Pz ";
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "lp", Value(0));
+    put(pz, "kol_ks", Value(0));
+    std::map<int, double> expected;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        p.go_to(r);
+        const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
+        put_in("pozycje", r, "kol_ks", Value(a ? 13 : 0));
+        expected[a ? 13 : 10] += db::field_num(p, "wartosc_p");
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    delete_all("ksiega");
+    run("Wybo`r numeru dokumentu", odn, 4, "\r");
+    const auto b = book_columns(area("ksiega"));
+    ASSERT_EQ(b.count(odn), 1u);
+    EXPECT_EQ(b.at(odn).size(), 2u);
+    for (auto [kol, amount] : expected) {
+        ASSERT_EQ(b.at(odn).count(kol), 1u) << kol;
+        EXPECT_NEAR(b.at(odn).at(kol), amount, 0.005) << kol;
+    }
+}
+
+// The book's amounts are brought to its rounding unit: 123.45 enters a book kept in whole
+// złoty as 123.00, in tenths as 123.50, in grosz unchanged.
+TEST_F(BookRun, AnAmountEntersTheBookInItsRoundingUnit) {
+    const std::pair<double, double> cases[] = {{0.01, 123.45}, {1, 123.0}, {0.1, 123.5}};
+    for (const auto& [unit, amount] : cases) {
+        SCOPED_TRACE(unit);
+        if (&unit != &cases[0].first) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        set("sp_zaokr", Value(unit));
+        const auto fa = invoices();
+        const auto [odn, rec] = *fa.begin();
+        put(rec, "lp", Value(0));
+        put(rec, "wartosc", Value(123.45));
+        delete_all("ksiega");
+        run("Wybo`r numeru dokumentu", odn, 4, "\r");
+        const auto b = book_columns(area("ksiega"));
+        ASSERT_EQ(b.count(odn), 1u);
+        double got = 0;
+        for (auto [kol, a] : b.at(odn)) got += a;
+        EXPECT_NEAR(got, amount, 0.005);
+    }
+}
+
+// A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
+// in April) and not the one sold in February (issued in March).
+TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const uint32_t sold_feb = fa.begin()->second, sold_mar = std::next(fa.begin())->second;
+    put(sold_feb, "data_wpl", Value(make_date(2024, 2, 28)));
+    put(sold_mar, "data_dok", Value(make_date(2024, 4, 2)));
+    put(sold_mar, "data_wpl", Value(make_date(2024, 3, 25)));
+    for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
+    delete_all("ksiega");
+    ksdatasp_ = true;
+    run("Wszystkie - pojedynczo", "", 4, "\r");
+    const auto b = book();
+    EXPECT_EQ(b.count(fa.begin()->first), 0u);
+    EXPECT_EQ(b.count(std::next(fa.begin())->first), 1u);
 }
 
 }  // namespace
