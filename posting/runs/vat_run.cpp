@@ -431,11 +431,27 @@ void posted_under(db::WorkArea& h, db::WorkArea& dk, std::string& kind, std::str
 
 // After a document's posting: the header table back on the document in order 1, and the event
 // log's line of the document.
+// The progress window's line, "Dokumenty z dnia: ... zaksie`gowane !", and the date of the
+// documents just posted in it.
+void show_progress_line() {
+    term::devpos(12, 19);
+    term::devout(text::_p("Dokumenty z dnia: ") + space(10) + text::_p(" zaksie`gowane !"),
+                 term::k_norm(Value(0), Value(38)));
+}
+void show_posted(Date d) {
+    term::devpos(12, 37);
+    term::devout(dtoc(d), term::k_bold(Value(0), Value(38)));
+}
+
 void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std::string& kind,
                   const std::string& number) {
     db::areas().select_area(h.number());
     h.set_order(1);
     h.go_to(rec);
+    if (ok) {
+        const Value d = db::field_value(h, "data_dok");
+        show_posted(d.is_date() ? d.date() : Date{});
+    }
     fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + alltrim(kind) +
                            "-" + alltrim(number) + "\"");
 }
@@ -522,6 +538,18 @@ void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile
     posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
 
+// A single undocumented-sales ("Sn ") document to the VAT register or the book: the number and
+// remarks it is posted under are asked (F2 suggests the day's statement, "Sn: " and the date);
+// Esc leaves the document's own.
+void ask_sn_number(Date dokdata, std::string& nr, std::string& uwagi) {
+    const std::string dzien = dtoc(dokdata);
+    std::string n = nr, u = uwagi;
+    if (daj_jeszcze(10, 15, n, u, "Sprzedax` niefakturowana: " + dzien, "Sn: " + dzien)) {
+        nr = n;
+        uwagi = u;
+    }
+}
+
 struct BookDescription {
     Value jaki_opis = Value(""), opis_szcz = Value("");
 };
@@ -531,8 +559,8 @@ struct BookDescription {
 // over the expense columns for a purchase to the book, the chain's value for the document that
 // closes its chain), its lump-sum amounts, then the hand-over and the event log. A document
 // naming a foreign document is posted under that document's kind and number.
-void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescription& opis,
-                  double& ile_ok, double& ile_bad, int do_rap) {
+void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_sn,
+                  BookDescription& opis, double& ile_ok, double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
     bool lOstZal = false;
     if (mozna_do_ks(lOstZal) != 0) return;
@@ -572,6 +600,14 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, BookDescri
     u.dokdata = d.is_date() ? d.date() : Date{};
     posted_under(h, dk, u.dokument, u.text_dowodu);
     u.uwagi = db::field_text(h, "uwagi_ks");
+    if (ask_sn) {
+        // A foreign document's number stands; the asked one replaces the document's own.
+        std::string nr = db::field_text(h, "nr_dowodu");
+        const Value d_dok = db::field_value(h, "data_dok");
+        ask_sn_number(d_dok.is_date() ? d_dok.date() : Date{}, nr, u.uwagi);
+        if (u.dokument == memvar::text("_dokument")) u.text_dowodu = nr;
+        h.go_to(rec);
+    }
     u.nr_ksef = db::field_text(h, "nr_ksef");
     u.all_odnosnik = odn;
     const bool ok = m_ksieg_rycz(u, ile_ok, ile_bad);
@@ -746,6 +782,8 @@ struct CollectiveRun {
         BookUnit b;
         std::string all_odnosnik;
         Date ostatnia = dokdata;
+        // The receipt and issue dates of the last document taken.
+        Date last_wpl = dokdata, last_wst = dokdata;
         for (uint32_t rec : docs) {
             if (!candidate(rec)) continue;
             const int wtorny = static_cast<int>(db::field_num(h, "wtorny"));
@@ -755,6 +793,11 @@ struct CollectiveRun {
                 document_amounts(h, zn_fk);
                 packaging_amount(h);
                 sums.add_document();
+                h.go_to(rec);
+                const Value wpl = db::field_value(h, "data_wpl"),
+                            wst = db::field_value(h, "data_wst");
+                if (wpl.is_date()) last_wpl = wpl.date();
+                if (wst.is_date()) last_wst = wst.date();
             } else if (nZnacz == 2) {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
                 sums.add_document();
@@ -770,7 +813,10 @@ struct CollectiveRun {
             } else if (!book_document(rec, b)) {
                 continue;
             }
-            if (przesyl == 2) ostatnia = date_of(rec);
+            if (przesyl == 2) {
+                ostatnia = date_of(rec);
+                show_posted(ostatnia);
+            }
             h.go_to(rec);
             all_odnosnik += db::field_text(h, "odnosnik");
         }
@@ -787,7 +833,9 @@ struct CollectiveRun {
             u.rodz_ew = db::field_text(dk, "rodz_ewid");
             u.odnosnik = odn;
             u.dokdata = ostatnia;
-            u.cdata_wpl = u.cdata_wst = u.data_obow = ostatnia;
+            u.cdata_wpl = last_wpl;
+            u.cdata_wst = last_wst;
+            u.data_obow = ostatnia;
             u.text_dowodu = text_dowodu;
             u.uwagi = uwagi;
             u.all_odnosnik = all_odnosnik;
@@ -812,8 +860,9 @@ struct CollectiveRun {
             u.wszystkie = true;
             u.ackwoty = ackwoty;
             u.kwoty_dok = czyfkdok(2);
+            // A unit the account split refused is not handed over: logged as not passed, not
+            // counted.
             ok = lczyFK && m_do_efki(u, ile_ok, ile_bad);
-            if (!lczyFK) ++ile_bad;
             if (czyfktowar(2)) suite::zamkzestkwot(ackwoty);
         } else if (nZnacz == 3) {
             if (all_odnosnik.empty()) return true;
@@ -838,6 +887,7 @@ struct CollectiveRun {
             b.all_odnosnik = all_odnosnik;
             ok = m_ksieg_rycz(b, ile_ok, ile_bad);
         }
+        if (ok) show_posted(ostatnia);
         fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" +
                                memvar::text("_dokument") + "-" + alltrim(text_dowodu) + "\"");
         return true;
@@ -941,6 +991,16 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
                           "F_NETTO", "F_VAT", "_wart_opak", "OSS_NETTO", "OSS_VAT"})
         scope.declare(n, Value(0));
     const std::string kind = memvar::text("_dokument");
+    // The statement's kind must be found in the kind table: a kind table whose index lost it
+    // posts nothing.
+    if (db::field_text(*dk, "dokument") != kind) {
+        dk->set_order(1);
+        if (!dk->seek(Value(vr_branch() + kind))) {
+            tk::kom3(Value("Trzeba wykonac` indeksowanie dla bazy DOKUMENT !"), 0, 0, 3);
+            fs::raport(do_rap, "Przesyl przerwany");
+            return;
+        }
+    }
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
     const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
     const std::string zn_fk = operation_key();
@@ -953,6 +1013,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     }
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
+    show_progress_line();
     // The book's description of economic events: asked once here, unless it is asked for each
     // document of a one-by-one run.
     BookDescription opis;
@@ -971,7 +1032,14 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         db::cmx_set_scope(*h, 1, Value());
     } else {
         h->set_order(3);
-        if (h->seek(Value(vr_branch() + memvar::text("_odnosnik")))) records.push_back(h->recno());
+        if (h->seek(Value(vr_branch() + memvar::text("_odnosnik"))))
+            records.push_back(h->recno());
+        else if (nZnacz == 1)
+            // The statement printed the chosen document: a reference that is not found now
+            // tells of a damaged index, and the VAT register is not written on a guess.
+            tk::kom3(Value::array({Value("Ksie`gowanie zostanie przerwane."),
+                                   Value("Pliki indeksowe moga` byc` uszkodzone !")}),
+                     0, 0, 3);
     }
     // The currency is the first document's (the run's documents are of one kind): a sale in a
     // foreign currency goes to each module in that currency.
@@ -991,6 +1059,8 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         c.run(records);
         records.clear();
     }
+    // A single undocumented-sales document is posted under the number the operator gives.
+    const bool sn_single = !lAllOsobno && !lWszystkie && zn_fk == "sp_sn";
     for (uint32_t rec : records) {
         if (tk::przerwanie()) break;
         db::areas().select_area(h->number());
@@ -1015,7 +1085,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         if (book) {
-            book_posting(*h, *dk, lAllOsobno, opis, ile_ok, ile_bad, do_rap);
+            book_posting(*h, *dk, lAllOsobno, sn_single, opis, ile_ok, ile_bad, do_rap);
             continue;
         }
         if (cash) {
@@ -1034,10 +1104,17 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         u.cdata_wst = db::field_value(*h, "data_wst").date();
         u.data_obow = db::field_value(*h, "data_obow").date();
         u.text_dowodu = nr;
+        if (sn_single) {
+            db::WorkArea* v = db::areas().find("vat");
+            u.uwagi.assign(v ? static_cast<size_t>(db::field_width(*v, "uwagi")) : 0, ' ');
+            ask_sn_number(u.dokdata, u.text_dowodu, u.uwagi);
+            h->go_to(rec);
+        }
         u.all_odnosnik = odn;
         u.zn_fk = zn_fk;
         u.dostdata = db::field_value(*h, "data_dost").date();
         const bool ok = m_do_vatu(u, ile_ok, ile_bad);
+        if (ok) show_posted(u.dokdata);
         fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + kind + "-" +
                                alltrim(nr) + "\"");
     }

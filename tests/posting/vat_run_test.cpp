@@ -131,17 +131,20 @@ class VatRun : public StockReports {
             scope.declare(n, v);
         db::WorkArea& d = area("dokument");
         d.set_order(1);
-        ASSERT_TRUE(d.seek(Value("00011" + kind_)));
+        ASSERT_TRUE(d.seek(Value("00011" + (table_kind_.empty() ? kind_ : table_kind_))));
         db::areas().select_area(area("naglowek").number());
         // the run's windows, the end one; or after the keys the test has put already
+        const std::string end = end_key_ ? "\r" : "";
         if (typed_ahead)
-            platform::term::_keyboard("\r");
+            platform::term::_keyboard(end);
         else
-            platform::term::keyboard(std::string(keys) + "\r");
+            platform::term::keyboard(std::string(keys) + end);
         posting::przesyl_do(nZnacz, false, true, ksdatasp_, 0);
     }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
+    bool end_key_ = true;       // the end window's key typed ahead
+    std::string table_kind_;    // the kind the kind table stands on, when not the statement's
 };
 
 TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
@@ -1103,6 +1106,194 @@ TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
     const auto b = book();
     EXPECT_EQ(b.count(fa.begin()->first), 0u);
     EXPECT_EQ(b.count(std::next(fa.begin())->first), 1u);
+}
+
+// A one-by-one run to the book that asks the description for each document shows, over the
+// picker, the document being posted and its customer; the window is gone after the run. (The
+// first document's picker takes the key typed ahead; the second one's screen is looked at.)
+TEST_F(BookRun, EachDocumentsDescriptionIsAskedUnderItsOwnWindow) {
+    month();
+    set("sp_all", Value(false));
+    add("opis", {{"kod", Value("000001")}, {"opis", Value("Sprzedaz towarow")}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    uint32_t later = 0;
+    Date last;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        put(rec, "lp", Value(0));
+        h.go_to(rec);
+        const Date d = db::field_value(h, "data_dok").date();
+        if (d.jd > last.jd) last = d, later = rec;
+    }
+    delete_all("ksiega");
+    std::string seen;
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.action([&] { seen = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_ENTER);
+    run("Wszystkie - pojedynczo", "", 4);
+    h.go_to(later);
+    EXPECT_NE(seen.find("Aktualnie przesy"), std::string::npos) << seen;
+    EXPECT_NE(
+        seen.find("Dokument: Fa        nr: " + platform::alltrim(db::field_text(h, "nr_dowodu")) +
+                  "       data wystawienia: " + platform::dtoc(last)),
+        std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("Kontrahent: "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Opis zdarzenia gospodarczego"), std::string::npos) << seen;
+    // The progress window names the day of the document posted before.
+    db::WorkArea& first = area("naglowek");
+    first.go_to(fa.begin()->second == later ? std::next(fa.begin())->second : fa.begin()->second);
+    EXPECT_NE(
+        seen.find("Dokumenty z dnia: " + platform::dtoc(db::field_value(first, "data_dok").date()) +
+                  " zaksięgowane !"),
+        std::string::npos)
+        << seen;
+    EXPECT_EQ(platform::term::screen_text().find("Aktualnie przesy"), std::string::npos);
+    EXPECT_EQ(book().size(), fa.size());
+}
+
+// A single undocumented-sales document ("Sn ") is entered in the VAT register under the number
+// the operator gives, F2 suggesting the day's statement.
+TEST_F(VatRun, ASingleUndocumentedSaleIsEnteredUnderTheNumberGiven) {
+    march();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niefakturowana")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"nr_ewid", Value("1  ")},
+                     {"vat", Value("0")}});
+    const auto fa = invoices();
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "dokument", Value("Sn "));
+    put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const std::string day = platform::dtoc(db::field_value(h, "data_dok").date());
+    delete_all("vat");
+    kind_ = "Sn ";
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wybo`r numeru dokumentu", odn, 1, "", true);
+    EXPECT_EQ(mark(rec), 1);
+    db::WorkArea& v = area("vat");
+    int entries = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_EQ(platform::alltrim(db::field_text(v, "nr_dowodu")), "Sn: " + day);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+// The screens of a run, looked at whenever it waits for a key (each key then Enter).
+struct Screens {
+    std::vector<std::string> seen;
+    explicit Screens(size_t keys) {
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        for (size_t i = 0; i < keys; ++i)
+            terminal.action([this] { seen.push_back(platform::term::screen_text()); })
+                .key(platform::term::K_ENTER);
+    }
+    // The screen showing the text; "" when none did.
+    std::string with(const std::string& text) const {
+        for (const auto& s : seen)
+            if (s.find(text) != std::string::npos) return s;
+        return "";
+    }
+};
+
+// A collective unit the account split refuses is not handed over: the run counts it neither
+// posted nor refused, and nothing is marked.
+TEST_F(FkRun, ACollectiveUnitTheSplitRefusesIsNotCounted) {
+    march();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(3));
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_RIGHT);  // the whole period in one unit
+    platform::term::push_key(platform::term::K_ENTER);
+    end_key_ = false;
+    const Screens screens(6);
+    run("Wszystkie", "", 2, "", true);
+    const std::string end = screens.with("Liczba pozycji nie zaksi");
+    ASSERT_FALSE(end.empty());
+    EXPECT_NE(end.find("Liczba pozycji zaksięgowanych :    0"), std::string::npos) << end;
+    EXPECT_NE(end.find("Liczba pozycji nie zaksięgowanych: 0"), std::string::npos) << end;
+    EXPECT_TRUE(posted().empty());
+    for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 0) << odn;
+}
+
+// A collective VAT entry of a day carries the date of sale of the last invoice it takes, and
+// the day's date as its issue and tax-obligation dates.
+TEST_F(VatRun, ACollectiveEntryCarriesTheDatesOfItsLastInvoice) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const auto [odn, rec] = *fa.begin();
+    for (auto [o, r] : fa) put(r, "do_vat", Value(0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 8)));
+    put(rec, "data_wst", Value(make_date(2024, 3, 9)));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const Date day = db::field_value(h, "data_dok").date();
+    const uint32_t headers = h.table().record_count();
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    for (int u = 0; u < 2; ++u)
+        for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+            platform::term::push_key(k);
+    run("Wszystkie", "", 1, "", true);
+    // The collective header of the invoice's day and its register entry.
+    std::string collective;
+    for (uint32_t r = headers + 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (!h.table().deleted() && db::field_value(h, "data_dok").date().jd == day.jd)
+            collective = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(collective.empty());
+    db::WorkArea& v = area("vat");
+    int entries = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != collective) continue;
+        ++entries;
+        EXPECT_EQ(db::field_value(v, "data_wp_sp").date().jd, make_date(2024, 3, 8).jd);
+        EXPECT_EQ(db::field_value(v, "data_wyst").date().jd, day.jd);
+        EXPECT_EQ(db::field_value(v, "data_obow").date().jd, day.jd);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+// A kind the kind table cannot find ends the run before anything is posted; a chosen document
+// the VAT run cannot find is said to stand on a damaged index.
+TEST_F(VatRun, AKindOrDocumentNotFoundPostsNothing) {
+    march();
+    const auto fa = invoices();
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    delete_all("vat");
+    struct Case {
+        const char* kind;
+        const char* odnosnik;
+        const char* message;
+    } cases[] = {{"Xx ", "", "Trzeba wykona"}, {"Fa ", "999999", "Pliki indeksowe mog"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        kind_ = c.kind;
+        table_kind_ = "Fa ";
+        end_key_ = false;
+        const Screens screens(2);
+        run(c.odnosnik[0] ? "Wybo`r numeru dokumentu" : "Wszystkie - pojedynczo", c.odnosnik);
+        EXPECT_FALSE(screens.with(c.message).empty());
+        EXPECT_TRUE(register_entries().empty());
+        for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 0) << odn;
+    }
 }
 
 }  // namespace
