@@ -796,8 +796,8 @@ struct CollectiveRun {
                 h.go_to(rec);
                 const Value wpl = db::field_value(h, "data_wpl"),
                             wst = db::field_value(h, "data_wst");
-                if (wpl.is_date()) last_wpl = wpl.date();
-                if (wst.is_date()) last_wst = wst.date();
+                if (wpl.is_date() && !wpl.date().empty()) last_wpl = wpl.date();
+                if (wst.is_date() && !wst.date().empty()) last_wst = wst.date();
             } else if (nZnacz == 2) {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
                 sums.add_document();

@@ -29,11 +29,12 @@ def invoices(data):
             if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
 
 
-def write_invoice_fields(data, change, kind=b'Fa '):
-    """Rewrites fields of every live header of the kind (invoices by default) in place, byte for
-    byte (for fields in no index): change(record bytes, fields) gives {field name: new bytes},
-    fields mapping a name to its (offset, width) in the record."""
-    with open(data + '/NAGLOWEK.dbf', 'r+b') as f:
+def write_invoice_fields(data, change, kind=b'Fa ', name='NAGLOWEK'):
+    """Rewrites fields of every live record of the kind (invoice headers by default; the kind
+    records with name 'DOKUMENT') in place, byte for byte (for fields in no index):
+    change(record bytes, fields) gives {field name: new bytes}, fields mapping a name to its
+    (offset, width) in the record."""
+    with open(data + '/' + name + '.dbf', 'r+b') as f:
         head = f.read(32)
         count = int.from_bytes(head[4:8], 'little')
         hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
@@ -80,6 +81,20 @@ def set_delivery_dates(kind=b'Fa '):
         d = fields['DATA_DOK'][0]
         return {'DATA_DOST': rec[d:d + 8]}
     write_invoice_fields(sys.argv[1], change, kind)
+
+
+def register_like(kind, like=b'Fa '):
+    """The kind enters the sales register of the kind like (its register kind and number); the
+    data folder is the script's first argument."""
+    taken = {}
+
+    def read(rec, fields):
+        for f in ('RODZ_EWID', 'NR_EWID'):
+            o, w = fields[f]
+            taken[f] = rec[o:o + w]
+        return {}
+    write_invoice_fields(sys.argv[1], read, like, 'DOKUMENT')
+    write_invoice_fields(sys.argv[1], lambda rec, fields: dict(taken), kind, 'DOKUMENT')
 
 
 def vat_entries(data):

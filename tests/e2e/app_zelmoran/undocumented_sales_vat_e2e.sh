@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The daily statement of undocumented sales for the working month posted to the VAT register:
-# each "Sn " document's delivery date set to its date first (this posting takes deliveries only),
+# the "Sn " kind entered in the invoices' sales register and each "Sn " document's delivery date
+# set to its date first (this posting takes deliveries only),
 # printed to a file without goods names, the book question answered no, the VAT question yes, the
 # kind of run "Dzienny", each collective entry's number taken from the F2 suggestion (the date),
 # the other questions no. An outside reader (python3-dbf) then finds each printed
@@ -12,9 +13,12 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
 
+# The demo's "Sn " kind is kept out of the VAT register ("RN"): here it enters the sales register
+# the invoices enter.
 "$PY" - "$data" <<'PY' || e2e_fail "the delivery dates could not be set"
-from statement_checks import set_delivery_dates
+from statement_checks import set_delivery_dates, register_like
 set_delivery_dates(b'Sn ')
+register_like(b'Sn ')
 PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
