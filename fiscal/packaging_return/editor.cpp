@@ -478,12 +478,27 @@ bool ed_poz(bool nowa, int first_key = 0, int start_field = 1) {
         pr::value_line(5);
         return true;
     });
+    // The sale price is the operator's to change only with the price right, and passes the
+    // line price check (a negative price would turn a payout into a sale).
+    const bool price_right = suite::spr_upraw("0412", "f");
+    form[nowa ? 2 : 1]->when([price_right](tk::Get&) { return price_right; });
     form[nowa ? 2 : 1]->valid([&](tk::Get&) {
         if (alltrim(db::field_text(t, "material")).empty()) return true;
+        const Value before = db::field_value(t, "cena_sp");
+        if (cena.as_num() == before.as_num()) return true;  // walked over, not edited
         db::put_field(t, "cena_sp", cena);
+        if (!sales::_ok_cena(1)) {
+            db::put_field(t, "cena_sp", before);
+            return false;
+        }
         pr::value_line(6);
         return true;
     });
+    if (!nowa && start_field == 2 && !price_right) {
+        suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y");
+        term::k_set_zestaw(old_set);
+        return true;
+    }
     tk::statline("Enter-Potwierdzenie,F2-Lista opakowan`,Esc-Rezygnacja");
     const Value f2 = term::setkey(term::K_F2, pr_block([&] {
                                       tk::GetPtr g = tk::getactive();

@@ -244,8 +244,11 @@ bool zeruj_znaczniki(bool lock) {
 
 namespace {
 
-// KODY2PLIK(list, nRodzRek, @filename): the codes file of "12" (1) or "13" (2).
-bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename) {
+// KODY2PLIK(list, nRodzRek, @filename): the codes file of "12" (1) or "13" (2); `written`
+// receives the records of the codes the file holds, the only ones whose marks may change.
+bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename,
+               std::vector<uint32_t>& written) {
+    written.clear();
     const int event = rodz == 1 ? 8528 : 8529;
     filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
     if (list.empty()) {
@@ -293,6 +296,7 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
                 ok = false;
                 break;
             }
+            written.push_back(r);
             if (tk::przerwanie()) {
                 ok = false;
                 break;
@@ -306,8 +310,11 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
 }
 
 // KASTOWKODY(list, @filename) / POSKASTOWK: the file of "14", one record per goods card's PLU
-// ("$" and the PLU of five digits at least for a Delta register, the PLU quoted for a Posnet).
-bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool posnet) {
+// ("$" and the PLU of five digits at least for a Delta register, the PLU quoted for a Posnet);
+// `written` receives the cards the file holds.
+bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool posnet,
+                std::vector<uint32_t>& written) {
+    written.clear();
     constexpr int kEvent = 8530;
     filename = work_name("f.dtk");
     if (list.empty()) {
@@ -345,6 +352,8 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
                         ok = false;
                         break;
                     }
+                } else {
+                    written.push_back(r);
                 }
             } else if (!go_on("Przerwac` zapis danych do pliku?",
                               Value::array({Value("Towar: " + mat + ", mag: " + mag + "."),
@@ -386,9 +395,10 @@ bool d_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
         const int event = co == "12" ? 8528 : 8529;
         fs::raport(event, "Start");
         std::string filename;
-        if (!kody2plik(list, co == "12" ? 1 : 2, filename)) return false;
+        std::vector<uint32_t> written;
+        if (!kody2plik(list, co == "12" ? 1 : 2, filename, written)) return false;
         if (!send(co, filename, event)) return false;
-        const bool ok = ozn_kas_kody(co == "12", "TAB", list, lock);
+        const bool ok = ozn_kas_kody(co == "12", "TAB", written, lock);
         fs::raport(event, ok           ? "Koniec - OK"
                           : co == "12" ? "Zazn. kodow w kasie nie zapisane"
                                        : "Zazn. kodow w kasie nie usuniete");
@@ -397,9 +407,10 @@ bool d_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     if (co == "14") {
         fs::raport(8530, "Start");
         std::string filename;
-        if (!kastowkody(list, filename, false)) return false;
+        std::vector<uint32_t> written;
+        if (!kastowkody(list, filename, false, written)) return false;
         if (!send(co, filename, 8530)) return false;
-        const bool ok = ozn_kas_kody(false, "TOWAR", list, lock);
+        const bool ok = ozn_kas_kody(false, "TOWAR", written, lock);
         fs::raport(8530, ok ? "koniec - OK" : "Zazn. kodow w kasie nie usuniete");
         return ok;
     }
@@ -547,10 +558,11 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     const int event = co == "12" ? 8528 : co == "13" ? 8529 : co == "14" ? 8530 : 8531;
     fs::raport(event, "Start");
     std::string filename;
+    std::vector<uint32_t> cards = list;
     if (co == "12" || co == "13") {
         if (!pkody2plik(list, co == "12" ? 1 : 2, filename, co)) return false;
     } else if (co == "14") {
-        if (!kastowkody(list, filename, true)) return false;
+        if (!kastowkody(list, filename, true, cards)) return false;
     } else if (co != "15") {
         return false;
     }
@@ -582,7 +594,7 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     if (co == "12" || co == "13")
         ok = ozn_kas_kody(co == "12", "TAB", list, lock);
     else if (co == "14")
-        ok = ozn_kas_kody(false, "TOWAR", list, lock);
+        ok = ozn_kas_kody(false, "TOWAR", cards, lock);
     else
         ok = ozn_kas_kody(false, "ALL", {}, true);
     fs::raport(event, ok ? "Koniec - OK" : "Znaczniki kodow w kasie nie zmienione");

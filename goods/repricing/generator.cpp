@@ -364,8 +364,11 @@ bool przectowar(double& n_all, double& n_nieskas) {
     bool changed[3] = {false, false, false};
     double v_old[3] = {0, 0, 0}, v_new[3] = {0, 0, 0};
     if (computed && sem) {
+        // Only a price the chosen method changes: a switch of the other method left on from an
+        // earlier run does not touch a price this run keeps.
+        const char* method_flag = rodz == 1 ? "r_prtak" : "r_kwtak";
         for (int i = 0; i < 3; ++i) {
-            if (log_var("r_prtak" + sfx[i]) || log_var("r_kwtak" + sfx[i])) {
+            if (log_var(method_flag + sfx[i])) {
                 if (nowa[i] < 0) nowa[i] = 0;
                 nowa[i] = prz_zaokr(nowa[i]);
             }

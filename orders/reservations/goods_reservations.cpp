@@ -5,7 +5,9 @@
 // Lock order: the card's semaphore (dialog), the card's record lock, then for each changed
 // reservation record its order header's semaphore, the record's semaphore and its lock.
 // Everything is locked in a first pass and written in a second, so the card's rezerwacja moves
-// by exactly what was written into the records, or nothing is written at all.
+// by exactly what was written into the records, or nothing is written at all. The second pass
+// writes only the records the first one locked: a record another station added or changed
+// between the passes is its own change and stays as that station left it.
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"
@@ -133,6 +135,7 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
         double difference = 0;
         for (; of_item(z, m); z.skip()) {
             bar.step(++counter, total);
+            if (!holds.holds(z, z.recno())) continue;
             const double il_blok = db::field_num(z, "il_blok");
             const double new_blok = db::field_num(z, "new_blok");
             if (il_blok == new_blok) continue;
@@ -148,7 +151,8 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
     return result;
 }
 
-bool zeruj_rezerwacje() {
+bool zeruj_rezerwacje(double& left) {
+    left = 0;
     db::WorkArea& m = area("stan_mag");
     const int selected = db::areas().current_area();
     ZamowOpen open;
@@ -181,6 +185,10 @@ bool zeruj_rezerwacje() {
             if (result) {
                 for (z.seek(Value(key)); of_item(z, m); z.skip()) {
                     bar.step(++counter, total);
+                    if (!holds.holds(z, z.recno())) {
+                        left += db::field_num(z, "il_blok");
+                        continue;
+                    }
                     db::put_field(z, "il_blok", Value(0.0));
                     db::put_field(z, "new_blok", Value(0.0));
                     z.table().flush_record();
@@ -254,7 +262,8 @@ bool ed_blok_zam(const Value& wymag_rez, const Value& lBlokSemaf) {
                 rez::Holds lock;
                 rez::ChangeRecord record;
                 if (lock.take(m, false) && record.begin("", {card_entry_of(m)})) {
-                    if (k == 3 && zeruj_rezerwacje()) write_card(m, "rezerwacja", Value(0.0));
+                    double left = 0;
+                    if (k == 3 && zeruj_rezerwacje(left)) write_card(m, "rezerwacja", Value(left));
                     write_card(m, "blokada", Value(flag));
                 }
             }

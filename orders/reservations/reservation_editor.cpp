@@ -173,6 +173,8 @@ bool spr_pozost(int nPorzadek, bool& sa_pozost) {
                     result = false;
                 } else {
                     for (; belongs(); z.skip()) {
+                        // only what the first pass locked: another station's record is its own
+                        if (!holds.holds(z, z.recno())) continue;
                         const double il_blok = db::field_num(z, "il_blok");
                         if (il_blok == db::field_num(z, "new_blok")) continue;
                         db::put_field(z, "new_blok", Value(il_blok, 13, 5));

@@ -46,9 +46,10 @@ std::string daj_n_k(int dlugosc);
 
 // ZAP_REZ_TOW(wymag_rez, _blokada): the goods item's reservations edited and written, the
 // card's rezerwacja moved by the same amount and its blokada set. ZERUJ_REZERWACJE(): every
-// reservation record of the current card's goods item set to 0.
+// reservation record of the current card's goods item set to 0; `left` is what the item's
+// records still hold after it (records another station added meanwhile, which it leaves).
 bool zap_rez_tow(const platform::Value& wymag_rez, bool blokada);
-bool zeruj_rezerwacje();
+bool zeruj_rezerwacje(double& left);
 
 // SKR_KONTR(code) / NAZ_KONTR(code): the short name / name of the customer (KONTRAHE in its
 // current order 1), in screen form; blank when missing. DAJ_D_DATE(): the date of the order of

@@ -65,11 +65,15 @@ bool process_name_held(const std::string& folder, std::string_view name) {
     return held;
 }
 
-std::vector<std::string> remove_dead_process_files(const std::string& folder, char letter,
-                                                   const std::vector<std::string>& extensions) {
-    std::vector<std::string> removed;
+namespace {
+
+// The files "<process name><letter>.<ext>" of the folder, each with whether a live process
+// holds its name; false from the walk's function stops it.
+template <class Fn>
+void walk_process_files(const std::string& folder, char letter,
+                        const std::vector<std::string>& extensions, Fn fn) {
     const int fd = open_lock_file(folder);
-    if (fd < 0) return removed;
+    if (fd < 0) return;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string file = entry.path().filename().string();
@@ -83,12 +87,38 @@ std::vector<std::string> remove_dead_process_files(const std::string& folder, ch
         bool wanted = false;
         for (const std::string& ext : extensions)
             wanted = wanted || same_text(std::string_view(file).substr(dot + 1), ext);
-        if (!wanted || slot_held(fd, slot)) continue;
-        std::error_code rm;
-        if (std::filesystem::remove(entry.path(), rm)) removed.push_back(file);
+        if (!wanted) continue;
+        if (!fn(entry.path(), file, slot_held(fd, slot))) break;
     }
     ::close(fd);
+}
+
+}  // namespace
+
+std::vector<std::string> remove_dead_process_files(const std::string& folder, char letter,
+                                                   const std::vector<std::string>& extensions) {
+    std::vector<std::string> removed;
+    walk_process_files(folder, letter, extensions,
+                       [&](const std::filesystem::path& path, const std::string& file, bool held) {
+                           std::error_code rm;
+                           if (!held && std::filesystem::remove(path, rm)) removed.push_back(file);
+                           return true;
+                       });
     return removed;
+}
+
+std::vector<std::string> live_process_files(const std::string& folder, char letter,
+                                            const std::vector<std::string>& extensions) {
+    std::vector<std::string> live;
+    const std::string own = claimed_process_name();
+    walk_process_files(
+        folder, letter, extensions,
+        [&](const std::filesystem::path&, const std::string& file, bool held) {
+            if (held && !same_text(std::string_view(file).substr(0, kNameLength), own))
+                live.push_back(file);
+            return true;
+        });
+    return live;
 }
 
 }  // namespace platform::fs

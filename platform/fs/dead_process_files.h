@@ -22,4 +22,9 @@ bool process_name_held(const std::string& folder, std::string_view name);
 std::vector<std::string> remove_dead_process_files(const std::string& folder, char letter,
                                                    const std::vector<std::string>& extensions);
 
+// The files of the same form whose process name another live process holds (this process's own
+// left out): the work files of processes still running.
+std::vector<std::string> live_process_files(const std::string& folder, char letter,
+                                            const std::vector<std::string>& extensions);
+
 }  // namespace platform::fs

@@ -30,6 +30,8 @@ void zamknij_tymczas();
 // Removes the work tables of processes no longer alive from the work folder (the program calls
 // it at start; przep_tymczas calls it too). Gives the number of files removed.
 int usun_martwe_tymczas();
+// Whether another process still running has a work table: a document is being edited there.
+bool tymczas_innych();
 
 // Keeps the work table for the time of an editor: closes it and removes its files when the
 // scope ends, whichever way (return, error, exit of the program through an exception).

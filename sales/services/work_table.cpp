@@ -82,6 +82,10 @@ int usun_martwe_tymczas() {
         fs::remove_dead_process_files(work_folder(), kLetter, {"dbf", "dbt", "cdx"}).size());
 }
 
+bool tymczas_innych() {
+    return !fs::live_process_files(work_folder(), kLetter, {"dbf"}).empty();
+}
+
 void zamknij_tymczas() {
     std::string base;
     if (db::WorkArea* t = db::areas().find("tymczas")) {

@@ -45,6 +45,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "sales/sales.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
@@ -492,6 +493,9 @@ bool del_zerowe() {
 }
 
 bool zer_zdj() {
+    // Every taken-off quantity of the branch goes at one Enter: asked first.
+    if (!tk::decyzja(false, Value("Wyzerowac` ilos`ci zdje`te w trakcie edycji dokumento`w ?")))
+        return false;
     tk::WindowGuard note(tk::kom4(Value("zerowanie rezerwowanych ilos`ci w trakcie edycji")));
     const bool graf = memvar::log("p_graf");
     auto ch = [graf](int c, char plain) {
@@ -526,6 +530,17 @@ bool zer_zdj() {
         db::AreaGuard sel(s.number());
         db::FileLockHold lock;
         if (!lock) return false;
+        // A document edited at a station still running holds its items off stock until it is
+        // saved or cancelled, which gives them back: zeroed now, that station's end would leave
+        // them below zero. Looked at under the table's lock, so no editing started later takes
+        // anything off before the zeroing ends.
+        if (sales::tymczas_innych()) {
+            note.close();
+            tk::kom3(Value::array({Value("Na innym stanowisku jest edytowany dokument."),
+                                   Value("Ilos`ci zdje`te nie zostal`y wyzerowane !")}),
+                     0, 0, 3);
+            return false;
+        }
         db::KeepArea keep(&s, db::KeepArea::kAll);
         s.set_order(kOrderGroupGoodsPrice);
         const std::string key = text::_pl(suite::przeds() + suite::zaklad());

@@ -4,9 +4,11 @@
 //
 // Invariants: the whole STAN_MAG table is locked from before the first change to after the
 // last, so another station never sees a card half summed; each corrected card is written at
-// once and logged before (" przed ") and after (" po "). Analytic records priced 0 are removed
-// on the way, and, when the operator agrees, empty ones while the goods item keeps another
-// record in that warehouse. Reserved and taken-off quantities and values are not touched.
+// once and logged before (" przed ") and after (" po "). An analytic record priced 0 that holds
+// no quantity is removed on the way (a receipt at price 0 is a lot like any other: one holding a
+// quantity is kept and summed), and, when the operator agrees, empty ones while the goods item
+// keeps another record in that warehouse; every removal is logged (6014). Reserved and
+// taken-off quantities and values are not touched.
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -105,16 +107,12 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
         }
         for (w.seek(Value(goods_wh_key(kAnalyticFilt, material, mag)));
              detail::is_record_of(r, kAnalyticFilt, material, mag); w.skip(1)) {
-            if (r.num("cena") == 0) {
+            const bool empty = r.num("ilosc") == 0;
+            if (empty && (r.num("cena") == 0 || (kasuj_zerowe && jest_choc_jeden(material, mag)))) {
+                fs::raport(6014, "Mat.:" + alltrim(material) + "|" + mag3 + "|" +
+                                     alltrim(str(r.num("cena"), 13, 2)) + "|sum.stan");
                 w.delete_record();
                 w.table().flush_record();
-            } else if (kasuj_zerowe && r.num("ilosc") == 0) {
-                if (jest_choc_jeden(material, mag)) {
-                    fs::raport(6014, "Mat.:" + alltrim(material) + "|" + mag3 + "|" +
-                                         alltrim(str(r.num("cena"), 13, 2)) + "|sum.stan");
-                    w.delete_record();
-                    w.table().flush_record();
-                }
             } else {
                 suma += r.num("ilosc");
             }

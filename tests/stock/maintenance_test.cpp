@@ -1,6 +1,12 @@
 // Maintenance of the register kept with price history: the check of lot records against goods
 // cards (both modes, the review's deletion, a table held by another station), the removal of
 // unused lot records and the zeroing of taken-off quantities.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/fs/identity.h"
 #include "stock_fixture.h"
 
 using namespace stock_testing;
@@ -88,6 +94,7 @@ TEST_F(Maintenance, RefusedRunsChangeNothing) {
         ForeignLock held = ForeignLock::table(table_path("stan_mag"));
         keys().key(term::K_ENTER);  // "Analitycznych"; the lock is then refused
         stock::stan_check();
+        keys().key('T');  // the zeroing asked; the lock is then refused
         EXPECT_FALSE(stock::zer_zdj());
     }
     EXPECT_TRUE(live(orphan));
@@ -140,7 +147,7 @@ TEST_F(Maintenance, TakenOffQuantitiesOfTheBranchAreZeroed) {
     const uint32_t none = card("B", 1);
     const uint32_t other = card("C", 1, 0, 0, {{"zdjety", Value(5.0)}, {"zaklad", Value("2")}});
     ScreenShot closing;
-    keys().key('N').action(closing.take()).key(term::K_ENTER);  // no report
+    keys().key('T').key('N').action(closing.take()).key(term::K_ENTER);  // no report
     EXPECT_FALSE(stock::zer_zdj());
     EXPECT_EQ(num(a, "zdjety"), 0);
     EXPECT_EQ(num(l, "zdjety"), 0);
@@ -153,6 +160,48 @@ TEST_F(Maintenance, TakenOffQuantitiesOfTheBranchAreZeroed) {
     ForeignLock::table(table_path("stan_mag"));
 }
 
+// The zeroing asked first and declined; then a document edited at a station still running (its
+// work table, its process name held): nothing is zeroed, for that station's save or cancel
+// gives its quantities back. Once that station has ended, its taken-off quantity goes.
+TEST_F(Maintenance, TakenOffQuantitiesStayWhileAnotherStationEditsADocument) {
+    const uint32_t a = card("A", 1, 0, 0, {{"zdjety", Value(2.0)}});
+    keys().key('N');
+    EXPECT_FALSE(stock::zer_zdj());
+    EXPECT_EQ(num(a, "zdjety"), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        const std::string work = db::przeds_path() + "/" + platform::fs::nazwa_procesu() + "t.dbf";
+        FILE* f = std::fopen(work.c_str(), "w");
+        char c = f ? 'y' : 'n';
+        if (f) std::fclose(f);
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    ScreenShot said;
+    keys().key('T').action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(stock::zer_zdj());
+    EXPECT_EQ(num(a, "zdjety"), 2);
+    EXPECT_NE(said.text.find("Na innym stanowisku jest edytowany dokument."), std::string::npos)
+        << said.text;
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    close(up[0]);
+    keys().key('T').key('N').key(term::K_ENTER);
+    EXPECT_FALSE(stock::zer_zdj());
+    EXPECT_EQ(num(a, "zdjety"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
 
 // The lot split of a line rebuilt from the edited document's lot rows, and copied from the one
 // source line it was made of.

@@ -66,8 +66,8 @@ class Dev4CodeExchange : public RegisterTest {
 const std::string kHeader = "#12\r\n#\r\n#\r\n";
 
 TEST_F(Dev4CodeExchange, MarkedCodesWrittenThenDeleted) {
-    // The code of goods without a card is left out when the operator goes on; it is marked all
-    // the same, as the whole list was sent.
+    // The code of goods without a card is left out when the operator goes on; only what the
+    // file held is marked as sent.
     keys().key('N');
     EXPECT_TRUE(goods::zap_kody({a, b, gone}, "12"));
     EXPECT_EQ(sent(), kHeader + "$" + padl("41", 20) + "\t5900000000017\r\n$" + padl("41", 20) +
@@ -77,7 +77,7 @@ TEST_F(Dev4CodeExchange, MarkedCodesWrittenThenDeleted) {
     EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
                                                            {"5900000000024", "SER/sent"},
                                                            {"5900000000031", "MLEKO/sent"},
-                                                           {"5900000000048", "KEFIR/sent"}}));
+                                                           {"5900000000048", "KEFIR/-"}}));
     // Only codes known to be in the register are deleted from it.
     edit("kodykres", a, {{"przeslany", Value(false)}});
     EXPECT_TRUE(goods::zap_kody({a, b}, "13"));

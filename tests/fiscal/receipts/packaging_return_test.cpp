@@ -11,6 +11,7 @@
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
@@ -313,6 +314,62 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     EXPECT_NEAR(price, 0.8, 1e-9);
     EXPECT_NEAR(typed, 1.0, 1e-9);
     EXPECT_TRUE(kp_headers().empty());
+}
+
+// The line's sale price: a negative one is refused by the line price check (a returned bottle
+// at -9.00 would make a sale of the payout), and an operator without the price right "0412"
+// does not reach the price at all: the card's price stands.
+TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    struct Case {
+        const char* what;
+        int level;  // 0: the administrator of the fixture
+        double want;
+    };
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}});
+    for (const Case& c : {Case{"negative refused", 0, 1.0}, Case{"no right", 1, 0.8}}) {
+        SCOPED_TRACE(c.what);
+        if (c.level) {
+            platform::suite::Operator op;
+            op.numer = 2;
+            op.uprawn = c.level;
+            platform::suite::set_operator(op, {{"f", "052", ""}});
+        }
+        double price = -1;
+        ScreenShot refused;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+        keys().type("O").key(K_ENTER).type("-3").key(K_ENTER);
+        if (!c.level) {
+            keys().key(K_CTRL_Y).type("-9").key(K_ENTER).action(refused.take()).key(K_ENTER);
+            keys().key(K_CTRL_Y).type("1").key(K_ENTER);
+        } else {
+            // a digit typed on the price column: the right is asked and refused
+            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
+            keys().action(refused.take()).key(K_ENTER);
+        }
+        keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NEAR(price, c.want, 1e-9);
+        EXPECT_NE(refused.text.find(c.level ? "Brak uprawnień do operacji:"
+                                            : "CENA nie może być ujemna !"),
+                  std::string::npos)
+            << refused.text;
+        EXPECT_TRUE(kp_headers().empty());
+    }
 }
 
 }  // namespace

@@ -235,6 +235,27 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
     }
 }
 
+// A price switched off in the method run keeps its value, though the other method's switch for
+// it was left on by an earlier repricing of the same menu entry's run.
+TEST_F(Repricing, APriceSwitchedOffInTheMethodRunIsNotRounded) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {1, 0, 0};
+    run_variables(s, 2, flags, amounts);
+    memvar::assign("r_prtak2", Value(true));
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 1)});
+    const uint32_t rec = card({"S1", 1, "S", false, 5, 10.37, 5});
+    set_quantity(rec, 1);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+    reprice(rec);
+    EXPECT_EQ(report_rows().size(), 2u);  // the goods row and price 1's
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_NEAR(num(rec, "cena1"), 6, 0.001);
+    EXPECT_NEAR(num(rec, "cena2"), 10.37, 0.001);
+    db::_close_only("baz_raport");
+}
+
 // The worked example's rows: old price and value, new price, new value and repricing value.
 TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
     memvar::PrivateScope s;

@@ -261,3 +261,100 @@ TEST_F(Orders3GoodsReservations, EditedReservationsWrittenAllOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class Orders3GoodsReservationsBetweenPasses : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        platform::suite::clear_operator();  // the orders saved without their editor
+    }
+};
+
+// Another station's change of a reservation record of the same goods item, made between the
+// pass that locks and the pass that writes (at the first point written): the new reserved
+// quantity its editor left on order 000002's record, or a record its order save appended.
+struct OtherStation {
+    ReservationsTest& t;
+    bool append = false;
+    bool done = false;
+    void operator()() {
+        if (done) return;
+        done = true;
+        db::WorkArea& z = *db::areas().find("zamow");
+        db::KeepArea keep(&z);
+        if (append) {
+            ASSERT_TRUE(z.append_blank());
+            db::put_field(z, "zaklad", Value("1"));
+            db::put_field(z, "odnosnik", Value("000003"));
+            db::put_field(z, "nr_poz", Value("    1"));
+            db::put_field(z, "material", Value("A"));
+            db::put_field(z, "magazyn", Value(1.0, 3, 0));
+            db::put_field(z, "cena", Value(5.0, 13, 2));
+            db::put_field(z, "il_zamow", Value(2.0));
+            db::put_field(z, "il_blok", Value(2.0));
+            db::put_field(z, "new_blok", Value(2.0));
+            db::put_field(z, "dokument", Value("ZO "));  // after the records written first
+            db::put_field(z, "nr_dowodu", Value("ZO/000003"));
+        } else {
+            z.set_order(1);
+            ASSERT_TRUE(z.seek(Value("1000002"), true));
+            ASSERT_TRUE(z.table().lock_record(z.recno()));
+            db::put_field(z, "new_blok", Value(2.0));
+        }
+        z.table().flush_record();
+        z.table().unlock_record(z.recno());
+    }
+};
+
+TEST_F(Orders3GoodsReservationsBetweenPasses, WrittenGoodsItemLeavesTheOtherStationsRecord) {
+    card("A");
+    order("000001", {{"A", 4}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    order("000002", {{"A", 6}});
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    {
+        db::WorkArea& z = area("zamow");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value("1000001"), true));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "new_blok", Value(3.0));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    OtherStation other{*this};
+    orders::set_reservation_point_hook([&] { other(); });
+    keys().keys({term::K_ENTER, term::K_CTRL_W, term::K_ENTER});
+    EXPECT_TRUE(orders::zap_rez_tow(Value(), true));
+    orders::set_reservation_point_hook({});
+    EXPECT_TRUE(other.done);
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 3, 3}}));
+    EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 6, 6, 2}}));  // still its editor's
+    EXPECT_EQ(on_card("A"), 9);
+    EXPECT_DOUBLE_EQ(on_card("A"), held("A"));
+}
+
+TEST_F(Orders3GoodsReservationsBetweenPasses, ZeroedGoodsItemLeavesTheAppendedRecord) {
+    card("A");
+    order("000001", {{"A", 4}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    OtherStation other{*this, true};
+    orders::set_reservation_point_hook([&] { other(); });
+    double left = -1;
+    EXPECT_TRUE(orders::zeruj_rezerwacje(left));
+    orders::set_reservation_point_hook({});
+    EXPECT_TRUE(other.done);
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 0, 0}}));
+    EXPECT_EQ(records("000003"), (std::vector<Rec>{{1, 2, 2, 2}}));
+    EXPECT_EQ(left, 2);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // SUM_STAN: card quantities summed from their analytic records, for one card or the whole
-// branch; analytic records priced 0 removed, empty ones on request while another remains; each
+// branch; empty analytic records priced 0 removed (one holding a quantity kept and summed),
+// other empty ones on request while another remains; each
 // change logged before and after; refusals change nothing.
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -35,8 +36,9 @@ TEST_F(Stockrep3SumStan, OneCardTakesOnlyItsOwnLotsAndRepairsOnTheWay) {
     const uint32_t other_wh = card("A", 2, 0, 1);
     analytic("A", 1, 2, 3);
     analytic("A", 1, 3, 4.5);
-    const uint32_t priced0 = analytic("A", 1, 0, 10);  // removed, never summed
-    const uint32_t empty = analytic("A", 1, 4, 0);     // removed: others remain
+    const uint32_t priced0 = analytic("A", 1, 0, 10);       // a lot received at price 0: kept
+    const uint32_t priced0_empty = analytic("A", 1, 0, 0);  // removed
+    const uint32_t empty = analytic("A", 1, 4, 0);          // removed: others remain
     analytic("A", 2, 1, 100);                          // another warehouse
     db::WorkArea& w = area("stan_mag");
     w.set_order(3);
@@ -46,15 +48,18 @@ TEST_F(Stockrep3SumStan, OneCardTakesOnlyItsOwnLotsAndRepairsOnTheWay) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(w.order_number(), 3);
     EXPECT_EQ(w.recno(), other_wh);  // a single card comes back to the caller's record
-    EXPECT_EQ(num(k, "ilosc"), 7.5);
+    EXPECT_EQ(num(k, "ilosc"), 17.5);
     EXPECT_EQ(num(k, "cena"), 0);
     EXPECT_EQ(platform::alltrim(text(k, "stat_kwar")), "");
     EXPECT_EQ(num(other_wh, "ilosc"), 1);  // not visited
-    EXPECT_TRUE(deleted("stan_mag", priced0));
+    EXPECT_FALSE(deleted("stan_mag", priced0));
+    EXPECT_EQ(num(priced0, "ilosc"), 10);
+    EXPECT_TRUE(deleted("stan_mag", priced0_empty));
     EXPECT_TRUE(deleted("stan_mag", empty));
-    EXPECT_EQ(log_lines(6014), (std::vector<std::string>{"Mat.:A|  1|4.00|sum.stan"}));
+    EXPECT_EQ(log_lines(6014),
+              (std::vector<std::string>{"Mat.:A|  1|0.00|sum.stan", "Mat.:A|  1|4.00|sum.stan"}));
     EXPECT_EQ(log_lines(6011), (std::vector<std::string>{qty_line("A", 1, " przed ", "7.00000"),
-                                                         qty_line("A", 1, " po ", "7.50000")}));
+                                                         qty_line("A", 1, " po ", "17.50000")}));
     EXPECT_EQ(log_lines(6009), (std::vector<std::string>{"do konca, ok!"}));
 }
 
