@@ -138,6 +138,10 @@ int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
 double wart_opakow(const std::string& odn);
+// OP_ZM_CENY(lNettoStare, lNettoNowe): the sale prices of the edited document's packaging lines
+// (TYMOPAK) converted from net to gross or back with their cards' VAT rates; a line whose card
+// is missing keeps its price. Always true.
+bool op_zm_ceny(bool lNettoStare, bool lNettoNowe);
 double opak_saldo(const std::string& odn);
 std::string t_rodzaj_fa(const std::string& dok, int ktory_rodz);
 void t_waga_opak(const std::string& odn, double& waga_kart, double& waga_folii);

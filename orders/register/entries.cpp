@@ -235,12 +235,7 @@ bool par_zam() {
             tk::read_par(fields[i].row, col_of(field), v[i], Value(i == 7 ? "@S20" : "@S12"));
         else
             tk::wybor_op(fields[i].row, col_of(field), v[i], choices[i] ? *choices[i] : Value());
-        if (i == 0 && !v[0].log()) {
-            v[1] = Value(false);
-            v[2] = Value(false);
-            show(1);
-            show(2);
-        }
+        // settings 2 and 3 are passed over while setting 1 is off, and keep what they hold
         if (tk::inc_opcje(opcja, static_cast<int>(order.size()), 3)) break;
     }
     Array out = v;

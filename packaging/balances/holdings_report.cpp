@@ -1,7 +1,6 @@
 // The report of packaging held by counterparties (OPAKUKONTR): the balance rows of every
 // counterparty of the branch summed per packaging and warehouse in a work table, each sum
 // printed beside the packaging card's stock in a framed text file, shown in the viewer.
-#include <fstream>
 #include <string>
 
 #include "packaging/packaging.h"
@@ -181,14 +180,14 @@ void opakukontr() {
         tk::ProgressBar bar;
         const double records = static_cast<double>(t.table().record_count());
         const std::string name = platform::fs::nazwa_procesu().substr(2) + "s.ooo";
-        std::ofstream out;
         if (records == 0) {
             note("Nie znaleziono opakowan` u kontrahento`w!");
-        } else if (out.open(name, std::ios::binary), !out) {
-            note("Bl`a`d tworzenia pliku z wydrukiem!");
         } else {
+            // The report is made whole and written at once: a write cut short (a full disk)
+            // leaves no file to be shown as if it were complete.
+            std::string out;
             const Box b = Box::make();
-            auto line = [&](const std::string& l) { out << l << "\r\n"; };
+            auto line = [&](const std::string& l) { out += l + "\r\n"; };
             line(platform::centr(platform::text::_p("Wydruk stanu opakowan` wydanych kontrahentom"),
                                  80));
             line("");
@@ -223,8 +222,10 @@ void opakukontr() {
                      platform::str(stock, 13, 5) + " " + b.v);
             }
             line(b.rule(b.bl, b.bj, b.br));
-            out.close();
-            tk::mk_viewer(name);
+            if (platform::fs::write_file_atomic(name, out))
+                tk::mk_viewer(name);
+            else
+                note("Bl`a`d tworzenia pliku z wydrukiem!");
         }
     }
     db::areas().close(t.number());

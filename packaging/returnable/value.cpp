@@ -1,5 +1,7 @@
 // The gross value of a stored document's returnable packaging (WART_OPAKOW): its packaging
-// items valued at gross sale prices, negated for the correction kinds. Only reads.
+// items valued at gross sale prices, negated for the correction kinds. Only reads. OP_ZM_CENY:
+// the sale prices of the edited document's packaging lines (TYMOPAK) converted with the
+// document between net and gross; it writes only the process's own work table.
 #include <string>
 
 #include "packaging/balances/knt_journal.h"
@@ -7,8 +9,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 
 namespace packaging {
 
@@ -57,6 +61,34 @@ double wart_opakow(const std::string& odn) {
     if (total != 0 && d && !d->eof() && db::field_text(*d, "magazyn") == kCorrectionKind)
         total = -total;
     return total;
+}
+
+bool op_zm_ceny(bool lNettoStare, bool lNettoNowe) {
+    db::WorkArea* t = db::areas().find("tymopak");
+    if (lNettoStare == lNettoNowe || !t || t->table().record_count() == 0) return true;
+    db::SavedAreas saved;
+    if (!saved.save("STAN_MAG", 2) || !saved.save("TYMOPAK", 1)) return true;
+    db::WorkArea& s = *db::areas().find("stan_mag");
+    const std::string branch =
+        platform::memvar::text("p_przds") + platform::memvar::text("p_zkld") + "11";
+    for (t->go_top(); !t->eof(); t->skip(1)) {
+        const std::string key =
+            platform::text::_pl(branch + db::field_text(*t, "opakowanie") +
+                                platform::str(db::field_num(*t, "cen_opak"), 13, 2) +
+                                platform::str(db::field_num(*t, "mag_opak"), 3));
+        if (!s.seek(Value(key))) continue;
+        const Value vat = db::field_value(s, "vat_symbol");
+        const double c = db::field_num(*t, "cena_sp");
+        const double nowa =
+            lNettoNowe
+                ? c - platform::e_round(
+                          c * platform::suite::stbr(vat, platform::memvar::log("sp_stawki")) / 100,
+                          2)
+                : c + platform::e_round(c * platform::suite::getprocptu(vat) / 100, 2);
+        db::put_field(*t, "cena_sp", Value(nowa));
+        t->table().flush_record();
+    }
+    return true;
 }
 
 }  // namespace packaging

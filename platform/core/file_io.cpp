@@ -276,6 +276,15 @@ int write_all(int fd, const void* buf, size_t n) {
     return write_checked(fd, buf, n, nullptr);
 }
 
+int write_whole_file_bytes(int fd, const void* buf, size_t n) {
+    size_t partial = 0;
+    if (int e = fault_for(fd, n, &partial)) {
+        if (partial) write_loop(fd, static_cast<const char*>(buf), partial, nullptr);
+        return e;
+    }
+    return write_loop(fd, static_cast<const char*>(buf), n, nullptr);
+}
+
 void keep_identity(int fd, const struct ::stat* known) {
     if (fd < 0) return;
     KeptIdentity id;

@@ -24,6 +24,9 @@ int read_at(int fd, void* buf, size_t n, uint64_t off, size_t* done);
 int write_at(int fd, const void* buf, size_t n, uint64_t off);
 // Writes all n bytes at the file position.
 int write_all(int fd, const void* buf, size_t n);
+// The same for a file written whole beside the tables (a report, a settings file): it neither
+// waits for a commit nor is told to the watcher; the test faults strike at it all the same.
+int write_whole_file_bytes(int fd, const void* buf, size_t n);
 // A descriptor kept open for many writes (a table, an index): its file's identity is taken once
 // now, so that each write notes the file for sync without asking the system which file it is.
 // Such a descriptor is closed through close_file, which forgets it before the number can be

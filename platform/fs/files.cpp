@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/fs/lowio.h"
 #include "platform/fs/paths.h"
 
@@ -40,15 +41,9 @@ std::string read_all_fd(int fd, bool& ok) {
 }
 
 bool write_all_fd(int fd, std::string_view data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            set_ferror(w < 0 ? dos_error_of(errno) : 29);
-            return false;
-        }
-        done += static_cast<size_t>(w);
+    if (int e = fileio::write_whole_file_bytes(fd, data.data(), data.size())) {
+        set_ferror(dos_error_of(e));
+        return false;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Converting the edited document between net and gross prices: every sale price of the work
 // table converted on its own (rounded to the grosz), every line revalued under the new basis
-// and the totals recomputed.
+// and the totals recomputed. The packaging lines of the document (its packaging work table, when
+// it carries one) are converted with them, so that their value follows the new basis.
+#include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
@@ -24,6 +26,7 @@ bool przel_netto_br(bool lNaNetto, const Value& lWyswietlac) {
     const uint32_t rec = t.recno();
     tk::WindowGuard note(tk::kom4(Value(std::string("przeliczanie cen ") +
                                         (lNaNetto ? "BRUTTO na NETTO." : "NETTO na BRUTTO."))));
+    packaging::op_zm_ceny(!lNaNetto, lNaNetto);
     memvar::assign("_czy_vat", Value(lNaNetto));
     {
         db::AreaGuard g(t.number());

@@ -1,7 +1,8 @@
 // DAJ_CENKE: a sale price of the goods card on which STAN_MAG stands, as the reports print it:
-// net or gross, converted with a currency rate, with or without the card's markup, rounded to
-// 0.01. The conversion works on the stored price in the card's currency, the rate applies to the
-// converted price and the markup to the price in the report's currency. Nothing moves.
+// net or gross, converted with a currency rate when the card is priced in a foreign currency,
+// with or without the card's markup, rounded to 0.01. The conversion works on the stored price in
+// the card's currency, the rate applies to the converted price and the markup to the price in the
+// report's currency. Nothing moves.
 #include <string>
 
 #include "documents/prices_conversions.h"
@@ -23,12 +24,12 @@ double daj_cenke(const std::string& rodzaj, bool czy_n, const std::string& sp, d
     const double base = documents::csp_zbaz(Value(alltrim(sp).empty() ? std::string("1") : sp));
     double price = documents::csp_obl(base, Value(rodzaj), Value(true),
                                       Value(db::field_value(card, "czy_brut").as_log(false)));
+    // Only a card priced in its foreign currency (aktualny) is converted: the prices of any
+    // other card are in zloty already, whatever currency symbol it carries.
     const std::string waluta = alltrim(db::field_text(*card, "waluta"));
-    if (kurs_wal != 0)
-        price *= kurs_wal;
-    else if (!waluta.empty() && waluta != "PLN" && waluta != "PLZ" &&
-             db::field_value(card, "aktualny").as_log(false))
-        price = 0;
+    if (!waluta.empty() && waluta != "PLN" && waluta != "PLZ" &&
+        db::field_value(card, "aktualny").as_log(false))
+        price = kurs_wal != 0 ? price * kurs_wal : 0;
     if (czy_n) price = documents::csp_znarzut(price);
     price = e_round(price, 2);
     db::areas().select_area(selected);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/file_io.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/keys.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
@@ -71,6 +72,21 @@ TEST_F(Pack4HoldingsReport, BalancesSummedPerPackagingAndWarehouseBesideTheStock
     // The work table of sums is gone.
     EXPECT_EQ(db::areas().find("tmp_opknt"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + name() + "o.dbf"));
+}
+
+// A full disk while the report is written: no cut report is left under its name nor shown as
+// complete; the operator is told.
+TEST_F(Pack4HoldingsReport, AReportCutShortByAFullDiskIsNotShown) {
+    card("SK", 1, 0, 40, {{"grupa", Value("o")}});
+    balance("     7", "SK", 1, 1.23, 2);
+    platform::fileio::inject_fault({platform::fileio::Fault::Kind::NoSpace, 1, "s.ooo"});
+    stock_testing::ScreenShot said;
+    keys().key('T').action(said.take()).key(K_ENTER);
+    packaging::opakukontr();
+    platform::fileio::clear_fault();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_NE(said.text.find("Błąd tworzenia pliku z wydrukiem!"), std::string::npos) << said.text;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "documents/checks_documents.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
+#include "packaging/packaging.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -98,12 +99,20 @@ void advice() {
     platform::tk::kom3(lines, 0, 0, 4);
 }
 
-// The receiving card of a move (under the table's lock): with czyfiski 1 a new PLU number and
-// fiscal name of its own and the issuing card's department; with czyfiski 2 the issuing card's
-// PLU number, fiscal name and department, when both are free in the receiving warehouse; a new
-// item's barcode.
+// The issuing card's recipe, which the receiving card of a moved recipe product takes over.
+struct MovedRecipe {
+    bool is = false;  // a recipe product of the register with price history
+    std::string sklad1;
+    double typ_rec = 0;
+};
+
+// The receiving card of a move (under the table's lock): a recipe product's recipe lines copied
+// under a new recipe number which the card takes with the recipe kind; with czyfiski 1 a new
+// PLU number and fiscal name of its own and the issuing card's department; with czyfiski 2 the
+// issuing card's PLU number, fiscal name and department, when both are free in the receiving
+// warehouse; a new item's barcode.
 void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& cnazwa_fis,
-                    const Value& cdzial) {
+                    const Value& cdzial, MovedRecipe recipe) {
     db::WorkArea& s = area("stan_mag");
     const int mag_new = static_cast<int>(N("_mag_new"));
     db::KeepArea keep(&s, db::KeepArea::kOrder | db::KeepArea::kRecord);
@@ -115,6 +124,20 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
                           Value("Przedmiot obrotu nie zostanie przepisany jako receptura !")}),
             0, 0, 3);
         return;
+    }
+    if (recipe.is && !kod) {
+        const std::string there = platform::alltrim(db::field_text(s, "skladniki"));
+        if (recipe.sklad1 == db::field_text(s, "skladniki") || there.empty()) {
+            if (!stock::skl_rec_przep(recipe.sklad1))
+                platform::tk::kom3(
+                    Value("Przedmiot obrotu nie zostanie przepisany jako receptura !"), 0, 0, 3);
+        }
+        if (recipe.typ_rec > 0) {
+            db::put_field(s, "typ_rec", Value(recipe.typ_rec));
+            db::put_field(s, "skladniki", Value(recipe.sklad1));
+            db::put_field(s, "imp_status", Value(db::get_import(false)));
+            db::put_field(s, "stat_kwar", Value(""));
+        }
     }
     const int plu_width = db::field_width(s, "plu");
     if (a.czyfiski == 1) {
@@ -296,13 +319,36 @@ bool book(const ZOkIloscArgs& a, double start) {
         return true;
     }
     // A move: the issue from the item's warehouse and the receipt into _mag_new, under the
-    // table's lock.
+    // table's lock (and, for a recipe product, the lock of the recipe lines, which are copied).
+    MovedRecipe recipe;
+    recipe.is = a.tym_czyrec && !L("sp_ceny");
+    db::WorkArea* skl = recipe.is ? db::areas().find("skladnik") : nullptr;
     {
         db::AreaGuard g(s.number());
         if (!db::_file_lock()) {
             refuse_text(a.cTextError, "nie wykonana blokada bazy");
             return false;
         }
+    }
+    if (skl) {
+        db::AreaGuard g(skl->number());
+        if (!db::_file_lock()) {
+            unlock_stock(s);
+            refuse_text(a.cTextError, "nie wykonana blokada bazy");
+            return false;
+        }
+    }
+    struct RecipeLinesLock {
+        db::WorkArea* w;
+        ~RecipeLinesLock() {
+            if (!w) return;
+            db::AreaGuard g(w->number());
+            db::_db_unlock(0);
+        }
+    } recipe_lines_lock{skl};
+    if (recipe.is) {
+        recipe.sklad1 = db::field_text(s, "skladniki");
+        recipe.typ_rec = db::field_num(s, "typ_rec");
     }
     // The issuing card's fiscal data, which the receiving card may take over.
     const double nplu = std::atof(platform::alltrim(db::field_text(s, "plu")).c_str());
@@ -320,7 +366,8 @@ bool book(const ZOkIloscArgs& a, double start) {
     } else {
         const bool kod =
             a.czy_new && a.kodNewTow.is_char() && !platform::alltrim(a.kodNewTow.str()).empty();
-        if (a.czyfiski > 0 || kod) receiving_card(a, kod, nplu, cnazwa_fis, cdzial);
+        if (recipe.is || a.czyfiski > 0 || kod)
+            receiving_card(a, kod, nplu, cnazwa_fis, cdzial, recipe);
     }
     {
         db::AreaGuard g(s.number());
@@ -633,8 +680,13 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
         platform::tk::kom3(Value("Przekroczony zakres pola. Zapis niemox`liwy !"));
         return leave("przrekroczony zakres pola !");
     }
-    // Step 15: the booking, on the item's card.
-    const bool zwrot = book(a, start);
+    // Step 15: the booking, on the item's card; the returnable packaging linked to the goods
+    // follows the changed quantity.
+    bool zwrot = book(a, start);
+    if (zwrot && L("czy_opak") && L("ok_pow_op"))
+        zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), false,
+                                     db::field_value(s, "material"), db::field_value(s, "magazyn"),
+                                     L("sp_ceny") ? db::field_value(s, "cena") : Value());
     place.restore(s);
     select(tym);
     return zwrot;

@@ -529,7 +529,9 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // Step 16: the secondary internal issue of recipe components.
     if (op == "3" && (!L("czy_new") || (ww_skl_dok.is_char() && ww_skl_dok.str().size() == 3))) {
         std::string kind = ww_skl_dok.is_char() ? ww_skl_dok.str() : "   ";
-        zrob_ww_skl(T("_odnosnik"), kind, cOdnWwSkl);
+        // A failed issue is dropped whole (its journal records pass the replay by): the
+        // receipt is saved without it.
+        if (!zrob_ww_skl(T("_odnosnik"), kind, cOdnWwSkl)) cOdnWwSkl = Value();
     }
     // Step 17.
     if (op == "5") set("_global_wart", Value(-N("_global_wart")));

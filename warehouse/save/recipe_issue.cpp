@@ -100,6 +100,21 @@ std::string wtor_ww_skl(const std::string& odnosnik) {
     return result;
 }
 
+namespace {
+
+// The journal records from `first` on made into records the replay passes over (no operation):
+// a secondary issue that failed half-way leaves neither the deletion of the old issue's lines
+// nor a copied line without its header.
+void drop_journal_records(db::WorkArea& j, uint32_t first) {
+    for (uint32_t r = first; r <= j.table().record_count(); ++r) {
+        j.go_to(r);
+        put(j, "TRANOPER", Value(0));
+        j.table().flush_record();
+    }
+}
+
+}  // namespace
+
 bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok, Value& ww_odn_new) {
     bool result = true;
     db::WorkArea& jn = area("TRANNAGL");
@@ -108,6 +123,9 @@ bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok, Value& w
     db::WorkArea& d = area("dokument");
     db::WorkArea& p = area("pozycje");
     const uint32_t receipt_rec = jn.recno();
+    // Where the issue's journal records begin: a failure drops every one of them again.
+    const uint32_t jn_first = jn.table().record_count() + 1;
+    const uint32_t jp_first = jp.table().record_count() + 1;
     db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
     db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
     db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
@@ -296,7 +314,8 @@ bool zrob_ww_skl(const std::string& odn_pierw, std::string& ww_skl_dok, Value& w
             written = true;
         }
     }
-    ww_odn_new = written ? Value(issue_ref) : Value();
+    if (!result) drop_journal_records(jp, jp_first), drop_journal_records(jn, jn_first);
+    ww_odn_new = written && result ? Value(issue_ref) : Value();
     keep_jp.restore();
     keep_p.restore();
     keep_d.restore();

@@ -7,6 +7,7 @@
 #include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
+#include "platform/fs/aryfile.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -248,6 +249,23 @@ TEST_F(Orders3Register, SettingsScreenShowsAndWritesTheDefaults) {
     orders::ini_tab_par();
     EXPECT_EQ(orders::daj_par_zam(4).num(), 3);
     EXPECT_EQ(orders::daj_par_zam(8).str(), platform::padr("ZAMOW\\", 20));
+}
+
+// With the debt control off, settings 2 and 3 are passed over and leaving the screen keeps
+// what they hold.
+TEST_F(Orders3Register, SettingsScreenKeepsTheDebtSettingsItPassesOver) {
+    orders::ini_tab_par();
+    Value v = orders::tab_par_zam();
+    v.arr()[0] = Value(false);
+    v.arr()[1] = Value(true);
+    v.arr()[2] = Value(true);
+    ASSERT_TRUE(platform::fs::arywrite(orders::order_settings_file(), v));
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    orders::ini_tab_par();
+    EXPECT_FALSE(orders::daj_par_zam(1).log());
+    EXPECT_TRUE(orders::daj_par_zam(2).log());
+    EXPECT_TRUE(orders::daj_par_zam(3).log());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // quantity that a goods change brings under each rule for quantities that are not whole.
 #include <filesystem>
 
+#include "platform/core/memvar.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "sales/sales.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
 
 using namespace packaging_testing;
@@ -94,6 +96,32 @@ TEST_F(Pack1WorkTable, LinesValuedAtGrossSalePrices) {
     EXPECT_NE(shot.text.find("Brak w magazynie. Jego cena sprzedaży"), std::string::npos)
         << shot.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The edited document switched between net and gross prices: its packaging lines follow with
+// the goods lines; a line whose card is missing keeps its price.
+TEST_F(Pack1WorkTable, PackagingPricesFollowTheDocumentsNetGrossSwitch) {
+    Value name;
+    ASSERT_TRUE(packaging::zrob_tymopak(name));
+    card("OP", 1, 0, 10, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+    const uint32_t op = line(" ", "OP", 10);
+    const uint32_t none = line(" ", "NONE", 7);
+    ASSERT_TRUE(sales::przep_tymczas());
+    set("_czy_vat", Value(true));
+    auto price = [&](uint32_t r) {
+        db::WorkArea& t = area("tymopak");
+        t.go_to(r);
+        return db::field_num(t, "cena_sp");
+    };
+    EXPECT_TRUE(sales::przel_netto_br(false, Value(false)));
+    EXPECT_DOUBLE_EQ(price(op), 12.3);
+    EXPECT_DOUBLE_EQ(price(none), 7);
+    EXPECT_FALSE(platform::memvar::log("_czy_vat"));
+    EXPECT_TRUE(sales::przel_netto_br(true, Value(false)));
+    EXPECT_DOUBLE_EQ(price(op), 10);
+    EXPECT_TRUE(packaging::op_zm_ceny(true, true));  // equal flags: nothing
+    EXPECT_DOUBLE_EQ(price(op), 10);
+    sales::zamknij_tymczas();
 }
 
 TEST_F(Pack1WorkTable, TotalPaintedAtItsPlace) {

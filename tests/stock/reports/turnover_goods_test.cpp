@@ -304,6 +304,38 @@ TEST_F(PriceList, PricesAndLotsOfEveryCard) {
     EXPECT_EQ(sm.order_count(), orders_before);
 }
 
+// The report sale price converts only a card priced in its foreign currency (aktualny): a card
+// carrying a currency symbol but priced in zloty keeps its price whatever rate is passed.
+TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    sm.go_top();
+    while (!sm.eof() && db::field_text(sm, "filt") != "11") sm.skip(1);
+    ASSERT_FALSE(sm.eof());
+    struct Case {
+        const char* waluta;
+        bool aktualny;
+        double kurs, want;
+    };
+    for (const Case& c : {Case{"EUR", true, 4.5, 45}, Case{"EUR", true, 0, 0},
+                          Case{"EUR", false, 4.5, 10}, Case{"   ", false, 4.5, 10},
+                          Case{"PLN", true, 4.5, 10}, Case{"EUR", true, 4.3217, 43.22}}) {
+        SCOPED_TRACE(std::string(c.waluta) + (c.aktualny ? " priced in it" : " in zloty"));
+        {
+            db::AreaGuard g(sm.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(sm, "cena1", Value(10.0));
+            db::put_field(sm, "czy_brut", Value(false));
+            db::put_field(sm, "waluta", Value(c.waluta));
+            db::put_field(sm, "aktualny", Value(c.aktualny));
+            sm.table().flush_record();
+            db::_db_unlock(0);
+        }
+        EXPECT_DOUBLE_EQ(stock::daj_cenke("n", false, "1", c.kurs), c.want);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -36,7 +36,7 @@ class QuantityCheck : public WarehouseSave {
     }
     // The check of a move of goods A at 2.00 from warehouse 1 to 2, confirmed with Enter, under
     // stock control without negative stock.
-    bool check_move(double ilosc, int czyfiski = 0) {
+    bool check_move(double ilosc, int czyfiski = 0, bool recipe = false) {
         set("sp_kontrol", Value(true));
         set("sp_uj_stan", Value(false));
         item("8", ilosc, 2.0, 2);
@@ -46,6 +46,7 @@ class QuantityCheck : public WarehouseSave {
         a.spr_cenka = 2.0;
         a.lValid = false;
         a.czyfiski = czyfiski;
+        a.tym_czyrec = recipe;
         platform::term::set_lastkey(13);
         return warehouse::z_ok_ilosc(a);
     }
@@ -157,6 +158,38 @@ TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
         EXPECT_EQ(text(card2, "dzial"), platform::padr(c.dzial, 2));
         TearDown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A recipe product moved, the operator having answered that it stays a recipe in the new
+// warehouse: the receiving card becomes a recipe of the same kind, its lines copied under a
+// recipe number of its own.
+TEST_F(QuantityCheck, AMovedRecipeProductIsARecipeInTheNewWarehouse) {
+    ASSERT_TRUE(db::_open_set("SKLADNIK", "S"));
+    const std::string r1 = platform::padl("1", 10);
+    change(records("11", "A", 1).front().recno, {{"skladniki", Value(r1)}, {"typ_rec", Value(1)}});
+    add("skladnik", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"skladniki", Value(r1)},
+                     {"material", Value("B")},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(2.0)}});
+    ASSERT_TRUE(check_move(1, 0, true));
+    const uint32_t card2 = records("11", "A", 2).front().recno;
+    EXPECT_EQ(num(card2, "typ_rec"), 1);
+    const std::string r2 = text(card2, "skladniki");
+    EXPECT_FALSE(platform::alltrim(r2).empty());
+    EXPECT_NE(r2, r1);
+    std::vector<std::string> lines;
+    db::WorkArea& k = area("skladnik");
+    for (k.go_top(); !k.eof(); k.skip(1))
+        if (db::field_text(k, "skladniki") == r2)
+            lines.push_back(platform::alltrim(db::field_text(k, "material")));
+    EXPECT_EQ(lines, std::vector<std::string>{"B"});
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

@@ -313,6 +313,45 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The issue kind gone by the time the secondary issue is made: the issue is dropped whole (no
+// line of it without its header), the receipt saved with its stock.
+TEST_F(RecipeDocument, AFailedSecondaryIssueLeavesNoLineOfIt) {
+    const uint32_t kind = add("dokument", {{"przeds", Value("0001")},
+                                           {"zaklad", Value("1")},
+                                           {"dokument", Value("Wsk")},
+                                           {"nazwa_dok", Value("Wydanie skladnikow")},
+                                           {"oper_kier", Value("s")},
+                                           {"magazyn", Value("1")},
+                                           {"szablon", Value("")}});
+    set("sp_ww_skl", Value(3));
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        if (point == "items") {
+            db::WorkArea& d = area("dokument");
+            db::KeepArea keep(&d, db::KeepArea::kRecord);
+            db::AreaGuard g(d.number());
+            d.go_to(kind);
+            if (db::_rec_lock()) {
+                d.delete_record();
+                d.table().flush_record();
+                db::_db_unlock(1);
+            }
+        }
+        return true;
+    });
+    keys().key(platform::term::K_ENTER);  // "Brak w bazie DOKUMENT dokumentu: "Wsk" !"
+    ASSERT_TRUE(save_wh());
+    warehouse::set_save_point_hook({});
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_GT(header_of("Pw "), 0u);
+    EXPECT_EQ(header_of("Wsk"), 0u);
+    EXPECT_TRUE(doc_items(platform::str(platform::val(odn) + 1, 6)).empty());
+    EXPECT_EQ(card_quantity("K"), -2);
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
 
 namespace {
