@@ -8,6 +8,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 
@@ -37,11 +38,13 @@ bool spr_cen_all() {
         const uint32_t rec = t->recno();
         work.close();
         tk::kom3(
-            Value::array({Value(what),
-                          Value("Pozycja: " + alltrim(platform::str(static_cast<double>(nr), 5)) +
-                                ", Towar \"" + alltrim(db::field_text(*t, "material")) +
-                                "\", mag. \"" + alltrim(db::field_text(*t, "magazyn")) + "\".")}),
-            0, 0, 3);
+            Value::array(
+                {Value("Pozycja: " + alltrim(platform::str(static_cast<double>(nr), 5)) +
+                       ", Towar \"" + platform::text::_p(alltrim(db::field_text(*t, "material"))) +
+                       "\", mag. \"" + alltrim(platform::str(db::field_num(*t, "magazyn"), 3, 0)) +
+                       "\"."),
+                 Value(what)}),
+            0, 0, 5);
         keep.restore();
         t->go_to(rec);
         return false;

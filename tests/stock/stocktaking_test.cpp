@@ -105,6 +105,25 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
     std::filesystem::remove_all(base);
 }
 
+// An opening balance (header eksport) zeroes nothing it does not include, even when asked to.
+TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(header_of("In "));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "eksport", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(emit(false, true));
+    EXPECT_EQ(card_quantity("B"), 5);
+    for (const std::string& d : differences()) EXPECT_NE(d.rfind("B ", 0), 0u) << d;
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // The cancellation as the operator runs it from the menu: the kind, the document, the way.
 class StocktakingCancel : public Stocktaking {
   protected:

@@ -684,7 +684,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
     // follows the changed quantity.
     bool zwrot = book(a, start);
     if (zwrot && L("czy_opak") && L("ok_pow_op"))
-        zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), false,
+        zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), true,
                                      db::field_value(s, "material"), db::field_value(s, "magazyn"),
                                      L("sp_ceny") ? db::field_value(s, "cena") : Value());
     place.restore(s);

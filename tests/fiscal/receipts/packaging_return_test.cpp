@@ -123,6 +123,7 @@ TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAR
     EXPECT_NEAR(db::field_num(*h, "wartosc"), -1.5, 1e-9);
     EXPECT_EQ(db::field_text(*h, "kodurzfisk").size(), 9u);
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+    EXPECT_EQ(lot_quantities("O"), std::vector<double>{13});  // back into the lot at 0.50
     std::vector<double> items;
     for (uint32_t r : live("pozycje"))
         if (text_of("pozycje", r, "odnosnik") == odn) {

@@ -134,4 +134,23 @@ TEST_F(SalePrice, ForeignCurrencyDocumentConvertsAtItsRate) {
     EXPECT_NE(s.text.find("Nie podano kursu waluty EUR"), std::string::npos) << s.text;
 }
 
+// A card priced in its own currency is converted into PLN at the selling rate of the document
+// date, or of the day before it under sp_datawal.
+TEST_F(SalePrice, ACardsCurrencyIsConvertedAtTheRateOfTheDocumentDateOrTheDayBefore) {
+    put("waluta", Value("EUR"));
+    put("aktualny", Value(true));
+    ASSERT_TRUE(db::_open_set("WALUTY", "S"));
+    add("waluty", {{"id_kurs", Value("EUR001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2026, 12, 16))},
+                   {"kurs_wal_s", Value(4.0, 12, 6)}});
+    add("waluty", {{"id_kurs", Value("EUR002")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2026, 12, 17))},
+                   {"kurs_wal_s", Value(5.0, 12, 6)}});
+    EXPECT_DOUBLE_EQ(price(), 500.00);
+    set("sp_datawal", Value(true));
+    EXPECT_DOUBLE_EQ(price(), 400.00);
+}
+
 }  // namespace

@@ -119,6 +119,21 @@ TEST_F(Pack4Booking, ShortageOffersTheLargestQuantityOrWarnsWhenNegativeStockIsA
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Exactly the available quantity is no shortage: taken below the minimum it is warned about
+// and accepted as typed, without the offer of a largest quantity.
+TEST_F(Pack4Booking, ExactlyTheAvailableQuantityIsTakenBelowTheMinimumWithAWarning) {
+    change(card_rec, {{"zdjety", Value(7)}, {"minimum", Value(1)}});  // 3 available
+    set("sp_minim", Value(true));
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ENTER);
+    double q = 3;
+    EXPECT_TRUE(packaging::ok_il_opak("OP", 1, 0, 1, 0, 0, q, false));
+    EXPECT_DOUBLE_EQ(q, 3);
+    EXPECT_EQ(shot.text.find("Wpisać maksymalną dozwoloną ilość ?"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Pack4Booking, BoundLineIsNotBookedWithALoweredQuantity) {
     change(card_rec, {{"zdjety", Value(7)}});
     keys().key('T');

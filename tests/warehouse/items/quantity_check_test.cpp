@@ -2,6 +2,7 @@
 // lots of 4 at 2.00 and 6 at 3.00 in warehouse 1. A table of cases: the quantity, the run
 // (unattended or with the operator's Enter), the result, the reason, the quantity left and what
 // is taken off the lot; then a move booked on both warehouses.
+#include "packaging/packaging.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -189,6 +190,48 @@ TEST_F(QuantityCheck, AMovedRecipeProductIsARecipeInTheNewWarehouse) {
         if (db::field_text(k, "skladniki") == r2)
             lines.push_back(platform::alltrim(db::field_text(k, "material")));
     EXPECT_EQ(lines, std::vector<std::string>{"B"});
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt's quantity confirmed on a document that carries returnable packaging: the crates
+// linked to the goods follow it into the document's packaging.
+TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
+    ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("A")},
+                   {"mag_mat", Value(1)},
+                   {"cen_mat", Value(0.0)},
+                   {"typ", Value(" ")},
+                   {"opakowanie", Value("SK")},
+                   {"mag_opak", Value(1)},
+                   {"cen_opak", Value(0.0)},
+                   {"ilosc", Value(1.0)},
+                   {"il_calk", Value(1)},
+                   {"nr_c_sp", Value(1)},
+                   {"nr_pow", Value("  1")}});
+    item("3", 4, 2.0);
+    wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
+    wh_state_->declare("ok_pow_op", Value(true));
+    wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
+    wh_state_->declare("czy_parag", Value(false));
+    warehouse::ZOkIloscArgs a;
+    a.spr_cenka = 2.0;
+    a.lValid = false;
+    platform::term::set_lastkey(13);
+    ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+    std::vector<std::string> crates;
+    db::WorkArea& t = area("tymopak");
+    for (t.go_top(); !t.eof(); t.skip(1))
+        if (db::field_text(t, "stary") == " ")
+            crates.push_back(platform::alltrim(db::field_text(t, "opakowanie")) + " " +
+                             platform::alltrim(platform::str(db::field_num(t, "ilosc"), 13, 0)));
+    EXPECT_EQ(crates, std::vector<std::string>{"SK 4"});
+    EXPECT_EQ(db::field_text(area("tymczas"), "nr_pow"), "  1");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
