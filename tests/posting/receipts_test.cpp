@@ -141,6 +141,25 @@ TEST_F(Receipts, AMonthGroupedByPaymentFormWithSumsAndTotal) {
     EXPECT_EQ(opcja, 7);
 }
 
+// Within a payment form: by date, then by kind, then in the order the statement collected them
+// (the headers' order: by number within a kind and day); a number longer than its column is cut
+// at the column's edge.
+TEST_F(Receipts, WithinAFormByDateKindAndOrderOfMaking) {
+    const std::string long_nr = "PA/2026/11/000000000001/KASA/3";  // 30 characters
+    receipt("Pb ", "B1", make_date(2026, 11, 3), "gotowka", 1, 0);
+    receipt("Pa ", "A2", make_date(2026, 11, 3), "gotowka", 2, 0);
+    receipt("Pa ", "A1", make_date(2026, 11, 3), "gotowka", 3, 0);
+    receipt("Pa ", long_nr.c_str(), make_date(2026, 11, 2), "gotowka", 4, 0);
+    int opcja = 7;
+    const auto rows = rows_of(run("M", Date{}, "202611", Date{}, Date{}, "wszystkie", opcja));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find("Pa  " + long_nr.substr(0, 25) + "|"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find(long_nr), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("Pa  A1"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("Pa  A2"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("Pb  B1"), std::string::npos) << rows[3];
+}
+
 TEST_F(Receipts, PagesCarryTheSumsOfTheRowsAbove) {
     set("p_licz_wie", Value(30));
     for (int i = 1; i <= 40; ++i)

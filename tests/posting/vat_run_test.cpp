@@ -1296,4 +1296,42 @@ TEST_F(VatRun, AKindOrDocumentNotFoundPostsNothing) {
     }
 }
 
+// A purchase is settled as a liability under the supplier's document: its kind and number, the
+// gross and the VAT of the purchase.
+TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
+    month();
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    for (auto [f, v] : {std::pair<const char*, Value>{"dok_obcego", Value("Fz ")},
+                        {"nr_obcego", Value("FV/123/2024")},
+                        {"rozrach", Value(false)},
+                        {"data_plat", Value(make_date(2024, 4, 15))}})
+        put(pz, f, v);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+    const double vat = db::field_num(h, "kw_podatku");
+    ASSERT_GT(gross, 0);
+    clear_settlements();
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W);  // the settlement window
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 5);
+    EXPECT_TRUE(settled(pz));
+    db::WorkArea& r = area("rozrach");
+    int rows = 0;
+    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+        r.go_to(i);
+        if (r.table().deleted()) continue;
+        ++rows;
+        EXPECT_EQ(db::field_text(r, "oper_kier"), "z");
+        EXPECT_EQ(db::field_text(r, "dokument"), "Fz ");
+        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FV/123/2024");
+        EXPECT_NEAR(db::field_num(r, "wartosc"), gross, 0.005);
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), vat, 0.005);
+    }
+    EXPECT_EQ(rows, 1);
+}
+
 }  // namespace

@@ -173,6 +173,18 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
     }
 }
 
+// Two of PLU 12 for 10.01 split into 5.00 and 5.01 (the second carrying what was read); two of
+// PLU 9 for 10.00 stay one line.
+TEST_F(Dev4SalesRead, TwoUnitsWhosePriceDoesNotGiveTheValueBackAreSplit) {
+    link("  2  5", "sharp.exe", {});
+    write_all(dir + "/FISK/sharp.sales", "PLU0012,1,0,10.01,2,0,0\r\nPLU0009,1,0,10.00,2,0,0\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::vector<Line> want = {{padl("12", 20), 1, 5.00, 0, 0},
+                                    {padl("12", 20), 1, 5.01, 2, 10.01},
+                                    {padl("9", 20), 2, 10.00, 2, 10.00}};
+    EXPECT_EQ(lines(), want);
+}
+
 TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
     const std::string good = "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n";
     const struct {

@@ -97,6 +97,8 @@ TEST(SerialCycle, TheFirstPlannedDate) {
         {"M  110WN", D(2024, 4, 11), D(2024, 5, 10)},
         {"M  131WN", D(2024, 12, 31), D(2024, 12, 31)},
         {"M  115WN", D(2024, 12, 16), D(2025, 1, 15)},
+        // November into December stays in its year.
+        {"M  110WN", D(2024, 11, 11), D(2024, 12, 10)},
         // 29 February in a common year is the 28th; a leap year gives it back.
         {"R  129.02     WN", D(2023, 1, 1), D(2023, 2, 28)},
         {"R  129.02     WN", D(2023, 3, 1), D(2024, 2, 29)},
@@ -129,6 +131,10 @@ TEST(SerialCycle, TheNextPlannedDateAfterARun) {
         // A quarter, over the year's end; several steps until past the date given.
         {"M  315WN", D(2024, 11, 15), D(2024, 11, 15), D(2025, 2, 15)},
         {"M  115WN", D(2024, 1, 15), D(2024, 4, 20), D(2024, 5, 15)},
+        // Into December the year stays; out of it the year goes on; two years at once.
+        {"M  115WN", D(2024, 11, 15), D(2024, 11, 15), D(2024, 12, 15)},
+        {"M  115WN", D(2024, 12, 15), D(2024, 12, 15), D(2025, 1, 15)},
+        {"M 2415WN", D(2024, 3, 15), D(2024, 3, 15), D(2026, 3, 15)},
         {"R  129.02     WN", D(2024, 2, 29), D(2024, 2, 29), D(2025, 2, 28)},
         {"R  429.02     WN", D(2024, 2, 29), D(2024, 2, 29), D(2028, 2, 29)},
         // Already after the date: taken as it is.
