@@ -1334,4 +1334,47 @@ TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
     EXPECT_EQ(rows, 1);
 }
 
+// A purchase enters the VAT register by the deduction marks of its lines: a line marked "P" in
+// the first group, a line marked "R" in the second, each with its VAT at the rate.
+TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {
+    march();
+    mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "do_vat", Value(0));
+    double bezp = 0, rozl = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        p.go_to(r);
+        const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
+        put_in("pozycje", r, "odl_vat", Value(a ? "P" : "R"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        (a ? bezp : rozl) +=
+            platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena"), 2);
+    }
+    ASSERT_GT(bezp, 0);
+    ASSERT_GT(rozl, 0);
+    delete_all("vat");
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, "S" at 23 %
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 1);
+    EXPECT_EQ(mark(pz), 1);
+    db::WorkArea& v = area("vat");
+    int entries = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_EQ(db::field_text(v, "rodz_ewid"), "ZV");
+        EXPECT_NEAR(db::field_num(v, "netto_bezp"), bezp, 0.005);
+        EXPECT_NEAR(db::field_num(v, "vat_bezp"), platform::e_round(bezp * 0.23, 2), 0.005);
+        EXPECT_NEAR(db::field_num(v, "netto_rozl"), rozl, 0.005);
+        EXPECT_NEAR(db::field_num(v, "vat_rozl"), platform::e_round(rozl * 0.23, 2), 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
 }  // namespace

@@ -113,6 +113,31 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_EQ(root.child_text("Naglowek/KodUrzedu"), "1471");
 }
 
+// The currency is each invoice's own: a home-currency invoice after a euro one has its amounts
+// in złoty and no home-currency VAT fields; the euro one before it has its amounts in euro and
+// its VAT in złoty.
+TEST_F(JpkFa, EachInvoiceHasItsOwnCurrency) {
+    Item eur{"B", "S", 1, 100, 400, 92};
+    eur.wnet = 100;
+    eur.wvat = 23;
+    eur.wcena = 100;
+    doc("     1", "Fa ", "1/2024", 4, {eur}, {{"waluta", Value("EUR")}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A", "S", 2, 50, 100, 23}, {"B", "T", 1, 50, 50, 4}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    EXPECT_EQ(t(inv[0], "KODWALUTY"), "EUR");
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 100);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1W"), 92);
+    EXPECT_EQ(t(inv[1], "KODWALUTY"), "PLN");
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_13_1"), 100);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_14_1"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_13_2"), 50);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_14_2"), 4);
+    for (const char* f : {"P_14_1W", "P_14_2W", "P_14_3W", "P_14_4W"})
+        EXPECT_DOUBLE_EQ(n(inv[1], f), 0) << f;
+}
+
 // Every fault of a document is an entry of the run's error log naming the document; no file is
 // made, and the run goes on to list later faults.
 TEST_F(JpkFa, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
