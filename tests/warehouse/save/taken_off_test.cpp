@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+
+#include "platform/db/locks.h"
 #include "tests/support/other_station.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -57,6 +60,76 @@ TEST_F(WarehouseSave, NothingTakenOffIsFoundWithoutTakingTheRegisterAlone) {
     zel_test::StationHoldingTable other(path);
     ASSERT_TRUE(other.locked());
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 0);
+}
+
+// Deleting a move item whose receiving warehouse's stock records another station holds: the
+// item stays, and what the issuing side gave back is taken off again, as before.
+TEST_F(WarehouseSave, AMoveItemThatCannotBeGivenBackOnTheReceivingSideStays) {
+    begin_wh("8");
+    rows({{"B", 2, 5, 1, 2}});
+    db::WorkArea& s = area("stan_mag");
+    const auto taken = [&](int mag) {
+        std::map<uint32_t, double> out;
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (platform::alltrim(db::field_text(s, "material")) == "B" &&
+                db::field_num(s, "magazyn") == mag)
+                out[r] = db::field_num(s, "zdjety");
+        }
+        return out;
+    };
+    const auto issuing = taken(1), receiving = taken(2);
+    ASSERT_FALSE(issuing.empty());
+    ASSERT_FALSE(receiving.empty());
+    double off = 0;
+    for (auto [r, z] : issuing) off += z;
+    ASSERT_GT(off, 0);  // the row took its quantity off the issuing warehouse
+    // Another station holds the receiving warehouse's records.
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const std::string path = s.table().path();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        db::areas().close_all();
+        char c = 'n';
+        try {
+            db::WorkArea& o = *db::areas().area(db::areas().open(path, "other", {}, 0, true));
+            c = 'y';
+            for (auto [r, z] : receiving)
+                if (!o.table().lock_record(r)) c = 'n';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    close(up[0]);
+    ASSERT_EQ(c, 'y');
+    const db::LockPolicy policy = db::lock_policy();
+    db::set_lock_policy({std::chrono::milliseconds(50), std::chrono::milliseconds(5),
+                         [](const db::BusyLock&) { return false; }});
+    // A stored move opened again: 1 of its 2 was on the document before, so the deletion gives
+    // 1 back on the issuing side and takes 1 off the receiving side.
+    db::WorkArea& t = area("tymczas");
+    const uint32_t row = t.recno();
+    db::areas().select_area(t.number());
+    db::put_field(t, "old_ilosc", Value(1));
+    t.table().flush_record();
+    const bool deleted = warehouse::_del_poz();
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    db::set_lock_policy(policy);
+    EXPECT_FALSE(deleted);
+    t.go_to(row);
+    EXPECT_FALSE(t.table().deleted());
+    EXPECT_EQ(taken(1), issuing);
+    EXPECT_EQ(taken(2), receiving);
 }
 
 }  // namespace
