@@ -39,6 +39,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "sales/sales.h"
+#include "stock/journal/journal.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -77,6 +78,7 @@ void reopen_tables_on_enterprise_change() {
         recover_stock_register();
         if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
             tk::mfkoniec();
+        stock::finish_left_journal();
     });
 }
 
@@ -153,6 +155,10 @@ void main(const Value& _pathini) {
     if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
         tk::mfkoniec();
     reopen_tables_on_enterprise_change();
+    // A save a station left half-replayed is completed (or one that never reached the tables
+    // thrown away) before anything reads the documents, and so again before every option.
+    stock::finish_left_journal();
+    tk::set_before_menu_call([] { stock::finish_left_journal(); });
     // 13: the group renumbering, then the document kinds.
     if (!goods::okoldzmgr() || !documents::przep_dok()) {
         svc::close_set("FORMAT_N");

@@ -69,6 +69,10 @@ void install_printer_driver(const std::string& folder);
 // The receipt a station left half-printed: kept when the printer recorded it, else deleted.
 // True when there was none.
 bool finish_interrupted_receipt();
+// The reference of the receipt this station is saving, put into its note of the receipt being
+// issued (nothing when no receipt is being issued), before the save's journal holds it: the
+// receipt a dead station leaves is known as its own by that alone.
+void note_receipt_reference(const std::string& codnosnik);
 
 // FISKOPAK(@odn_fisk): the packaging-return receipt editor: one new deposit document of
 // returnable packaging entered and saved; true when it was saved, with its reference in odn_fisk

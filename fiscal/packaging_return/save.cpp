@@ -258,6 +258,7 @@ bool write_all() {
         const std::string odn = documents::daj_new_odn();
         if (alltrim(odn).empty()) return give_up(true);
         mv::assign("_odnosnik", Value(odn));
+        note_receipt_reference(odn);
         sales::spr_n(false, Value(true));
         db::WorkArea& jn = open_area("TRANNAGL");
         header_fields(jn);

@@ -1,8 +1,9 @@
 // A fiscal receipt issued from start to end: the fiscal work check, the printer's
 // initialisation, the receipt editor, the printing of the saved receipt, its deletion when the
-// printer did not take it (the kind's number counter lowered again), and the secondary document
-// of a receipt with a customer. A receipt being printed is noted in a file of the enterprise's
-// folder, so that the next start finishes a receipt whose station died while printing it.
+// printer did not take it, with what its save posted (the kind's number counter lowered again
+// while it is the kind's last), and the secondary document of a receipt with a customer. A
+// receipt being issued is noted in a file of the enterprise's folder, so that the next start
+// settles the receipt of a station that died before it was printed, and no other.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/core/not_built.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/devices/fiscal_driver.h"
@@ -26,10 +28,12 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
 #include "sales/driver.h"
+#include "stock/journal/journal.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -57,22 +61,10 @@ Printing& printing() {
 }
 
 struct NoteOnFile {
-    std::string odnosnik, highest, device;
+    std::string odnosnik, device;
     int last = -1;
+    bool printing = false;  // the receipt was being sent to the printer
 };
-
-// The highest reference of the branch's headers ("" none).
-std::string highest_reference() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) return {};
-    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
-    n->set_order(3);
-    const std::string key = suite::branch_key();
-    if (n->seek(Value(key), true, true) &&
-        db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") == key)
-        return db::field_text(*n, "odnosnik");
-    return {};
-}
 
 int printer_last_number() {
     pdev::FiscalDriver* d = pdev::fiscal_driver();
@@ -89,27 +81,10 @@ NoteOnFile read_note(const std::string& path) {
         const std::string key = line.substr(0, eq), value = rtrim(line.substr(eq + 1));
         if (key == "odnosnik") n.odnosnik = value;
         if (key == "numer") n.last = static_cast<int>(val(value));
-        if (key == "ostatni") n.highest = value;
         if (key == "urzadzenie") n.device = value;
+        if (key == "druk") n.printing = value == "T";
     }
     return n;
-}
-
-// The receipts of the branch with a reference above highest stamped with the printer device.
-std::vector<std::string> receipts_after(const std::string& highest, const std::string& device) {
-    std::vector<std::string> out;
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n || device.empty()) return out;
-    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
-    n->set_order(3);
-    const std::string key = suite::branch_key();
-    for (n->seek(Value(key + highest), true); !n->eof(); n->skip(1)) {
-        if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") != key) break;
-        const std::string odn = db::field_text(*n, "odnosnik");
-        if (odn > highest && left(db::field_text(*n, "kodurzfisk"), 3) == device)
-            out.push_back(odn);
-    }
-    return out;
 }
 
 void write_note(const NoteOnFile& n) {
@@ -121,7 +96,8 @@ void write_note(const NoteOnFile& n) {
         fileio::lock_range(p.fd, F_WRLCK, 0, 1, false);
     }
     const std::string text = "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
-                             "\nostatni=" + n.highest + "\nurzadzenie=" + n.device + "\nkoniec\n";
+                             "\nurzadzenie=" + n.device + "\ndruk=" + (n.printing ? "T" : "N") +
+                             "\nkoniec\n";
     // Rewritten in place; a shorter note is padded, so that no old line is left behind.
     const std::string padded = text + std::string(text.size() < 200 ? 200 - text.size() : 0, ' ');
     ::lseek(p.fd, 0, SEEK_SET);
@@ -129,21 +105,81 @@ void write_note(const NoteOnFile& n) {
     fileio::sync(p.fd);
 }
 
+// What the receipt's save posted (the book, the lump-sum register, VAT, finance-accounting)
+// withdrawn, the ledgers opened for it where this run has them closed.
+bool withdraw_postings(const std::string& odnosnik) {
+    std::vector<std::string> opened;
+    for (const char* t : {"KSIEGA", "RYCZALT", "VAT", "VAT_WAL", "OSS_VAT", "FK_DOK", "FK_OBR"}) {
+        if (db::_test_open(t)) continue;
+        if (db::find_file_nocase(db::table_folder(t), std::string(t) + ".dbf").empty()) continue;
+        if (db::_open_set(t, "S")) opened.push_back(t);
+    }
+    struct Close {
+        const std::vector<std::string>& opened;
+        ~Close() {
+            for (const std::string& t : opened) db::_close_only(t);
+        }
+    } close{opened};
+    db::AreaGuard selected(db::areas().current_area());
+    return suite::withdraw_document_postings(odnosnik);
+}
+
+// The saved receipt of the branch with this reference is in NAGLOWEK.
+bool receipt_saved(const std::string& odnosnik) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return false;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    return n->seek(Value(suite::branch_key() + odnosnik));
+}
+
+// The receipt of a note a dead station left, settled: kept when it was being printed and the
+// printer recorded a receipt after the number it had before (its last number moved on), else
+// deleted with what it posted (a receipt never sent to the printer is deleted whatever other
+// stations printed meanwhile). False when it cannot be told yet (the printer does not answer):
+// the note stays for the next start.
+bool settle_left_receipt(const NoteOnFile& n) {
+    if (n.printing) {
+        if (!_dfinit(false)) return false;
+        Value number(0.0);
+        if (!fdgetlastt(number, Value())) return false;
+        if (n.last >= 0 && number.as_num() > n.last) {
+            tk::kom3(Value::array({Value("Paragon drukowany przy przerwaniu programu"),
+                                   Value("zostal` zapisany przez drukarke` fiskalna`.")}),
+                     0, 0, 3);
+            fs::raport(kIssueLog, "Wydruk paragonu - OK.");
+            return true;
+        }
+    }
+    // Never saved, or deleted already: only what its postings may have left goes.
+    if (!receipt_saved(n.odnosnik)) return withdraw_postings(n.odnosnik);
+    tk::kom3(Value::array({Value("Paragon zapisany przy przerwaniu programu"),
+                           Value("nie zostal` zapisany przez drukarke` fiskalna`.")}),
+             0, 0, 3);
+    fs::raport(kIssueLog, "Wydruk paragonu - FAIL. Zakonczenie");
+    return del_parag(n.odnosnik, true);
+}
+
 }  // namespace
 
 void note_issue() {
     printing_done();
-    write_note({"", highest_reference(), left(st_kodurz(), 3), printer_last_number()});
+    write_note({"", left(st_kodurz(), 3), printer_last_number(), false});
+}
+
+void note_receipt_reference(const std::string& codnosnik) {
+    if (printing().fd < 0) return;
+    const NoteOnFile before = read_note(printing().path);
+    write_note({codnosnik, before.device, before.last, false});
 }
 
 void note_printing(const std::string& codnosnik, int last_number) {
-    NoteOnFile n{codnosnik, highest_reference(), left(st_kodurz(), 3), last_number};
-    if (printing().fd >= 0) {
+    // The printer's last number right before the receipt goes to it; the one noted before the
+    // save when the printer does not tell it now.
+    NoteOnFile n{codnosnik, left(st_kodurz(), 3), last_number, true};
+    if (last_number < 0 && printing().fd >= 0) {
         const NoteOnFile before = read_note(printing().path);
-        if (before.odnosnik.empty() || before.odnosnik == codnosnik) {
-            n.highest = before.highest;
-            if (before.last >= 0) n.last = before.last;
-        }
+        if (before.odnosnik.empty() || before.odnosnik == codnosnik) n.last = before.last;
     }
     write_note(n);
 }
@@ -169,39 +205,15 @@ bool finish_interrupted_receipt() {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) continue;
         if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0) {
-            ::close(fd);  // a living station is printing it
+            ::close(fd);  // a living station is issuing its receipt
             continue;
         }
         nothing = false;
+        // Only the receipt the dead station noted as its own is settled, and only once the
+        // journal of its save is finished (a journal still left keeps the note for later).
         const NoteOnFile n = read_note(path);
-        bool done = false;
-        if (n.odnosnik.empty()) {
-            // Killed while saving: a receipt saved after the note (a later reference stamped
-            // with this printer) was never printed.
-            done = true;
-            for (const std::string& odn : receipts_after(n.highest, n.device)) {
-                tk::kom3(Value::array({Value("Paragon zapisany przy przerwaniu programu"),
-                                       Value("nie zostal` wydrukowany.")}),
-                         0, 0, 3);
-                done = del_parag(odn, true) && done;
-            }
-        } else if (_dfinit(false)) {
-            Value number(0.0);
-            const bool known = fdgetlastt(number, Value());
-            if (known && n.last >= 0 && number.as_num() > n.last) {
-                tk::kom3(Value::array({Value("Paragon drukowany przy przerwaniu programu"),
-                                       Value("zostal` zapisany przez drukarke` fiskalna`.")}),
-                         0, 0, 3);
-                fs::raport(kIssueLog, "Wydruk paragonu - OK.");
-                done = true;
-            } else if (known) {
-                tk::kom3(Value::array({Value("Paragon drukowany przy przerwaniu programu"),
-                                       Value("nie zostal` zapisany przez drukarke` fiskalna`.")}),
-                         0, 0, 3);
-                fs::raport(kIssueLog, "Wydruk paragonu - FAIL. Zakonczenie");
-                done = del_parag(n.odnosnik, true);
-            }
-        }
+        const bool done =
+            n.odnosnik.empty() || (stock::finish_left_journal() && settle_left_receipt(n));
         if (done) ::unlink(path.c_str());
         ::close(fd);
     }
@@ -212,20 +224,27 @@ bool del_parag(const std::string& codnosnik, bool akt_stany) {
     (void)akt_stany;  // the stock is always given back: the receipt was issued from it
     tk::WindowGuard note(tk::kom4(Value("kasowanie paragonu.")));
     std::string dok = "Pr ";
+    double numer = -1;
     db::WorkArea* nag = db::areas().find("naglowek");
     if (nag) {
         db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
         nag->set_order(3);
-        if (nag->seek(Value(suite::branch_key() + codnosnik)))
+        if (nag->seek(Value(suite::branch_key() + codnosnik))) {
             dok = db::field_text(*nag, "dokument");
+            numer = val(db::field_text(*nag, "numer"));
+        }
     }
-    const bool wynik = delete_receipt(codnosnik);
+    // A receipt that never stood goes with what its save posted; the postings go first, so that
+    // a station dying in between leaves the receipt for the next start to delete again.
+    const bool wynik = withdraw_postings(codnosnik) && delete_receipt(codnosnik);
     if (wynik) {
         if (db::WorkArea* d = db::areas().find("dokument")) {
             db::KeepArea keep(d, db::KeepArea::kAll);
             db::areas().select_area(d->number());
             d->set_order(1);
-            if (d->seek(Value(suite::branch_key() + dok)) && db::_rec_lock()) {
+            // Its number goes back to the kind only while no later receipt took the next one.
+            if (d->seek(Value(suite::branch_key() + dok)) &&
+                db::field_num(*d, "nr_dow_os") == numer && db::_rec_lock()) {
                 db::put_field(*d, "nr_dow_os", Value(db::field_num(*d, "nr_dow_os") - 1));
                 db::_db_unlock(0);
             }

@@ -21,16 +21,15 @@ bool max_plu(const std::string& kodslo, int& mPLU, int& mNazwa);
 // and the lots its lines were issued from); false, with nothing changed, when it could not be.
 bool delete_receipt(const std::string& codnosnik);
 
-// A receipt being printed is noted in a small file of the enterprise's folder
-// (FISKPAR<enterprise><branch>_<station>.INF: the reference, the printer's last receipt number
-// before it and the branch's highest reference before the save) from before the printer is sent
-// anything until the receipt stands or is deleted, so that a station that died meanwhile leaves it
-// behind. The next start finds it: a receipt the printer recorded (its last number moved on) stays,
-// any other is deleted.
+// A receipt being issued is noted in a small file of the enterprise's folder
+// (FISKPAR<enterprise><branch>_<station>.INF, locked while its station lives): the printer's last
+// receipt number before it, and from the moment its save draws it the receipt's reference
+// (note_receipt_reference), until the receipt stands printed or is deleted. The next start finds
+// the note of a station that died: the receipt it names (that one only) stays when the printer
+// recorded a receipt since (its last number moved on); otherwise it is deleted with what it
+// posted, once the journal of its save is finished.
 void note_printing(const std::string& codnosnik, int last_number);
-// The same before a receipt is saved: the printer's last number and the branch's highest
-// reference, so that a receipt saved by a station that died before it printed it is found
-// (a later reference stamped with this printer) and deleted.
+// The same before a receipt is saved, with no reference yet: the printer's last number.
 void note_issue();
 void printing_done();
 // The next start's completion; true when nothing was left.

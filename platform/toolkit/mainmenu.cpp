@@ -139,6 +139,17 @@ std::string find_menu_file(std::string_view module) {
 
 // --- running it ------------------------------------------------------------------------------
 
+namespace {
+std::function<void()>& before_menu_call() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void set_before_menu_call(std::function<void()> hook) {
+    before_menu_call() = std::move(hook);
+}
+
 bool run_menu_call(const MenuEntry& entry) {
     std::string call = entry.call;
     // The routine named by the call, for the message when it is missing.
@@ -153,6 +164,7 @@ bool run_menu_call(const MenuEntry& entry) {
         return false;
     }
     try {
+        if (before_menu_call()) before_menu_call()();
         Value saved_colours = term::k_set_zestaw();
         expr::CompiledPtr c = expr::compile(call);
         expr::eval(*c);

@@ -42,6 +42,9 @@ void set_menu_folder(std::string folder);
 // call that fails, is reported in a message and the menu goes on. Returns true when the call
 // ran.
 bool run_menu_call(const MenuEntry& entry);
+// What runs before every option's call (the program finishes there what a station that died
+// left half-written); none unless set.
+void set_before_menu_call(std::function<void()> hook);
 // Runs a menu (and its submenus) until the operator leaves it with Esc.
 void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left);
 

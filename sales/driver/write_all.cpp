@@ -410,6 +410,9 @@ bool reference_and_number(bool lkntopak) {
         const std::string odn = save_point("reference") ? documents::daj_new_odn() : "";
         if (platform::alltrim(odn).empty()) return false;
         set("_odnosnik", Value(odn));
+        // A receipt being issued is known by its reference from now on, so that the next start
+        // settles it alone if this station dies before it is printed.
+        if (L("czy_parag")) fiscal::note_receipt_reference(odn);
     }
     if (lkntopak && !L("czy_edycja") && !L("sp_ceny") && L("czy_fakt") &&
         !packaging::opak2dok(T("_kontrahent"), T("_odnosnik"), lkntopak))

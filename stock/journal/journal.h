@@ -107,6 +107,13 @@ bool del_trans(const platform::Value& cPlikTrans = {}, const platform::Value& cP
 // journal is left. lBlokada (anything not logical counts as true): take and release the file
 // locks of the three master tables here.
 bool old_trans(const platform::Value& cPrzeds = {}, const platform::Value& lBlokada = {});
+// A journal a station left when it died, completed or discarded by OLD_TRANS under the master
+// tables' file locks (taken and given back here), so that nothing reads or changes the
+// documents while one of them stands half-written: run at the start, after the shared tables
+// are open, and before every option of the main menu. Nothing is opened or locked while no
+// journal file is left; a station saving now holds the locks, and its journal is finished by
+// it before they are given. True when no journal is left.
+bool finish_left_journal();
 
 // ZAMK_ALL1: undoes what a save set up when it gives up; false when nIleRec is a number.
 bool zamk_all1(const platform::Value& lTrans = {}, const platform::Value& lUnlock = {},

@@ -14,6 +14,8 @@
 // file is missing or which has no control record yet is read without opening it and discarded
 // when its mark says nothing of it reached the masters, or all of it did. Every refusal is
 // shown to the operator, not only logged.
+#include <filesystem>
+
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -105,6 +107,24 @@ bool settle_unreadable_header(const HeaderFileState& st) {
 }
 
 }  // namespace
+
+bool journal_files_left() {
+    // Files only: anything else standing under a journal file's name is no journal, and the
+    // making of the next one says it cannot be made.
+    const std::string f = journal_folder(Value()) + "/";
+    std::error_code ec;
+    for (const char* name : {"TRANNAGL.dbf", "TRANNAGL.dbt", "TRANPOZ.dbf", "TRANPOZ.cdx",
+                             "TRANMAG.dbf", "TRANMAG.dbt", "TRANMAG.cdx"})
+        if (std::filesystem::is_regular_file(f + name, ec)) return true;
+    return false;
+}
+
+bool finish_left_journal() {
+    if (!journal_files_left()) return true;
+    for (const char* alias : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+        if (!db::areas().find(alias)) return false;
+    return old_trans(platform::memvar::value("p_przds"), Value(true));
+}
 
 bool old_trans(const Value&, const Value& lBlokada) {
     db::KeepArea keep(db::areas().current(), db::KeepArea::kAll);

@@ -510,6 +510,10 @@ void force_to_disk(std::string_view alias) {
 
 bool zaloz_trans(const Value& tr_kntopak) {
     platform::fs::raport(6200, "Start");
+    // A journal a station left when it died is finished first: the caller holds the master
+    // tables' locks, so no living save owns it, and a journal made over it would lose it
+    // (half a document in the masters for good).
+    if (journal_files_left() && !old_trans(Value(), Value(false))) return false;
     forget_numbered_journal();
     bool ok = create_journal_table(nagl_def()) && create_journal_table(poz_def()) &&
               create_journal_table(mag_def());

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,14 +15,15 @@
 #include "app/params/get_params.h"
 #include "app_fixture.h"
 #include "fiscal/devices.h"
-#include "platform/fs/files.h"
 #include "platform/db/locks.h"
 #include "platform/db/table.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/settings.h"
 #include "platform/term/keys.h"
+#include "stock/journal/journal.h"
 #include "tests/support/damaged_tag.h"
 
 using namespace platform;
@@ -545,3 +547,74 @@ TEST_F(Startup, AnotherStationsMomentAloneOnTheStockRegisterIsWaitedOut) {
                   std::vector<std::string>{"ZELMORAN.LOG"});
     }
 }
+
+namespace {
+
+// A station killed while its save was replayed into the masters (the header written, its line
+// not yet) leaves a complete journal. The next start completes it before the main menu shows,
+// so that no report or run chosen there sees the header without its line; the journal is gone.
+TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
+    db::areas().close_all();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            enter_branch();
+            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+                db::AreaGuard g(db::areas().find(t)->number());
+                if (!db::_file_lock()) _exit(3);
+            }
+            bool juz_jest = false;
+            if (!stock::zaloz_trans(Value(false)) ||
+                !stock::nagl2tran(stock::kOpAppend, "   901", juz_jest))
+                _exit(3);
+            db::WorkArea& jn = *db::areas().find("TRANNAGL");
+            db::put_field(jn, "przeds", Value("0001"));
+            db::put_field(jn, "zaklad", Value("1"));
+            db::put_field(jn, "odnosnik", Value("   901"));
+            db::put_field(jn, "dokument", Value("Wz "));
+            if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) _exit(3);
+            db::WorkArea& jp = *db::areas().find("TRANPOZ");
+            db::put_field(jp, "przeds", Value("0001"));
+            db::put_field(jp, "zaklad", Value("1"));
+            db::put_field(jp, "odnosnik", Value("   901"));
+            db::put_field(jp, "nr_poz", Value("    1"));
+            db::put_field(jp, "material", Value("A"));
+            stock::zazn_wyk(stock::kStageComplete);
+            stock::set_journal_point_hook([](std::string_view p) {
+                if (p == "stage 60") raise(SIGKILL);
+            });
+            stock::wpisz_trans(Value("0001"), Value(false), Value(true));
+        } catch (...) {
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    auto live = [](const char* alias) {
+        int n = 0;
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) return -1;
+        for (uint32_t r = 1; r <= w->table().record_count(); ++r) {
+            w->go_to(r);
+            if (!w->table().deleted() && db::field_text(*w, "odnosnik") == "   901") ++n;
+        }
+        return n;
+    };
+    int headers = -1, lines = -1;
+    bool journal_left = true;
+    keys()
+        .action([&] {
+            headers = live("naglowek");
+            lines = live("pozycje");
+            journal_left = stock::spr_pl_tra().at(0) != 0;
+        })
+        .key(term::K_ESC);
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(lines, 1);
+    EXPECT_FALSE(journal_left);
+}
+
+}  // namespace

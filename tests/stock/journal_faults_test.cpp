@@ -202,4 +202,48 @@ TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOn
     std::filesystem::remove_all(base);
 }
 
+// A save killed while its journal is replayed into the masters (before a write to POZYCJE or to
+// STAN_MAG: the header replayed, its lines or stock not yet) leaves a complete journal. A
+// journal made next by a routine that runs no recovery of its own (a deletion, a stocktaking
+// emission, under the same file locks) finishes it first instead of making its own over it and
+// leaving the header without its lines for good.
+TEST_F(JournalFaults, SaveKilledInItsReplayIsFinishedByTheNextJournalsMaking) {
+    ASSERT_TRUE(save_document(1, 1, kFirst));
+    const std::string base = folder->path() + "-base";
+    db::areas().close_all();
+    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    const struct {
+        const char* file;
+        int write;
+    } kills[] = {{"/POZYCJE", 1}, {"/POZYCJE", 3}, {"/STAN_MAG", 1}};
+    for (const auto& k : kills) {
+        SCOPED_TRACE(std::string(k.file) + " " + std::to_string(k.write));
+        zel_test::restore_folder(base, folder->path());
+        pid_t pid = fork();
+        if (pid == 0) {
+            start_run();
+            stock::set_journal_point_hook([&](std::string_view p) {
+                if (p == "stage 30")
+                    platform::fileio::inject_fault(
+                        {platform::fileio::Fault::Kind::Die, k.write, k.file});
+            });
+            save_document(2, 2, kSecond);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        start_run();
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "2").size(), 1u);
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "2").size(), kSecond.size());
+        stock::del_trans();
+        db::_db_unlock(2);
+        expect_consistent(0);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(base);
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 // FK_DOK with the accounts' monthly turnover in FK_OBR. A month whose FK_STAT status is 2 is
 // closed: nothing is posted into it.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/core/memvar.h"
@@ -317,6 +319,48 @@ bool do_efki(const FkPosting& p) {
         undo.commit();
     } catch (const std::exception& ex) {
         tk::kom3(Value::array({Value("Dokument nie zostal` przesl`any do FK !"),
+                               Value(tk::failure_text(ex))}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool withdraw_document_postings(std::string_view odnosnik) {
+    if (alltrim(std::string(odnosnik)).empty()) return true;
+    // Each ledger open in this run, in the order the postings write them.
+    static const char* const kLedgers[] = {"ksiega",  "ryczalt", "vat",   "vat_wal",
+                                           "oss_vat", "fk_dok",  "fk_obr"};
+    std::vector<std::unique_ptr<LedgerLock>> locks;
+    std::map<std::string, db::WorkArea*> held;
+    for (const char* alias : kLedgers) {
+        if (!db::areas().find(alias)) continue;
+        locks.push_back(std::make_unique<LedgerLock>(alias, 0));
+        if (!locks.back()->table()) return false;
+        held[alias] = locks.back()->table();
+    }
+    try {
+        PostingUndo undo;
+        for (const char* alias : kLedgers) {
+            if (!held.count(alias) || std::string_view(alias) == "fk_obr") continue;
+            db::WorkArea* obr = held.count("fk_obr") ? held["fk_obr"] : nullptr;
+            const bool fk = std::string_view(alias) == "fk_dok";
+            withdraw_document(*held[alias], undo, odnosnik, "", {}, [&](db::WorkArea& r) {
+                if (!fk || !obr) return;
+                // The turnover the entry added is taken back with it.
+                const Row back{db::record_field(r, "konto").as_str(),
+                               db::record_field(r, "strona").as_str(), "",
+                               -db::record_field(r, "kwota").as_num()};
+                if (alltrim(back.konto).empty()) return;
+                int ry = 0, rm = 0, rd = 0;
+                split_date(db::record_field(r, "data").date(), ry, rm, rd);
+                add_turnover(*obr, back, db::record_field(r, "rok").as_str(), rm, undo);
+            });
+            posting_point("withdraw:" + std::string(alias));
+        }
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie usunie`to zapiso`w ksie`gowych dokumentu !"),
                                Value(tk::failure_text(ex))}),
                  0, 0, 3);
         return false;

@@ -105,7 +105,8 @@ double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view od
         w.go_to(r);
         if (w.table().deleted() || (belongs && !belongs(w))) continue;
         if (each) each(w);
-        if (db::record_field(w, "rok").as_str() == rok) lp = db::record_field(w, "lp").as_num();
+        if (!rok.empty() && db::record_field(w, "rok").as_str() == rok)
+            lp = db::record_field(w, "lp").as_num();
         undo.before_change(w);
         w.delete_record();
         w.table().flush_record();

@@ -51,8 +51,8 @@ int order_keyed(db::WorkArea& w, std::string_view key);
 // noted under the undo and marked deleted, so that the posting written next replaces them: a
 // document posted again, after an edit or after a posting whose mark was lost, stands once.
 // each is called on every record before it is marked. Returns the position lp they held in
-// the year rok, for the new entry to keep; 0 when none was of that year. An empty reference
-// withdraws nothing.
+// the year rok, for the new entry to keep; 0 when none was of that year (or rok is empty: a
+// ledger without years). An empty reference withdraws nothing.
 double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view odnosnik,
                          std::string_view rok,
                          const std::function<bool(db::WorkArea&)>& belongs = {},

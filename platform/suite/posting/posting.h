@@ -212,4 +212,13 @@ void freshshkonta(const Value& panel, std::string_view table, std::string_view k
 void shkonta(const Value& panel, std::string_view table, std::string_view key, bool& changed);
 void closeshkonta(const Value& panel);
 
+// ---- A document that never stood -------------------------------------------------------------
+
+// Every entry the document odnosnik of the branch left in the ledgers open in this run (the
+// book, the lump-sum register, the VAT register with its currency and one-stop-shop rows,
+// finance-accounting with the turnover its entries added), withdrawn under one undo: for a
+// document deleted because it never stood, a receipt the printer did not take. True when
+// nothing is left; false, with nothing changed, when a ledger could not be locked or written.
+bool withdraw_document_postings(std::string_view odnosnik);
+
 }  // namespace platform::suite

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ class ReceiptTest : public driver_testing::DriverSave {
         return *p;
     }
 
+    // "tak": the receipt's save posts it (to the ledgers a test opens); "nie": it does not.
+    const char* przesyly = "nie";
+    // What a test sets in the editor's state right before the save (none: nothing).
+    std::function<void()> before_save;
     // A receipt of the lines saved (gross prices when brutto); its reference.
     std::string save_receipt(const std::vector<ReceiptLine>& ls, bool brutto = false,
                              const char* forma = "Goto`wka", const char* nip = "") {
@@ -150,7 +155,8 @@ class ReceiptTest : public driver_testing::DriverSave {
         mv::assign("_czy_vat", Value(!brutto));
         mv::assign("_nip_parag", Value(nip));
         mv::assign("_forma_plat", Value(platform::padr(forma, 30)));
-        EXPECT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        if (before_save) before_save();
+        EXPECT_TRUE(sales::write_all(Value(przesyly), Value(false), Value()));
         const std::string odn = mv::text("_odnosnik");
         state_.reset();
         return odn;

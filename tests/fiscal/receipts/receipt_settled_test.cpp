@@ -1,0 +1,243 @@
+// A receipt that never stood: refused by the printer, or left by a station that died before it
+// was printed. It goes with what its save posted (the VAT register and the book hold nothing of
+// it), and the next start settles only the receipt the dead station noted as its own, after the
+// journal of its save is finished: another station's printed receipt stays.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "fiscal/receipts/receipts.h"
+#include "platform/core/file_io.h"
+#include "platform/suite/current.h"
+#include "stock/journal/journal.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+
+namespace {
+
+class Fisc2ReceiptSettled : public ReceiptTest {
+  protected:
+    void SetUp() override {
+        ReceiptTest::SetUp();
+        przesyly = "tak";
+        before_save = [] { mv::assign("czy_ksieg", Value(true)); };
+        open_ledgers();
+        mark_kind("Pa ", {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}});
+        posting_settings();
+    }
+    void TearDown() override {
+        ::unsetenv("ZEL_STATION");
+        ReceiptTest::TearDown();
+        std::filesystem::remove_all(base);
+    }
+    // The folder as SetUp left it (with the printer's settings), for tests of several rounds.
+    void keep_base() {
+        db::areas().close_all();
+        base = dir + "-base";
+        std::filesystem::remove_all(base);
+        std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    }
+    std::string base;
+    void open_ledgers() {
+        ASSERT_TRUE(db::_open_set("VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS", ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+    }
+    // The receipt is posted to the book and the VAT register without a question.
+    void posting_settings() {
+        for (const char* f : {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega", "czy_ksieg"})
+            set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt", "_wrk_fk", "p_fk", "_wrk_rozrach"})
+            set(f, Value(false));
+        for (const char* f : {"sp_vat", "sp_ksieg", "sp_vatpr", "sp_kspr"}) set(f, Value(1));
+        set("p_query", Value(1));
+        set("pikoperator", Value("TESTER"));
+    }
+    // The next start of a station: the tables opened again, the printer installed, the
+    // receipts dead stations left settled (their journals finished first).
+    void next_start(bool settle = true) {
+        restart();
+        settings();
+        posting_settings();
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        open_ledgers();
+        fiscal::install_printer_driver(dir);
+        auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+        p->rates = {2300, 800, 500, 0, 700, 300, 0};
+        if (settle) fiscal::finish_interrupted_receipt();
+    }
+    // Station 2 starts issuing a receipt (its note made) and dies in the editor.
+    std::string dead_station_in_editor() {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("ZEL_STATION", "2", 1);
+            try {
+                restart();
+                fiscal::install_printer_driver(dir);
+                auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+                p->rates = {2300, 800, 500, 0, 700, 300, 0};
+                if (!fiscal::_dfinit(false)) _exit(5);
+                fiscal::note_issue();
+            } catch (...) {
+                _exit(4);
+            }
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        return {};
+    }
+    // Live records of a ledger holding the reference.
+    size_t entries(const char* alias, const std::string& odn) {
+        size_t n = 0;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && db::field_text(w, "odnosnik") == odn) ++n;
+        }
+        return n;
+    }
+    // Station 2 issues a receipt and dies: before it is printed, or at the write to `file` the
+    // save's journal replay makes after the journal was marked complete.
+    std::string dead_station_receipt(const char* file = nullptr) {
+        db::areas().close_all();
+        int up[2];
+        if (pipe(up) != 0) return {};
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            ::setenv("ZEL_STATION", "2", 1);
+            try {
+                restart();
+                settings();
+                posting_settings();
+                if (!db::_open_set("KONTRAHE", "")) _exit(3);
+                open_ledgers();
+                fiscal::install_printer_driver(dir);
+                auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+                p->rates = {2300, 800, 500, 0, 700, 300, 0};
+                if (!fiscal::_dfinit(false)) _exit(5);
+                fiscal::note_issue();
+                if (file)
+                    stock::set_journal_point_hook([file](std::string_view point) {
+                        if (point == "stage 30")
+                            platform::fileio::inject_fault(
+                                {platform::fileio::Fault::Kind::Die, 1, file});
+                    });
+                const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+                if (write(up[1], odn.data(), odn.size()) != static_cast<ssize_t>(odn.size()))
+                    _exit(6);
+            } catch (...) {
+                _exit(4);
+            }
+            raise(SIGKILL);
+        }
+        close(up[1]);
+        char buf[16] = {};
+        const ssize_t got = read(up[0], buf, sizeof buf);
+        close(up[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (got > 0) return std::string(buf, static_cast<size_t>(got));
+        // Killed in the save: the reference its note names.
+        for (const std::string& line : platform::fs::file2array(
+                 db::przeds_path() + "/FISKPAR" + platform::suite::branch_key() + "_2.INF"))
+            if (line.rfind("odnosnik=", 0) == 0) return line.substr(9);
+        return {};
+    }
+};
+
+// The printer refuses the second line: the receipt is deleted, and its VAT register entry and
+// book entry with it.
+TEST_F(Fisc2ReceiptSettled, ARefusedReceiptGoesWithItsPostings) {
+    printer({{"bledy.odrzuc_linie", "2"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    fiscal::note_issue();
+    const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+    ASSERT_EQ(entries("vat", odn), 1u);
+    ASSERT_EQ(entries("ksiega", odn), 1u);
+    keys().key(platform::term::K_ENTER);  // the printer's message
+    EXPECT_FALSE(fiscal::_druk_parag(odn));
+    EXPECT_TRUE(fiscal::del_parag(odn, true));
+    EXPECT_EQ(header(odn), nullptr);
+    EXPECT_EQ(entries("vat", odn), 0u);
+    EXPECT_EQ(entries("ksiega", odn), 0u);
+    EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+    EXPECT_EQ(pa_counter(), 0);
+    EXPECT_TRUE(journal("PARAGON").empty());
+}
+
+// Station 2 dies in the receipt editor (before it saved anything, or with its receipt saved
+// and not yet printed); station 1 then issues and prints a receipt of its own. The next start
+// deletes what station 2 left (its receipt, with its postings and stock) and keeps station 1's
+// printed receipt, though it was saved after station 2's note.
+TEST_F(Fisc2ReceiptSettled, OnlyTheDeadStationsOwnUnprintedReceiptIsDeleted) {
+    printer();
+    keep_base();
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "in the editor");
+        const std::string dead = saved ? dead_station_receipt() : dead_station_in_editor();
+        // Station 1 works on while station 2's note stands.
+        next_start(false);
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        fiscal::note_issue();
+        const std::string own = save_receipt({{"A", "S", 1, 10}});
+        ASSERT_NE(own, dead);
+        ASSERT_TRUE(fiscal::_druk_parag(own));
+        fiscal::printing_done();
+        next_start();
+        EXPECT_NE(header(own), nullptr);
+        EXPECT_EQ(entries("vat", own), 1u);
+        EXPECT_EQ(entries("ksiega", own), 1u);
+        if (saved) {
+            EXPECT_EQ(header(dead), nullptr);
+            EXPECT_EQ(entries("vat", dead), 0u);
+            EXPECT_EQ(entries("ksiega", dead), 0u);
+        }
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(journal("PARAGON").size(), 1u);
+        EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+        EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+        // The next round starts from no receipt again.
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
+    }
+}
+
+// Station 2 dies while its receipt's journal is replayed (the header not yet written, a line
+// being written): the start finishes the journal first, then deletes the unprinted receipt
+// with its stock; nothing is left saved that the printer did not record.
+TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
+    printer();
+    keep_base();
+    for (const char* file : {"/NAGLOWEK", "/POZYCJE", "/STAN_MAG"}) {
+        SCOPED_TRACE(file);
+        const std::string dead = dead_station_receipt(file);
+        ASSERT_FALSE(dead.empty());
+        next_start();
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(header(dead), nullptr);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+        EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+        EXPECT_TRUE(journal("PARAGON").empty());
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
+    }
+}
+
+}  // namespace
