@@ -14,6 +14,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/suite/params.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
@@ -65,15 +66,9 @@ bool ed_par2() {
     scope.declare("p_st_3", sp("sp_st_3"));
     scope.declare("p_o_st_1", sp("sp_st_1"));
 
-    // The reader's search mode: a logical of older files becomes 1 or 2; anything else 2.
-    Value kres = sp("sp_cz_kres");
-    double ss_cz_kres = kres.is_log() ? (kres.log() ? 1 : 2) : kres.is_num() ? kres.num() : 2;
-    if (ss_cz_kres < 1 || ss_cz_kres > 4) ss_cz_kres = 2;
-    // Barcode uniqueness: the parameter itself is corrected.
-    Value kodp = sp("sp_kodp_un");
-    if (kodp.is_log()) kodp = Value(kodp.log() ? 3 : 1);
-    if (!kodp.is_num() || kodp.num() < 1 || kodp.num() > 3) kodp = Value(1);
-    set_param("sp_kodp_un", kodp);
+    // The reader's search mode and the barcode uniqueness of older files put right.
+    suite::correct_barcode_parameters();
+    const double ss_cz_kres = sp("sp_cz_kres").num();
 
     int nMagWybr = 1;
     std::vector<std::string> magazyny = goods::tab_mag_sz(sp("sp_mag_szu"), nMagWybr);
@@ -109,7 +104,7 @@ bool ed_par2() {
                     Value(sp("sp_opak_zw").as_num() + 1),
                     texts({" Nie aktualizowac`    ", " Po zapytaniu        ",
                            " Automatycznie       ", " Po jednym zapytaniu "})));
-    a.push_back(row("ss_kodp_un", "Kontrola unikalnos`ci kodu kreskowego:", 38, kodp,
+    a.push_back(row("ss_kodp_un", "Kontrola unikalnos`ci kodu kreskowego:", 38, sp("sp_kodp_un"),
                     texts({" Nie kontrolowac`       ", " Pomie`dzy towarami     ",
                            " Unikalnos`c` w systemie "})));
     a.push_back(row("ss_il_jm", "Pokazywanie ilos`ci w jm po wydr. stano`w magazynowych:", 54,

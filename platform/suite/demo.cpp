@@ -306,14 +306,29 @@ Fill fill_warehouses(const std::string& code, const std::string& br) {
     };
 }
 
-// The demo's document kinds: the standard kinds and the kind of a cash register's day of sales
+// The demo's document kinds: the standard kinds, the kind of a cash register's day of sales
 // ("Ok ", a sale of fiscal kind "2" in the VAT register that lowers stock), which the sales read
-// from a register is stored under.
+// from a register is stored under, and a sales invoice in euro ("Fw "), so that the demo can make
+// a foreign-currency document.
 std::vector<DocKind> demo_document_kinds() {
     std::vector<DocKind> kinds = standard_document_kinds();
     kinds.push_back({"Ok ", "Sprzedax` z kasy", "s", "3", "0", "FV", "2", "0", "1", "1",
                      "OK ****/@@/!!!!", 3, 1, false, 0});
+    kinds.push_back({"Fw ", "Faktura walutowa", "s", "3", "0", "FV", "0", "1", "1", "1",
+                     "FW ****/@@/!!!!", 2, 1, true, 1});
     return kinds;
+}
+
+// The currency of a demo kind (DOKUMENT's waluta, kurs_walut and dewizy): the euro at the
+// average rate for the currency invoice, the home currency for every other kind.
+struct KindCurrency {
+    const char* waluta;
+    int kurs_walut;
+    const char* dewizy;
+};
+KindCurrency kind_currency(const std::string& symbol) {
+    if (symbol == "Fw ") return {"EUR", 3, "1"};
+    return {"PLN", 1, "0"};
 }
 
 Fill fill_kinds(const std::string& code, const std::string& br) {
@@ -322,7 +337,8 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
                      "vat",     "rodz_ewid", "nr_ewid",    "fiskalny",  "rozrach",   "ksiega",
                      "fk",      "waluta",    "kurs_walut", "dewizy",    "szablon",   "nr_dow_os",
                      "cena_sp", "bru_net",   "uwzg_jpkfa", "uwzg_ksef", "rodz_fa"});
-        for (const DocKind& d : demo_document_kinds())
+        for (const DocKind& d : demo_document_kinds()) {
+            const KindCurrency c = kind_currency(padr(d.symbol, 3));
             k.row({Value(code),
                    Value(br),
                    Value(padr(d.symbol, 3)),
@@ -336,9 +352,9 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
                    Value(d.rozrach),
                    Value(d.ksiega),
                    Value(d.fk),
-                   Value("PLN"),
-                   Value(1),
-                   Value("0"),
+                   Value(c.waluta),
+                   Value(c.kurs_walut),
+                   Value(c.dewizy),
                    Value(d.szablon),
                    Value(0),
                    Value(d.cena_sp),
@@ -346,6 +362,7 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
                    Value(d.jpk),
                    Value(d.ksef),
                    Value(demo_form_code(d.symbol))});
+        }
     };
 }
 

@@ -346,6 +346,17 @@ void remember_publics() {
 
 }  // namespace
 
+void correct_barcode_parameters() {
+    Value& kres = memvar::declare_public("sp_cz_kres");
+    double mode = kres.is_log() ? (kres.log() ? 1 : 2) : kres.is_num() ? kres.num() : 2;
+    if (mode < 1 || mode > 4) mode = 2;
+    kres = Value(mode);
+    Value& kodp = memvar::declare_public("sp_kodp_un");
+    double un = kodp.is_log() ? (kodp.log() ? 3 : 1) : kodp.is_num() ? kodp.num() : 1;
+    if (un < 1 || un > 3) un = 1;
+    kodp = Value(un);
+}
+
 IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     IniSpResult r;
     memvar::release_publics("sp_*");
@@ -359,8 +370,8 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     for (const std::string& n : m.restored)
         if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
     // Only what the file lacks gets its default: a value of another type or range is kept as
-    // saved, for the screens correct such values themselves (a logical reader mode of an older
-    // file becomes its number there) and a default would hide what was chosen.
+    // saved (a default would hide what was chosen), the barcode parameters of older files aside,
+    // which are put right below.
     for (const ParamDef& d : param_defs()) {
         if (memvar::find(d.name) && memvar::is_public(d.name)) continue;
         memvar::declare_public(d.name) = d.default_value();
@@ -369,6 +380,8 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
     baseline().enterprise = enterprise;
     baseline().branch = branch;
     remember_publics();
+    // After the baseline: what is put right reaches the file with the next save of the set.
+    correct_barcode_parameters();
     return r;
 }
 

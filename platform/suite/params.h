@@ -37,6 +37,13 @@ const std::vector<ParamDef>& param_defs();
 // nullptr when unknown.
 const ParamDef* find_param(std::string_view name);
 
+// The barcode parameters of older parameter files put right in memory: the reader's search mode
+// `sp_cz_kres` held as a logical becomes 1 (true) or 2 (false), any other value outside 1 to 4
+// becomes 2; the barcode uniqueness `sp_kodp_un` held as a logical becomes 3 (true) or 1
+// (false), any other value outside 1 to 3 becomes 1. Run by INI_SP, so that every reader of
+// the parameters finds their numbers, and by the warehouse parameters screen.
+void correct_barcode_parameters();
+
 // The parameter memory file of an enterprise and branch, program form.
 std::string parameter_file(std::string_view enterprise, std::string_view branch);
 

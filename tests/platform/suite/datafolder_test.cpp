@@ -9,6 +9,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_order.h"
+#include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -172,7 +173,7 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
     // The standard kinds and the kind a cash register's day of sales is stored under.
-    EXPECT_EQ(all.size(), standard_document_kinds().size() + 1);
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 2);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
@@ -254,6 +255,32 @@ TEST_F(Demo, CurrenciesWithRatesOnAFewDays) {
     EXPECT_TRUE(currency::dobra_wal(Value(make_date(2026, 6, 1)), true, "USD"));
     EXPECT_FALSE(currency::dobra_wal(Value(make_date(2024, 3, 15)), true, "CHF"));
     EXPECT_FALSE(currency::dobra_wal(Value(make_date(2023, 12, 31)), true, "EUR"));
+}
+
+// A foreign-currency invoice can be made in the demo: its kind "Fw " is kept in euro at the
+// average rate, a currency with rates; every other kind is in the home currency.
+TEST_F(Demo, CurrencyInvoiceKindInEuro) {
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    db::WorkArea& d = *db::areas().find("dokument");
+    int in_euro = 0, at_home = 0;
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        const std::string waluta = db::field_text(d, "waluta");
+        if (db::field_text(d, "dokument") == "Fw ") {
+            EXPECT_EQ(waluta, "EUR");
+            EXPECT_EQ(db::field_num(d, "kurs_walut"), 3);
+            EXPECT_EQ(db::field_text(d, "dewizy"), "1");
+            EXPECT_EQ(db::field_text(d, "oper_kier"), "s");
+            ++in_euro;
+        } else {
+            EXPECT_EQ(waluta, "PLN") << db::field_text(d, "dokument");
+            ++at_home;
+        }
+    }
+    EXPECT_EQ(in_euro, 1);
+    EXPECT_GT(at_home, 10);
+    EXPECT_TRUE(currency::exist_wal("EUR"));
 }
 
 TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {

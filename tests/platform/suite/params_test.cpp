@@ -99,8 +99,9 @@ TEST_F(Params, FileWithHalfTheParametersKeepsThemAndDefaultsTheRest) {
     EXPECT_EQ(r.defaulted.size(), defs.size() / 2);
 }
 
-// What the file holds is kept as saved, even of another type or outside the range: the screens
-// correct such values themselves. Only what the file lacks gets its default.
+// What the file holds is kept as saved, even of another type or outside the range, the barcode
+// parameters of older files aside (put right, see below). Only what the file lacks gets its
+// default.
 TEST_F(Params, ValuesOfAnotherTypeOrRangeAreKeptAsSaved) {
     for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
     memvar::declare_public("sp_kontrol") = Value(1);          // a logical held as a number
@@ -116,14 +117,39 @@ TEST_F(Params, ValuesOfAnotherTypeOrRangeAreKeptAsSaved) {
     IniSpResult r = ini_sp("0001", "1");
     EXPECT_TRUE(r.file_read);
     EXPECT_EQ(memvar::get("sp_kontrol").num(), 1);
-    EXPECT_FALSE(memvar::get("sp_cz_kres").log());
-    EXPECT_EQ(memvar::get("sp_kodp_un").num(), 4);
+    EXPECT_EQ(memvar::get("sp_cz_kres").num(), 2);
+    EXPECT_EQ(memvar::get("sp_kodp_un").num(), 1);
     EXPECT_EQ(memvar::get("sp_data").str(), "14");
     EXPECT_EQ(memvar::get("sp_zz_obcy").str(), "zostaje");
     // The two the file lacks come with their defaults, and nothing else is defaulted.
     EXPECT_EQ(memvar::get("sp_pict").str(), find_param("sp_pict")->text);
     EXPECT_EQ(memvar::get("sp_nr_szer").num(), 20);
     EXPECT_EQ(r.defaulted, (std::vector<std::string>{"sp_pict", "sp_nr_szer"}));
+}
+
+// The reader's search mode and the barcode uniqueness of an older file (logicals, numbers out of
+// range) come as the numbers every reader of them expects.
+TEST_F(Params, BarcodeParametersOfOlderFilesArePutRight) {
+    struct Case {
+        Value cz_kres, kodp_un;
+        double kres, kodp;
+    } cases[] = {
+        {Value(false), Value(true), 2, 3}, {Value(true), Value(false), 1, 1},
+        {Value(0), Value(0), 2, 1},        {Value(5), Value(4), 2, 1},
+        {Value(3), Value(2), 3, 2},        {Value("1"), Value("3"), 2, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(++n));
+        for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
+        memvar::declare_public("sp_cz_kres") = c.cz_kres;
+        memvar::declare_public("sp_kodp_un") = c.kodp_un;
+        ASSERT_TRUE(save_sp("0001", "1"));
+        memvar::reset_all();
+        ini_sp("0001", "1");
+        EXPECT_EQ(memvar::get("sp_cz_kres").num(), c.kres);
+        EXPECT_EQ(memvar::get("sp_kodp_un").num(), c.kodp);
+    }
 }
 
 TEST_F(Params, SaveAndRestoreRoundTrip) {
