@@ -27,6 +27,7 @@
 #include "platform/suite/operators.h"
 #include "platform/suite/par_sys.h"
 #include "platform/suite/params.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
@@ -194,6 +195,8 @@ void main(const Value& _pathini) {
     // receipt a station left half-printed is kept when the printer recorded it, else deleted.
     fiscal::install_printer_driver(db::przeds_path());
     fiscal::finish_interrupted_receipt();
+    // A document whose station died while posting it is named, to be posted again.
+    suite::tell_left_unposted();
     install_drawer_key();
     suite::akt_sta_dz();
     sales::zad2wyk();

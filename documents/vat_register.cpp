@@ -161,13 +161,24 @@ Value explanation(const std::vector<std::string>& texts) {
 // the entry is written (write_entry) or given up, so that two stations never give one position
 // of a register and month twice. The register is selected. False, with every lock of the
 // register released, when the lock or the append is refused; found tells which entry it is.
-bool take_entry(db::WorkArea& vat, const Value& rodz_ewid, const Value& nr_ewid, const Value& data,
-                const std::string& ref, int& pozycja, bool& found) {
+bool take_entry(db::WorkArea& vat, suite::PostingUndo& undo, const Value& rodz_ewid,
+                const Value& nr_ewid, const Value& data, const std::string& ref, int& pozycja,
+                bool& found) {
     found = false;
     if (!db::_file_lock()) return false;
     pozycja = add_pozyc(rodz_ewid, nr_ewid, data);
     found = vat.seek(Value(suite::branch_key() + ref));
-    if (found || db::_appe_blan(false)) return true;
+    if (found) {
+        undo.before_change(vat);
+        return true;
+    }
+    // The append is noted before it is made: a process killed inside it (the record written,
+    // its keys not all) leaves the blank record to the next start's undo.
+    undo.before_append(vat);
+    if (db::_appe_blan(false)) {
+        undo.appended(vat);
+        return true;
+    }
     db::_db_unlock(0);
     return false;
 }
@@ -326,12 +337,9 @@ bool stawkidovat(const SalesTransfer& t) {
     }
     int pozycja = 0;
     bool found = false;
+    suite::posting_point("vat:begin");
     suite::PostingUndo undo;
-    if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
-    if (found)
-        undo.before_change(*vat);
-    else
-        undo.appended(*vat);
+    if (!take_entry(*vat, undo, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
 
     return write_entry(*vat, undo, saved_area, [&] {
         put_identity(*vat, t.nr_ewid, t.rodz_ewid, t.odnosnik, pozycja);
@@ -411,12 +419,9 @@ bool odliczdovat(const PurchaseTransfer& t, Value& stat_dok) {
     vat->set_order(1);
     int pozycja = 0;
     bool found = false;
+    suite::posting_point("vat:begin");
     suite::PostingUndo undo;
-    if (!take_entry(*vat, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
-    if (found)
-        undo.before_change(*vat);
-    else
-        undo.appended(*vat);
+    if (!take_entry(*vat, undo, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
 
     static const char* const kFields[11] = {"netto_bezp", "vat_bezp", "netto_rozl", "vat_rozl",
                                             "netto_nptr", "vat_nptr", "netto_nppa", "vat_nppa",

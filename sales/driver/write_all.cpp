@@ -47,6 +47,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -1432,6 +1433,12 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         exit.d();
         throw;
     }
+    // The postings the follow-up makes are noted from before the commit until they are over, so
+    // that the next start names the document when this station dies before they are.
+    const platform::suite::PostingsEnd postings_end;
+    if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
+        platform::suite::begin_postings(T("_odnosnik"), platform::alltrim(T("_dokument")) + " " +
+                                                            platform::alltrim(T("text_dowodu")));
     // G: the commit point.
     try {
         db::WorkArea& jn = area("TRANNAGL");

@@ -24,6 +24,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -563,6 +564,11 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // Step 21: the commit point. The save holds the masters' file locks, so the new records'
     // numbers are given now and go to disk with the mark.
     if (!save_point("stage 30")) return false;
+    // The postings the save makes after the write are noted from before the commit until they
+    // are over, so that the next start names the document when this station dies before.
+    if (!lZamow)
+        platform::suite::begin_postings(T("_odnosnik"), platform::alltrim(T("_dokument")) + " " +
+                                                            platform::alltrim(T("text_dowodu")));
     stock::reserve_new_records();
     if (!stock::zazn_wyk(stock::kStageComplete)) return false;
     // Step 23.

@@ -23,6 +23,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -288,6 +289,8 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     }
     // Step 4.
     mirror_decision(lLustrzane, cDokLustrz);
+    // The note of the postings the write begins goes on every way out.
+    const platform::suite::PostingsEnd postings_end;
     // Step 5.
     const bool lkntopak = L("sp_kntopak") && !L("sp_ceny") && code_in(op, "4|5") && op.size() == 1;
     bool byl_zapis = false, OkZap = false;
@@ -357,6 +360,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 16.
     select(nag);
     sales::pisz_znaczniki(tab_zn.value());
+    platform::suite::end_postings();
     // Step 17.
     platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
                                    " | Data dok.:" + platform::dtoc(V("_data_dok").date()));

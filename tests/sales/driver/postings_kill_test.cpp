@@ -4,11 +4,19 @@
 // postings left half-way) the document is wholly there or absent, no ledger holds it twice, a
 // mark in the header always has its entry, and posting the document again (saving it once more
 // from the register) leaves every ledger holding it exactly once, with all its marks.
-#include <cstdio>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/core/file_io.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
+#include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 
 namespace {
@@ -145,6 +153,124 @@ TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgai
     EXPECT_GT(in_postings, 3);
     std::fprintf(stderr, "save killed at %d points, %d after the document was saved\n", killed,
                  saved_runs);
+}
+
+// A save killed after its document stood and before its postings were over leaves a note that the
+// next start finds: the document is named (once), while a save that ran to its end, or one killed
+// before its journal was complete, leaves none.
+TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
+    const struct {
+        const char* point;
+        bool named;
+    } cases[] = {{"journal", false}, {"follow-up", true}, {"vat:begin", true}, {nullptr, false}};
+    const std::string base = dir + "-base";
+    db::areas().close_all();
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point ? c.point : "not killed");
+        zel_test::restore_folder(base, dir);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                start_of_run();
+                settings();
+                open_run_tables();
+                open_ledgers();
+                const std::string point = c.point ? c.point : "";
+                auto kill_at = [point](std::string_view p) {
+                    if (p == point) raise(SIGKILL);
+                };
+                sales::set_save_point_hook([kill_at](std::string_view p) {
+                    kill_at(p);
+                    return true;
+                });
+                platform::suite::set_posting_fault(kill_at);
+                begin();
+                lines({{"A", 5}});
+                passed_on();
+                code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(WIFSIGNALED(status), c.point != nullptr) << status;
+        next_start();
+        const std::vector<std::string> left = platform::suite::left_unposted();
+        if (c.named) {
+            ASSERT_EQ(left.size(), 1u);
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            area("naglowek").go_to(live("naglowek").front());
+            EXPECT_EQ(left.front().substr(0, left.front().find('|')),
+                      db::field_text(area("naglowek"), "odnosnik"));
+            EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+        } else {
+            EXPECT_TRUE(left.empty());
+        }
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The save killed at each write of its VAT posting to the register's table and index (the blank
+// entry appended, its keys written, its fields put): the next start's undo leaves no live entry
+// of the document's posting behind, blank or half-written, and every tag of the register lists
+// exactly its records with their keys.
+TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
+    int killed_in_vat = 0;
+    for (const char* file : {"/VAT.cdx", "/VAT.dbf"}) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 60;
+        loop.prepare = [&] {
+            start_of_run();
+            settings();
+        };
+        loop.child = [&](int n) {
+            open_run_tables();
+            open_ledgers();
+            // The fault is armed when the VAT posting begins: the writes counted are its own.
+            platform::suite::set_posting_fault([n, file](std::string_view p) {
+                static bool armed = false;
+                if (armed || p != "vat:begin") return;
+                armed = true;
+                platform::fileio::inject_fault({platform::fileio::Fault::Kind::Die, n, file});
+            });
+            begin();
+            lines({{"A", 5}});
+            passed_on();
+            return sales::write_all(Value("tak"), Value(false), Value());
+        };
+        loop.check = [&](const zel_test::KillRun& run) {
+            next_start();
+            if (run.killed) ++killed_in_vat;
+            db::WorkArea& v = area("vat");
+            for (uint32_t r : live("vat")) {
+                v.go_to(r);
+                EXPECT_FALSE(platform::alltrim(db::field_text(v, "odnosnik")).empty())
+                    << file << " record " << r;
+            }
+            // Each entry is a saved document's (the second round starts from the first's end).
+            std::set<std::string> saved;
+            db::WorkArea& n = area("naglowek");
+            for (uint32_t r : live("naglowek")) {
+                n.go_to(r);
+                saved.insert(db::field_text(n, "odnosnik"));
+            }
+            for (uint32_t r : live("vat")) {
+                v.go_to(r);
+                EXPECT_EQ(saved.count(db::field_text(v, "odnosnik")), 1u) << file << " " << r;
+            }
+            journal_testing::expect_tags_agree(v, "VAT");
+        };
+        zel_test::kill_at_every_point(loop);
+        if (HasFatalFailure()) break;
+    }
+    EXPECT_GT(killed_in_vat, 2);
 }
 
 }  // namespace
