@@ -296,6 +296,12 @@ void mirror_vat(Posting& p, mv::PrivateScope& scope) {
     if (N("p_query") > 2) tk::kom3(Value("Pozycja zostal`a wl`a`czona do modul`u VAT !"), 0, 0, 3);
 }
 
+// The date variable, or the document's date when it holds none.
+Value date_or_document(const char* name) {
+    const Value v = V(name);
+    return v.is_date() && !v.date().empty() ? v : V("_data_dok");
+}
+
 // The document in the VAT register of deductions, then its mirror document.
 void vat_register(Posting& p, mv::PrivateScope& scope) {
     const Kind& k = p.kind;
@@ -311,9 +317,12 @@ void vat_register(Posting& p, mv::PrivateScope& scope) {
     t.nr_ewid = V("_nr_ewid");
     t.rodz_ewid = V("_rodz_ewid");
     t.odnosnik = V("_odnosnik");
-    t.data = V("_data_wpl");
-    t.data_wyst = V("_data_wst");
-    t.data_obow = V("_data_obow");
+    // Dates the document's data window never set (it was not opened) are the document's date:
+    // an entry without them is missed by every statement of a period.
+    t.data = date_or_document("_data_wpl");
+    t.data_wyst = date_or_document("_data_wst");
+    t.data_obow =
+        V("_data_obow").is_date() && !V("_data_obow").date().empty() ? V("_data_obow") : t.data;
     t.nr_dowodu = V("_nr_obcy");
     t.uwagi = Value(uwagi_lust);
     for (size_t i = 0; i < 11; ++i) t.kwoty[i] = V(kDeduction[i]);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/file_io.h"
@@ -271,6 +272,58 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
         if (HasFatalFailure()) break;
     }
     EXPECT_GT(killed_in_vat, 2);
+}
+
+// The save with its postings killed before each write it makes to any file (the journal, the
+// masters and their indexes, the ledgers, the undo notes): right after the next start (before
+// any editor) the document is whole or absent, no journal is left, every ledger holds it at most
+// once with each mark of its header backed, and every tag of the masters and of the VAT register
+// agrees with its table. CI kills at every seventh write; ZEL_KILL_SWEEP=all kills at every one.
+TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    const int step = sweep && std::string(sweep) == "all" ? 1 : 7;
+    int saved_runs = 0, runs = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 400;
+    loop.prepare = [&] {
+        start_of_run();
+        settings();
+    };
+    loop.child = [&](int n) {
+        open_run_tables();
+        open_ledgers();
+        platform::fileio::inject_fault(
+            {platform::fileio::Fault::Kind::Die, (n - 1) * step + 1, ""});
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        next_start();
+        EXPECT_FALSE(journal_left());
+        for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat"})
+            journal_testing::expect_tags_agree(area(t), t);
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_LE(headers.size(), 1u);
+        EXPECT_EQ(live("pozycje").empty(), headers.empty());
+        if (headers.empty()) {
+            EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
+                          live("rozrach").size(),
+                      0u);
+            EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+            return;
+        }
+        ++saved_runs;
+        EXPECT_DOUBLE_EQ(on_hand("A"), 5);
+        expect_at_most_once(headers.front());
+    };
+    zel_test::kill_at_every_point(loop);
+    EXPECT_GT(saved_runs, 0);
+    std::fprintf(stderr, "save killed before %d of its writes (every %d), %d saved\n", runs - 1,
+                 step, saved_runs);
 }
 
 }  // namespace

@@ -123,6 +123,26 @@ TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlem
     EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
 }
 
+// A purchase saved without its data window opened (no receipt, issue or tax-obligation date
+// typed): its VAT register entry takes the document's date for each, so that a statement of the
+// month finds it.
+TEST_F(WarehousePostings, AVatEntryWithoutTypedDatesTakesTheDocumentsDate) {
+    db::WorkArea& n = purchase();
+    const std::string odn = db::field_text(n, "odnosnik");
+    const platform::Date dok = db::field_value(n, "data_dok").date();
+    ASSERT_FALSE(dok.empty());
+    db::WorkArea& v = area("vat");
+    int found = 0;
+    for (uint32_t r : live("vat")) {
+        v.go_to(r);
+        if (db::field_text(v, "odnosnik") != odn) continue;
+        ++found;
+        for (const char* f : {"data_wyst", "data_wp_sp", "data_obow"})
+            EXPECT_EQ(db::field_value(v, f).date().jd, dok.jd) << f;
+    }
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(WarehousePostings, APostingSwitchedOffLeavesItsMarkUnsetAndTheNextOneStillRuns) {
     struct Case {
         const char* setting;
