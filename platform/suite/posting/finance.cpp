@@ -112,6 +112,16 @@ void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int m
     obr.table().flush_record();
 }
 
+// The turnover a finance-accounting entry (the record r stands on) added, taken back.
+void take_back_turnover(db::WorkArea& obr, db::WorkArea& r, PostingUndo& undo) {
+    const Row back{db::record_field(r, "konto").as_str(), db::record_field(r, "strona").as_str(),
+                   "", -db::record_field(r, "kwota").as_num()};
+    if (alltrim(back.konto).empty()) return;
+    int ry = 0, rm = 0, rd = 0;
+    split_date(db::record_field(r, "data").date(), ry, rm, rd);
+    add_turnover(obr, back, db::record_field(r, "rok").as_str(), rm, undo);
+}
+
 }  // namespace
 
 bool ini_fk(std::string_view przeds, std::string_view zaklad) {
@@ -280,14 +290,7 @@ bool do_efki(const FkPosting& p) {
                            db::record_field(r, "kier").as_str() == padr(p.kier, 1);
                 },
                 [&](db::WorkArea& r) {
-                    const Row back{db::record_field(r, "konto").as_str(),
-                                   db::record_field(r, "strona").as_str(), "",
-                                   -db::record_field(r, "kwota").as_num()};
-                    if (!obr_lock || !obr_lock->table() || alltrim(back.konto).empty()) return;
-                    int ry = 0, rm = 0, rd = 0;
-                    split_date(db::record_field(r, "data").date(), ry, rm, rd);
-                    add_turnover(*obr_lock->table(), back, db::record_field(r, "rok").as_str(), rm,
-                                 undo);
+                    if (obr_lock && obr_lock->table()) take_back_turnover(*obr_lock->table(), r, undo);
                 });
         if (lp == 0) lp = next_position(*w, branch_key() + rok);
         for (const Row& r : rows) {
@@ -346,15 +349,7 @@ bool withdraw_document_postings(std::string_view odnosnik) {
             db::WorkArea* obr = held.count("fk_obr") ? held["fk_obr"] : nullptr;
             const bool fk = std::string_view(alias) == "fk_dok";
             withdraw_document(*held[alias], undo, odnosnik, "", {}, [&](db::WorkArea& r) {
-                if (!fk || !obr) return;
-                // The turnover the entry added is taken back with it.
-                const Row back{db::record_field(r, "konto").as_str(),
-                               db::record_field(r, "strona").as_str(), "",
-                               -db::record_field(r, "kwota").as_num()};
-                if (alltrim(back.konto).empty()) return;
-                int ry = 0, rm = 0, rd = 0;
-                split_date(db::record_field(r, "data").date(), ry, rm, rd);
-                add_turnover(*obr, back, db::record_field(r, "rok").as_str(), rm, undo);
+                if (fk && obr) take_back_turnover(*obr, r, undo);
             });
             posting_point("withdraw:" + std::string(alias));
         }

@@ -3,11 +3,15 @@
 // receipt takes its goods out of stock again, refused when they are no longer there; the
 // refusals change nothing; the neighbours of an advance chain lose their links; and a deletion
 // killed at every point leaves the document with all its effects wholly there or wholly gone.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "documents/deletion/deletion.h"
+#include "platform/core/file_io.h"
 #include "platform/db/toolkit.h"
+#include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 
@@ -514,6 +518,62 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
                   gone ? (std::vector<double>{4, 6}) : (std::vector<double>{8, 6}));
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+}
+
+// The deletion of an invoice with its settlement killed before each write it makes to any file:
+// right after the next start's recoveries (the journal, then the deletion's record) the invoice
+// is wholly there or wholly gone, with its stock, settlement and payments. CI kills at every
+// fifth write; ZEL_KILL_SWEEP=all kills at every one.
+TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    const int step = sweep && std::string(sweep) == "all" ? 1 : 5;
+    const std::string odn = invoice();
+    settle(odn);
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
+    };
+    again();
+    const zel_test::TablesState before = state();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    again();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    const zel_test::TablesState after = state();
+    zel_test::restore_folder(kept, dir);
+    std::filesystem::remove_all(kept);
+
+    int deleted_runs = 0, runs = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 400;
+    loop.child = [&](int n) {
+        again();
+        platform::fileio::inject_fault(
+            {platform::fileio::Fault::Kind::Die, (n - 1) * step + 1, ""});
+        std::string reason;
+        return del(odn, reason);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        again();
+        ASSERT_TRUE(stock::finish_left_journal());
+        documents::complete_left_deletions();
+        EXPECT_FALSE(journal_left());
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
+        deleted_runs += gone;
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+    };
+    zel_test::kill_at_every_point(loop);
+    EXPECT_GE(deleted_runs, 1);
+    std::fprintf(stderr, "deletion killed before %d of its writes (every %d), %d deleted\n",
+                 runs - 1, step, deleted_runs);
 }
 
 }  // namespace
