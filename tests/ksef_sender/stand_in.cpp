@@ -143,10 +143,16 @@ void make_certificate(Key& k, bool for_tls, long valid_from_s, long valid_to_s, 
 // Key n of the process's pool (0 the TLS key), made at its first use: a 2048-bit key takes
 // most of a second of processor time, and the tests start a server in nearly every case.
 EVP_PKEY* pool_key(int n) {
+    struct Pool {
+        std::map<int, EVP_PKEY*> keys;
+        ~Pool() {
+            for (auto& [n, k] : keys) EVP_PKEY_free(k);
+        }
+    };
     static std::mutex mu;
-    static std::map<int, EVP_PKEY*> keys;
+    static Pool pool;
     std::lock_guard<std::mutex> g(mu);
-    EVP_PKEY*& k = keys[n];
+    EVP_PKEY*& k = pool.keys[n];
     if (!k) k = EVP_RSA_gen(2048);
     if (!k) throw std::runtime_error("no key");
     return k;
