@@ -1,13 +1,13 @@
 // See api.h.
 #include "ksef_sender/api.h"
 
-#include "ksef_sender/ksef_number.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+
+#include "ksef_sender/ksef_number.h"
 
 namespace ksef {
 
@@ -32,7 +32,7 @@ std::string field_text(const json& j) {
 }  // namespace
 
 bool ApiError::has_code(long code) const {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+    return has(codes, code);
 }
 
 std::vector<long> error_codes(const HttpResponse& r) {
@@ -101,6 +101,7 @@ std::optional<long long> iso_seconds(std::string_view t) {
     }
     long long offset = 0;
     if (i + 1 == t.size() && t[i] == 'Z') {
+        offset = 0;
     } else if (i + 6 == t.size() && (t[i] == '+' || t[i] == '-') && t[i + 3] == ':') {
         int oh = num(i + 1, 2), om = num(i + 4, 2);
         if (oh < 0 || oh > 23 || om < 0 || om > 59) return std::nullopt;
@@ -201,8 +202,8 @@ HttpResponse Api::call(const std::string& method, const std::string& path, const
             long wait = 5;
             auto it = r.headers.find("retry-after");
             if (it != r.headers.end()) {
-                // Seconds as digits; anything else (a date, a huge number) is waited as 5 s
-                // would be only when it is plain digits of a sane length.
+                // Seconds, as digits; anything else (a date, a number of ten digits or more)
+                // counts as longer than may be waited.
                 const std::string& v = it->second;
                 bool digits =
                     !v.empty() && v.size() <= 9 &&
@@ -303,7 +304,7 @@ void Api::authenticate() {
         return call("POST", "/auth/ksef-token", req.dump(), false, false);
     };
     r = token_request();
-    if (r.status == 400 && has(error_codes(r), 21470)) {
+    if (r.status == 400 && has(error_codes(r), kKeyWithdrawn)) {
         // The key was withdrawn meanwhile: the keys are fetched again and the token sent once
         // more, encrypted with the key valid now.
         log_.line("KSeF: klucz publiczny wycofany (21470); pobranie kluczy");

@@ -40,6 +40,9 @@ struct ApiError : std::runtime_error {
     std::vector<long> codes;  // the system's exception codes of the answer
 };
 
+// The system's exception code for a public key it no longer accepts (unknown or withdrawn).
+constexpr long kKeyWithdrawn = 21470;
+
 // The system's exception codes of an error answer (exceptionDetailList[].exceptionCode).
 std::vector<long> error_codes(const HttpResponse& r);
 
@@ -48,7 +51,7 @@ struct Limits {
     int max_attempts = 6;               // attempts of one call
     int poll_attempts = 60;             // status polls of one invoice or authentication
     double poll_seconds = 0.5;          // first pause between polls (doubled up to 4 s)
-    int pass_seconds = 600;             // the whole pass's time limit
+    int pass_seconds = 300;             // the whole pass's time limit
 };
 
 class Api {

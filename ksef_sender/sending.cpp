@@ -50,8 +50,6 @@ constexpr const char* kSetAside = ".odl";  // a damaged hand-off file, set aside
 constexpr long kInvoiceFaults[] = {21402, 21403, 21405, 21166, 21167};
 // The system's answers meaning "no such session".
 constexpr long kNoSession = 21173;
-// A key the system no longer accepts.
-constexpr long kKeyWithdrawn = 21470;
 // The UPO is not there yet.
 constexpr long kUpoNotYet = 21178;
 

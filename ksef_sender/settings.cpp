@@ -41,7 +41,7 @@ const char* usage_text() {
            "                       token ze zmiennej srodowiska KSEF_TOKEN\n"
            "  --plik-ca <plik>     zaufane certyfikaty (PEM) zamiast systemowych\n"
            "  --od <data>          poczatek odbioru, gdy nic jeszcze nie odebrano (ISO 8601)\n"
-           "  --czas-przebiegu <s> najdluzszy czas jednego przebiegu (domyslnie 600)\n"
+           "  --czas-przebiegu <s> najdluzszy czas jednego przebiegu (domyslnie 300)\n"
            "  --tylko-wysylka | --tylko-odbior\n"
            "Srodowisko KSeF (testowe, demo, produkcyjne) i NIP bierze z danych przedsiebiorstwa\n"
            "(PRZEDS w folderze nad folderem danych). Ustawienia mozna tez zapisac\n"
