@@ -538,9 +538,9 @@ void HandOff::fetch_upo(std::vector<Item>& items) {
 }
 
 // The hand-off's listed files. A hand-off the program could not have written (a count that is
-// no whole number from 1 to kMaxFiles, a listed file missing, a name that is no plain file
-// name, a file listed twice, another enterprise's NIP, no read folder) is damaged: nothing of
-// it is sent.
+// no whole number from 1 to kMaxFiles, a key of the list beyond the count, a name that is no
+// plain file name, a file listed twice, another enterprise's NIP, no read folder) is damaged:
+// nothing of it is sent.
 std::optional<std::vector<Item>> HandOff::read_items(std::string& why) const {
     std::string nip = nip_digits(ini_.get_string("Przedsiebiorstwo", "NIP"));
     if (nip.size() != 10 || nip != enterprise_nip_) {
@@ -562,23 +562,39 @@ std::optional<std::vector<Item>> HandOff::read_items(std::string& why) const {
         why = "niepoprawna liczba plikow (LiczbaPlikow=" + count_text.substr(0, 20) + ")";
         return std::nullopt;
     }
+    // Every key of the list is the count or a file numbered within it.
+    for (const std::string& key : ini_.keys("Pliki")) {
+        std::string upper = platform::upper_ascii(key);
+        std::string digits = upper.rfind("PLIK_", 0) == 0 ? upper.substr(5) : std::string();
+        bool numbered_key = !digits.empty() && digits.size() <= 5 &&
+                            std::all_of(digits.begin(), digits.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; }) &&
+                            std::stoi(digits) >= 1 && std::stoi(digits) <= count;
+        if (upper != "LICZBAPLIKOW" && !numbered_key) {
+            why = "klucz " + key.substr(0, 20) + " poza lista plikow";
+            return std::nullopt;
+        }
+    }
     std::vector<Item> items;
     std::set<std::string> names;
     for (int n = 1; n <= count; ++n) {
         std::string key = "Plik_" + std::to_string(n);
-        std::string file = ini_.get_string("Pliki", key);
-        if (file.empty() || file.size() > 255 || file.find_first_of("/\\:") != std::string::npos ||
-            file == "." || file == "..") {
-            why = "brak lub niepoprawna nazwa pliku " + key;
+        // A number without its file is one the station could not hand off (its document
+        // locked, its copy failed): nothing to send for it.
+        auto file = ini_.get("Pliki", key);
+        if (!file) continue;
+        if (file->empty() || file->size() > 255 ||
+            file->find_first_of("/\\:") != std::string::npos || *file == "." || *file == "..") {
+            why = "niepoprawna nazwa pliku " + key;
             return std::nullopt;
         }
-        if (!names.insert(platform::upper_ascii(file)).second) {
-            why = "plik " + file + " wymieniony dwa razy";
+        if (!names.insert(platform::upper_ascii(*file)).second) {
+            why = "plik " + *file + " wymieniony dwa razy";
             return std::nullopt;
         }
         Item it;
         it.n = n;
-        it.file = file;
+        it.file = *file;
         it.section = key;
         items.push_back(it);
     }
