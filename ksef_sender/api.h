@@ -6,14 +6,25 @@
 // Every call goes through one retry policy: 429 waits the Retry-After the server names (up to
 // the settings' limit) and tries again; 401 refreshes the access token once (and
 // authenticates anew when that fails); a transport failure or a 5xx answer is retried only
-// for calls that change nothing on the server. Any other failure raises ApiError with the
-// server's own description, for the log. The token and the access tokens stay in memory.
+// for calls that change nothing on the server (a call that changes state is made once, over
+// a connection of its own). Any other failure raises ApiError with the server's own
+// description and its exception codes, for the log and for the caller's decision. The token
+// and the access tokens stay in memory.
+//
+// A pass (begin_pass) has an overall time limit: no request outlasts it, and a call after it
+// raises ApiError. The system's public keys are fetched again in every pass and whenever the
+// system says a key is no longer accepted (21470); of the certificates listed for a use, the
+// one valid now with the latest start of validity is taken, and its publicKeyId is sent with
+// what it encrypted. Numbers of an answer are read only when they are whole numbers in range.
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ksef_sender/crypto.h"
 #include "ksef_sender/http.h"
@@ -22,15 +33,25 @@
 namespace ksef {
 
 struct ApiError : std::runtime_error {
-    ApiError(long s, const std::string& what) : std::runtime_error(what), status(s) {}
-    long status;  // the HTTP status, 0 when no answer came
+    ApiError(long s, const std::string& what, std::vector<long> c = {})
+        : std::runtime_error(what), status(s), codes(std::move(c)) {}
+    bool has_code(long code) const;
+    long status;              // the HTTP status, 0 when no answer came
+    std::vector<long> codes;  // the system's exception codes of the answer
 };
+
+// The system's exception code for a public key it no longer accepts (unknown or withdrawn).
+constexpr long kKeyWithdrawn = 21470;
+
+// The system's exception codes of an error answer (exceptionDetailList[].exceptionCode).
+std::vector<long> error_codes(const HttpResponse& r);
 
 struct Limits {
     int max_retry_after_seconds = 300;  // a longer wait asked by a 429 ends the run
     int max_attempts = 6;               // attempts of one call
     int poll_attempts = 60;             // status polls of one invoice or authentication
     double poll_seconds = 0.5;          // first pause between polls (doubled up to 4 s)
+    int pass_seconds = 300;             // the whole pass's time limit
 };
 
 class Api {
@@ -42,15 +63,22 @@ class Api {
     void set_credentials(std::string nip, std::string token);
     const std::string& nip() const { return nip_; }
 
-    // The system's key for the symmetric keys of invoices (fetched once).
+    // A pass starts: its time limit runs from now, and the public keys are fetched anew.
+    void begin_pass();
+    // The public keys are fetched again at their next use (the system refused one: 21470).
+    void forget_keys();
+
+    // The system's key for the symmetric keys of invoices and its publicKeyId.
     const PublicKey& symmetric_key_encryption_key();
+    const std::string& symmetric_key_id();
 
     // JSON calls: path below the base address (with its query), the body for POST.
     nlohmann::json get_json(const std::string& path, const std::vector<std::string>& headers = {});
     nlohmann::json post_json(const std::string& path, const nlohmann::json& body,
                              bool changes_nothing = false);
-    // A call whose answer is not JSON (an invoice, a UPO); nullopt on 404 (not there yet).
-    std::optional<HttpResponse> get_document(const std::string& path);
+    // A call whose answer is not JSON (an invoice, a UPO); nullopt when the system answers
+    // that it is not there yet: 400 with the exception code not_yet.
+    std::optional<HttpResponse> get_document(const std::string& path, long not_yet);
 
     const Limits& limits() const { return limits_; }
     void pause(double seconds) const;
@@ -69,7 +97,13 @@ class Api {
     Limits limits_;
     std::string nip_, token_;
     std::string access_, refresh_;
-    std::optional<PublicKey> token_key_, symmetric_key_;
+    struct ChosenKey {
+        PublicKey key;
+        std::string id;  // publicKeyId
+        long long valid_from = 0;
+    };
+    std::optional<ChosenKey> token_key_, symmetric_key_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // A text member of an answer; "" when it is missing or null (the system sends null for
@@ -78,5 +112,20 @@ std::string text_of(const nlohmann::json& j, const char* key);
 
 // The text of an answer's error for the log: the system's descriptions and details.
 std::string error_text(const HttpResponse& r);
+
+// A whole-number member of an answer within [lo, hi]; nullopt when it is missing, not a whole
+// number or out of range.
+std::optional<long long> int_of(const nlohmann::json& j, const char* key, long long lo,
+                                long long hi);
+// A boolean member; the fallback when it is missing or not a boolean.
+bool bool_of(const nlohmann::json& j, const char* key, bool fallback);
+
+// Whether the text has the form of the system's reference numbers (of a session, an invoice,
+// an authentication): 36 characters, upper-case letters, digits and hyphens.
+bool reference_like(std::string_view text);
+
+// A moment written as ISO 8601 ("2026-12-01T10:00:00Z", "...:00.123+01:00"): seconds since
+// the epoch; nullopt for any other text (and for one longer than 40 characters).
+std::optional<long long> iso_seconds(std::string_view text);
 
 }  // namespace ksef

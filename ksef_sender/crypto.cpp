@@ -110,6 +110,20 @@ struct PublicKey::Key {
     ~Key() { EVP_PKEY_free(pkey); }
 };
 
+std::string public_key_id(std::string_view der) {
+    const unsigned char* p = bytes(der);
+    X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!cert) return {};
+    unsigned char* info = nullptr;
+    int n = i2d_PUBKEY(X509_get0_pubkey(cert), &info);
+    X509_free(cert);
+    if (n <= 0) return {};
+    std::string id =
+        sha256_base64(std::string_view(reinterpret_cast<char*>(info), static_cast<size_t>(n)));
+    OPENSSL_free(info);
+    return id;
+}
+
 std::optional<PublicKey> PublicKey::from_certificate(std::string_view der) {
     const unsigned char* p = bytes(der);
     X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));

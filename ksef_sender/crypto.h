@@ -26,6 +26,10 @@ std::optional<std::string> aes256_cbc_decrypt(std::string_view cipher, std::stri
                                               std::string_view iv);
 
 // The public key of an X.509 certificate (DER), for RSA-OAEP with SHA-256 and MGF1 SHA-256.
+// The documented identifier of the public key of an X.509 certificate (DER): the SHA-256 of
+// the key's SubjectPublicKeyInfo, in Base64; "" when the bytes are no certificate.
+std::string public_key_id(std::string_view certificate_der);
+
 class PublicKey {
   public:
     // nullopt when the bytes are no certificate or its key is not RSA.

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -10,8 +11,19 @@ namespace ksef {
 
 namespace {
 
+struct Body {
+    std::string* text;
+    size_t max;
+    bool too_long = false;
+};
+
 size_t on_body(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* b = static_cast<Body*>(user);
+    if (b->text->size() + size * n > b->max) {
+        b->too_long = true;
+        return 0;  // ends the transfer
+    }
+    b->text->append(data, size * n);
     return size * n;
 }
 
@@ -42,8 +54,8 @@ struct HeaderList {
 
 }  // namespace
 
-Http::Http(std::string ca_file, long timeout_seconds)
-    : curl_(nullptr), ca_file_(std::move(ca_file)), timeout_(timeout_seconds) {
+Http::Http(std::string ca_file, long timeout_seconds, size_t max_body)
+    : curl_(nullptr), ca_file_(std::move(ca_file)), timeout_(timeout_seconds), max_body_(max_body) {
     static CurlInit init;
     curl_ = curl_easy_init();
     if (!curl_) throw std::runtime_error("libcurl could not start");
@@ -54,7 +66,8 @@ Http::~Http() {
 }
 
 HttpResponse Http::request(const std::string& method, const std::string& url,
-                           const std::vector<std::string>& headers, const std::string& body) {
+                           const std::vector<std::string>& headers, const std::string& body,
+                           bool changes_state, long timeout_ms) {
     HttpResponse r;
     if (url.rfind("https://", 0) != 0) {
         r.error = "only https addresses are used";
@@ -70,12 +83,17 @@ HttpResponse Http::request(const std::string& method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca_file_.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file_.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_);
+    long limit_ms = timeout_ * 1000;
+    if (timeout_ms > 0 && timeout_ms < limit_ms) limit_ms = timeout_ms;
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit_ms);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(limit_ms, 20000L));
+    // A request that changes state is never sent again by libcurl on its own.
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, changes_state ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.list);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    Body sink{&r.body, max_body_};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.headers);
     if (method == "GET") {
@@ -89,7 +107,10 @@ HttpResponse Http::request(const std::string& method, const std::string& url,
     // The option lists point into locals: none stays behind in the handle.
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     if (rc != CURLE_OK) {
-        r.error = curl_easy_strerror(rc);
+        r.error = sink.too_long
+                      ? "odpowiedz serwera dluzsza niz " + std::to_string(max_body_) + " bajtow"
+                      : curl_easy_strerror(rc);
+        r.body.clear();
         r.status = 0;
         return r;
     }

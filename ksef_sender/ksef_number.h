@@ -8,9 +8,12 @@
 
 namespace ksef {
 
+// Whether year, month and day name a day of the calendar.
+bool real_day(int year, int month, int day);
 // The checksum of the data part as two upper-case hexadecimal digits.
 std::string ksef_crc8_hex(std::string_view data);
-// Whether the text is a KSeF number of the documented form with a right checksum.
+// Whether the text is a KSeF number of the documented form (its date a real day) with a right
+// checksum.
 bool valid_ksef_number(std::string_view number);
 
 }  // namespace ksef

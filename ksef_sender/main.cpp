@@ -29,10 +29,12 @@ void on_signal(int) {
 // One pass: sending first, then receiving. False when something was left for later.
 bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, const ksef::Log& log) {
     bool ok = true;
+    api.begin_pass();
     if (s.send) {
         try {
-            ksef::SendSummary r = ksef::send_handoffs(s.data_folder, s.enterprise, api, token, log);
-            if (r.interrupted || r.left) ok = false;
+            ksef::SendSummary r =
+                ksef::send_handoffs(s.data_folder, s.enterprise, s.enterprise_nip, api, token, log);
+            if (r.interrupted || r.left || r.set_aside) ok = false;
             if (r.numbered || r.rejected || r.files)
                 log.line("Wysylka: numery KSeF " + std::to_string(r.numbered) + ", odrzucone " +
                          std::to_string(r.rejected) + ", wykonane pliki przekazania " +
@@ -50,7 +52,7 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
                 api.set_credentials(s.nip, token);
                 ksef::ReceiveSummary r =
                     ksef::receive_invoices(s.data_folder, s.receive_from, s.wait_kop, api, log);
-                if (r.waited) ok = false;
+                if (r.waited || r.held_back || r.more_left) ok = false;
                 if (r.received || r.set_aside)
                     log.line("Odbior: odebrane " + std::to_string(r.received) + ", wadliwe " +
                              std::to_string(r.set_aside));

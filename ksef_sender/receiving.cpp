@@ -30,8 +30,17 @@ constexpr const char* kImportLock = "BLOK_DOK.imp";
 constexpr const char* kReadLock = "BLOK_DOK.kop";
 constexpr const char* kFetchedList = "ksef_odebrane.txt";
 constexpr const char* kCheckpointFile = "ksef_odbior.ini";
-constexpr int kPageSize = 100;
-constexpr int kMaxPages = 1000;
+constexpr int kPageSize = 250;          // the largest page the system gives
+constexpr int kMaxPages = 10;           // pages of metadata asked for in one pass
+constexpr long kInvoiceNotYet = 21165;  // the invoice is not there yet
+
+// Whether moment a is later than moment b (both ISO 8601 texts; the same second compared as
+// text, so that milliseconds count).
+bool later(const std::string& a, const std::string& b) {
+    auto x = iso_seconds(a), y = iso_seconds(b);
+    if (!x || !y) return false;
+    return *x != *y ? *x > *y : a > b;
+}
 
 std::string iso_now_minus_days(int days) {
     std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
@@ -147,92 +156,122 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
 
     pfs::IniFile checkpoint(ksef + "/" + kCheckpointFile);
     std::string since = checkpoint.get_string("Odbior", "Od");
-    if (since.empty()) since = from.empty() ? iso_now_minus_days(30) : from;
+    if (!since.empty() && !iso_seconds(since)) {
+        log.line("Punkt odbioru w " + checkpoint.path() + " uszkodzony (" + since.substr(0, 40) +
+                 "); odbior od poczatku okresu");
+        since.clear();
+    }
+    if (since.empty()) since = from.empty() || !iso_seconds(from) ? iso_now_minus_days(30) : from;
     std::string fetched_path = ksef + "/" + kFetchedList;
     std::set<std::string> fetched = read_fetched(fetched_path);
     ReceivedTable table(ksef);
 
+    // The checkpoint moves on after every page, but never past an invoice held back (not
+    // there yet, or its file not the one the metadata describe): a pass cut short by the page
+    // limit, the query limit or a failure leaves the next pass to go on from there.
+    std::string held;  // the storage date of the first invoice held back
+    std::string stored = since;
+    auto move_checkpoint = [&](const std::string& to) {
+        std::string at = held.empty() || later(held, to) ? to : held;
+        if (at.empty() || !later(at, since)) return;
+        checkpoint.set("Odbior", "Od", at);
+        if (!checkpoint.save()) throw ApiError(0, "nie mozna zapisac " + checkpoint.path());
+        since = at;
+    };
     std::string window = since;
-    for (int round = 0; round < 100; ++round) {
-        std::string next;  // where the next window starts
-        bool truncated = false;
-        std::string last_stored;
-        for (int page = 0; page < kMaxPages; ++page) {
-            json filters = {{"subjectType", "Subject2"},
-                            {"dateRange",
-                             {{"dateType", "PermanentStorage"},
-                              {"from", window},
-                              {"restrictToPermanentStorageHwmDate", true}}}};
-            json r = api.post_json(
-                "/invoices/query/metadata?sortOrder=Asc&pageOffset=" + std::to_string(page) +
-                    "&pageSize=" + std::to_string(kPageSize),
-                filters, true);
-            for (const json& m : r.value("invoices", json::array())) {
-                std::string number = text_of(m, "ksefNumber");
-                if (!text_of(m, "permanentStorageDate").empty())
-                    last_stored = text_of(m, "permanentStorageDate");
-                if (fetched.count(number)) continue;
-                if (!valid_ksef_number(number)) {
-                    log.line("Pominieto fakture o niepoprawnym numerze KSeF: " + number);
+    int offset = 0;
+    for (int page = 0;; ++page) {
+        if (page >= kMaxPages) {
+            log.line("Odbior: " + std::to_string(kMaxPages) +
+                     " stron metadanych w przebiegu; dalsze w nastepnym przebiegu");
+            sum.more_left = true;
+            break;
+        }
+        json filters = {{"subjectType", "Subject2"},
+                        {"dateRange",
+                         {{"dateType", "PermanentStorage"},
+                          {"from", window},
+                          {"restrictToPermanentStorageHwmDate", true}}}};
+        json r = api.post_json(
+            "/invoices/query/metadata?sortOrder=Asc&pageOffset=" + std::to_string(offset) +
+                "&pageSize=" + std::to_string(kPageSize),
+            filters, true);
+        json invoices = r.is_object() ? r.value("invoices", json::array()) : json();
+        if (!invoices.is_array()) throw ApiError(200, "metadane faktur: zla odpowiedz");
+        for (const json& m : invoices) {
+            std::string number = text_of(m, "ksefNumber");
+            std::string date = text_of(m, "permanentStorageDate");
+            if (!iso_seconds(date)) date.clear();
+            if (!date.empty() && later(date, stored)) stored = date;
+            if (fetched.count(number)) continue;
+            if (!valid_ksef_number(number)) {
+                log.line("Pominieto fakture o niepoprawnym numerze KSeF: " + number.substr(0, 40));
+                continue;
+            }
+            auto hold_back = [&](const std::string& why) {
+                log.line("Faktura " + number + " " + why + "; w nastepnym przebiegu");
+                if (!date.empty() && (held.empty() || later(held, date))) held = date;
+                if (date.empty() && held.empty()) held = since;
+                ++sum.held_back;
+            };
+            std::string name = number + ".xml";
+            std::string target = import + "/" + name;
+            if (!fsys::exists(target)) {
+                auto doc = api.get_document("/invoices/ksef/" + number, kInvoiceNotYet);
+                if (!doc) {
+                    hold_back("jeszcze niedostepna");
                     continue;
                 }
-                std::string name = number + ".xml";
-                std::string target = import + "/" + name;
-                if (!fsys::exists(target)) {
-                    auto doc = api.get_document("/invoices/ksef/" + number);
-                    if (!doc) {
-                        log.line("Faktura " + number + " niedostepna; w nastepnym przebiegu");
-                        throw ApiError(404, "faktura " + number + " niedostepna");
-                    }
-                    auto hash = doc->headers.find("x-ms-meta-hash");
-                    std::string why;
-                    bool good = true;
-                    if (hash != doc->headers.end() && hash->second != sha256_base64(doc->body)) {
-                        why = "skrot pliku nie zgadza sie z podanym przez KSeF";
-                        good = false;
-                    } else if (!is_invoice(doc->body, &why)) {
-                        good = false;
-                    }
-                    if (!good) {
-                        fsys::create_directories(aside, ec);
-                        pfs::write_file_atomic(aside + "/" + name, doc->body);
-                        log.line("Odebrany plik " + name + " jest wadliwy (" + why +
-                                 "); odlozony do " + aside);
-                        ++sum.set_aside;
-                        add_fetched(fetched_path, number);
-                        fetched.insert(number);
-                        continue;
-                    }
-                    std::string tmp = ksef + "/" + number + ".tmp";
-                    if (!pfs::write_file_atomic(tmp, doc->body))
-                        throw ApiError(0, "nie mozna zapisac " + tmp);
-                    fsys::rename(tmp, target, ec);
-                    if (ec) throw ApiError(0, "nie mozna zapisac " + target);
+                // The file must be the one the system describes: its hash as the metadata and
+                // the answer's header give it. Another is fetched again in the next pass.
+                std::string hash = sha256_base64(doc->body);
+                auto header = doc->headers.find("x-ms-meta-hash");
+                if (hash != text_of(m, "invoiceHash") ||
+                    (header != doc->headers.end() && header->second != hash)) {
+                    hold_back("pobrana ze skrotem innym niz w metadanych KSeF");
+                    continue;
                 }
-                if (!table.has(number) && !table.append({{"plik_xml", platform::Value(name)},
-                                                         {"nr_ksef", platform::Value(number)}}))
-                    throw ApiError(0, "nie mozna dopisac wiersza DOKI_IMP");
-                add_fetched(fetched_path, number);
-                fetched.insert(number);
-                ++sum.received;
-                log.line("Odebrano fakture " + number);
+                std::string why;
+                if (!is_invoice(doc->body, &why)) {
+                    fsys::create_directories(aside, ec);
+                    pfs::write_file_atomic(aside + "/" + name, doc->body);
+                    log.line("Odebrany plik " + name + " jest wadliwy (" + why + "); odlozony do " +
+                             aside);
+                    ++sum.set_aside;
+                    add_fetched(fetched_path, number);
+                    fetched.insert(number);
+                    continue;
+                }
+                std::string tmp = ksef + "/" + number + ".tmp";
+                if (!pfs::write_file_atomic(tmp, doc->body))
+                    throw ApiError(0, "nie mozna zapisac " + tmp);
+                fsys::rename(tmp, target, ec);
+                if (ec) throw ApiError(0, "nie mozna zapisac " + target);
             }
-            truncated = r.value("isTruncated", false);
-            if (r.contains("permanentStorageHwmDate") && r["permanentStorageHwmDate"].is_string())
-                next = r["permanentStorageHwmDate"].get<std::string>();
-            if (!r.value("hasMore", false) || truncated) break;
+            if (!table.has(number) && !table.append({{"plik_xml", platform::Value(name)},
+                                                     {"nr_ksef", platform::Value(number)}}))
+                throw ApiError(0, "nie mozna dopisac wiersza DOKI_IMP");
+            add_fetched(fetched_path, number);
+            fetched.insert(number);
+            ++sum.received;
+            log.line("Odebrano fakture " + number);
         }
-        if (truncated && !last_stored.empty()) {
+        bool more = bool_of(r, "hasMore", false);
+        bool truncated = bool_of(r, "isTruncated", false);
+        if (!more) {
+            std::string hwm = text_of(r, "permanentStorageHwmDate");
+            move_checkpoint(iso_seconds(hwm) && !later(stored, hwm) ? hwm : stored);
+            break;
+        }
+        move_checkpoint(stored);
+        if (truncated) {
             // The answer was cut short: the next window starts at the last invoice given.
-            window = last_stored;
-            continue;
+            if (!later(stored, window)) throw ApiError(200, "metadane faktur: obciete bez postepu");
+            window = stored;
+            offset = 0;
+        } else {
+            ++offset;
         }
-        if (next.empty()) next = last_stored;
-        if (!next.empty() && next != since) {
-            checkpoint.set("Odbior", "Od", next);
-            if (!checkpoint.save()) throw ApiError(0, "nie mozna zapisac " + checkpoint.path());
-        }
-        break;
     }
     return sum;
 }

@@ -9,8 +9,11 @@
 // "<KSeF number>.xml" (through a temporary file and a rename, so a half-written file is never
 // seen), a row appended to DOKI_IMP, and its number added to KSEF_XML/ksef_odebrane.txt, the
 // list by which nothing is fetched twice. A file that is not a well-formed FA(3) invoice is
-// kept aside in KSEF_XML/Odrzucone with a line in the log. The checkpoint is kept in
-// KSEF_XML/ksef_odbior.ini and moves on only after every invoice before it was handled.
+// kept aside in KSEF_XML/Odrzucone with a line in the log. An invoice not there yet, or whose
+// file's hash is not the one of its metadata, is held back and fetched again in the next pass.
+// The checkpoint is kept in KSEF_XML/ksef_odbior.ini; it moves on after every page of metadata
+// but never past an invoice held back, and a pass asks for a bounded number of pages, so a
+// long backlog is worked through over several passes.
 #pragma once
 #include <string>
 
@@ -22,7 +25,9 @@ namespace ksef {
 struct ReceiveSummary {
     int received = 0;     // invoices written into the import folder
     int set_aside = 0;    // malformed files kept aside
+    int held_back = 0;    // invoices not there yet, or whose file differs from its metadata
     bool waited = false;  // the program's reading lock stopped the pass
+    bool more_left = false;  // the page limit of a pass was reached
 };
 
 // from: the first moment asked for when there is no checkpoint yet ("" : 30 days back).

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ksef_sender/crypto.h"
@@ -37,6 +38,20 @@ constexpr const char* kUpo = "UPO";  // the UPO file's name, beside the invoice
 constexpr const char* kError = "Blad";
 constexpr const char* kHeader = "Naglowek";  // "1": the document header has its number
 constexpr const char* kDone = "Koniec";      // "1": nothing more to do for it
+const char* const kKeys[] = {kSession, kInvoiceRef, kHash, kNumber, kUpo, kError, kHeader, kDone};
+
+constexpr int kMaxFiles = 10000;           // files one hand-off may list
+constexpr size_t kMaxUpo = 1024 * 1024;    // the largest UPO kept
+constexpr const char* kSetAside = ".odl";  // a damaged hand-off file, set aside
+
+// Exception codes of the send call that are about the invoice itself (its size, hash or
+// content, a technical correction it cannot be): the invoice is rejected. Every other refusal
+// (the session's state or limit, permissions, a key) leaves the invoice queued.
+constexpr long kInvoiceFaults[] = {21402, 21403, 21405, 21166, 21167};
+// The system's answers meaning "no such session".
+constexpr long kNoSession = 21173;
+// The UPO is not there yet.
+constexpr long kUpoNotYet = 21178;
 
 bool ends_with_ci(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() &&
@@ -126,12 +141,13 @@ struct Item {
 class HandOff {
   public:
     HandOff(std::string path, char branch, const std::string& data_folder,
-            const std::string& enterprise, Api& api, const std::string& token, const Log& log,
-            SendSummary& sum)
+            const std::string& enterprise, const std::string& enterprise_nip, Api& api,
+            const std::string& token, const Log& log, SendSummary& sum)
         : path_(std::move(path)),
           branch_(branch),
           data_folder_(data_folder),
           enterprise_(enterprise),
+          enterprise_nip_(enterprise_nip),
           api_(api),
           token_(token),
           log_(log),
@@ -154,6 +170,14 @@ class HandOff {
             throw ApiError(0, "nie mozna zapisac pliku postepu " + progress_.path());
     }
     bool done(const Item& it) const { return get(it, kDone) == "1"; }
+    // The listed files, or why the hand-off or its progress file cannot be worked.
+    std::optional<std::vector<Item>> read_items(std::string& why) const;
+    std::string progress_damage(const std::vector<Item>& items) const;
+    void set_aside(const std::string& why);
+    void open_session();
+    // Takes the KSeF number the system gave the item's invoice (checked in full, and never one
+    // another row of the queue has already); the session its UPO is asked in.
+    void numbered(Item& it, const std::string& number, const std::string& session);
     void fail(Item& it, const std::string& reason);
     bool sync_row(Item& it);
     bool sync_header(Item& it, const std::string& number);
@@ -167,6 +191,7 @@ class HandOff {
     char branch_;
     const std::string& data_folder_;
     const std::string& enterprise_;
+    const std::string& enterprise_nip_;
     Api& api_;
     const std::string& token_;
     const Log& log_;
@@ -180,6 +205,7 @@ class HandOff {
     std::string key_;      // its symmetric key
     std::string iv_;
     bool rows_busy_ = false;  // a row's lock was refused in this pass
+    std::optional<ApiError> refused_;  // the system refused to take an invoice: the pass ends
 };
 
 void HandOff::fail(Item& it, const std::string& reason) {
@@ -262,13 +288,18 @@ void HandOff::recover(std::vector<Item>& items) {
             try {
                 list = api_.get_json("/sessions/" + session + "/invoices?pageSize=1000", headers);
             } catch (const ApiError& e) {
-                if (e.status != 404) throw;
+                if (e.status != 404 && !(e.status == 400 && e.has_code(kNoSession))) throw;
                 break;  // the system does not know the session: nothing of it arrived
             }
-            for (const json& inv : list.value("invoices", json::array()))
-                if (text_of(inv, "invoiceHash") == hash) found = text_of(inv, "referenceNumber");
+            json invoices = list.is_object() ? list.value("invoices", json::array()) : json();
+            if (invoices.is_array())
+                for (const json& inv : invoices)
+                    if (text_of(inv, "invoiceHash") == hash) {
+                        std::string ref = text_of(inv, "referenceNumber");
+                        if (reference_like(ref)) found = ref;
+                    }
             continuation = text_of(list, "continuationToken");
-            if (continuation.empty()) break;
+            if (continuation.empty() || continuation.size() > 4096) break;
         }
         if (found.empty()) {
             // It never reached the system: it is sent again.
@@ -282,6 +313,54 @@ void HandOff::recover(std::vector<Item>& items) {
     }
 }
 
+void HandOff::open_session() {
+    for (int attempt = 1;; ++attempt) {
+        key_ = random_bytes(32);
+        iv_ = random_bytes(16);
+        json req = {
+            {"formCode", {{"systemCode", "FA (3)"}, {"schemaVersion", "1-0E"}, {"value", "FA"}}},
+            {"encryption",
+             {{"encryptedSymmetricKey",
+               base64_encode(api_.symmetric_key_encryption_key().encrypt(key_))},
+              {"initializationVector", base64_encode(iv_)},
+              {"publicKeyId", api_.symmetric_key_id()}}}};
+        json r;
+        try {
+            r = api_.post_json("/sessions/online", req);
+        } catch (const ApiError& e) {
+            if (attempt == 1 && e.status == 400 && e.has_code(kKeyWithdrawn)) {
+                // The key was withdrawn: the keys valid now are fetched and the session opened
+                // with them.
+                log_.line("KSeF: klucz publiczny wycofany (21470); pobranie kluczy");
+                api_.forget_keys();
+                continue;
+            }
+            throw;
+        }
+        session_ = text_of(r, "referenceNumber");
+        if (!reference_like(session_)) {
+            session_.clear();
+            throw ApiError(0, "otwarcie sesji: brak numeru referencyjnego");
+        }
+        log_.line("Otwarto sesje interaktywna " + session_);
+        return;
+    }
+}
+
+// What the sender does on each answer of the send call:
+//   202 with a reference number: the number is kept in the progress file and the status asked;
+//   400 with a code about the invoice itself (size, hash, content: kInvoiceFaults): the
+//       invoice is rejected (the reason in the log, status -1 in its row);
+//   any other 400 (the session's state or its invoice limit, an unknown session), 403 (the
+//       rights), another 4xx: the system did not take the invoice, which stays queued; nothing
+//       more is sent, the invoices sent before it are seen to their number and UPO, and the
+//       pass ends (exit 2); the next pass sends it in a new session;
+//   401: the access token is refreshed and the call made once more; 429: the Retry-After is
+//       waited out and the call made again (both before anything was taken);
+//   5xx, no answer, a dropped connection, an answer without a reference number: whether the
+//       system took the invoice is not known; the call is never made again by itself; the pass
+//       ends and the next one looks the invoice up by its hash among the session's invoices:
+//       found, it is not sent again; not found, it is sent.
 void HandOff::send(std::vector<Item>& items) {
     for (Item& it : items) {
         if (done(it) || !get(it, kError).empty() || !get(it, kNumber).empty() ||
@@ -307,20 +386,7 @@ void HandOff::send(std::vector<Item>& items) {
             sync_row(it);
             continue;
         }
-        if (session_.empty()) {
-            key_ = random_bytes(32);
-            iv_ = random_bytes(16);
-            json req = {{"formCode",
-                         {{"systemCode", "FA (3)"}, {"schemaVersion", "1-0E"}, {"value", "FA"}}},
-                        {"encryption",
-                         {{"encryptedSymmetricKey",
-                           base64_encode(api_.symmetric_key_encryption_key().encrypt(key_))},
-                          {"initializationVector", base64_encode(iv_)}}}};
-            json r = api_.post_json("/sessions/online", req);
-            session_ = r.value("referenceNumber", std::string());
-            if (session_.empty()) throw ApiError(0, "otwarcie sesji: brak numeru referencyjnego");
-            log_.line("Otwarto sesje interaktywna " + session_);
-        }
+        if (session_.empty()) open_session();
         std::string encrypted = aes256_cbc_encrypt(xml, key_, iv_);
         std::string hash = sha256_base64(xml);
         put(it, kSession, session_);
@@ -335,19 +401,49 @@ void HandOff::send(std::vector<Item>& items) {
         try {
             r = api_.post_json("/sessions/online/" + session_ + "/invoices", req);
         } catch (const ApiError& e) {
-            if (e.status >= 400 && e.status < 500 && e.status != 401 && e.status != 429) {
-                fail(it, std::string("faktura odrzucona: ") + e.what());
-                sync_row(it);
-                continue;
+            if (e.status >= 400 && e.status < 500) {
+                // Refused: the system did not take it.
+                put(it, kSession, "");
+                put(it, kHash, "");
+                save();
+                if (e.status == 400 &&
+                    std::any_of(std::begin(kInvoiceFaults), std::end(kInvoiceFaults),
+                                [&](long c) { return e.has_code(c); })) {
+                    fail(it, std::string("faktura odrzucona: ") + e.what());
+                    sync_row(it);
+                    continue;
+                }
+                // Nothing more is sent in this pass; what was sent is seen to its end first.
+                refused_.emplace(e.status,
+                                 std::string("faktura ") + it.file +
+                                     " nieprzyjeta (zostaje w kolejce): " + e.what(),
+                                 e.codes);
+                return;
             }
             throw;
         }
-        std::string ref = r.value("referenceNumber", std::string());
-        if (ref.empty()) throw ApiError(0, "wysylka faktury: brak numeru referencyjnego");
+        std::string ref = text_of(r, "referenceNumber");
+        if (!reference_like(ref)) throw ApiError(0, "wysylka faktury: brak numeru referencyjnego");
         put(it, kInvoiceRef, ref);
         save();
         log_.line("Wyslano plik " + it.file + " (numer referencyjny " + ref + ")");
     }
+}
+
+void HandOff::numbered(Item& it, const std::string& number, const std::string& session) {
+    if (!valid_ksef_number(number))
+        throw ApiError(0, "niepoprawny numer KSeF pliku " + it.file + ": " + number.substr(0, 40));
+    uint32_t other = queue_->find_number(number);
+    if (other != 0 && other != it.row)
+        throw ApiError(0, "numer KSeF " + number + " pliku " + it.file +
+                              " ma juz inny wiersz kolejki (" + queue_->text(other, "plik") +
+                              "); plik zostaje w kolejce");
+    put(it, kNumber, number);
+    put(it, kSession, session);
+    save();
+    ++sum_.numbered;
+    log_.line("Plik " + it.file + " otrzymal numer KSeF " + number);
+    sync_row(it);
 }
 
 void HandOff::poll(std::vector<Item>& items) {
@@ -359,22 +455,27 @@ void HandOff::poll(std::vector<Item>& items) {
             std::string ref = get(it, kInvoiceRef);
             if (ref.empty()) continue;
             json st = api_.get_json("/sessions/" + get(it, kSession) + "/invoices/" + ref);
-            int code = st.contains("status") ? st["status"].value("code", 0) : 0;
+            json status = st.is_object() ? st.value("status", json()) : json();
+            long long code = int_of(status, "code", 0, 999).value_or(0);
+            json extensions = status.is_object() ? status.value("extensions", json()) : json();
+            std::string original = text_of(extensions, "originalKsefNumber");
             if (code == 200) {
-                std::string number = text_of(st, "ksefNumber");
-                if (!valid_ksef_number(number))
-                    throw ApiError(0, "niepoprawny numer KSeF: " + number);
-                put(it, kNumber, number);
-                save();
-                ++sum_.numbered;
-                log_.line("Plik " + it.file + " otrzymal numer KSeF " + number);
-                sync_row(it);
+                numbered(it, text_of(st, "ksefNumber"), get(it, kSession));
+            } else if (code == 440 && !original.empty()) {
+                // A duplicate of an invoice the system holds already (sent before, its answer
+                // lost): the number it was given is this invoice's; its UPO is in the session it
+                // was taken in.
+                std::string session = text_of(extensions, "originalSessionReferenceNumber");
+                log_.line("Plik " + it.file + " byl juz przyjety przez KSeF (duplikat)");
+                numbered(it, original, reference_like(session) ? session : std::string());
             } else if (code >= 400) {
-                std::string reason = "kod " + std::to_string(code) + " " +
-                                     st["status"].value("description", std::string());
-                for (const json& d : st["status"].value("details", json::array()))
-                    if (d.is_string()) reason += "; " + d.get<std::string>();
-                fail(it, "faktura odrzucona przez KSeF: " + reason);
+                std::string reason =
+                    "kod " + std::to_string(code) + " " + text_of(status, "description");
+                json details = status.is_object() ? status.value("details", json()) : json();
+                if (details.is_array())
+                    for (const json& d : details)
+                        if (d.is_string()) reason += "; " + d.get<std::string>();
+                fail(it, "faktura odrzucona przez KSeF: " + reason.substr(0, 2000));
                 sync_row(it);
             } else {
                 pending = true;
@@ -407,16 +508,22 @@ void HandOff::fetch_upo(std::vector<Item>& items) {
             continue;
         }
         if (session.empty()) {
-            // Numbered in an earlier hand-off: its UPO belongs to that one.
+            // Numbered in an earlier hand-off (or in a session not named): its UPO is not
+            // this hand-off's to fetch.
+            if (!sync_row(it)) continue;
             put(it, kDone, "1");
             save();
             continue;
         }
-        auto r = api_.get_document("/sessions/" + session + "/invoices/ksef/" + number + "/upo");
+        auto r = api_.get_document("/sessions/" + session + "/invoices/ksef/" + number + "/upo",
+                                   kUpoNotYet);
         if (!r) {
             log_.line("UPO pliku " + it.file + " jeszcze niedostepne");
             continue;
         }
+        if (r->body.size() > kMaxUpo)
+            throw ApiError(
+                0, "UPO pliku " + it.file + " dluzsze niz " + std::to_string(kMaxUpo) + " bajtow");
         auto hash = r->headers.find("x-ms-meta-hash");
         if (hash != r->headers.end() && hash->second != sha256_base64(r->body))
             throw ApiError(0, "UPO pliku " + it.file + ": skrot sie nie zgadza");
@@ -430,25 +537,125 @@ void HandOff::fetch_upo(std::vector<Item>& items) {
     }
 }
 
-bool HandOff::run() {
+// The hand-off's listed files. A hand-off the program could not have written (a count that is
+// no whole number from 1 to kMaxFiles, a key of the list beyond the count, a name that is no
+// plain file name, a file listed twice, another enterprise's NIP, no read folder) is damaged:
+// nothing of it is sent.
+std::optional<std::vector<Item>> HandOff::read_items(std::string& why) const {
     std::string nip = nip_digits(ini_.get_string("Przedsiebiorstwo", "NIP"));
-    std::string read_folder = ini_.get_string("Przedsiebiorstwo", "Sciezka2XML");
-    folder_ = pfs::map_path(read_folder);
-    int count = static_cast<int>(ini_.get_number("Pliki", "LiczbaPlikow"));
+    if (nip.size() != 10 || nip != enterprise_nip_) {
+        why = "NIP " + ini_.get_string("Przedsiebiorstwo", "NIP").substr(0, 20) +
+              " nie jest NIP-em przedsiebiorstwa";
+        return std::nullopt;
+    }
+    if (ini_.get_string("Przedsiebiorstwo", "Sciezka2XML").empty()) {
+        why = "brak folderu plikow (Sciezka2XML)";
+        return std::nullopt;
+    }
+    std::string count_text = ini_.get_string("Pliki", "LiczbaPlikow");
+    int count = 0;
+    bool whole = !count_text.empty() && count_text.size() <= 5 &&
+                 std::all_of(count_text.begin(), count_text.end(),
+                             [](char c) { return c >= '0' && c <= '9'; });
+    if (whole) count = std::stoi(count_text);
+    if (!whole || count < 1 || count > kMaxFiles) {
+        why = "niepoprawna liczba plikow (LiczbaPlikow=" + count_text.substr(0, 20) + ")";
+        return std::nullopt;
+    }
+    // Every key of the list is the count or a file numbered within it.
+    for (const std::string& key : ini_.keys("Pliki")) {
+        std::string upper = platform::upper_ascii(key);
+        std::string digits = upper.rfind("PLIK_", 0) == 0 ? upper.substr(5) : std::string();
+        bool numbered_key = !digits.empty() && digits.size() <= 5 &&
+                            std::all_of(digits.begin(), digits.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; }) &&
+                            std::stoi(digits) >= 1 && std::stoi(digits) <= count;
+        if (upper != "LICZBAPLIKOW" && !numbered_key) {
+            why = "klucz " + key.substr(0, 20) + " poza lista plikow";
+            return std::nullopt;
+        }
+    }
     std::vector<Item> items;
-    for (int n = 1; n <= count && n <= 10000; ++n) {
-        std::string file = ini_.get_string("Pliki", "Plik_" + std::to_string(n));
-        if (file.empty()) continue;
+    std::set<std::string> names;
+    for (int n = 1; n <= count; ++n) {
+        std::string key = "Plik_" + std::to_string(n);
+        // A number without its file is one the station could not hand off (its document
+        // locked, its copy failed): nothing to send for it.
+        auto file = ini_.get("Pliki", key);
+        if (!file) continue;
+        if (file->empty() || file->size() > 255 ||
+            file->find_first_of("/\\:") != std::string::npos || *file == "." || *file == "..") {
+            why = "niepoprawna nazwa pliku " + key;
+            return std::nullopt;
+        }
+        if (!names.insert(platform::upper_ascii(*file)).second) {
+            why = "plik " + *file + " wymieniony dwa razy";
+            return std::nullopt;
+        }
         Item it;
         it.n = n;
-        it.file = file;
-        it.section = "Plik_" + std::to_string(n);
+        it.file = *file;
+        it.section = key;
         items.push_back(it);
     }
-    if (nip.size() != 10 || read_folder.empty()) {
-        log_.line("Plik przekazania " + path_ + " bez NIP-u lub folderu plikow; pominiety");
+    return items;
+}
+
+// What is wrong with the progress file ("" : nothing): each section is a listed file's, each
+// value of the form its step writes.
+std::string HandOff::progress_damage(const std::vector<Item>& items) const {
+    std::set<std::string> sections;
+    for (const Item& it : items) sections.insert(platform::upper_ascii(it.section));
+    auto is_hash = [](const std::string& h) { return h.size() == 44 && base64_decode(h); };
+    for (const std::string& section : progress_.sections()) {
+        if (!sections.count(platform::upper_ascii(section))) return "obca sekcja [" + section + "]";
+        for (const std::string& key : progress_.keys(section))
+            if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) {
+                    return platform::upper_ascii(key) == platform::upper_ascii(k);
+                }))
+                return "obcy klucz " + key + " w [" + section + "]";
+    }
+    for (const Item& it : items) {
+        std::string session = get(it, kSession), hash = get(it, kHash), ref = get(it, kInvoiceRef),
+                    number = get(it, kNumber), upo = get(it, kUpo), error = get(it, kError),
+                    header = get(it, kHeader), end = get(it, kDone);
+        bool good = (session.empty() || reference_like(session)) &&
+                    (hash.empty() || is_hash(hash)) &&
+                    (ref.empty() || (reference_like(ref) && !session.empty())) &&
+                    (number.empty() || valid_ksef_number(number)) &&
+                    (upo.empty() || upo == "UPO_" + number + ".xml") &&
+                    (header.empty() || (header == "1" && !number.empty())) &&
+                    (end.empty() || (end == "1" && (!number.empty() || !error.empty())));
+        if (!good) return "niepoprawne wartosci w [" + it.section + "]";
+    }
+    return {};
+}
+
+// A damaged hand-off is renamed .odl and kept with its progress file; its queue rows stay as
+// they are, so the station may hand them off again.
+void HandOff::set_aside(const std::string& why) {
+    std::string aside = path_.substr(0, path_.size() - 4) + kSetAside;
+    std::error_code ec;
+    fsys::rename(path_, aside, ec);
+    log_.line("Plik przekazania " + fsys::path(path_).filename().string() + " jest uszkodzony (" +
+              why + "); odlozony jako " + fsys::path(aside).filename().string() +
+              ", jego faktury zostaja w kolejce" +
+              (ec ? " (zmiana nazwy nieudana: " + ec.message() + ")" : ""));
+}
+
+bool HandOff::run() {
+    std::string why;
+    std::optional<std::vector<Item>> listed = read_items(why);
+    if (listed && !progress_.load()) why = "nie mozna odczytac pliku postepu";
+    if (listed && why.empty()) why = progress_damage(*listed);
+    if (!listed || !why.empty()) {
+        set_aside(why);
+        ++sum_.set_aside;
         return false;
     }
+    std::vector<Item> items = std::move(*listed);
+    std::string nip = enterprise_nip_;
+    folder_ = pfs::map_path(ini_.get_string("Przedsiebiorstwo", "Sciezka2XML"));
     queue_.emplace(data_folder_);
     for (Item& it : items) {
         it.row = queue_->find(branch_, it.file);
@@ -483,6 +690,7 @@ bool HandOff::run() {
         fetch_upo(items);
     }
     for (Item& it : items) sync_row(it);
+    if (refused_) throw *refused_;
     if (!std::all_of(items.begin(), items.end(), [&](const Item& it) { return done(it); }))
         return false;
     std::string finished = path_.substr(0, path_.size() - 4) + ".wyk";
@@ -499,15 +707,17 @@ bool HandOff::run() {
 
 }  // namespace
 
-SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise, Api& api,
-                          const std::string& token, const Log& log) {
+SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise,
+                          const std::string& enterprise_nip, Api& api, const std::string& token,
+                          const Log& log) {
     SendSummary sum;
     for (const auto& [folder, branch] : month_folders(data_folder)) {
         claim(folder, log);
         drop_finished_progress(folder);
         for (const std::string& wys : files_ending(folder, ".wys")) {
             try {
-                HandOff h(wys, branch, data_folder, enterprise, api, token, log, sum);
+                HandOff h(wys, branch, data_folder, enterprise, enterprise_nip, api, token, log,
+                          sum);
                 if (h.run())
                     ++sum.files;
                 else

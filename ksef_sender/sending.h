@@ -26,12 +26,15 @@ struct SendSummary {
     int files = 0;             // hand-off files finished
     int numbered = 0;          // invoices that got their KSeF number in this pass
     int rejected = 0;          // invoices the system rejected (status -1)
+    int set_aside = 0;         // damaged hand-off files set aside (.odl)
     bool interrupted = false;  // a failure stopped the pass; the rest waits for the next one
     bool left = false;         // a hand-off file is not finished (locked rows, UPO not ready)
 };
 
-// enterprise: the enterprise's code in PRZEDS (the headers' key).
-SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise, Api& api,
-                          const std::string& token, const Log& log);
+// enterprise: the enterprise's code in PRZEDS (the headers' key); enterprise_nip: its NIP
+// (digits), which every hand-off must name.
+SendSummary send_handoffs(const std::string& data_folder, const std::string& enterprise,
+                          const std::string& enterprise_nip, Api& api, const std::string& token,
+                          const Log& log);
 
 }  // namespace ksef

@@ -41,6 +41,7 @@ const char* usage_text() {
            "                       token ze zmiennej srodowiska KSEF_TOKEN\n"
            "  --plik-ca <plik>     zaufane certyfikaty (PEM) zamiast systemowych\n"
            "  --od <data>          poczatek odbioru, gdy nic jeszcze nie odebrano (ISO 8601)\n"
+           "  --czas-przebiegu <s> najdluzszy czas jednego przebiegu (domyslnie 300)\n"
            "  --tylko-wysylka | --tylko-odbior\n"
            "Srodowisko KSeF (testowe, demo, produkcyjne) i NIP bierze z danych przedsiebiorstwa\n"
            "(PRZEDS w folderze nad folderem danych). Ustawienia mozna tez zapisac\n"
@@ -56,7 +57,7 @@ std::string nip_digits(const std::string& nip) {
 
 Settings read_settings(const std::vector<std::string>& args, bool* help) {
     Settings s;
-    std::string address, nip, token_file, ca_file, from, every;
+    std::string address, nip, token_file, ca_file, from, every, pass_time;
     auto value = [&](size_t& i) -> std::string {
         if (i + 1 >= args.size()) throw SettingsError("Brak wartosci opcji " + args[i]);
         return args[++i];
@@ -84,6 +85,8 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
             ca_file = value(i);
         } else if (a == "--od") {
             from = value(i);
+        } else if (a == "--czas-przebiegu") {
+            pass_time = value(i);
         } else if (a == "--tylko-wysylka") {
             s.receive = false;
         } else if (a == "--tylko-odbior") {
@@ -104,6 +107,7 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
             if (ca_file.empty()) ca_file = ini.get_string("KSeF", "PlikCA");
             if (from.empty()) from = ini.get_string("KSeF", "Od");
             if (every.empty()) every = ini.get_string("KSeF", "Co");
+            if (pass_time.empty()) pass_time = ini.get_string("KSeF", "CzasPrzebiegu");
         }
     }
     EnterpriseRecord e;
@@ -123,10 +127,18 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
         throw SettingsError("Adres API musi zaczynac sie od https://: " + address);
     }
     s.nip = nip_digits(nip.empty() ? e.nip : nip);
+    s.enterprise_nip = nip_digits(e.nip);
     s.token_file = token_file;
     s.ca_file = ca_file;
     s.receive_from = from;
     if (!every.empty()) s.interval = std::max(1, std::atoi(every.c_str()));
+    if (!pass_time.empty()) {
+        bool digits =
+            pass_time.size() <= 6 && pass_time.find_first_not_of("0123456789") == std::string::npos;
+        int seconds = digits ? std::atoi(pass_time.c_str()) : 0;
+        if (seconds < 1) throw SettingsError("Niepoprawny czas przebiegu: " + pass_time);
+        s.limits.pass_seconds = seconds;
+    }
     return s;
 }
 

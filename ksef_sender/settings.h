@@ -22,6 +22,7 @@ struct Settings {
     std::string environment;   // "test", "demo" or "prod": the enterprise's ksef_srod
     std::string base_url;      // the API's address, ".../v2"
     std::string nip;           // the enterprise's NIP for receiving (digits)
+    std::string enterprise_nip;  // the enterprise's own NIP (digits): every hand-off's
     std::string token_file;    // "" : the environment variable KSEF_TOKEN
     std::string ca_file;       // trusted authorities instead of the system's ("" : system)
     std::string receive_from;  // first moment fetched when nothing was fetched yet (ISO 8601)

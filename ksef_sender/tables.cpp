@@ -159,6 +159,13 @@ uint32_t QueueTable::find(char branch, const std::string& file) {
     return 0;
 }
 
+uint32_t QueueTable::find_number(const std::string& number) {
+    uint32_t n = count();
+    for (uint32_t r = 1; r <= n; ++r)
+        if (!deleted(r) && text(r, "nr_ksef") == number) return r;
+    return 0;
+}
+
 HeaderTable::HeaderTable(const std::string& data_folder)
     : SharedTable(platform::suite::table_file(data_folder, "NAGLOWEK"), "NAGLOWEK") {}
 

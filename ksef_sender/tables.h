@@ -46,6 +46,8 @@ class QueueTable : public SharedTable {
     explicit QueueTable(const std::string& data_folder);
     // The row of the branch and file name (case ignored); 0 when there is none.
     uint32_t find(char branch, const std::string& file);
+    // The row holding this KSeF number (of any branch); 0 when there is none.
+    uint32_t find_number(const std::string& number);
 };
 
 // NAGLOWEK of an enterprise's data folder; throws db::FileError when it cannot be opened.

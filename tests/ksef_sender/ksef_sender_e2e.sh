@@ -105,7 +105,8 @@ run_sender() {
 }
 run_sender --tylko-wysylka
 
-numbers="$("$PY" - "$data" <<'PY'
+# Each row's file and KSeF number, one pair a line.
+pairs="$("$PY" - "$data" <<'PY'
 import glob, os, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -128,7 +129,7 @@ for r in rows:
     assert upo == 'UPO_' + n + '.xml', upo
     found = glob.glob(data + '/KSEF_XML/_1/*/*/EOdczyt/' + upo)
     assert len(found) == 1, upo
-    print(n)
+    print(r.plik.strip(), n)
     numbers.append((r.odnosnik, n))
 h = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
 h.open()
@@ -141,19 +142,35 @@ assert len(glob.glob(data + '/KSEF_XML/_1/*/*/*.wyk')) == 1
 PY
 )" || { stop_stand_in; e2e_fail "the queue rows lack their KSeF numbers or UPOs"; }
 
-# The queue browse shows both numbers (the detail window of the row under the cursor).
+declare -A number_of
+while read -r file n; do number_of[$file]=$n; done <<<"$pairs"
+numbers="${number_of[*]}"
+
+# The queue browse shows each row's number: the detail window of the row under the cursor
+# names the row's file, and beside it the number that file's row holds. The browse lists the
+# rows in its own order (kind, date, number), so each number is found by its document.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_queue
 wait_for "Brak nowych plików XML w katalogu eksportu."
 keys Enter
 wait_for "Lista pozycji do wysłania do KSeF"
-first=1
-for n in $numbers; do
-  [ -n "$first" ] || keys Down
-  first=""
-  wait_for "$n"
-  wait_for "UPO_"
+declare -A shown
+previous=""
+for ((row = 0; row < ${#number_of[@]}; row++)); do
+  [ "$row" -eq 0 ] || keys Down
+  file=""
+  for ((try = 0; try < 100; try++)); do
+    file="$(screen_line "│ Plik: " | sed -e 's/.*Plik: \([^ │]*\).*/\1/')"
+    [ -n "$file" ] && [ "$file" != "$previous" ] && break
+    sleep 0.1
+  done
+  [ -n "${number_of[$file]:-}" ] || e2e_fail "the detail window names no file of the queue ($file)"
+  wait_for "${number_of[$file]}"
+  wait_for "UPO: UPO_${number_of[$file]}.xml"
+  shown[$file]=1
+  previous="$file"
 done
+[ ${#shown[@]} -eq ${#number_of[@]} ] || e2e_fail "the browse showed ${#shown[@]} of ${#number_of[@]} rows"
 back_to_main_menu
 leave_program
 e2e_expect_end 0

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ksef_sender/api.h"
 #include "ksef_sender/crypto.h"
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/settings.h"
@@ -41,8 +42,9 @@ namespace fsys = std::filesystem;
 using ksef_test::Faults;
 using ksef_test::StandIn;
 
-const std::string kSeller = "5265877635";
-const std::string kBuyer = "7010002137";
+const std::string kEnterprise =
+    "5265877635";  // the seller of the invoices sent, the buyer of those received
+const std::string kCustomer = "7010002137";  // the buyer of the invoices sent
 const std::string kToken = "test-token-0001";
 const std::string kUpoSchema =
     std::string(ZEL_SHARED_DIR) + "/ksef-api/faktury/upo/schemy/upo-v4-3.xsd";
@@ -80,6 +82,13 @@ std::string invoice_xml(const std::string& seller, const std::string& buyer,
            "</Faktura>\n";
 }
 
+// The sender program under test (ZEL_KSEF_SENDER names another build of it, to see a test
+// fail against a sender without a mend).
+std::string sender_bin() {
+    const char* other = std::getenv("ZEL_KSEF_SENDER");
+    return other && *other ? other : KSEF_SENDER_BIN;
+}
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -103,7 +112,7 @@ class Enterprise {
             dir_.path(), *platform::suite::find_schema("PRZEDS"), [&](platform::db::WorkArea& a) {
                 platform::suite::append(a);
                 platform::suite::put(a, "przeds", platform::Value("0001"));
-                platform::suite::put(a, "nip", platform::Value("PL 701-000-21-37"));
+                platform::suite::put(a, "nip", platform::Value("PL 526-587-76-35"));
                 platform::suite::put(a, "ksef_srod", platform::Value(environment));
                 platform::suite::put(a, "katalog", platform::Value("dane"));
             });
@@ -131,7 +140,8 @@ class Enterprise {
         ksef::SharedTable h(platform::suite::table_file(data, "NAGLOWEK"), "NAGLOWEK");
         for (size_t i = 0; i < numbers.size(); ++i) {
             std::string file = "FV_" + std::to_string(++files_) + ".xml";
-            std::string xml = invoice_xml(kSeller, kBuyer, numbers[i], static_cast<int>(i) != bad);
+            std::string xml =
+                invoice_xml(kEnterprise, kCustomer, numbers[i], static_cast<int>(i) != bad);
             write_text(read_folder + "/" + file, xml);
             hashes.push_back(ksef::sha256_base64(xml));
             std::string ref = std::to_string(files_);
@@ -178,7 +188,7 @@ class Enterprise {
     }
 
     std::vector<std::string> args(const StandIn& server, bool with_ca = true) const {
-        std::vector<std::string> a = {KSEF_SENDER_BIN, "--dane",  data,
+        std::vector<std::string> a = {sender_bin(),    "--dane",  data,
                                       "--raz",         "--adres", server.base_url(),
                                       "--plik-tokena", token_file};
         if (with_ca) {
@@ -320,7 +330,7 @@ TEST(KsefSettings, EnvironmentAndNipComeFromTheEnterprise) {
         ksef::Settings s = ksef::read_settings({"--dane", e.data});
         EXPECT_EQ(s.base_url, c.url) << c.code;
         EXPECT_EQ(s.enterprise, "0001");
-        EXPECT_EQ(s.nip, kBuyer);
+        EXPECT_EQ(s.nip, kEnterprise);
     }
     Enterprise e("P");
     ksef::Settings s = ksef::read_settings({"--dane", e.data, "--adres", "https://127.0.0.1:1/v2"});
@@ -423,7 +433,7 @@ TEST(KsefSender, KilledAtRandomMomentsNumbersEachInvoiceOnce) {
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-wysylka");
     // Kills fall from half of the program's start-up time to nine tenths of a whole run.
-    long from_ms = time_run(e, {KSEF_SENDER_BIN, "--help"}) / 2;
+    long from_ms = time_run(e, {sender_bin(), "--help"}) / 2;
     auto hashes = e.hand_off({"FVK 0/1", "FVK 0/2", "FVK 0/3"}, -1, "_WRK000");
     long span_ms = std::max(1L, time_run(e, a) * 9 / 10 - from_ms);
     int killed = 0;
@@ -631,6 +641,167 @@ TEST(KsefSender, DocumentBeingEditedIsSentInTheNextPass) {
     EXPECT_EQ(server.accepted().size(), 2u);
 }
 
+std::vector<std::string> sending_args(const Enterprise& e, const StandIn& server,
+                                      std::vector<std::string> more = {}) {
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+// The system had taken an invoice before (its answer never reached the sender): sent again, it
+// is answered as a duplicate carrying the number the system gave, and the row gets that number
+// and the UPO of the session it was taken in; nothing is numbered twice.
+TEST(KsefSender, DuplicateGetsTheNumberTheSystemGaveBefore) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::string earlier = server.add_sent(invoice_xml(kEnterprise, kCustomer, "FVS 1/2026"));
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+    auto rows = e.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].nr_ksef, earlier);
+    EXPECT_EQ(rows[0].status, "1");
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(server.accepted().size(), 2u);
+}
+
+// The keys change while the sender works (the old ones withdrawn when a session closes): the
+// second hand-off of the pass is sent with the keys valid now.
+TEST(KsefSender, KeysChangedWhileSendingAreFetchedAgain) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    Faults f;
+    f.rotate_keys_on_close = true;
+    server.set_faults(f);
+    auto hashes = e.hand_off({"FVS 1/2026"});
+    auto more = e.hand_off({"FVS 2/2026"}, -1, "STACJA2");
+    hashes.insert(hashes.end(), more.begin(), more.end());
+    // Two passes of the loop, keys changed after each session: every pass fetches them again.
+    std::vector<std::string> a = sending_args(e, server, {"--przebiegi", "2", "--co", "1"});
+    a.erase(std::find(a.begin(), a.end(), "--raz"));
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    expect_all_numbered(e, server, hashes);
+    EXPECT_EQ(names_in(e.month, ".wyk").size(), 2u);
+}
+
+// Refusals of the send call that are not about the invoice (the session's state, its limit, no
+// such session, the rights) leave it queued, and the next pass sends it; one about the invoice
+// itself (its hash) rejects it.
+TEST(KsefSender, OnlyARefusalAboutTheInvoiceRejectsIt) {
+    struct Case {
+        int status, code;
+        bool rejects;
+    } cases[] = {
+        {400, 21180, false}, {400, 21155, false}, {400, 21173, false},
+        {403, 0, false},     {400, 21403, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.code));
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        Faults f;
+        f.refuse_on_invoice = 2;
+        f.refuse_status = c.status;
+        f.refuse_code = c.code;
+        server.set_faults(f);
+        auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+        EXPECT_EQ(e.run(sending_args(e, server)), c.rejects ? 0 : 2) << e.output();
+        auto rows = e.rows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(ksef::valid_ksef_number(rows[0].nr_ksef));
+        EXPECT_EQ(rows[1].nr_ksef, "");
+        EXPECT_EQ(rows[1].status, c.rejects ? "-1" : "1");
+        EXPECT_EQ(names_in(e.month, ".wys").size(), c.rejects ? 0u : 1u);
+        if (c.rejects) continue;
+        EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+        expect_all_numbered(e, server, hashes);
+    }
+}
+
+// A UPO not there yet (400, 21178) is asked for again in the next pass; the other invoices of
+// the pass get theirs meanwhile.
+TEST(KsefSender, UpoNotThereYetIsFetchedInTheNextPass) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    Faults f;
+    f.upo_not_ready = 1;
+    server.set_faults(f);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    EXPECT_EQ(e.run(sending_args(e, server)), 2) << e.output();
+    auto rows = e.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(ksef::valid_ksef_number(rows[0].nr_ksef));
+    EXPECT_EQ(rows[0].upo, "");
+    EXPECT_EQ(rows[1].upo, "UPO_" + rows[1].nr_ksef + ".xml");
+    EXPECT_NE(e.log().find("jeszcze niedostepne"), std::string::npos) << e.log();
+    EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+    expect_all_numbered(e, server, hashes);
+}
+
+void damage_ini(const std::string& path, const std::string& section, const std::string& key,
+                const std::string& value) {
+    platform::fs::IniFile ini(path);
+    ASSERT_TRUE(ini.set(section, key, value));
+    ASSERT_TRUE(ini.save());
+}
+
+// A hand-off or progress file the program could not have written is set aside (.odl) with a
+// line in the log; nothing of it is sent and its rows stay queued as they were.
+TEST(KsefSender, DamagedHandOffIsSetAsideAndItsInvoicesStayQueued) {
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+        bool progress;  // the damage is in the progress file
+    } cases[] = {
+        {"zero files", "Pliki", "LiczbaPlikow", "0", false},
+        {"negative count", "Pliki", "LiczbaPlikow", "-5", false},
+        {"no number", "Pliki", "LiczbaPlikow", "abc", false},
+        {"huge count", "Pliki", "LiczbaPlikow", "1e20", false},
+        {"nan", "Pliki", "LiczbaPlikow", "nan", false},
+        {"inf", "Pliki", "LiczbaPlikow", "inf", false},
+        {"a file beyond the count", "Pliki", "LiczbaPlikow", "1", false},
+        {"a key of no file", "Pliki", "Plik_x", "FV_9.xml", false},
+        {"a file twice", "Pliki", "Plik_2", "FV_1.XML", false},
+        {"a path", "Pliki", "Plik_2", "../FV_2.xml", false},
+        {"another NIP", "Przedsiebiorstwo", "NIP", "951-234-56-78", false},
+        {"finished without a number", "Plik_1", "Koniec", "1", true},
+        {"a number of no form", "Plik_2", "NrKSeF", "12345", true},
+        {"a session of no form", "Plik_1", "Sesja", "../../x", true},
+        {"a section of no file", "Plik_9", "Koniec", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+        std::string ini = e.month + "/STACJA1e.ini";
+        if (c.progress) {
+            // The hand-off as the sender takes it over, with its progress file.
+            std::string wys = e.month + "/STACJA1e_20261201100000_1.wys";
+            fsys::rename(ini, wys);
+            damage_ini(wys.substr(0, wys.size() - 4) + ".stn", c.section, c.key, c.value);
+        } else {
+            damage_ini(ini, c.section, c.key, c.value);
+        }
+        size_t sent_before = server.accepted().size();
+        int rc = e.run(sending_args(e, server));
+        EXPECT_EQ(rc, 2) << e.output();
+        EXPECT_EQ(e.output().find("Sanitizer"), std::string::npos) << e.output();
+        EXPECT_EQ(names_in(e.month, ".odl").size(), 1u) << e.log();
+        EXPECT_TRUE(names_in(e.month, ".wys").empty());
+        EXPECT_TRUE(names_in(e.month, ".wyk").empty());
+        EXPECT_NE(e.log().find("uszkodzony"), std::string::npos) << e.log();
+        EXPECT_EQ(server.accepted().size(), sent_before);
+        for (const auto& row : e.rows()) {
+            EXPECT_EQ(row.nr_ksef, "") << row.plik;
+            EXPECT_EQ(row.status, "1") << row.plik;
+        }
+    }
+}
+
 TEST(KsefSender, RefusesAServerItCannotVerify) {
     Enterprise e;
     StandIn server(e.work, kToken);
@@ -662,7 +833,7 @@ TEST(KsefReceiver, FetchesIncrementallyNoneTwice) {
     std::set<std::string> numbers;
     for (int i = 1; i <= 3; ++i)
         numbers.insert(server.add_received(
-            invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
+            invoice_xml("9512345678", kEnterprise, "Z/" + std::to_string(i)), "9512345678"));
     server.add_received(invoice_xml("9512345678", "1111111111", "OBCA/1"),
                         "9512345678");  // not ours
     EXPECT_EQ(e.run(a), 0) << e.output();
@@ -670,7 +841,7 @@ TEST(KsefReceiver, FetchesIncrementallyNoneTwice) {
     EXPECT_EQ(names_in(import, ".xml").size(), 3u);
     for (int i = 4; i <= 5; ++i)
         numbers.insert(server.add_received(
-            invoice_xml("9512345678", kBuyer, "Z/" + std::to_string(i)), "9512345678"));
+            invoice_xml("9512345678", kEnterprise, "Z/" + std::to_string(i)), "9512345678"));
     EXPECT_EQ(e.run(a), 0) << e.output();
     EXPECT_EQ(e.run(a), 0) << e.output();
     std::set<std::string> expected;
@@ -695,10 +866,13 @@ TEST(KsefReceiver, MalformedFileIsKeptAsideAndTheRestGoOn) {
     StandIn server(e.work, kToken);
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-odbior");
-    std::string good1 = server.add_received(invoice_xml("9512345678", kBuyer, "Z/1"), "9512345678");
-    std::string bad = server.add_received("<Faktura><Fa>niedomknieta", "9512345678", kBuyer);
-    std::string other = server.add_received("<Inne/>", "9512345678", kBuyer);  // not an invoice
-    std::string good2 = server.add_received(invoice_xml("9512345678", kBuyer, "Z/2"), "9512345678");
+    std::string good1 =
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/1"), "9512345678");
+    std::string bad = server.add_received("<Faktura><Fa>niedomknieta", "9512345678", kEnterprise);
+    std::string other =
+        server.add_received("<Inne/>", "9512345678", kEnterprise);  // not an invoice
+    std::string good2 =
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/2"), "9512345678");
     EXPECT_EQ(e.run(a), 0) << e.output();
     std::string ksef = e.data + "/KSEF_XML";
     EXPECT_EQ(names_in(ksef + "/Import", ".xml"),
@@ -710,12 +884,145 @@ TEST(KsefReceiver, MalformedFileIsKeptAsideAndTheRestGoOn) {
     EXPECT_EQ(names_in(ksef + "/Import", ".xml").size(), 2u);
 }
 
+// Answers out of every bound: each ends the pass with the invoices still queued, nothing stored
+// from the answer, no sanitizer report, and the next pass (the server sane again) numbers each
+// invoice once. The time bound of a pass holds against a slow server and "in progress" for ever.
+TEST(KsefSender, AnswersOutOfBoundsEndThePassAndStoreNothing) {
+    struct Case {
+        const char* name;
+        Faults faults;
+        std::vector<std::string> more;
+        const char* said;  // in the log
+    };
+    std::vector<Case> cases(7);
+    cases[0] = {"timestampMs 1e30", {}, {}, "zla odpowiedz na challenge"};
+    cases[0].faults.huge_timestamp = true;
+    cases[1] = {"a number dated 2026-13-99", {}, {}, "niepoprawny numer KSeF"};
+    cases[1].faults.bad_number_date = true;
+    cases[2] = {"one number for two invoices", {}, {}, "ma juz inny wiersz kolejki"};
+    cases[2].faults.same_number = true;
+    cases[3] = {"a status answer of 17 MB", {}, {}, "dluzsza niz"};
+    cases[3].faults.status_padding = 17 * 1024 * 1024;
+    cases[4] = {"a UPO of 2 MB", {}, {}, "UPO pliku"};
+    cases[4].faults.upo_padding = 2 * 1024 * 1024;
+    cases[5] = {"a slow server", {}, {"--czas-przebiegu", "2"}, "przekroczony czas przebiegu"};
+    cases[5].faults.delay_ms = 1500;
+    cases[6] = {
+        "in progress for ever", {}, {"--czas-przebiegu", "3"}, "przekroczony czas przebiegu"};
+    cases[6].faults.processing_polls = 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        server.set_faults(c.faults);
+        auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+        EXPECT_EQ(e.run(sending_args(e, server, c.more)), 2) << e.output();
+        EXPECT_EQ(e.output().find("Sanitizer"), std::string::npos) << e.output();
+        EXPECT_NE(e.log().find(c.said), std::string::npos) << e.log();
+        std::set<std::string> numbers;
+        for (const auto& row : e.rows()) {
+            if (row.nr_ksef.empty()) continue;
+            EXPECT_TRUE(ksef::valid_ksef_number(row.nr_ksef)) << row.nr_ksef;
+            EXPECT_TRUE(numbers.insert(row.nr_ksef).second) << row.nr_ksef;
+            EXPECT_TRUE(row.upo.empty() ||
+                        fsys::file_size(e.read_folder + "/" + row.upo) < 1024 * 1024);
+        }
+        EXPECT_EQ(names_in(e.month, ".wys").size(), 1u);
+        if (c.faults.bad_number_date || c.faults.same_number) continue;  // given for good
+        server.set_faults({});
+        EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+        expect_all_numbered(e, server, hashes);
+    }
+}
+
+// A received invoice not there yet (400, 21165), or whose file is not the one its metadata
+// describe, is fetched again in the next pass; the others are imported meanwhile.
+TEST(KsefReceiver, InvoiceNotThereYetOrAlteredIsFetchedInTheNextPass) {
+    for (bool altered : {false, true}) {
+        SCOPED_TRACE(altered ? "altered" : "not there yet");
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        std::vector<std::string> a = e.args(server);
+        a.push_back("--tylko-odbior");
+        std::string first =
+            server.add_received(invoice_xml("9512345678", kEnterprise, "Z/1"), "9512345678");
+        std::string second =
+            server.add_received(invoice_xml("9512345678", kEnterprise, "Z/2"), "9512345678");
+        Faults f;
+        (altered ? f.altered_downloads : f.invoice_not_ready) = 1;
+        server.set_faults(f);
+        std::string import = e.data + "/KSEF_XML/Import";
+        EXPECT_EQ(e.run(a), 2) << e.output();
+        EXPECT_EQ(names_in(import, ".xml"), std::set<std::string>{second + ".xml"}) << e.log();
+        EXPECT_FALSE(fsys::exists(e.data + "/KSEF_XML/Odrzucone/" + first + ".xml"));
+        EXPECT_EQ(e.run(a), 0) << e.output();
+        EXPECT_EQ(names_in(import, ".xml"),
+                  (std::set<std::string>{first + ".xml", second + ".xml"}));
+        EXPECT_EQ(read_text(import + "/" + first + ".xml"),
+                  invoice_xml("9512345678", kEnterprise, "Z/1"));
+        ksef::ReceivedTable t(e.data + "/KSEF_XML");
+        EXPECT_EQ(t.count(), 2u);
+    }
+}
+
+// With 20 metadata queries an hour (here 2 a run) a backlog of more pages is worked through
+// over several passes from the stored checkpoint; each invoice imported once.
+TEST(KsefReceiver, BacklogIsWorkedThroughOverSeveralPasses) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::set<std::string> expected;
+    for (int i = 1; i <= 35; ++i)
+        expected.insert(
+            server.add_received(invoice_xml("9512345678", kEnterprise, "Z/" + std::to_string(i)),
+                                "9512345678") +
+            ".xml");
+    Faults f;
+    f.page_cap = 10;
+    f.metadata_allowed = 2;
+    server.set_faults(f);
+    std::string import = e.data + "/KSEF_XML/Import";
+    for (int run = 0; run < 3 && names_in(import, ".xml").size() < expected.size(); ++run) {
+        server.reset_metadata_queries();
+        e.run(a);
+    }
+    EXPECT_EQ(names_in(import, ".xml"), expected) << e.log();
+    ksef::ReceivedTable t(e.data + "/KSEF_XML");
+    EXPECT_EQ(t.count(), 35u);
+}
+
+// Metadata without end, and dates of 100 000 characters: a pass asks for a bounded number of
+// pages, and the checkpoint stays a date.
+TEST(KsefReceiver, EndlessOrJunkMetadataIsBounded) {
+    for (bool junk : {false, true}) {
+        SCOPED_TRACE(junk ? "junk dates" : "more for ever");
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        std::vector<std::string> a = e.args(server);
+        a.push_back("--tylko-odbior");
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/1"), "9512345678");
+        Faults f;
+        (junk ? f.junk_dates : f.more_forever) = true;
+        server.set_faults(f);
+        int rc = e.run(a);
+        EXPECT_EQ(rc, junk ? 0 : 2) << e.output();
+        EXPECT_LE(server.metadata_queries(), 10);
+        EXPECT_EQ(names_in(e.data + "/KSEF_XML/Import", ".xml").size(), 1u);
+        platform::fs::IniFile checkpoint(e.data + "/KSEF_XML/ksef_odbior.ini");
+        std::string since = checkpoint.get_string("Odbior", "Od");
+        EXPECT_LE(since.size(), 40u);
+        EXPECT_TRUE(since.empty() || ksef::iso_seconds(since)) << since.substr(0, 60);
+    }
+}
+
 TEST(KsefReceiver, WaitsWhileTheProgramReadsTheImportFolder) {
     Enterprise e;
     StandIn server(e.work, kToken);
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-odbior");
-    std::string n = server.add_received(invoice_xml("9512345678", kBuyer, "Z/1"), "9512345678");
+    std::string n =
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/1"), "9512345678");
     std::string ksef = e.data + "/KSEF_XML";
     fsys::create_directories(ksef);
     write_text(ksef + "/BLOK_DOK.kop", "");

@@ -1,6 +1,7 @@
-// See stand_in.h. One thread serves one connection at a time ("Connection: close"); every
-// connection has a read deadline, and the loop ends after a bounded number of connections or
-// when the object is destroyed.
+// See stand_in.h. A thread accepts connections and gives each its own thread, which serves its
+// requests one after the other while the client keeps the connection open (as the service
+// does: HTTP/1.1 keep-alive), until the client closes it, it stays idle past the read deadline,
+// or the object is destroyed. The accept loop ends after a bounded number of connections.
 #include "stand_in.h"
 
 #include <arpa/inet.h>
@@ -32,6 +33,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ksef_sender/api.h"
 #include "ksef_sender/crypto.h"
 #include "ksef_sender/ksef_number.h"
 #include "platform/xml/xml.h"
@@ -56,6 +58,13 @@ std::string iso(std::chrono::system_clock::time_point t) {
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(ms % 1000));
     return out;
+}
+
+// Milliseconds since the epoch of an ISO 8601 moment the checks above took as one.
+long long from_ms(const std::string& t) {
+    long long ms = *ksef::iso_seconds(t) * 1000;
+    if (t.size() > 20 && t[19] == '.') ms += std::atoi(t.substr(20, 3).c_str());
+    return ms;
 }
 
 std::string hex_upper(std::string_view bytes) {
@@ -84,23 +93,36 @@ std::string random_text(size_t n) {
 struct Key {
     EVP_PKEY* pkey = nullptr;
     X509* cert = nullptr;
+    Key() = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
     ~Key() {
         X509_free(cert);
         EVP_PKEY_free(pkey);
     }
 };
 
-void make_key(Key& k, bool for_tls) {
-    k.pkey = EVP_RSA_gen(2048);
-    if (!k.pkey) throw std::runtime_error("no key");
+// A certificate the key listing shows: its key, validity and uses; accepted: the system takes
+// what was encrypted with it (a current key).
+struct Listed {
+    std::unique_ptr<Key> key;
+    std::string usage;  // "KsefTokenEncryption" or "SymmetricKeyEncryption"
+    std::string valid_from, valid_to, id;
+    bool accepted = false;
+};
+
+EVP_PKEY* pool_key(int n);
+
+// A certificate of the key; the TLS one (n == 0) for the loopback address, signed by itself.
+void make_certificate(Key& k, bool for_tls, long valid_from_s, long valid_to_s, long serial) {
     k.cert = X509_new();
     X509_set_version(k.cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(k.cert), for_tls ? 1 : 2);
-    X509_gmtime_adj(X509_getm_notBefore(k.cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(k.cert), 86400L * 30);
+    ASN1_INTEGER_set(X509_get_serialNumber(k.cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(k.cert), valid_from_s);
+    X509_gmtime_adj(X509_getm_notAfter(k.cert), valid_to_s);
     X509_set_pubkey(k.cert, k.pkey);
     X509_NAME* name = X509_get_subject_name(k.cert);
-    const char* cn = for_tls ? "127.0.0.1" : "KSeF stand-in encryption";
+    const char* cn = for_tls ? "127.0.0.1" : "Ministerstwo Finansow (stand-in)";
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn),
                                -1, -1, 0);
     X509_set_issuer_name(k.cert, name);
@@ -118,18 +140,36 @@ void make_key(Key& k, bool for_tls) {
     X509_sign(k.cert, k.pkey, EVP_sha256());
 }
 
-// The server's two keys, made once per process: a 2048-bit key takes most of a second of
-// processor time, and the tests start a server in nearly every case. Each server holds its own
-// reference to them.
-void take_key(Key& k, bool for_tls) {
-    static Key keys[2];
-    static std::once_flag made[2];
-    Key& made_key = keys[for_tls ? 1 : 0];
-    std::call_once(made[for_tls ? 1 : 0], [&] { make_key(made_key, for_tls); });
-    EVP_PKEY_up_ref(made_key.pkey);
-    k.pkey = made_key.pkey;
-    X509_up_ref(made_key.cert);
-    k.cert = made_key.cert;
+// Key n of the process's pool (0 the TLS key), made at its first use: a 2048-bit key takes
+// most of a second of processor time, and the tests start a server in nearly every case.
+EVP_PKEY* pool_key(int n) {
+    struct Pool {
+        std::map<int, EVP_PKEY*> keys;
+        ~Pool() {
+            for (auto& [n, k] : keys) EVP_PKEY_free(k);
+        }
+    };
+    static std::mutex mu;
+    static Pool pool;
+    std::lock_guard<std::mutex> g(mu);
+    EVP_PKEY*& k = pool.keys[n];
+    if (!k) k = EVP_RSA_gen(2048);
+    if (!k) throw std::runtime_error("no key");
+    return k;
+}
+
+void take_key(Key& k, int n, bool for_tls, long valid_from_s, long valid_to_s) {
+    k.pkey = pool_key(n);
+    EVP_PKEY_up_ref(k.pkey);
+    make_certificate(k, for_tls, valid_from_s, valid_to_s, n + 1);
+}
+
+std::string der_of(X509* cert) {
+    unsigned char* der = nullptr;
+    int n = i2d_X509(cert, &der);
+    std::string out(reinterpret_cast<char*>(der), static_cast<size_t>(n));
+    OPENSSL_free(der);
+    return out;
 }
 
 std::optional<std::string> rsa_decrypt(EVP_PKEY* key, std::string_view in) {
@@ -168,6 +208,7 @@ struct Response {
     std::string body, type = "application/json";
     std::vector<std::string> headers;
     bool drop = false;  // close the connection without an answer
+    int delay_ms = 0;   // the answer waits this long
 };
 
 Response json_answer(int status, const json& j) {
@@ -191,6 +232,7 @@ struct Invoice {
     int code = 0;  // 0 in progress, 200, 4xx
     std::string description;
     std::vector<std::string> details;
+    json extensions;
     int polls = 0;
     size_t ordinal = 0;
 };
@@ -207,7 +249,14 @@ using namespace stand_in_detail;
 
 struct StandIn::Impl {
     std::string folder, token, ca_path, schema, catalog;
-    Key tls, enc;
+    Key tls;
+    std::vector<Listed> listed;  // the key listing, rebuilt at every rotation
+    int rotations = 0;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Connection> connections;
     SSL_CTX* ctx = nullptr;
     int listen_fd = -1;
     int port = 0;
@@ -223,7 +272,11 @@ struct StandIn::Impl {
     std::map<std::string, Session> sessions;
     std::vector<Accepted> accepted_list;
     std::map<std::string, int> numbered;   // hash -> times numbered
-    std::set<std::string> seller_numbers;  // seller NIP + invoice number
+    struct Original {
+        std::string ksef, session;
+    };
+    std::map<std::string, Original> seller_numbers;  // seller NIP + invoice number
+    int metadata_queries = 0;
     std::vector<Invoice> received;         // invoices others sent to our buyers
     std::vector<std::string> upo_list;
     std::chrono::system_clock::time_point last_stamp{};
@@ -287,6 +340,7 @@ struct StandIn::Impl {
         json st = {{"code", inv.code == 0 ? 150 : inv.code},
                    {"description", inv.code == 0 ? "Trwa przetwarzanie" : inv.description}};
         if (!inv.details.empty()) st["details"] = inv.details;
+        if (!inv.extensions.is_null()) st["extensions"] = inv.extensions;
         json j = {{"ordinalNumber", inv.ordinal},
                   {"referenceNumber", inv.reference},
                   {"invoiceHash", inv.hash},
@@ -323,17 +377,68 @@ struct StandIn::Impl {
             inv.description = "Nieprawidłowy zakres uprawnień";
             return;
         }
-        if (!seller_numbers.insert(inv.seller + "|" + inv.number).second) {
+        auto known = seller_numbers.find(inv.seller + "|" + inv.number);
+        if (known != seller_numbers.end()) {
             inv.code = 440;
             inv.description = "Duplikat faktury";
+            inv.details = {
+                "Duplikat faktury. Faktura o numerze KSeF: " + known->second.ksef +
+                " została już prawidłowo przesłana do systemu w sesji: " + known->second.session};
+            inv.extensions = {{"originalSessionReferenceNumber", known->second.session},
+                              {"originalKsefNumber", known->second.ksef}};
             return;
         }
         inv.code = 200;
         inv.description = "Sukces";
         inv.ksef = ksef_number(inv.seller);
+        if (faults.bad_number_date) {
+            // A date part no calendar has, with its checksum right.
+            std::string data = inv.ksef.substr(0, 11) + "20261399" + inv.ksef.substr(19, 13);
+            inv.ksef = data + "-" + ksef::ksef_crc8_hex(data);
+        }
+        if (faults.same_number && !accepted_list.empty())
+            inv.ksef = accepted_list.back().ksef_number;
+        seller_numbers[inv.seller + "|" + inv.number] = {inv.ksef, s.reference};
         inv.stored_at = iso(next_stamp());
         numbered[inv.hash]++;
         accepted_list.push_back({inv.ksef, inv.number, inv.hash, inv.seller});
+    }
+
+    // The listing: for each use an expired certificate and one valid only from next month (of
+    // a key the system does not take), listed first, then the current one. Keys change at each
+    // rotation (the old ones are withdrawn: no longer listed, refused with 21470).
+    void list_keys() {
+        listed.clear();
+        auto add = [&](int key, const char* usage, long from_s, long to_s, bool accepted) {
+            Listed l;
+            l.key = std::make_unique<Key>();
+            take_key(*l.key, key, false, from_s, to_s);
+            auto now = std::chrono::system_clock::now();
+            l.valid_from = iso(now + std::chrono::seconds(from_s));
+            l.valid_to = iso(now + std::chrono::seconds(to_s));
+            l.usage = usage;
+            l.id = ksef::public_key_id(der_of(l.key->cert));
+            l.accepted = accepted;
+            listed.push_back(std::move(l));
+        };
+        const long day = 86400;
+        for (const char* usage : {"KsefTokenEncryption", "SymmetricKeyEncryption"}) {
+            add(1, usage, -400 * day, -day, false);
+            add(1, usage, 30 * day, 400 * day, false);
+        }
+        add(2 + 2 * rotations, "KsefTokenEncryption", -day, 365 * day, true);
+        add(3 + 2 * rotations, "SymmetricKeyEncryption", -day, 365 * day, true);
+    }
+    // The current key of a use for what names it by id (none named: the current one); null
+    // when the id is unknown or withdrawn.
+    EVP_PKEY* accepted_key(const std::string& usage, const json& id) {
+        for (const Listed& l : listed)
+            if (l.usage == usage && l.accepted && (id.is_null() || id == l.id)) return l.key->pkey;
+        return nullptr;
+    }
+    void rotate_keys() {
+        ++rotations;
+        list_keys();
     }
 
     Response handle(const Request& rq);
@@ -366,18 +471,17 @@ Response StandIn::Impl::handle(const Request& rq) {
     const std::string& m = rq.method;
     // Calls without an access token.
     if (m == "GET" && p == "/security/public-key-certificates") {
-        unsigned char* der = nullptr;
-        int n = i2d_X509(enc.cert, &der);
-        std::string cert(reinterpret_cast<char*>(der), static_cast<size_t>(n));
-        OPENSSL_free(der);
-        auto now = std::chrono::system_clock::now();
-        json item = {{"certificate", ksef::base64_encode(cert)},
-                     {"certificateId", ksef::base64_encode(ksef::sha256(cert))},
-                     {"publicKeyId", ksef::base64_encode(ksef::sha256(cert))},
-                     {"validFrom", iso(now - std::chrono::hours(1))},
-                     {"validTo", iso(now + std::chrono::hours(720))},
-                     {"usage", {"KsefTokenEncryption", "SymmetricKeyEncryption"}}};
-        return json_answer(200, json::array({item}));
+        json list = json::array();
+        for (const Listed& l : listed) {
+            std::string der = der_of(l.key->cert);
+            list.push_back({{"certificate", ksef::base64_encode(der)},
+                            {"certificateId", ksef::sha256_base64(der)},
+                            {"publicKeyId", l.id},
+                            {"validFrom", l.valid_from},
+                            {"validTo", l.valid_to},
+                            {"usage", {l.usage}}});
+        }
+        return json_answer(200, list);
     }
     if (m == "POST" && p == "/auth/challenge") {
         auto now = std::chrono::system_clock::now();
@@ -385,10 +489,12 @@ Response StandIn::Impl::handle(const Request& rq) {
             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
         std::string ch = reference("CR");
         challenges[ch] = ms;
-        return json_answer(200, {{"challenge", ch},
-                                 {"timestamp", iso(now)},
-                                 {"timestampMs", ms},
-                                 {"clientIp", "127.0.0.1"}});
+        json out = {{"challenge", ch},
+                    {"timestamp", iso(now)},
+                    {"timestampMs", ms},
+                    {"clientIp", "127.0.0.1"}};
+        if (faults.huge_timestamp) out["timestampMs"] = 1e30;
+        return json_answer(200, out);
     }
     if (m == "POST" && p == "/auth/ksef-token") {
         json b = json::parse(rq.body, nullptr, false);
@@ -398,9 +504,14 @@ Response StandIn::Impl::handle(const Request& rq) {
         std::string ch = b["challenge"].get<std::string>();
         auto it = challenges.find(ch);
         if (it == challenges.end()) return error(400, 21405, "Nieznany challenge");
+        EVP_PKEY* key = accepted_key("KsefTokenEncryption", b.value("publicKeyId", json()));
+        if (!key)
+            return error(
+                400, 21470,
+                "Przesłany identyfikator klucza jest nieznany lub wskazuje na wycofany klucz.");
         auto enc_token = ksef::base64_decode(b["encryptedToken"].get<std::string>());
         std::optional<std::string> plain;
-        if (enc_token) plain = rsa_decrypt(enc.pkey, *enc_token);
+        if (enc_token) plain = rsa_decrypt(key, *enc_token);
         bool good = plain && *plain == token + "|" + std::to_string(it->second);
         challenges.erase(it);
         std::string op = "op-" + random_text(40);
@@ -466,10 +577,16 @@ Response StandIn::Impl::handle(const Request& rq) {
             return error(400, 21405, "Błąd walidacji danych wejściowych");
         if (b["formCode"].value("systemCode", std::string()) != "FA (3)")
             return error(400, 21405, "Nieobsługiwany formularz");
+        EVP_PKEY* pkey =
+            accepted_key("SymmetricKeyEncryption", b["encryption"].value("publicKeyId", json()));
+        if (!pkey)
+            return error(
+                400, 21470,
+                "Przesłany identyfikator klucza jest nieznany lub wskazuje na wycofany klucz.");
         auto k = ksef::base64_decode(b["encryption"].value("encryptedSymmetricKey", std::string()));
         auto iv = ksef::base64_decode(b["encryption"].value("initializationVector", std::string()));
         std::optional<std::string> key;
-        if (k) key = rsa_decrypt(enc.pkey, *k);
+        if (k) key = rsa_decrypt(pkey, *k);
         if (!key || key->size() != 32 || !iv || iv->size() != 16)
             return error(400, 21405, "Nieprawidłowy klucz szyfrujący");
         Session s;
@@ -486,14 +603,20 @@ Response StandIn::Impl::handle(const Request& rq) {
         std::string sref = parts[1] == "online" && parts.size() >= 3 ? parts[2] : parts[1];
         auto sit = sessions.find(sref);
         if (sit == sessions.end() || sit->second.nip != nip)
-            return error(404, 21155, "Nie znaleziono sesji");
+            return error(400, 21173, "Brak sesji o wskazanym numerze referencyjnym.");
         Session& s = sit->second;
         if (m == "POST" && parts.size() == 4 && parts[3] == "invoices") {
-            if (!s.open) return error(400, 21180, "Sesja zamknięta");
+            if (!s.open)
+                return error(400, 21180, "Status sesji nie pozwala na wykonanie operacji.");
             ++invoice_posts;
             bool drop = false;
             if (faults.error_on_invoice > 0 && --faults.error_on_invoice == 0)
                 return error(500, 500, "Wewnętrzny błąd serwera");
+            if (faults.refuse_on_invoice > 0 && --faults.refuse_on_invoice == 0) {
+                if (faults.refuse_status == 403) return error(403, 403, "Brak uprawnień");
+                return error(faults.refuse_status, faults.refuse_code,
+                             "Odmowa (" + std::to_string(faults.refuse_code) + ")");
+            }
             if (faults.drop_on_invoice > 0 && --faults.drop_on_invoice == 0) drop = true;
             json b = json::parse(rq.body, nullptr, false);
             if (!b.is_object()) return error(400, 21405, "Błąd walidacji danych wejściowych");
@@ -521,6 +644,7 @@ Response StandIn::Impl::handle(const Request& rq) {
         }
         if (m == "POST" && parts.size() == 4 && parts[3] == "close") {
             s.open = false;
+            if (faults.rotate_keys_on_close) rotate_keys();
             Response r;
             r.status = 204;
             return r;
@@ -538,22 +662,31 @@ Response StandIn::Impl::handle(const Request& rq) {
                         shown.code = 0;
                         return json_answer(200, invoice_status(shown));
                     }
-                    return json_answer(200, invoice_status(inv));
+                    Response r = json_answer(200, invoice_status(inv));
+                    r.body.append(faults.status_padding, ' ');
+                    return r;
                 }
-            return error(404, 21165, "Nie znaleziono faktury");
+            return error(400, 21405, "Błąd walidacji danych wejściowych.", {"Nieznana faktura"});
         }
         if (m == "GET" && parts.size() == 6 && parts[2] == "invoices" && parts[3] == "ksef" &&
             parts[5] == "upo") {
+            if (faults.upo_not_ready > 0) {
+                --faults.upo_not_ready;
+                return error(400, 21178, "Nie znaleziono UPO dla podanych kryteriów.");
+            }
             for (Invoice& inv : s.invoices)
                 if (inv.code == 200 && inv.ksef == parts[4]) {
                     Response r;
                     r.type = "application/xml";
                     r.body = upo(s, inv);
+                    if (faults.upo_padding > 0)
+                        r.body.insert(r.body.find("\n") + 1,
+                                      "<!--" + std::string(faults.upo_padding, ' ') + "-->\n");
                     r.headers.push_back("x-ms-meta-hash: " + ksef::sha256_base64(r.body));
                     upo_list.push_back(r.body);
                     return r;
                 }
-            return error(404, 21178, "UPO niedostępne");
+            return error(400, 21178, "Nie znaleziono UPO dla podanych kryteriów.");
         }
     }
     if (m == "POST" && p == "/invoices/query/metadata") {
@@ -561,16 +694,29 @@ Response StandIn::Impl::handle(const Request& rq) {
         if (!b.is_object() || b.value("subjectType", std::string()) != "Subject2" ||
             !b.contains("dateRange"))
             return error(400, 21405, "Błąd walidacji danych wejściowych");
+        if (faults.metadata_allowed >= 0 && metadata_queries >= faults.metadata_allowed) {
+            Response r =
+                error(429, 429, "Too Many Requests", {"Przekroczono limit 20 żądań na godzinę."});
+            r.headers.push_back("Retry-After: 3600");
+            return r;
+        }
+        ++metadata_queries;
         std::string from = b["dateRange"].value("from", std::string());
+        if (!ksef::iso_seconds(from))
+            return error(400, 21405, "Błąd walidacji danych wejściowych.", {"dateRange.from"});
         int offset = 0, size = 10;
         for (std::string kv : {std::string("pageOffset="), std::string("pageSize=")}) {
             size_t at = rq.query.find(kv);
             if (at != std::string::npos)
                 (kv[4] == 'O' ? offset : size) = std::atoi(rq.query.c_str() + at + kv.size());
         }
+        if (size < 10 || size > 250 || offset < 0)
+            return error(400, 21405, "Błąd walidacji danych wejściowych.", {"pageSize"});
+        // A page may hold fewer than asked for (page_cap), as the client must allow.
+        if (faults.page_cap > 0 && faults.page_cap < size) size = faults.page_cap;
         std::vector<const Invoice*> match;
         for (const Invoice& inv : received)
-            if (inv.buyer == nip && inv.stored_at >= from) match.push_back(&inv);
+            if (inv.buyer == nip && from_ms(inv.stored_at) >= from_ms(from)) match.push_back(&inv);
         json list = json::array();
         for (size_t i = static_cast<size_t>(offset) * size;
              i < match.size() && i < static_cast<size_t>(offset + 1) * size; ++i) {
@@ -596,23 +742,104 @@ Response StandIn::Impl::handle(const Request& rq) {
                  {"hasAttachment", false},
                  {"invoiceHash", inv.hash}});
         }
-        bool more = match.size() > static_cast<size_t>(offset + 1) * size;
+        bool more = match.size() > static_cast<size_t>(offset + 1) * size || faults.more_forever;
         json out = {{"hasMore", more}, {"isTruncated", false}, {"invoices", list}};
         if (!received.empty()) out["permanentStorageHwmDate"] = received.back().stored_at;
+        if (faults.junk_dates) {
+            out["permanentStorageHwmDate"] = "2026-12-01T10:00:00" + std::string(100000, '0') + "Z";
+            for (json& i : out["invoices"]) i["permanentStorageDate"] = std::string(100000, '9');
+        }
         return json_answer(200, out);
     }
     if (m == "GET" && parts.size() == 3 && parts[0] == "invoices" && parts[1] == "ksef") {
         for (const Invoice& inv : received)
             if (inv.ksef == parts[2] && (inv.buyer == nip || inv.seller == nip)) {
+                if (faults.invoice_not_ready > 0) {
+                    --faults.invoice_not_ready;
+                    return error(400, 21165,
+                                 "Faktura o podanym numerze KSeF nie jest jeszcze dostępna.");
+                }
                 Response r;
                 r.type = "application/xml";
                 r.body = inv.xml;
-                r.headers.push_back("x-ms-meta-hash: " + ksef::sha256_base64(inv.xml));
+                if (faults.altered_downloads > 0) {
+                    // Another file than the one the metadata describe (its own hash in the
+                    // header).
+                    --faults.altered_downloads;
+                    r.body += "<!-- zmieniona -->\n";
+                }
+                r.headers.push_back("x-ms-meta-hash: " + ksef::sha256_base64(r.body));
                 return r;
             }
-        return error(404, 21164, "Faktura o podanym numerze nie istnieje");
+        return error(400, 21164, "Faktura o podanym identyfikatorze nie istnieje.");
     }
     return error(404, 404, "Nie znaleziono");
+}
+
+// Reads one request of the connection into rq (what follows it stays in `in`); false when the
+// client closed the connection, it stayed idle past the read deadline, or the server stops.
+bool read_request(SSL* ssl, int fd, std::string& in, Request& rq, const std::atomic<bool>& stop) {
+    size_t header_end = std::string::npos;
+    size_t need = 0;
+    auto idle_since = std::chrono::steady_clock::now();
+    char buf[16384];
+    for (;;) {
+        if (header_end == std::string::npos) {
+            header_end = in.find("\r\n\r\n");
+            if (header_end != std::string::npos) {
+                std::string lower = in.substr(0, header_end);
+                for (char& c : lower)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                size_t cl = lower.find("content-length:");
+                need =
+                    header_end + 4 +
+                    (cl == std::string::npos ? 0
+                                             : std::strtoul(lower.c_str() + cl + 15, nullptr, 10));
+            }
+        }
+        if (header_end != std::string::npos && in.size() >= need) break;
+        if (in.size() > 64 * 1024 * 1024) return false;
+        if (SSL_pending(ssl) == 0) {
+            pollfd p{fd, POLLIN, 0};
+            int ready = ::poll(&p, 1, 100);
+            if (stop) return false;
+            if (ready == 0) {
+                if (std::chrono::steady_clock::now() - idle_since >
+                    std::chrono::milliseconds(kReadTimeoutMs))
+                    return false;
+                continue;
+            }
+            if (ready < 0) return false;
+        }
+        int n = SSL_read(ssl, buf, sizeof buf);
+        if (n <= 0) return false;
+        in.append(buf, static_cast<size_t>(n));
+        idle_since = std::chrono::steady_clock::now();
+    }
+    size_t sp1 = in.find(' '), sp2 = in.find(' ', sp1 + 1);
+    rq = Request();
+    rq.method = in.substr(0, sp1);
+    std::string target = in.substr(sp1 + 1, sp2 - sp1 - 1);
+    size_t q = target.find('?');
+    rq.path = target.substr(0, q);
+    if (q != std::string::npos) rq.query = target.substr(q + 1);
+    size_t line = in.find("\r\n") + 2;
+    while (line < header_end) {
+        size_t e = in.find("\r\n", line);
+        std::string h = in.substr(line, e - line);
+        size_t c = h.find(':');
+        if (c != std::string::npos) {
+            std::string name = h.substr(0, c);
+            for (char& ch : name)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            size_t v = h.find_first_not_of(' ', c + 1);
+            rq.headers[name] = v == std::string::npos ? "" : h.substr(v);
+        }
+        line = e + 2;
+    }
+    rq.body = in.substr(header_end + 4, need - header_end - 4);
+    in.erase(0, need);
+    return true;
 }
 
 void StandIn::Impl::serve_one(int fd) {
@@ -623,76 +850,40 @@ void StandIn::Impl::serve_one(int fd) {
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
         std::string in;
-        char buf[16384];
-        size_t header_end = std::string::npos;
-        size_t need = 0;
-        bool ok = true;
-        while (ok) {
-            if (header_end == std::string::npos) {
-                header_end = in.find("\r\n\r\n");
-                if (header_end != std::string::npos) {
-                    size_t at = in.find("\r\n");
-                    std::string lower = in.substr(0, header_end);
-                    for (char& c : lower)
-                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    size_t cl = lower.find("content-length:");
-                    need = header_end + 4 +
-                           (cl == std::string::npos
-                                ? 0
-                                : std::strtoul(lower.c_str() + cl + 15, nullptr, 10));
-                    (void)at;
-                }
-            }
-            if (header_end != std::string::npos && in.size() >= need) break;
-            if (in.size() > 64 * 1024 * 1024) ok = false;
-            int n = SSL_read(ssl, buf, sizeof buf);
-            if (n <= 0)
-                ok = false;
-            else
-                in.append(buf, static_cast<size_t>(n));
-        }
-        if (ok) {
-            Request rq;
-            size_t sp1 = in.find(' '), sp2 = in.find(' ', sp1 + 1);
-            rq.method = in.substr(0, sp1);
-            std::string target = in.substr(sp1 + 1, sp2 - sp1 - 1);
-            size_t q = target.find('?');
-            rq.path = target.substr(0, q);
-            if (q != std::string::npos) rq.query = target.substr(q + 1);
-            size_t line = in.find("\r\n") + 2;
-            while (line < header_end) {
-                size_t e = in.find("\r\n", line);
-                std::string h = in.substr(line, e - line);
-                size_t c = h.find(':');
-                if (c != std::string::npos) {
-                    std::string name = h.substr(0, c);
-                    for (char& ch : name)
-                        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                    size_t v = h.find_first_not_of(' ', c + 1);
-                    rq.headers[name] = v == std::string::npos ? "" : h.substr(v);
-                }
-                line = e + 2;
-            }
-            rq.body = in.substr(header_end + 4);
+        Request rq;
+        // The connection stays open for the next request, as the service keeps it.
+        while (read_request(ssl, fd, in, rq, stop)) {
             Response r;
             try {
                 r = handle(rq);
             } catch (const std::exception& e) {
                 r = error(500, 500, e.what());
             }
-            if (!r.drop) {
-                std::string out =
-                    "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
-                if (r.status != 204)
-                    out += "Content-Type: " + r.type +
-                           "\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n";
-                for (const std::string& h : r.headers) out += h + "\r\n";
-                out += "\r\n";
-                if (r.status != 204) out += r.body;
-                SSL_write(ssl, out.data(), static_cast<int>(out.size()));
-                SSL_shutdown(ssl);
+            {
+                std::lock_guard<std::mutex> g(mu);
+                r.delay_ms = faults.delay_ms;
             }
+            if (r.delay_ms > 0)
+                for (int waited = 0; waited < r.delay_ms && !stop; waited += 50)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (r.drop) break;  // taken in, then the connection drops without an answer
+            std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\n";
+            if (r.status != 204)
+                out += "Content-Type: " + r.type +
+                       "\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n";
+            for (const std::string& h : r.headers) out += h + "\r\n";
+            out += "\r\n";
+            if (r.status != 204) out += r.body;
+            size_t sent = 0;
+            while (sent < out.size()) {
+                int n = SSL_write(ssl, out.data() + sent,
+                                  static_cast<int>(std::min<size_t>(out.size() - sent, 1 << 20)));
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
+            if (sent < out.size()) break;
         }
+        SSL_shutdown(ssl);
     }
     SSL_free(ssl);
     ::close(fd);
@@ -705,7 +896,20 @@ void StandIn::Impl::serve() {
         int fd = ::accept(listen_fd, nullptr, nullptr);
         if (fd < 0) continue;
         ++served;
-        serve_one(fd);
+        // Threads of connections that ended are joined as new ones come.
+        for (auto it = connections.begin(); it != connections.end();)
+            if (*it->ended) {
+                it->thread.join();
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        connections.push_back({std::thread([this, fd, ended] {
+                                   serve_one(fd);
+                                   *ended = true;
+                               }),
+                               ended});
     }
 }
 
@@ -717,8 +921,8 @@ StandIn::StandIn(std::string work_folder, std::string token) : impl_(std::make_u
     s.token = std::move(token);
     s.schema = std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd";
     s.catalog = std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml";
-    take_key(s.tls, true);
-    take_key(s.enc, false);
+    take_key(s.tls, 0, true, -3600, 86400L * 30);
+    s.list_keys();
     s.ca_path = s.folder + "/stand_in_ca.pem";
     FILE* f = std::fopen(s.ca_path.c_str(), "w");
     if (!f) throw std::runtime_error("cannot write " + s.ca_path);
@@ -744,6 +948,7 @@ StandIn::StandIn(std::string work_folder, std::string token) : impl_(std::make_u
 StandIn::~StandIn() {
     impl_->stop = true;
     if (impl_->thread.joinable()) impl_->thread.join();
+    for (auto& c : impl_->connections) c.thread.join();
     ::close(impl_->listen_fd);
     SSL_CTX_free(impl_->ctx);
 }
@@ -800,6 +1005,37 @@ int StandIn::requests() const {
 std::vector<std::string> StandIn::upos() const {
     std::lock_guard<std::mutex> g(impl_->mu);
     return impl_->upo_list;
+}
+
+std::string StandIn::add_sent(const std::string& xml) {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    Impl& s = *impl_;
+    Session session;
+    session.reference = reference("SO");
+    session.open = false;
+    Invoice inv;
+    inv.reference = reference("EE");
+    inv.hash = ksef::sha256_base64(xml);
+    inv.xml = xml;
+    inv.received_at = iso(std::chrono::system_clock::now());
+    inv.ordinal = 1;
+    auto doc = platform::xml::Document::load_text(xml);
+    session.nip =
+        doc ? doc->root().child_text("Podmiot1/DaneIdentyfikacyjne/NIP").value_or("") : "";
+    s.judge(session, inv);
+    session.invoices.push_back(inv);
+    s.sessions[session.reference] = session;
+    return inv.ksef;
+}
+
+int StandIn::metadata_queries() const {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    return impl_->metadata_queries;
+}
+
+void StandIn::reset_metadata_queries() {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    impl_->metadata_queries = 0;
 }
 
 }  // namespace ksef_test
