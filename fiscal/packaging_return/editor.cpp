@@ -307,6 +307,7 @@ bool o_edit_nagl(bool czy_naglowek) {
         // Edited again from the item browse, a change of the kind is confirmed first.
         const std::string old_dok = mv::text("_dokument");
         form[0]->valid([&](tk::Get& g) {
+            g.assign();  // the kind as typed, for the check
             if (!ok_kind()) return false;
             if (czy_naglowek || mv::text("_dokument") == old_dok || mv::log("nie_pytaj"))
                 return true;

@@ -190,7 +190,7 @@ void print_faulty() {
     Array footer = {Value(rule), Value(""), Value(text::_p("Opis bl`e`do`w :"))};
     for (const char* f : kFooter) footer.push_back(Value(text::_p(f)));
     footer.push_back(Value(tk::txt_reklama()));
-    Value& stopka = scope.declare("dev_stopka", Value::array(footer));
+    scope.declare("dev_stopka", Value::array(footer));
     const uint32_t rec = b.recno();
     try {
         if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
@@ -204,8 +204,11 @@ void print_faulty() {
                           gap + str(db::field_num(b, "MAGAZYN"), 3) + gap + " " +
                           str(db::field_num(b, "TYP_BLEDU"), 1)));
             }
-            if (g_overflow)
-                stopka.arr()[1] = Value(text::_p("LIczba bl`e`do`w przekroczyl`a 100 !"));
+            if (g_overflow) {
+                footer[1] = Value(text::_p("LIczba bl`e`do`w przekroczyl`a 100 !"));
+                memvar::assign("dev_stopka", Value::array(footer));
+            }
+            tk::dev_stopka(true);  // the last page's footer
         }
     } catch (const expr::BreakSignal&) {
         // a break ends the printing; the device is closed below
