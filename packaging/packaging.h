@@ -2,6 +2,7 @@
 // balances of counterparties. Those not built yet have their bodies in packaging/not_built.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,6 +139,19 @@ int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
 double wart_opakow(const std::string& odn);
+// The linked cartons and foils issued in a period (packaging/links/issue_summary.cpp).
+// IssueSummary [cartons, foils][domestic "FV", export "EX", intra-Community "WD"][pieces, kg];
+// IssueLine [cartons, foils][pieces, kg]. OP_POW_POZ(@aIlWagi): the cartons and foils of the
+// POZYCJE goods line (a later carton or foil item of the line replaces an earlier one); false
+// when a packaging card was missing (told). T_OBLPODS(od, do, @aPodsumy): the summary of the
+// issue notes of the kinds of sp_dokpelu carried over onto a secondary sales document; false
+// (zeros) when a problem was told. T_PODSOPAK() (registered): the menu entry, period, sums and
+// printout; always true.
+using IssueSummary = std::array<std::array<std::array<double, 2>, 3>, 2>;
+using IssueLine = std::array<std::array<double, 2>, 2>;
+bool op_pow_poz(IssueLine& il_wagi);
+bool t_oblpods(const platform::Date& data_od, const platform::Date& data_do, IssueSummary& podsumy);
+bool t_podsopak();
 // OP_ZM_CENY(lNettoStare, lNettoNowe): the sale prices of the edited document's packaging lines
 // (TYMOPAK) converted from net to gross or back with their cards' VAT rates; a line whose card
 // is missing keeps its price. Always true.

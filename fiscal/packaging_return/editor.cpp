@@ -287,7 +287,6 @@ Answer hint_questions() {
 
 // O_EDIT_NAGL(czy_naglowek): the header form; false when the document is abandoned.
 bool o_edit_nagl(bool czy_naglowek) {
-    (void)czy_naglowek;
     const Value gets = tk::savegets();
     const Value old_set = term::k_set_zestaw(Value(38));
     struct Back {
@@ -305,7 +304,20 @@ bool o_edit_nagl(bool czy_naglowek) {
         pr_say(3, 36, "Data");
         tk::GetList form{tk::Get::memvar(3, 11, "_dokument", "XXX"),
                          tk::Get::memvar(3, 41, "_data_dok")};
-        form[0]->valid([](tk::Get&) { return ok_kind(); });
+        // Edited again from the item browse, a change of the kind is confirmed first.
+        const std::string old_dok = mv::text("_dokument");
+        form[0]->valid([&](tk::Get& g) {
+            g.assign();  // the kind as typed, for the check
+            if (!ok_kind()) return false;
+            if (czy_naglowek || mv::text("_dokument") == old_dok || mv::log("nie_pytaj"))
+                return true;
+            if (tk::decyzja(false, Value("Czy na pewno chcesz zmienic` rodzaj dokumentu ?")))
+                return true;
+            g.var_put(Value(old_dok));
+            g.update_buffer();
+            g.display(true);
+            return false;
+        });
         form[1]->valid([](tk::Get&) { return sales::ok_data_nagl(true, true); });
         const Value f2 = term::setkey(term::K_F2, pr_block([] {
                                           tk::GetPtr g = tk::getactive();
@@ -770,8 +782,14 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
                       "999 999 999.99"));
     });
     col("Nazwa", [&t] { return Value(left(db::field_text(t, "nazwa_mat"), 24)); });
-    const std::string help = "Enter-Edycja," + std::string(1, static_cast<char>(25)) +
-                             "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie,F6-Nagl`o`wek";
+    std::string help = "Enter-Edycja," + std::string(1, static_cast<char>(25)) +
+                       "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie,Ctrl+F8-Struktura stawkowa,"
+                       "F6-Nagl`o`wek,F4-Informacja o przedm. obr.,F8-Ceny sprzedax`y,"
+                       "F7-Przeliczenie bonifikaty,Alt+W-Szukanie przedm. obr.,"
+                       "Ctrl+F3-Szukanie liniowe,Ctrl+P-Porza`dek alfabetyczny";
+    if (mv::num("sp_axiscom") != 0) help += ",Ctrl+Q-Odczyt z wagi";
+    if (!mv::log("sp_ceny") && (mv::num("sp_cz_kres") == 1 || mv::num("sp_cz_kres") == 4))
+        help += ",Ctrl+Z-Magazyn przeszukiwania";
     tk::statline(text::_p(help));
     b->set_col_pos(2);  // the goods
     b->refresh_all();

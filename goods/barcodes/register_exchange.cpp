@@ -448,10 +448,18 @@ bool choose_register(DeviceTables& t) {
     if (alltrim(code).empty()) return false;
     db::WorkArea& urz = *area("fisk_urz");
     urz.set_order(1);
-    if (!urz.seek(Value(branch() + code))) return false;
+    // The device chosen may have been removed (or changed) by another station meanwhile.
+    if (!urz.seek(Value(branch() + code)) ||
+        std::string(kDeltaModels).find(alltrim(db::field_text(urz, "eprom"))) ==
+            std::string::npos ||
+        alltrim(db::field_text(urz, "eprom")).empty()) {
+        say(Value("Wybrane urza`dzenie powinno byc` kasa` DELTA lub kasa` Posnet!"));
+        return false;
+    }
     db::WorkArea& slo = *area("fisk_slo");
     for (slo.go_top(); !slo.eof(); slo.skip(1))
         if (db::field_text(slo, "kodslo") == db::field_text(urz, "kodslo")) return true;
+    say(Value("Trzeba wykonac` indeksowanie !"));
     return false;
 }
 
@@ -616,6 +624,7 @@ bool zap_kody(const std::vector<uint32_t>& records, const std::string& operacja,
                           Value("Brak zaznaczonych kodo`w do skopiowania w kasie!")}));
         return false;
     }
+    if (!fiscal::ok_fiskal(Value(0), Value(""))) return false;
     DeviceTables t;
     if (!choose_register(t)) return false;
     const std::string kind = db::field_text(*area("fisk_urz"), "kodslo");
@@ -985,6 +994,7 @@ bool odcz_kodow() {
                      Value::array({Value("Operacja powoduje odczytanie wszystkich dodatkowych"),
                                    Value("kodo`w kreskowych zdefiniowanych w kasie !")})))
         return false;
+    if (!fiscal::ok_fiskal(Value(0), Value(""))) return false;
     DeviceTables t;
     if (!choose_register(t)) return false;
     const std::string kind = db::field_text(*area("fisk_urz"), "kodslo");

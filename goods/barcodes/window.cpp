@@ -449,16 +449,21 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                     zap_kody(marks, key == K_F7 ? "12" : "13"))
                     marks.clear();
                 refresh();
-            } else if ((key == K_ALT_F8 || key == K_CTRL_F8) && reg) {
-                // Register operations on one goods card or on every code: the register
-                // exchange answers for itself.
-                if (tk::decyzja(key == K_ALT_F8,
-                                Value(key == K_ALT_F8
-                                          ? "Usuna`c` z kasy kody kreskowe dla towaru?"
-                                          : "Na pewno chcesz usuna`c wszystkie kody z kasy?"))) {
-                    if (key == K_CTRL_F8) {
-                        zap_kody({}, "15");
-                    } else if (const uint32_t card = row_card(); card != 0) {
+            } else if (key == K_CTRL_F8 && reg && !lWybor) {
+                // Every code of the register goes: asked twice.
+                const std::string extra = posn ? "" : " dodatkowe";
+                if (tk::decyzja(false, Value("Usuna`c` wszystkie" + extra + " kody z kasy?"), 0, 0,
+                                Value::array({Value("Funkcja powoduje usunie`cie wszystkich"),
+                                              Value((posn ? std::string() : " dodatkowych") +
+                                                    " kodo`w z kasy fiskalnej")})) &&
+                    tk::decyzja(false, Value("Na pewno chcesz usuna`c wszystkie kody z kasy?")))
+                    zap_kody({}, "15");
+                refresh();
+            } else if (key == K_ALT_F8 && reg) {
+                // Register operations on one goods card: the register exchange answers for
+                // itself.
+                if (tk::decyzja(true, Value("Usuna`c` z kasy kody kreskowe dla towaru?"))) {
+                    if (const uint32_t card = row_card(); card != 0) {
                         zap_kody({card}, "14");
                     } else {
                         say(Value("Brak towaru: " + alltrim(db::field_text(kody(), "material")) +

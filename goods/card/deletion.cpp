@@ -335,10 +335,19 @@ bool del_mater(bool czy_del_fk, std::string* refusal) {
                                                   "\" - jest wykorzystany !")})))
             return false;
     }
+    // Deleting many goods one after another (unattended), a question names the goods item it
+    // is about: the card is not on the screen then.
+    const std::string named =
+        "Towar " + text::_p(alltrim(g.material)) + " w mag. " + alltrim(str(g.magazyn, 3, 0));
     if (jest_zamien(substitute_key(g)) &&
         !tk::decyzja(false, Value("Czy mimo to suna`c` towar ?"), 0, 0,
-                     Value::array(Array{Value("Usuwany towar jest zamiennikiem"),
-                                        Value("do innego towaru.")})))
+                     unattended()
+                         ? Value::array(Array{
+                               Value(named + (g.history ? std::string()
+                                                        : " cena: " + alltrim(str(g.cena, 13, 2)))),
+                               Value("jest zamiennikiem do innego towaru.")})
+                         : Value::array(Array{Value("Usuwany towar jest zamiennikiem"),
+                                              Value("do innego towaru.")})))
         return refuse("Zamiennik do innego towaru");
     db::areas().select_area(w.number());
     w.go_to(g.recno);
@@ -388,7 +397,8 @@ bool del_mater(bool czy_del_fk, std::string* refusal) {
     LinesBack lines_back{&held_lines};
     if (g.history && !alltrim(g.skl).empty()) {
         if (!tk::decyzja(false, Value("Czy na pewno chcesz usuna`c` recepture` ?"), 0, 0,
-                         Value::array(Array{Value("Aktualny towar jest receptura`."),
+                         Value::array(Array{Value(unattended() ? named + " jest receptura`."
+                                                               : "Aktualny towar jest receptura`."),
                                             Value("Jego usunie`cie spowoduje skasowanie"),
                                             Value("informacji o skl`adzie tej receptury !")})))
             return refuse("Receptura");

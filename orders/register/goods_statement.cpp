@@ -396,12 +396,9 @@ void dr_tow_zam(const std::string& symbol) {
         dok("dokument"),
         dok("data_dok"),
         dok("nr_dowodu"),
+        // The order's customer, on which the columns after this one read it too.
         rez::block([] {
-            db::WorkArea* k = zt_find("kontrahe");
-            if (k) {
-                db::KeepArea keep(k);
-                zt_seek_customer();
-            }
+            zt_seek_customer();
             return zt_fv("kontrahe", "skrot");
         }),
         rez::block([] { return Value(left(zt_ft("kontrahe", "nazwa"), 60) + " ..."); }),

@@ -57,9 +57,19 @@ bool ile_kodow(std::string& tekst, int& licz_l, const Value& nseryjny) {
             last_close = q;
             continue;
         }
-        log_text = "Bl`a`d kolejnos`ci nawiaso`w \"}\"";
-        window = "Nawias \"}\" nie mox`e poprzedzac` nawiasu \"{\". Skoryguj format dokumentu.";
+        if (q == 0) {
+            log_text = "Brak nawiasu \"}\"";
+            window = "Brak nawiasu \"}\". Skoryguj format dokumentu.";
+        } else {
+            log_text = "Bl`a`d kolejnos`ci nawiaso`w \"}\"";
+            window = "Nawias \"}\" nie mox`e poprzedzac` nawiasu \"{\". Skoryguj format dokumentu.";
+        }
         break;
+    }
+    // A "}" left over after the last pair: the counts differ.
+    if (!log_text && find_from1(tekst, "}")) {
+        log_text = "Niezgodna liczba nawiasow \"{\" i \"}\"";
+        window = "Liczba nawiaso`w \"{\" i \"}\" musi byc` zgodna. Skoryguj format dokumentu.";
     }
     if (!log_text) return true;
     report_stop(nseryjny.is_num() && nseryjny.num() == 2, log_text, window);

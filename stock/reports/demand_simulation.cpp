@@ -519,11 +519,46 @@ void add_from_picker(bool ask) {
     args.czy_oznacz = &marked;
     args.czy_wszyst = true;
     if (!goods::view_mater("wybor", args)) return;
+    // The choice of all goods is told by the Ctrl+Enter the picker leaves waiting: looked at
+    // before the keys waiting are discarded.
+    const bool all =
+        (!marked.is_array() || marked.arr().empty()) && term::nextkey() == term::K_CTRL_ENTER;
     term::clear_keyboard();
     db::WorkArea* sm = area("stan_mag");
     if (!sm) return;
     const bool quiet = memvar::num("p_query") > 1;
-    if (marked.is_array() && !marked.arr().empty()) {
+    if (all) {
+        // Every goods card of the branch, as far as the picker's filter (left in force for this)
+        // lets them through; the filter goes afterwards.
+        db::AreaGuard g(sm->number());
+        db::KeepArea keep(sm, db::KeepArea::kOrderRecord);
+        sm->set_order(
+            kOrderGoodsWh);  // the branch's cards together, whatever order the picker left
+        const std::string prefix = suite::przeds() + suite::zaklad() + "11";
+        struct DropFilter {
+            ~DropFilter() { db::cmfilter(std::string_view()); }
+        } drop_filter;
+        if (!sm->seek(Value(text::_pl(prefix)))) {
+            tk::kom3(Value("Brak towaro`w w bazie towarowej!"), 0, 0, 3);
+            return;
+        }
+        tk::WindowGuard note(tk::kom4(Value("zapis towaro`w do cennika.")));
+        tk::StatlineGuard help("Esc-Przerwanie");
+        tk::ProgressBar bar("", tk::Stop::on_esc);
+        db::db_set_scope(*sm, 255, Value(text::_pl(prefix)));
+        const double total = static_cast<double>(db::cmx_key_count(*sm));
+        db::db_set_scope(*sm, 255, Value());
+        double done = 0;
+        for (; !sm->eof() && txt(*sm, "przeds") + txt(*sm, "zaklad") + txt(*sm, "filt") == prefix;
+             sm->skip(1)) {
+            if (!dopisztow(nullptr, quiet) &&
+                tk::decyzja(true, Value("Przerwac` dodawanie towaro`w?"), 0, 0,
+                            Value("Towar \"" + alltrim(txt(*sm, "material")) +
+                                  "\" nie zostal` dopisany do zestawienia.")))
+                break;
+            if (!bar.step(++done, total) || tk::przerwanie()) break;
+        }
+    } else if (marked.is_array() && !marked.arr().empty()) {
         tk::WindowGuard note(tk::kom4(Value("zapis towaro`w do cennika.")));
         tk::StatlineGuard help("Esc-Przerwanie");
         tk::ProgressBar bar("", tk::Stop::on_esc);

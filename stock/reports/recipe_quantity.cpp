@@ -14,6 +14,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
@@ -69,8 +70,19 @@ std::string daj_gr(const std::string& cGr) {
 RecipeQuantity recipe_quantity(const std::string& _rec, int _mag) {
     RecipeQuantity out;
     db::WorkArea& m = stan_mag();
-    db::WorkArea* s = db::areas().find("skladnik");
-    if (!s) throw RuntimeError("SYMILEREC", "the recipe lines are not open");
+    // The recipe lines are opened here when the caller has them closed (the goods picker of a
+    // report's selection form), and closed again only then.
+    struct RecipeLines {
+        bool ok = db::_open_set("SKLADNIK", "S");
+        ~RecipeLines() {
+            if (ok) db::_close_set("SKLADNIK");
+        }
+    } lines;
+    db::WorkArea* s = lines.ok ? db::areas().find("skladnik") : nullptr;
+    if (!s) {
+        out.refusal = Value("Nie znaleziono definicji skl`adniko`w receptury");
+        return out;
+    }
     db::KeepArea keep_m(&m, db::KeepArea::kOrderRecord);
     db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
     m.set_order(kOrderGoodsWh);

@@ -920,7 +920,7 @@ bool stagnacyjne() {
     przyg_stagn(wartosci, typy, naglowki, false, true);
     run.close_note();
     const int ile = db::index_count(*sm);
-    std::vector<Value> a(22);
+    std::vector<Value> a(23);
     a[0] = Value("Generowanie zestawienia towaro`w wg obrotu");
     a[2] = wartosci;
     a[3] = typy;
@@ -954,6 +954,13 @@ bool stagnacyjne() {
             memvar::assign(n, *v);
         return Value(true);
     })});
+    // The report's parameters, kept with the generator's settings from one call to the next.
+    Array names;
+    for (const char* n :
+         {"r_dok_string", "r_tyt_zest", "r_kontrah", "r_skrot", "r_platnik", "r_skrot_pl",
+          "r_data_dok", "r_data_od", "r_data_do", "r_okres", "r_rodz_dat", "r_tow_mag"})
+        names.push_back(Value(n));
+    a[22] = Value::array(std::move(names));
     db::areas().select_area(sm->number());
     tk::gen(a);
     return true;

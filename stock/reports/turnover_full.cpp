@@ -28,6 +28,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
@@ -46,6 +47,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/dbedit.h"
 #include "platform/toolkit/generuj.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/print_dev.h"
@@ -167,40 +169,69 @@ const char* const kFooter[] = {
     "3 - nie mox`na odczytac` stawki vat (brak material`u w magazynie ).",
     "4 - niewypel`nione pole nr_poz_pow w bazie pozycje,"};
 
-// The list printed on the device the operator chooses.
+// The list printed on the device the operator chooses: the page head (repeated on every
+// page) and the footer with the meaning of the codes come from dev_tytul and dev_stopka.
 void print_faulty() {
     db::WorkArea& b = tab(kFaulty);
-    if (tk::wyb_urz() == tk::Device::None) return;
-    if (!tk::dev_open(3)) return;
-    tk::dev_linia(Value(text::_p("Wykaz bl`ednych pozycji na wydruku")));
-    tk::dev_linia(Value(""));
-    tk::dev_linia(
-        Value("  Lp. Dok. Nr dokumentu                    Nr poz. Nr gl. "
-              "Material      Mag. Bl."));
+    memvar::PrivateScope scope;
+    for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"}) scope.declare(n, Value());
+    scope.declare("urzadzenie", Value(0));
+    scope.declare("rap_file", Value(""));
+    scope.declare("dev_left", Value(memvar::num("sp_lmargin")));
+    scope.declare("dev_top", Value(0));
+    scope.declare("dac_stronke", Value(false));
+    const std::string rule(83, memvar::log("p_graf") ? static_cast<char>(205) : '=');
+    scope.declare(
+        "dev_tytul",
+        Value::array({Value(text::_p("Wykaz bl`e`dnych pozycji na wydruku.")), Value(""),
+                      Value("L.p.  Dok. " + padc("Numer", 27) + text::_p(" Nr poz.  Nr gl`. ") +
+                            padc(text::_p("Material`"), 15) + text::_p("  Mag.   Bl`a`d")),
+                      Value(rule)}));
+    Array footer = {Value(rule), Value(""), Value(text::_p("Opis bl`e`do`w :"))};
+    for (const char* f : kFooter) footer.push_back(Value(text::_p(f)));
+    footer.push_back(Value(tk::txt_reklama()));
+    scope.declare("dev_stopka", Value::array(footer));
     const uint32_t rec = b.recno();
-    for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
-        b.go_to(r);
-        tk::dev_linia(Value(
-            padl(std::to_string(r), 5) + " " + db::field_text(b, "DOKUMENT") + "  " +
-            left(db::field_text(b, "NR_DOWODU"), 30) + "  " + db::field_text(b, "NR_POZ") + "   " +
-            db::field_text(b, "NR_POZ_GL") + "  " + db::field_text(b, "MATERIAL") + " " +
-            str(db::field_num(b, "MAGAZYN"), 3) + "  " + str(db::field_num(b, "TYP_BLEDU"), 1)));
+    try {
+        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+            for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
+                b.go_to(r);
+                const std::string gap = "   ";
+                tk::dev_linia(
+                    Value(" " + str(r, 3) + gap + db::field_text(b, "DOKUMENT") + gap +
+                          db::field_text(b, "NR_DOWODU") + gap + db::field_text(b, "NR_POZ") + gap +
+                          db::field_text(b, "NR_POZ_GL") + gap + db::field_text(b, "MATERIAL") +
+                          gap + str(db::field_num(b, "MAGAZYN"), 3) + gap + " " +
+                          str(db::field_num(b, "TYP_BLEDU"), 1)));
+            }
+            if (g_overflow) {
+                footer[1] = Value(text::_p("LIczba bl`e`do`w przekroczyl`a 100 !"));
+                memvar::assign("dev_stopka", Value::array(footer));
+            }
+            tk::dev_stopka(true);  // the last page's footer
+        }
+    } catch (const expr::BreakSignal&) {
+        // a break ends the printing; the device is closed below
+    } catch (const RuntimeError&) {
+        // an error inside the printing ends it quietly as well
     }
-    tk::dev_linia(Value(""));
-    tk::dev_linia(Value(text::_p("Kody bl`e`do`w:")));
-    for (const char* f : kFooter) tk::dev_linia(Value(text::_p(f)));
-    tk::dev_linia(Value(""));
-    tk::dev_linia(Value(tk::txt_reklama()));
     tk::dev_close();
     b.go_to(rec);
 }
 
+const char* const kHelp =
+    "F1-Liczba bl`e`do`w,F2-Kody bl`e`do`w,F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania";
+
 const expr::Registrar reg_ach_bledy("ACH_BLEDY", [](expr::Args& a) {
     const int tryb = a.size() > 0 ? static_cast<int>(a[0].as_num()) : 0;
     if (tryb == tk::kDbeEmpty) return Value(0);
-    if (tryb != tk::kDbeKey) return Value(1);
     const int key = term::lastkey();
-    if (key == term::K_ESC || key == term::K_CTRL_W) return Value(0);
+    if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
+        if (memvar::num("p_query") > 1 && tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+            return Value(1);
+        return Value(0);
+    }
+    if (tryb != tk::kDbeKey) return Value(1);
     if (key == term::K_F1) {
         tk::kom3(
             Value(text::_p("Liczba bl`e`do`w: ") +
@@ -209,16 +240,27 @@ const expr::Registrar reg_ach_bledy("ACH_BLEDY", [](expr::Args& a) {
         return Value(1);
     }
     if (key == term::K_F2) {
-        tk::kom3(Value::array({Value("1 - niewypel`nione pole nr_poz_gl w bazie pozycje"),
-                               Value("2 - brak pozycji gl`o`wnej"),
-                               Value("3 - nie mox`na odczytac` stawki vat "),
-                               Value("    (brak material`u w magazynie)."),
-                               Value("4 - niewypel`nione pole nr_poz_pow w bazie pozycje")}),
-                 0, 0, 0);
+        const Value kept = term::k_set_zestaw(Value(38));
+        {
+            tk::WindowGuard win(
+                tk::_rozwin(-2, 9, 11, 16, 69, text::_p("Kody bl`e`do`w"), Value(38)));
+            const char* lines[] = {
+                "1 - niewypel`nione pole nr_poz_gl w bazie pozycje", "2 - brak pozycji gl`o`wnej",
+                "3 - nie mox`na odczytac` stawki vat ", "    (brak material`u w magazynie).",
+                "4 - niewypel`nione pole nr_poz_pow w bazie pozycje"};
+            for (int i = 0; i < 5; ++i) {
+                term::devpos(11 + i, 16);
+                term::devout(text::_p(lines[i]));
+            }
+            term::inkey(0);
+        }
+        term::k_set_zestaw(kept);
         return Value(1);
     }
     if (key == term::K_F6) {
         print_faulty();
+        tk::statline(text::_p(kHelp));
+        term::clear_keyboard();
         return Value(2);
     }
     return Value(1);
@@ -239,16 +281,17 @@ bool daj_konc_wydruk(const std::string& plik) {
         const Value kept = term::k_set_zestaw(Value(35));
         {
             tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
-            tk::StatlineGuard help(text::_p(
-                "F1-Liczba bl`e`do`w,F2-Kody bl`e`do`w,F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania"));
+            tk::StatlineGuard help(text::_p(kHelp));
             tk::e_dbedit(3, 2, 20, 77,
-                         Value::array({Value("DOKUMENT"), Value("LEFT(NR_DOWODU,25)"),
-                                       Value("NR_POZ"), Value("NR_POZ_GL"), Value("MATERIAL"),
-                                       Value("MAGAZYN"), Value("TYP_BLEDU")}),
+                         Value::array({Value("baz_bledy->dokument"), Value("baz_bledy->nr_dowodu"),
+                                       Value("baz_bledy->nr_poz"), Value("baz_bledy->nr_poz_gl"),
+                                       Value("baz_bledy->material"),
+                                       Value("e_transfor( baz_bledy->magazyn, \"999\" )"),
+                                       Value("e_transfor( baz_bledy->typ_bledu, \"9\" )")}),
                          "ach_bledy", Value(true),
-                         Value::array({Value("Dok."), Value("Nr dokumentu"), Value("Nr poz."),
-                                       Value(text::_p("Nr gl`.")), Value(text::_p("Material`")),
-                                       Value("Mag."), Value(text::_p("Bl`."))}),
+                         Value::array({Value("Dokument"), Value("Numer"), Value("Nr poz."),
+                                       Value("Nr poz.gl."), Value(text::_p("Material`")),
+                                       Value("Magazyn"), Value(text::_p("Kod bl`e`du"))}),
                          "\xC4\xC2\xC4", " \xB3 ");
         }
         term::k_set_zestaw(kept);

@@ -193,11 +193,14 @@ void druk_ws(int jakie_wtor) {
     Date jaki_dzien{};
     std::string dokument;
 
-    auto sum_box = [&](const std::string& label, double wn, double wb, double pod) {
+    // A day's box names its kind and day; the final box (final) only its label.
+    auto sum_box = [&](const std::string& label, double wn, double wb, double pod,
+                       bool final = false) {
         const std::string gap = waski ? " " : "   ";
         std::string tail = transform(Value(wn), pict) + gap + transform(Value(wb), pict) + gap +
                            transform(Value(pod), pict) + (waski ? "" : " ") + v;
-        std::string head = v + label + dokument + " W DNIU " + dtoc(jaki_dzien) + " ";
+        std::string head =
+            final ? v + label : v + label + dokument + " W DNIU " + dtoc(jaki_dzien) + " ";
         const int blanks = dl_r - static_cast<int>(head.size() + tail.size());
         tk::dev_linia(Value(std::string(1, f.tl) +
                             std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
@@ -352,7 +355,7 @@ void druk_ws(int jakie_wtor) {
     }
     if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
     tk::dev_linia(Value(" "));
-    sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat);
+    sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat, true);
 }
 
 }  // namespace stock

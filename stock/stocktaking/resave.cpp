@@ -22,6 +22,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/windows.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/records/fields.h"
@@ -268,6 +269,8 @@ void Resave::usun_pozycje(int npoz) {
 }
 
 void Resave::popraw_analit() {
+    tk::WindowGuard note;
+    if (!diffs_.empty()) note.reset(tk::kom4(Value("modyfikacja ro`x`nic inwentaryzacyjnych...")));
     double nadw = 0, nied = 0;
     for (auto& [key, d] : diffs_) {
         if (d.r.ilosc == 0 && d.r.kind != 1) continue;  // deleted when written

@@ -13,6 +13,7 @@
 #include "goods/barcodes/codes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
 
@@ -94,6 +95,47 @@ TEST_F(Dev4CodeExchange, GoodsCodesAndEveryCodeDeleted) {
     EXPECT_TRUE(goods::zap_kody({}, "15"));
     EXPECT_NE(calls().find("sys600.exe|AB|" + proc() + "f.tmp"), std::string::npos) << calls();
     EXPECT_EQ(codes()["5900000000031"], "MLEKO/-");
+}
+
+// Ctrl+F8 in the barcode window deletes every code of the register only after two yeses.
+TEST_F(Dev4CodeExchange, EveryCodeDeletedFromTheWindowAfterTwoQuestions) {
+    using namespace platform::term;
+    std::string first;
+    keys().key(K_CTRL_F8).action([&] { first = screen_text(); }).key('N');  // the first no
+    keys().key(K_CTRL_F8).key('T').key('N');                                // the second no
+    keys().action([&] { EXPECT_EQ(calls().find("|AB|"), std::string::npos) << calls(); });
+    keys().key(K_CTRL_F8).key('T').key('T');
+    keys().key(K_ESC);
+    EXPECT_TRUE(goods::kody_paskowe());
+    EXPECT_NE(first.find("Usunąć wszystkie dodatkowe kody z kasy?"), std::string::npos) << first;
+    EXPECT_NE(first.find("Funkcja powoduje usunięcie wszystkich"), std::string::npos) << first;
+    EXPECT_NE(calls().find("sys600.exe|AB|"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000031"], "MLEKO/-");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The chosen register's kind gone from the device dictionary: told, nothing sent or marked.
+TEST_F(Dev4CodeExchange, AChosenRegisterWithoutItsKindIsTold) {
+    ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));
+    db::WorkArea& slo = area("fisk_slo");
+    {
+        db::AreaGuard g(slo.number());
+        for (slo.go_top(); !slo.eof(); slo.skip(1)) {
+            if (db::field_text(slo, "kodslo") != "  2  4") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            slo.delete_record();
+            slo.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    const auto before = codes();
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(goods::zap_kody({a}, "12"));
+    EXPECT_NE(said.find("Trzeba wykonać indeksowanie !"), std::string::npos) << said;
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(calls().find("|ZB|"), std::string::npos) << calls();
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Dev4CodeExchange, FailedLinkChangesNoMark) {

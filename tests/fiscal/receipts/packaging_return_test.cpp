@@ -373,4 +373,33 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
     }
 }
 
+// The header edited again from the item browse (F6): a change of the kind is asked about, and a
+// no keeps the kind the document has.
+TEST_F(Fisc4PackagingReturn, AKindChangedFromTheBrowseIsConfirmedFirst) {
+    using namespace platform::term;
+    deposit_kind("Kd ", "3", "s", "3");  // the first deposit kind: the document's
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    std::string asked, kind;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
+    keys().key(K_F6).key(K_CTRL_Y).type("Kp ").key(K_ENTER);
+    keys().action([&] { asked = screen_text(); }).key('N');
+    keys().action([&] { kind = mv::text("_dokument"); });
+    keys().keys({K_ENTER, K_ENTER});
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy na pewno chcesz zmienić rodzaj dokumentu ?"), std::string::npos)
+        << asked;
+    EXPECT_EQ(kind, "Kd ");
+    EXPECT_TRUE(kp_headers().empty());
+}
+
 }  // namespace

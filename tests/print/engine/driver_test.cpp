@@ -101,7 +101,7 @@ TEST_F(PrintengineDriver, StopsReportOnceAndPrintNothing) {
              t.form("A", "WZOR", "a { b\n~~\n~@\n");
              t.document("A");
          },
-         1, "Nawias \"}\" nie może poprzedzać nawiasu \"{\". Skoryguj format dokumentu."},
+         1, "Brak nawiasu \"}\". Skoryguj format dokumentu."},
     };
     bool first = true;
     for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/memvar.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "print/engine/engine.h"
 #include "tests/support/data_folder.h"
 
@@ -19,15 +22,37 @@ class PrintengineLines : public ::testing::Test {
 };
 
 TEST_F(PrintengineLines, BracketCheckMarksPairsAndCountsThem) {
-    std::string l = "a{b_on}Razem{b_off}}";
+    std::string l = "a{b_on}Razem{b_off}";
     int n = -1;
     EXPECT_TRUE(print::ile_kodow(l, n, Value(2)));
     EXPECT_EQ(n, 2);
     EXPECT_EQ(l, std::string("a") + kOpenMark + "b_on" + kCloseMark + "Razem" + kOpenMark +
-                     "b_off" + kCloseMark + "}");
+                     "b_off" + kCloseMark);
     std::string plain = "no brackets";
     EXPECT_TRUE(print::ile_kodow(plain, n));
     EXPECT_EQ(n, 0);
+}
+
+// Brackets that do not pair up are told each in its own words, and the line is refused.
+TEST_F(PrintengineLines, BracketsThatDoNotPairUpAreToldAndRefused) {
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"a{b_on Razem", "Brak nawiasu \"}\". Skoryguj format dokumentu."},
+        {"a}b_on{ Razem", "Nawias \"}\" nie może poprzedzać nawiasu \"{\"."},
+        {"a{b_on}Razem}", "Liczba nawiasów \"{\" i \"}\" musi być zgodna."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string l = c.line, shown;
+        int n = -1;
+        keys.action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(print::ile_kodow(l, n));
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(keys.pending(), 0u);
+    }
 }
 
 TEST_F(PrintengineLines, ControlStringsReplaceMarksAndTakeNoWidth) {

@@ -180,6 +180,18 @@ TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
     }
 }
 
+// Called from a goods picker whose caller has not opened the recipe lines: they are opened for
+// the computation and closed again.
+TEST_F(Stockrep3Recipe, TheRecipeLinesAreOpenedWhenTheCallerHasThemClosed) {
+    recipe("P1", 1, {{"A", 1, 3, 10, "m"}});
+    ASSERT_TRUE(db::_close_set("SKLADNIK"));
+    ASSERT_EQ(db::areas().find("skladnik"), nullptr);
+    const stock::RecipeQuantity q = stock::recipe_quantity(platform::padr("P1", 13), 1);
+    ASSERT_TRUE(q.computed);
+    EXPECT_DOUBLE_EQ(q.il_rec, 10.0 / 3);
+    EXPECT_EQ(db::areas().find("skladnik"), nullptr);
+}
+
 TEST_F(Stockrep3Recipe, RefusedComputationsSayWhy) {
     struct Case {
         const char* name;
@@ -506,6 +518,37 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     EXPECT_EQ(products(), (std::vector<std::string>{"G1/1", "G2/2"}));
     const auto closing = stock::sym_nag_st(c).arr()[1].arr();
     EXPECT_NE(closing[3].str().find("     0"), std::string::npos) << closing[3].str();
+    db::_close_only("symulacja");
+}
+
+// All goods chosen in the goods picker (Ctrl+Enter, yes): every goods card of the branch joins
+// the list (a service none), not only the one the picker stood on.
+TEST_F(Stockrep3Recipe, AllGoodsChosenInThePickerJoinTheSimulation) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("G1", 1, 0, 1);
+    card("G2", 2, 0, 1);
+    card("SRV", 1, 0, 0, {{"grupa", Value("u")}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    keys().key(term::K_ENTER);  // the first way: through the goods picker
+    keys().key(term::K_CTRL_ENTER).key('T');
+    keys().action([] {}).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (!s.table().deleted() && db::field_text(s, "produkt") == "T")
+            out.push_back(platform::alltrim(db::field_text(s, "material")));
+    }
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, (std::vector<std::string>{"G1", "G2"}));
     db::_close_only("symulacja");
 }
 

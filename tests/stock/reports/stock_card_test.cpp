@@ -230,6 +230,8 @@ class TurnoverStatement : public PrintedReports {
             if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
                 const auto a = amounts(l);
                 ASSERT_EQ(a.size(), 3u) << l;
+                // the grand total of every kind and day names neither
+                EXPECT_EQ(l.find(" W DNIU "), std::string::npos) << l;
                 EXPECT_NEAR(a[0], want.net, 0.005);
                 EXPECT_NEAR(a[1], want.net + want.vat, 0.005);
                 EXPECT_NEAR(a[2], want.vat, 0.005);

@@ -242,8 +242,27 @@ TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
     EXPECT_EQ(db::field_text(b, "DOKUMENT"), db::field_text(h, "dokument"));
     EXPECT_EQ(db::field_text(b, "NR_POZ_GL"), "    7");
     EXPECT_EQ(db::field_num(b, "TYP_BLEDU"), 2);
-    keys().key(term::K_ESC);
+    // F6 prints the list with its head, the meaning of the codes and the overflow; Esc asks
+    // before it leaves (p_query 2).
+    set("p_query", Value(2));
+    keys().key(term::K_F6).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("bl.txt");
+    keys().key(term::K_ENTER);
+    std::string asked;
+    keys().key(term::K_ESC).action([&] { asked = term::screen_text(); }).key('N');
     EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_NE(asked.find("Czy kontynuować przegląd ?"), std::string::npos) << asked;
+    std::vector<std::string> printed;
+    ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/bl.txt", printed));
+    auto has = [&](const std::string& t) {
+        for (const auto& l : printed)
+            if (l.find(t) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(platform::text::_p("Wykaz bl`e`dnych pozycji na wydruku."))) << printed.size();
+    EXPECT_TRUE(has(platform::text::_p("Opis bl`e`do`w :")));
+    EXPECT_TRUE(has(platform::text::_p("LIczba bl`e`do`w przekroczyl`a 100 !")));
+    EXPECT_TRUE(has("   1   " + db::field_text(h, "dokument")));
+    set("p_query", Value(1));
     EXPECT_FALSE(db::_test_open("baz_bledy"));
     EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
     EXPECT_EQ(keys().pending(), 0u);

@@ -465,6 +465,20 @@ TEST_F(StockReports, StagnantEntryReachesTheGeneratorAndCleansUp) {
     EXPECT_TRUE(area("pozycje").relations().empty());
 }
 
+// The report's parameters set at one call come back at the next: the generator keeps them.
+TEST_F(StockReports, StagnantParametersAreKeptFromOneCallToTheNext) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    keys.action([] { mv::assign("r_tyt_zest", Value("Towary lezace")); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::stagnacyjne());
+    std::string seen;
+    keys.action([&] { seen = mv::text("r_tyt_zest"); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::stagnacyjne());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(platform::alltrim(seen), "Towary lezace");
+}
+
 }  // namespace
 
 namespace {
@@ -525,6 +539,32 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
     EXPECT_EQ(find_card("A", 1), a1);
     EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Nie skasowany");
     EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p("Skl`adnik receptury"));
+    // A recipe product is asked about by its code and warehouse (the printout runs to a device,
+    // the card is not on the screen); declined, it stays.
+    const uint32_t b1 = find_card("B", 1);
+    ASSERT_NE(b1, 0u);
+    {
+        db::AreaGuard g(sm.number());
+        sm.go_to(b1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "typ_rec", Value(1));
+        db::put_field(sm, "skladniki", Value("         8"));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    add("skladnik", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"skladniki", Value("         8")},
+                     {"material", Value("ZZ")},
+                     {"magazyn", Value(1)}});
+    std::string asked;
+    keys.action([&] { asked = term::screen_text(); }).key('N');
+    sm.go_to(b1);
+    stock::usuwanie();
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(find_card("B", 1), b1);
+    EXPECT_NE(asked.find("Towar B w mag. 1 jest recepturą."), std::string::npos) << asked;
+    EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), "Receptura");
 }
 
 }  // namespace

@@ -313,6 +313,53 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A sub-item of the receipt's product line that is the product itself (its own lot share) is no
+// component: the issue takes the components alone.
+TEST_F(RecipeDocument, TheProductsOwnSubItemIsNoComponentOfTheIssue) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wsk")},
+                     {"nazwa_dok", Value("Wydanie skladnikow")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")},
+                     {"szablon", Value("")}});
+    set("sp_ww_skl", Value(3));
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        if (point != "items") return true;
+        db::WorkArea* j = db::areas().find("tranpoz");
+        if (!j) return true;
+        db::KeepArea keep(j, db::KeepArea::kRecord);
+        db::AreaGuard g(j->number());
+        if (!j->append_blank()) return true;
+        db::put_field(*j, "przeds", Value("0001"));
+        db::put_field(*j, "zaklad", Value("1"));
+        db::put_field(*j, "odnosnik", Value(mv::text("_odnosnik")));
+        db::put_field(*j, "nr_poz", Value("    0"));
+        db::put_field(*j, "nr_poz_gl", Value("    1"));
+        db::put_field(*j, "material", Value("P"));
+        db::put_field(*j, "magazyn", Value(1));
+        db::put_field(*j, "cena", Value(10.0));
+        db::put_field(*j, "il_analit", Value(2.0));
+        db::put_field(*j, "TRANOPER", Value(7));
+        j->table().flush_record();
+        j->table().unlock_record(j->recno());
+        return true;
+    });
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ESC);
+    ASSERT_TRUE(save_wh());
+    warehouse::set_save_point_hook({});
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(issue, 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(issue);
+    for (const std::string& line : doc_items(db::field_text(n, "odnosnik")))
+        EXPECT_EQ(line.rfind("K ", 0), 0u) << line;
+    EXPECT_EQ(doc_items(db::field_text(n, "odnosnik")).size(), 3u);
+    EXPECT_FALSE(journal_left());
+}
+
 // The issue kind gone by the time the secondary issue is made: the issue is dropped whole (no
 // line of it without its header), the receipt saved with its stock.
 TEST_F(RecipeDocument, AFailedSecondaryIssueLeavesNoLineOfIt) {

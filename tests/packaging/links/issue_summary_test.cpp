@@ -1,0 +1,126 @@
+// The summary of linked cartons and foils issued in a period: only issue notes carried over onto
+// a secondary sales document count, sorted by that document's VAT register kind; a line's later
+// carton item replaces an earlier one; a missing packaging card is told and yields zeros.
+#include <gtest/gtest.h>
+
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "tests/packaging/returnable/packaging_fixture.h"
+
+using namespace packaging_testing;
+
+namespace {
+
+class Pack6IssueSummary : public PackagingTest {
+  protected:
+    void SetUp() override {
+        PackagingTest::SetUp();
+        set("sp_dokpelu", Value("Wz |Wx "));  // the second entry is incomplete: one kind
+        kind("Fv ", "FV");
+        kind("Fe ", "EX");
+        kind("Fo ", "  ");
+        card("KART", 1, 0, 0, {{"waga_net", Value(0.5)}});
+        card("FOL", 1, 0, 0, {{"waga_net", Value(0.1)}});
+    }
+    void kind(const char* dok, const char* ewid) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dok)},
+                         {"rodz_ewid", Value(ewid)}});
+    }
+    void header(const char* odn, const char* dok, const char* nr, platform::Date day,
+                int wtorny = 0, const std::string& opis = "") {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(dok)},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(day)},
+                         {"wtorny", Value(wtorny)},
+                         {"opis", Value(opis)}});
+    }
+    // An issue note carried over onto the sales document of the kind and number given.
+    void note(const char* odn, platform::Date day, const char* sale_kind, const char* sale_nr,
+              platform::Date sale_day) {
+        header(odn, "Wz ", (std::string("WZ/") + odn).c_str(), day, 2,
+               std::string(sale_kind) + " " + platform::padr(sale_nr, 50) + " " +
+                   platform::dtoc(sale_day));
+    }
+    void item(const char* odn, const char* nr, const char* mat, double ilosc,
+              const char* pow = "     ", const char* rodz = " ") {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value(nr)},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(ilosc)},
+                        {"nr_poz_pow", Value(pow)},
+                        {"rodz_opak", Value(rodz)}});
+    }
+    // The goods line 1 of a note with its cartons and foil.
+    void lines(const char* odn, double cartons, double foils) {
+        item(odn, "    1", "TOWAR", 10);
+        item(odn, "    0", "KART", 1, "    1", "K");  // replaced by the later carton item
+        item(odn, "    0", "KART", cartons, "    1", "K");
+        item(odn, "    0", "FOL", foils, "    1", "F");
+        item(odn, "    0", "FOL", 9, "     ", "F");  // bound to no line
+    }
+    const platform::Date march5 = platform::make_date(2024, 3, 5);
+    const platform::Date march31 = platform::make_date(2024, 3, 31);
+};
+
+TEST_F(Pack6IssueSummary, CartonsAndFoilsByTheSaleDocumentsRegisterKind) {
+    header("000010", "Fv ", "FV/1", march5);
+    header("000011", "Fe ", "FE/1", march5);
+    header("000012", "Fo ", "FO/1", march5);
+    note("000001", march5, "Fv ", "FV/1", march5);
+    lines("000001", 4, 2);
+    note("000002", march31, "Fe ", "FE/1", march5);  // the period's last day counts
+    lines("000002", 3, 1);
+    note("000003", march5, "Fo ", "FO/1", march5);  // a register kind of none: left out
+    lines("000003", 7, 7);
+    header("000004", "Wz ", "WZ/4", march5);  // not carried over
+    lines("000004", 8, 8);
+    note("000005", platform::make_date(2024, 4, 1), "Fv ", "FV/1", march5);  // after the end
+    lines("000005", 6, 6);
+    packaging::IssueSummary s{};
+    ASSERT_TRUE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_DOUBLE_EQ(s[0][0][0], 4);
+    EXPECT_DOUBLE_EQ(s[0][0][1], 2);
+    EXPECT_DOUBLE_EQ(s[1][0][0], 2);
+    EXPECT_NEAR(s[1][0][1], 0.2, 1e-9);
+    EXPECT_DOUBLE_EQ(s[0][1][0], 3);
+    EXPECT_DOUBLE_EQ(s[0][1][1], 1.5);
+    EXPECT_DOUBLE_EQ(s[1][1][0], 1);
+    EXPECT_DOUBLE_EQ(s[0][2][0], 0);
+    EXPECT_DOUBLE_EQ(s[1][2][0], 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Pack6IssueSummary, AProblemIsToldAndLeavesZeros) {
+    header("000010", "Fv ", "FV/1", march5);
+    note("000001", march5, "Fv ", "FV/1", march5);
+    lines("000001", 4, 2);
+    note("000002", march5, "Fv ", "FV/9", march5);  // its sale document is missing
+    lines("000002", 1, 1);
+    stock_testing::ScreenShot said;
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    packaging::IssueSummary s{};
+    EXPECT_FALSE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_NE(said.text.find("Nie znaleziono dokumentu wtórnego:"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find("Fv nr FV/9 z dnia"), std::string::npos) << said.text;
+    EXPECT_DOUBLE_EQ(s[0][0][0], 0);
+    EXPECT_DOUBLE_EQ(s[1][0][0], 0);
+    // A packaging card that is missing: told with its code and warehouse.
+    item("000001", "    0", "NIEMA", 1, "    1", "K");
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);  // the missing sale document again
+    EXPECT_FALSE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_NE(said.text.find("Opakowanie NIEMA, magazyn   1"), std::string::npos) << said.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
