@@ -11,6 +11,9 @@
 # and app_memcheck. Several programs may run at once, one per tmux session: S names the
 # session the helpers act on ("e2e" by default).
 S=e2e
+# A caller inside tmux (its TMUX names another server, its TMUX_PANE a pane there) hands
+# nothing of that server to ours: the variables go before the first tmux command.
+unset TMUX TMUX_PANE
 
 e2e_fail() {
   echo "FAIL: $*"
