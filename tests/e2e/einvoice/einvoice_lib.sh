@@ -52,7 +52,7 @@ back_to_main_menu() {
 
 # The questions of a goods receipt's save answered as for any purchase, until the received
 # e-invoices' browse is back.
-SAVE_ANSWERS=(
+RECEIPT_ANSWERS=(
   "Chcesz wybrać drugi format dokumentu?|N"
   "═Pierwszy format dokumentu═|Enter"
   "═Drugi format dokumentu═|Escape"
@@ -68,12 +68,12 @@ SAVE_ANSWERS=(
   "Pozycja została włączona do modułu VAT !|Enter"
   "Zaksięgowano dokument|Enter"
 )
-finish_save() {
+finish_receipt_save() {
   local shot entry text key answered
   for ((n = 0; n < 250; n++)); do
     shot="$(screen)"
     answered=""
-    for entry in "${SAVE_ANSWERS[@]}"; do
+    for entry in "${RECEIPT_ANSWERS[@]}"; do
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
         keys "$key"

@@ -88,7 +88,7 @@ wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 wait_for "A000005"
 sleep 0.5
 keys C-w
-finish_save
+finish_receipt_save
 keys Escape
 register_left_to "Usunąć przesłane dokumenty z bazy?"
 keys N

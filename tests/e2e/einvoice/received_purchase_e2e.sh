@@ -109,7 +109,7 @@ settled
 copy_to_lines
 lines_into_receipt FS/5/2026 "85.30"
 keys C-w
-finish_save
+finish_receipt_save
 settled
 
 # EU/9 in euro, saved.
@@ -119,7 +119,7 @@ copy_to_lines
 wait_for "WARTOŚĆ NETTO:             3 506.58"
 lines_into_receipt EU/9/2026 "1 753.29"
 keys C-w
-finish_save
+finish_receipt_save
 keys Escape
 register_left_to "Usunąć przesłane dokumenty z bazy?"
 keys N
