@@ -187,7 +187,7 @@ bool TKSF_IMP::Par_Ini(bool z_ki_par) {
     glob_release();
     if (!z_ki_par && !si_init) {
         tk::kom3(Value::array({Value("Niezainicjowane parametry importu!"),
-                               Value(pm("Przejdx` do opcji Parametry importu")),
+                               Value(pm("Przejdz` do opcji Parametry importu")),
                                Value("i zapisz dane.")}),
                  0, 0, 5);
         return false;
@@ -330,7 +330,7 @@ bool TKSF_IMP::XMLe2Baza() {
         const int n_files = static_cast<int>(files.size());
         tk::kom3(Value::array(
                      {Value(pm("Liczba zaimportowanych pliko`w:          ") + count(n_files)),
-                      Value(pm("Liczba bl`ednie odczytanych  pliko`w:     ") + count(bad)),
+                      Value(pm("Liczba bl`e`dnie odczytanych pliko`w:      ") + count(bad)),
                       Value(pm("Liczba zapisanych dokumento`w do bazy:   ") +
                             count(n_files - bad - already)),
                       Value(pm("Liczba wczes`niej zapisanych dokumento`w: ") + count(already))}),
