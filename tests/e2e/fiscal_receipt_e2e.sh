@@ -100,9 +100,9 @@ save_receipt() {
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if [[ $shot == *"Wprowadż formę płatności"* ]]; then
+    if [[ $shot == *"Wprowadź formę płatności"* ]]; then
       keys Enter
-      wait_gone "Wprowadż formę płatności"
+      wait_gone "Wprowadź formę płatności"
     elif [[ $shot == *"Wydawanie reszty"* ]]; then
       if [ -n "$cash" ]; then
         settled
@@ -435,7 +435,9 @@ records = fiscal_tables.journal_records(data)
 begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
 receipt = records[begin:]
 pays = [r for r in receipt if r.startswith('PLATNOSC')]
-assert pays == ['PLATNOSC forma=Goto`wka | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
+# The journal holds the printer's code page (read as latin-1): the form in its own letters.
+cash = 'Gotówka'.encode('cp852').decode('latin-1')
+assert pays == ['PLATNOSC forma=' + cash + ' | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
 assert any(r.startswith('PARAGON nr=') and 'suma=237.64' in r for r in receipt), receipt
 PY
 echo "ok"
