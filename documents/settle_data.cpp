@@ -178,7 +178,8 @@ void add_rozrach(const SettleData& s) {
         tk::statline(-1);
         term::setkey(-7, previous);
         if (term::lastkey() == 27 && memvar::num("p_query", 3) > 1 &&
-            tk::decyzja(false, Value("Czy kontynuowac` ?")))
+            tk::decyzja(false,
+                        Value("Czy kontynuowac` wprowadzanie informacji dla rozrachunko`w ?")))
             continue;
         break;
     }

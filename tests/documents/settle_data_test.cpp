@@ -101,4 +101,25 @@ TEST_F(SettleData, PaymentFormListFillsTheFormFieldFromTheDateField) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Esc with questions on asks whether to go on with this window, saying which; "Tak" goes back to
+// its fields, "Nie" leaves it with the values as they were.
+TEST_F(SettleData, EscAsksWhetherToGoOnWithTheWindow) {
+    set("pik_data", Value(make_date(2024, 4, 10)));
+    set("p_query", Value(3));
+    Value d_plat = Value(make_date(2024, 5, 4)), forma = Value(padr("Przelew", 30));
+    documents::SettleData s;
+    s.czy_sprzed = Value(true);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    ScreenShot shot;
+    keys().key(term::K_ESC).action(shot.take()).key('N');
+    documents::add_rozrach(s);
+    EXPECT_NE(shot.text.find("Czy kontynuować wprowadzanie informacji dla rozrachunków ?"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
