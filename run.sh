@@ -9,7 +9,7 @@ log="$root/build/build.log"
 echo "Building zelmoran and brelstan (compiler output in build/build.log)..."
 set +e
 ZEL_TARGETS="zelmoran brelstan" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF 2>&1 |
-  tee "$log" | awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r%s ", $1; fflush() } END { printf "\r" }'
+  tee "$log" | "$root/scripts/build_progress.sh"
 status=${PIPESTATUS[0]}
 set -e
 if [ "$status" -ne 0 ]; then

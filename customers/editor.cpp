@@ -87,7 +87,7 @@ void panel_labels(int r) {
     label(r + 2, 1, "NIP:");
     label(r + 2, 27, "REGON:");
     label(r + 2, 52, "Limit:");
-    label(r + 3, 1, "Osoba upowaz`niona:");
+    label(r + 3, 1, "Osoba upowax`niona:");
     label(r + 3, 55, "Upust:");
     label(r + 4, 1, "Ulica:");
     label(r + 4, 42, "Nr:");

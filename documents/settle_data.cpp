@@ -1,5 +1,7 @@
 #include "documents/settle_data.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,20 @@ bool is_empty_date(const Value& v) {
     return !v.is_date() || v.date().empty();
 }
 
-// F8 of a payment-form field: the suite's list of payment forms for the field being edited.
-Value forma_pl_key() {
-    return term::make_block([](std::span<Value>) -> Value { return Value(suite::_forma_pl()); });
+// F8 of the window: the suite's list of payment forms, the chosen form put into the form field
+// whichever field is being edited (the payment date keeps its date).
+Value forma_pl_key(Value& forma, const tk::GetPtr& field) {
+    return term::make_block([&forma, field](std::span<Value>) -> Value {
+        const std::optional<std::string> chosen = suite::pick_forma_pl(rtrim(forma.as_str()));
+        if (!chosen) return Value("");
+        const size_t width = std::max(forma.is_char() ? forma.str().size() : 0, chosen->size());
+        forma = Value(padr(*chosen, static_cast<int>(width)));
+        if (field) {
+            field->update_buffer();
+            field->display(false);
+        }
+        return Value(*chosen);
+    });
 }
 
 }  // namespace
@@ -137,8 +150,9 @@ void add_rozrach(const SettleData& s) {
         const std::string lab_forma = tk::screen_form("Forma pl`atnos`ci:");
         term::devpos(r + 1, 17);
         term::devout(lab_forma);
-        list.push_back(
-            tk::Get::ref(r + 1, 17 + static_cast<int>(lab_forma.size()) + 1, forma, "_FORMA_ZAPL"));
+        tk::GetPtr forma_get =
+            tk::Get::ref(r + 1, 17 + static_cast<int>(lab_forma.size()) + 1, forma, "_FORMA_ZAPL");
+        list.push_back(forma_get);
         int next = r + 2;
         if (invoice_on) {
             term::devpos(next, 17);
@@ -158,13 +172,14 @@ void add_rozrach(const SettleData& s) {
             term::devout("Uwagi:");
             list.push_back(tk::Get::ref(next, 24, uw, "R_UWAGI"));
         }
-        Value previous = term::setkey(-7, forma_pl_key());
+        Value previous = term::setkey(-7, forma_pl_key(forma, forma_get));
         tk::statline("F8-Formy pl`atnos`ci,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
         tk::myread(list, Value(), {-7});
         tk::statline(-1);
         term::setkey(-7, previous);
         if (term::lastkey() == 27 && memvar::num("p_query", 3) > 1 &&
-            tk::decyzja(false, Value("Czy kontynuowac` ?")))
+            tk::decyzja(false,
+                        Value("Czy kontynuowac` wprowadzanie informacji dla rozrachunko`w ?")))
             continue;
         break;
     }

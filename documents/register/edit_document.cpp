@@ -27,8 +27,11 @@ using namespace platform;
 namespace documents {
 namespace {
 
-void no_way() {
-    tk::kom3(Value("Brak mox`liwos`ci edycji dokumentu."), 0, 0, 3);
+void no_way(const std::string& why) {
+    if (why.empty())
+        tk::kom3(Value("Brak mox`liwos`ci edycji dokumentu."), 0, 0, 3);
+    else
+        tk::kom3(Value::array({Value("Brak mox`liwos`ci edycji dokumentu:"), Value(why)}), 0, 0, 3);
 }
 
 bool run_faktura(int mode) {
@@ -52,11 +55,15 @@ bool lock_current() {
 
 }  // namespace
 
-int sposobedycji(std::string& cOdn2) {
+int sposobedycji(std::string& cOdn2, std::string* why) {
     db::WorkArea& n = reg::table("naglowek");
     db::AreaGuard g(n.number());
     const uint32_t rek = n.recno();
     cOdn2.clear();
+    std::string unused;
+    std::string& reason = why ? *why : unused;
+    reason.clear();
+    const std::string kind = alltrim(db::field_text(n, "dokument"));
     db::WorkArea* d = db::areas().find("dokument");
     if (!d) return 0;
     std::string magazyn, oper_kier, fiskalny, vat;
@@ -64,8 +71,10 @@ int sposobedycji(std::string& cOdn2) {
         db::KeepArea keep(d);
         db::areas().select_area(d->number());
         d->set_order(1);
-        if (!d->seek(Value(suite::przeds() + suite::zaklad() + db::field_text(n, "dokument"))))
+        if (!d->seek(Value(suite::przeds() + suite::zaklad() + db::field_text(n, "dokument")))) {
+            reason = "nie ma rodzaju dokumentu \"" + kind + "\".";
             return 0;
+        }
         magazyn = db::field_text(*d, "magazyn");
         oper_kier = db::field_text(*d, "oper_kier");
         fiskalny = db::field_text(*d, "fiskalny");
@@ -115,8 +124,16 @@ int sposobedycji(std::string& cOdn2) {
     if (magazyn == "3" && oper_kier == "s" && dokument == "Sn ") return lock_current() ? 2 : 0;
     if (magazyn == "3" && oper_kier == "s") {
         if (!memvar::log("p_vat")) return 1;
-        return (!contains(fiskalny, "12") || fiskalny.empty()) && vat == "0" ? 1 : 0;
+        if ((!contains(fiskalny, "12") || fiskalny.empty()) && vat == "0") return 1;
+        reason = "dokument \"" + kind + "\" zostal` wydrukowany na drukarce fiskalnej.";
+        return 0;
     }
+    if (magazyn == "4" || magazyn == "5")
+        reason = "korekty (\"" + kind + "\") nie edytuje sie` w przegla`dzie dokumento`w.";
+    else if (magazyn == "7")
+        reason = "zamo`wienie (\"" + kind + "\") edytuje sie` w rejestrze zamo`wien`.";
+    else
+        reason = "dokumentu rodzaju \"" + kind + "\" nie edytuje sie` w tym miejscu.";
     return 0;
 }
 
@@ -140,7 +157,10 @@ bool edyc_dok() {
     items.take();
     locks_taken() = 0;
     std::string cOdnPz;
-    const int opcja = sposobedycji(cOdnPz);
+    std::string why;
+    const int opcja = sposobedycji(cOdnPz, &why);
+    // Every other refusal is a semaphore another station holds on the document.
+    if (opcja == 0 && why.empty()) why = "dokument jest otwarty na innym stanowisku.";
     auto put_back = [&] {
         scpy_zaloz();
         items.give_back();
@@ -162,7 +182,7 @@ bool edyc_dok() {
         if (right) {
             switch (opcja) {
                 case 0:
-                    no_way();
+                    no_way(why);
                     break;
                 case 1:
                     if (db::field_num(n, "lp") == 0 ||

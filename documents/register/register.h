@@ -76,7 +76,9 @@ bool mozna_nowy(int oper);
 // EDYC_DOK(): edits the highlighted document in the editor of its kind; false when closed.
 bool edyc_dok();
 // SposobEdycji(@cOdn2): the way the highlighted document is edited (-1, 0, 1 ... 8).
-int sposobedycji(std::string& cOdn2);
+// why (when given) receives, for 0, the reason the document cannot be edited, as the operator
+// is told it.
+int sposobedycji(std::string& cOdn2, std::string* why = nullptr);
 
 // _DR_DOK(@wylot): prints the highlighted document; wylot true when the customer table could
 // not be opened again (the register then ends).

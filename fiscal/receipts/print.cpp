@@ -114,8 +114,10 @@ bool receipt_line(db::WorkArea& poz, db::WorkArea& mag, bool od_brutta, int nnr_
 // when the customer paid part of it in cash (the change dialog's amount, kw_zaplaty) and the
 // form is another, that part in cash and the rest by the form.
 std::vector<pdev::ReceiptPayment> payments_of(db::WorkArea& nag, long long total) {
-    std::string form = alltrim(db::field_text(nag, "forma_plat"));
-    const std::string cash = "Goto`wka";
+    // The printer gets the forms' own letters: a form kept in the internal notation (the
+    // suite's list wrote "Goto`wka") is converted as any text on its way out.
+    std::string form = text::_p(alltrim(db::field_text(nag, "forma_plat")));
+    const std::string cash = text::_p("Goto`wka");
     if (form.empty()) form = cash;
     const bool is_cash = upper_ascii(text::_pl(form)).rfind(upper_ascii(text::_pl(cash)), 0) == 0 ||
                          upper_ascii(form).rfind("GOTOW", 0) == 0;

@@ -84,7 +84,7 @@ bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin) {
 
 bool proc_cmin(Value& nCenaMin, bool lCzyBrutto, Value& nProc) {
     tk::ColourSetGuard colours{Value(kSet)};
-    tk::WindowGuard win(tk::_rozwin(-2, 10, 8, 17, 72, "Wprowadx` wspo`l`czynnik", Value(kSet)));
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 8, 17, 72, "Wprowadz` wspo`l`czynnik", Value(kSet)));
     const Value kept_f5 = term::setkey(term::K_F5);
     term::setkey(term::K_F5, Value());
     struct F5Back {

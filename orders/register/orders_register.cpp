@@ -523,6 +523,9 @@ std::string Register::run() {
     } close{*this, h};
 
     tk::StatlineGuard help(help_text());
+    // The browse walks the area current when it is made: the headers, not the table the
+    // register's set opened last (the reservations), whose end would leave the list empty.
+    db::areas().select_area(h.number());
     b_ = tk::tbrowsedb(3, 2, kRows - 13, kCols - 3);
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";

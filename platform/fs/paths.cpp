@@ -172,6 +172,19 @@ std::string drive_folder(char letter) {
     return home_folder() + "/.zelmoran/drive_" + lower(letter);
 }
 
+std::string shown_path(std::string_view native) {
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        const std::string root = drive_folder(letter);
+        if (root.empty() || native.size() <= root.size() ||
+            native.compare(0, root.size(), root) != 0 || native[root.size()] != '/')
+            continue;
+        std::string rest(native.substr(root.size()));
+        std::replace(rest.begin(), rest.end(), '/', '\\');
+        return std::string(1, letter) + ":" + rest;
+    }
+    return std::string(native);
+}
+
 std::string map_path(std::string_view win_path) {
     std::string s(win_path);
     bool win_rooted = !s.empty() && s[0] == '\\';

@@ -22,6 +22,10 @@ std::string drive_folder(char letter);
 // The native path of a path in the program's form.
 std::string map_path(std::string_view win_path);
 
+// A native path as the operator knows it: under a drive's folder it is given in the program's
+// form ("C:\LUMA_WRK\P0001\JPK\plik.xml"); any other path as it is.
+std::string shown_path(std::string_view native);
+
 // base + name for a trusted name (the program's own literals): the result is mapped.
 std::string join(std::string_view base, std::string_view name);
 

@@ -18,6 +18,22 @@ namespace platform::fs {
 
 namespace {
 
+// Why a program could not be started, in the program's language.
+std::string start_error(int err) {
+    switch (err) {
+        case ENOENT:
+            return "nie ma takiego programu (nie jest zainstalowany?)";
+        case EACCES:
+            return "brak prawa do jego uruchomienia";
+        case ENOEXEC:
+            return "plik nie jest programem";
+        case ENOMEM:
+            return "brak pamie`ci";
+        default:
+            return "bl`a`d systemu nr " + std::to_string(err);
+    }
+}
+
 std::mutex g_mutex;
 std::string g_last_message;
 std::vector<pid_t> g_detached;  // started without waiting; reaped on later runs
@@ -145,8 +161,7 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
                  ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
                  : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
     if (rc != 0) {
-        set_message(message,
-                    "Nie mox`na uruchomic` programu " + argv[0] + ": " + std::strerror(rc));
+        set_message(message, "Nie mox`na uruchomic` programu " + argv[0] + ": " + start_error(rc));
         return -1;
     }
     set_message(message, "");

@@ -193,6 +193,23 @@ void create_config_folder() {
     ensure_ksef_schema();
 }
 
+void fill_device_kinds(db::WorkArea& w) {
+    static const char* const kKinds[] = {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4",
+                                         "  2  5", "  2  6", "  2  7", "  2  8"};
+    for (const char* kind : kKinds) {
+        append(w);
+        put(w, "kodslo", Value(kind));
+        put(w, "co", Value(std::string_view(kind) == "  1  1" ? "D" : " "));
+    }
+}
+
+FillFor new_installation_rows(FillFor other) {
+    return [other = std::move(other)](const TableSchema& s) -> Fill {
+        if (s.name == "FISK_SLO") return fill_device_kinds;
+        return other ? other(s) : Fill();
+    };
+}
+
 std::vector<std::string> add_enterprise(const NewEnterprise& e, const FillFor& fill_for) {
     std::string code = normalise_enterprise_code(e.code);
     if (code.empty()) throw RuntimeError("BRELSTAN", "niepoprawny kod przedsie`biorstwa");

@@ -477,20 +477,23 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
     std::vector<Good> goods = make_goods(goods_n, seed);
     std::string code = e.code, br = b.code;
     Docs d{documents, items, &goods, std::max(customers_n, 1)};
-    std::vector<std::string> problems = add_enterprise(e, [&](const TableSchema& s) -> Fill {
-        if (s.name == "STAN_MAG") return fill_goods(code, br, goods, seed + 1);
-        if (s.name == "KONTRAHE") return fill_customers(code, customers_n, seed + 2);
-        if (s.name == "JM") return fill_units();
-        if (s.name == "ID_MAGAZ") return fill_warehouses(code, br);
-        if (s.name == "SLO_WAL") return fill_currencies();
-        if (s.name == "WALUTY") return fill_rates();
-        if (s.name == "DOKUMENT") return fill_kinds(code, br);
-        if (s.name == "POZ_FAKT") return fill_forms(code, br, false);
-        if (s.name == "POZ_FA1") return fill_forms(code, br, true);
-        if (documents > 0 && s.name == "NAGLOWEK") return fill_headers(code, br, d);
-        if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);
-        return {};
-    });
+    std::vector<std::string> problems =
+        add_enterprise(e, new_installation_rows([&](const TableSchema& s) -> Fill {
+                           if (s.name == "STAN_MAG") return fill_goods(code, br, goods, seed + 1);
+                           if (s.name == "KONTRAHE")
+                               return fill_customers(code, customers_n, seed + 2);
+                           if (s.name == "JM") return fill_units();
+                           if (s.name == "ID_MAGAZ") return fill_warehouses(code, br);
+                           if (s.name == "SLO_WAL") return fill_currencies();
+                           if (s.name == "WALUTY") return fill_rates();
+                           if (s.name == "DOKUMENT") return fill_kinds(code, br);
+                           if (s.name == "POZ_FAKT") return fill_forms(code, br, false);
+                           if (s.name == "POZ_FA1") return fill_forms(code, br, true);
+                           if (documents > 0 && s.name == "NAGLOWEK")
+                               return fill_headers(code, br, d);
+                           if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);
+                           return {};
+                       }));
     add_branch(b);
     if (!write_demo_templates(fs::map_path(przeds_path(code)), e.name))
         problems.push_back("szablony wydruko`w");

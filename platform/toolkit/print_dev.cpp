@@ -437,9 +437,9 @@ bool send_to_printer(std::string_view data, std::string* reason) {
     ::unlink(tmpl);
     if (rc != 0) {
         if (reason)
-            *reason =
-                rc < 0 ? "nie mox`na uruchomic` " + c.lp_program + (msg.empty() ? "" : ": " + msg)
-                       : c.lp_program + " zakon`czyl` sie` kodem " + std::to_string(rc);
+            *reason = rc < 0
+                          ? (msg.empty() ? "Nie mox`na uruchomic` programu " + c.lp_program : msg)
+                          : c.lp_program + " zakon`czyl` sie` kodem " + std::to_string(rc);
         return false;
     }
     return true;

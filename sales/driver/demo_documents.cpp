@@ -94,6 +94,8 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
         mv::assign("_skrot", Value(skrot));
     }
     if (!corrected.empty()) mv::assign("_odnosnik", Value(corrected));
+    // A correction carries its reason, as the correction editor asks for one.
+    if (d.mode == 12) mv::assign("_uwagi", Value(platform::padr("Rabat potransakcyjny", 40)));
     const double numer = documents::_numer_d(d.kind, Value(true));
     std::string szablon;
     if (db::WorkArea* k = db::areas().find("dokument")) szablon = db::field_text(*k, "szablon");

@@ -193,7 +193,7 @@ NewHeader new_header() {
     set("_platnik", Value(platform::str(0, 6)));
     set("_rola_plat", Value(0));
     set("_skr_plat", Value(std::string(10, ' ')));
-    set("_uwagi", Value(mode == 11 ? "Zwrotu od odbiorcy" : std::string(40, ' ')));
+    set("_uwagi", Value(mode == 11 ? "Zwrot od odbiorcy" : std::string(40, ' ')));
     set("_uwagi_fk", Value(std::string(40, ' ')));
     set("_nr_zamow", Value(std::string(15, ' ')));
     set("text_dowodu", Value(""));

@@ -77,7 +77,7 @@ void list_nip_k(Value& nip) {
 
 bool nip_kup(Value& nip_parag) {
     const Value colours = term::k_set_zestaw(Value(38.0));
-    const Value window = tk::_rozwin(-2, 10, 20, 13, 60, "Wprowadx` NIP kupuja`cego");
+    const Value window = tk::_rozwin(-2, 10, 20, 13, 60, "Wprowadz` NIP kupuja`cego");
     Value nip(padr(alltrim(nip_parag.as_str()), kWidth));
     term::clear_keyboard();
     const Value status = tk::savestatline();

@@ -93,8 +93,9 @@ bool par_kontr1(const Value& c_odn, Value& tab) {
     const Value window = tk::_rozwin(
         -2, 4, 4, 7, 76, "Dokumenty pierwotny i wto`rne - ustawianie parametro`w zwroto`w");
     term::devpos(6, 6);
-    term::devout("Dok.         Numer              Data       Wartos`c` Kontrahent Dok zwr.",
-                 term::k_bold(Value(0.0), Value(38.0)));
+    term::devout(
+        tk::screen_form("Dok.         Numer              Data       Wartos`c` Kontrahent Dok zwr."),
+        term::k_bold(Value(0.0), Value(38.0)));
     int current = 1;
     while (!rows.empty()) {
         tk::MenuOptions o;

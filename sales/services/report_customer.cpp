@@ -85,7 +85,7 @@ bool wyb_kontrah(int x, int y, Value& tekst_kontr, const Value& czy_say_v, const
             tk::WindowGuard w(
                 tk::_rozwin(-2, x + 4, y - 20, x + 7, y + 26, "Pole \"NUMER\"", Value(38)));
             term::devpos(x + 6, y - 17);
-            term::devout("Wybrana wartos`c`:");
+            term::devout(tk::screen_form("Wybrana wartos`c`:"));
             tk::GetList gets;
             auto get = tk::Get::ref(x + 6, y - 17 + 19, *numer, "_numer", "@S25");
             get->valid([numer](tk::Get&) { return !alltrim(numer->as_str()).empty(); });

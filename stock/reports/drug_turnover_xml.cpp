@@ -274,7 +274,7 @@ bool build_tree() {
 std::string ask_name(const std::string& proposed) {
     Value name(proposed);
     tk::ColourSetGuard colours{Value(38)};
-    tk::WindowGuard win(tk::_rozwin(-2, 10, 25, 13, 56, "Wprowadx` nazwe` pliku", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 25, 13, 56, "Wprowadz` nazwe` pliku", Value(38)));
     tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
     term::devpos(12, 28);
     term::devout("Plik raportu:");

@@ -224,7 +224,8 @@ void druk_ws(int jakie_wtor) {
     const std::vector<std::string> kinds = chosen_kinds();
     if (kinds.empty() || h->eof()) {
         tk::dev_linia(Value(" "));
-        tk::dev_linia(Value("Brak obroto`w magazynowych spel`niaja`cych podane warunki !"));
+        tk::dev_linia(
+            Value(text::_p("Brak obroto`w magazynowych spel`niaja`cych podane warunki !")));
         return;
     }
     Value tyt = memvar::value("dev_tytul");
@@ -233,9 +234,9 @@ void druk_ws(int jakie_wtor) {
     const char* wtor_text[] = {"Wto`rne", "Wszystkie opro`cz wto`rnych", "Wszystkie"};
     tk::dev_linia(Value(""));
     tk::dev_linia(Value("Rodzaj obrotu      : " + T("rodz_obrot")));
-    tk::dev_linia(Value("Okres              : " + period_text()));
-    tk::dev_linia(
-        Value("Rodzaj dokumento`w  : " + std::string(wtor_text[std::clamp(jakie_wtor, 1, 3) - 1])));
+    tk::dev_linia(Value(text::_p("Okres              : " + period_text())));
+    tk::dev_linia(Value(text::_p("Rodzaj dokumento`w  : " +
+                                 std::string(wtor_text[std::clamp(jakie_wtor, 1, 3) - 1]))));
     const auto [od, do_] = period_range();
     const std::string cd_od = dtos(od), cd_do = dtos(do_);
     const std::string tekst_2 = T("tekst_2"), tekst_3 = T("tekst_3");

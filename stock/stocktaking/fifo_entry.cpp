@@ -162,7 +162,7 @@ bool ins_fifo(const std::string& zn_mat, int zn_mag) {
             Value set;
             ~Colours() { term::k_set_zestaw(set); }
         } back{colours};
-        tk::WindowGuard win(tk::_rozwin(-2, 10, 15, 14, 64, "Wprowadx` ilos`c` towaru", Value(38)));
+        tk::WindowGuard win(tk::_rozwin(-2, 10, 15, 14, 64, "Wprowadz` ilos`c` towaru", Value(38)));
         const uint8_t norm = term::pair_attr(38, 1);
         const std::string bold = term::k_bold(Value(0));
         term::put_text(12, 19, text::_p("Material`:"), norm);

@@ -34,6 +34,7 @@
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
 #include "tax/ksef_writer/ksef_writer.h"
+#include "tax/pozyksef/pozyksef.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -186,7 +187,7 @@ bool TKSF_IMP::Par_Ini(bool z_ki_par) {
     glob_release();
     if (!z_ki_par && !si_init) {
         tk::kom3(Value::array({Value("Niezainicjowane parametry importu!"),
-                               Value(pm("Przejdx` do opcji Parametry importu")),
+                               Value(pm("Przejdz` do opcji Parametry importu")),
                                Value("i zapisz dane.")}),
                  0, 0, 5);
         return false;
@@ -329,7 +330,7 @@ bool TKSF_IMP::XMLe2Baza() {
         const int n_files = static_cast<int>(files.size());
         tk::kom3(Value::array(
                      {Value(pm("Liczba zaimportowanych pliko`w:          ") + count(n_files)),
-                      Value(pm("Liczba bl`ednie odczytanych  pliko`w:     ") + count(bad)),
+                      Value(pm("Liczba bl`e`dnie odczytanych pliko`w:      ") + count(bad)),
                       Value(pm("Liczba zapisanych dokumento`w do bazy:   ") +
                             count(n_files - bad - already)),
                       Value(pm("Liczba wczes`niej zapisanych dokumento`w: ") + count(already))}),
@@ -459,6 +460,16 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
              const std::string& nr_ksef) {
     db::WorkArea& k = area("ksef_imp");
     const uint32_t row = k.recno();
+    // A correction is no receipt of goods: taken as a receipt, both its rows (before and after)
+    // would come in as stock. It is refused, saying why.
+    if (upper_ascii(alltrim(db::field_text(k, "rodz_dok"))).rfind("KOR", 0) == 0) {
+        tk::kom3(Value::array({Value(pm("Dokument KSeF jest faktura` koryguja`ca` (" +
+                                        alltrim(db::field_text(k, "rodz_dok")) + ").")),
+                               Value(pm("Korekty nie przyjmuje sie` jako przyje`cia towaru:")),
+                               Value(pm("wprowadz` ja` jako korekte` dokumentu zakupu."))}),
+                 0, 0, 5);
+        return false;
+    }
     bool saved_doc = false;
     {
         Value state;
@@ -474,7 +485,13 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
         a.cKontr = Value(kontrahent);
         a.DaneKSeF = Value::array({Value(alltrim(db::field_text(k, "plik_xml"))), Value(nr_dowodu),
                                    Value(data_wyst), Value(nr_ksef)});
+        pozyksef::forget_added_lots();
         saved_doc = warehouse::obroty_run(a);
+        // The lots made for an abandoned document are given back while still empty.
+        if (saved_doc)
+            pozyksef::forget_added_lots();
+        else
+            pozyksef::drop_added_lots();
     }
     if (saved_doc) {
         db::AreaGuard g(k.number());

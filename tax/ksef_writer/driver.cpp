@@ -1778,7 +1778,7 @@ bool zamwiersze(Writer& w) {
             kom({"Towar: " + alltrim(T(s, "material")) +
                      " w magazynie: " + alltrim(str(N(s, "magazyn"), 3)),
                  "Dl`ugos`c nazwy utworzonej zgodnie z parametrami",
-                 "przekracza 512 znako`w. Przejdx` do edycji nazwy",
+                 "przekracza 512 znako`w. Przejdz` do edycji nazwy",
                  "lub zmien` parametr dotycza`cy nazwy towaru w KSeF."},
                 7);
             return false;

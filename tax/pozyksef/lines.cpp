@@ -64,9 +64,23 @@ double line_net(db::WorkArea& p) {
     return e_round(db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
 }
 
+// The program's VAT symbol of a KSeF rate code: the zero-rate codes ("0 KR", "0 WDT", "0 EX")
+// are the zero rate; "" for a code the program has no rate for (reverse charge "oo").
+std::string invoice_symbol(const std::string& stawka) {
+    const std::string code = alltrim(stawka);
+    return ksef::kf_vat_symb(code.rfind("0 ", 0) == 0 ? "0" : code);
+}
+
 double line_vat(db::WorkArea& p) {
-    const std::string symbol = ksef::kf_vat_symb(alltrim(db::field_text(p, "stawka")));
+    const std::string symbol = invoice_symbol(db::field_text(p, "stawka"));
     return e_round(line_net(p) * suite::getprocptu(Value(symbol)) / 100, 2);
+}
+
+// The lots (analytic records of STAN_MAG) the last copy added, by record number: given back
+// when the document they were made for is not saved.
+std::vector<uint32_t>& added_lots() {
+    static std::vector<uint32_t> lots;
+    return lots;
 }
 
 }  // namespace
@@ -182,6 +196,11 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     if (doc->root().name() != "Faktura" || !fa) return false;
     const std::vector<xml::Node> rows = fa.children("FaWiersz");
     if (rows.empty()) return true;
+    // A foreign-currency invoice is taken in złoty: each price at the line's rate (KursWaluty),
+    // else the invoice's (KursWalutyZ); without a rate nothing is copied.
+    const std::string waluta = upper_ascii(alltrim(fa.child_text("KodWaluty").value_or("PLN")));
+    const bool foreign = !waluta.empty() && waluta != "PLN";
+    const double kurs_z = val(fa.child_text("KursWalutyZ").value_or(""));
     db::WorkArea& p = *lines_area();
     tk::WindowGuard note(tk::kom4(Value(pm("kopiowanie pozycji dokumentu do bazy..."))));
     tk::WindowGuard bar(tk::initprogres());
@@ -195,9 +214,22 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
                      7);
             return false;
         }
+        auto text = [&](const char* e) { return w.child_text(e).value_or(""); };
+        double kurs = 1;
+        if (foreign) {
+            kurs = val(text("KursWaluty"));
+            if (kurs <= 0) kurs = kurs_z;
+            if (kurs <= 0) {
+                tk::kom3(Value::array(
+                             {Value(pm("Faktura w walucie " + waluta +
+                                       " nie podaje kursu waluty (pozycja " + alltrim(*nr) + ").")),
+                              Value(pm("Pozycje dokumentu nie be`da` skopiowane."))}),
+                         0, 0, 5);
+                return false;
+            }
+        }
         db::AreaGuard g(p.number());
         if (!p.append_blank()) return false;
-        auto text = [&](const char* e) { return w.child_text(e).value_or(""); };
         db::put_field(p, "nr_wiersza", Value(val(*nr), 5, 0));
         db::put_field(p, "nazwa", Value(ksef::konwutf2std(text("P_7"))));
         db::put_field(p, "indeks", Value(ksef::konwutf2std(text("Indeks"))));
@@ -232,7 +264,7 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             else if (!alltrim(text("P_9B")).empty())
                 cena = net_of(val(text("P_9B")));
         }
-        db::put_field(p, "cena", Value(cena.value_or(0), 13, 2));
+        db::put_field(p, "cena", Value(e_round(cena.value_or(0) * kurs, 2), 13, 2));
         if (!alltrim(text("GTU")).empty()) db::put_field(p, "gtu", Value(text("GTU")));
         const std::string gtin = alltrim(text("GTIN"));
         if (sm && !gtin.empty() && sm->seek(Value(text::_pl(przeds + zaklad + "11" + gtin)))) {
@@ -259,6 +291,16 @@ bool TPOZYKSEF::Weryfikuj() {
         if (alltrim(db::field_text(p, "material")).empty()) {
             tk::kom3(Value::array({Value(pm("Przegla`dany dokument posiada pozycje niepowia`zane")),
                                    Value("z przedmiotami obrotu programu VORNA."),
+                                   Value(pm("Dokument przyje`cia zewne`trznego nie mox`e")),
+                                   Value(pm("byc` utworzony."))}),
+                     0, 0, 5);
+            return false;
+        }
+        const std::string stawka = alltrim(db::field_text(p, "stawka"));
+        if (!stawka.empty() && invoice_symbol(stawka).empty()) {
+            tk::kom3(Value::array({Value(pm("Stawka VAT \"" + stawka + "\" pozycji " +
+                                            alltrim(str(db::field_num(p, "nr_wiersza"), 5)) +
+                                            " nie ma odpowiednika w programie.")),
                                    Value(pm("Dokument przyje`cia zewne`trznego nie mox`e")),
                                    Value(pm("byc` utworzony."))}),
                      0, 0, 5);
@@ -302,8 +344,11 @@ bool TPOZYKSEF::Kopiuj() {
                     cena3 = db::field_value(*sm, "cena3"),
                     nazwa = db::field_value(*sm, "nazwa_mat");
         const std::string jm = db::field_text(*sm, "jm"),
-                          symbol = db::field_text(*sm, "vat_symbol"),
+                          card_symbol = db::field_text(*sm, "vat_symbol"),
                           grupa = db::field_text(*sm, "grupa");
+        // The purchase bears the VAT the invoice charged, whatever the card's selling rate.
+        const std::string stawka = db::field_text(p, "stawka");
+        const std::string symbol = alltrim(stawka).empty() ? card_symbol : invoice_symbol(stawka);
         {
             db::AreaGuard g(t->number());
             if (!db::_appe_blan()) return false;
@@ -350,9 +395,10 @@ bool TPOZYKSEF::Kopiuj() {
             db::put_field(*sm, "cena1", cena1);
             db::put_field(*sm, "cena2", cena2);
             db::put_field(*sm, "cena3", cena3);
-            db::put_field(*sm, "vat_symbol", Value(symbol));
+            db::put_field(*sm, "vat_symbol", Value(card_symbol));
             db::put_field(*sm, "jm", Value(jm));
             sm->table().flush_record();
+            added_lots().push_back(sm->recno());
             // The lot's lock is not kept for the editor's whole session.
             db::_db_unlock(1);
         }
@@ -360,7 +406,37 @@ bool TPOZYKSEF::Kopiuj() {
     return true;
 }
 
-// ---- the editor's entry ----------------------------------------------------------------------
+void forget_added_lots() {
+    added_lots().clear();
+}
+
+int drop_added_lots() {
+    std::vector<uint32_t> lots;
+    lots.swap(added_lots());
+    db::WorkArea* sm = db::areas().find("stan_mag");
+    if (!sm || lots.empty()) return 0;
+    db::KeepArea keep(sm, db::KeepArea::kOrderRecord);
+    db::AreaGuard g(sm->number());
+    int dropped = 0;
+    for (const uint32_t rec : lots) {
+        sm->go_to(rec);
+        if (sm->eof() || sm->table().deleted() || db::field_text(*sm, "filt") != "0 ") continue;
+        auto empty = [&] {
+            for (const char* f : {"ilosc", "zdjety", "rezerwacja", "il_blok"})
+                if (db::field_num(*sm, f) != 0) return false;
+            return true;
+        };
+        // Another station may have taken goods into the lot meanwhile: it stays then.
+        if (!empty() || !db::_rec_lock(rec)) continue;
+        if (empty()) {
+            sm->delete_record();
+            sm->table().flush_record();
+            ++dropped;
+        }
+        db::_db_unlock(1);
+    }
+    return dropped;
+}
 
 }  // namespace tax::pozyksef
 

@@ -39,6 +39,12 @@ class TPOZYKSEF {
     double _kw_podatku = 0;
 };
 
+// The lots the last copy (Kopiuj) added to STAN_MAG for the document being made: forgotten once
+// the document is saved; dropped when it is not, each one only while it is still empty (no
+// quantity, nothing taken off or reserved). Gives the number dropped.
+void forget_added_lots();
+int drop_added_lots();
+
 // KOLORY_KSEF of the line browse: {cells, cursor} of the current line.
 std::vector<int> kolory_ksef();
 

@@ -70,4 +70,56 @@ TEST_F(SettleData, WindowProposesAndEscKeepsTheProposal) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// F8 on the payment-date field: the chosen form goes into the form field, the date stays a date
+// and the window is confirmed with it.
+TEST_F(SettleData, PaymentFormListFillsTheFormFieldFromTheDateField) {
+    set("pik_data", Value(make_date(2024, 4, 10)));
+    set("sp_term_pl", Value(1));
+    set("sp_data", Value(14));
+    set("p_query", Value(1));
+    Value d_plat = Value(make_date(2024, 5, 4)), forma = Value(padr("GOTOWKA", 30));
+    documents::SettleData s;
+    s.no_empty = Value(true);
+    s.czy_sprzed = Value(true);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    s.dok_info = Value("Fa ");
+    s.nr_dok_info = Value("FA 1/03/2024");
+    ScreenShot shot;
+    keys()
+        .key(term::K_F8)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .action(shot.take())
+        .key(term::K_CTRL_W);
+    documents::add_rozrach(s);
+    ASSERT_TRUE(d_plat.is_date());
+    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
+    EXPECT_EQ(forma.as_str(), padr("Przelew", 30));
+    EXPECT_NE(shot.text.find("04.05.2024"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Esc with questions on asks whether to go on with this window, saying which; "Tak" goes back to
+// its fields, "Nie" leaves it with the values as they were.
+TEST_F(SettleData, EscAsksWhetherToGoOnWithTheWindow) {
+    set("pik_data", Value(make_date(2024, 4, 10)));
+    set("p_query", Value(3));
+    Value d_plat = Value(make_date(2024, 5, 4)), forma = Value(padr("Przelew", 30));
+    documents::SettleData s;
+    s.czy_sprzed = Value(true);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    ScreenShot shot;
+    keys().key(term::K_ESC).action(shot.take()).key('N');
+    documents::add_rozrach(s);
+    EXPECT_NE(shot.text.find("Czy kontynuować wprowadzanie informacji dla rozrachunków ?"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

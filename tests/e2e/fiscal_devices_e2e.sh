@@ -12,26 +12,18 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-# The suite's dictionary of device kinds: the DATECS, POSNET and NOVITUS kinds (codes written
-# in place, right-aligned, after the deletion flag).
+# The suite's dictionary of device kinds comes with the folder: the fiscal printer and every
+# cash-register family, each once.
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
 [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY'
-import sys, struct
+"$PY" - "$slo" <<'PY' || e2e_fail "the demo folder lacks the device kinds"
+import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-codes = [b'  2  6', b'  2  7', b'  2  8']
 t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-for _ in codes:
-    t.append({'kodslo': 'x'})
-t.close()
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    for i, code in enumerate(codes):
-        f.seek(header_len + (count - len(codes) + i) * record_len + 1)
-        f.write(code)
+t.open()
+kinds = sorted(r.kodslo.strip().replace(' ', '') for r in t if not dbf.is_deleted(r))
+assert kinds == ['11', '21', '22', '23', '24', '25', '26', '27', '28'], kinds
 PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -45,6 +37,9 @@ keys Enter
 # A DATECS register: its own rows, the fifth type proposed.
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
+# The kinds of the folder's dictionary: DATECS, POSNET and NOVITUS are the 7th, 8th and 9th.
+wait_for "SYSTEM 600/ALFA"
+keys Down Down Down Down Down Down
 wait_for "DATECS"
 keys Enter
 wait_for "Parametry DATECS"
@@ -58,8 +53,10 @@ wait_for "Kasa D"
 keys IC
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
+wait_for "SYSTEM 600/ALFA"
+keys Down Down Down Down Down Down Down
 wait_for "POSNET"
-keys Down Enter
+keys Enter
 wait_for "Parametry POSNET"
 type_text "Kasa P"
 keys Enter
@@ -84,8 +81,10 @@ wait_for "Kasa P"
 keys IC
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
+wait_for "SYSTEM 600/ALFA"
+keys Down Down Down Down Down Down Down Down
 wait_for "NOVITUS"
-keys Down Down Enter
+keys Enter
 wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
 keys N
 wait_for "komunikacja bezpośrednia"

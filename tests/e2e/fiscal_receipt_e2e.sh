@@ -22,40 +22,10 @@ PY=/usr/bin/python3
 # The checks read the tables and the printer's journal through fiscal_tables.py beside this script.
 export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)"
 
-# The suite's dictionary of device kinds holds the fiscal printer kind and the SYSTEM 600/ALFA one.
+# The suite's dictionary of device kinds comes with the folder (the fiscal printer kind and the
+# SYSTEM 600/ALFA one among them): nothing is added to it here.
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
 [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-t.append({'kodslo': '1  1'})
-t.close()
-# The kind code is right-aligned ("  1  1"); the reader keeps text left-aligned, so the code's
-# bytes are written in place (kodslo is the first field, after the deletion flag).
-import struct
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  1  1')
-PY
-"$PY" - "$slo" <<'PY'
-import sys, struct
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-t.append({'kodslo': '2  4'})
-t.close()
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  2  4')
-PY
 
 # The demo numbers packaging from 900000: the printer's PLU range takes them.
 printf '[drukarka]\r\nmax_plu=999999\r\n' >"$data/FISKDRUK.INI"
@@ -130,9 +100,9 @@ save_receipt() {
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if [[ $shot == *"Wprowadż formę płatności"* ]]; then
+    if [[ $shot == *"Wprowadź formę płatności"* ]]; then
       keys Enter
-      wait_gone "Wprowadż formę płatności"
+      wait_gone "Wprowadź formę płatności"
     elif [[ $shot == *"Wydawanie reszty"* ]]; then
       if [ -n "$cash" ]; then
         settled
@@ -181,7 +151,8 @@ keys IC
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
 wait_for "SYSTEM 600/ALFA"
-keys Down Enter
+# The fifth kind of the folder's dictionary.
+keys Down Down Down Down Enter
 wait_for "Parametry SYSTEM 600/ALFA"
 type_text "Kasa 2"
 keys C-w
@@ -464,7 +435,9 @@ records = fiscal_tables.journal_records(data)
 begin = max(i for i, r in enumerate(records) if r.startswith('PARAGON-POCZATEK'))
 receipt = records[begin:]
 pays = [r for r in receipt if r.startswith('PLATNOSC')]
-assert pays == ['PLATNOSC forma=Goto`wka | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
+# The journal holds the printer's code page (read as latin-1): the form in its own letters.
+cash = 'Gotówka'.encode('cp852').decode('latin-1')
+assert pays == ['PLATNOSC forma=' + cash + ' | kwota=100.00', 'PLATNOSC forma=Karta | kwota=137.64'], receipt
 assert any(r.startswith('PARAGON nr=') and 'suma=237.64' in r for r in receipt), receipt
 PY
 echo "ok"

@@ -6,6 +6,8 @@ set -euo pipefail
 prog="$1"
 menus="$2"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+# Our own server, whatever tmux the caller runs in.
+unset TMUX TMUX_PANE
 
 work="$(mktemp -d)"
 sock="$work/tmux.sock"

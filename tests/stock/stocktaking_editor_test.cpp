@@ -135,7 +135,7 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         stock::inwentar(1);
         keys().typed_ahead(false);
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(window.text.find("Wprowadż ilość towaru"), std::string::npos) << window.text;
+        EXPECT_NE(window.text.find("Wprowadź ilość towaru"), std::string::npos) << window.text;
         EXPECT_EQ(seen, c.rows);
     }
 }

@@ -151,7 +151,7 @@ int run(std::vector<std::string> args) {
             }
         }
         e.skrot = upper_ascii(left(e.name, 10));
-        warn(add_enterprise(e));
+        warn(add_enterprise(e, new_installation_rows()));
     } else if (cmd == "add-branch") {
         need(3);
         NewBranch b;

@@ -7,6 +7,7 @@
 // and record unless the routine says it leaves the table on the chosen record.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,8 @@ const std::vector<std::string>& payment_forms();
 // _FORMA_PL(...): the payment-form list for the field being edited: the chosen form goes into
 // the active field (F8 of the payment-form fields); the chosen form, "" on Esc.
 std::string _forma_pl();
+// The payment-form list itself, on the form given: the chosen form, nothing on Esc.
+std::optional<std::string> pick_forma_pl(const std::string& current);
 
 // ---- Event descriptions (OPIS) --------------------------------------------------------------
 

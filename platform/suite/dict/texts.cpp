@@ -128,9 +128,7 @@ const std::vector<std::string>& payment_forms() {
     return forms;
 }
 
-std::string _forma_pl() {
-    tk::GetPtr g = tk::getactive();
-    const std::string current = g ? rtrim(g->var_get().as_str()) : std::string();
+std::optional<std::string> pick_forma_pl(const std::string& current) {
     std::vector<std::string> rows;
     tk::MenuOptions o;
     o.title = "Forma pl`atnos`ci";
@@ -139,15 +137,22 @@ std::string _forma_pl() {
         rows.push_back(" " + f + " ");
     }
     const int k = tk::menu(rows, o);
-    if (k == 0) return {};
-    std::string chosen = payment_forms()[static_cast<size_t>(k - 1)];
-    if (g) {
-        const Value old = g->var_get();
-        g->var_put(
-            Value(old.is_char() ? padr(chosen, static_cast<int>(old.str().size())) : chosen));
+    if (k == 0) return std::nullopt;
+    return payment_forms()[static_cast<size_t>(k - 1)];
+}
+
+std::string _forma_pl() {
+    tk::GetPtr g = tk::getactive();
+    // Only a text field takes the form: a date or a number under the cursor keeps its value.
+    const bool text_field = g && g->var_get().is_char();
+    const std::optional<std::string> chosen =
+        pick_forma_pl(text_field ? rtrim(g->var_get().as_str()) : std::string());
+    if (!chosen) return {};
+    if (text_field) {
+        g->var_put(Value(padr(*chosen, static_cast<int>(g->var_get().str().size()))));
         g->update_buffer();
     }
-    return chosen;
+    return *chosen;
 }
 
 std::string nazwaoperacji(std::string_view op) {

@@ -703,7 +703,8 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
         return fail(lines);
     }
     g_last_file = path;
-    tk::kom3(Value::array({Value("Utworzono plik " + name + ":"), Value(path)}), 0, 0, 5);
+    tk::kom3(Value::array({Value("Utworzono plik " + name + ":"), Value(fs::shown_path(path))}), 0,
+             0, 5);
     return true;
 }
 

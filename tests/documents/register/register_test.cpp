@@ -147,6 +147,40 @@ TEST_F(RegisterBrowse, TheWayOfEditingFollowsTheKind) {
     }
 }
 
+// A document that cannot be edited here is refused with the reason: on Enter in the register,
+// and for each kind the way of editing refuses.
+TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
+    doc({.odn = 1, .dokument = "Fk "});
+    ScreenShot refused;
+    keys().key(term::K_ENTER).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_NE(refused.text.find("Brak możliwości edycji dokumentu:"), std::string::npos)
+        << refused.text;
+    EXPECT_NE(refused.text.find("korekty (\"Fk\") nie edytuje się w przeglądzie dokumentów."),
+              std::string::npos)
+        << refused.text;
+    struct Case {
+        const char* kind;
+        const char* why;
+    } cases[] = {
+        {"Zm ", "zamo`wienie (\"Zm\") edytuje sie` w rejestrze zamo`wien`."},
+        {"Xx ", "nie ma rodzaju dokumentu \"Xx\"."},
+        {"Fa ", ""},
+    };
+    int odn = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const uint32_t rec = doc({.odn = ++odn, .dokument = c.kind});
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        std::string other, why = "x";
+        documents::sposobedycji(other, &why);
+        EXPECT_EQ(why, c.why);
+        db::semaf_f(true);
+    }
+}
+
 TEST_F(RegisterBrowse, TheNewDocumentMenuOffersWhatTheHighlightedKindAllows) {
     struct Case {
         const char* kind;

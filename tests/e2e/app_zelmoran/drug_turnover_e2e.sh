@@ -94,7 +94,7 @@ keys F10
 # Each description window left with Esc, until the file name is asked for.
 for _ in $(seq 600); do
   s="$(screen)"
-  # the window asking for the name ("Wprowadż nazwę pliku", as the program writes it)
+  # the window asking for the name ("Wprowadź nazwę pliku")
   if [[ $s == *"Plik raportu:"* ]]; then break; fi
   if [[ $s == *"Dodatkowe dane towaru dla potrzeb raportu"* ]]; then keys Escape; fi
   sleep 0.2

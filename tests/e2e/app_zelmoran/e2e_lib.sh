@@ -11,6 +11,9 @@
 # and app_memcheck. Several programs may run at once, one per tmux session: S names the
 # session the helpers act on ("e2e" by default).
 S=e2e
+# A caller inside tmux (its TMUX names another server, its TMUX_PANE a pane there) hands
+# nothing of that server to ours: the variables go before the first tmux command.
+unset TMUX TMUX_PANE
 
 e2e_fail() {
   echo "FAIL: $*"
@@ -506,27 +509,31 @@ find_schemas() {
   command -v xmllint >/dev/null || { echo "xmllint missing"; exit 77; }
 }
 
-# The suite's dictionary of device kinds of the data folder $1 gets the Novitus kind, its resident
-# link "novitus.exe".
+# The Novitus kind of the suite's dictionary of device kinds of the data folder $1 gets its
+# resident link "novitus.exe".
 novitus_kind() {
   local slo
   slo="$(find "$1" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
   [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-  /usr/bin/python3 - "$slo" <<'PY'
-import sys, struct
+  /usr/bin/python3 - "$slo" <<'PY' || e2e_fail "no NOVITUS kind in FISK_SLO"
+import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 t = dbf.Table(sys.argv[1], codepage='cp852')
 t.open(dbf.READ_WRITE)
-t.append({'kodslo': '2  8', 'komunik': 'novitus.exe'})
+kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == '28']
+assert len(kinds) == 1, len(kinds)
+with kinds[0] as r:
+    r.komunik = 'novitus.exe'
 t.close()
-# The kind code is right-aligned ("  2  8"): its bytes are written in place.
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  2  8')
 PY
+}
+
+# The kinds of the folder's dictionary, as the device register offers them: row N of the list.
+pick_kind() {
+  local k
+  wait_for "SYSTEM 600/ALFA"
+  for ((k = 1; k < $1; k++)); do keys Down; done
 }
 
 # From the main menu: "Konfiguracja urządzeń fiskalnych".
@@ -548,6 +555,7 @@ add_novitus_register() {
   keys Enter
   wait_for "Czy dopisać nowe urządzenie ?"
   keys T
+  pick_kind 9
   wait_for "NOVITUS"
   keys Enter
   wait_for "Chcesz wybrać komunikację przez program rezydentny ?"
@@ -567,6 +575,7 @@ add_novitus_register() {
   keys Enter
   wait_for "Czy kontynuować ?"
   keys T
+  pick_kind 9
   wait_for "NOVITUS"
   keys Enter
   wait_for "Stawki VAT"
@@ -589,7 +598,7 @@ add_sys600_register() {
   keys Enter
   wait_for "Czy dopisać nowe urządzenie ?"
   keys T
-  wait_for "SYSTEM 600/ALFA"
+  pick_kind 5
   keys Enter
   wait_for "Parametry SYSTEM 600/ALFA"
   type_text "$1"

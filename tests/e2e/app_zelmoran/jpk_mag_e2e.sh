@@ -100,6 +100,9 @@ issues fix >/dev/null
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
 run_jpk_mag
 wait_for "Utworzono plik JPK_MAG" 60
+# The file is named as the operator knows the data folder, not by the station's own folders.
+wait_for 'C:\LUMA_WRK\'
+on_screen "$work" && e2e_fail "the message names the station's folder: $(screen_line "Utworzono")"
 keys Enter
 xml="$(find "$data" -ipath "*/JPKTMP_1/JPK_MAG_$label.xml" | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no JPK_MAG file"

@@ -138,6 +138,8 @@ if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 read -r card1 held1 orders1 statuses1 <<<"$(state)" || e2e_fail "the tables could not be read"
 [ "$orders1" = 1 ] || e2e_fail "no order of AGRO15 saved: $orders1"
+# The saved order stands in the register's list, not only its lines below.
+wait_for "│Zm        │ ZM 1/12/2026"
 "$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==3 and round(d-c,5)==3 else 1)" \
   "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
 # Approved for realisation over the customer's credit limit (F2).

@@ -21,23 +21,20 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 [ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
 "$fixture" "$cfg" 0001 1 param "$(param_file 0001 1)" sp_odb_op 3 || e2e_fail "sp_odb_op not set"
 
-# The suite's dictionary of device kinds gets the SYSTEM 600/ALFA kind, its link "sys600.exe".
+# The SYSTEM 600/ALFA kind of the folder's dictionary of device kinds gets its link "sys600.exe".
 slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
 [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY'
-import sys, struct
+"$PY" - "$slo" <<'PY' || e2e_fail "no SYSTEM 600/ALFA kind in FISK_SLO"
+import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 t = dbf.Table(sys.argv[1], codepage='cp852')
 t.open(dbf.READ_WRITE)
-t.append({'kodslo': '2  4', 'komunik': 'sys600.exe'})
+kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == '24']
+assert len(kinds) == 1, len(kinds)
+with kinds[0] as r:
+    r.komunik = 'sys600.exe'
 t.close()
-# The kind code is right-aligned ("  2  4"): its bytes are written in place.
-with open(sys.argv[1], 'r+b') as f:
-    head = f.read(32)
-    count, header_len, record_len = struct.unpack('<IHH', head[4:12])
-    f.seek(header_len + (count - 1) * record_len + 1)
-    f.write(b'  2  4')
 PY
 
 mkdir -p "$work/cwd/FISK"

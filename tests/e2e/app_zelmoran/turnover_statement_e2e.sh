@@ -47,6 +47,9 @@ from reports_sums import table
 data, report = sys.argv[1], sys.argv[2]
 
 text = open(report, 'rb').read().decode('cp852', 'replace')
+# Every text in its own letters: no internal notation ("Grudzien`", "dokumento`w").
+assert '`' not in text, [l for l in text.splitlines() if '`' in l][:5]
+assert 'Rodzaj dokumentów' in text, 'no kind line'
 m = re.search(r'Okres\s*: (\S+) \'(\d\d)', text)
 assert m, 'no period line'
 kinds = {r.dokument: r.oper_kier.strip() for r in table(data, 'DOKUMENT')

@@ -49,3 +49,78 @@ back_to_main_menu() {
   done
   e2e_fail "the main menu did not come back"
 }
+
+# The questions of a goods receipt's save answered as for any purchase, until the received
+# e-invoices' browse is back.
+RECEIPT_ANSWERS=(
+  "Chcesz wybrać drugi format dokumentu?|N"
+  "═Pierwszy format dokumentu═|Enter"
+  "═Drugi format dokumentu═|Escape"
+  "Oznaczenia JPK dokumentu zakupu|C-w"
+  "Wprowadź liczbę|Enter"
+  "Czy drukować|N"
+  "═Urządzenie wyjściowe═|Escape"
+  "Czy zapisać dane ?|T"
+  "Czy przesłać informacje do modułu|T"
+  "Informacje dla rozrachunków|C-w"
+  "Czy dokonać płatności dokumentu ?|N"
+  "Pozycja została włączona do rozrachunków !|Enter"
+  "Pozycja została włączona do modułu VAT !|Enter"
+  "Zaksięgowano dokument|Enter"
+)
+finish_receipt_save() {
+  local shot entry text key answered
+  for ((n = 0; n < 250; n++)); do
+    shot="$(screen)"
+    answered=""
+    for entry in "${RECEIPT_ANSWERS[@]}"; do
+      IFS='|' read -r text key <<<"$entry"
+      if [[ $shot == *"$text"* ]]; then
+        keys "$key"
+        sleep 0.3
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    [[ $shot == *"Kopiowanie dokumentów zaimportowanych z KSeF"* ]] && return 0
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+    sleep 0.1
+  done
+  e2e_fail "the save did not end"
+}
+
+# From the main menu: the import parameters saved as proposed and the import run on the files of
+# the import folder, COUNT of them read and saved, up to the browse of the received e-invoices.
+read_received() {
+  open_ksef_menu
+  wait_for "E-faktury odebrane z KSeF"
+  keys Down
+  keys Enter
+  wait_for "Opcje importu danych z KSeF"
+  keys Enter
+  wait_for "Parametry importu z KSeF"
+  keys C-w
+  wait_gone "Parametry importu z KSeF"
+  wait_for "Opcje importu danych z KSeF"
+  keys Enter
+  wait_for "Liczba zaimportowanych plików:            $1"
+  on_screen "Liczba zapisanych dokumentów do bazy:     $1" || e2e_fail "not $1 documents saved"
+  keys Enter
+  wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
+}
+
+# The current row of the browse copied: the question answered, the header's proposals (kind,
+# dates, numbers; the KSeF data filled in) taken up to the lines of the e-invoice.
+copy_to_lines() {
+  local n
+  keys Enter
+  wait_for "Skopiować dokument do modułu ZELMORAN?"
+  keys T
+  for ((n = 0; n < 15; n++)); do
+    on_screen "Pozycje dokumentu KSeF" && return 0
+    keys Enter
+    sleep 0.5
+  done
+  wait_for "Pozycje dokumentu KSeF"
+}

@@ -59,71 +59,11 @@ PY
 before_t="$(stock_of T000001)"
 before_a="$(stock_of A000005)"
 
-SAVE_ANSWERS=(
-  "Chcesz wybrać drugi format dokumentu?|N"
-  "═Pierwszy format dokumentu═|Enter"
-  "═Drugi format dokumentu═|Escape"
-  "Oznaczenia JPK dokumentu zakupu|C-w"
-  "Wprowadź liczbę|Enter"
-  "Czy drukować|N"
-  "═Urządzenie wyjściowe═|Escape"
-  "Czy zapisać dane ?|T"
-  "Czy przesłać informacje do modułu|T"
-  "Informacje dla rozrachunków|C-w"
-  "Czy dokonać płatności dokumentu ?|N"
-  "Pozycja została włączona do rozrachunków !|Enter"
-  "Pozycja została włączona do modułu VAT !|Enter"
-  "Zaksięgowano dokument|Enter"
-)
-finish_save() {
-  local shot entry text key answered
-  for ((n = 0; n < 250; n++)); do
-    shot="$(screen)"
-    answered=""
-    for entry in "${SAVE_ANSWERS[@]}"; do
-      IFS='|' read -r text key <<<"$entry"
-      if [[ $shot == *"$text"* ]]; then
-        keys "$key"
-        sleep 0.3
-        answered=1
-        break
-      fi
-    done
-    [ -n "$answered" ] && continue
-    [[ $shot == *"Kopiowanie dokumentów zaimportowanych z KSeF"* ]] && return 0
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
-    sleep 0.1
-  done
-  e2e_fail "the save did not end"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_ksef_menu
-wait_for "E-faktury odebrane z KSeF"
-keys Down
-keys Enter
-wait_for "Opcje importu danych z KSeF"
-keys Enter
-wait_for "Parametry importu z KSeF"
-keys C-w
-wait_gone "Parametry importu z KSeF"
-wait_for "Opcje importu danych z KSeF"
-keys Enter
-wait_for "Liczba zaimportowanych plików:            3"
-on_screen "Liczba zapisanych dokumentów do bazy:     3" || e2e_fail "not three documents saved"
-keys Enter
-wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
+read_received 3
 wait_for "FA/77/2025"
 keys Home
-keys Enter
-wait_for "Skopiować dokument do modułu ZELMORAN?"
-keys T
-# The header's proposals (kind, dates, numbers; the KSeF data filled in) up to the lines.
-for ((n = 0; n < 15; n++)); do
-  on_screen "Pozycje dokumentu KSeF" && break
-  keys Enter
-  sleep 0.5
-done
+copy_to_lines
 wait_for "Pozycje dokumentu KSeF FA/77/2025"
 wait_for "Kawa ziarnista 500 g"
 # Line 1 has its goods by barcode; line 2 gets an existing goods item from the picker.
@@ -148,7 +88,7 @@ wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 wait_for "A000005"
 sleep 0.5
 keys C-w
-finish_save
+finish_receipt_save
 keys Escape
 register_left_to "Usunąć przesłane dokumenty z bazy?"
 keys N

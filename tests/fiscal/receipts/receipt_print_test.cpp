@@ -9,6 +9,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
 using namespace fiscal_testing;
@@ -99,7 +100,7 @@ TEST_F(Fisc2Receipt, PaymentsAndTheBuyersNipReachThePrinter) {
     ASSERT_TRUE(fiscal::_druk_parag(odn));
     const auto pays = journal("PLATNOSC");
     ASSERT_EQ(pays.size(), 2u);
-    EXPECT_EQ(pays[0].fields.at("forma"), "Goto`wka");
+    EXPECT_EQ(pays[0].fields.at("forma"), platform::text::_p("Goto`wka"));
     EXPECT_EQ(pays[0].fields.at("kwota"), "50.00");
     EXPECT_EQ(pays[1].fields.at("forma"), "Karta");
     EXPECT_EQ(pays[1].fields.at("kwota"), "73.00");

@@ -54,6 +54,15 @@ TEST_F(PathsTest, MapsDriveLettersBackslashesAndLetterCase) {
     for (const Case& k : cases) EXPECT_EQ(fs::map_path(k.in), k.want) << k.in;
 }
 
+// A path the operator is told is given in the program's form under a drive's folder.
+TEST_F(PathsTest, ShownPathsUnderADriveAreInTheProgramsForm) {
+    const std::string c = tmp / "c";
+    EXPECT_EQ(fs::shown_path(c + "/LUMA_WRK/P0001/JPK/plik.xml"),
+              "C:\\LUMA_WRK\\P0001\\JPK\\plik.xml");
+    EXPECT_EQ(fs::shown_path(c + "x/plik.xml"), c + "x/plik.xml");  // beside the drive, not in it
+    EXPECT_EQ(fs::shown_path("/etc/hosts"), "/etc/hosts");
+}
+
 TEST_F(PathsTest, RelativeAndRootedPathsFollowTheCurrentFolder) {
     InFolder in(tmp / "c/LUMA_WRK");
     EXPECT_EQ(fs::map_path("dane\\0001\\SP_PAR.xpf"), "Dane/0001/sp_par.xpf");

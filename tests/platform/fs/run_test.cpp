@@ -44,6 +44,9 @@ TEST_F(RunTest, ExitCodesFoldersAndFailuresToStart) {
     std::string why;
     EXPECT_EQ(fs::run_program({"brak_programu_xyz"}, {}, &why), -1);
     EXPECT_NE(why.find("brak_programu_xyz"), std::string::npos);
+    // Said in the program's language, not in the system's.
+    EXPECT_NE(why.find("nie ma takiego programu"), std::string::npos) << why;
+    EXPECT_EQ(why.find("No such file"), std::string::npos) << why;
     EXPECT_EQ(fs::run_program({}, {}, &why), -1);
     write_text(tmp / "zwykly.txt", "not a program");
     EXPECT_EQ(fs::run_program({"zwykly.txt"}, {}, &why), -1);

@@ -10,6 +10,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -60,7 +61,7 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", "SSS"));
     std::map<std::string, int> kinds;
     std::map<std::string, std::string> number_of;
-    std::string fk_obcy;
+    std::string fk_obcy, fk_uwagi;
     int months_of_fa = 0;
     const platform::Date today = platform::today();
     db::WorkArea& n = *db::areas().find("naglowek");
@@ -70,12 +71,17 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
         const std::string kind = db::field_text(n, "dokument");
         ++kinds[kind];
         number_of[db::field_text(n, "odnosnik")] = db::field_text(n, "nr_dowodu");
-        if (kind == "Fk ") fk_obcy = db::field_text(n, "nr_obcego");
+        if (kind == "Fk ") {
+            fk_obcy = db::field_text(n, "nr_obcego");
+            fk_uwagi = platform::alltrim(db::field_text(n, "uwagi"));
+        }
         if (kind == "Fa " && db::field_value(n, "data_dok").date().jd != today.jd) ++months_of_fa;
     }
     EXPECT_EQ(kinds["Fa "], 2);
     EXPECT_EQ(kinds["Sn "], 2);
     EXPECT_EQ(kinds["Fk "], 1);
+    // The correction has its reason, which the tax files ask of every correction.
+    EXPECT_EQ(fk_uwagi, "Rabat potransakcyjny");
     EXPECT_EQ(months_of_fa, 1);
     // The correction names the first invoice.
     ASSERT_EQ(fk_obcy.size(), 15u);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Goods receipts made from received e-invoices whose values the goods cards do not give: three
+# FA(3) files (tests/tax/ksef/received) are read into the register of a fresh demo folder.
+# - A correction (KOR, 48 units lowered to 36) is refused with the reason said: no receipt of both
+#   its rows.
+# - A purchase of T000001 (its card at 8 %) at 5 % is copied into the receipt and abandoned: the
+#   lot made for its price is gone again. Copied once more and saved, the receipt, its item and
+#   the purchase VAT register carry the invoice's 5 % (853.00 net, 42.65 VAT).
+# - A purchase in EUR at 4.2350 (2 of A000005 at 414.00 EUR) is saved as 3 506.58 PLN net with
+#   806.51 VAT, not as the euro amounts.
+# An outside reader (python3-dbf) checks NAGLOWEK, POZYCJE, VAT and STAN_MAG.
+# Usage: received_purchase_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
+source "$(dirname "$0")/einvoice_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+received="$(cd "$(dirname "$0")/../../tax/ksef/received" && pwd)"
+
+# The lots of T000001 in warehouse 1 (price and quantity).
+lots_of() {
+  "$PY" - "$data" "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open()
+print(sorted((round(r.cena, 2), r.ilosc) for r in t if not dbf.is_deleted(r) and
+             r.material.strip() == sys.argv[2] and r.magazyn == 1 and r.filt == '0 '))
+PY
+}
+
+# The files with the enterprise's NIP and the barcodes of T000001 and A000005 put in.
+"$PY" - "$data" "$received" <<'PY'
+import os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data, src = sys.argv[1:3]
+p = dbf.Table(os.path.join(data, '..', 'PRZEDS.dbf'), codepage='cp852')
+p.open()
+nip = ''.join(c for c in [r for r in p if r.przeds == '0001'][0].nip if c.isdigit())
+p.close()
+s = dbf.Table(os.path.join(data, 'STAN_MAG.dbf'), codepage='cp852')
+s.open()
+def card(m):
+    return [r for r in s if not dbf.is_deleted(r) and r.material.strip() == m and r.filt == '11'][0]
+t, a = card('T000001'), card('A000005')
+assert t.vat_symbol == 'T' and a.vat_symbol == 'S', (t.vat_symbol, a.vat_symbol)
+g1, g2 = t.kodpaskowy.strip(), a.kodpaskowy.strip()
+s.close()
+imp = os.path.join(data, 'KSEF_XML', 'Import')
+os.makedirs(imp, exist_ok=True)
+for name, ksef in (('correction_kor.xml', '7740001454-20260305-0A0B0C0D0E0F-10'),
+                   ('purchase_vat5.xml', '7740001454-20260302-0A0B0C0D0E0F-11'),
+                   ('purchase_eur.xml', '7740001454-20260303-0A0B0C0D0E0F-12')):
+    text = open(os.path.join(src, name), encoding='utf-8').read()
+    text = text.replace('@BUYER@', nip).replace('@GTIN1@', g1).replace('@GTIN2@', g2)
+    open(os.path.join(imp, ksef + '.xml'), 'w', encoding='utf-8').write(text)
+PY
+lots_before="$(lots_of T000001)"
+
+# The lines copied into the receipt (the first line has its goods by barcode).
+lines_into_receipt() {
+  wait_for "Pozycje dokumentu KSeF $1"
+  sleep 0.5
+  keys C-w
+  wait_for "Przepisać pozycje do tworzonego dokumentu?"
+  keys T
+  wait_gone "Pozycje dokumentu KSeF"
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+  if on_screen "czytnika kodów kreskowych"; then keys Enter; fi
+  wait_gone "czytnika kodów kreskowych"
+  wait_for "$2"
+  settled
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+read_received 3
+# Order 1 of the register: kind, then date: KOR/3, FS/5, EU/9.
+wait_for "KOR/3/2026"
+keys Home
+keys Enter
+wait_for "Skopiować dokument do modułu ZELMORAN?"
+keys T
+wait_for "Dokument KSeF jest fakturą korygującą (KOR)."
+on_screen "wprowadź ją jako korektę dokumentu zakupu." || e2e_fail "the refusal says not what to do"
+keys Enter
+wait_gone "Dokument KSeF jest fakturą korygującą"
+wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
+
+# FS/5 at 5 %: copied, then abandoned.
+keys Down
+settled
+copy_to_lines
+lines_into_receipt FS/5/2026 "85.30"
+on_screen "WARTOŚĆ BRUTTO:              895.65" || e2e_fail "the receipt is not at the invoice's 5 %"
+[ "$(lots_of T000001)" != "$lots_before" ] || e2e_fail "the copy made no lot for the new price"
+keys Escape
+wait_for "Czy anulować dane ?"
+keys T
+wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
+settled
+[ "$(lots_of T000001)" = "$lots_before" ] ||
+  e2e_fail "the abandoned copy left a lot: $lots_before -> $(lots_of T000001)"
+
+# FS/5 again, saved.
+copy_to_lines
+lines_into_receipt FS/5/2026 "85.30"
+keys C-w
+finish_receipt_save
+settled
+
+# EU/9 in euro, saved.
+keys Down
+settled
+copy_to_lines
+wait_for "WARTOŚĆ NETTO:             3 506.58"
+lines_into_receipt EU/9/2026 "1 753.29"
+keys C-w
+finish_receipt_save
+keys Escape
+register_left_to "Usunąć przesłane dokumenty z bazy?"
+keys N
+leave_import_options
+back_to_main_menu
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" <<'PY' || e2e_fail "the tables do not hold the received purchases"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+def table(name):
+    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+heads = {h.nr_obcego.strip(): h for h in table('NAGLOWEK') if h.dokument == 'Pz '}
+assert sorted(heads) == ['EU/9/2026', 'FS/5/2026'], sorted(heads)
+items = table('POZYCJE')
+vat = table('VAT')
+def check(number, want_head, want_items):
+    h = heads[number]
+    got = (round(h.wartosc, 2), round(h.kw_podatku, 2), h.waluta.strip())
+    assert got == want_head, (number, got)
+    got = [(i.material.strip(), i.ilosc, round(i.cena, 2), i.vat_symbol, round(i.wartosc_p, 2),
+            round(i.kw_podatku, 2)) for i in items if i.odnosnik == h.odnosnik]
+    assert got == want_items, (number, got)
+    return [r for r in vat if r.odnosnik == h.odnosnik]
+rows = check('FS/5/2026', (853.00, 42.65, 'PLN'), [('T000001', 10, 85.30, 'O', 853.00, 42.65)])
+# The purchase register's row: the 5 % column (the third rate column), nothing at 8 %.
+assert len(rows) == 1, len(rows)
+r = rows[0]
+assert (r.netto3, r.vat3, r.netto2, r.vat2) == (853.00, 42.65, 0, 0), (r.netto3, r.vat3, r.netto2, r.vat2)
+check('EU/9/2026', (3506.58, 806.51, 'PLN'), [('A000005', 2, 1753.29, 'S', 3506.58, 806.51)])
+PY
+echo "ok"
