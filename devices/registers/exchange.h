@@ -25,10 +25,6 @@ namespace devices {
 enum class Family { none, ps2000, entry, sys600, sharp, datecs, posnet, novitus };
 Family family_of(std::string_view kodslo);
 
-// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
-// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
-bool czy_posdll(std::string_view eprom);
-
 // ---- Texts of the exchange files --------------------------------------------------------------
 
 // cena_ps2(cena): a price text without its decimal point, or with one put before its last two
