@@ -263,17 +263,12 @@ bool sendps2(const Value& kasowac_v) {
                 tk::mk_viewer(fs::map_path("FISK\\" + pack_file));
         } else if (fam == Family::sys600) {
             // A register on a dial-up modem is called before the run and let go after it.
-            const bool by_modem =
-                fiscal::modem_przypisany(db::field_text(*urz, "kodurz"), Value(false), Value(true));
-            if (by_modem) ok = fiscal::modem_uruchom(true);
+            const ModemCall modem(fam, db::field_text(*urz, "kodurz"));
+            ok = modem.ok();
             if (ok) {
                 const bool full =
                     tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));
                 ok = run_link(program + getprogline(kod, goods_file, full ? "1" : "5"));
-            }
-            if (by_modem) {
-                remove_link_work_files();
-                fiscal::modem_uruchom(false);
             }
         } else if (!haslo_kier(haslo)) {
             ok = false;

@@ -2,6 +2,9 @@
 // credit limit, the follow-up order of unrealised items, an order's additional data copied
 // into a document, the joinery order number and date as additional data, the quantities per
 // unit of measure, the ordering data of a goods card and the list of its reservations.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"
@@ -79,6 +82,49 @@ TEST_F(Orders3Services, ApprovalAgainstTheCreditLimit) {
     }
     keys().key(term::K_ENTER);
     EXPECT_FALSE(orders::zap_dop_zam("999999"));  // no such order: nothing written
+}
+
+// An approval within the limit whose header another station holds locked: the operator is told
+// that the status stays, and it stays.
+TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
+    setting(1, Value(false));
+    const uint32_t h = order("000001", {{"A", 1}});
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        char c = 'n';
+        try {
+            db::areas().close_all();
+            open_tables(false);
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(h);
+            if (db::_rec_lock()) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    db::WorkArea& n = area("naglowek");
+    const double before = status_of(n, h);
+    ASSERT_NE(before, 2);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(orders::zap_dop_zam("000001"));
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NE(shown.find("status zamówienia nie został zmieniony !"), std::string::npos) << shown;
+    EXPECT_EQ(status_of(n, h), before);
+    while (keys().pending()) term::inkey(0);
 }
 
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
