@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "documents/deletion/deletion.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/docdata/docdata.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/other_station.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -206,38 +204,27 @@ TEST_F(Deletion, ADocumentHeldElsewhereIsNotDeletedAndItsDescriptionGoesWithIt) 
     ASSERT_TRUE(platform::suite::opendoddane(true));
     ASSERT_TRUE(platform::suite::setdoddane(odn, "V  0", Value("Usluga transportowa")));
     platform::suite::closedoddane();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        char c = 'n';
-        try {
+    {
+        // Another station's editor holds the header.
+        zel_test::StationHolding editor([&] {
             restart(dir + "/other");
             db::WorkArea& n = area("naglowek");
             db::areas().select_area(n.number());
             n.go_to(live("naglowek").at(0));
-            if (db::semaf_t()) c = 'y';
-        } catch (...) {
-        }
-        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
-        _exit(0);
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        std::string why;
+        EXPECT_FALSE(del(odn, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 3u);
+        EXPECT_EQ(live("rozrach").size(), 1u);
+        EXPECT_EQ(live("platnosc").size(), 1u);
+        EXPECT_EQ(on_hand("A"), 5);
+        EXPECT_FALSE(journal_left());
     }
-    char c = 0;
-    ASSERT_EQ(read(up[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
     std::string why;
-    EXPECT_FALSE(del(odn, why));
-    EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
-    EXPECT_EQ(live("naglowek").size(), 1u);
-    EXPECT_EQ(live("pozycje").size(), 3u);
-    EXPECT_EQ(live("rozrach").size(), 1u);
-    EXPECT_EQ(live("platnosc").size(), 1u);
-    EXPECT_EQ(on_hand("A"), 5);
-    EXPECT_FALSE(journal_left());
-    ASSERT_EQ(write(down[1], &c, 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
     ASSERT_TRUE(del(odn, why)) << why;
     EXPECT_TRUE(live("naglowek").empty());
     ASSERT_TRUE(platform::suite::opendoddane(true));

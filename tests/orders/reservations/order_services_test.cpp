@@ -2,9 +2,6 @@
 // credit limit, the follow-up order of unrealised items, an order's additional data copied
 // into a document, the joinery order number and date as additional data, the quantities per
 // unit of measure, the ordering data of a goods card and the list of its reservations.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "orders/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"
@@ -12,6 +9,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -89,39 +87,21 @@ TEST_F(Orders3Services, ApprovalAgainstTheCreditLimit) {
 TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
     setting(1, Value(false));
     const uint32_t h = order("000001", {{"A", 1}});
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        char c = 'n';
-        try {
-            db::areas().close_all();
-            open_tables(false);
-            db::WorkArea& n = area("naglowek");
-            db::AreaGuard g(n.number());
-            n.go_to(h);
-            if (db::_rec_lock()) c = 'y';
-        } catch (...) {
-        }
-        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
-        _exit(0);
-    }
-    close(up[1]);
-    close(down[0]);
-    char c = 'n';
-    ASSERT_EQ(read(up[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    zel_test::StationHolding other([&] {
+        db::areas().close_all();
+        open_tables(false);
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(h);
+        return db::_rec_lock();
+    });
+    ASSERT_TRUE(other.held());
     db::WorkArea& n = area("naglowek");
     const double before = status_of(n, h);
     ASSERT_NE(before, 2);
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_TRUE(orders::zap_dop_zam("000001"));
-    close(down[1]);
-    waitpid(pid, nullptr, 0);
     EXPECT_NE(shown.find("status zamówienia nie został zmieniony !"), std::string::npos) << shown;
     EXPECT_EQ(status_of(n, h), before);
     while (keys().pending()) term::inkey(0);
