@@ -45,6 +45,9 @@ std::array<double, 9> akolceny(const std::string& mat, double mag,
 // list KOLE_TOW of the current KOLE_URZ collector, with the tables the goods columns need
 // opened for the run. False when KOLE_TOW or KOLE_URZ is not open or the tables cannot be.
 bool kl_tow_gen();
+// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
+// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
+bool czy_posdll(std::string_view eprom);
 // KL_PLIK(program, file): the exchange file name of the current KOLE_URZ collector (no folder).
 std::string kl_plik(int program, int file);
 // KLERROR(), KLPARMESSA(code, @group, @detail): the last collector error and its texts.

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "devices/devices.h"
 #include "fiscal/config/config.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -121,14 +122,43 @@ bool parm2konw(int& cut_csf, int& maxnazwa, int& maxnazopak) {
         db::WorkArea& u = urz.area();
         u.set_order(2);
         const std::string prefix = suite::branch_key() + kinds_of(cut_csf)->sought;
+        const std::string bad = "Niepoprawny parametr dotycza`cy tworzenia nazw fiskalnych !";
         if (!u.seek(Value(prefix))) {
-            tk::kom3(Value("Niepoprawny parametr dotycza`cy tworzenia nazw fiskalnych !"), 0, 0, 3);
+            tk::kom3(Value(bad), 0, 0, 3);
             cut_csf = 1;
             ok = false;
-        } else if (!find_kind(slo.area(), db::field_text(u, "kodslo"))) {
+        } else if (cut_csf == 3 && db::field_num(u, "ret") != 1) {
+            // A Posnet register taking every character: the names follow the fiscal printer.
+            cut_csf = 2;
+            if (!u.seek(Value(suite::branch_key() + "  1"))) {
+                tk::kom3(Value(bad), 0, 0, 3);
+                ok = false;
+            }
+        } else if (cut_csf == 14) {
+            // The first Posnet register of the branch that the driver library drives.
+            bool found = false;
+            for (;
+                 !u.eof() &&
+                 db::field_text(u, "przeds") + db::field_text(u, "zaklad") == suite::branch_key() &&
+                 db::field_text(u, "kodslo") == kPosnetKind;
+                 u.skip(1))
+                if (::devices::czy_posdll(db::field_text(u, "eprom"))) {
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                tk::kom3(Value::array(
+                             {Value(bad), Value("Ne zdefiniowano kasy POSNET, obsl`ugiwanej przez "
+                                                "bibliiteke` dll")}),
+                         0, 0, 3);
+                cut_csf = 1;
+                ok = false;
+            }
+        }
+        if (ok && !find_kind(slo.area(), db::field_text(u, "kodslo"))) {
             tk::kom3(Value("Bl`a`d w bazie fiskalnej !"), 0, 0, 3);
             ok = false;
-        } else {
+        } else if (ok) {
             const double dev = db::field_num(u, "maxnazwa");
             maxnazwa = static_cast<int>(dev > 0 ? dev : db::field_num(slo.area(), "maxNazwa")) - 4;
             maxnazopak = static_cast<int>(db::field_num(u, "maxnazopak"));

@@ -72,9 +72,13 @@ bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet) {
                         "Wielkos`c` przekroczenia: " + str(_dlug - g_akt_limit, 15, 2), "",
                         "Zamo`wienie nie dopuszczone do realizacji !"}));
         if (db::field_num(n, "status") == 2 && !write_status(1))
-            tk::kom3(lines({doc, "Zamo`wienie pozostanie nadal dopuszczone do realizacji !."}));
-    } else {
-        write_status(2);
+            tk::kom3(lines({doc, "Zamo`wienie pozostanie nadal dopuszczone do realizacji !."}), 0,
+                     0, 4);
+    } else if (!write_status(2)) {
+        // The header is held elsewhere: the approval is not written, and the operator is told.
+        tk::kom3(lines({doc, "Zamo`wienie nie zostal`o dopuszczone do realizacji,",
+                        "status zamo`wienia nie zostal` zmieniony !"}),
+                 0, 0, 4);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "devices/devices.h"
 #include "devices/register_codes.h"
 #include "devices/registers/exchange.h"
+#include "fiscal/config/config.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -85,6 +86,20 @@ void remove_link_work_files() {
     }
 }
 
+ModemCall::ModemCall(Family family, const std::string& kodurz) {
+    used_ = family == Family::sys600 && fiscal::modem_przypisany(kodurz, Value(false), Value(true));
+    if (used_) ok_ = fiscal::modem_uruchom(true);
+}
+
+ModemCall::~ModemCall() {
+    if (!used_) return;
+    try {
+        remove_link_work_files();
+        fiscal::modem_uruchom(false);
+    } catch (...) {
+    }
+}
+
 namespace {
 
 void remove_work_files() {
@@ -121,11 +136,15 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
     bool ran = true;
     {
         tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
-        if (debug)
+        if (debug) {
             tk::mk_viewer(fs::map_path("fisk\\" + filename),
                           "Kody kreskowe odczytane z kasy DELTA, plik: " + filename);
-        else
-            ran = run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
+        } else {
+            const ModemCall modem(family_of(db::field_text(*urz, "kodslo")),
+                                  db::field_text(*urz, "kodurz"));
+            ran = modem.ok() &&
+                  run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
+        }
     }
     const bool ok = after_run(ran, kEvent);
     if (!ok) {
@@ -185,8 +204,11 @@ bool kodydokasy(const std::string& co, const std::string& filename) {
             return false;
         }
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
-        ok = after_run(
-            run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, co)), event);
+        const ModemCall modem(family_of(db::field_text(*urz, "kodslo")),
+                              db::field_text(*urz, "kodurz"));
+        ok = after_run(modem.ok() && run_link(program + getprogline(db::field_text(*urz, "kodslo"),
+                                                                    filename, co)),
+                       event);
     }
     remove_work_files();
     return ok;

@@ -8,6 +8,7 @@
 #include "devices/registers/exchange.h"
 #include "devices/registers/price_list.h"
 #include "fiscal/fiscal.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -17,11 +18,11 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
-#include "platform/suite/vat_rates.h"
-#include "platform/text/polish.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
@@ -52,6 +53,12 @@ bool tow2fiskal() {
     db::WorkArea* f = reg_area("fiskal");
     if (!s || !f) return false;
     const double price = fiscal_gross_price(*s);
+    // A Novitus register keeps the returnable packaging linked to the goods item.
+    std::string opakowanie;
+    int mag_opak = 0;
+    if (novitus_device())
+        packaging::daj_opak(db::field_text(*s, "material"),
+                            static_cast<int>(db::field_num(*s, "magazyn")), opakowanie, mag_opak);
     auto put = [&](const char* name, const Value& v) { db::put_field(*f, name, v); };
     put("przeds", Value(suite::przeds()));
     put("zaklad", Value(suite::zaklad()));
@@ -65,8 +72,8 @@ bool tow2fiskal() {
     put("grupa", Value(db::field_text(*s, "grupa")));
     put("rodz_ceny", Value("O"));
     put("jm", Value(db::field_text(*s, "jm")));
-    put("opakowanie", Value(""));
-    put("mag_opak", Value(0.0));
+    put("opakowanie", Value(opakowanie));
+    put("mag_opak", Value(static_cast<double>(mag_opak)));
     f->table().flush_record();
     return true;
 }

@@ -25,10 +25,6 @@ namespace devices {
 enum class Family { none, ps2000, entry, sys600, sharp, datecs, posnet, novitus };
 Family family_of(std::string_view kodslo);
 
-// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
-// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
-bool czy_posdll(std::string_view eprom);
-
 // ---- Texts of the exchange files --------------------------------------------------------------
 
 // cena_ps2(cena): a price text without its decimal point, or with one put before its last two
@@ -116,6 +112,22 @@ std::string geterrname(std::string_view kodslo);
 std::string getwrkerr(std::string_view kodslo);
 // The link programs' own work files "fisk\ks*.*" removed.
 void remove_link_work_files();
+
+// The dial-up modem of a SYSTEM 600/ALFA register for the time of one link run: called when the
+// device record says the register is reached through one (ok() false when the call failed),
+// let go on every way out, the link's work files removed first.
+class ModemCall {
+  public:
+    ModemCall(Family family, const std::string& kodurz);
+    ~ModemCall();
+    ModemCall(const ModemCall&) = delete;
+    ModemCall& operator=(const ModemCall&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool used_ = false;
+    bool ok_ = true;
+};
 // f_l_linii(handle, kod): the records of the open file the family's reader yields (record
 // length 70 for Posnet and Novitus, 33 for the others); the file is left at its start.
 int f_l_linii(int handle, const std::string& kod);

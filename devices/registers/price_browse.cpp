@@ -111,8 +111,10 @@ struct Browse {
                                                                       : "????"));
     }
     void clear_pattern() { tk::daj_wzorzec(Value(), Value("")); }
+    // The browse's column numbers: the review's "Zazn" column first moves the others by one, so
+    // its price column is 4 against 3 while sending.
     int price_column() const { return (sending ? 3 : 4); }
-    int column() const { return b->col_pos() - (kasa && !sending ? 1 : 0); }
+    int column() const { return b->col_pos(); }
 
     void add_goods();
     void auto_copy();
@@ -373,7 +375,7 @@ bool Browse::confirm_sending(bool& kasowac) {
     }
     if (bad == 0) return true;
     f->go_to(static_cast<uint32_t>(bad));
-    b->set_col_pos(price_column() + (kasa && !sending ? 1 : 0));
+    b->set_col_pos(price_column());
     tk::after(*b);
     tk::dbstabilize(*b);
     return tk::decyzja(false, Value("Czy pominac` kontrole` cen ?"), 0, 0,
@@ -386,6 +388,11 @@ void Browse::cell_price() {
     Value cena(db::field_num(*f, "cena"));
     const Value old = term::k_set_zestaw(Value(38.0));
     const int col = b->column_screen_col(b->col_pos());
+    // The field is read, not only drawn as a parameter screen's first pass draws it.
+    struct ReadPass {
+        bool drawing = tk::pikedycja(false);
+        ~ReadPass() { tk::pikedycja(drawing); }
+    } read_pass;
     const bool ok = tk::read_par(b->cursor_screen_row(), col, cena, Value("999999999.99"),
                                  block([&cena] { return Value(cena.as_num() >= 0); }));
     if (ok && term::lastkey() != term::K_ESC) {
@@ -534,9 +541,12 @@ bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac) {
         if (w.dll) help += ",Ctr+Ins-Generator";
         help += ",Del-Kasuj,F4-Edytuj,Ctrl+F4-Zmiana,F6-Wydruk,F9-Porza`dek,Esc-Koniec";
     } else {
-        help = "Ctrl+F1-Informacja,F4-Edytuj,F6-Wydruk,F9-Porza`dek,Plus-Zaznaczanie/odznaczanie,"
-               "Ctrl+Plus-Zbiorcze zaznaczanie,F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` "
-               "cennika,Esc-Koniec";
+        // Four lines, shown in turn on the bottom row.
+        help =
+            "Ctrl+F1-Informacja,F4-Edytuj,F6-Wydruk,F9-Porza`dek,\n"
+            "Plus-Zaznaczanie/odznaczanie,Ctrl+Plus-Zbiorcze zaznaczanie\n"
+            "F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` cennika\n"
+            "Esc-Koniec";
     }
     bool result = false;
     {

@@ -635,6 +635,13 @@ void druk_cenn(bool czy_przesyl) {
     scope.declare("dev_tytul", Value::array({}));
     scope.declare("dev_stopka", Value::array({}));
     if (tk::wyb_urz() == tk::Device::None || !tk::dev_open(13)) return;
+    // The device is closed however the printing ends: whole, stopped by the operator, or by
+    // an error of the print routines.
+    struct CloseDevice {
+        ~CloseDevice() {
+            if (tk::dev_is_open()) tk::dev_close();
+        }
+    } close_device;
     const std::vector<Value> title = {
         Value(padc(text::_p(std::string("Cennik towarowy dla ") +
                             (kasa ? "kasy fiskalnej" : "drukarki fiskalnej")),
@@ -658,6 +665,16 @@ void druk_cenn(bool czy_przesyl) {
         const std::string plu = alltrim(db::field_text(*f, "plu"));
         const bool card = s->seek(Value(text::_pl(
             suite::branch_key() + "11" + wh + padl(alltrim(str(val(plu), 20, 0)), plu_width))));
+        // A list to be sent is checked against the goods cards as it is printed.
+        auto stop = [](const char* why) {
+            return tk::decyzja(true, Value("Czy przerwac` wydruk ?"), 0, 0,
+                               Value::array({Value(why)}));
+        };
+        if (czy_przesyl && !card && stop("Nie znaleziono nr PLU w bazie STAN_MAG !")) return;
+        if (czy_przesyl && card &&
+            rtrim(db::field_text(*f, "nazwa")) != rtrim(db::field_text(*s, "nazwa_fis")) &&
+            stop("Nazwa fiskalna w bazie STAN_MAG ro`x`na od nazwy w cenniku !"))
+            return;
         std::string line = fr.v + padl(plu, 20) + fr.v +
                            (card ? padr(text::_p(db::field_text(*s, "material")), 13)
                                  : std::string(13, ' ')) +
@@ -676,7 +693,6 @@ void druk_cenn(bool czy_przesyl) {
         tk::dev_linia(Value(line));
     }
     tk::dev_stopka();
-    tk::dev_close();
 }
 
 // ---- What was sent -------------------------------------------------------------------------

@@ -468,8 +468,9 @@ bool cennps2(const std::string&) {
             return false;
         }
         tk::WindowGuard note(tk::kom4(Value("czytanie cennika z kasy fiskalnej ...")));
-        ok = run_link(program + getprogline(kod, goods_file, "3", 0, Value(haslo),
-                                            Value(pack_file), ret));
+        const ModemCall modem(fam, db::field_text(urz, "kodurz"));
+        ok = modem.ok() && run_link(program + getprogline(kod, goods_file, "3", 0, Value(haslo),
+                                                          Value(pack_file), ret));
     }
     if (ok) {
         ok = !err_link();

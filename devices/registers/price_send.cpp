@@ -7,6 +7,8 @@
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
+#include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -185,20 +187,35 @@ bool sendps2(const Value& kasowac_v) {
             if (fs::fwrite(handle, line) < static_cast<long>(line.size())) return false;
             return true;
         };
+        // A Novitus register may be sent only the goods whose data changed since the last run.
+        bool changed_only = false;
         if (two_files) {
             f->set_order(3);
             f->seek(Value(text::_pl(branch + "m")), true);
+            if (fam == Family::novitus)
+                changed_only = tk::decyzja(
+                    true, Value("Chcesz przesla`c tylko te towary?"), 0, 0,
+                    Value::array({Value("Istnieje mox`liwos`c` wysl`ania do kasy tylko tych"),
+                                  Value("towaro`w, kto`rych dane sie` zmienil`y."),
+                                  Value("Powinno to spowodowoac` skro`cenie czasu transmisji !")}));
         } else {
             f->set_order(2);
             f->seek(Value(text::_pl(branch)), true);
         }
+        // The entry the register already holds as it was last sent to it.
+        const std::string kodurz = db::field_text(*urz, "kodurz");
+        auto unchanged = [&] {
+            return changed_only && in_branch() && !fc_tow_zm(kodurz, Value(true));
+        };
         bool last = false;
         while (ok && !last && !(two_files && in_branch() && is_packaging(*f))) {
-            last = !in_branch();
-            if (!write(h, lim.nazwa, last))
-                ok = false;
-            else
-                goods_written = true;
+            if (!unchanged()) {
+                last = !in_branch();
+                if (!write(h, lim.nazwa, last))
+                    ok = false;
+                else
+                    goods_written = true;
+            }
             if (!last) f->skip(1);
             tk::goprogres(++done, count);
             if (tk::przerwanie()) ok = false;
@@ -215,6 +232,12 @@ bool sendps2(const Value& kasowac_v) {
                             is_packaging(*f);
                 long written = 0;
                 while (ok && in_branch() && is_packaging(*f)) {
+                    if (unchanged() && !posnet_dll) {
+                        f->skip(1);
+                        tk::goprogres(++done, count);
+                        if (tk::przerwanie()) ok = false;
+                        continue;
+                    }
                     std::string line;
                     getline(kod, line, posnet_dll ? lim.nazwa_opak : lim.nazwa, false, lim.max_plu,
                             newer);
@@ -234,21 +257,23 @@ bool sendps2(const Value& kasowac_v) {
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
         const bool pack_there = packaging && fs::file("FISK\\" + pack_file);
         std::string haslo;  // the manager's password, for this run only
-        bool no_password = false;
         if (test_run) {
             tk::mk_viewer(fs::map_path("FISK\\" + goods_file));
             if (fam == Family::novitus && pack_there)
                 tk::mk_viewer(fs::map_path("FISK\\" + pack_file));
         } else if (fam == Family::sys600) {
-            const bool full =
-                tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));
-            ok = run_link(program + getprogline(kod, goods_file, full ? "1" : "5"));
+            // A register on a dial-up modem is called before the run and let go after it.
+            const ModemCall modem(fam, db::field_text(*urz, "kodurz"));
+            ok = modem.ok();
+            if (ok) {
+                const bool full =
+                    tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));
+                ok = run_link(program + getprogline(kod, goods_file, full ? "1" : "5"));
+            }
         } else if (!haslo_kier(haslo)) {
             ok = false;
-            no_password = true;
         } else if (fam == Family::novitus && ret == 0) {
             if (!nvs_haslo(haslo)) {
-                no_password = true;
                 ok = false;
             } else if (goods_written || packaging) {
                 ok = run_link(program + getprogline(kod, goods_file, "1", count, Value(haslo),
@@ -281,7 +306,7 @@ bool sendps2(const Value& kasowac_v) {
             }
             fs::raport(kPriceLog, "Uruchomienie link'a - OK.");
             if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
-        } else if (!no_password) {
+        } else {
             fs::raport(kPriceLog, "Uruchomienie link'a - FAIL.");
         }
     }

@@ -34,6 +34,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
@@ -281,20 +282,29 @@ class Locks {
     std::vector<std::unique_ptr<db::FileLockHold>> holds_;
 };
 
-// The operator's decision about the settlement entry (or the payments): true to delete them.
-// The standing decision is the button of a standing answer: 3 keep all, 4 delete all; anything
-// else asks (without messages: deletes).
-bool decide(int* standing, bool komy, const char* question) {
-    const int mode = standing ? *standing : 1;
-    if (mode == 3) return false;
-    if (mode == 4) return true;
-    if (!komy) return true;
+// The operator's decision about the settlement entry (or the payments), as a deletion mode:
+// 0 ask yes or no (one document), 1 ask with four buttons (a run of documents), 2 keep this
+// document's entry, 3 delete it, 4 keep the entries of all further documents, 5 delete them.
+// An entry goes only on the operator's word: without messages nothing is asked and it stays.
+int ask_mode(int mode, bool komy, const char* question, const Value& lines) {
+    if (mode < 0 || mode > 5) mode = 0;
+    if (mode >= 2) return mode;
+    if (!komy) return mode;  // not asked: kept, and the next document is asked as this one
+    if (mode == 0) return tk::decyzja(false, Value(question), 0, 0, lines) ? 3 : 2;
     const int a = tk::_alert(Value(question),
                              Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac x`adnych"),
                                            Value("Usuna`c` wszystkie")}),
-                             2);
-    if (standing && (a == 3 || a == 4)) *standing = a;
-    return a == 2 || a == 4;
+                             0, Value(), lines);
+    return a == 0 ? 1 : a + 1;
+}
+
+bool deletes(int mode) {
+    return mode == 3 || mode == 5;
+}
+
+// The document named in the questions: its kind, " nr " and its number in double quotes.
+std::string named(const Header& h) {
+    return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
 }
 
 bool has_settlement(const std::string& key) {
@@ -406,8 +416,9 @@ void after_effects(const Facts& f, bool lock) {
                               key;
              r->skip(1))
             refs.push_back(db::field_text(*r, "rozr_odn"));
+        // The payments of a deleted settlement entry go with it; a kept entry keeps its own.
         db::WorkArea* p = find("platnosc");
-        if (p && get("platnosc") == "1")
+        if (p && remove)
             for (const std::string& ref : refs)
                 settle_records(*p, 1, suite::branch_key() + ref, true);
         point("settlement payments");
@@ -434,6 +445,14 @@ void after_effects(const Facts& f, bool lock) {
             }
         }
     }
+    // The document's additional data: the taxable-item description ("V  0", the kind the
+    // journal replay stores it under, and "v  1" of older data).
+    if (suite::opendoddane(true)) {
+        suite::deldoddane(get("odnosnik"), "V  0");
+        suite::deldoddane(get("odnosnik"), "v  1");
+        suite::closedoddane();
+    }
+    point("additional data");
     remove_einvoice(get("plik_ksef"), get("miesiac"));
     db::flush_all();
 }
@@ -539,6 +558,33 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         (kc.czy_inw && h.czy_nic) || h.status > 0)
         czy_z_akt = false;
 
+    // The header's semaphore, held to the end: a document open in an editor (here or on
+    // another station) is not deleted under it.
+    std::unique_ptr<db::SemaphoreHold> header_semaphore;
+    if (o.czy_lock) {
+        db::AreaGuard g(nag->number());
+        nag->go_to(h.recno);
+        header_semaphore = std::make_unique<db::SemaphoreHold>(o.czy_komy);
+        if (!*header_semaphore) {
+            opisbledu = "niesk.- nie udana blok. semafor.";
+            return false;
+        }
+    }
+    // The store of the document's additional data must open: its taxable-item description goes
+    // with the document.
+    {
+        const bool opened = suite::opendoddane(true);
+        if (opened) suite::closedoddane();
+        if (!opened) {
+            if (o.czy_komy)
+                tk::kom3(Value::array({Value("Nie mox`na usuna`c` dokumentu z powodu"),
+                                       Value("ble`du w trakcie usuwania opisu przedmiotu "
+                                             "opodatkowania !")}),
+                         0, 0, 3);
+            opisbledu = "niesk.- blad bazy DODDANE";
+            return false;
+        }
+    }
     // Every lock before anything is read for writing.
     Locks locks;
     std::vector<const char*> locked{"naglowek", "pozycje",  "stan_mag",
@@ -611,14 +657,43 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
     const bool kntopak = czy_z_akt && memvar::log("sp_kntopak") && packaging_items;
 
-    // The decisions about the settlement entry and the payments.
+    // The decisions about the settlement entry and the payments. A settlement entry deleted
+    // takes its payments with it; an answer for a single document (2 or 3) holds for this one
+    // only, the next of a run is asked again.
+    int own_rozrach = 0, own_platnosc = 0;
+    int& mode_r = o.nDelRozrach ? *o.nDelRozrach : own_rozrach;
+    int& mode_p = o.nDelPlatnosc ? *o.nDelPlatnosc : own_platnosc;
     bool rozrach = false, platnosc = false;
     if (!o.czy_rozn_inw) {
-        if (has_settlement(key))
-            rozrach = decide(o.nDelRozrach, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?");
-        if (has_payments(key))
-            platnosc = decide(o.nDelPlatnosc, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?");
+        if (has_settlement(key)) {
+            const bool run = mode_r == 1;
+            mode_r = ask_mode(mode_r, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?",
+                              Value::array({Value("Usuwany dokument: " + named(h)),
+                                            Value("zostal` przesl`any do ROZRACHUNKO`W")}));
+            if (run && deletes(mode_r)) mode_p = mode_r;
+            rozrach = deletes(mode_r);
+        }
+        if (has_payments(key)) {
+            if (!rozrach)
+                mode_p = ask_mode(
+                    mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
+                    mode_p == 1
+                        ? Value::array({Value("Usuwany dokument: " + named(h)),
+                                        Value("zostal` przesl`any do bazy pl`atnos`ci")})
+                        : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
+                                        Value("Wpis znajduje sie` w bazie platnos`ci")}));
+            platnosc = rozrach || deletes(mode_p);
+        }
     }
+    // A single document's answer is not carried to the next document.
+    struct ModesBack {
+        int& r;
+        int& p;
+        ~ModesBack() {
+            if (r == 2 || r == 3) r = 1;
+            if (p == 2 || p == 3) p = 1;
+        }
+    } modes_back{mode_r, mode_p};
 
     std::unique_ptr<tk::ProgressBar> bar;
     if (o.belka) bar = std::make_unique<tk::ProgressBar>("Kasowanie dokumentu");

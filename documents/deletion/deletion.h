@@ -33,10 +33,12 @@ struct DelDokOptions {
     // packaging lines moved it). A receipt deleted because it was never printed undoes its own
     // save, so whatever its kind, the stock its items moved comes back.
     bool own_stock = false;
-    // The standing decision about the settlement entry and the payments, carried between
-    // deletions of one run: 3 keep them all (their document reference is cleared), 4 delete
-    // them all, anything else ask (without messages: delete). A question answered "Nie usuwac
-    // x`adnych" (3) or "Usuna`c` wszystkie" (4) sets it for the next deletions.
+    // The deletion modes of the settlement entry and of the payments, carried between the
+    // deletions of one run: 0 ask yes or no (the default, one document), 1 ask with the four
+    // buttons of a run, 2 keep this document's entry, 3 delete it, 4 keep all further, 5 delete
+    // all further. A kept entry loses only its document reference. After a deletion 2 and 3
+    // become 1, so that the next document of a run is asked again. Without messages nothing
+    // is asked and the entries are kept unless the mode says to delete them.
     int* nDelRozrach = nullptr;
     int* nDelPlatnosc = nullptr;
 };

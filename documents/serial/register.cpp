@@ -37,7 +37,9 @@
 #include "platform/toolkit/dbedit.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "sales/serial_errors.h"
@@ -252,6 +254,74 @@ bool zrob_baze(const std::string& name) {
     return ok;
 }
 
+std::string wysw_zadanie(const std::string& text) {
+    std::string t = alltrim(text);
+    for (size_t at; (at = t.find("  ")) != std::string::npos;) t.erase(at, 1);
+    if (t.size() > 33) t = t.substr(0, 31) + "..";
+    return padr(t, 33);
+}
+
+namespace {
+
+// F6 of the run report: the log printed in writing order, on the device the operator chooses.
+void print_run_report(db::WorkArea& b) {
+    memvar::PrivateScope scope;
+    for (const char* name : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"}) scope.declare(name);
+    scope.declare("urzadzenie", Value(0));
+    scope.declare("rap_file", Value(""));
+    Value& tytul = scope.declare("dev_tytul", Value::array(4));
+    Value& stopka = scope.declare("dev_stopka", Value::array(2));
+    scope.declare("dev_left", Value(memvar::num("sp_lmargin")));
+    scope.declare("dev_top", Value(0));
+    scope.declare("dac_stronke", Value(false));
+    const std::string screen = savescreen(0, 0, maxrow(), maxcol());
+    const uint32_t record = b.recno();
+    const std::string rule(83, memvar::log("p_graf", true) ? '\xCD' : '=');
+    tytul.arr()[0] = Value(text::_p("Raport z wykonania zadan`."));
+    tytul.arr()[1] = Value("");
+    tytul.arr()[2] =
+        Value(padc(text::_p("Zadanie/Miejsce powstania bl`e`du"), 40) + "   " + padc("Opis", 40));
+    tytul.arr()[3] = Value(rule);
+    stopka.arr()[0] = Value(rule);
+    stopka.arr()[1] = Value(tk::txt_reklama());
+    try {
+        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+            tk::dev_tytul();
+            for (b.go_top(); !b.eof(); b.skip(1))
+                tk::dev_linia(
+                    Value(db::field_text(b, "dokument") + "   " + db::field_text(b, "opis")));
+            tk::dev_stopka();
+        }
+    } catch (const RuntimeError& e) {
+        tk::kom3(Value(tk::failure_text(e)), 0, 0, 3);
+    }
+    if (tk::dev_is_open()) tk::dev_close();
+    b.go_to(record);
+    restscreen(0, 0, maxrow(), maxcol(), screen);
+}
+
+}  // namespace
+
+int _bledy(int mode) {
+    auto give = [](int r) {
+        keyboard("");
+        return r;
+    };
+    db::WorkArea* b = find("baz_bledy");
+    if (mode == tk::kDbeEmpty || !b) return give(0);
+    const int k = lastkey();
+    if (k == K_ESC || k == K_CTRL_W || tk::k_close(k)) {
+        if (memvar::num("p_query") > 1)
+            return give(tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0);
+        return give(0);
+    }
+    if (mode == tk::kDbeKey && k == K_F6) {
+        print_run_report(*b);
+        return give(2);
+    }
+    return give(1);
+}
+
 bool daj_konc_wydruk(const std::string& name) {
     const int selected = db::areas().current_area();
     const std::string screen = savescreen(0, 0, maxrow(), maxcol());
@@ -260,13 +330,16 @@ bool daj_konc_wydruk(const std::string& name) {
         db::areas().select_area(b->number());
         b->set_order(1);
         b->go_top();
+        tk::WindowGuard outer(
+            tk::_rozwin(2, 0, 0, 22, 79, text::_p("Raport z wykonania zadan`"), Value(32)));
         tk::ColourSetGuard colours{Value(35)};
-        tk::WindowGuard win(tk::_rozwin(-2, 2, 2, maxrow() - 2, maxcol() - 2,
-                                        text::_p("Raport z wykonania zadan`")));
+        tk::WindowGuard inner(tk::_rozwin(1, 2, 1, 21, 78, {}, Value(35)));
         tk::StatlineGuard help(text::_p("F6-Wydruk,Esc/Ctrl+W-Koniec przegla`dania"));
-        tk::e_dbedit(3, 3, maxrow() - 3, maxcol() - 3,
-                     Value::array({Value("DOKUMENT"), Value("OPIS")}), "", Value(),
-                     Value::array({Value("Zadanie"), Value("Opis")}), "\xC4\xC2\xC4", " \xB3 ");
+        tk::e_dbedit(
+            3, 2, 20, 77,
+            Value::array({Value("wysw_zadanie( baz_bledy->dokument )"), Value("baz_bledy->opis")}),
+            "_bledy", Value(), Value::array({Value("Zadanie"), Value("Opis")}), "\xC4\xC2\xC4",
+            " \xB3 ");
         db::_close_only("baz_bledy");
     }
     erase_table(name);
@@ -274,6 +347,15 @@ bool daj_konc_wydruk(const std::string& name) {
     db::areas().select_area(selected);
     return true;
 }
+
+namespace {
+const expr::Registrar reg_bledy("_BLEDY", [](expr::Args& a) {
+    return Value(_bledy(static_cast<int>(a[0].as_num())));
+});
+const expr::Registrar reg_wysw_zadanie("WYSW_ZADANIE", [](expr::Args& a) {
+    return Value(wysw_zadanie(a[0].as_str()));
+});
+}  // namespace
 
 bool del_ser_dr(bool ask, bool& list_changed) {
     list_changed = false;

@@ -70,6 +70,10 @@ bool wer_tym_ser();
 // opening entry; DAJ_KONC_WYDRUK(cName) shows it ("Raport z wykonania zadan`") and erases it.
 bool zrob_baze(const std::string& name);
 bool daj_konc_wydruk(const std::string& name);
+// _BLEDY(mode): the run report's key handler (F6 prints the log, Esc and Ctrl+W end it);
+// WYSW_ZADANIE(text): the report's task column, blanks squeezed, 33 wide.
+int _bledy(int mode);
+std::string wysw_zadanie(const std::string& text);
 // ZROB_ZADANIE(@koniec): the register's run of its current task (the operator chooses editing
 // or automatic); ALL_TASKS(@koniec): the run of every due task left marked; DEL_SER_DR(lAsk,
 // @lListChanged): every print mark removed. koniec comes back true when the customer table

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fiscal/config/config.h"
+#include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -119,6 +120,21 @@ void _ufstawki() {
             if (left(db::field_text(*slo, "kodslo"), static_cast<int>(kind.size())) == kind) break;
         if (slo->eof()) {
             tk::kom3(Value("Bl`a`d w bazie FISK_SLO. Trzeba wykonac` indeksowanie !"), 0, 0, 3);
+        } else if (k_entry(Value(db::field_text(*slo, "kodslo"))) ||
+                   k_sharp(Value(db::field_text(*slo, "kodslo")))) {
+            // These registers bind their VAT rates to departments, not to goods.
+            const bool entry = k_entry(Value(db::field_text(*slo, "kodslo")));
+            tk::kom3(Value::array(
+                         {Value(std::string("Stawki VAT na kasie ") +
+                                (entry ? "Entry01" : "Sharp") + " sa` przypisane"),
+                          Value("do dzial`o`w, a nie do kax`dego towaru osobno."),
+                          Value("Po zaprogramowaniu kasy fiskalnej"),
+                          Value("nalex`y kax`demu towarowi przypisac` odpowiadaja`cy mu dzial`"),
+                          Value("z kasy."),
+                          Value("Stawka przy towarze w sytemie VORNA musi sie` zgadzac`"),
+                          Value("ze stawka` przypisanego dzial`u, x`eby przeliczenia"),
+                          Value("byl`y poprawne!")}),
+                     0, 0, 3);
         } else {
             kodslo = db::field_text(*slo, "kodslo");
             ok = getfvat(vat_syst, vat_druk, nr, symbols);
@@ -154,28 +170,39 @@ void _ufstawki() {
             if (tk::inc_opcje(i, n, 3)) break;
         }
         if (term::lastkey() == term::K_ESC) break;
+        // A fiscal rate on the rate not subject to VAT: back to the table, or (No) on to the
+        // duplicate check and the save, as the operator wants it.
         bool back = false;
         for (int i2 = 0; i2 < n && !back; ++i2)
             if (symbols[static_cast<size_t>(i2)] == "K" &&
-                !alltrim(vat_druk[static_cast<size_t>(i2)]).empty())
+                !alltrim(vat_druk[static_cast<size_t>(i2)]).empty()) {
                 back = tk::decyzja(
                     true, Value("Czy powro`cic` do edycji stawek ?"), 0, 0,
                     Value::array({Value("Stawke` fiskalna` \"" + vat_druk[static_cast<size_t>(i2)] +
                                         "\" przypisano do stawki"),
-                                  Value("nie podlegaja`cej VAT !")}));
-        for (int a = 0; a < n - 1 && !back; ++a) {
+                                  Value("nie podlegaja`cej podatkowi VAT!")}));
+                break;
+            }
+        if (back) continue;
+        // One fiscal rate for two VAT rates is never saved: back to the table, or (No) the
+        // table is left as it was stored.
+        bool duplicate = false;
+        for (int a = 0; a < n - 1 && !duplicate; ++a) {
             const std::string& s = vat_druk[static_cast<size_t>(a)];
             if (alltrim(s).empty()) continue;
             for (int b = a + 1; b < n; ++b)
                 if (vat_druk[static_cast<size_t>(b)] == s) {
-                    back =
-                        tk::decyzja(true, Value("Czy powro`cic` do edycji stawek ?"), 0, 0,
-                                    Value::array({Value("Stawke` fiskalna` \"" + s +
-                                                        "\" przypisano do kilku stawek VAT !")}));
+                    duplicate = true;
+                    back = tk::decyzja(
+                        true, Value("Czy powro`cic` do edycji stawek ?"), 0, 0,
+                        Value::array(
+                            {Value("Stawke` fiskalna` \"" + s + "\" niepoprawnie przypisano"),
+                             Value("do kilku stawek VAT w systemie VORNA !")}));
                     break;
                 }
         }
         if (back) continue;
+        if (duplicate) break;
         if (setfvat(nr, symbols, vat_druk))
             fs::raport(8502, "Zmiana stawek - " + alltrim(gettext(kodslo)));
         else

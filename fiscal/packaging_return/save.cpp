@@ -21,6 +21,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
@@ -307,19 +308,25 @@ bool write_all() {
     db::_db_unlock(2);
     tk::zwin(ekr);
     mv::assign("ekr_", Value(""));
-    if (mv::log("sp_reszta")) {
-        if (mv::log("otwier_szuf")) {
-            _dfszuflady(true);
-            mv::assign("otwier_szuf", Value(false));
-        }
-        Value kw = V("kw_zaplaty");
-        const Value window = sales::reszta(mv::num("global_wart") + mv::num("global_podat"), kw);
-        mv::assign("kw_zaplaty", kw);
-        if (!window.is_char()) tk::zwin(window);
-    }
-    select(open_area("stan_mag"));
-    fs::raport(6003, T("_dokument") + " Nr " + alltrim(T("text_dowodu")) +
-                         " | Data dok.:" + dtoc(V("_data_dok").date()));
+    // The return is written: the drawer, the change and the event log follow, and an error one
+    // of them raises is said without handing the return back to its editor.
+    if (mv::log("sp_reszta"))
+        tk::follow_up_step([] {
+            if (mv::log("otwier_szuf")) {
+                _dfszuflady(true);
+                mv::assign("otwier_szuf", Value(false));
+            }
+            Value kw = V("kw_zaplaty");
+            const Value window =
+                sales::reszta(mv::num("global_wart") + mv::num("global_podat"), kw);
+            mv::assign("kw_zaplaty", kw);
+            if (!window.is_char()) tk::zwin(window);
+        });
+    tk::follow_up_step([] {
+        select(open_area("stan_mag"));
+        fs::raport(6003, T("_dokument") + " Nr " + alltrim(T("text_dowodu")) +
+                             " | Data dok.:" + dtoc(V("_data_dok").date()));
+    });
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The printer information screen: the printer's clock, versions, resources, modes, VAT rates,
-// last receipt, limits, paper state and the characters allowed in fiscal names, with the sales
-// the printer has recorded in the current shift; read from the driver in one call, nothing is
-// printed or stored.
+// last receipt, limits, paper state and the characters allowed in fiscal names; read from the
+// driver in one call when it gives them so (WD_DRPARAM), else asked one by one (DRUK_PAR),
+// a value the printer does not offer shown as its marker. Nothing is printed or stored.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,30 +35,82 @@ std::string rate_text(int r) {
     return r < 0 ? std::string("NZ") : str(r / 100.0, 5, 2);
 }
 
-// The 23 display texts of the screen, in its order.
-std::vector<std::string> info_texts(const pdev::PrinterInfo& i, int last, int max_shift,
-                                    int max_plu, int max_name, const std::string& chars,
-                                    int cashiers, int cashier_name) {
+// A value the printer does not offer.
+const std::string kNotOffered = "|||NIM|||";
+
+// The screen's 23 display texts, in its order.
+struct InfoTexts {
+    std::string data_czas, ver_dr, ver_lib, zas_odz, zas_nie, tryb, zmiana;
+    std::string rates[6];
+    std::optional<std::string> sG;  // only the one-call source gives it
+    std::string par_open, lastNr, max_zmian, maxPlu, maxNazwa, znaki, cPaper, ilKasjer, maxKasjer;
+};
+
+// The facts of the printer's information call, formatted.
+void from_information(InfoTexts& t, const pdev::PrinterInfo& i) {
     const int month = i.month >= 1 && i.month <= 12 ? i.month : 1;
-    std::vector<std::string> t;
-    t.push_back(strzero(i.hour, 2) + ":" + strzero(i.minute, 2) + "  " + str(i.day, 2) + " " +
-                kMonths[month - 1] + " " + str(i.year, 4));
-    t.push_back(i.version);
-    t.push_back(i.library);
-    t.push_back(str(i.receipts_free / 100.0, 6, 2));
-    t.push_back(str(i.receipts_free / 100.0, 6, 2));
-    t.push_back(i.mode == 1 ? "fiskalny." : "szkoleniowy.");
-    t.push_back(i.shift_open == 1 ? "otwarta." : text::_p("zamknie`ta"));
-    for (int r : i.rates) t.push_back(rate_text(r));
-    t.push_back(i.receipt_open == 1 ? "otwarty." : text::_p("zamknie`ty."));
-    t.push_back(str(last, 6));
-    t.push_back(str(max_shift, 1));
-    t.push_back(str(max_plu, 6));
-    t.push_back(str(max_name, 2));
-    t.push_back(chars);
-    t.push_back(i.paper_out == 1 ? "TAK" : "NIE");
-    t.push_back(std::to_string(cashiers));
-    t.push_back(std::to_string(cashier_name));
+    t.data_czas = strzero(i.hour, 2) + ":" + strzero(i.minute, 2) + "  " + str(i.day, 2) + " " +
+                  text::_p(kMonths[month - 1]) + " " + str(i.year, 4);
+    t.ver_dr = i.version;
+    t.ver_lib = i.library;
+    t.zas_odz = str(i.resources_recoverable / 100.0, 6, 2);
+    t.zas_nie = str(i.resources_unrecoverable / 100.0, 6, 2);
+    t.tryb = i.mode == 1 ? "fiskalny." : "szkoleniowy.";
+    t.zmiana = i.shift_open == 1 ? "otwarta." : text::_p("zamknie`ta");
+    for (int k = 0; k < 6; ++k) t.rates[k] = rate_text(i.rates[static_cast<size_t>(k)]);
+    t.par_open = i.receipt_open == 1 ? "otwarty." : text::_p("zamknie`ty.");
+    t.cPaper = i.paper_out == 1 ? "TAK" : "NIE";
+}
+
+// WD_DRPARAM: every text from the driver at once, the seventh rate included.
+InfoTexts wd_drparam(pdev::FiscalDriver& d) {
+    InfoTexts t;
+    pdev::PrinterInfo info;
+    d.information(info);
+    from_information(t, info);
+    t.sG = rate_text(info.rates[6]);
+    int last = 0, max_shift = 0, max_plu = 0, max_name = 0, st = 0, cash = 0, cash_name = 0;
+    d.last_receipt(last);
+    d.max_shifts(max_shift);
+    d.plu_params(max_plu, max_name, t.znaki);
+    d.cashier_params(st, cash, cash_name);
+    t.lastNr = str(last, 6);
+    t.max_zmian = str(max_shift, 1);
+    t.maxPlu = str(max_plu, 6);
+    t.maxNazwa = str(max_name, 2);
+    t.ilKasjer = std::to_string(cash);
+    t.maxKasjer = std::to_string(cash_name);
+    return t;
+}
+
+// DRUK_PAR: the printer asked one fact at a time; what it does not offer (class 1) shows the
+// marker, the VAT rates "NIM"; a driver error is told and the texts are made of what is left.
+InfoTexts druk_par(pdev::FiscalDriver& d) {
+    InfoTexts t;
+    auto klasa = [](int result) { return _dfbladkom(result, false, false, Value(), "DRUK_PAR"); };
+    pdev::PrinterInfo info;
+    if (klasa(d.information(info)) == 1) {
+        for (std::string* s : {&t.data_czas, &t.ver_dr, &t.ver_lib, &t.zas_odz, &t.zas_nie, &t.tryb,
+                               &t.zmiana, &t.par_open, &t.cPaper})
+            *s = kNotOffered;
+        for (std::string& r : t.rates) r = "NIM";
+    } else {
+        from_information(t, info);
+    }
+    int last = 0, max_shift = 0, max_plu = 0, max_name = 0, st = 0, cash = 0, cash_name = 0;
+    t.lastNr = klasa(d.last_receipt(last)) == 1 ? kNotOffered : str(last, 6);
+    t.max_zmian = klasa(d.max_shifts(max_shift)) == 1 ? kNotOffered : str(max_shift, 1);
+    std::string chars;
+    if (klasa(d.plu_params(max_plu, max_name, chars)) == 1) {
+        t.maxPlu = t.maxNazwa = t.znaki = kNotOffered;
+    } else {
+        t.maxPlu = str(max_plu, 6);
+        t.maxNazwa = str(max_name, 2);
+        t.znaki = chars;
+    }
+    klasa(d.cashier_params(st, cash, cash_name));
+    t.ilKasjer = std::to_string(cash);
+    t.maxKasjer = std::to_string(cash_name);
     return t;
 }
 
@@ -68,33 +121,19 @@ void _dfinfo() {
     if (!ok_fiskal(Value(0.0), Value("  1")) || !_dfinit(false)) return;
     pdev::FiscalDriver* d = pdev::fiscal_driver();
     if (!d) return;
-    std::vector<std::string> t;
-    std::string sales;
+    InfoTexts t;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        pdev::PrinterInfo info;
-        _dfbladkom(d->information(info), false, false, Value(), "WD_DRPARAM");
-        int last = 0, max_shift = 0, max_plu = 0, max_name = 0, st = 0, cash = 0, cash_name = 0;
-        std::string chars;
-        d->last_receipt(last);
-        d->max_shifts(max_shift);
-        d->plu_params(max_plu, max_name, chars);
-        d->cashier_params(st, cash, cash_name);
-        d->from_printer(chars);
-        t = info_texts(info, last, max_shift, max_plu, max_name, chars, cash, cash_name);
-        if (auto* v = dynamic_cast<pdev::VirtualFiscalPrinter*>(d)) {
-            const pdev::RateTotals& s = v->shift_totals();
-            sales = str(s.total() / 100.0, 12, 2);
-            for (const auto& [rate, gross] : s.gross)
-                sales += "  " + rate + "=" + alltrim(str(gross / 100.0, 12, 2));
-        }
+        t = d->whole_parameters() ? wd_drparam(*d) : druk_par(*d);
+        d->from_printer(t.znaki);
     }
     const std::string bold = term::k_bold(Value(0.0), Value(38.0));
     term::dispbegin();
     const Value old_set = term::k_set_zestaw(Value(38.0));
     tk::WindowGuard window(tk::_rozwin(
         -2, 2, 7, 20, 72, text::_p(" Ogo`lne informacje o drukarce i o bibliotece "), Value(38.0)));
-    auto row = [&](int y, std::initializer_list<std::pair<std::string, bool>> pieces) {
+    using Pieces = std::vector<std::pair<std::string, bool>>;
+    auto row = [&](int y, const Pieces& pieces) {
         term::devpos(y, 10);
         for (const auto& [s, value] : pieces) {
             if (value)
@@ -103,40 +142,36 @@ void _dfinfo() {
                 term::devout(text::_p(s));
         }
     };
-    row(4, {{"Czas i data : ", false}, {t[0], true}});
-    row(5, {{"Wersja drukarki : ", false}, {t[1], true}});
-    row(6, {{"Wersja i nazwa biblioteki : ", false}, {t[2], true}});
-    row(7, {{"Wolne zasoby : odzyskiwalne    : ", false}, {t[3], true}, {"%", false}});
-    row(8, {{"               nieodzyskiwalne : ", false}, {t[4], true}, {"%", false}});
-    row(9, {{"Tryb ", false}, {t[5], true}, {" Zmiana ", false}, {t[6], true}});
-    row(10, {{"Stawki VAT : ", false},
-             {"A=", false},
-             {t[7], true},
-             {" B=", false},
-             {t[8], true},
-             {" C=", false},
-             {t[9], true},
-             {" D=", false},
-             {t[10], true},
-             {" E=", false},
-             {t[11], true},
-             {" F=", false},
-             {t[12], true},
-             {" G=", false},
-             {t[13], true}});
-    row(11, {{"Paragon : ", false}, {t[14], true}, {" Ostatni nr : ", false}, {t[15], true}});
-    row(12, {{"Maksymalna ilos`c` zmian w cia`gu doby : ", false}, {t[16], true}});
-    row(13, {{"Brak papieru : ", false}, {t[20], true}});
+    row(4, {{"Czas i data : ", false}, {t.data_czas, true}});
+    row(5, {{"Wersja drukarki : ", false}, {t.ver_dr, true}});
+    row(6, {{"Wersja i nazwa biblioteki : ", false}, {t.ver_lib, true}});
+    row(7, {{"Wolne zasoby : odzyskiwalne    : ", false}, {t.zas_odz, true}, {"%", false}});
+    row(8, {{"               nieodzyskiwalne : ", false}, {t.zas_nie, true}, {"%", false}});
+    row(9, {{"Tryb ", false}, {t.tryb, true}, {" Zmiana ", false}, {t.zmiana, true}});
+    Pieces rates{{"Stawki VAT : ", false}};
+    const char* const labels[] = {"A=", " B=", " C=", " D=", " E=", " F="};
+    for (int k = 0; k < 6; ++k) {
+        rates.push_back({labels[k], false});
+        rates.push_back({t.rates[k], true});
+    }
+    if (t.sG) {
+        rates.push_back({" G=", false});
+        rates.push_back({*t.sG, true});
+    }
+    row(10, rates);
+    row(11,
+        {{"Paragon : ", false}, {t.par_open, true}, {" Ostatni nr : ", false}, {t.lastNr, true}});
+    row(12, {{"Maksymalna ilos`c` zmian w cia`gu doby : ", false}, {t.max_zmian, true}});
+    row(13, {{"Brak papieru : ", false}, {t.cPaper, true}});
     row(14, {{"Maksymalna : wartos`c` PLU = ", false},
-             {t[17], true},
+             {t.maxPlu, true},
              {", dl`ugos`c` nazwy = ", false},
-             {t[18], true}});
+             {t.maxNazwa, true}});
     row(15, {{"Kasjerzy : maksymalna liczba = ", false},
-             {t[21], true},
+             {t.ilKasjer, true},
              {", dlugos`c` nazwy = ", false},
-             {t[22], true}});
-    lnsay(16, 10, t[19], 41, "Dozwolone znaki:", term::k_inv(Value(0.0), Value(38.0)));
-    if (!sales.empty()) row(19, {{"Sprzedaz` zmiany : ", false}, {sales, true}});
+             {t.maxKasjer, true}});
+    lnsay(16, 10, t.znaki, 41, "Dozwolone znaki:", term::k_inv(Value(0.0), Value(38.0)));
     term::dispend();
     tk::statline("Nacis`nij dowolny klawisz ...");
     term::e_inkey(0);

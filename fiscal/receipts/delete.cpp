@@ -13,6 +13,10 @@ bool delete_receipt(const std::string& codnosnik) {
     o.czy_komy = false;
     o.belka = false;
     o.own_stock = true;  // the receipt's own save moved it, a packaging return's too
+    // Its settlement entry and payments came with its own save: they go with it unasked.
+    int remove_all = 5;
+    o.nDelRozrach = &remove_all;
+    o.nDelPlatnosc = &remove_all;
     std::string why;
     return documents::del_dok(codnosnik, true, o, why);
 }

@@ -604,7 +604,11 @@ int VirtualFiscalPrinter::information(PrinterInfo& info) {
     info.shift_open = 1;
     info.receipt_open = open_ ? 1 : 0;
     info.paper_out = faults.paper_out_line > 0 ? 1 : 0;
-    info.receipts_free = 99999 - last_number;
+    // The virtual printer's fiscal memory holds 99999 receipts; its journal memory is given back
+    // by every daily report.
+    info.resources_recoverable = 10000;
+    info.resources_unrecoverable =
+        static_cast<int>((99999LL - std::min(last_number, 99999)) * 10000 / 99999);
     return 0;
 }
 

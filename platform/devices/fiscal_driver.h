@@ -55,7 +55,10 @@ struct PrinterInfo {
     int shift_open = 0;  // 1 a fiscal day is open
     int receipt_open = 0;
     int paper_out = 0;
-    int receipts_free = 0;  // resources left
+    // Free resources in hundredths of a percent: the memory a daily report gives back, and the
+    // fiscal memory, which nothing gives back.
+    int resources_recoverable = 0;
+    int resources_unrecoverable = 0;
 };
 // The printer's totals of gross sales per fiscal rate letter, in grosze.
 struct RateTotals {

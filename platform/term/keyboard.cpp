@@ -1,5 +1,6 @@
 #include "platform/term/keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,40 @@ BusyLog& busy_log() {
     return b;
 }
 
+struct WaitTick {
+    std::function<void()> fn;
+    int interval_ms = 0;
+};
+WaitTick& wait_tick() {
+    static WaitTick t;
+    return t;
+}
+
+// A wait on the device, cut into slices of the tick's interval when one is set: the tick runs
+// after each slice that brought no key.
+std::optional<int> read_device(int timeout_ms) {
+    Backend& b = backend();
+    WaitTick& t = wait_tick();
+    if (!t.fn || t.interval_ms <= 0 || timeout_ms == 0 || b.is_virtual())
+        return b.read_key(timeout_ms);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int slice = t.interval_ms;
+        if (timeout_ms > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0) return std::nullopt;
+            slice = static_cast<int>(std::min<long long>(slice, left));
+        }
+        if (std::optional<int> key = b.read_key(slice)) return key;
+        if (!t.fn) return b.read_key(timeout_ms < 0 ? -1 : 0);
+        const std::function<void()> tick = t.fn;  // the tick may set another
+        tick();
+        refresh();
+    }
+}
+
 // The next key from the buffer, else from the device (the screen is shown first).
 std::optional<int> next_raw(int timeout_ms) {
     Keyboard& k = kb();
@@ -74,10 +109,10 @@ std::optional<int> next_raw(int timeout_ms) {
     }
     refresh();
     BusyLog& log = busy_log();
-    if (!log.on() || timeout_ms == 0) return backend().read_key(timeout_ms);
+    if (!log.on() || timeout_ms == 0) return read_device(timeout_ms);
     log.waiting();
     const Clock::time_point from = Clock::now();
-    std::optional<int> key = backend().read_key(timeout_ms);
+    std::optional<int> key = read_device(timeout_ms);
     log.waited(from, key.has_value());
     return key;
 }
@@ -87,6 +122,10 @@ int to_ms(double seconds) {
 }
 
 }  // namespace
+
+void set_wait_tick(std::function<void()> tick, int interval_ms) {
+    wait_tick() = WaitTick{std::move(tick), interval_ms};
+}
 
 void keyboard(std::string_view keys) {
     kb().buffer.clear();

@@ -36,6 +36,11 @@ int e_inkey(std::optional<double> seconds = std::nullopt);
 // on. Returns the key read, which is also LASTKEY.
 int wait_key(const std::function<void()>& after_hot = nullptr);
 
+// A routine run every interval while the program waits for a key on the real terminal (the
+// key-help line switching its pages); nullptr stops it. A virtual console never runs it: its
+// waits end at once or at the end of the script.
+void set_wait_tick(std::function<void()> tick, int interval_ms);
+
 // LASTKEY and its setter (the field editors set it when a field ends by a key of their own).
 int lastkey();
 void set_lastkey(int code);

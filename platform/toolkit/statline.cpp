@@ -19,6 +19,8 @@ namespace {
 struct State {
     std::string text;
     std::vector<std::string> stack;
+    size_t page = 0;       // the page of a line wider than the screen shown now
+    bool ticking = false;  // the wait for a key switches the pages
 };
 
 State& st() {
@@ -26,11 +28,54 @@ State& st() {
     return s;
 }
 
-// The line is drawn in the key-help colours of the full-screen set: key names bright.
+// The key-help text in lines of at most `width` columns: the lines it is given in (separated by
+// line breaks), each one cut between whole "Key-Action" entries where it is wider.
+std::vector<std::string> help_lines(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string given = text.substr(at, end - at);
+        std::string line;
+        size_t from = 0;
+        while (from < given.size()) {
+            size_t comma = given.find(',', from);
+            if (comma == std::string::npos) comma = given.size();
+            const std::string entry =
+                given.substr(from, comma - from + (comma < given.size() ? 1 : 0));
+            from = comma + 1;
+            if (!line.empty() && shown_width(line + entry) > width) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += entry;
+        }
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The line is drawn in the key-help colours of the full-screen set: key names bright. A text
+// wider than the screen, or given in several lines, is shown a page at a time, switched while
+// the program waits for a key.
+void draw(const std::string& text);
+
+void next_page() {
+    ++st().page;
+    draw(st().text);
+}
+
 void draw(const std::string& text) {
-    std::string shown = screen_form(text);
+    const int width = term::maxcol() + 1;
+    const std::vector<std::string> pages = help_lines(text, width);
+    if (st().page >= pages.size()) st().page = 0;
+    const bool paged = pages.size() > 1;
+    if (paged != st().ticking) term::set_wait_tick(paged ? next_page : nullptr, 3000);
+    st().ticking = paged;
+    std::string shown = pages.empty() ? std::string() : screen_form(pages[st().page]);
     int r = term::maxrow();
-    int width = term::maxcol() + 1;
     uint8_t base = term::pair_attr(32, 9);
     uint8_t key = static_cast<uint8_t>((base & 0xF0) | 0x04);
     term::dispbegin();
@@ -51,21 +96,37 @@ void draw(const std::string& text) {
     term::dispend();
 }
 
+void show(std::string text) {
+    if (text != st().text) st().page = 0;
+    st().text = std::move(text);
+    draw(st().text);
+}
+
 }  // namespace
 
 void statline(std::string_view text) {
     st().stack.push_back(st().text);
-    st().text = std::string(text);
-    draw(st().text);
+    show(std::string(text));
 }
 
 void statline(int n) {
     if (n != -1) return;
-    if (!st().stack.empty()) {
-        st().text = st().stack.back();
-        st().stack.pop_back();
-    }
-    draw(st().text);
+    if (st().stack.empty()) return draw(st().text);
+    std::string back = st().stack.back();
+    st().stack.pop_back();
+    show(std::move(back));
+}
+
+std::vector<std::string> statline_pages() {
+    return help_lines(st().text, term::maxcol() + 1);
+}
+
+size_t statline_page() {
+    return st().page;
+}
+
+void next_statline_page() {
+    next_page();
 }
 
 std::string current_statline() {
@@ -85,10 +146,9 @@ Value savestatline() {
 
 void reststatline(const Value& saved) {
     if (!saved.is_array() || saved.arr().size() < 2) return;
-    st().text = saved.arr()[0].as_str();
     size_t depth = static_cast<size_t>(saved.arr()[1].as_num());
     if (st().stack.size() > depth) st().stack.resize(depth);
-    draw(st().text);
+    show(saved.arr()[0].as_str());
 }
 
 StatlineGuard::StatlineGuard(std::string_view text) : saved_(savestatline()) {
@@ -123,29 +183,8 @@ void legenda(const Value& pairs) {
 
 namespace {
 
-// The key-help line entry by entry, in lines of at most `width` columns.
-std::vector<std::string> information_lines(int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    const std::string text = st().text;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t comma = text.find(',', from);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string entry = text.substr(from, comma - from + (comma < text.size() ? 1 : 0));
-        from = comma + 1;
-        if (!line.empty() && shown_width(line + entry) > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += entry;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 void information() {
-    std::vector<std::string> keys = information_lines(term::maxcol() - 10);
+    std::vector<std::string> keys = help_lines(st().text, term::maxcol() - 10);
     Array lines;
     if (keys.empty()) {
         lines.push_back(Value("To okno nie ma opisu klawiszy."));

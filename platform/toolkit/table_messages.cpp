@@ -11,6 +11,8 @@
 #include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "platform/db/errors.h"
+#include "platform/term/backend.h"
+#include "platform/toolkit/messages.h"
 
 namespace platform::tk {
 
@@ -66,6 +68,18 @@ std::string failure_text(const std::exception& e) {
     });
     if (polish) return what;
     return "Wysta`pil` bl`a`d programu; jego opis zapisano w dzienniku zdarzen`.";
+}
+
+bool follow_up_step(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const term::ScriptEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        kom3(Value(failure_text(e)), 0, 0, 3);
+        return false;
+    }
 }
 
 }  // namespace platform::tk

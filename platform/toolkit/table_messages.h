@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,12 @@ std::string table_failure_text(std::string_view error);
 // reads; anything else as a failure of the program. The routine's own wording goes to the
 // event log.
 std::string failure_text(const std::exception& e);
+
+// One follow-up of a document already written (a printout, an export, labels, a posting, the
+// event log): an error it raises is shown to the operator (failure_text) and false returned,
+// so that the next follow-up runs and the written document is never taken back into its
+// editor, to be written again or given up with the stock it already moved. The end of a
+// virtual console's key script passes through.
+bool follow_up_step(const std::function<void()>& step);
 
 }  // namespace platform::tk

@@ -60,14 +60,11 @@ db::WorkArea& area(std::string_view alias) {
     return *w;
 }
 
-// One step of the follow-up: an error it raises is shown and the next step runs.
+// One step of the follow-up: an error it raises is shown and the next step runs; the saved
+// document stays saved.
 template <class F>
 void step(F&& f) {
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        platform::tk::kom3(Value(platform::tk::failure_text(e)), 0, 0, 3);
-    }
+    platform::tk::follow_up_step(std::forward<F>(f));
 }
 
 // The printout of the saved document (and the linked-packaging prints).
@@ -213,7 +210,7 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
     {
         db::KeepArea keep(&nag, db::KeepArea::kRecord);
-        post_saved_document(tab_przes, totals);
+        step([&] { post_saved_document(tab_przes, totals); });
     }
     if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
     if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
@@ -223,14 +220,17 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         nag.set_order(3);
         if (nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")))) {
             db::areas().select_area(nag.number());
-            pisz_znaczniki(tab_przes);
+            step([&] { pisz_znaczniki(tab_przes); });
         }
     }
     db::areas().select_area(area("stan_mag").number());
     if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))
         set("odn_fisk", mv::value("_odnosnik"));
-    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
-                                   " | Data dok.:" + platform::dtoc(mv::value("_data_dok").date()));
+    step([] {
+        platform::fs::raport(6003,
+                             T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
+                                 " | Data dok.:" + platform::dtoc(mv::value("_data_dok").date()));
+    });
     set("psk_ile_ok", Value(0));
     set("psk_czy_dk", Value(false));
 }

@@ -51,6 +51,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
@@ -1497,14 +1498,17 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     }
     db::_close_only("CEN_TOW");
     db::_close_only("CENNIK");
-    const std::string odn_parag = secondary_receipt(totals);
+    // The document is written: whatever a follow-up raises from here on is said and the save
+    // ends as written, never handed back to the editor to be written again or given up.
+    std::string odn_parag;
+    platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
     set("rob_to", Value(false));
     db::flush_all();
     db::_db_unlock(2);
     if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
     set("ekr_", Value(""));
     if (!save_point("follow-up")) return true;
-    follow_up(automat, totals, odn_parag);
+    platform::tk::follow_up_step([&] { follow_up(automat, totals, odn_parag); });
     return true;
 }
 

@@ -1333,7 +1333,7 @@ void xml_p13_15(Writer& w, const Run& r) {
         w.amount("P_14_1", r.p14_1);
         if (r.p14_1w != 0) w.amount("P_14_1W", r.p14_1w);
     }
-    if (r.p13_2 != 0 && r.p14_2 != 0) {
+    if (r.p13_2 != 0 || r.p14_2 != 0) {
         w.amount("P_13_2", r.p13_2);
         w.amount("P_14_2", r.p14_2);
         if (r.p14_2w != 0) w.amount("P_14_2W", r.p14_2w);

@@ -32,6 +32,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "posting/posting.h"
 #include "sales/sales.h"
@@ -626,11 +627,16 @@ void post_document(PostingMarks& tab_zn, PostingMarks& tab_zn_lstrz, bool lLustr
         p.nrr = T("_nr_obcy");
     }
     if (!p.kind.found) return;
-    book(p);
-    vat_figures(p, scope);
-    vat_register(p, scope);
-    finance(p);
-    settlement(p);
+    // Each posting on its own: one that raises an error is said, leaves its mark unset, and the
+    // next still runs.
+    using platform::tk::follow_up_step;
+    follow_up_step([&] { book(p); });
+    follow_up_step([&] {
+        vat_figures(p, scope);
+        vat_register(p, scope);
+    });
+    follow_up_step([&] { finance(p); });
+    follow_up_step([&] { settlement(p); });
 }
 
 }  // namespace warehouse

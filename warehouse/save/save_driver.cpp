@@ -32,6 +32,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
 #include "sales/sales.h"
@@ -327,43 +328,60 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 8.
     if (!OkZap || !byl_zapis) return byl_zapis;
     if (!save_point("follow-up")) return true;
+    // Steps 9 to 17: the document is written. A follow-up that raises an error is said and the
+    // next one runs; the save ends as written, never given back to the editor.
+    using platform::tk::follow_up_step;
     // Step 9: a move prints its issuing half (one below the receiving reference) in format 1.
-    {
+    follow_up_step([&] {
         const std::string odn = T("_odnosnik");
         print_copies(T("_rodzaj_fa"), op == "8" ? platform::str(platform::val(odn) - 1, 6) : odn,
                      odn);
-    }
+    });
     // Step 10.
     if (op == "3" && ww_odn_skl.is_char() && ww_odn_skl.str().size() == 6 &&
         !platform::alltrim(ww_odn_skl.str()).empty())
-        dr_ww_skl(ww_odn_skl);
+        follow_up_step([&] { dr_ww_skl(ww_odn_skl); });
     // Step 11.
     db::WorkArea& nag = area("naglowek");
     select(nag);
     if (lZamow) {
-        orders::zamow2plik(db::field_text(nag, "odnosnik"));
+        follow_up_step([&] { orders::zamow2plik(db::field_text(nag, "odnosnik")); });
         return true;
     }
     // Step 12.
     if (op != "9") {
-        exchange::wystaw_vardok();
-        goods::eti_dr_dok(T("_odnosnik"), !L("czy_edycja"));
+        follow_up_step([&] {
+            select(nag);
+            exchange::wystaw_vardok();
+        });
+        follow_up_step([&] { goods::eti_dr_dok(T("_odnosnik"), !L("czy_edycja")); });
     }
-    if (op == "1" || op == "3") exchange::wyst_vxmld();
+    if (op == "1" || op == "3")
+        follow_up_step([&] {
+            select(nag);
+            exchange::wyst_vxmld();
+        });
     // Step 14.
     PostingMarks tab_zn, tab_zn_lstrz;
-    post_document(tab_zn, tab_zn_lstrz, lLustrzane);
+    follow_up_step([&] { post_document(tab_zn, tab_zn_lstrz, lLustrzane); });
     // Step 15.
     select(nag);
     if (op == "4" && L("sp_pz2fisk"))
-        devices::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+        follow_up_step([&] {
+            select(nag);
+            devices::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+        });
     // Step 16.
-    select(nag);
-    sales::pisz_znaczniki(tab_zn.value());
+    follow_up_step([&] {
+        select(nag);
+        sales::pisz_znaczniki(tab_zn.value());
+    });
     platform::suite::end_postings();
     // Step 17.
-    platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
-                                   " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
+    follow_up_step([&] {
+        platform::fs::raport(6003, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
+                                       " | Data dok.:" + platform::dtoc(V("_data_dok").date()));
+    });
     return true;
 }
 

@@ -138,6 +138,20 @@ TEST_F(Dev4CodeExchange, AChosenRegisterWithoutItsKindIsTold) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A register on a dial-up modem is called around each exchange of codes.
+TEST_F(Dev4CodeExchange, ARegisterOnAModemIsCalledAroundTheExchange) {
+    edit("fisk_urz", urz,
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    EXPECT_TRUE(goods::zap_kody({ser}, "14"));
+    const std::string run = calls();
+    const size_t ms = run.find("sys600.exe|MS|"), mk = run.find("sys600.exe|MK|");
+    ASSERT_NE(ms, std::string::npos) << run;
+    ASSERT_NE(mk, std::string::npos) << run;
+    EXPECT_LT(ms, run.find("sys600.exe|", ms + 1));
+    EXPECT_LT(run.find("sys600.exe|", ms + 1), mk);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4CodeExchange, FailedLinkChangesNoMark) {
     write_all(dir + "/FISK/sys600.fail", "");
     const auto before = codes();

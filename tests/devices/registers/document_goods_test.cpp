@@ -90,6 +90,29 @@ TEST_F(Dev4DocumentGoods, NewEntryFromTheCard) {
     EXPECT_EQ(rtrim(db::field_text(f, "barcode")), "5900000000012");
 }
 
+// A new entry of a Novitus register carries the returnable packaging linked to its goods.
+TEST_F(Dev4DocumentGoods, ANovitusEntryCarriesItsPackaging) {
+    ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("SER")},
+                   {"mag_mat", Value(1)},
+                   {"cen_mat", Value(0.0)},
+                   {"typ", Value(" ")},
+                   {"opakowanie", Value("BUTELKA")},
+                   {"mag_opak", Value(2)}});
+    db::WorkArea& stan = area("stan_mag");
+    stan.go_to(ser);
+    db::WorkArea& f = area("fiskal");
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_appe_blan());
+    }
+    ASSERT_TRUE(devices::tow2fiskal());
+    EXPECT_EQ(rtrim(db::field_text(f, "opakowanie")), "BUTELKA");
+    EXPECT_DOUBLE_EQ(db::field_num(f, "mag_opak"), 2);
+    EXPECT_EQ(rtrim(db::field_text(f, "nazwa")), "SER GOUDA");
+}
+
 TEST_F(Dev4DocumentGoods, ExistingEntryBroughtInLine) {
     const struct {
         const char* what;

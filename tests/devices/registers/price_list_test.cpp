@@ -15,9 +15,10 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/rate_services.h"
-#include "platform/text/polish.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "tests/devices/registers/registers_fixture.h"
 
 using namespace registers_testing;
@@ -450,6 +451,91 @@ TEST_F(Dev5PriceList, GoodsCardsMadeFromTheList) {
     db::AreaGuard g(s.number());
     EXPECT_TRUE(db::_file_lock());
     db::_db_unlock(0);
+}
+
+// A register's list in review mode ("Zazn", PLU, name, price, kind): Enter on the price column
+// edits the price in its cell, Enter on the kind column opens the entry form; the review's
+// key-help comes in its four lines.
+TEST_F(Dev5PriceList, EnterOnThePriceColumnOfTheReviewEditsTheCell) {
+    device("  2  4");
+    entry("14", "KAWA", 7);
+    db::WorkArea& f = area("fiskal");
+    stock_testing::ScreenShot form;
+    std::vector<std::string> help;
+    keys()
+        .action([&] { help = platform::tk::statline_pages(); })
+        .keys({platform::term::K_RIGHT, platform::term::K_RIGHT, platform::term::K_RIGHT})
+        .key(platform::term::K_ENTER)
+        .type("9")
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_RIGHT)
+        .key(platform::term::K_ENTER)
+        .action(form.take())
+        .key(platform::term::K_ESC)
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", false, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(form.text.find("Edycja danych fiskalnych"), std::string::npos) << form.text;
+    f.go_top();
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 9);
+    EXPECT_EQ(help, (std::vector<std::string>{
+                        "Ctrl+F1-Informacja,F4-Edytuj,F6-Wydruk,F9-Porza`dek,",
+                        "Plus-Zaznaczanie/odznaczanie,Ctrl+Plus-Zbiorcze zaznaczanie",
+                        "F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` cennika", "Esc-Koniec"}));
+}
+
+// A list being prepared for sending is checked against the goods cards as it is printed: a
+// PLU no card has and a fiscal name the card does not share each ask whether to stop; going on
+// prints both, stopping prints nothing more.
+TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
+    device("  2  4");
+    goods("KAWA", "1", "KAWA", 7);
+    goods("MLEKO", "2", "MLEKO 3.2", 3);
+    entry("1", "KAWA", 7);
+    entry("2", "MLEKO", 3);
+    entry("9", "SER", 5);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    struct Run {
+        std::vector<int> answers;  // to the two questions
+        bool all_printed;
+    };
+    for (const Run& r : {Run{{'N', 'N'}, true}, Run{{'T'}, false}}) {
+        SCOPED_TRACE(r.all_printed);
+        stock_testing::ScreenShot name_question, plu_question, printed;
+        keys()
+            .key(platform::term::K_F6)
+            .key('N')
+            .key('N')
+            .key(platform::term::K_DOWN)
+            .key(platform::term::K_ENTER);
+        keys().action(name_question.take()).key(r.answers[0]);
+        if (r.all_printed) keys().action(plu_question.take()).key(r.answers[1]);
+        keys().action(printed.take()).key(platform::term::K_ESC).key(platform::term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(f.number());
+            devices::cennikfisk("  5", true, kasowac);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(name_question.text.find("Nazwa fiskalna w bazie STAN_MAG różna od nazwy w "
+                                          "cenniku !"),
+                  std::string::npos)
+            << name_question.text;
+        if (r.all_printed) {
+            EXPECT_NE(plu_question.text.find("Nie znaleziono nr PLU w bazie STAN_MAG !"),
+                      std::string::npos)
+                << plu_question.text;
+            EXPECT_NE(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
+        } else {
+            EXPECT_EQ(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
+        }
+        EXPECT_NE(printed.text.find("|  1|KAWA"), std::string::npos) << printed.text;
+    }
 }
 
 // Esc on the options screen: nothing made, the goods register not left locked.

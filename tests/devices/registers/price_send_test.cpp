@@ -91,6 +91,7 @@ TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
 
     // Novitus: the packaging goods in their own file, named beside the goods file.
     link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    keys().key('N');  // the whole list, not only the changed goods
     ASSERT_TRUE(devices::sendps2());
     const std::string goods = fisk(stem() + "f.cnn"), pack = fisk(stem() + "f.cn2");
     EXPECT_NE(goods.find("\"00000000000003\",\"MLEKO\""), std::string::npos) << goods;
@@ -117,6 +118,46 @@ TEST_F(Dev4PriceSend, AFailingLinkIsReported) {
     keys().key(platform::term::K_ENTER);
     EXPECT_FALSE(devices::sendps2());
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.cnn"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A SYSTEM 600/ALFA register on a dial-up modem is called before its price list goes and let
+// go after it.
+TEST_F(Dev4PriceSend, ARegisterOnAModemIsCalledAroundTheSending) {
+    link("  2  4", "sys600.exe",
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    keys().key('T');
+    ASSERT_TRUE(devices::sendps2());
+    const std::string calls = fisk("calls.txt");
+    const size_t ms = calls.find("sys600.exe|MS|"), cz = calls.find("sys600.exe|CZ|"),
+                 mk = calls.find("sys600.exe|MK|");
+    ASSERT_NE(ms, std::string::npos) << calls;
+    ASSERT_NE(cz, std::string::npos) << calls;
+    ASSERT_NE(mk, std::string::npos) << calls;
+    EXPECT_LT(ms, cz);
+    EXPECT_LT(cz, mk);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A Novitus register may be sent only what changed since the last sending: the goods it holds
+// as they stand stay out of the file.
+TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value(db::field_text(area("fisk_urz"), "kodurz"))},
+                     {"plu", Value(padl("12", 20))},
+                     {"nazwa_fis", Value("SER")},
+                     {"vat_symbol", Value("S")},
+                     {"cena", Value(12.34)},
+                     {"dopis", Value("D")},
+                     {"grupa", Value("t")},
+                     {"rodz_ceny", Value("O")}});
+    keys().key('T');
+    ASSERT_TRUE(devices::sendps2());
+    const std::string goods = fisk(stem() + "f.cnn");
+    EXPECT_NE(goods.find("\"MLEKO\""), std::string::npos) << goods;
+    EXPECT_EQ(goods.find("\"SER\""), std::string::npos) << goods;
     EXPECT_EQ(keys().pending(), 0u);
 }
 

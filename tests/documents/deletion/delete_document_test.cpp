@@ -11,9 +11,11 @@
 #include "documents/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/docdata/docdata.h"
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/other_station.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -69,6 +71,17 @@ class Deletion : public driver_testing::DriverSave {
                          {"kwota", Value(10.0)},
                          {"vat_odn", Value(odn)}});
     }
+    void clear(const char* alias) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        for (uint32_t r : live(alias)) {
+            w.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     void set_header(const std::string& odn, const char* field, const Value& v) {
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
@@ -79,10 +92,15 @@ class Deletion : public driver_testing::DriverSave {
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // Deleted without messages, its settlement entry and payments as the run's standing
+    // answer "Usuna`c` wszystkie" says (mode 5).
     bool del(const std::string& odn, std::string& why, bool stock = true) {
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
+        int all = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all;
         return documents::del_dok(odn, stock, o, why);
     }
     // A receipt of 4 of A at 2.00 into the lot of that price; its reference.
@@ -123,22 +141,100 @@ TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
     EXPECT_FALSE(journal_left());
 }
 
-TEST_F(Deletion, KeptSettlementLosesOnlyItsDocumentReference) {
+// The settlement entry and the payments go only on the operator's word; a kept entry loses
+// only its document reference. A single document is asked yes or no with "Nie" as the
+// default; a run is asked with four buttons, and only "Usuna`c` wszystkie" or "Nie usuwac
+// x`adnych" stand for the next documents.
+TEST_F(Deletion, SettlementAndPaymentsGoOnlyOnTheOperatorsAnswer) {
+    struct Case {
+        const char* name;
+        bool komy;
+        int mode;
+        std::vector<int> keys;  // the operator's answers
+        bool removed;           // settlement and payment deleted
+        int mode_after;
+    };
+    const int enter = platform::term::K_ENTER;
+    const Case cases[] = {
+        {"no messages, one document", false, 0, {}, false, 0},
+        {"no messages, a run", false, 1, {}, false, 1},
+        {"one document, the default answer", true, 0, {enter, enter}, false, 1},
+        {"one document, yes", true, 0, {'T'}, true, 1},
+        {"one document, yes to the payment only", true, 0, {'N', 'T'}, false, 1},
+        {"a run, the preselected button", true, 1, {enter, enter}, false, 1},
+        {"a run, delete all", true, 1, {'U'}, true, 5},
+        {"a run, keep all", true, 4, {}, false, 4},
+        {"a run that deletes all", true, 5, {}, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string odn = invoice();
+        settle(odn);
+        for (int k : c.keys) keys().key(k);
+        int mode = c.mode, pay_mode = c.mode;
+        documents::DelDokOptions o;
+        o.czy_komy = c.komy;
+        o.belka = false;
+        o.nDelRozrach = &mode;
+        o.nDelPlatnosc = &pay_mode;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(mode, c.mode_after);
+        EXPECT_TRUE(live("naglowek").empty());
+        const bool payment_kept = std::string(c.name).find("payment only") == std::string::npos;
+        EXPECT_EQ(live("rozrach").size(), c.removed ? 0u : 1u);
+        EXPECT_EQ(live("platnosc").size(), c.removed || !payment_kept ? 0u : 1u);
+        for (uint32_t r : live("rozrach")) {
+            area("rozrach").go_to(r);
+            EXPECT_EQ(db::field_text(area("rozrach"), "vat_odn"), "      ");
+        }
+        for (uint32_t r : live("platnosc")) {
+            area("platnosc").go_to(r);
+            EXPECT_EQ(db::field_text(area("platnosc"), "vat_odn"), "      ");
+        }
+        clear("rozrach");
+        clear("platnosc");
+        area("tymczas").table().zap();
+    }
+}
+
+// A document open in another station's editor holds its header's semaphore: the deletion is
+// refused and nothing changes. Once the editor lets it go, the document goes with its
+// taxable-item description.
+TEST_F(Deletion, ADocumentHeldElsewhereIsNotDeletedAndItsDescriptionGoesWithIt) {
     const std::string odn = invoice();
     settle(odn);
-    int keep = 3;
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
-    o.nDelRozrach = &keep;
-    o.nDelPlatnosc = &keep;
+    ASSERT_TRUE(platform::suite::opendoddane(true));
+    ASSERT_TRUE(platform::suite::setdoddane(odn, "V  0", Value("Usluga transportowa")));
+    platform::suite::closedoddane();
+    {
+        // Another station's editor holds the header.
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.go_to(live("naglowek").at(0));
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        std::string why;
+        EXPECT_FALSE(del(odn, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 3u);
+        EXPECT_EQ(live("rozrach").size(), 1u);
+        EXPECT_EQ(live("platnosc").size(), 1u);
+        EXPECT_EQ(on_hand("A"), 5);
+        EXPECT_FALSE(journal_left());
+    }
     std::string why;
-    ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
-    ASSERT_EQ(live("rozrach").size(), 1u);
-    db::WorkArea& r = area("rozrach");
-    r.go_to(live("rozrach")[0]);
-    EXPECT_EQ(db::field_text(r, "vat_odn"), "      ");
-    EXPECT_EQ(live("platnosc").size(), 1u);
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    ASSERT_TRUE(platform::suite::opendoddane(true));
+    Value x;
+    EXPECT_FALSE(platform::suite::getdoddane(odn, "V  0", x));
+    platform::suite::closedoddane();
 }
 
 TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {

@@ -9,12 +9,14 @@
 
 #include "documents/serial/cycle.h"
 #include "documents/serial/run_task.h"
+#include "documents/serial/serial.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/toolkit/print_dev.h"
 #include "sales/driver.h"
 #include "sales/sales.h"
+#include "sales/serial_errors.h"
 #include "tests/sales/header/header_fixture.h"
 
 namespace {
@@ -294,6 +296,35 @@ using platform::term::K_SPACE;
 
 // The register opened on the branch's tasks, as the menu opens it; the fixture's own mark table
 // and run log make way for the register's.
+// The run report: the task column squeezed to 33 so the outcome stands beside it on the
+// screen, and F6 prints the log in writing order.
+TEST_F(SerialTaskRun, TheRunReportShowsTheOutcomeAndPrintsTheLog) {
+    const std::string name = dir + "/runlog";
+    ASSERT_TRUE(documents::zrob_baze(name));
+    const std::string task = "Abonament  miesieczny dla klienta numer 12345";
+    ASSERT_TRUE(documents::add_bl_dok(task));
+    ASSERT_TRUE(
+        sales::add_blad(task, "Tworzenie dokumentu", "Blad w trakcie tworzenia", Value(1), false));
+    EXPECT_EQ(documents::wysw_zadanie(task), "Abonament miesieczny dla klient..");
+    set("p_query", Value(1));
+    std::string shown, printed;
+    keys()
+        .action([&] { shown = platform::term::screen_text(); })
+        .key(platform::term::K_F6)
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER)
+        .action([&] { printed = platform::term::screen_text(); })
+        .key(platform::term::K_ESC)
+        .key(platform::term::K_ESC);
+    EXPECT_TRUE(documents::daj_konc_wydruk(name));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Abonament miesieczny dla klient.. │ Nie wykonane"), std::string::npos)
+        << shown;
+    EXPECT_NE(printed.find("Raport z wykonania zadań."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Tworzenie dokumentu"), std::string::npos) << printed;
+    EXPECT_FALSE(std::filesystem::exists(name + ".dbf"));
+}
+
 class SerialRegister : public SerialTaskRun {
   protected:
     void SetUp() override {

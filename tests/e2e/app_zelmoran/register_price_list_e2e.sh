@@ -89,13 +89,16 @@ keys N
 wait_for "Ctrl+Enter-Wyślij"
 on_screen "Cennik towarowy" || e2e_fail "the list is not shown"
 
-# Sent: the reminder question, the link run, then the verification of what the register holds.
+# Sent: the reminder question, the changed goods only, the link run, then the verification of
+# what the register holds.
 # Ctrl+Enter reaches the program as a line feed.
 keys C-j
 wait_for "Czy na pewno chcesz przesłać cennik ?"
 keys T
 for ((n = 0; n < 200; n++)); do
   shot="$(screen)"
+  # Only the goods changed since the last sending: here all of them, none was sent before.
+  if [[ $shot == *"tylko te towary?"* ]]; then keys T; fi
   if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie ?"* ]]; then keys T; fi
   if [[ $shot == *"Weryfikacja zapisu o towarach w kasie"* ]]; then keys Enter; break; fi
   if [[ $shot == *"przebiegło poprawnie"* ]] && [[ $shot == *"Uruchomienie"* ]]; then

@@ -85,7 +85,19 @@ wait_for "Liczba egzemplarzy" 60
 keys Escape
 wait_for "Raport z wykonania zadań" 60
 wait_for "Utworzony nowy dokument"
+# The outcome ("Ok") stands beside the task on the first screen; F6 prints the report.
+wait_for "│ Ok"
+keys F6
+wait_for "Urządzenie wyjściowe"
+keys Down Enter
+wait_for "Zadanie/Miejsce powstania błędu"
+wait_for "Utworzony nowy dokument"
 keys Escape
+wait_gone "Zadanie/Miejsce powstania błędu"
+wait_for "F6-Wydruk,Esc/Ctrl+W-Koniec przeglądania"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
 wait_gone "Raport z wykonania zadań"
 wait_for "Seryjne wystawianie dokumentów"
 keys Escape

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/fiscal_names.h"
 #include "fiscal/goods_data/goods_data.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -215,6 +216,75 @@ TEST_F(Fisc1GoodsData, PluNumbersAreUniqueInEachWarehouse) {
     ASSERT_EQ(numbers[2].size(), 6u);
     ASSERT_EQ(numbers[3].size(), 4u);
     EXPECT_EQ(*numbers[2].begin(), *numbers[3].begin());
+}
+
+}  // namespace
+
+namespace {
+
+// The fiscal-name settings of the Posnet modes: a register taking the ECR/Bingo characters
+// only keeps the Posnet rules and its length; one taking every character follows the fiscal
+// printer (mode 2, the printer's length); the library mode takes the first register the
+// driver library drives, not the first Posnet register.
+TEST_F(Fisc1GoodsData, PosnetModesTakeTheirDevice) {
+    set_kind_chars("ABC", 40);
+    device_record("FISK_SLO", {{"kodslo", Value("  2  7")}, {"maxNazwa", Value(20)}});
+    device_record("FISK_URZ", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"kodurz", Value("  2")},
+                               {"kodslo", Value("  2  7")},
+                               {"eprom", Value("prfkt")},
+                               {"ret", Value(1)}});
+    device_record("FISK_URZ", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"kodurz", Value("  3")},
+                               {"kodslo", Value("  2  7")},
+                               {"eprom", Value("thermal")},
+                               {"maxnazwa", Value(30)},
+                               {"ret", Value(1)}});
+    struct Case {
+        int mode;
+        double ret;  // of the first register
+        int cut_csf, maxnazwa;
+    };
+    for (const Case& c : {Case{3, 1, 3, 16}, Case{3, 2, 2, 36}, Case{14, 1, 14, 26}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.ret));
+        set("sp_naz_fis", Value(c.mode));
+        {
+            ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+            db::WorkArea& u = area("fisk_urz");
+            db::AreaGuard g(u.number());
+            u.set_order(1);
+            ASSERT_TRUE(u.seek(Value("00011  2")));
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(u, "ret", Value(c.ret));
+            db::_db_unlock(0);
+            db::_close_set("FISK_URZ");
+        }
+        int cut_csf = 0, maxnazwa = 0, maxnazopak = 0;
+        EXPECT_TRUE(fiscal::parm2konw(cut_csf, maxnazwa, maxnazopak));
+        EXPECT_EQ(cut_csf, c.cut_csf);
+        EXPECT_EQ(maxnazwa, c.maxnazwa);
+    }
+    // The library mode without a register the library drives: told, the general rules.
+    {
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& u = area("fisk_urz");
+        db::AreaGuard g(u.number());
+        u.set_order(1);
+        ASSERT_TRUE(u.seek(Value("00011  3")));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "eprom", Value("bingo"));
+        db::_db_unlock(0);
+        db::_close_set("FISK_URZ");
+    }
+    set("sp_naz_fis", Value(14));
+    ScreenShot told;
+    keys().action(told.take()).key(term::K_ENTER);
+    int cut_csf = 0, maxnazwa = 0, maxnazopak = 0;
+    EXPECT_FALSE(fiscal::parm2konw(cut_csf, maxnazwa, maxnazopak));
+    EXPECT_EQ(cut_csf, 1);
+    EXPECT_NE(told.text.find("Ne zdefiniowano kasy POSNET"), std::string::npos) << told.text;
 }
 
 }  // namespace

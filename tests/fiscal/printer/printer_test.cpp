@@ -625,3 +625,40 @@ TEST_F(Dev3FiscalPrinter, TheFp600FooterIsDefinedCoded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The information screen: the two free resources each from its own figure; a driver asked one
+// fact at a time shows the marker where the printer does not offer a value and no seventh
+// rate; a driver that gives everything at once shows the seventh rate too.
+TEST_F(Dev3FiscalPrinter, TheInformationScreenShowsEachFactOnce) {
+    Device d;
+    add_device(d);
+    add_kind("  1  1", "ABC", 10, 20);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    p.last_number = 41;
+    p.whole = false;
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    p.results["FDPARPLU"] = 1;
+    ScreenShot one_by_one, at_once;
+    keys().action(one_by_one.take()).key(term::K_ENTER);
+    fiscal::_dfinfo();
+    EXPECT_NE(one_by_one.text.find("odzyskiwalne    : 100.00%"), std::string::npos)
+        << one_by_one.text;
+    EXPECT_NE(one_by_one.text.find("nieodzyskiwalne :  99.95%"), std::string::npos)
+        << one_by_one.text;
+    EXPECT_NE(one_by_one.text.find("wartość PLU = |||NIM|||, długość nazwy = |||NIM|||"),
+              std::string::npos)
+        << one_by_one.text;
+    EXPECT_EQ(one_by_one.text.find(" G="), std::string::npos) << one_by_one.text;
+    EXPECT_NE(one_by_one.text.find("Ostatni nr :     41"), std::string::npos) << one_by_one.text;
+    p.whole = true;
+    p.results.erase("FDPARPLU");
+    keys().action(at_once.take()).key(term::K_ENTER);
+    fiscal::_dfinfo();
+    EXPECT_NE(at_once.text.find(" G="), std::string::npos) << at_once.text;
+    EXPECT_EQ(at_once.text.find("|||NIM|||"), std::string::npos) << at_once.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

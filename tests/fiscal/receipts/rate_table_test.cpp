@@ -29,6 +29,42 @@ TEST_F(Fisc1RateTable, ADuplicateIsSentBackAndTheTableSaved) {
     EXPECT_EQ(log_texts(8502), std::vector<std::string>{"Zmiana stawek - DRUKARKA"});
 }
 
+// A duplicate the operator does not go back to is not saved: two VAT rates would print
+// under one fiscal rate.
+TEST_F(Fisc1RateTable, ADuplicateLeftAsItIsSavesNothing) {
+    printer();
+    const std::string before = platform::suite::fiski(1, "S");
+    keys().key('T').key(term::K_ENTER);
+    keys().key(term::K_SPACE).key(term::K_CTRL_W).key('N');
+    fiscal::_ufstawki();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(platform::suite::fiski(1, "S"), before);
+    EXPECT_EQ(platform::suite::fiski(1, "T"), "B");
+    EXPECT_TRUE(log_texts(8502).empty());
+}
+
+// The registers that bind their VAT rates to departments get no rate table.
+TEST_F(Fisc1RateTable, DepartmentRegistersAreRefused) {
+    printer();
+    device_record("FISK_SLO", {{"kodslo", Value("  2  2")}});
+    device_record("FISK_SLO", {{"kodslo", Value("  2  5")}});
+    for (int down : {1, 2}) {
+        SCOPED_TRACE(down);
+        std::string shown;
+        keys().key('T');
+        for (int i = 0; i < down; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER);
+        keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        fiscal::_ufstawki();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(down == 1 ? "Stawki VAT na kasie Entry01 są przypisane"
+                                       : "Stawki VAT na kasie Sharp są przypisane"),
+                  std::string::npos)
+            << shown;
+        EXPECT_TRUE(log_texts(8502).empty());
+    }
+}
+
 TEST_F(Fisc1RateTable, ARateWithoutAFiscalRateStopsTheReceipt) {
     printer();
     ASSERT_TRUE(fiscal::_dfinit(false));

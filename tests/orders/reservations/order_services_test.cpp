@@ -9,6 +9,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -79,6 +80,31 @@ TEST_F(Orders3Services, ApprovalAgainstTheCreditLimit) {
     }
     keys().key(term::K_ENTER);
     EXPECT_FALSE(orders::zap_dop_zam("999999"));  // no such order: nothing written
+}
+
+// An approval within the limit whose header another station holds locked: the operator is told
+// that the status stays, and it stays.
+TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
+    setting(1, Value(false));
+    const uint32_t h = order("000001", {{"A", 1}});
+    zel_test::StationHolding other([&] {
+        db::areas().close_all();
+        open_tables(false);
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(h);
+        return db::_rec_lock();
+    });
+    ASSERT_TRUE(other.held());
+    db::WorkArea& n = area("naglowek");
+    const double before = status_of(n, h);
+    ASSERT_NE(before, 2);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(orders::zap_dop_zam("000001"));
+    EXPECT_NE(shown.find("status zamówienia nie został zmieniony !"), std::string::npos) << shown;
+    EXPECT_EQ(status_of(n, h), before);
+    while (keys().pending()) term::inkey(0);
 }
 
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {

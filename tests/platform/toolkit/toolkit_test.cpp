@@ -151,6 +151,46 @@ TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
     statline(-1);
 }
 
+// A key-help line wider than the screen, or given in several lines, is shown a page at a time
+// on the bottom row, each page whole entries, and the pages come in turn: every key of it is
+// seen at some time.
+TEST_F(Toolkit, AWideKeyHelpLineIsShownAPageAtATime) {
+    auto bottom = [] { return rtrim(text_at(24, 0, 80)); };
+    std::string help;
+    for (int i = 1; i <= 12; ++i)
+        help += (i > 1 ? "," : "") + std::string("Alt+F") + std::to_string(i) + "-Czynnos`c` " +
+                std::to_string(i);
+    statline(help);
+    ASSERT_EQ(statline_pages().size(), 3u);
+    std::string seen;
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(statline_page(), p);
+        const std::string row = bottom();
+        EXPECT_LE(row.size(), 80u + 12u);  // the Polish letters take two bytes each
+        EXPECT_NE(row.back(), '-') << row;
+        seen += row;
+        next_statline_page();
+    }
+    EXPECT_EQ(statline_page(), 0u);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_NE(seen.find("Alt+F" + std::to_string(i) + "-Czynność " + std::to_string(i)),
+                  std::string::npos)
+            << i;
+    // Lines given by the caller are pages of their own, each shown as given.
+    statline("F4-Edytuj,F6-Wydruk,\nPlus-Zaznaczanie\nEsc-Koniec");
+    EXPECT_EQ(statline_pages(),
+              (std::vector<std::string>{"F4-Edytuj,F6-Wydruk,", "Plus-Zaznaczanie", "Esc-Koniec"}));
+    EXPECT_EQ(bottom(), "F4-Edytuj,F6-Wydruk,");
+    next_statline_page();
+    EXPECT_EQ(bottom(), "Plus-Zaznaczanie");
+    // A line that fits is one page, and the line before comes back whole.
+    statline(-1);
+    statline(-1);
+    statline("Esc-Koniec");
+    EXPECT_EQ(statline_pages().size(), 1u);
+    statline(-1);
+}
+
 TEST_F(Toolkit, QuestionAnsweredByKeys) {
     struct Case {
         bool preset;

@@ -159,6 +159,17 @@ std::vector<Case> cases() {
                      {"Fa/Platnosc/FormaPlatnosci", "6"},
                      {"Fa/Platnosc/TerminPlatnosci/Termin", "2025-03-19"},
                      {"Fa/Platnosc/RachunekBankowy/NrRB", "12102030400000111122223333"}}}});
+    // An 8 % net so small that its VAT rounds to 0 still writes its group: without it the
+    // file's totals would not add up to P_15.
+    out.push_back(
+        {"eight_percent_group_with_no_vat",
+         [](KsefTest& t) {
+             t.document("   900", "Fa ", "15/03/2025", {line("S", 10, 23), line("T", 0.06, 8)});
+         },
+         {{{"P_13_1", 10}, {"P_14_1", 2.3}, {"P_13_2", 0.06}, {"P_14_2", 0}, {"P_15", 12.36}},
+          2,
+          "VAT",
+          {}}});
     out.push_back({"cash",
                    [](KsefTest& t) {
                        payment_map();

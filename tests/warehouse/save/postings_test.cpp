@@ -6,6 +6,8 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/vat_rates.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -170,6 +172,27 @@ TEST_F(WarehousePostings, APostingSwitchedOffLeavesItsMarkUnsetAndTheNextOneStil
         wh_state_.reset();
         area("tymczas").table().zap();
     }
+}
+
+// An export that raises an error once the purchase is written: the error is said, the save
+// ends as written (the editor closes instead of writing it again), and the postings, their
+// marks and the event-log line still follow.
+TEST_F(WarehousePostings, AFollowUpThatFailsLeavesThePurchaseWrittenOncePostedAndLogged) {
+    platform::fs::set_event_log_folder(dir);
+    set("var_ifgen", Value(1));  // the export file that cannot be written yet
+    db::WorkArea& n = purchase();
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_GT(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
+    EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
+    int logged = 0;
+    for (const std::string& line : platform::fs::file2array(platform::fs::event_log_path()))
+        logged += line.find(" 6003 Pz  Nr ") != std::string::npos;
+    EXPECT_EQ(logged, 1);
 }
 
 TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
