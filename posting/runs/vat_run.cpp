@@ -952,6 +952,36 @@ struct CollectiveRun {
     }
 };
 
+// The VAT rates of the run's side in force while it runs: a purchase's lines (and every
+// warehouse document's) carry the symbols of the purchase rates, which the warehouse editor
+// loads while they are entered, and a sale's those of the sales rates. Under the other side's
+// table a symbol may have no rate or another one, and the document's amounts would come out
+// wrong or 0. The table in force before the run (its kind and country) is in force after it.
+class SideRates {
+  public:
+    explicit SideRates(const std::string& zn_fk)
+        : kind_(zn_fk.rfind("zk", 0) == 0 ? 2 : 1),
+          before_(suite::current_vat_kind()),
+          country_(suite::osskraj()) {
+        if (before_ == kind_) return;
+        ok_ = suite::ini_stawki(kind_);
+        loaded_ = ok_;
+    }
+    ~SideRates() {
+        if (loaded_ && before_ > 0) suite::ini_stawki(before_, country_);
+    }
+    SideRates(const SideRates&) = delete;
+    SideRates& operator=(const SideRates&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    int kind_;
+    int before_;
+    std::string country_;
+    bool ok_ = true;
+    bool loaded_ = false;
+};
+
 }  // namespace
 
 // The run of the statement's documents to one of the suite's modules, one document per
@@ -1004,6 +1034,14 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
     const std::string nr_ew = db::field_text(*dk, "nr_ewid");
     const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
     const std::string zn_fk = operation_key();
+    const SideRates rates(zn_fk);
+    if (!rates.ok()) {
+        tk::kom3(
+            Value::array({Value("Nie zainicjowane stawki VAT"), Value(suite::vat_rates_failure())}),
+            0, 0, 3);
+        fs::raport(do_rap, "Przesyl przerwany");
+        return;
+    }
     double ile_ok = 0, ile_bad = 0;
     int wyb_wtorne = 3;
     const int przesyl = lWszystkie ? rodzaj_przesylu() : 1;

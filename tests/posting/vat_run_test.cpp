@@ -8,6 +8,8 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
@@ -1375,6 +1377,59 @@ TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {
         EXPECT_NEAR(db::field_num(v, "vat_rozl"), platform::e_round(rozl * 0.23, 2), 0.005);
     }
     EXPECT_EQ(entries, 1);
+}
+
+// A purchase posted from the statement while the sales rates are in force (as the program's
+// start and the warehouse editor's end leave them) still enters its deduction groups: its lines
+// carry the symbols of the purchase rates, and the run takes those rates for it. Here the sales
+// rates name their 23 % "A", so under them the purchase's "S" has no rate at all. The sales
+// rates are in force again after the run.
+TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
+    march();
+    suite::append_to_table(suite::config_folder_native(), "VATRATES", [](db::WorkArea& w) {
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (db::field_num(w, "rodzaj") != 1 || db::field_text(w, "symbol") != "S") continue;
+            ASSERT_TRUE(w.table().lock_record(r));
+            db::put_field(w, "symbol", Value("A"));
+            w.table().unlock_record(r);
+        }
+    });
+    mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "do_vat", Value(0));
+    double bezp = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        p.go_to(r);
+        put_in("pozycje", r, "odl_vat", Value("P"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        bezp += platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena"), 2);
+    }
+    ASSERT_GT(bezp, 0);
+    delete_all("vat");
+    ASSERT_TRUE(platform::suite::ini_stawki(1));  // the sales rates, as the program's start
+    ASSERT_EQ(platform::suite::getprocptu(Value("S")), 0);
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 1);
+    EXPECT_EQ(mark(pz), 1);
+    const auto entries = register_entries();
+    ASSERT_EQ(entries.count(odn), 1u);
+    EXPECT_EQ(entries.at(odn).count, 1);
+    db::WorkArea& v = area("vat");
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        EXPECT_NEAR(db::field_num(v, "netto_bezp"), bezp, 0.005);
+        EXPECT_NEAR(db::field_num(v, "vat_bezp"), platform::e_round(bezp * 0.23, 2), 0.005);
+    }
+    // The rates in force before the run are in force after it.
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+    EXPECT_EQ(platform::suite::getprocptu(Value("A")), 23);
 }
 
 }  // namespace
