@@ -19,6 +19,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -38,8 +39,8 @@ bool without_price_history() {
 // Opens a table of the folder exclusively; with its index file attached when indexed.
 bool open_exclusive(const std::string& folder, const char* file, const char* alias, bool indexed) {
     if (!db::_open_local(fs::map_path(folder), file, alias, "E")) {
-        tk::kom3(Value::array({Value(std::string("Nie moz`na otworzyc` bazy ") + file + "."),
-                               Value(db::last_table_error())}),
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::table_failure_text(db::last_table_error()))}),
                  0, 0, 4);
         return false;
     }
@@ -53,8 +54,8 @@ bool open_exclusive(const std::string& folder, const char* file, const char* ali
         w->go_top();
     } catch (const RuntimeError& e) {
         db::_close_local(alias);
-        tk::kom3(Value::array({Value(std::string("Nie moz`na otworzyc` bazy ") + file + "."),
-                               Value(e.what())}),
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::failure_text(e))}),
                  0, 0, 4);
         return false;
     }

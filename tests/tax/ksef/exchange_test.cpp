@@ -15,6 +15,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
 #include "platform/suite/secret_cipher.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -244,6 +245,75 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     EXPECT_EQ(rows(), 3);
 }
 
+// A received file that is not an FA(3) invoice of this enterprise's purchase, or whose values do
+// not fit the register whole, is named and refused; the sound one beside it is registered.
+TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAndNamed) {
+    const std::string ns = "xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"";
+    const struct {
+        const char* what;
+        std::string from, to;
+        bool stranger = false;
+    } cases[] = {
+        {"no namespace", ns, ""},
+        {"a made-up namespace", ns, "xmlns=\"http://example.com/faktura/\""},
+        {"the FA(2) namespace", ns, "xmlns=\"http://crd.gov.pl/wzor/2023/06/29/12648/\""},
+        {"another buyer", "", "", true},
+        {"a date of no calendar", "<P_1>2026-03-04</P_1>", "<P_1>2026-13-45</P_1>"},
+        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>"},
+        {"NaN as an amount", "<P_15>51.66</P_15>", "<P_15>NaN</P_15>"},
+        {"an exponent in an amount", "<P_15>51.66</P_15>", "<P_15>1e15</P_15>"},
+        {"an amount too wide for the register", "<P_15>51.66</P_15>",
+         "<P_15>1234567890123.00</P_15>"},
+        {"a kind longer than its field", "<RodzajFaktury>VAT</RodzajFaktury>",
+         "<RodzajFaktury>KOR_ZAL_EXTRA_LONG</RodzajFaktury>"},
+        {"a number longer than its field", "<P_2>FV 1/03/2025</P_2>",
+         "<P_2>FV 1/03/2025 " + std::string(60, 'x') + "</P_2>"},
+        {"a letter outside the code page", "Syn \"Zbyt\"", "Syn \xe2\x82\xac"},
+        {"entities of a document type", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Faktura [<!ENTITY e \"x\">]>"},
+    };
+    const std::string sound = "5260250274-20260304-0102030405AB-01";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = tax::ksef_files::import_folder();
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+        lay_received("purchase1.xml", sound + ".xml", nip_digits);
+        const std::string bad = "5260250274-20260304-0102030405AB-77";
+        lay_received("purchase1.xml", bad + ".xml", c.stranger ? "1234563218" : nip_digits);
+        std::string t = read_text(fs::path(folder) / (bad + ".xml"));
+        if (!c.from.empty()) {
+            const size_t at = t.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, c.from.size(), c.to);
+        }
+        std::ofstream(fs::path(folder) / (bad + ".xml"), std::ios::binary | std::ios::trunc) << t;
+
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        // Every screen seen while the messages wait for Enter.
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        for (int i = 0; i < 3; ++i)
+            keys.action([&] { said += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(bad + ".xml"), std::string::npos) << said;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        EXPECT_TRUE(k.seek(Value(sound)));
+        EXPECT_FALSE(k.seek(Value(bad)));
+        db::AreaGuard g(k.number());
+        for (k.go_top(); !k.eof(); k.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            k.delete_record();
+            k.table().flush_record();
+        }
+        db::_db_unlock(1);
+    }
+}
+
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
 // without a variable keeps that variable's default.
 TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
@@ -277,6 +347,32 @@ TEST(KsefLines, RatePercentages) {
 // The lines of a received purchase: read in line-number order, priced by the discount rule and
 // the unit price, the goods found by barcode; copied into the receipt's work table with a new
 // stock lot for a price the goods had no lot at.
+// The lines of a received file are all checked before the first is written: a name longer than
+// its field, or a character outside the data code page, refuses the file with none of its lines.
+TEST_F(ExchangeTest, ReceivedLinesThatDoNotFitWholeAreRefusedBeforeAnyIsWritten) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    for (const std::string& herbata :
+         {"Herbata czarna " + std::string(160, 'x'), std::string("Herbata \xe2\x82\xac")}) {
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        t.replace(t.find("Herbata czarna"), 14, herbata);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(o.OdczytajXML());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(file), std::string::npos) << said;
+        EXPECT_NE(said.find("pozycji 2"), std::string::npos) << said;
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        EXPECT_TRUE(p.eof());
+    }
+}
+
 TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     lay_received("purchase1.xml", file, nip_digits);
