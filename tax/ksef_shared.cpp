@@ -116,9 +116,8 @@ void ExchangeColumns::add(const std::string& heading, std::function<Value(db::Wo
         heading, expr::make_block([w, fn](std::span<Value>) { return fn(*w); }), colour_));
 }
 
-std::optional<platform::xml::Document> read_received_invoice(const std::string& path,
-                                                             std::string& reason,
-                                                             std::string* detail) {
+std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
+                                                     std::string* detail) {
     std::string error;
     auto first = [](const std::vector<std::string>& v) { return v.empty() ? "" : v.front(); };
     auto doc = xml::Document::load_file(path, &error);

@@ -34,12 +34,12 @@ std::vector<std::string> split(const std::string& s, char sep);
 // The folder without a trailing separator.
 std::string native(const std::string& folder);
 
-// A received e-invoice file read for its values: a well-formed FA(3) invoice as the schema has
-// it (its namespace, elements, dates, amounts and kinds). nullopt when it is not, with the
-// reason in the program's notation (and the parser's or checker's first line in *detail).
-std::optional<platform::xml::Document> read_received_invoice(const std::string& path,
-                                                             std::string& reason,
-                                                             std::string* detail = nullptr);
+// An e-invoice file read for its values (one received, or one of the queue): a well-formed FA(3)
+// invoice as the schema has it (its namespace, elements, dates, amounts and kinds). nullopt when it
+// is not, with the reason in the program's notation (and the parser's or checker's first line in
+// *detail).
+std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
+                                                     std::string* detail = nullptr);
 // The text of a received file in the data code page whole; nullopt when a character of it is
 // not there.
 std::optional<std::string> received_text(const std::string& utf8);

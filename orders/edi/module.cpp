@@ -9,6 +9,9 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/errors.h"
+#include "platform/db/fields.h"
+#include "platform/db/record_check.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -44,8 +47,19 @@ bool open_exclusive(const std::string& folder, const char* file, const char* ali
                  0, 0, 4);
         return false;
     }
-    if (!indexed) return true;
     db::WorkArea* w = db::areas().find(alias);
+    // The importer's records are read as data only when every field holds a value of its type.
+    try {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        db::check_records(w->table());
+    } catch (const db::FileError& e) {
+        db::_close_local(alias);
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::failure_text(e))}),
+                 0, 0, 4);
+        return false;
+    }
+    if (!indexed) return true;
     try {
         std::string stem = file;
         stem = stem.substr(0, stem.find('.'));

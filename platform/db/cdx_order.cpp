@@ -196,6 +196,11 @@ void CdxOrder::compile_tag() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
+    // A FOR condition that is no condition would let every record in or none, unsaid.
+    if (for_ && !for_->eval().is_log())
+        throw FileError(tag_->file().path(), "tag " + tag_->name() + ": key expression \"" +
+                                                 tag_->key_expr() + "\" FOR \"" + tag_->for_expr() +
+                                                 "\" gives no logical value");
     key_plan_ = shared_key_plan(bag_.table(), tag_->key_expr());
     if (key_plan_ && key_plan_->type() != tag_->key_type()) key_plan_.reset();
     for_plan_ = for_ ? shared_key_plan(bag_.table(), tag_->for_expr()) : nullptr;

@@ -384,7 +384,7 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
         return false;
     };
     std::string reason, detail;
-    auto doc = read_received_invoice(path, reason, &detail);
+    auto doc = read_fa3_file(path, reason, &detail);
     if (!doc) return refuse(reason, detail);
     db::WorkArea& pr = area("przeds");
     db::KeepArea keep(&pr, db::KeepArea::kOrderRecord);

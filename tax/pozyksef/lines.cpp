@@ -181,8 +181,7 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
         return false;
     };
     std::string reason, detail;
-    auto doc =
-        ksef_files::read_received_invoice(ksef_files::import_folder() + Plik, reason, &detail);
+    auto doc = ksef_files::read_fa3_file(ksef_files::import_folder() + Plik, reason, &detail);
     if (!doc) return refuse(reason, detail);
     const xml::Node fa = doc->root().child("Fa");
     if (doc->root().name() != "Faktura" || !fa) return refuse("to nie jest e-faktura.");

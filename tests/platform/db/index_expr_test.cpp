@@ -92,5 +92,37 @@ TEST(IndexExpressions, ARoutineWithAnEffectIsRefusedAsADamagedIndex) {
     }
 }
 
+// A FOR condition kept in the index that gives no logical value is a damaged index.
+TEST(IndexExpressions, AForConditionThatIsNoConditionIsADamagedIndex) {
+    TempDir dir("zel-idx");
+    const std::string path = dir.file("f.dbf");
+    const std::string cdx = dir.file("f.cdx");
+    Table::create(path, {{"KOD", 'C', 8, 0}});
+    {
+        const int n = areas().open(path, "f", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value(std::string("A1")));
+        ord_create(w, "", {"T1", "KOD", "KOD<>\"qq\"", false, false});
+        areas().close(n);
+    }
+    std::string bytes = slurp(cdx);
+    const size_t at = bytes.find("KOD<>\"qq\"");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 9, "KOD+\"qqq\"");
+    std::ofstream(cdx, std::ios::binary | std::ios::trunc) << bytes;
+    bool said = false;
+    try {
+        const int n = areas().open(path, "f", {.exclusive = true}, 0, true);
+        areas().area(n)->set_order("T1");
+        areas().area(n)->go_top();
+    } catch (const FileError& e) {
+        said = std::string(e.what()).find("no logical value") != std::string::npos;
+        EXPECT_TRUE(said) << e.what();
+    }
+    areas().close_all();
+    EXPECT_TRUE(said);
+}
+
 }  // namespace
 }  // namespace platform::db

@@ -4,6 +4,7 @@
 // and copied into the receipt's work table; the QR certificate register's default mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,75 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     EXPECT_EQ(again.get_number("Pliki", "LiczbaPlikow"), 1);
     EXPECT_FALSE(again.get("Pliki", "Plik_3"));
 
+    q.Destroy();
+}
+
+// A file of the export folder is queued only as the e-invoice of its document: one whose total,
+// number or namespace was changed is named and left, the others are queued, and the queue opens
+// even when the refused file is read last. A file without the writer's name parts is named.
+TEST_F(ExchangeTest, QueuedFilesAgreeWithTheirDocuments) {
+    for (const char* ref : {"   911", "   912", "   913", "   914"}) {
+        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    const std::string eksport =
+        tax::ksef_files::find_or_join(tax::ksef_files::enterprise_ksef_folder(), "Eksport");
+    std::ofstream(fs::path(eksport) / "Zbyt.xml") << "<Faktura/>";
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), 4);
+    EXPECT_EQ(q.zle_nazwy(), std::vector<std::string>{"Zbyt.xml"});
+    const struct {
+        const char* ref;
+        const char* from;
+        const char* to;
+        const char* said;
+    } damages[] = {
+        {"912", "<P_15>123.00</P_15>", "<P_15>999999.99</P_15>", "kwota 999999.99"},
+        {"913", "<P_2>Fa F913/03/2025</P_2>", "<P_2>Fa F999/03/2025</P_2>", "numer Fa F999"},
+        {"914", "xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"",
+         "xmlns=\"http://example.com/faktura/\"", "schematem"},
+    };
+    std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 4u);
+    for (const auto& d : damages) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const std::string& n) {
+            return n.find(std::string("_") + d.ref + "_") != std::string::npos;
+        });
+        ASSERT_NE(f, files.end()) << d.ref;
+        const fs::path path = fs::path(q.sciezka_exp()) / *f;
+        std::string t = read_text(path);
+        const size_t at = t.find(d.from);
+        ASSERT_NE(at, std::string::npos) << d.ref << "\n" << t;
+        t.replace(at, std::string(d.from).size(), d.to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    }
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    for (const std::string& f : files) {
+        tax::ksef_exp::Opis o;
+        const auto d = std::find_if(std::begin(damages), std::end(damages), [&](const auto& x) {
+            return f.find(std::string("_") + x.ref + "_") != std::string::npos;
+        });
+        if (d == std::end(damages)) {
+            EXPECT_TRUE(q.XML2Baza(f, o)) << f << ": " << o[1];
+            ASSERT_TRUE(k.seek(Value("1   911")));
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "dokument")), "Fa");
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_dowodu")), "F911/03/2025");
+            continue;
+        }
+        EXPECT_FALSE(q.XML2Baza(f, o)) << f;
+        EXPECT_NE((o[0] + o[1]).find(d->said), std::string::npos) << o[0] << " / " << o[1];
+        EXPECT_NE(o[0].find(f), std::string::npos) << o[0];
+        EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / f));
+        EXPECT_FALSE(k.seek(Value(std::string("1   ") + d->ref))) << d->ref;
+    }
+    ASSERT_TRUE(k.seek(Value("1   911")));
+    // A reading whose last file is refused still opens the queue.
+    platform::term::keyboard("\r\r\r\r\r\r");  // each refusal (go on), the report (not viewed)
+    EXPECT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
     q.Destroy();
 }
 
