@@ -22,6 +22,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -122,7 +123,7 @@ class Register {
     Value key_value() {
         db::AreaGuard g(w_.number());
         const std::string k = db::index_key(w_, 0);
-        return k.empty() ? Value() : expr::eval_text(k);
+        return k.empty() ? Value() : db::eval_index_text(k);
     }
     std::string seek_key(const std::string& tail) const {
         const std::string key = suite::przeds() + kind_ + tail;

@@ -3,8 +3,13 @@
 // checked against stock and valued in the document's price basis; the document totals are
 // shown again at the end.
 //
-// A data file that was opened is consumed whatever the outcome (kept only under the test
-// marker "DEBUGWIN"); lines added before a failure stay on the document.
+// The whole file is checked first (the form of every code line, each quantity against the
+// width of its field, each code on the collector's list and in the warehouse): a file refused
+// gives no line, and it is kept and named. A file read is removed only once the document
+// holding its lines is saved (kept under the test marker "DEBUGWIN").
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,110 +156,185 @@ void klparmessa(int code, std::string& group, std::string& detail) {
     platform::devices::collector_error_texts(code, group, detail);
 }
 
+namespace {
+
+// The file a reading took lines from: removed once its document is saved.
+std::string g_taken_file;
+
+// A quantity as the collector writes it: digits, at most one point and digits after it.
+// Anything else ("2,5" splits into another field, "1e300", letters among the digits) is
+// refused, never read as the digits before it.
+std::optional<double> strict_quantity(const std::string& raw, const db::Field& f) {
+    const std::string q = alltrim(raw);
+    const size_t point = q.find('.');
+    const std::string whole = q.substr(0, point);
+    const std::string part = point == std::string::npos ? std::string() : q.substr(point + 1);
+    auto digits = [](const std::string& d) {
+        return std::all_of(d.begin(), d.end(),
+                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
+    if (whole.empty() || !digits(whole) || !digits(part) ||
+        (point != std::string::npos && part.empty()))
+        return std::nullopt;
+    // What the field holds: its whole digits and its decimals.
+    const size_t room = static_cast<size_t>(f.length) - (f.decimals > 0 ? f.decimals + 1 : 0);
+    std::string w = whole;
+    while (w.size() > 1 && w[0] == '0') w.erase(0, 1);
+    if (w.size() > room || part.size() > static_cast<size_t>(f.decimals)) return std::nullopt;
+    return val(q);
+}
+
+// One code line checked: its goods on the collector's list and in the warehouse.
+struct Scanned {
+    std::string code;
+    double ilosc = 0;
+    std::string material;
+    double magazyn = 0;
+    double price = 0;
+};
+
+}  // namespace
+
+void collector_file_done(bool document_saved) {
+    if (g_taken_file.empty()) return;
+    if (document_saved && !fs::file("DEBUGWIN")) fs::ferase(g_taken_file);
+    g_taken_file.clear();
+}
+
 bool kl_pl2sp() {
     db::WorkArea* t = db::areas().find("tymczas");
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!t || !s) return false;
+    g_taken_file.clear();
     db::AreaGuard selected(db::areas().current_area());
     tk::WindowGuard note(tk::kom4(Value("kopiowanie danych do bazy tymczasowej...")));
     const std::string row23 = term::savescreen(23, 0, 23, 60);
+    struct Screen {
+        const std::string& row;
+        ~Screen() { term::restscreen(23, 0, 23, 60, row); }
+    } screen{row23};
     const std::string name = kl_plik(3, 1);
     const std::string path = std::string(kFolder) + "/" + name;
-    bool result = false;
-    bool opened = false;
-    {
-        db::KeepArea keep(s, db::KeepArea::kOrderRecord);
-        s->set_order(4);
-        std::string text;
-        const int h = name.empty() ? -1 : fs::fopen(path, fs::FO_READ);
-        if (h < 0) {
-            tk::kom3(Value("Bl`a`d otwarcia pliku: " + upper_ascii(name) +
-                           " (bl`a`d DOSa nr: " + std::to_string(fs::ferror()) + ")"),
-                     0, 0, 3);
-        } else {
-            opened = true;
-            fs::fclose(h);
-            if (!fs::readfile(path, text)) {
-                tk::kom3(Value("Bl`a`d odczytu pliku: " + upper_ascii(name)), 0, 0, 3);
-            } else if (text.empty()) {
-                tk::kom3(Value("Brak danych w pliku: " + upper_ascii(name) + "!"), 0, 0, 3);
-            } else if (db::_open_set("KOLE_TOW", "S")) {
-                db::WorkArea* k = db::areas().find("kole_tow");
-                db::WorkArea* urz = db::areas().find("kole_urz");
-                const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
-                k->set_order(3);
-                const bool undocumented = memvar::num("_faktura") == 2;
-                bool failed = false;
-                int counted = 0;
-                for (const std::string& line : split_lines(text)) {
-                    if (line.empty()) continue;
-                    const std::vector<std::string> f = split_fields(line);
-                    const std::string tag = alltrim(f[0]);
-                    if (std::string("KOD:").find(tag) == std::string::npos) break;
-                    ++counted;
-                    const std::string code = f.size() > 1 ? f[1] : std::string();
-                    const double ilosc =
-                        f.size() > 2 ? val(strtran(strtran(f[2], "\r", ""), "\n", "")) : 0;
-                    tk::daj_wzorzec(Value(f[0] + " " + code), Value());
-                    if (!k->seek(Value(text::_pl(suite::zaklad() + code)))) {
-                        tk::kom3(
-                            Value::array({Value("Nie znaleziono pozycji o kodzie " + alltrim(code)),
-                                          Value("w bazie pozycji przesyl`anych do kolektora!"),
-                                          Value("Operacja zostanie przerwana!")}),
-                            0, 0, 3);
-                        failed = true;
-                        break;
-                    }
-                    const std::string material = db::field_text(*k, "material");
-                    const double magazyn = db::field_num(*k, "magazyn");
-                    const double price = db::field_num(*k, "cena");
-                    if (!s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" +
-                                                 material + str(magazyn, 3, 0))))) {
-                        tk::kom3(Value::array(
-                                     {Value("Nie znaleziono towaru " + text::_p(alltrim(material)) +
-                                            ", w magazynie " + alltrim(str(magazyn, 3, 0)) + "."),
-                                      Value("Operacja zostanie przerwana!")}),
-                                 0, 0, 3);
-                        failed = true;
-                        break;
-                    }
-                    if (ilosc == 0) {
-                        tk::kom3(Value::array({Value("Towar o kodzie kreskowym " + code + "."),
-                                               Value("Nie wprowadzono ilos`ci dla pozycji")}),
-                                 0, 0, 3);
-                        continue;
-                    }
-                    db::areas().select_area(t->number());
-                    if (!db::_appe_blan()) {
-                        failed = true;
-                        break;
-                    }
-                    db::put_field(*t, "magazyn", Value(magazyn, 3, 0));
-                    db::put_field(*t, "material", Value(material));
-                    db::put_field(*t, "ilosc", Value(ilosc));
-                    db::put_field(*t, "grupa", db::field_value(*s, "grupa"));
-                    if (!sales::s_ok_ilosc(0, false)) {
-                        sales::zer_rek_tym();
-                    } else {
-                        fill_line(*t, *s, price, gross);
-                        if (undocumented) sales::_oblicz(Value(6.0));
-                    }
-                    if (undocumented) sales::_oblicz(Value(6.0));
-                }
-                db::_close_set("KOLE_TOW");
-                show_totals(*t, undocumented && !memvar::log("czy_kasa") ? "sp_sn" : "sp");
-                if (!failed && counted > 0) {
-                    show_totals(*t, "sp");
-                    result = true;
-                } else if (!failed) {
-                    tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);
-                }
-            }
-        }
+    const std::string shown = upper_ascii(name);
+    // A file refused is kept, named, and gives the document no line.
+    auto refuse = [&](size_t line, const std::string& why) {
+        tk::kom3(Value::array({Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
+                               Value("wiersz " + std::to_string(line) + " - " + why + "."),
+                               Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
+                                     "; nie dodano z niego x`adnej pozycji.")}),
+                 0, 0, 3);
+        return false;
+    };
+    db::KeepArea keep(s, db::KeepArea::kOrderRecord);
+    s->set_order(4);
+    std::string text;
+    const int h = name.empty() ? -1 : fs::fopen(path, fs::FO_READ);
+    if (h < 0) {
+        tk::kom3(Value("Bl`a`d otwarcia pliku: " + shown +
+                       " (bl`a`d DOSa nr: " + std::to_string(fs::ferror()) + ")"),
+                 0, 0, 3);
+        return false;
     }
-    if (opened && !fs::file("DEBUGWIN")) fs::ferase(path);
-    term::restscreen(23, 0, 23, 60, row23);
-    return result;
+    fs::fclose(h);
+    if (!fs::readfile(path, text)) {
+        tk::kom3(Value("Bl`a`d odczytu pliku: " + shown), 0, 0, 3);
+        return false;
+    }
+    if (text.empty()) {
+        tk::kom3(Value("Brak danych w pliku: " + shown + "!"), 0, 0, 3);
+        return false;
+    }
+    if (!db::_open_set("KOLE_TOW", "S")) return false;
+    struct CloseSet {
+        ~CloseSet() { db::_close_set("KOLE_TOW"); }
+    } close_set;
+    db::WorkArea* k = db::areas().find("kole_tow");
+    db::WorkArea* urz = db::areas().find("kole_urz");
+    const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
+    k->set_order(3);
+    const bool undocumented = memvar::num("_faktura") == 2;
+    const int ilosc_at = t->table().field_index("ilosc");
+    if (ilosc_at < 0) throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
+    const db::Field& ilosc_field = t->table().fields()[static_cast<size_t>(ilosc_at)];
+
+    // The whole file is checked before a line is added: its form, each quantity, each code.
+    std::vector<Scanned> scanned;
+    int counted = 0;
+    size_t number = 0;
+    for (const std::string& line : split_lines(text)) {
+        ++number;
+        if (line.empty()) continue;
+        const std::vector<std::string> f = split_fields(line);
+        const std::string tag = alltrim(f[0]);
+        if (std::string("KOD:").find(tag) == std::string::npos) break;
+        ++counted;
+        if (f.size() != 3) return refuse(number, "oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+        Scanned sc;
+        sc.code = f[1];
+        if (alltrim(f[2]).empty()) {
+            sc.ilosc = 0;
+        } else if (auto q = strict_quantity(f[2], ilosc_field)) {
+            sc.ilosc = *q;
+        } else {
+            return refuse(number, "niepoprawna ilos`c` \"" + alltrim(f[2]) + "\"");
+        }
+        tk::daj_wzorzec(Value(f[0] + " " + sc.code), Value());
+        if (!k->seek(Value(text::_pl(suite::zaklad() + sc.code)))) {
+            tk::kom3(Value::array({Value("Nie znaleziono pozycji o kodzie " + alltrim(sc.code)),
+                                   Value("w bazie pozycji przesyl`anych do kolektora!"),
+                                   Value("Operacja zostanie przerwana!"),
+                                   Value("Plik " + shown + " pozostawiono w katalogu " +
+                                         std::string(kFolder) + ".")}),
+                     0, 0, 3);
+            return false;
+        }
+        sc.material = db::field_text(*k, "material");
+        sc.magazyn = db::field_num(*k, "magazyn");
+        sc.price = db::field_num(*k, "cena");
+        if (!s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + sc.material +
+                                     str(sc.magazyn, 3, 0))))) {
+            tk::kom3(Value::array({Value("Nie znaleziono towaru " + text::_p(alltrim(sc.material)) +
+                                         ", w magazynie " + alltrim(str(sc.magazyn, 3, 0)) + "."),
+                                   Value("Operacja zostanie przerwana!"),
+                                   Value("Plik " + shown + " pozostawiono w katalogu " +
+                                         std::string(kFolder) + ".")}),
+                     0, 0, 3);
+            return false;
+        }
+        scanned.push_back(sc);
+    }
+    if (counted == 0) {
+        tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);
+        return false;
+    }
+    for (const Scanned& sc : scanned) {
+        if (sc.ilosc == 0) {
+            tk::kom3(Value::array({Value("Towar o kodzie kreskowym " + sc.code + "."),
+                                   Value("Nie wprowadzono ilos`ci dla pozycji")}),
+                     0, 0, 3);
+            continue;
+        }
+        s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + sc.material +
+                                str(sc.magazyn, 3, 0))));
+        db::areas().select_area(t->number());
+        if (!db::_appe_blan()) return false;
+        db::put_field(*t, "magazyn", Value(sc.magazyn, 3, 0));
+        db::put_field(*t, "material", Value(sc.material));
+        db::put_field(*t, "ilosc", Value(sc.ilosc));
+        db::put_field(*t, "grupa", db::field_value(*s, "grupa"));
+        if (!sales::s_ok_ilosc(0, false)) {
+            sales::zer_rek_tym();
+        } else {
+            fill_line(*t, *s, sc.price, gross);
+            if (undocumented) sales::_oblicz(Value(6.0));
+        }
+        if (undocumented) sales::_oblicz(Value(6.0));
+    }
+    show_totals(*t, undocumented && !memvar::log("czy_kasa") ? "sp_sn" : "sp");
+    show_totals(*t, "sp");
+    // Removed once the document holding its lines is saved (collector_file_done).
+    g_taken_file = path;
+    return true;
 }
 
 namespace {

@@ -56,6 +56,9 @@ void klparmessa(int code, std::string& group, std::string& detail);
 // KL_PL2SP(): the current collector's sales data file (below "KOLEKTOR") read into TYMCZAS,
 // one line per scanned code; true when at least one code line was read without a failure.
 bool kl_pl2sp();
+// The end of the document KL_PL2SP gave lines to: the collector's file is removed when the
+// document was saved, and kept otherwise.
+void collector_file_done(bool document_saved);
 
 // ---- Cash registers ---------------------------------------------------------------------------
 

@@ -10,7 +10,9 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/ksef_schema.h"
 #include "platform/term/colour.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/browse_db.h"
 
 using namespace platform;
@@ -112,6 +114,45 @@ void ExchangeColumns::add(const std::string& heading, std::function<Value(db::Wo
     db::WorkArea* w = w_;
     b_.add_column(tk::tbcolumnnew(
         heading, expr::make_block([w, fn](std::span<Value>) { return fn(*w); }), colour_));
+}
+
+std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
+                                                     std::string* detail) {
+    std::string error;
+    auto first = [](const std::vector<std::string>& v) { return v.empty() ? "" : v.front(); };
+    auto doc = xml::Document::load_file(path, &error);
+    if (!doc) {
+        reason = "to nie jest poprawny plik XML.";
+        if (detail) *detail = error;
+        return std::nullopt;
+    }
+    std::string why;
+    const xml::Validation v =
+        suite::ensure_ksef_schema(&why)
+            ? xml::validate_file(path, suite::ksef_schema_file(), suite::ksef_schema_catalog())
+            : xml::Validation{};
+    if (!v.schema_loaded) {
+        reason = "brak schematu XSD e-faktury, pliku nie sprawdzono.";
+        if (detail) *detail = why.empty() ? first(v.errors) : why;
+        return std::nullopt;
+    }
+    if (!v.valid) {
+        reason = "plik nie jest zgodny ze schematem e-faktury FA(3).";
+        if (detail) *detail = first(v.errors);
+        return std::nullopt;
+    }
+    return doc;
+}
+
+std::optional<std::string> received_text(const std::string& utf8) {
+    return text::from_utf8_exact(utf8, text::data_codepage());
+}
+
+bool fits_field(db::WorkArea& w, const char* field, const std::string& t) {
+    const int at = w.table().field_index(field);
+    if (at < 0) throw RuntimeError("KSEF", std::string("no field ") + field);
+    return alltrim(t).size() <=
+           static_cast<size_t>(w.table().fields()[static_cast<size_t>(at)].length);
 }
 
 }  // namespace tax::ksef_files

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/value.h"
 #include "platform/toolkit/tbrowse.h"
+#include "platform/xml/xml.h"
 
 namespace platform::db {
 class WorkArea;
@@ -31,6 +33,18 @@ std::vector<std::string> xml_files(const std::string& folder);
 std::vector<std::string> split(const std::string& s, char sep);
 // The folder without a trailing separator.
 std::string native(const std::string& folder);
+
+// An e-invoice file read for its values (one received, or one of the queue): a well-formed FA(3)
+// invoice as the schema has it (its namespace, elements, dates, amounts and kinds). nullopt when it
+// is not, with the reason in the program's notation (and the parser's or checker's first line in
+// *detail).
+std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
+                                                     std::string* detail = nullptr);
+// The text of a received file in the data code page whole; nullopt when a character of it is
+// not there.
+std::optional<std::string> received_text(const std::string& utf8);
+// Whether a text fits the width of the field of an area's table whole (blanks around aside).
+bool fits_field(platform::db::WorkArea& w, const char* field, const std::string& text);
 
 // The semaphore of the current record of an area for a scope: one section taken at the start
 // (telling the operator when refused, with notice) and given back at the end.

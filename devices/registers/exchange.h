@@ -184,5 +184,10 @@ bool each_record(const std::string& path, std::string_view kod, long ile, Fn fn)
 // The texts of a record enclosed in double quotes, in order; an unclosed last one runs to the
 // end of the record (and sets unclosed when given).
 std::vector<std::string> quoted(const std::string& record, bool* unclosed = nullptr);
+// The text after the first `tag` of a record from `from` on, up to the next comma; `from` moves
+// past it ("" when there is no such tag).
+std::string tagged_text(const std::string& r, char tag, size_t& from);
+// The fields of a record between the separators.
+std::vector<std::string> split_at(const std::string& r, char sep);
 
 }  // namespace devices

@@ -36,19 +36,6 @@ std::string number_in_14(const std::string& x) {
     return padl(alltrim(str(val(x), 20, 0)), 14);
 }
 
-// The text after the first `tag` from `from` on, up to the next comma; `from` moves past it.
-std::string tagged(const std::string& r, char tag, size_t& from) {
-    const size_t t = r.find(tag, from);
-    if (t == std::string::npos) {
-        from = r.size();
-        return "";
-    }
-    const size_t comma = r.find(',', t + 1);
-    const size_t end = comma == std::string::npos ? r.size() : comma;
-    from = end;
-    return r.substr(t + 1, end - t - 1);
-}
-
 std::string field(const std::vector<std::string>& f, size_t n) {
     return n >= 1 && n <= f.size() ? f[n - 1] : "";
 }
@@ -57,18 +44,6 @@ double thousandths(const std::string& t) {
 }
 double hundredths(const std::string& t) {
     return e_round(val(t) / 100.0, 2);
-}
-
-std::vector<std::string> split(const std::string& r, char sep) {
-    std::vector<std::string> f;
-    size_t p = 0;
-    for (;;) {
-        const size_t s = r.find(sep, p);
-        f.push_back(r.substr(p, s == std::string::npos ? std::string::npos : s - p));
-        if (s == std::string::npos) break;
-        p = s + 1;
-    }
-    return f;
 }
 
 // The PLU of the goods card whose fiscal name a Novitus register in its two-codes mode sent;
@@ -100,6 +75,31 @@ bool plu_of_fiscal_name(const std::string& name, std::string& plu) {
 }
 
 }  // namespace
+
+// The text after the first `tag` from `from` on, up to the next comma; `from` moves past it.
+std::string tagged_text(const std::string& r, char tag, size_t& from) {
+    const size_t t = r.find(tag, from);
+    if (t == std::string::npos) {
+        from = r.size();
+        return "";
+    }
+    const size_t comma = r.find(',', t + 1);
+    const size_t end = comma == std::string::npos ? r.size() : comma;
+    from = end;
+    return r.substr(t + 1, end - t - 1);
+}
+
+std::vector<std::string> split_at(const std::string& r, char sep) {
+    std::vector<std::string> f;
+    size_t p = 0;
+    for (;;) {
+        const size_t s = r.find(sep, p);
+        f.push_back(r.substr(p, s == std::string::npos ? std::string::npos : s - p));
+        if (s == std::string::npos) break;
+        p = s + 1;
+    }
+    return f;
+}
 
 std::vector<std::string> quoted(const std::string& r, bool* unclosed) {
     std::vector<std::string> f;
@@ -136,15 +136,15 @@ void dajwar_odb(const std::string& r, std::string_view kod, int i_ilosc, double&
             return;
         case Family::entry: {
             size_t p = 0;
-            plu = right_aligned_13(tagged(r, 'C', p));
-            wartosc = price_text(tagged(r, 'V', p));
-            ilosc = val(tagged(r, 'Q', p));
+            plu = right_aligned_13(tagged_text(r, 'C', p));
+            wartosc = price_text(tagged_text(r, 'V', p));
+            ilosc = val(tagged_text(r, 'Q', p));
             return;
         }
         case Family::sys600: {
             const size_t dollar = r.find('$');
             const std::vector<std::string> f =
-                split(dollar == std::string::npos ? r : r.substr(dollar + 1), '\t');
+                split_at(dollar == std::string::npos ? r : r.substr(dollar + 1), '\t');
             plu = number_in(field(f, 1), 13);
             ilosc = val(field(f, 2));
             std::string v;
@@ -156,7 +156,7 @@ void dajwar_odb(const std::string& r, std::string_view kod, int i_ilosc, double&
         case Family::sharp: {
             const std::string rest = substr(r, 4);
             plu = number_in(rest.substr(0, rest.find(',')), 13);
-            const std::vector<std::string> f = split(r, ',');
+            const std::vector<std::string> f = split_at(r, ',');
             const size_t n = f.size();
             ilosc = n >= 3 ? val(alltrim(f[n - 3])) : 0;
             wartosc = n >= 4 ? val(alltrim(f[n - 4])) : 0;

@@ -9,7 +9,9 @@
 // The document itself is all or nothing: the driver's save goes through the journal.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
@@ -134,19 +136,145 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
     return true;
 }
 
-// A record of the family's sales layout: fixed records of digits and blanks where PS2000 keeps
-// its numbers, six quoted fields at least in the Posnet and Novitus lines.
-bool well_formed(Family f, const std::string& r) {
-    if (f == Family::ps2000) {
-        for (size_t i = 13; i < r.size(); ++i)
-            if (!(std::isdigit(static_cast<unsigned char>(r[i])) || r[i] == ' ' || r[i] == '-' ||
-                  r[i] == '.'))
-                return false;
-        return true;
+// ---- The whole sales file checked before a line is made --------------------------------------
+//
+// A sales file is refused whole, naming its line, when any part of it is not what its family
+// writes: lines not ended by CR LF (a lone CR or LF), a record of the wrong form, a number that
+// is not plain digits (an exponent, letters among the digits) or too long for a value, bytes
+// that are no text. The last record may lack its CR LF; nothing may follow it.
+
+struct FileFault {
+    size_t line = 0;
+    std::string why;
+};
+
+bool digits_only(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// A whole number as registers write values and quantities: blanks around, a minus, digits.
+bool plain_integer(std::string_view t, size_t max_digits = 15) {
+    const std::string a = alltrim(std::string(t));
+    std::string_view d = a;
+    if (!d.empty() && d[0] == '-') d.remove_prefix(1);
+    return digits_only(d) && d.size() <= max_digits;
+}
+
+// A decimal quantity: a whole number with at most one point and digits after it.
+bool plain_decimal(std::string_view t) {
+    const std::string a = alltrim(std::string(t));
+    const size_t point = a.find('.');
+    if (point == std::string::npos) return plain_integer(a, 12);
+    return plain_integer(a.substr(0, point), 12) && digits_only(a.substr(point + 1)) &&
+           a.size() - point - 1 <= 6;
+}
+
+bool is_text(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 || c == '\t';
+    });
+}
+
+// Why a record of the family is not sound ("" when it is). n: the width of a PS2000 quantity.
+std::string record_fault(Family f, const std::string& r, int n) {
+    switch (f) {
+        case Family::ps2000: {
+            if (r.size() != static_cast<size_t>(25 + n)) return "rekord innej dl`ugos`ci";
+            if (!digits_only(r.substr(0, 13))) return "PLU nie jest liczba`";
+            const bool six = n == 6;
+            if (!plain_integer(r.substr(14, six ? 6 : 8)) ||
+                !plain_integer(r.substr(six ? 21 : 23, 10)))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::entry: {
+            size_t p = 0;
+            const std::string c = tagged_text(r, 'C', p), v = tagged_text(r, 'V', p),
+                              q = tagged_text(r, 'Q', p);
+            if (!digits_only(c) || c.size() > 13) return "PLU nie jest liczba`";
+            if (!plain_integer(v) || !plain_decimal(q))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::sys600: {
+            std::string body = r.substr(1);
+            if (body.empty() || body.back() != ';') return "rekord bez zakon`czenia \";\"";
+            body.pop_back();
+            const std::vector<std::string> fields = split_at(body, '\t');
+            if (fields.size() != 3) return "rekord innej budowy";
+            if (!digits_only(fields[0]) || fields[0].size() > 13) return "PLU nie jest liczba`";
+            if (!plain_decimal(fields[1]) || !plain_integer(fields[2]))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::sharp: {
+            const std::vector<std::string> fields = split_at(r, ',');
+            if (fields.size() < 5 || r.rfind("PLU", 0) != 0) return "rekord innej budowy";
+            const std::string plu = fields[0].substr(3);
+            if (!digits_only(plu) || plu.size() > 13) return "PLU nie jest liczba`";
+            const size_t k = fields.size();
+            if (!plain_decimal(fields[k - 4]) || !plain_decimal(fields[k - 3]))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::datecs: {
+            if (r.size() < 77) return "rekord innej dl`ugos`ci";
+            if (!digits_only(r.substr(1, 14))) return "PLU nie jest liczba`";
+            if (!plain_integer(r.substr(52, 12)) || !plain_integer(r.substr(65, 12)))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::posnet:
+        case Family::novitus: {
+            bool unclosed = false;
+            const std::vector<std::string> fields = quoted(r, &unclosed);
+            if (unclosed || fields.size() < 6 || r[0] != '"') return "rekord innej budowy";
+            if (!digits_only(fields[0]) || fields[0].size() > 13) return "PLU nie jest liczba`";
+            if (!plain_integer(fields[4]) || !plain_integer(fields[5]))
+                return "ilos`c` lub wartos`c` nie jest liczba`";
+            return {};
+        }
+        case Family::none:
+            break;
     }
-    if (f == Family::posnet || f == Family::novitus)
-        return !r.empty() && r[0] == '"' && std::count(r.begin(), r.end(), '"') >= 12;
-    return true;
+    return "nieznany rodzaj kasy";
+}
+
+// The records of a sales file, or the fault of the first line that is not sound.
+std::optional<FileFault> sales_records(const std::string& data, Family f, int n,
+                                       std::vector<std::string>& records) {
+    records.clear();
+    size_t start = 0, number = 0;
+    while (start < data.size()) {
+        ++number;
+        const size_t crlf = data.find("\r\n", start);
+        const size_t end = crlf == std::string::npos ? data.size() : crlf;
+        const std::string line = data.substr(start, end - start);
+        start = crlf == std::string::npos ? data.size() : crlf + 2;
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return FileFault{number, "wiersz niezakon`czony znakami CR LF"};
+        if (!is_text(line)) return FileFault{number, "znaki spoza tekstu"};
+        // The record of a family with markers starts at its marker; other lines are no records.
+        std::string record = line;
+        if (f == Family::entry) {
+            const size_t at = line.find("@B");
+            if (at == std::string::npos) continue;
+            record = line.substr(at >= 5 ? at - 5 : 0);
+        } else if (f == Family::sys600 || f == Family::datecs) {
+            const size_t at = line.find('$');
+            if (at == std::string::npos) continue;
+            record = line.substr(at);
+        } else if (line.empty()) {
+            return FileFault{number, "pusty wiersz"};
+        }
+        if (std::string why = record_fault(f, record, n); !why.empty())
+            return FileFault{number, why};
+        records.push_back(record);
+    }
+    return std::nullopt;
 }
 
 // Whether the packaging returns are taken from the register in this read (sp_odb_op 3 always,
@@ -171,7 +299,6 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
     tk::WindowGuard note(tk::kom4(Value("konwersja danych odebranych z kasy fiskalnej ...")));
     tk::StatlineGuard help("Esc-Przerwanie");
     const int n = alltrim(eprom) == "1.7" ? 6 : 8;
-    const double total = f_l_linii(h, kod);
     tk::WindowGuard bar(tk::initprogres());
     bool ok = true;
     if (spfis_zero(h, kod)) {
@@ -180,50 +307,38 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
         tk::kom3(Value("Kasa nie zarejestrowal`a x`adnej sprzedax`y !"), 0, 0, 3);
         ok = false;
     }
+    fs::fclose(h);
+    // The whole file is checked before the first line is made.
+    std::vector<std::string> records;
+    std::string data;
+    if (ok) {
+        std::optional<FileFault> fault;
+        if (!fs::readfile(path, data))
+            fault = FileFault{0, "nie moz`na odczytac` pliku"};
+        else
+            fault = sales_records(data, f, n, records);
+        if (fault) {
+            const std::string name = upper_ascii(path.substr(path.find_last_of("\\/") + 1));
+            tk::kom3(Value::array({Value("Zbio`r odczytany z kasy jest uszkodzony !"),
+                                   Value("Plik " + name + ", wiersz " +
+                                         std::to_string(fault->line) + ": " + fault->why + "."),
+                                   Value("Nie utworzono dokumentu sprzedax`y.")}),
+                     0, 0, 3);
+            fs::raport(kSalesLog, "Uszkodzony zbior odczytany z kasy.");
+            ok = false;
+        }
+    }
     double done = 0;
-    fs::fseek(h, 0, 0);
-    bool read_one = false, malformed = false;
-    while (ok) {
-        if (read_one) {
-            std::string crlf;
-            if (fs::fread(h, crlf, 2) != 2 || crlf != "\r\n") break;
-        }
-        std::string line;
-        const long before = fs::fseek(h, 0, 1);
-        if (!freadline(h, kod, 25 + n, line)) {
-            fs::fseek(h, before, 0);
-            break;
-        }
-        read_one = true;
-        if (!well_formed(f, line)) {
-            malformed = true;
-            break;
-        }
+    for (const std::string& line : records) {
+        if (!ok) break;
         double value = 0, qty = 0;
         std::string plu;
         dajwar_odb(line, kod, n, value, qty, plu);
         if (qty != 0 && !add_lines(*t, f, value, qty, plu)) ok = false;
-        tk::goprogres(++done, total);
+        tk::goprogres(++done, static_cast<double>(records.size()));
         if (tk::przerwanie()) ok = false;
     }
-    // What follows the last record of a family without markers is no record: the file was cut
-    // or damaged, and none of it is taken.
-    if (ok && !malformed &&
-        (f == Family::ps2000 || f == Family::sharp || f == Family::posnet ||
-         f == Family::novitus)) {
-        std::string rest;
-        fs::fread(h, rest, 200);
-        malformed = !alltrim(strtran(strtran(rest, "\r", ""), "\n", "")).empty();
-    }
     tk::goprogres(1, 1);
-    fs::fclose(h);
-    if (malformed) {
-        tk::kom3(Value::array({Value("Zbio`r odczytany z kasy jest uszkodzony !"),
-                               Value("Nie utworzono dokumentu sprzedax`y.")}),
-                 0, 0, 3);
-        fs::raport(kSalesLog, "Uszkodzony zbior odczytany z kasy.");
-        ok = false;
-    }
     if (!ok) {
         db::AreaGuard g(t->number());
         for (t->go_top(); !t->eof(); t->skip(1)) {

@@ -20,6 +20,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
@@ -102,7 +103,7 @@ Value Register::key_value() {
     db::AreaGuard g(n().number());
     const std::string k = db::index_key(n(), 0);
     if (k.empty() || n().eof()) return Value();
-    return expr::eval_text(k);
+    return db::eval_index_text(k);
 }
 
 bool Register::reopen_customers() {

@@ -16,6 +16,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -58,7 +59,7 @@ Value GoodsList::current_key_value() {
     const std::string k = db::index_key(w_, 0);
     if (k.empty()) return Value();
     db::AreaGuard g(w_.number());
-    return expr::eval_text(k);
+    return db::eval_index_text(k);
 }
 
 void GoodsList::refresh_current() {

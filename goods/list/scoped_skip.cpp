@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
@@ -56,7 +57,7 @@ Value dajbtabind(const Value& nazwa_bazy) {
     const int n = db::index_count(*w);
     for (int i = 1; i <= n; ++i) {
         const std::string key = db::index_key(*w, i);
-        out.arr().push_back(key.empty() ? Value() : Value(expr::compile_block("{||" + key + "}")));
+        out.arr().push_back(key.empty() ? Value() : Value(db::index_text_block(key)));
     }
     return out;
 }

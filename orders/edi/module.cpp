@@ -9,6 +9,9 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/errors.h"
+#include "platform/db/fields.h"
+#include "platform/db/record_check.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -19,6 +22,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -38,13 +42,24 @@ bool without_price_history() {
 // Opens a table of the folder exclusively; with its index file attached when indexed.
 bool open_exclusive(const std::string& folder, const char* file, const char* alias, bool indexed) {
     if (!db::_open_local(fs::map_path(folder), file, alias, "E")) {
-        tk::kom3(Value::array({Value(std::string("Nie moz`na otworzyc` bazy ") + file + "."),
-                               Value(db::last_table_error())}),
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::table_failure_text(db::last_table_error()))}),
+                 0, 0, 4);
+        return false;
+    }
+    db::WorkArea* w = db::areas().find(alias);
+    // The importer's records are read as data only when every field holds a value of its type.
+    try {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        db::check_records(w->table());
+    } catch (const db::FileError& e) {
+        db::_close_local(alias);
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::failure_text(e))}),
                  0, 0, 4);
         return false;
     }
     if (!indexed) return true;
-    db::WorkArea* w = db::areas().find(alias);
     try {
         std::string stem = file;
         stem = stem.substr(0, stem.find('.'));
@@ -53,8 +68,8 @@ bool open_exclusive(const std::string& folder, const char* file, const char* ali
         w->go_top();
     } catch (const RuntimeError& e) {
         db::_close_local(alias);
-        tk::kom3(Value::array({Value(std::string("Nie moz`na otworzyc` bazy ") + file + "."),
-                               Value(e.what())}),
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value(tk::failure_text(e))}),
                  0, 0, 4);
         return false;
     }

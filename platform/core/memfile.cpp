@@ -234,6 +234,11 @@ MemVars decode(const std::string& file, const std::string& data,
         problems.push_back(text);
         report_event(kEventMemFileDamaged, "Memory file " + file + ": " + text);
     };
+    // A file written holds at least its end mark: an empty one was cut or never finished.
+    if (data.empty()) {
+        problem("the file is empty");
+        return vars;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     size_t size = data.size(), pos = 0;
     // Files written by some runtimes end without the 0x1A mark; that is no damage.
@@ -286,11 +291,11 @@ MemVars decode(const std::string& file, const std::string& data,
                 } else if (d == 0.0) {
                     value = Value(Date{});
                 } else {
-                    Date date{static_cast<int32_t>(d)};
+                    // The day number is checked before it is made an integer.
                     int y, m, dd;
                     if (std::isfinite(d) && d == std::floor(d) && d > 0 && d < 1e8 &&
-                        split_date(date, y, m, dd))
-                        value = Value(date);
+                        split_date(Date{static_cast<int32_t>(d)}, y, m, dd))
+                        value = Value(Date{static_cast<int32_t>(d)});
                     else
                         problem("variable " + name + " holds no valid date");
                 }
@@ -412,7 +417,8 @@ bool update_memfile(const std::string& path, const std::function<void(MemVars&)>
         return false;
     }
     std::vector<std::string> problems;
-    MemVars vars = decode(file, data, problems);
+    // An empty file is the one the lock above made for a file not written yet.
+    MemVars vars = data.empty() ? MemVars() : decode(file, data, problems);
     if (!problems.empty() && !replace_damaged) {
         report_event(kEventMemFileIo, "Memory file " + file + " is damaged and was not changed");
         return false;

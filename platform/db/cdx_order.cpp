@@ -7,6 +7,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/key_plan_cache.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
@@ -160,6 +161,11 @@ void CdxOrder::make_ready() {
     } catch (const FileError&) {
         throw;
     } catch (const RuntimeError& e) {
+        if (expr::refused_in_data(e))
+            throw FileError(tag_->file().path(),
+                            "tag " + tag_->name() + ": key expression \"" + tag_->key_expr() +
+                                (tag_->has_for() ? "\" FOR \"" + tag_->for_expr() : std::string()) +
+                                "\" calls what an index may not call (" + e.what() + ")");
         // An expression the index file keeps that this table cannot evaluate: the index (or
         // the table under it) is not what the program expects. Said as a damaged index, with
         // the tag and the expression, not as the expression's own error whose subject would
@@ -173,8 +179,8 @@ void CdxOrder::make_ready() {
 }
 
 void CdxOrder::compile_tag() {
-    key_ = expr::compile(tag_->key_expr());
-    for_ = tag_->has_for() ? expr::compile(tag_->for_expr()) : nullptr;
+    key_ = compile_index_text(tag_->key_expr());
+    for_ = tag_->has_for() ? compile_index_text(tag_->for_expr()) : nullptr;
     key_field_ = plain_field(bag_.table(), tag_->key_expr());
     {
         auto k = fields_read(bag_.table(), tag_->key_expr());
@@ -190,6 +196,11 @@ void CdxOrder::compile_tag() {
     // The key's type decides how stored keys are padded: learn it from the record shown.
     Value v = key_->eval();
     tag_->set_key_type(cdx_key_type_of(v));
+    // A FOR condition that is no condition would let every record in or none, unsaid.
+    if (for_ && !for_->eval().is_log())
+        throw FileError(tag_->file().path(), "tag " + tag_->name() + ": key expression \"" +
+                                                 tag_->key_expr() + "\" FOR \"" + tag_->for_expr() +
+                                                 "\" gives no logical value");
     key_plan_ = shared_key_plan(bag_.table(), tag_->key_expr());
     if (key_plan_ && key_plan_->type() != tag_->key_type()) key_plan_.reset();
     for_plan_ = for_ ? shared_key_plan(bag_.table(), tag_->for_expr()) : nullptr;
@@ -1291,6 +1302,8 @@ CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,
     ts.for_expr = tag_def.for_expr;
     ts.unique = tag_def.unique;
     ts.descending = tag_def.descending;
+    note_own_index_text(tag_def.key_expr);
+    note_own_index_text(tag_def.for_expr);
     in_area([&] {
         // The key's type and length come from its value for the record the table shows.
         Value v = expr::compile(tag_def.key_expr)->eval();

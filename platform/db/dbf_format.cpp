@@ -258,6 +258,11 @@ std::vector<Field> parse_fields(std::string_view bytes, const Header& h, const s
 
 }  // namespace
 
+std::string past_count_text(uint64_t past, uint32_t count) {
+    return "table damaged: the file holds " + std::to_string(past) + " whole records past the " +
+           std::to_string(count) + " its header counts, and no append was in progress";
+}
+
 Header parse_header(std::string_view bytes, uint64_t file_size, const std::string& path) {
     if (bytes.size() < kHeaderPrefix || file_size < kHeaderPrefix)
         throw FileError(path, "file too short for a table header");
@@ -273,6 +278,7 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     h.record_length = get16(bytes, 10);
     h.table_flags = static_cast<uint8_t>(bytes[28]);
     h.codepage = static_cast<uint8_t>(bytes[29]);
+    h.appending = bytes[kAppendingMarkAt] != 0;
 
     if (h.header_length < kHeaderPrefix + 1)
         throw FileError(path, "header length " + std::to_string(h.header_length) + " too small");
@@ -291,7 +297,8 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
         parsed_headers().keep(std::move(layout), h);
     }
     // The records follow the header: every record the count names, then at most records a
-    // station is appending (written before the count), then the end mark. A file cut inside
+    // station is appending (written before the count, under the appending mark), then the end
+    // mark. Whole records past the count without the mark are a damaged count. A file cut inside
     // its records, or a header or record length that does not tile the rest of the file, is
     // damage: reading on would lose records or read them from shifted bytes.
     const uint64_t body = file_size - h.header_length;
@@ -300,6 +307,8 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
         throw FileError(path, "table damaged: the file holds " + std::to_string(present) +
                                   " of the " + std::to_string(h.record_count) +
                                   " records its header counts");
+    if (present > h.record_count && !h.appending)
+        throw FileError(path, past_count_text(present - h.record_count, h.record_count));
     if ((body - uint64_t(h.record_count) * h.record_length) % h.record_length > 1)
         throw FileError(path, "table damaged: header length " + std::to_string(h.header_length) +
                                   " and record length " + std::to_string(h.record_length) +

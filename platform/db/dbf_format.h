@@ -4,11 +4,12 @@
 // Header (32 bytes, little-endian): version, last update (year - 1900, month, day), record
 // count (4), header length (2), record length (2), 16 reserved bytes of which byte 28 holds the
 // table flags (0x01 structural compound index, 0x02 memo, 0x04 database container) and byte 29
-// the code page mark; then one 32-byte descriptor per field (name 11 bytes zero-padded, type,
-// displacement (4), length, decimals, flags, reserved), the terminator 0x0D, and for Visual
-// FoxPro 263 bytes of back-link. Records follow: the deletion flag (' ' or '*') and the fields;
-// the file ends with 0x1A. A character field wider than 255 (up to 65535) keeps the low byte of
-// its width in the length byte and the high byte in the decimals byte (not in Visual FoxPro).
+// the code page mark, and byte 14 the mark of records written past the count (below); then one
+// 32-byte descriptor per field (name 11 bytes zero-padded, type, displacement (4), length,
+// decimals, flags, reserved), the terminator 0x0D, and for Visual FoxPro 263 bytes of back-link.
+// Records follow: the deletion flag (' ' or '*') and the fields; the file ends with 0x1A. A
+// character field wider than 255 (up to 65535) keeps the low byte of its width in the length byte
+// and the high byte in the decimals byte (not in Visual FoxPro).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,14 @@ inline constexpr uint8_t kCodePage1250 = 0xC8;
 inline constexpr char kDeletedMark = '*';
 inline constexpr char kLiveMark = ' ';
 inline constexpr char kEndOfFile = 0x1A;
+
+// Header byte 14 (dBase IV's mark of an unfinished transaction): set before records are written
+// past the header's count and cleared by the write of the count that takes them in. Whole
+// records past the count of a file whose mark is clear were never being appended: the count is
+// damaged, and they are said, never read as absent or written over. With the mark set they are
+// the trace of an append in progress (or of one whose station died): the next append under the
+// header lock writes over them.
+inline constexpr size_t kAppendingMarkAt = 14;
 
 // A field as the caller describes it (CREATE_DBF rows).
 struct FieldDef {
@@ -72,6 +81,7 @@ struct Header {
     uint16_t record_length = 0;
     uint8_t table_flags = 0;
     uint8_t codepage = 0;
+    bool appending = false;  // byte 14 set: records past the count are being appended
     std::vector<Field> fields;
 
     MemoKind memo_kind() const;
@@ -88,6 +98,10 @@ inline constexpr size_t kHeaderPrefix = 32;
 // lowered to the records really present. Throws FileError naming `path` on anything that makes
 // no sense: too short, unknown version, lengths that disagree, bad descriptors, no terminator.
 Header parse_header(std::string_view bytes, uint64_t file_size, const std::string& path);
+
+// The damage of a file holding `past` whole records after the `count` its header names, with
+// no append in progress.
+std::string past_count_text(uint64_t past, uint32_t count);
 
 // Builds a header for new fields (descriptor offsets computed, names upper-cased); throws
 // FileError naming `path` on a bad field list (empty, bad names, duplicates, bad lengths).

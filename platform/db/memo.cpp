@@ -221,8 +221,14 @@ uint32_t MemoFile::allocate(uint32_t blocks) {
         uint32_t first_free = (512 + block_size_ - 1) / block_size_;
         if (next < used) next = static_cast<uint32_t>(used);
         if (next < first_free) next = first_free;
-        if (static_cast<uint64_t>(next) + blocks > 0xFFFFFFFFull / block_size_)
+        if (static_cast<uint64_t>(next) + blocks > 0xFFFFFFFFull / block_size_) {
+            // A file far from its limit whose header says otherwise: the header is damaged.
+            if (used + blocks <= 0xFFFFFFFFull / block_size_)
+                throw FileError(path_, "memo file damaged: its header's next free block " +
+                                           std::to_string(next) + " lies past its end (" +
+                                           std::to_string(used) + " blocks)");
             throw FileError(path_, "memo file full", expr::EG_WRITE);
+        }
         write_next_free(next + blocks);
         if (locked) ofd_unlock(fd_, kLockBase, 1);
         return next;

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/core/dates.h"
+#include "platform/core/events.h"
 #include "platform/core/file_io.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/errors.h"
@@ -172,6 +173,8 @@ void Table::read_header(const struct stat* known) {
         try {
             h_ = parse_header(std::string_view(head.data(), whole),
                               static_cast<uint64_t>(st.st_size), path);
+            reserved12_[0] = head[12];
+            reserved12_[1] = head[13];
             break;
         } catch (const FileError&) {
             if (attempt >= 3) throw;
@@ -637,8 +640,41 @@ void Table::write_header_counts(bool with_count) {
     encode_counts(h_, b);
     h_.record_count = count_in_header;
     // In shared use the count belongs to whoever holds the header lock; only the date is ours.
-    pwrite_all(b, with_count ? 7 : 3, 1);
+    if (with_count && mark_on_file_) {
+        // The count that takes the appended records in clears the mark, in the same write.
+        char w[kAppendingMarkAt];
+        std::memcpy(w, b, 7);
+        w[7] = static_cast<char>(h_.header_length & 0xFF);
+        w[8] = static_cast<char>(h_.header_length >> 8);
+        w[9] = static_cast<char>(h_.record_length & 0xFF);
+        w[10] = static_cast<char>(h_.record_length >> 8);
+        w[11] = reserved12_[0];
+        w[12] = reserved12_[1];
+        w[13] = 0;
+        pwrite_all(w, sizeof w, 1);
+        mark_on_file_ = false;
+    } else {
+        pwrite_all(b, with_count ? 7 : 3, 1);
+    }
     header_pending_ = false;
+}
+
+void Table::mark_appending() {
+    if (mark_on_file_) return;
+    const char on = 1;
+    pwrite_all(&on, 1, kAppendingMarkAt);
+    mark_on_file_ = true;
+}
+
+bool Table::records_past_count(uint32_t n) {
+    uint64_t size = 0;
+    if (fileio::size(fd_, &size) != 0 || size <= h_.header_length) return false;
+    const uint64_t present = (size - h_.header_length) / h_.record_length;
+    if (present <= n) return false;
+    char mark = 0;
+    pread_all(&mark, 1, kAppendingMarkAt);
+    if (mark == 0) throw FileError(path_, past_count_text(present - n, n));
+    return true;
 }
 
 uint32_t Table::record_count() {
@@ -1375,6 +1411,10 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         uint32_t n = read_count_from_file();
         if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
         uint32_t recno = n + 1;
+        // Records past the count are written over only when they are an append's trace (a
+        // station died between its records and its count): never records a damaged count
+        // hides.
+        const bool trace = records_past_count(n);
         if (lock_new) {
             // Record locks go; a lock of the whole table stays. Given up here, another station
             // could take it before the new record is locked and read the table without the
@@ -1394,9 +1434,14 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
                 for (auto& b : bags_) b->before_write(oldi, newi);
             });
         }
+        if (trace)
+            report_event(kEventAppendTrace, path_ + ": records past the count " +
+                                                std::to_string(n) +
+                                                " left by an interrupted append are written over");
         std::string out(image);
         out.push_back(kEndOfFile);
         try {
+            mark_appending();
             pwrite_all(out.data(), out.size(), offset_of(recno));
             records_present_ = std::max(records_present_, recno);
             count_ = recno;
@@ -1438,6 +1483,7 @@ void Table::flush_pending() {
     // Written with the end mark; the buffer keeps its memory for the next appends.
     pending_.push_back(kEndOfFile);
     try {
+        mark_appending();
         pwrite_all(pending_.data(), pending_.size(),
                    offset_of(pending_first_));
     } catch (...) {
@@ -1453,6 +1499,7 @@ void Table::write_pending_ahead() {
     if (pending_count_ < 2) return;
     const size_t rl = h_.record_length;
     const uint32_t written = pending_count_ - 1;
+    mark_appending();
     pwrite_all(pending_.data(), written * rl, offset_of(pending_first_));
     pending_.erase(0, written * rl);
     pending_first_ += written;
@@ -1697,6 +1744,7 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
     if (hold_records && !t.hold_ && (t.exclusive_ || sole)) {
         t.flush_record();
         t.held_base_ = t.exclusive_ ? 0 : t.record_count();
+        if (!t.exclusive_) t.records_past_count(t.held_base_);  // a damaged count is said
         t.held_count_ = t.held_base_;
         t.hold_ = true;
         holds_ = true;
@@ -1856,6 +1904,7 @@ void Table::write_held() {
         // comes after them all.
         std::string run;
         size_t writes = 0;
+        if (appends) mark_appending();
         for (size_t i = 0; i < held.size();) {
             // Many records lying apart: the disk is given the first of them while the rest
             // are written.

@@ -318,6 +318,13 @@ class Table {
     // The records held, pending and changed, and the header's counts, written to the file.
     void write_out();
     void write_header_counts(bool with_count);
+    // The event of records an interrupted append left past the count, written over.
+    static constexpr int kEventAppendTrace = 1320;
+    // Sets the appending mark on the file (once) before records are written past its count.
+    void mark_appending();
+    // Whether the file holds whole records past the count n: false for none; true for the
+    // trace of an append (the mark set); a FileError for a damaged count (no mark).
+    bool records_past_count(uint32_t n);
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;
@@ -429,6 +436,8 @@ class Table {
     // Shared use: records the file is known to hold. Nobody shortens a table open shared (pack
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
+    bool mark_on_file_ = false;    // this table set the appending mark, not cleared yet
+    char reserved12_[2] = {0, 0};  // header bytes 12 and 13, written again with the mark
     uint32_t recno_ = 0;
     bool phantom_ = true;
     bool dirty_ = false;

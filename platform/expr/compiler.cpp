@@ -16,6 +16,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/node.h"
 #include "platform/expr/ops.h"
+#include "platform/expr/routine_set.h"
 
 namespace platform::expr {
 
@@ -914,7 +915,8 @@ std::vector<Token> scan(std::string_view s) {
 
 class Parser {
   public:
-    explicit Parser(std::string_view src) : src_(src), toks_(scan(src)) {}
+    explicit Parser(std::string_view src, const RoutineSet* limit = nullptr)
+        : src_(src), toks_(scan(src)), limit_(limit) {}
 
     NodePtr parse_all() {
         NodePtr n = list();
@@ -928,6 +930,17 @@ class Parser {
     size_t i_ = 0;
     int depth_ = 0;
     std::vector<std::vector<std::string>> scopes_;  // parameters of the enclosing blocks
+    const RoutineSet* limit_;                       // a text read from data: what it may call
+
+    // A text read from data may not use what: a routine outside its set, or a construct that
+    // could reach one or change state.
+    void refuse_in_data(const std::string& what) const {
+        if (!limit_) return;
+        throw Error(EG_NOFUNC, what,
+                    limit_->job() + " may not use " + what + ": \"" +
+                        std::string(src_.substr(0, 200)) + "\"",
+                    kRefusedInData);
+    }
 
     struct Nest {
         explicit Nest(Parser& p) : p_(p) {
@@ -985,6 +998,7 @@ class Parser {
                        {"^=", true, Op::Pow},   {"**=", true, Op::Pow}};
         for (const auto& a : assigns) {
             if (is_op(a.tok)) {
+                refuse_in_data(a.tok);
                 if (!left->assignable()) error("cannot assign to this expression");
                 ++i_;
                 auto n = std::make_unique<AssignNode>();
@@ -1123,6 +1137,7 @@ class Parser {
             return n;
         }
         if (accept("++") || accept("--")) {
+            refuse_in_data(toks_[i_ - 1].text);
             int delta = toks_[i_ - 1].text == "++" ? 1 : -1;
             NodePtr t = unary();
             if (!t->assignable()) error("cannot assign to this expression");
@@ -1146,6 +1161,7 @@ class Parser {
                 } while (accept(","));
                 expect("]");
             } else if (accept(":")) {
+                refuse_in_data(":");
                 if (peek().kind != Tok::Ident) error("message name expected");
                 auto s = std::make_unique<SendNode>();
                 s->object = std::move(n);
@@ -1155,6 +1171,7 @@ class Parser {
                 n = std::move(s);
             } else if (is_op("++") || is_op("--")) {
                 if (!n->assignable()) return n;
+                refuse_in_data(peek().text);
                 auto d = std::make_unique<IncDecNode>();
                 d->delta = peek().text == "++" ? 1 : -1;
                 ++i_;
@@ -1264,6 +1281,7 @@ class Parser {
             case Tok::Ident:
                 return identifier();
             case Tok::Macro: {
+                refuse_in_data("&");
                 std::string name = t.text, suffix = t.extra;
                 ++i_;
                 NodePtr src = param(name);
@@ -1279,6 +1297,7 @@ class Parser {
                 return m;
             }
             case Tok::MacroParen: {
+                refuse_in_data("&");
                 ++i_;
                 auto m = std::make_unique<MacroNode>();
                 m->source = list();
@@ -1357,6 +1376,7 @@ class Parser {
                 if (args.size() == 3) n->no = std::move(args[2].node);
                 return n;
             }
+            if (limit_ && !limit_->allows(u)) refuse_in_data(u);
             auto c = std::make_unique<CallNode>();
             c->name = u;
             c->fn = find_routine(u);
@@ -1414,8 +1434,8 @@ ReuseCache& reuse_cache() {
     return c;
 }
 
-CompiledPtr parse_text(std::string_view text) {
-    Parser p(text);
+CompiledPtr parse_text(std::string_view text, const RoutineSet* limit = nullptr) {
+    Parser p(text, limit);
     std::shared_ptr<const Node> root(p.parse_all().release());
     return std::make_shared<const Compiled>(std::string(text), std::move(root));
 }
@@ -1445,13 +1465,23 @@ void Compiled::assign(const Value& v) const {
     root_->assign(nullptr, v);
 }
 
-CompiledPtr compile(std::string_view text) {
+namespace {
+
+// The cache key of a text compiled against a set: the set's job and the text.
+std::string limited_key(std::string_view text, const RoutineSet* limit) {
+    if (!limit) return std::string(text);
+    std::string key = "\x01" + limit->job() + "\x01";
+    key += text;
+    return key;
+}
+
+CompiledPtr compile_reused(std::string_view text, const RoutineSet* limit) {
     ReuseCache& c = reuse_cache();
-    std::string key(text);
+    std::string key = limited_key(text, limit);
     if (auto it = c.map.find(key); it != c.map.end())
         for (const CompiledPtr& t : it->second)
             if (t.use_count() == 1) return t;  // only this cache holds it
-    CompiledPtr p = parse_text(text);
+    CompiledPtr p = parse_text(text, limit);
     if (c.trees >= ReuseCache::kLimit) {
         c.map.clear();  // holders keep their trees
         c.trees = 0;
@@ -1464,25 +1494,21 @@ CompiledPtr compile(std::string_view text) {
     return p;
 }
 
-CompiledPtr compile_cached(std::string_view text) {
+CompiledPtr compile_kept(std::string_view text, const RoutineSet* limit) {
     CompileCache& c = cache();
-    std::string key(text);
+    std::string key = limited_key(text, limit);
     auto it = c.map.find(key);
     if (it != c.map.end()) return it->second;
-    CompiledPtr p = parse_text(text);
+    CompiledPtr p = parse_text(text, limit);
     if (c.map.size() >= CompileCache::kLimit) c.map.clear();
     c.map.emplace(std::move(key), p);
     return p;
 }
 
-Value eval(const Compiled& c) {
-    return c.eval();
-}
-
-Value eval_text(std::string_view text) {
+Value eval_kept(std::string_view text, const RoutineSet* limit) {
     CompiledPtr c;
     try {
-        c = compile_cached(text);
+        c = compile_kept(text, limit);
     } catch (const Error& e) {
         return raise(e);
     }
@@ -1490,13 +1516,98 @@ Value eval_text(std::string_view text) {
     return c->eval();
 }
 
-BlockPtr compile_block(std::string_view text) {
-    Parser p(text);
+BlockPtr block_of(std::string_view text, const RoutineSet* limit) {
+    Parser p(text, limit);
     NodePtr root = p.parse_all();
     if (!dynamic_cast<BlockLitNode*>(root.get()))
         throw Error(EG_SYNTAX, "&", "syntax error: not a code block: \"" + std::string(text) + "\"",
                     1449);
     return root->eval(nullptr).block();
+}
+
+}  // namespace
+
+CompiledPtr compile(std::string_view text) {
+    return compile_reused(text, nullptr);
+}
+
+CompiledPtr compile_cached(std::string_view text) {
+    return compile_kept(text, nullptr);
+}
+
+Value eval(const Compiled& c) {
+    return c.eval();
+}
+
+Value eval_text(std::string_view text) {
+    return eval_kept(text, nullptr);
+}
+
+BlockPtr compile_block(std::string_view text) {
+    return block_of(text, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts read from data
+
+namespace {
+std::vector<std::string> upper_sorted(std::vector<std::string> names) {
+    for (std::string& n : names) n = upper_ascii(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+}  // namespace
+
+RoutineSet::RoutineSet(std::string job, std::initializer_list<std::string_view> routines)
+    : job_(std::move(job)),
+      names_(upper_sorted(std::vector<std::string>(routines.begin(), routines.end()))) {}
+
+RoutineSet::RoutineSet(std::string job, const RoutineSet& base,
+                       std::initializer_list<std::string_view> more)
+    : job_(std::move(job)) {
+    std::vector<std::string> all = base.names_;
+    all.insert(all.end(), more.begin(), more.end());
+    names_ = upper_sorted(std::move(all));
+}
+
+bool RoutineSet::allows(std::string_view routine) const {
+    return std::binary_search(names_.begin(), names_.end(), upper_ascii(routine));
+}
+
+const RoutineSet& pure_routines() {
+    static const RoutineSet s(
+        "expression",
+        {// text
+         "LEN", "SUBSTR", "LEFT", "RIGHT", "UPPER", "LOWER", "ALLTRIM", "LTRIM", "RTRIM", "TRIM",
+         "PADL", "PADR", "PADC", "STR", "STRZERO", "STRZER", "VAL", "STRTRAN", "AT", "RAT",
+         "REPLICATE", "SPACE", "CHR", "ASC", "TRANSFORM", "STUFF", "ISDIGIT", "ISALPHA", "EMPTY",
+         "_EMPTY", "_ALLTRIM", "VALTYPE", "DESCEND", "TOKEN", "NUMTOKEN", "CENTR", "E_TRANSFOR",
+         // collation and Polish letters
+         "_P", "_PL", "_UPPER", "_LOWER", "Z_DUZEJ",
+         // numbers
+         "ABS", "INT", "ROUND", "MOD", "MAX", "MIN", "SQRT", "E_ROUND", "E_INT", "SIGNUM",
+         // dates
+         "YEAR", "MONTH", "DAY", "DOW", "CMONTH", "BOM", "EOM", "DTOC", "CTOD", "DTOS", "STOD",
+         "E_DOW", "_MIESIAC", "_ROK"});
+    return s;
+}
+
+CompiledPtr compile_limited(std::string_view text, const RoutineSet& may_call) {
+    return compile_reused(text, &may_call);
+}
+
+Value eval_limited(std::string_view text, const RoutineSet& may_call) {
+    return eval_kept(text, &may_call);
+}
+
+BlockPtr compile_block_limited(std::string_view text, const RoutineSet& may_call) {
+    return block_of(text, &may_call);
+}
+
+bool refused_in_data(const RuntimeError& e) {
+    const auto* x = dynamic_cast<const Error*>(&e);
+    return x && x->gen_code() == EG_NOFUNC && x->sub_code() == kRefusedInData;
 }
 
 Value eval_block(const Value& v, std::span<Value> args) {

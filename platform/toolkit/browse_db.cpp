@@ -1,4 +1,5 @@
 #include "platform/toolkit/browse_db.h"
+#include "platform/db/index_expr.h"
 
 #include <algorithm>
 #include <utility>
@@ -46,7 +47,7 @@ std::string key_text(db::WorkArea& w) {
     if (!o) return {};
     std::string expr_text = o->key_expression();
     if (expr_text.empty()) return {};
-    Value v = expr::compile_cached(expr_text)->eval();
+    Value v = db::compile_index_text(expr_text)->eval();
     return v.is_char() ? v.str() : std::string();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/toolkit/gen_select.h"
+#include "platform/db/index_expr.h"
 
 #include <algorithm>
 #include <set>
@@ -130,7 +131,7 @@ class RangeCheck {
     RangeCheck(db::WorkArea& w, const Range& r, size_t prefix) : prefix_(prefix) {
         if (r.empty() || !w.order()) return;
         const std::string expression = w.order()->key_expression();
-        key_ = expr::compile(expression);
+        key_ = db::compile_index_text(expression);
         // Keys kept in their collation form take bounds in that form too.
         const bool collated = text::_upper(alltrim(expression)).starts_with("_PL");
         od_ = collated ? text::_pl(r.od) : r.od;

@@ -170,9 +170,6 @@ bool run_menu_call(const MenuEntry& entry) {
         expr::eval(*c);
         term::k_set_zestaw(saved_colours);
         return true;
-    } catch (const expr::Error& e) {
-        kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(std::string(e.what()))}), 0,
-             0, 0);
     } catch (const RuntimeError& e) {
         kom3(Value::array({Value("Bl`a`d opcji menu: " + call), Value(failure_text(e))}), 0, 0, 0);
     }

@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/expr/routine_set.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 
@@ -123,12 +124,20 @@ bool column_meets(int n, const std::string& relation, const std::string& value) 
     return condition_holds(def, eval_element(*pola, static_cast<size_t>(n - 1)), c);
 }
 
+namespace {
+// A selection kept with a generator's settings: its conditions on the columns.
+const expr::RoutineSet& selection_routines() {
+    static const expr::RoutineSet s("selection", expr::pure_routines(), {kCall});
+    return s;
+}
+}  // namespace
+
 bool wyk_r_selekcji(const Value& selection) {
     Value v;
     if (selection.is_block())
         v = term::eval_block(selection);
     else if (selection.is_char() && !alltrim(selection.str()).empty())
-        v = expr::eval_text(plain_brackets(selection.str()));
+        v = expr::eval_limited(plain_brackets(selection.str()), selection_routines());
     return v.is_log() && v.log();
 }
 

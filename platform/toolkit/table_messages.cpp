@@ -47,6 +47,9 @@ std::string table_failure_text(std::string_view error) {
     if (has(what, "not a table name")) return "Bl`e`dna nazwa zbioru danych: " + file + ".";
     if (what.starts_with("tag ") && has(what, "key expression")) {
         const std::string_view tag = what.substr(4, what.find(':') - 4);
+        if (has(what, "may not call"))
+            return "Indeks " + file + " jest uszkodzony: wyrax`enie klucza " + std::string(tag) +
+                   " wywol`uje funkcje` niedozwolona` w indeksie.";
         return "Indeks " + file + ": wyrax`enie klucza " + std::string(tag) +
                " nie pasuje do tabeli.";
     }

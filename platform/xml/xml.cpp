@@ -269,10 +269,107 @@ Document::~Document() = default;
 
 namespace {
 
+// ---- What an outside file may hold -------------------------------------------------------------
+//
+// No file this program reads needs a document type: a DOCTYPE, whose entities would be
+// expanded each time a text is asked for, is refused before the file is parsed. So is a file
+// larger than a document read whole may be, and an element with more attributes than any
+// format here has (the parser checks attributes for repeats pair by pair).
+
+constexpr size_t kMaxDocument = size_t{64} << 20;  // a document read whole
+constexpr size_t kMaxAttributes = 1000;            // on one element
+const char* const kDoctypeRefused =
+    "plik XML zawiera deklaracje DOCTYPE (encje), ktorej przyjmowane pliki nie maja";
+
+// Scans the bytes of a file in pieces, remembering where it stands between them.
+class OutsideScan {
+  public:
+    // The fault found so far ("" for none).
+    const std::string& fault() const { return fault_; }
+    void feed(std::string_view b) {
+        static constexpr std::string_view kDoctype = "<!DOCTYPE";
+        for (char c : b) {
+            if (!fault_.empty()) return;
+            matched_ = c == kDoctype[matched_] ? matched_ + 1 : (c == '<' ? 1 : 0);
+            if (matched_ == kDoctype.size()) {
+                fault_ = kDoctypeRefused;
+                return;
+            }
+            if (quote_) {
+                if (c == quote_) quote_ = 0;
+            } else if (!in_tag_) {
+                if (c == '<') {
+                    in_tag_ = true;
+                    tag_start_ = true;
+                    markup_ = false;
+                    attributes_ = 0;
+                }
+            } else if (tag_start_) {
+                // A comment, a CDATA section or an instruction holds no attributes: it is
+                // passed over up to its first ">", quotes and all.
+                tag_start_ = false;
+                markup_ = c == '!' || c == '?';
+                if (c == '>') in_tag_ = false;
+            } else if (markup_) {
+                if (c == '>') in_tag_ = false;
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                in_tag_ = false;
+            } else if (c == '=' && ++attributes_ > kMaxAttributes) {
+                fault_ = "plik XML ma element o wiecej niz " + std::to_string(kMaxAttributes) +
+                         " atrybutach";
+            }
+        }
+    }
+
+  private:
+    std::string fault_;
+    char quote_ = 0;
+    bool in_tag_ = false;
+    bool tag_start_ = false;  // the byte after "<" comes next
+    bool markup_ = false;     // in "<!...>" or "<?...>"
+    size_t attributes_ = 0;
+    size_t matched_ = 0;
+};
+
+std::string outside_text_fault(std::string_view text, size_t max_size) {
+    if (max_size && text.size() > max_size)
+        return "plik XML wiekszy niz " + std::to_string(max_size >> 20) + " MB";
+    OutsideScan scan;
+    scan.feed(text);
+    return scan.fault();
+}
+
+std::string outside_file_fault(const std::string& path, size_t max_size) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};  // the parser says what it cannot read
+    OutsideScan scan;
+    size_t total = 0;
+    char buf[65536];
+    for (size_t n; scan.fault().empty() && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+        total += n;
+        if (max_size && total > max_size) {
+            std::fclose(f);
+            return "plik XML wiekszy niz " + std::to_string(max_size >> 20) + " MB";
+        }
+        scan.feed(std::string_view(buf, n));
+    }
+    std::fclose(f);
+    return scan.fault();
+}
+
 // Parses a file (from_file) or a text, without the network and without outside entities; the
-// parser's first error goes to *error on failure.
+// parser's first error goes to *error on failure. What the outside check refuses (a DOCTYPE, a
+// file too large, an element of too many attributes) is not parsed at all.
 xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
     install_loader();
+    if (std::string why = from_file ? outside_file_fault(source, kMaxDocument)
+                                    : outside_text_fault(source, kMaxDocument);
+        !why.empty()) {
+        if (error) *error = why;
+        return nullptr;
+    }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return nullptr;
     xmlDocPtr doc = from_file
@@ -283,6 +380,11 @@ xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         *error = e && e->message ? e->message : "plik XML nieczytelny";
         while (!error->empty() && error->back() == '\n') error->pop_back();
+    }
+    if (doc && (doc->intSubset || doc->extSubset)) {  // the scan above already refuses these
+        xmlFreeDoc(doc);
+        doc = nullptr;
+        if (error) *error = kDoctypeRefused;
     }
     xmlFreeParserCtxt(ctxt);
     return doc;
@@ -457,6 +559,11 @@ Validation validate_file_streamed(const std::string& xml_path, const std::string
         return out;
     }
     out.schema_loaded = true;
+    if (std::string why = outside_file_fault(xml_path, 0); !why.empty()) {
+        out.errors.push_back(why);
+        xmlSchemaFree(schema);
+        return out;
+    }
     xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema);
     if (vctxt) {
         xmlSchemaSetValidStructuredErrors(vctxt, collect_error, &sink);

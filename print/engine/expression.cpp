@@ -14,6 +14,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/error.h"
 #include "platform/expr/expr.h"
+#include "platform/expr/routine_set.h"
 #include "platform/suite/amounts.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -25,6 +26,12 @@ using namespace platform;
 namespace print {
 
 namespace {
+
+// What the rewritten expression of a template may call.
+const expr::RoutineSet& template_routines() {
+    static const expr::RoutineSet s("template expression", {"ABS", "E_INT", "E_ROUND", "CTOD"});
+    return s;
+}
 
 struct EvalFault {
     std::string message;
@@ -259,7 +266,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
             Value v;
             try {
                 expr::ErrorBlockGuard guard(Value(BlockPtr(std::make_shared<Oops>())));
-                v = expr::eval_text(text.empty() ? "0" : text);
+                v = expr::eval_limited(text.empty() ? "0" : text, template_routines());
             } catch (const EvalFault& f) {
                 fail(f.message);
             } catch (const expr::Error& e) {

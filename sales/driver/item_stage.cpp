@@ -184,7 +184,13 @@ bool run_dbedit() {
     if (!t) throw RuntimeError("RUN_DBEDIT", "the work table TYMCZAS is not open");
     // A collector file and a window-maker or joinery-design order may add lines first; an order
     // file that cannot be read ends the document before the editor (nothing was saved).
-    if (N("nKolektor") > 0) devices::kl_pl2sp();
+    // The collector's file goes only with the document saved that holds its lines.
+    struct CollectorFile {
+        bool taken;
+        ~CollectorFile() {
+            if (taken) devices::collector_file_done(mv::log("byl_zapis"));
+        }
+    } collector_file{N("nKolektor") > 0 && devices::kl_pl2sp()};
     const Value plik = mv::value("cPlikWHOKNA");
     const Value zlecenie = mv::value("cStcNrZlec");
     if (plik.is_char() || zlecenie.is_char()) {

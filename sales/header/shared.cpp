@@ -11,6 +11,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -134,7 +135,7 @@ void after1(const Value& oBrowse, const Value& xOldKey) {
     db::WorkArea* w = db::areas().current();
     if (!browse || !w) return;
     const std::string key_text = db::index_key(*w, 0);
-    expr::CompiledPtr key_expr = key_text.empty() ? nullptr : expr::compile_cached(key_text);
+    expr::CompiledPtr key_expr = key_text.empty() ? nullptr : db::compile_index_text(key_text);
     auto key_now = [&]() { return key_expr ? key_expr->eval() : Value(); };
     const Value nowy = key_now();
     const uint32_t rec = w->recno();

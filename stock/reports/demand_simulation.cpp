@@ -17,6 +17,7 @@
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -657,7 +658,7 @@ bool symzapotrz() {
         const std::string key = db::index_key(s, 0);
         if (!key.empty() && !s.eof()) {
             db::AreaGuard g(s.number());
-            noted = expr::eval_text(key);
+            noted = db::eval_index_text(key);
         }
         const int c = b->col_pos();
         s.set_order(c == 3 ? 2 : c == 5 ? 3 : 1);

@@ -17,6 +17,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/index_expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -676,7 +677,7 @@ bool wysw_obroty() {
             pattern.clear();
             Value noted;
             const std::string k = db::index_key(g, 0);
-            if (!k.empty() && !g.eof()) noted = expr::eval_text(k);
+            if (!k.empty() && !g.eof()) noted = db::eval_index_text(k);
             if (key == term::K_RIGHT) tk::wprawo(*b);
             if (key == term::K_LEFT) tk::wlewo(*b);
             if (key == term::K_HOME) tk::dopoczatku(*b);

@@ -38,8 +38,10 @@ class TKSF_EXP {
     bool XML2Baza(const std::string& cPlik, Opis& aOpis);
     static std::string OdnZPliku(const std::string& cNazwa, Opis& aOpis);
     // Files the e-invoice writer left in the enterprise's KSEF_XML\Eksport for this branch and
-    // month, moved into the month's export folder; the number moved.
+    // month, moved into the month's export folder; the number moved. Files whose names lack the
+    // writer's parts stay and are listed in zle_nazwy().
     int Rozdziel();
+    const std::vector<std::string>& zle_nazwy() const { return zle_nazwy_; }
 
     // Hand-off to the outside sender.
     bool DokSeF(const std::vector<uint32_t>& czy_oznacz);
@@ -69,6 +71,7 @@ class TKSF_EXP {
     bool KsefZablokowany = false;
     platform::Value aSrodowisko;
     bool destroyed_ = false;
+    std::vector<std::string> zle_nazwy_;
 };
 
 // KSF_EXP(): the menu entry of the outgoing queue.

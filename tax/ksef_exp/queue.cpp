@@ -148,6 +148,13 @@ bool TKSF_EXP::SaDoki() {
 bool TKSF_EXP::DajDok1() {
     if (!BazyOtwarte) return false;
     Rozdziel();
+    if (!zle_nazwy_.empty()) {
+        Array lines{Value(pm("Pliki o nazwie innej niz` nadaje program pozostawiono")),
+                    Value(pm("w katalogu KSEF_XML\\Eksport:"))};
+        for (size_t i = 0; i < zle_nazwy_.size() && i < 8; ++i)
+            lines.push_back(Value(zle_nazwy_[i]));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 0);
+    }
     if (SaDoki() || fs::isdir(sciezkaExp)) {
         if (!Odcz_XMLe()) return false;
         if (SaDoki())
@@ -172,6 +179,7 @@ int TKSF_EXP::Rozdziel() {
     char ym[8];
     std::snprintf(ym, sizeof ym, "%04d%02d", _rok, mies);
     int moved = 0;
+    zle_nazwy_.clear();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(from, ec)) {
         if (!e.is_regular_file(ec)) continue;
@@ -179,8 +187,11 @@ int TKSF_EXP::Rozdziel() {
         if (name.size() < 5 || lower_ascii(name.substr(name.size() - 4)) != ".xml") continue;
         // identifier_branch_YYYYMMDD_reference_number.xml
         std::vector<std::string> parts = split(name, '_');
-        if (parts.size() < 5 || parts[1] != alltrim(suite::zaklad()) || parts[2].substr(0, 6) != ym)
+        if (parts.size() < 5) {
+            zle_nazwy_.push_back(name);
             continue;
+        }
+        if (parts[1] != alltrim(suite::zaklad()) || parts[2].substr(0, 6) != ym) continue;
         if (!fs::isdir(sciezkaExp) && !fs::makedir(sciezkaExp)) break;
         const std::string target = fs::join(sciezkaExp, name);
         if (fs::copyfile(e.path().string(), target) == 0 && fs::e_filedelete(e.path().string()))
@@ -215,10 +226,11 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     if (ref.empty()) return false;
 
     // The five values of the file.
-    std::string nip1, nip2, p1, p2;
+    std::string nip1, nip2, p1, p2, p15_text;
     double p15 = 0;
     bool read_ok = false;
-    if (auto doc = xml::Document::load_file(fs::join(sciezkaExp, cPlik))) {
+    std::string reason;
+    if (auto doc = read_fa3_file(fs::join(sciezkaExp, cPlik), reason)) {
         const xml::Node f = doc->root();
         if (f && f.name() == "Faktura") {
             const auto a = f.child_text("Podmiot1/DaneIdentyfikacyjne/NIP");
@@ -231,22 +243,22 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
                 nip2 = *b;
                 p1 = *c;
                 p2 = *d;
-                p15 = val(*e);
+                p15_text = alltrim(*e);
+                p15 = val(p15_text);
                 read_ok = true;
             }
         }
     }
     if (!read_ok) {
-        aOpis = {"Plik: " + cPlik, pm("Opis: Bl`a`d odczytu danych z pliku.")};
+        aOpis = {"Plik: " + cPlik, pm("Opis: Bl`a`d odczytu danych z pliku" +
+                                      (reason.empty() ? std::string(".") : ": " + reason))};
         return false;
     }
     std::string p1_digits;
     for (char ch : p1)
         if (ch != '-') p1_digits += ch;
     const Date data_wyst = platform::stod(p1_digits);
-    const std::string kind = p2.substr(0, std::min<size_t>(3, p2.size()));
-    const std::string number = p2.size() > 4 ? p2.substr(4) : std::string();
-    aOpis[0] = "Dok.: " + alltrim(kind) + " " + alltrim(number) + " " + dtoc(data_wyst);
+    aOpis[0] = "Dok.: " + p2 + " " + dtoc(data_wyst) + " (plik " + cPlik + ")";
 
     Value saved;
     db::zap_obszar(saved, "PRZEDS", 1);
@@ -293,6 +305,28 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     RecordSemaphore header(n);
     if (!header.taken()) {
         aOpis[1] = "Nieudana boloada semaforowa dokumentu w bazie NAGLOWEK";
+        return false;
+    }
+    // The file is queued only as the e-invoice of its document: number, date, total and buyer
+    // as the document has them (a file changed or of another document is named and left).
+    const std::string kind = db::field_text(n, "dokument");
+    const std::string number = alltrim(db::field_text(n, "nr_dowodu"));
+    const std::string waluta = alltrim(db::field_text(n, "waluta"));
+    const double total = waluta.empty() || waluta == "PLN" || waluta == "PLZ"
+                             ? db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku")
+                             : db::field_num(n, "wal_wart") + db::field_num(n, "wal_vat");
+    std::string differs;
+    if (p2 != alltrim(kind) + " " + number)
+        differs = "numer " + p2;
+    else if (data_wyst != db::field_value(n, "data_dok").date())
+        differs = "data " + p1;
+    else if (e_round(p15, 2) != e_round(total, 2) || p15_text.size() > 15)
+        differs = "kwota " + p15_text;
+    else if (alltrim(db::field_text(n, "kontrahent")) != alltrim(kontrahent))
+        differs = "kontrahent o NIPie " + other;
+    if (!differs.empty()) {
+        aOpis[1] = pm("Plik nie zgadza sie` z dokumentem o odnos`niku " + alltrim(ref) + ": " +
+                      differs + ".");
         return false;
     }
     db::WorkArea& q = area("ksef_exp");
@@ -385,6 +419,9 @@ bool TKSF_EXP::Odcz_XMLe() {
             }
             if (result) ++saved_count;
             rap.insert(rap.end(), {opis[0], opis[1], kLine80});
+            // A file refused is named in the report; the others are still taken, and the
+            // queue opens on them.
+            result = true;
         }
         const std::string l1 = pm("Liczba pliko`w do zapisania w bazie: ") + str(n, 4);
         const std::string l2 = pm("Liczba dokumento`w zapisanych:       ") + str(saved_count, 4);

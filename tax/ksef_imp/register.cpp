@@ -24,6 +24,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -374,12 +375,18 @@ bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest) {
 bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     d = DaneXml{};
     d.nr_ksef = padr(cPlik.substr(0, std::min<size_t>(35, cPlik.size())), 35);
-    std::string error;
-    auto doc = xml::Document::load_file(sciezkaImp + cPlik, &error);
-    if (!doc) {
-        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+    const std::string path = sciezkaImp + cPlik;
+    // A file refused is named with the reason; nothing of it reaches the register.
+    auto refuse = [&](const std::string& why, const std::string& detail = {}) {
+        Array lines{Value(pm("Plik " + cPlik + " nie zostal` zapisany do rejestru:")),
+                    Value(pm(why))};
+        if (!detail.empty()) lines.push_back(Value(text::utf82std(detail).substr(0, 76)));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
-    }
+    };
+    std::string reason, detail;
+    auto doc = read_fa3_file(path, reason, &detail);
+    if (!doc) return refuse(reason, detail);
     db::WorkArea& pr = area("przeds");
     db::KeepArea keep(&pr, db::KeepArea::kOrderRecord);
     pr.set_order(1);
@@ -390,23 +397,35 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     }
     const std::string own = own_nip(pr);
     const xml::Node f = doc->root();
-    if (!f || f.name() != "Faktura") return false;
+    if (!f || f.name() != "Faktura") return refuse("to nie jest e-faktura.");
+    // Texts are taken whole in the data code page, never with a character lost.
+    std::string lost;
+    auto conv = [&](const std::string& t, const char* what) {
+        auto exact = received_text(t);
+        if (!exact && lost.empty()) lost = what;
+        return exact ? *exact : std::string();
+    };
     const xml::Node p1 = f.child("Podmiot1");
     const xml::Node id1 = p1.child("DaneIdentyfikacyjne");
     const auto nip1 = id1.child_text("NIP");
-    if (!nip1) return false;
+    if (!nip1) return refuse("brak NIP sprzedawcy.");
     d.nip = without(alltrim(*nip1), "- ");
-    auto conv = [](const std::string& t) { return ksef::konwutf2std(t); };
     if (strtran(d.nip, "PL", "") == own && !own.empty()) {
         d.oper_kier = "s";
     } else {
         d.oper_kier = "z";
         const auto name = id1.child_text("Nazwa");
-        if (!name) return false;
-        d.nazwa_knt = conv(*name);
+        if (!name) return refuse("brak nazwy sprzedawcy.");
+        d.nazwa_knt = conv(*name, "nazwa sprzedawcy");
         const auto a1 = p1.child_text("Adres/AdresL1");
-        if (!a1) return false;
-        d.adres = conv(*a1);
+        if (!a1) return refuse("brak adresu sprzedawcy.");
+        d.adres = conv(*a1, "adres sprzedawcy");
+        // A purchase is this enterprise's only when it is the buyer.
+        const auto nip2 = f.child("Podmiot2").child("DaneIdentyfikacyjne").child_text("NIP");
+        const std::string buyer = nip2 ? strtran(without(alltrim(*nip2), "- "), "PL", "") : "";
+        if (own.empty() || buyer != own)
+            return refuse("nabywca" + (buyer.empty() ? std::string() : " (NIP " + buyer + ")") +
+                          " nie jest tym przedsie`biorstwem.");
     }
     if (d.oper_kier == "s") {
         const xml::Node p2 = f.child("Podmiot2");
@@ -420,10 +439,10 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
         } else if (id2.child("KodUE")) {
             const auto kod = id2.child_text("KodUE");
             const auto nr = id2.child_text("NrVatUE");
-            if (!kod || !nr) return false;
+            if (!kod || !nr) return refuse("niepel`ny numer VAT UE nabywcy.");
             d.nip = alltrim(*kod) + without(alltrim(*nr), "- ");
         } else if (auto nrid = id2.child_text("NrID")) {
-            d.nip = *nrid;
+            d.nip = conv(*nrid, "identyfikator nabywcy");
         } else if (auto brak = id2.child_text("BrakID"); brak && *brak == "1") {
             d.nip.clear();
         } else {
@@ -431,12 +450,12 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
             return false;
         }
         const auto name = id2.child_text("Nazwa");
-        if (!name) return false;
-        d.nazwa_knt = conv(*name);
+        if (!name) return refuse("brak nazwy nabywcy.");
+        d.nazwa_knt = conv(*name, "nazwa nabywcy");
         if (p2.child("Adres")) {
             const auto a1 = p2.child_text("Adres/AdresL1");
-            if (!a1) return false;
-            d.adres = conv(*a1);
+            if (!a1) return refuse("brak adresu nabywcy.");
+            d.adres = conv(*a1, "adres nabywcy");
         }
     }
     const xml::Node fa = f.child("Fa");
@@ -445,12 +464,38 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     const auto numer = fa.child_text("P_2");
     const auto p15 = fa.child_text("P_15");
     const auto rodz = fa.child_text("RodzajFaktury");
-    if (!waluta || !data || !numer || !p15 || !rodz) return false;
-    d.waluta = *waluta;
+    if (!waluta || !data || !numer || !p15 || !rodz)
+        return refuse("brak waluty, daty, numeru, kwoty lub rodzaju faktury.");
+    d.waluta = conv(*waluta, "waluta");
     d.data_wyst = platform::stod(without(*data, "-"));
-    d.nr_dowodu = conv(*numer);
-    d.wartosc = val(*p15);
-    d.rodz_dok = *rodz;
+    d.nr_dowodu = conv(*numer, "numer faktury");
+    d.rodz_dok = conv(*rodz, "rodzaj faktury");
+    if (!lost.empty()) return refuse("znak spoza strony kodowej danych w polu: " + lost + ".");
+    // The schema gave the date and the amount their form: here their range.
+    if (d.data_wyst.empty() || dtos(d.data_wyst) != without(*data, "-"))
+        return refuse("niepoprawna data wystawienia \"" + *data + "\".");
+    const std::string amount = alltrim(*p15);
+    const size_t point = amount.find('.');
+    const size_t whole = (point == std::string::npos ? amount.size() : point) -
+                         (!amount.empty() && amount[0] == '-' ? 1 : 0);
+    if (whole > 12) return refuse("kwota P_15 \"" + amount + "\" za duz`a dla rejestru.");
+    d.wartosc = val(amount);
+    // Every text whole in its field of the register, or the file is refused.
+    const struct {
+        const char* field;
+        const std::string& text;
+        const char* what;
+    } widths[] = {{"rodz_dok", d.rodz_dok, "rodzaj faktury"},
+                  {"nr_dowodu", d.nr_dowodu, "numer faktury"},
+                  {"waluta", d.waluta, "waluta"},
+                  {"nazwa_knt", d.nazwa_knt, "nazwa kontrahenta"},
+                  {"nip", d.nip, "NIP kontrahenta"},
+                  {"adres", d.adres, "adres kontrahenta"}};
+    db::WorkArea& k = area("ksef_imp");
+    for (const auto& w : widths)
+        if (!fits_field(k, w.field, w.text))
+            return refuse("za dl`ugi tekst dla rejestru: " + std::string(w.what) + ".");
+    if (!fits_field(k, "plik_xml", cPlik)) return refuse("nazwa pliku za dl`uga dla rejestru.");
     return true;
 }
 

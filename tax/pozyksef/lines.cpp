@@ -31,6 +31,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
@@ -186,14 +187,18 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             if (!s.is_nil()) db::odtw_obszar(s);
         }
     } restore{saved};
-    std::string error;
-    auto doc = xml::Document::load_file(ksef_files::import_folder() + Plik, &error);
-    if (!doc) {
-        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+    // A file refused is named with the reason; none of its lines is taken.
+    auto refuse = [&](const std::string& why, const std::string& detail = {}) {
+        Array lines{Value(pm("Pozycji pliku " + Plik + " nie odczytano:")), Value(pm(why))};
+        if (!detail.empty()) lines.push_back(Value(text::utf82std(detail).substr(0, 76)));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
-    }
+    };
+    std::string reason, detail;
+    auto doc = ksef_files::read_fa3_file(ksef_files::import_folder() + Plik, reason, &detail);
+    if (!doc) return refuse(reason, detail);
     const xml::Node fa = doc->root().child("Fa");
-    if (doc->root().name() != "Faktura" || !fa) return false;
+    if (doc->root().name() != "Faktura" || !fa) return refuse("to nie jest e-faktura.");
     const std::vector<xml::Node> rows = fa.children("FaWiersz");
     if (rows.empty()) return true;
     // A foreign-currency invoice is taken in złoty: each price at the line's rate (KursWaluty),
@@ -202,6 +207,35 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     const bool foreign = !waluta.empty() && waluta != "PLN";
     const double kurs_z = val(fa.child_text("KursWalutyZ").value_or(""));
     db::WorkArea& p = *lines_area();
+    // Every line is checked before the first is written: its texts whole in the data code page
+    // and in their fields, its quantity within its field.
+    {
+        int n = 0;
+        for (const xml::Node& w : rows) {
+            ++n;
+            const std::string at = " w pozycji " + std::to_string(n);
+            const auto nr = w.child_text("NrWierszaFa");
+            if (!nr) return refuse("brak elementu NrWierszaFa" + at + ".");
+            if (alltrim(*nr).size() > 5) return refuse("numer wiersza " + *nr + at + " za duz`y.");
+            const struct {
+                const char* element;
+                const char* field;
+            } texts[] = {{"P_7", "nazwa"},   {"Indeks", "indeks"}, {"GTIN", "gtin"},
+                         {"PKWiU", "pkwiu"}, {"P_8A", "miara"},    {"P_12", "stawka"},
+                         {"GTU", "gtu"}};
+            for (const auto& t : texts) {
+                const auto whole = ksef_files::received_text(w.child_text(t.element).value_or(""));
+                if (!whole)
+                    return refuse("znak spoza strony kodowej danych w " + std::string(t.element) +
+                                  at + ".");
+                if (!ksef_files::fits_field(p, t.field, *whole))
+                    return refuse("za dl`ugi tekst " + std::string(t.element) + at + ".");
+            }
+            const std::string q = alltrim(w.child_text("P_8B").value_or(""));
+            if (q.substr(0, q.find('.')).size() > 7)
+                return refuse("ilos`c` " + q + at + " za duz`a dla pozycji.");
+        }
+    }
     tk::WindowGuard note(tk::kom4(Value(pm("kopiowanie pozycji dokumentu do bazy..."))));
     tk::WindowGuard bar(tk::initprogres());
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();

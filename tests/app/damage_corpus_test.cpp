@@ -130,10 +130,11 @@ void damage(std::string& b, const std::string& op) {
         int v = 0;
         in >> at >> v;
         b.at(at) = static_cast<char>(v);
-    } else if (what == "replace") {
+    } else if (what == "replace" || what == "replace-blanks") {
         std::string from, to;
         in >> from >> to;
         std::replace(to.begin(), to.end(), '_', ' ');
+        if (what == "replace-blanks") std::replace(from.begin(), from.end(), '_', ' ');
         if (from.size() != to.size()) throw std::runtime_error("replace of another length");
         size_t at = b.find(from);
         if (at == std::string::npos) throw std::runtime_error(from + " is not in the file");

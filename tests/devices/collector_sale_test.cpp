@@ -125,17 +125,63 @@ TEST_F(Dev3CollectorSale, CodeLinesBecomeLinesUntilAnotherKindOfLine) {
     EXPECT_NEAR(num("wart_brut"), 24.6, 1e-9);
     EXPECT_DOUBLE_EQ(num("wart_obl"), 20);
     EXPECT_EQ(text("vat_symbol"), "S");
-    EXPECT_FALSE(fs::file(path()));  // consumed
+    // Kept until the document is saved; removed with the save, kept when it is left unsaved.
+    EXPECT_TRUE(fs::file(path()));
+    devices::collector_file_done(false);
+    EXPECT_TRUE(fs::file(path()));
+    EXPECT_TRUE(read(1));
+    devices::collector_file_done(true);
+    EXPECT_FALSE(fs::file(path()));
 }
 
-TEST_F(Dev3CollectorSale, AnUnknownCodeStopsTheReadingAndKeepsEarlierLines) {
-    ASSERT_TRUE(
-        fs::writefile(path(), "KOD:,5900000000011,1\r\nKOD:,123,1\r\nKOD:,5900000000022,1\r\n"));
+TEST_F(Dev3CollectorSale, AnUnknownCodeRefusesTheWholeFileAndKeepsIt) {
+    const std::string data = "KOD:,5900000000011,1\r\nKOD:,123,1\r\nKOD:,5900000000022,1\r\n";
+    ASSERT_TRUE(fs::writefile(path(), data));
     std::string shot;
     EXPECT_FALSE(read(1, &shot));
     EXPECT_NE(shot.find("Nie znaleziono pozycji o kodzie 123"), std::string::npos) << shot;
-    EXPECT_EQ(lines(), 1);
-    EXPECT_FALSE(fs::file(path()));
+    EXPECT_NE(shot.find("DANE11_5.TXT"), std::string::npos) << shot;
+    EXPECT_EQ(lines(), 0);
+    devices::collector_file_done(true);  // no reading took it
+    std::string kept;
+    ASSERT_TRUE(fs::readfile(path(), kept));
+    EXPECT_EQ(kept, data);
+}
+
+// Damaged quantities and lines: the file is refused whole with its name and line, before any
+// line is added, and kept as it was.
+TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"KOD:,5900000000022,2,5", "wiersz 2"},
+        {"KOD:,5900000000022,1e300", "1e300"},
+        {"KOD:,5900000000022,1X00", "1X00"},
+        {"KOD:,5900000000022,-3", "-3"},
+        {"KOD:,5900000000022,1.", "1."},
+        {"KOD:,5900000000022,1.23456789", "1.23456789"},
+        {"KOD:,5900000000022,123456789012345678901234", "123456789012345678901234"},
+        {"KOD:,5900000000022", "trzech"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string data = std::string("KOD:,5900000000011,2\r\n") + c.line + "\r\n";
+        ASSERT_TRUE(fs::writefile(path(), data));
+        std::string shot;
+        EXPECT_FALSE(read(1, &shot));
+        EXPECT_NE(shot.find("DANE11_5.TXT z kolektora jest błędny"), std::string::npos) << shot;
+        EXPECT_NE(shot.find(c.said), std::string::npos) << shot;
+        EXPECT_EQ(lines(), 0);
+        std::string kept;
+        ASSERT_TRUE(fs::readfile(path(), kept));
+        EXPECT_EQ(kept, data);
+    }
+    // A sound quantity with decimals is taken as written.
+    ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000022,2.5\r\n"));
+    EXPECT_TRUE(read(0));
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2.5);
 }
 
 TEST_F(Dev3CollectorSale, NothingToRead) {
@@ -143,11 +189,11 @@ TEST_F(Dev3CollectorSale, NothingToRead) {
     // No file: left alone.
     EXPECT_FALSE(read(1, &shot));
     EXPECT_NE(shot.find("Błąd otwarcia pliku: DANE11_5.TXT"), std::string::npos);
-    // No code line: consumed.
+    // No code line: kept.
     ASSERT_TRUE(fs::writefile(path(), "NAGLOWEK,1,1\r\nKOD:,5900000000011,1\r\n"));
     EXPECT_FALSE(read(1, &shot));
     EXPECT_NE(shot.find("Brak danych z kolektora !"), std::string::npos);
-    EXPECT_FALSE(fs::file(path()));
+    EXPECT_TRUE(fs::file(path()));
     // An empty file.
     ASSERT_TRUE(fs::writefile(path(), ""));
     EXPECT_FALSE(read(1, &shot));
@@ -157,6 +203,7 @@ TEST_F(Dev3CollectorSale, NothingToRead) {
     ASSERT_TRUE(fs::writefile("DEBUGWIN", ""));
     ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000022,1\r\n"));
     EXPECT_TRUE(read(0));
+    devices::collector_file_done(true);
     EXPECT_TRUE(fs::file(path()));
 }
 

@@ -151,6 +151,67 @@ TEST_F(DeliveryOrders, ADamagedTableIsAMessage) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Fields the importer filled with what is no value of their type, a deletion mark that is neither
+// blank nor "*", a table of another code page: each said as a damaged table, none shown as data.
+TEST_F(DeliveryOrders, FieldsThatHoldNoValueOfTheirTypeAreSaidAsDamage) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* field;  // nullptr: the deletion mark, "" : the code-page byte
+        std::string bytes;
+    } cases[] = {
+        {"an exponent in a quantity", "DELPOZ", "qty", "        1e300"},
+        {"letters as a quantity", "DELPOZ", "qty", "          abc"},
+        {"letters as a number", "DELPOZ", "nbr", "XXXXX"},
+        {"a day of no calendar", "DELNAGL", "hdo_odate", "20261399"},
+        {"a deletion mark of neither kind", "DELPOZ", nullptr, "X"},
+        {"another code page", "DELNAGL", "", "\xC8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_tables();
+        order("Z1");
+        item("Z1", 1);
+        const std::string path = folder + "/" + c.table + ".dbf";
+        {
+            auto t = db::Table::open(path, {.exclusive = true});
+            if (c.field && !*c.field) {
+                t->close();
+                std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+                f.seekp(29);
+                f.write(c.bytes.data(), 1);
+            } else {
+                t->go_to(1);
+                std::string image(t->image());
+                size_t at = 0, len = 1;
+                if (c.field) {
+                    const int i = t->field_index(c.field);
+                    ASSERT_GE(i, 0);
+                    at = t->fields()[static_cast<size_t>(i)].offset;
+                    len = t->fields()[static_cast<size_t>(i)].length;
+                }
+                ASSERT_EQ(c.bytes.size(), len);
+                image.replace(at, len, c.bytes);
+                t->put_image(image);
+                t->flush_record();
+                t->close();
+            }
+        }
+        screen.clear();
+        look();
+        keys().key(term::K_ESC);
+        edi::dlr_przeglad();
+        EXPECT_NE(screen.find(std::string(c.table) + ".dbf"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("uszkodzony"), std::string::npos) << screen;
+        EXPECT_FALSE(db::areas().find("delnagl"));
+        EXPECT_FALSE(db::areas().find("delpoz"));
+        EXPECT_EQ(keys().pending(), 0u);
+        for (const char* n : {"DELNAGL", "DELPOZ"})
+            for (const char* ext : {".dbf", ".dbt", ".cdx", ".DBF", ".CDX"})
+                std::filesystem::remove(folder + "/" + n + ext);
+    }
+}
+
 // Another station holding the items table: the exclusive opening fails with a message and the
 // header table opened before it is closed again.
 TEST_F(DeliveryOrders, ATableHeldByAnotherStationIsAMessage) {

@@ -146,29 +146,96 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
          padl("7", 20),
          padl("9", 20)},
     };
+    // Each file as the register leaves it, and without its last CR LF: the same lines.
+    for (const bool cut_end : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.program) + (cut_end ? " without the last CR LF" : ""));
+            link(c.kodslo, c.program, c.fields);
+            const std::string family =
+                std::string(c.program) == "posnnew.exe"
+                    ? "posnet"
+                    : std::string(c.program).substr(0, std::string(c.program).find('.'));
+            write_all(dir + "/FISK/" + family + ".sales",
+                      cut_end ? c.sales.substr(0, c.sales.size() - 2) : c.sales);
+            std::filesystem::remove(dir + "/FISK/calls.txt");
+            ASSERT_TRUE(devices::readps2()) << c.program << "\n" << calls();
+            EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
+            const std::vector<Line> want = {{c.plu12, 1, 3.34, 0, 0},
+                                            {c.plu12, 2, 6.66, 3, 10},
+                                            {c.plu7, -1, -2.5, -1, -2.5},
+                                            {c.plu9, 1, 9, 1, 9}};
+            EXPECT_EQ(lines(), want) << c.program;
+            // The read file stays for the document; the next read starts from an empty table.
+            EXPECT_TRUE(platform::fs::file("fisk\\" + devices::file_ok(c.kodslo))) << c.program;
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                t.table().set_deleted(true);
+                t.table().flush_record();
+            }
+            std::filesystem::remove(dir + "/FISK/" + devices::file_ok(c.kodslo));
+        }
+}
+
+// A damaged sales file is refused whole, with its line, before any line is made.
+TEST_F(Dev4SalesRead, DamagedSalesFilesAreRefusedWholeWithTheirLine) {
+    const std::string good = "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n";
+    const std::string datecs_fill(37, '.');
+    const struct {
+        const char* what;
+        const char* kodslo;
+        const char* program;
+        std::string sales;
+        int line;
+    } cases[] = {
+        {"an exponent in a value", "  2  7", "posnnew.exe",
+         good + "\"7\",\"M\",\"\",\"\",\"1000\",\"1e300\"\r\n", 2},
+        {"a letter among the digits", "  2  7", "posnnew.exe",
+         good + "\"7\",\"M\",\"\",\"\",\"1X00\",\"250\"\r\n", 2},
+        {"a number of 25 digits", "  2  7", "posnnew.exe",
+         "\"7\",\"M\",\"\",\"\",\"1000\",\"1234567890123456789012345\"\r\n", 1},
+        {"lines ended by LF", "  2  7", "posnnew.exe",
+         good.substr(0, good.size() - 2) + "\n" + good, 1},
+        {"lines ended by CR", "  2  7", "posnnew.exe",
+         good + good.substr(0, good.size() - 2) + "\r", 2},
+        {"garbage", "  2  7", "posnnew.exe", std::string("\x01\x02\xff garbage\r\n", 14), 1},
+        {"an empty line between records", "  2  7", "posnnew.exe", good + "\r\n" + good, 2},
+        {"PS2000: a letter in a quantity", "  2  1", "ps2000.exe",
+         "0000000000012 00000300 0000001000\r\n0000000000007 -00001X0 -000000250\r\n", 2},
+        {"PS2000: a record cut", "  2  1", "ps2000.exe",
+         "0000000000012 00000300 0000001000\r\n0000000000007 -00001", 2},
+        {"SYSTEM 600: an exponent", "  2  4", "sys600.exe",
+         "#12\r\n$12\t3\t1000;\r\n$7\t1e3\t-250;\r\n", 3},
+        {"Sharp: an exponent", "  2  5", "sharp.exe", "PLU0012,1,0,1e300,3,0,0\r\n", 1},
+        {"Entry: a letter in a value", "  2  2", "entry.exe", "RAPORT\r\n00001@B,C12,V10X0,Q3,\r\n",
+         2},
+        {"Datecs: a record cut", "  2  6", "datecs.exe",
+         "$00000000000012" + datecs_fill + "000000003000         1000\r\n$0000000000000", 2},
+    };
     for (const auto& c : cases) {
-        link(c.kodslo, c.program, c.fields);
+        SCOPED_TRACE(c.what);
+        link(c.kodslo, c.program,
+             std::string(c.program) == "datecs.exe"
+                 ? std::initializer_list<std::pair<const char*, Value>>{{"sysop", Value(2)},
+                                                                        {"eprom", Value("3")}}
+             : std::string(c.program) == "posnnew.exe"
+                 ? std::initializer_list<std::pair<const char*, Value>>{{"eprom", Value("ergo")}}
+                 : std::initializer_list<std::pair<const char*, Value>>{});
         const std::string family =
             std::string(c.program) == "posnnew.exe"
                 ? "posnet"
                 : std::string(c.program).substr(0, std::string(c.program).find('.'));
         write_all(dir + "/FISK/" + family + ".sales", c.sales);
-        std::filesystem::remove(dir + "/FISK/calls.txt");
-        ASSERT_TRUE(devices::readps2()) << c.program << "\n" << calls();
-        EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
-        const std::vector<Line> want = {{c.plu12, 1, 3.34, 0, 0},
-                                        {c.plu12, 2, 6.66, 3, 10},
-                                        {c.plu7, -1, -2.5, -1, -2.5},
-                                        {c.plu9, 1, 9, 1, 9}};
-        EXPECT_EQ(lines(), want) << c.program;
-        // The read file stays for the document; the next read starts from an empty table.
-        EXPECT_TRUE(platform::fs::file("fisk\\" + devices::file_ok(c.kodslo))) << c.program;
-        db::WorkArea& t = area("tymczas");
-        db::AreaGuard g(t.number());
-        for (t.go_top(); !t.eof(); t.skip(1)) {
-            t.table().set_deleted(true);
-            t.table().flush_record();
-        }
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ESC);
+        EXPECT_FALSE(devices::readps2());
+        EXPECT_NE(shot.text.find(utf8("Zbio`r odczytany z kasy jest uszkodzony !")),
+                  std::string::npos)
+            << shot.text;
+        EXPECT_NE(shot.text.find(", wiersz " + std::to_string(c.line) + ":"), std::string::npos)
+            << shot.text;
+        EXPECT_TRUE(lines().empty());
+        EXPECT_EQ(keys().pending(), 0u);
         std::filesystem::remove(dir + "/FISK/" + devices::file_ok(c.kodslo));
     }
 }

@@ -174,7 +174,13 @@ TEST_F(MemFileTest, DamagedFilesRestoreWhatTheyCan) {
         {"bad number skipped", record("SP_N", 0xCE, 10, 0, le_double(NAN)) + good + "\x1a", 2,
          true},
         {"bad date skipped", record("SP_D", 0xC4, 8, 0, le_double(-5.5)) + good + "\x1a", 2, true},
-        {"empty file", "", 0, false},
+        // A date far past the integers: said, not cast first.
+        {"date of no integer", record("SP_D", 0xC4, 8, 0, le_double(1e300)) + good + "\x1a", 2,
+         true},
+        {"date of a huge negative number", record("SP_D", 0xC4, 8, 0, le_double(-1e19)) + good, 2,
+         true},
+        // Every file written holds its end mark at least.
+        {"empty file", "", 0, true},
         {"only garbage", std::string("\x00\x01\x02", 3), 0, true},
     };
     for (const auto& c : cases) {

@@ -96,8 +96,8 @@ TEST(Damaged, TableHeaderAndDescriptors) {
         {"header one byte long", [](std::string& b) { put16(b, 8, kHeaderLen + 1); }, -1},
         {"no end-of-file mark", [](std::string& b) { b.pop_back(); }, 3},
         // What other runtimes write: the terminator without the pad byte, the 263-byte
-        // backlink area of some versions, a record appended by another station whose count is
-        // not written yet.
+        // backlink area of some versions; a record appended by another station whose count is
+        // not written yet (under the appending mark).
         {"terminator without a pad byte",
          [](std::string& b) {
              b.erase(kHeaderLen - 1, 1);
@@ -114,8 +114,18 @@ TEST(Damaged, TableHeaderAndDescriptors) {
          [](std::string& b) {
              const size_t rl = 1 + 10 + 8 + 8 + 10;
              b.insert(b.size() - 1, b.substr(b.size() - 1 - rl, rl));
+             b[kAppendingMarkAt] = 1;
          },
          3},
+        // Whole records past the count with no append in progress: a count lowered by damage
+        // would hide them, and the next append would write over them.
+        {"a record past the count, no append in progress",
+         [](std::string& b) {
+             const size_t rl = 1 + 10 + 8 + 8 + 10;
+             b.insert(b.size() - 1, b.substr(b.size() - 1 - rl, rl));
+         },
+         -1},
+        {"the count lowered by two", [](std::string& b) { b[4] = 1; }, -1},
         {"digits garbled in a number and a date",
          [](std::string& b) {
              b[kHeaderLen + 1 + 10] = 'x';
@@ -190,6 +200,44 @@ struct MemoCase {
     std::function<void(std::string& dbf, std::string& memo)> damage;
     bool on_open;  // the error comes when opening (else when the memo is read)
 };
+
+// An append writes over records past the count only where they are an append's trace (the
+// appending mark set): records a damaged count hides are said, and stay.
+TEST(Damaged, AnAppendWritesOverOnlyTheTraceOfAnAppend) {
+    TempFolder dir;
+    const std::string path = dir.file("t.dbf");
+    const std::string sound = make_sound(path, MemoKind::Dbt);
+    const size_t rl = 1 + 10 + 8 + 8 + 10;
+    std::string traced = sound;
+    traced.insert(traced.size() - 1, traced.substr(traced.size() - 1 - rl, rl));
+    traced[kAppendingMarkAt] = 1;
+    spit(path, traced);
+    {
+        auto t = Table::open(path);
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value("nowy"));
+        t->close();
+    }
+    std::string after = slurp(path);
+    EXPECT_EQ(after.size(), sound.size() + rl);
+    EXPECT_EQ(after[kAppendingMarkAt], 0);
+    EXPECT_EQ(read_all(path), 4u);
+
+    // A count lowered while the table is open: the append is refused, and the file stays.
+    spit(path, sound);
+    auto t = Table::open(path);
+    std::string hidden = sound;
+    hidden[4] = 2;
+    spit(path, hidden);
+    try {
+        t->append_blank();
+        ADD_FAILURE() << "appended";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("past the 2"), std::string::npos) << e.what();
+    }
+    t->close();
+    EXPECT_EQ(slurp(path), hidden);
+}
 
 TEST(Damaged, MemoFiles) {
     auto memo_field = [](std::string& dbf, uint32_t block) {

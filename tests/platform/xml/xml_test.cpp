@@ -111,3 +111,67 @@ TEST(Xml, SchemaCheckIsOfflineAndSaysWhatIsWrong) {
     EXPECT_FALSE(missing.schema_loaded);
     EXPECT_FALSE(missing.valid);
 }
+
+namespace {
+
+// Entities defined in a document type, referenced many times: a text asked for would expand
+// them without end.
+std::string entity_bomb(int references) {
+    std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE Faktura [<!ENTITY e \"" +
+                    std::string(50000, 'a') + "\">]>\n<Faktura><P_1>";
+    for (int i = 0; i < references; ++i) s += "&e;";
+    return s + "</P_1></Faktura>";
+}
+
+std::string many_attributes(int n) {
+    std::string s = "<Faktura><P_1";
+    for (int i = 0; i < n; ++i) s += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return s + "/></Faktura>";
+}
+
+}  // namespace
+
+TEST(Xml, OutsideFilesWithADoctypeOrTooManyAttributesAreRefusedUnread) {
+    zel_test::TempDir dir("zel-xml");
+    const std::string schema = dir.file("s.xsd");
+    std::ofstream(schema) << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                             "<xs:element name=\"Faktura\"/></xs:schema>";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"entities", entity_bomb(20000), "DOCTYPE"},
+        {"a document type without entities",
+         "<?xml version=\"1.0\"?><!DOCTYPE Faktura SYSTEM \"f.dtd\"><Faktura/>", "DOCTYPE"},
+        {"attributes", many_attributes(100000), "atrybutach"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("in.xml");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        std::string error;
+        EXPECT_FALSE(xml::Document::load_file(path, &error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(xml::Document::load_text(c.text, &error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        for (const xml::Validation& v :
+             {xml::validate_file(path, schema), xml::validate_text(c.text, schema),
+              xml::validate_file_streamed(path, schema)}) {
+            EXPECT_FALSE(v.valid);
+            ASSERT_FALSE(v.errors.empty());
+            EXPECT_NE(v.errors.front().find(c.said), std::string::npos) << v.errors.front();
+        }
+    }
+    // What the check passes over: quotes and "=" in comments, instructions and CDATA, and a
+    // sound element of a few attributes.
+    const std::string sound =
+        "<?xml version=\"1.0\"?><!-- it's a=b --><?pi x='1?><Faktura a=\"1\" b='2'>"
+        "<![CDATA[x=1 ' y]]></Faktura>";
+    auto d = xml::Document::load_text(sound);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->root().attribute("b").value_or(""), "2");
+    EXPECT_TRUE(xml::validate_text(sound, schema).valid);
+}

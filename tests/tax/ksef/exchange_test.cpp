@@ -4,6 +4,7 @@
 // and copied into the receipt's work table; the QR certificate register's default mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
 #include "platform/suite/secret_cipher.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -166,6 +168,75 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     q.Destroy();
 }
 
+// A file of the export folder is queued only as the e-invoice of its document: one whose total,
+// number or namespace was changed is named and left, the others are queued, and the queue opens
+// even when the refused file is read last. A file without the writer's name parts is named.
+TEST_F(ExchangeTest, QueuedFilesAgreeWithTheirDocuments) {
+    for (const char* ref : {"   911", "   912", "   913", "   914"}) {
+        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    const std::string eksport =
+        tax::ksef_files::find_or_join(tax::ksef_files::enterprise_ksef_folder(), "Eksport");
+    std::ofstream(fs::path(eksport) / "Zbyt.xml") << "<Faktura/>";
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), 4);
+    EXPECT_EQ(q.zle_nazwy(), std::vector<std::string>{"Zbyt.xml"});
+    const struct {
+        const char* ref;
+        const char* from;
+        const char* to;
+        const char* said;
+    } damages[] = {
+        {"912", "<P_15>123.00</P_15>", "<P_15>999999.99</P_15>", "kwota 999999.99"},
+        {"913", "<P_2>Fa F913/03/2025</P_2>", "<P_2>Fa F999/03/2025</P_2>", "numer Fa F999"},
+        {"914", "xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"",
+         "xmlns=\"http://example.com/faktura/\"", "schematem"},
+    };
+    std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 4u);
+    for (const auto& d : damages) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const std::string& n) {
+            return n.find(std::string("_") + d.ref + "_") != std::string::npos;
+        });
+        ASSERT_NE(f, files.end()) << d.ref;
+        const fs::path path = fs::path(q.sciezka_exp()) / *f;
+        std::string t = read_text(path);
+        const size_t at = t.find(d.from);
+        ASSERT_NE(at, std::string::npos) << d.ref << "\n" << t;
+        t.replace(at, std::string(d.from).size(), d.to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    }
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    for (const std::string& f : files) {
+        tax::ksef_exp::Opis o;
+        const auto d = std::find_if(std::begin(damages), std::end(damages), [&](const auto& x) {
+            return f.find(std::string("_") + x.ref + "_") != std::string::npos;
+        });
+        if (d == std::end(damages)) {
+            EXPECT_TRUE(q.XML2Baza(f, o)) << f << ": " << o[1];
+            ASSERT_TRUE(k.seek(Value("1   911")));
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "dokument")), "Fa");
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_dowodu")), "F911/03/2025");
+            continue;
+        }
+        EXPECT_FALSE(q.XML2Baza(f, o)) << f;
+        EXPECT_NE((o[0] + o[1]).find(d->said), std::string::npos) << o[0] << " / " << o[1];
+        EXPECT_NE(o[0].find(f), std::string::npos) << o[0];
+        EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / f));
+        EXPECT_FALSE(k.seek(Value(std::string("1   ") + d->ref))) << d->ref;
+    }
+    ASSERT_TRUE(k.seek(Value("1   911")));
+    // A reading whose last file is refused still opens the queue.
+    platform::term::keyboard("\r\r\r\r\r\r");  // each refusal (go on), the report (not viewed)
+    EXPECT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
+    q.Destroy();
+}
+
 // Received files: two purchases and a sale (buyer without an identifier) become three rows; a
 // second reading finds them registered; the receiver's lock refuses the reading; the hand-over
 // table is emptied and the program's lock file is gone afterwards.
@@ -244,6 +315,75 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     EXPECT_EQ(rows(), 3);
 }
 
+// A received file that is not an FA(3) invoice of this enterprise's purchase, or whose values do
+// not fit the register whole, is named and refused; the sound one beside it is registered.
+TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAndNamed) {
+    const std::string ns = "xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"";
+    const struct {
+        const char* what;
+        std::string from, to;
+        bool stranger = false;
+    } cases[] = {
+        {"no namespace", ns, ""},
+        {"a made-up namespace", ns, "xmlns=\"http://example.com/faktura/\""},
+        {"the FA(2) namespace", ns, "xmlns=\"http://crd.gov.pl/wzor/2023/06/29/12648/\""},
+        {"another buyer", "", "", true},
+        {"a date of no calendar", "<P_1>2026-03-04</P_1>", "<P_1>2026-13-45</P_1>"},
+        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>"},
+        {"NaN as an amount", "<P_15>51.66</P_15>", "<P_15>NaN</P_15>"},
+        {"an exponent in an amount", "<P_15>51.66</P_15>", "<P_15>1e15</P_15>"},
+        {"an amount too wide for the register", "<P_15>51.66</P_15>",
+         "<P_15>1234567890123.00</P_15>"},
+        {"a kind longer than its field", "<RodzajFaktury>VAT</RodzajFaktury>",
+         "<RodzajFaktury>KOR_ZAL_EXTRA_LONG</RodzajFaktury>"},
+        {"a number longer than its field", "<P_2>FV 1/03/2025</P_2>",
+         "<P_2>FV 1/03/2025 " + std::string(60, 'x') + "</P_2>"},
+        {"a letter outside the code page", "Syn \"Zbyt\"", "Syn \xe2\x82\xac"},
+        {"entities of a document type", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Faktura [<!ENTITY e \"x\">]>"},
+    };
+    const std::string sound = "5260250274-20260304-0102030405AB-01";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = tax::ksef_files::import_folder();
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+        lay_received("purchase1.xml", sound + ".xml", nip_digits);
+        const std::string bad = "5260250274-20260304-0102030405AB-77";
+        lay_received("purchase1.xml", bad + ".xml", c.stranger ? "1234563218" : nip_digits);
+        std::string t = read_text(fs::path(folder) / (bad + ".xml"));
+        if (!c.from.empty()) {
+            const size_t at = t.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, c.from.size(), c.to);
+        }
+        std::ofstream(fs::path(folder) / (bad + ".xml"), std::ios::binary | std::ios::trunc) << t;
+
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        // Every screen seen while the messages wait for Enter.
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        for (int i = 0; i < 3; ++i)
+            keys.action([&] { said += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(bad + ".xml"), std::string::npos) << said;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        EXPECT_TRUE(k.seek(Value(sound)));
+        EXPECT_FALSE(k.seek(Value(bad)));
+        db::AreaGuard g(k.number());
+        for (k.go_top(); !k.eof(); k.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            k.delete_record();
+            k.table().flush_record();
+        }
+        db::_db_unlock(1);
+    }
+}
+
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
 // without a variable keeps that variable's default.
 TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
@@ -277,6 +417,32 @@ TEST(KsefLines, RatePercentages) {
 // The lines of a received purchase: read in line-number order, priced by the discount rule and
 // the unit price, the goods found by barcode; copied into the receipt's work table with a new
 // stock lot for a price the goods had no lot at.
+// The lines of a received file are all checked before the first is written: a name longer than
+// its field, or a character outside the data code page, refuses the file with none of its lines.
+TEST_F(ExchangeTest, ReceivedLinesThatDoNotFitWholeAreRefusedBeforeAnyIsWritten) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    for (const std::string& herbata :
+         {"Herbata czarna " + std::string(160, 'x'), std::string("Herbata \xe2\x82\xac")}) {
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        t.replace(t.find("Herbata czarna"), 14, herbata);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(o.OdczytajXML());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(file), std::string::npos) << said;
+        EXPECT_NE(said.find("pozycji 2"), std::string::npos) << said;
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        EXPECT_TRUE(p.eof());
+    }
+}
+
 TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     lay_received("purchase1.xml", file, nip_digits);

@@ -76,7 +76,8 @@ TEST_F(HeldRecords, WrittenAtTheirPlacesInRunsOfConsecutiveNumbersWhateverTheirO
         w.go_to(7);
         EXPECT_EQ(w.get(0).str(), "C7b   ");
     }
-    EXPECT_EQ(table_file_writes() - writes, 4u);
+    // With the appending mark before them.
+    EXPECT_EQ(table_file_writes() - writes, 5u);
     w.table().unlock_all();
     areas().close_all();
     EXPECT_EQ(codes(path), (std::vector<std::string>{"R1", "C2", "C3", "C4", "C5", "R6", "C7b",

@@ -176,7 +176,8 @@ TEST_F(SpeedWriteBatch, HeldRecordsAreSeenInsideTheRunAndWrittenOnceAtItsEnd) {
         EXPECT_EQ(walk_codes(w, "KOD"), "B8/5 B9/4 Z1/3 Z2/2 Z3/1 ");
         EXPECT_EQ(table_file_writes(), writes);
     }
-    EXPECT_EQ(table_file_writes() - writes, 2u);
+    // The appending mark, the records with the end mark, the count (clearing the mark).
+    EXPECT_EQ(table_file_writes() - writes, 3u);
     w.table().unlock_all();
     areas().close_all();
     Station other([&](Station& s) {
