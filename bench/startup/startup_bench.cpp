@@ -3,11 +3,12 @@
 // enterprise and the branch given beforehand, the start-up steps, the shared tables opened and
 // the menu drawn; Esc on the menu ends the run. Goal: the start on the large folder takes about
 // as long and as much memory as on the demo (what it reads does not grow with the tables). The
-// counters give the records and index pages read, and what the process holds more at the menu
-// than before the start: file pages of the tables (file_MB) and its own memory (own_MB).
+// counters give the records and index pages read per start, and the most the process held at
+// the menu more than before its first start: file pages (file_MB) and its own memory (own_MB).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,9 @@ void BM_Start(benchmark::State& state) {
     ::setenv("ZEL_PRZEDS", "0001", 1);
     ::setenv("ZEL_ZAKLAD", "1", 1);
     double records = 0, index_reads = 0, file_mb = 0, own_mb = 0;
+    // Against the process before its first start: the views of files a start leaves with the
+    // process (kept for the next open of the file) count in the starts after it.
+    const Resident before = Resident::now();
     for (auto _ : state) {
         zel_test::fresh_run();
         suite::clear_operator();
@@ -72,7 +76,6 @@ void BM_Start(benchmark::State& state) {
         std::chrono::steady_clock::time_point start;
         double seconds = 0;
         uint64_t records0 = 0, index0 = 0;
-        Resident before;
         console
             .action([&] {
                 seconds =
@@ -80,12 +83,11 @@ void BM_Start(benchmark::State& state) {
                 records += static_cast<double>(db::records_read() - records0);
                 index_reads += static_cast<double>(db::index_reads() - index0);
                 const Resident at_menu = Resident::now();
-                file_mb += at_menu.file - before.file;
-                own_mb += at_menu.own - before.own;
+                file_mb = std::max(file_mb, at_menu.file - before.file);
+                own_mb = std::max(own_mb, at_menu.own - before.own);
                 zel_bench::profile(false);
             })
             .key(term::K_ESC);
-        before = Resident::now();
         records0 = db::records_read();
         index0 = db::index_reads();
         zel_bench::profile(true);
@@ -96,8 +98,8 @@ void BM_Start(benchmark::State& state) {
     const auto avg = benchmark::Counter::kAvgIterations;
     state.counters["records"] = benchmark::Counter(records, avg);
     state.counters["index_reads"] = benchmark::Counter(index_reads, avg);
-    state.counters["file_MB"] = benchmark::Counter(file_mb, avg);
-    state.counters["own_MB"] = benchmark::Counter(own_mb, avg);
+    state.counters["file_MB"] = file_mb;
+    state.counters["own_MB"] = own_mb;
 }
 BENCHMARK(BM_Start)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
