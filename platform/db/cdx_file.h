@@ -155,6 +155,11 @@ class CdxTag {
     // of them go, neither for room nor when a change frees its page.
     using Way = std::vector<std::pair<CdxNode*, int>>;
     void insert_at(Way& path, int pos, std::string_view key, uint32_t recno);
+    // Splits the page at path[level] until it fits, and its parents with it; at: the entry
+    // just put in (an entry put in at the end of the tag keeps the full page as it is), or
+    // kNoAppend for a page that grew otherwise.
+    static constexpr size_t kNoAppend = ~size_t{0};
+    void split_to_fit(Way& path, size_t level, size_t at);
     void after_erase(Way& path, size_t level);
     void fix_max(Way& path, size_t level);
     void set_root(uint32_t off);

@@ -546,12 +546,15 @@ void CdxTag::insert_at(Way& path, int pos, std::string_view key, uint32_t recno)
     n->insert(static_cast<size_t>(pos), key, recno, 0);
     file_->mark_dirty(*n);
     if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1);
-    size_t level = path.size() - 1;
-    size_t at = static_cast<size_t>(pos);
+    split_to_fit(path, path.size() - 1, static_cast<size_t>(pos));
+}
+
+void CdxTag::split_to_fit(Way& path, size_t level, size_t at) {
+    CdxNode* n = path[level].first;
     while (!n->fits()) {
         const size_t cnt = n->size();
         size_t m;
-        if (at + 1 == cnt && n->right == kNone) {
+        if (at != kNoAppend && at + 1 == cnt && n->right == kNone) {
             m = cnt - 1;  // appending at the end of the tag: keep the full page as it is
         } else if (!n->leaf()) {
             m = cnt / 2;
@@ -622,7 +625,13 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     leaf->erase(pos);
     file_->mark_dirty(*leaf);
     if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
-    after_erase(path, path.size() - 1);
+    if (leaf->fits()) {
+        after_erase(path, path.size() - 1);
+    } else {
+        // The entry after the one taken out is now compressed against an entry it shares less
+        // with and takes more bytes than both did: the leaf is split as an insertion splits it.
+        split_to_fit(path, path.size() - 1, kNoAppend);
+    }
     note_way(path, hinted);
     return true;
 }

@@ -13,9 +13,9 @@ uint64_t index_reads();
 // Reads and writes of table files (system calls), which buffering and kept records save.
 uint64_t table_file_reads();
 uint64_t table_file_writes();
-// Shared use on a local disk reads records and marks through a view of the file (no read call);
-// off, every table reads them with read calls, as on a network file system (for tests of that
-// path). On unless set.
+// A table on a local disk reads records (and, in shared use, marks) through a view of the file
+// (no read call); off, every table reads them with read calls, as on a network file system (for
+// tests of that path). On unless set.
 void set_file_views(bool on);
 // Called by the index files for each read.
 void count_index_read();

@@ -41,6 +41,8 @@ constexpr size_t kFirstAheadBytes = 32 * 1024;
 // The bytes an open reads from a table's start at first: the header of a table of up to about
 // 120 fields and the first record's mark.
 constexpr size_t kHeaderRead = 4096;
+// The bytes of each read of a look over the whole file (find_stored).
+constexpr size_t kScanBytes = 256 * 1024;
 
 Table::AreaRunner g_area_runner = nullptr;
 
@@ -734,7 +736,7 @@ bool Table::read_viewed(char* out, size_t n, uint64_t at) {
 }
 
 bool Table::mapped_reads() {
-    if (exclusive_ || fd_ < 0 || !g_file_views.load(std::memory_order_relaxed)) return false;
+    if (fd_ < 0 || !g_file_views.load(std::memory_order_relaxed)) return false;
     if (local_disk_ < 0) local_disk_ = fileio::local_file_system(fd_) ? 1 : 0;
     return local_disk_ == 1;
 }
@@ -765,17 +767,48 @@ std::string_view Table::stored_view(uint32_t recno) {
     return kept ? std::string_view(kept, rl) : std::string_view();
 }
 
+uint32_t Table::find_stored(int index, const std::function<bool(std::string_view)>& test,
+                            uint32_t from) {
+    const Field& f = field_for(index, "FIELDGET");
+    flush_record();
+    const uint32_t count = record_count();
+    const size_t rl = h_.record_length;
+    const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kScanBytes / rl));
+    std::string buf;
+    for (uint32_t first = std::max<uint32_t>(from, 1); first <= count; first += per) {
+        const uint32_t n = std::min(per, count - first + 1);
+        buf.resize(size_t{n} * rl);
+        // Records the file does not hold yet (appends waiting in memory) are not read.
+        const uint32_t got =
+            static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t r = first + i;
+            const char* rec = held_record(r);
+            if (!rec && pending_count_ && r >= pending_first_ &&
+                r < pending_first_ + pending_count_)
+                rec = pending_.data() + size_t{r - pending_first_} * rl;
+            if (!rec) {
+                if (i >= got) return 0;  // the file ends here (cut short meanwhile)
+                rec = buf.data() + size_t{i} * rl;
+            }
+            if (test(std::string_view(rec + f.offset, static_cast<size_t>(f.length)))) return r;
+        }
+    }
+    return 0;
+}
+
 void Table::load(uint32_t recno) {
     ++g_records_read;
     const size_t rl = h_.record_length;
     buf_.resize(rl);
-    // Exclusive use, or shared use under a file lock that no other table of this process
-    // shares: nobody else changes records, so records are read ahead and kept. A window read
-    // under an earlier lock (or before another use of the file came and went) is dropped.
-    // Shared use through a view of the file reads the one record from the view whatever the
-    // locks: the view shows every write the moment it is made, so a copy of more records than
-    // the one asked for, or of records read before, would save nothing.
-    const bool buffered = exclusive_ || (locks_->sole_file_lock() && !mapped_reads());
+    // A table read through a view of the file (on a local disk) reads the one record from the
+    // view, in exclusive use as in shared use whatever the locks: the view shows every write the
+    // moment it is made, so a copy of more records than the one asked for, or of records read
+    // before, would save nothing. Without a view, exclusive use and shared use under a file lock
+    // that no other table of this process shares (nobody else changes records then) read
+    // records ahead and keep them; a window read under an earlier lock (or before another use
+    // of the file came and went) is dropped.
+    const bool buffered = (exclusive_ || locks_->sole_file_lock()) && !mapped_reads();
     if (!exclusive_ && buffered && cache_epoch_ != locks_->epoch()) {
         cache_count_ = 0;
         cache_epoch_ = locks_->epoch();

@@ -132,6 +132,13 @@ class Table {
     // current record has a change not written yet. Valid until the table next moves, reads or
     // writes, or is asked for another record this way.
     std::string_view stored_view(uint32_t recno);
+    // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
+    // stored, `test` accepts; 0 when none. The records are read straight from the file in large
+    // reads into a buffer of the call's own (those this table holds in memory as it holds them),
+    // without moving to them: a look over a whole large table that keeps neither its records nor
+    // the pages of its file in the process.
+    uint32_t find_stored(int index, const std::function<bool(std::string_view)>& test,
+                         uint32_t from = 1);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
@@ -399,8 +406,8 @@ class Table {
     std::string path_;
     int fd_ = -1;
     bool exclusive_ = false;
-    // Shared use on a local disk: records and marks read through a view of the file instead of
-    // a read call each (see RecordMap); whether the disk is local is asked once.
+    // A file on a local disk: records (and, in shared use, marks) read through a view of the
+    // file instead of a read call each (see RecordMap); whether the disk is local is asked once.
     RecordMap map_;
     int8_t local_disk_ = -1;
     bool mapped_reads();
@@ -463,9 +470,9 @@ class Table {
     std::string seen_;        // a record stored_view copied out of the view of the file
     size_t write_ahead_ = 0;  // appended bytes written as they reach it (see write_ahead)
 
-    // Exclusive use: appended records not yet written. Exclusive use and shared use under a
-    // sole file lock without a view of the file: a read-ahead window (in shared use valid while
-    // the locks' epoch stays).
+    // Exclusive use: appended records not yet written. Without a view of the file, exclusive use
+    // and shared use under a sole file lock: a read-ahead window (in shared use valid while the
+    // locks' epoch stays).
     std::string pending_;
     uint32_t pending_first_ = 0;
     uint32_t pending_count_ = 0;

@@ -6,6 +6,7 @@
 // anywhere and every taken-off quantity left is a leftover. Whether anything is left at all is
 // first looked at in shared use, so that the table is taken alone only when there is work.
 #include "platform/core/numfmt.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -22,17 +23,17 @@ namespace {
 
 constexpr const char* kAlias = "ZDJ_ZERO";
 
-// Whether any record of the register opened as kAlias has something taken off.
-bool any_taken_off() {
-    db::WorkArea& s = *db::areas().find(kAlias);
-    const int field = s.field_index("zdjety");
-    if (field < 0) return false;
-    s.set_order(0);
-    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
-        s.go_to(r);
-        if (s.get(field).as_num() != 0) return true;
-    }
-    return false;
+// Whether a stored zdjety is not 0: blanks and zeros (with a sign or a point) without another
+// digit are 0, anything else as the field's value reads.
+bool taken_off(std::string_view raw) {
+    return raw.find_first_of("123456789") != std::string_view::npos && db::decode_number(raw) != 0;
+}
+
+// The next record of the register opened as kAlias after `after` with something taken off; 0
+// when none. The register is looked over in large reads, not record by record: a register of
+// many cards is read in a few tens of milliseconds and none of it stays in memory.
+uint32_t next_taken_off(int field, uint32_t after) {
+    return db::areas().find(kAlias)->table().find_stored(field, taken_off, after + 1);
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ int zeruj_zdjete(const std::string& folder) {
     if (!db::_open_local(folder, "STAN_MAG", kAlias, "S")) return -1;
     bool left = false;
     try {
-        left = any_taken_off();
+        const int field = db::areas().find(kAlias)->field_index("zdjety");
+        left = field >= 0 && next_taken_off(field, 0) != 0;
     } catch (...) {
         db::_close_local(kAlias);
         throw;
@@ -57,9 +59,8 @@ int zeruj_zdjete(const std::string& folder) {
         const int field = s.field_index("zdjety");
         if (field >= 0) {
             s.set_order(0);
-            for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            for (uint32_t r = next_taken_off(field, 0); r != 0; r = next_taken_off(field, r)) {
                 s.go_to(r);
-                if (s.get(field).as_num() == 0) continue;
                 s.put(field, Value(0.0));
                 ++given_back;
             }

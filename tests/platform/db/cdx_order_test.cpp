@@ -20,6 +20,8 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "tests/platform/db/cdx_data/cdx_testing.h"
+#include "tests/support/random_writes.h"
+#include "tests/support/table_checks.h"
 
 namespace platform::db {
 namespace {
@@ -832,6 +834,92 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
     for (uint32_t r = 1; r <= recs.size(); ++r) uni.emplace(pad(recs[r - 1].kod), r);
     check(-1);
     areas().close(n);
+}
+
+// A key taken out of a leaf: the next key is compressed against the key before it from then on,
+// and may take more bytes than both did. Leaves of text keys "XY" and "XY" + blanks + "Z" (the
+// second stored as its last byte, the next pair's first as its leading letter): the first key
+// of a pair moved to the end of the tag, or its record deleted under a tag of living records,
+// leaves the second one stored whole.
+TEST(CdxMaintenance, KeyTakenOutOfAFullLeafSplitsTheLeaf) {
+    for (size_t width : {40, 78, 120})
+        for (bool exclusive : {true, false})
+            for (bool deletion : {false, true}) {
+                SCOPED_TRACE(std::to_string(width) + (exclusive ? " exclusive" : " shared") +
+                             (deletion ? ", deletion" : ", change"));
+                TempDir dir;
+                const std::string path = dir / "k.dbf";
+                Table::create(path, {{"K", 'C', static_cast<int>(width), 0}});
+                int n = areas().open(path, "k", {.exclusive = exclusive});
+                WorkArea& w = *areas().area(n);
+                ord_create(w, "", {"K", "K", deletion ? "!DELETED()" : "", false, false});
+                for (int pair = 0; pair < 52; ++pair) {
+                    const std::string xy{static_cast<char>('A' + pair / 26),
+                                         static_cast<char>('A' + pair % 26)};
+                    for (const std::string& k : {xy, xy + std::string(width - 3, ' ') + "Z"}) {
+                        ASSERT_TRUE(w.append_blank());
+                        w.put(0, Value(k));
+                        w.table().flush_record();
+                        w.table().unlock_all();
+                    }
+                }
+                for (uint32_t r = 1; r <= 20; r += 2) {
+                    w.go_to(r);
+                    ASSERT_TRUE(w.table().lock_record(r));
+                    if (deletion)
+                        w.delete_record();
+                    else
+                        w.put(0, Value("ZZ"));
+                    w.table().flush_record();
+                    w.table().unlock_all();
+                }
+                areas().close(n);
+                n = areas().open(path, "k", {.exclusive = exclusive});
+                CdxTag& tag =
+                    dynamic_cast<CdxBag*>(areas().area(n)->table().bag(0))->find_order("K")->tag();
+                tag.check();
+                EXPECT_EQ(tag.count(), deletion ? 94u : 104u);
+                zel_test::expect_tags_agree(*areas().area(n));
+                areas().close(n);
+            }
+}
+
+// Appends, key changes and deletions at random over text tags of several widths (and tags of
+// living records), in exclusive and in shared use: every tag holds what the table says after
+// every write, and once the table is opened again.
+TEST(CdxMaintenance, RandomWritesOverWideKeysKeepEveryTag) {
+    const std::vector<FieldDef> fields = {{"A", 'C', 40, 0}, {"B", 'C', 78, 0}, {"C", 'C', 120, 0}};
+    for (bool exclusive : {true, false})
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") + " seed " +
+                         std::to_string(seed));
+            TempDir dir;
+            const std::string path = dir / "r.dbf";
+            Table::create(path, fields);
+            int n = areas().open(path, "r", {.exclusive = exclusive});
+            WorkArea& w = *areas().area(n);
+            ord_create(w, "", {"A", "A", "", false, false});
+            ord_create(w, "", {"B", "B", "", false, false});
+            ord_create(w, "", {"C", "C", "", false, false});
+            ord_create(w, "", {"BZYWE", "B", "!DELETED()", false, false});
+            ord_create(w, "", {"CA", "LEFT(C,60)+A", "!DELETED()", false, false});
+            zel_test::RandomWrites plan;
+            plan.appends = 300;
+            plan.changes = 300;
+            plan.deletes = 60;
+            plan.seed = seed;
+            // One or two letters of a few, at the start or with a last letter at the field's end.
+            plan.fill = [&](WorkArea& a, std::mt19937& rng) {
+                for (int f = 0; f < 3; ++f) {
+                    const size_t len = static_cast<size_t>(fields[f].length);
+                    std::string v(1 + rng() % 2, ' ');
+                    for (char& c : v) c = static_cast<char>('A' + rng() % 3);
+                    if (rng() % 2) v += std::string(len - v.size() - 1, ' ') + "Z";
+                    a.put(f, Value(v));
+                }
+            };
+            zel_test::random_writes_keep_tags(n, plan);
+        }
 }
 
 // Several processes ------------------------------------------------------------------------------

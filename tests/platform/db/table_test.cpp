@@ -551,6 +551,89 @@ TEST(Table, RecordsReadThroughTheViewFollowTheFileGrowingAndCutShort) {
     t->unlock_all();
 }
 
+// Exclusive use reads records through the view of the file, as shared use does: no read call
+// for a walk or for jumps, and what the table wrote (written or still waiting as appends) read
+// back; without views, through read calls.
+TEST(Table, ExclusiveReadsGoThroughTheViewOfTheFile) {
+    TempFolder dir;
+    const std::string p = dir.file("x.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 200, 0}});
+    ASSERT_NO_FATAL_FAILURE(append_numbered(p, 5000));
+    for (bool views : {true, false}) {
+        SCOPED_TRACE(views ? "views" : "read calls");
+        const FileViews use(views);
+        auto t = Table::open(p, {.exclusive = true});
+        t->go_to(17);
+        t->put(0, Value(-17));
+        t->flush_record();
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(5001));
+        t->flush_record();
+        const uint64_t reads = table_file_reads();
+        double sum = 0, want = 0;
+        for (uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go_to(r);
+            sum += t->get(0).num();
+            want += r == 17 ? -17.0 : r;
+        }
+        for (uint32_t r : {4000u, 3u, 4999u, 17u}) {
+            t->go_to(r);
+            EXPECT_EQ(t->get(0).num(), r == 17 ? -17.0 : r) << r;
+        }
+        EXPECT_EQ(sum, want);
+        if (views)
+            EXPECT_EQ(table_file_reads(), reads);
+        else
+            EXPECT_GT(table_file_reads(), reads);
+        t->go_to(17);
+        t->put(0, Value(17));
+    }
+}
+
+// A look over a field of every record finds what is stored, the records only this table holds
+// (a change not written, appends waiting in exclusive use) as it holds them, in a few reads of
+// the file, without moving to the records.
+TEST(Table, StoredFieldsAreFoundInFewReads) {
+    TempFolder dir;
+    const std::string p = dir.file("f.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}, {"Z", 'N', 13, 5}, {"C", 'C', 200, 0}});
+    ASSERT_NO_FATAL_FAILURE(append_numbered(p, 3000));
+    {
+        auto t = Table::open(p, {.exclusive = true});
+        for (uint32_t r : {700u, 2999u}) {
+            t->go_to(r);
+            t->put(1, Value(1.5, 13, 5));
+        }
+    }
+    const auto nonzero = [](std::string_view raw) { return decode_number(raw) != 0; };
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        auto t = Table::open(p, {.exclusive = exclusive});
+        ASSERT_TRUE(t->lock_file());
+        t->go_to(1500);
+        t->put(1, Value(-0.25, 13, 5));  // a change not written yet
+        ASSERT_TRUE(t->append_blank());  // appended, and waiting in exclusive use
+        const uint32_t appended = t->recno();
+        t->put(1, Value(2.0, 13, 5));
+        t->go_to(10);
+        const uint64_t reads = table_file_reads(), loaded = records_read();
+        std::vector<uint32_t> found;
+        for (uint32_t r = t->find_stored(1, nonzero); r; r = t->find_stored(1, nonzero, r + 1))
+            found.push_back(r);
+        EXPECT_EQ(found, (std::vector<uint32_t>{700, 1500, 2999, appended}));
+        EXPECT_LE(table_file_reads() - reads, 16u);  // of 3001 records
+        EXPECT_EQ(records_read(), loaded);
+        EXPECT_EQ(t->recno(), 10u);
+        EXPECT_EQ(t->find_stored(2, [](std::string_view raw) { return raw[0] != ' '; }), 0u);
+        t->go_to(1500);
+        t->put(1, Value(0.0, 13, 5));
+        t->go_to(appended);
+        t->set_deleted(true);
+        t->put(1, Value(0.0, 13, 5));
+        t->unlock_all();
+    }
+}
+
 TEST(Table, WrongTypesAreRefused) {
     TempFolder dir;
     std::string p = dir.file("t.dbf");
