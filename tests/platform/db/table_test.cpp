@@ -567,7 +567,7 @@ TEST(Table, ExclusiveReadsGoThroughTheViewOfTheFile) {
         t->put(0, Value(-17));
         t->flush_record();
         ASSERT_TRUE(t->append_blank());
-        t->put(0, Value(5001));
+        t->put(0, Value(static_cast<int>(t->record_count())));  // the second pass appends again
         t->flush_record();
         const uint64_t reads = table_file_reads();
         double sum = 0, want = 0;
