@@ -731,7 +731,9 @@ void GoodsList::typed_search(bool ahead) {
             k = prefix + szukanie_;
             break;
     }
-    znaleziony_ = w_.seek(Value(order == 9 ? k : text::_pl(k)));
+    // Every key of the goods cards is in collation form, the barcode order's too: a barcode
+    // with letters is found only when sought in that form.
+    znaleziony_ = w_.seek(Value(text::_pl(k)));
     if (!w_.eof() && !scope_.on_card()) {
         znaleziony_ = false;
         settle();

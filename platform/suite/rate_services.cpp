@@ -20,6 +20,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::suite {
@@ -106,40 +107,38 @@ std::string os_naz_kraj(std::string_view code) {
     return {};
 }
 
+// The rates offered are the country's as the rate table holds them when the document's rates
+// are loaded, and the identifier chosen is the rate's position there, the key the item's value,
+// VAT and summary are worked out by.
 bool oss_stawki(std::string_view mode, int& id, std::string_view country) {
     (void)mode;  // "wybor": the picker
     const std::string want = upper_ascii(alltrim(country));
-    struct Row {
-        int id;
-        std::string text;
-    };
-    std::vector<Row> rows;
+    const int kind = current_vat_kind() > 0 ? current_vat_kind() : 1;
+    std::vector<VatRate> rates;
     try {
-        for_each_config_record("VATRATES", [&](const RecordView& r) {
-            if (upper_ascii(r.text("kraj")) == want && r.logical("aktywna"))
-                rows.push_back(
-                    {static_cast<int>(r.number("pozycja")), " " + r.get("symbol").as_str() + "  " +
-                                                                str(r.number("procent"), 6, 2) +
-                                                                " %  " + r.text("opis") + " "});
-            return true;
-        });
+        rates = country_vat_rates(kind, want);
     } catch (const RuntimeError&) {
-        rows.clear();
+        rates.clear();
     }
-    if (rows.empty()) {
+    std::vector<std::string> texts;
+    std::vector<int> ids;
+    tk::MenuOptions o;
+    o.title = "Stawki VAT: " + os_naz_kraj(want);
+    for (size_t i = 0; i < rates.size(); ++i) {
+        const VatRate& r = rates[i];
+        if (!r.active) continue;
+        const int pos = static_cast<int>(i) + 1;
+        if (pos == id) o.current = static_cast<int>(texts.size()) + 1;
+        texts.push_back(" " + r.symbol + "  " + str(r.procent, 6, 2) + " %  " + r.opis + " ");
+        ids.push_back(pos);
+    }
+    if (texts.empty()) {
         tk::kom3(Value("Brak stawek VAT kraju " + want + " !"), 0, 0, 3);
         return false;
     }
-    std::vector<std::string> texts;
-    tk::MenuOptions o;
-    o.title = "Stawki VAT: " + os_naz_kraj(want);
-    for (const Row& r : rows) {
-        if (r.id == id) o.current = static_cast<int>(texts.size()) + 1;
-        texts.push_back(r.text);
-    }
     const int k = tk::menu(texts, o);
     if (k == 0) return false;
-    id = rows[static_cast<size_t>(k - 1)].id;
+    id = ids[static_cast<size_t>(k - 1)];
     return true;
 }
 

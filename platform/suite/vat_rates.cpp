@@ -100,8 +100,12 @@ std::vector<VatRateRow> standard_vat_rates() {
     return out;
 }
 
-bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country) {
-    std::string want = norm_country(country);
+namespace {
+
+// The rates of a kind (kind 1's when the kind has none) and country among the rows, in their
+// positions: ordered by the rows' position numbers, one rate a symbol.
+std::vector<VatRate> select_rates(const std::vector<VatRateRow>& rows, int kind,
+                                  const std::string& want) {
     auto pick = [&](int k) {
         std::vector<VatRateRow> sel;
         for (const VatRateRow& r : rows)
@@ -114,23 +118,55 @@ bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::st
     };
     std::vector<VatRateRow> sel = pick(kind);
     if (sel.empty() && kind != 1) sel = pick(1);
-    if (sel.empty()) return false;
-    RateTable t;
-    t.kind = kind;
-    t.country = want;
+    std::vector<VatRate> out;
     for (const VatRateRow& r : sel) {
         bool dup = false;
-        for (const VatRate& x : t.rates) dup = dup || x.symbol == r.symbol;
+        for (const VatRate& x : out) dup = dup || x.symbol == r.symbol;
         if (dup) continue;  // a symbol names one rate
         VatRate v;
         v.symbol = r.symbol;
         v.procent = r.procent;
         v.opis = rtrim(r.opis);
         v.active = r.aktywna;
-        t.rates.push_back(std::move(v));
+        out.push_back(std::move(v));
     }
+    return out;
+}
+
+// The rows of VATRATES; false when the configuration folder has no such table.
+bool read_rows(std::vector<VatRateRow>& rows) {
+    return for_each_config_record("VATRATES", [&](const RecordView& r) {
+        VatRateRow x;
+        x.rodzaj = static_cast<int>(r.number("rodzaj"));
+        x.kraj = r.text("kraj");
+        x.pozycja = static_cast<int>(r.number("pozycja"));
+        x.symbol = r.get("symbol").as_str();
+        x.procent = r.number("procent");
+        x.opis = r.text("opis");
+        x.aktywna = r.logical("aktywna");
+        rows.push_back(std::move(x));
+        return true;
+    });
+}
+
+}  // namespace
+
+bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country) {
+    const std::string want = norm_country(country);
+    std::vector<VatRate> sel = select_rates(rows, kind, want);
+    if (sel.empty()) return false;
+    RateTable t;
+    t.kind = kind;
+    t.country = want;
+    t.rates = std::move(sel);
     table() = std::move(t);
     return true;
+}
+
+std::vector<VatRate> country_vat_rates(int kind, const std::string& country) {
+    std::vector<VatRateRow> rows;
+    if (!read_rows(rows)) return {};
+    return select_rates(rows, kind, norm_country(country));
 }
 
 namespace {
@@ -152,18 +188,7 @@ bool ini_stawki(int kind, const std::string& country, int* old_kind) {
     bool have_table = false;
     failure().clear();
     try {
-        have_table = for_each_config_record("VATRATES", [&](const RecordView& r) {
-            VatRateRow x;
-            x.rodzaj = static_cast<int>(r.number("rodzaj"));
-            x.kraj = r.text("kraj");
-            x.pozycja = static_cast<int>(r.number("pozycja"));
-            x.symbol = r.get("symbol").as_str();
-            x.procent = r.number("procent");
-            x.opis = r.text("opis");
-            x.aktywna = r.logical("aktywna");
-            rows.push_back(std::move(x));
-            return true;
-        });
+        have_table = read_rows(rows);
     } catch (const RuntimeError& e) {
         report_event(1210, std::string("Stawki VAT: ") + e.what());
         failure() = tk::failure_text(e);

@@ -53,6 +53,10 @@ const std::string& vat_rates_failure();
 // Loads rows given directly (kind and country as in the rows).
 bool load_vat_rates(const std::vector<VatRateRow>& rows, int kind, const std::string& country);
 
+// The rates of a kind and country in VATRATES in the positions INI_STAWKI gives them (empty
+// when there are none); the table in force is left as it is. Throws as INI_STAWKI's reading.
+std::vector<VatRate> country_vat_rates(int kind, const std::string& country);
+
 int current_vat_kind();
 std::string osskraj();  // OSSKRAJ(): the country in force, "" for home
 // ARRAY2VAT([aOSS]): the current entry of the VAT register (alias "vat") takes the per-rate

@@ -342,9 +342,9 @@ void exchange_rate(bool pick) {
         if (db::WorkArea* t = db::areas().find("tymczas")) each_item(*t, [] { _oblicz(Value(6)); });
 }
 
-std::string number_shown(std::string_view text) {
+std::string number_shown(std::string_view text, size_t width) {
     std::string s(text);
-    if (s.size() < 45) s.resize(45, ' ');
+    if (s.size() < width) s.resize(width, ' ');
     return s;
 }
 

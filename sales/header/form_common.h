@@ -43,8 +43,8 @@ void say(int row, int col, std::string_view what, std::string_view colour = {});
 // Writes data (a field or variable) on the screen as it is.
 void put(int row, int col, std::string_view data, std::string_view colour = {});
 // The document number as the final header shows it: padded over what the number entry showed
-// in its place (prefix, padded number, suffix).
-std::string number_shown(std::string_view text);
+// in its place (prefix, padded number, suffix), `width` columns at least.
+std::string number_shown(std::string_view text, size_t width = 45);
 // The screen width the document windows use (_DefCols, else the console's).
 int def_cols();
 // The date in a memory variable (an empty date when it holds none).

@@ -441,6 +441,9 @@ void InvoiceHeader::date_stamps() {
     if (dt("_data_dok") != old_dzien_) {
         if (lg("zm_d_arc_k")) memvar::assign("_data_kont", memvar::value("_data_dok"));
         if (lg("zm_d_arc_z")) memvar::assign("_data_zakl", memvar::value("_data_dok"));
+        // A tax-obligation date taken from the document date follows it; one of its own stays.
+        if (dt("_data_obow") == old_dzien_)
+            memvar::assign("_data_obow", memvar::value("_data_dok"));
     }
 }
 

@@ -7,6 +7,7 @@
 // the hint questions; a daily statement is then checked against the day's stored statement,
 // which an edit takes over. PgUp in the questions, a withdrawn cancellation and a refused day
 // start the pass again; the number step repeats only itself.
+#include <algorithm>
 #include <optional>
 
 #include "documents/documents.h"
@@ -17,6 +18,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/numbering/numbering.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -101,7 +103,12 @@ bool ShortHeader::run() {
     if (!kasa_)
         header_form::yes_no(parag_ ? 4 : 3, parag_ ? 72 : 67, "", var("_czy_narzut"), false);
     if (!daily_) {
-        put(4, 6, rtrim(memvar::text("text_dowodu")), b);
+        // Over the template's entry, whose padded number took more room than the number.
+        const int entry = suite::szabl_width(memvar::text("_szablon"));
+        put(4, 6,
+            header_form::number_shown(rtrim(memvar::text("text_dowodu")),
+                                      static_cast<size_t>(std::max(entry, 0))),
+            b);
         if (parag_ &&
             ((memvar::num("_bon_proc") == 0 && memvar::num("_bonifik_n") == 0) || !lg("_czy_jest")))
             header_form::yes_no(5, 50, "", var("_czy_jest"), false);

@@ -168,4 +168,43 @@ TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {
     EXPECT_EQ(tax::vat::os_daj_stawke(), 1);
 }
 
+// The picker offers the country's rates in the positions the document's rate table gives them,
+// whatever the position numbers and kinds of the suite table's rows: the rate chosen is the one
+// the item is then worked out by. The purchase kind's rate and an inactive rate are not offered.
+TEST_F(Oss, TheRateChosenIsTheRateTheItemIsWorkedOutBy) {
+    tax_testing::add_rates(dir, {{2, "DE", 1, "C", 10, "10%", true},
+                                 {1, "DE", 7, "B", 7, "7%", true},
+                                 {1, "DE", 6, "Z", 16, "16%", false},
+                                 {1, "DE", 5, "A", 19, "19%", true}});
+    ASSERT_TRUE(suite::ini_stawki(1, "DE"));
+    set("os_panstwo", Value("DE"));
+    set("_czy_vat", Value(true));
+    set("_faktura", Value(1));
+    set("_dokument", Value("Fo "));
+    const struct {
+        std::vector<int> keys;
+        double pct;
+        const char* shown;
+    } cases[] = {{{term::K_ENTER}, 19, "19.00 %"}, {{term::K_DOWN, term::K_ENTER}, 7, " 7.00 %"}};
+    for (const auto& c : cases) {
+        set("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
+        set("new_stawki", Value::array());
+        Line l;
+        l.net = 100;
+        edit_line(l);
+        db::put_field(area("tymczas"), "cena_sp", Value(100.0, 13, 2));
+        std::string offered;
+        const auto has = [&](const char* t) { return offered.find(t) != std::string::npos; };
+        vb().action([&] { offered = term::screen_text(); });
+        for (int key : c.keys) vb().key(key);
+        EXPECT_EQ(tax::vat::os_daj_stawke(), 2);
+        EXPECT_FALSE(has("10.00 %")) << offered;
+        EXPECT_FALSE(has("16.00 %")) << offered;
+        EXPECT_TRUE(has(c.shown)) << offered;
+        const double id = db::field_num(area("tymczas"), "id_st_oss");
+        EXPECT_DOUBLE_EQ(suite::getprocptu(Value(id, 3, 0)), c.pct);
+        EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "kw_podatku"), c.pct);
+    }
+}
+
 }  // namespace

@@ -32,12 +32,9 @@
 
 namespace tax_testing {
 
-// The rates of the OSS country DE in force (1 "A" 19 %, 2 "B" 7 %), loaded and added to the
-// suite's rate table of the configuration folder, which offers them to the picker too.
-inline void add_de_rates(const std::string& config_folder) {
-    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
-                                                     {1, "DE", 2, "B", 7, "7%", true}};
-    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
+// Rows added to the suite's rate table of the configuration folder.
+inline void add_rates(const std::string& config_folder,
+                      const std::vector<platform::suite::VatRateRow>& rows) {
     platform::suite::append_to_table(config_folder, "VATRATES", [&](platform::db::WorkArea& w) {
         for (const platform::suite::VatRateRow& r : rows) {
             platform::suite::append(w);
@@ -47,9 +44,18 @@ inline void add_de_rates(const std::string& config_folder) {
             platform::suite::put(w, "symbol", platform::Value(r.symbol));
             platform::suite::put(w, "procent", platform::Value(r.procent, 6, 2));
             platform::suite::put(w, "opis", platform::Value(r.opis));
-            platform::suite::put(w, "aktywna", platform::Value(true));
+            platform::suite::put(w, "aktywna", platform::Value(r.aktywna));
         }
     });
+}
+
+// The rates of the OSS country DE in force (1 "A" 19 %, 2 "B" 7 %), loaded and added to the
+// suite's rate table of the configuration folder, which offers them to the picker too.
+inline void add_de_rates(const std::string& config_folder) {
+    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
+                                                     {1, "DE", 2, "B", 7, "7%", true}};
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
+    add_rates(config_folder, rows);
 }
 
 using platform::Value;

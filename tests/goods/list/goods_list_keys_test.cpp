@@ -45,6 +45,25 @@ TEST_F(ListKeys, PluAndBarcodeOrdersSearchRightAlignedOrUnconverted) {
     for (const Case& c : cases) EXPECT_EQ(found_by(c.pan, c.typed), c.expected) << c.typed;
 }
 
+// A barcode with letters is found in the barcode order as typed: the order's keys are in
+// collation form, as every key of the goods cards.
+TEST_F(ListKeys, BarcodeWithLettersIsFoundInTheBarcodeOrder) {
+    const char* codes[] = {"ABC100", "ABC123", "ABD000"};
+    for (int i = 1; i <= 3; ++i) {
+        const std::string code = "K" + std::to_string(100 + i);
+        card(code.c_str(), 1, 0, i, {{"kodpaskowy", Value(codes[i - 1])}});
+    }
+    struct Case {
+        std::vector<int> pan;
+        std::string typed;
+        const char* expected;
+    } cases[] = {
+        {{term::K_END, term::K_LEFT, term::K_LEFT}, "ABC123", "K102"},
+        {{term::K_END, term::K_LEFT, term::K_LEFT}, "ABD", "K103"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found_by(c.pan, c.typed), c.expected) << c.typed;
+}
+
 TEST_F(ListKeys, PositiveStockSwitchFiltersAndComesBackOnExit) {
     goods();
     std::string screen;

@@ -369,6 +369,24 @@ TEST_F(HeaderInvoice, ChangedDateMovesTheCustomerDataStamp) {
     EXPECT_EQ(text("text_dowodu"), "FV 8/03/2024");
 }
 
+// A new invoice's tax-obligation date is its date of entry; dated earlier in the header, the
+// invoice takes the date typed as its obligation date, while one of its own set before stays.
+TEST_F(HeaderInvoice, ChangedDateMovesTheObligationDateThatFollowedIt) {
+    const struct {
+        Date obow, expected;
+    } cases[] = {{make_date(2024, 3, 15), make_date(2024, 3, 3)},
+                 {make_date(2024, 3, 20), make_date(2024, 3, 20)}};
+    for (const auto& c : cases) {
+        set("_data_dok", Value(make_date(2024, 3, 15)));
+        set("_data_obow", Value(c.obow));
+        keys().keys({term::K_ENTER, term::K_ENTER}).type("03032024");
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(get("_data_dok").date(), make_date(2024, 3, 3));
+        EXPECT_EQ(get("_data_obow").date(), c.expected);
+    }
+}
+
 TEST_F(HeaderInvoice, AmountDiscountAlreadySpreadClosesThePercentage) {
     sales::bon_nie_pr(Value(true));
     sales::przel_bon(Value(true));

@@ -59,6 +59,9 @@ TEST_F(HeaderShort, ReceiptGetsTheNextNumberOfItsKind) {
     EXPECT_NE(help.find("F2-Nr paragonu wg drukarki"), std::string::npos) << help;
     EXPECT_EQ(get("_nr_dowodu").num(), 12);
     EXPECT_EQ(text("text_dowodu"), "PA 12/03/2024");
+    // The number shown over the template's entry, nothing of the entry left after it.
+    const std::string row = term::text_at(4, 2, 38);
+    EXPECT_EQ(row, platform::padr("Nr: PA 12/03/2024", 38)) << screen();
     EXPECT_EQ(get("_data_obow").date(), make_date(2024, 3, 15));
     EXPECT_EQ(get("_data_wst").date(), make_date(2024, 3, 15));
     EXPECT_EQ(get("_data_zakl").date(), make_date(2024, 3, 15));
