@@ -4,12 +4,20 @@
 // its mark unset while the next still runs; an internal issue is posted to none of them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/suite/posting/pending.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 namespace {
@@ -23,11 +31,7 @@ class WarehousePostings : public WarehouseSave {
   protected:
     void SetUp() override {
         WarehouseSave::SetUp();
-        ASSERT_TRUE(db::_open_set(
-            "KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS | ROZRACH | PLATNOSC | FK_DOK | "
-            "FK_OBR | FK_STAT | MATKONTA | WALUTY",
-            ""));
-        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+        open_ledgers();
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Fo ")},
@@ -37,6 +41,17 @@ class WarehousePostings : public WarehouseSave {
                          {"rodz_ewid", Value("ZV")},
                          {"nr_ewid", Value("1")}});
         mark_kind("Pz ", {{"ksiega", "1"}, {"fk", "1"}, {"rozrach", "1"}});
+        posting_settings();
+    }
+    void open_ledgers() {
+        ASSERT_TRUE(db::_open_set(
+            "KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS | ROZRACH | PLATNOSC | FK_DOK | "
+            "FK_OBR | FK_STAT | MATKONTA | WALUTY",
+            ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+    }
+    // Every posting of a purchase on, without questions.
+    void posting_settings() {
         for (const char* f :
              {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega", "_wrk_rozrach", "_wrk_fk", "p_fk"})
             set(f, Value(true));
@@ -50,6 +65,19 @@ class WarehousePostings : public WarehouseSave {
     }
     // A purchase of A and B from the supplier's invoice "FZ 7/2024", saved; its header.
     db::WorkArea& purchase() {
+        EXPECT_TRUE(save_purchase());
+        // The header just saved: the newest of the kind.
+        db::WorkArea& n = area("naglowek");
+        uint32_t last = 0;
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Pz ") last = r;
+        }
+        n.go_to(last);
+        return n;
+    }
+    // The purchase typed and saved; false when the save failed.
+    bool save_purchase() {
         begin_wh("4");
         mv::assign("_dok_obcy", Value("Fo "));
         mv::assign("_nr_obcy", Value("FZ 7/2024"));
@@ -64,16 +92,7 @@ class WarehousePostings : public WarehouseSave {
             db::put_field(t, "vat_symbol", Value("S"));
         }
         mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
-        EXPECT_TRUE(save_wh());
-        // The header just saved: the newest of the kind.
-        db::WorkArea& n = area("naglowek");
-        uint32_t last = 0;
-        for (uint32_t r : live("naglowek")) {
-            n.go_to(r);
-            if (db::field_text(n, "dokument") == "Pz ") last = r;
-        }
-        n.go_to(last);
-        return n;
+        return save_wh();
     }
     struct Ledger {
         int records = 0;
@@ -203,6 +222,117 @@ TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
     for (auto [alias, amount] : {std::pair{"ksiega", "kwota"}, std::pair{"vat", "netto_bezp"},
                                  std::pair{"rozrach", "wartosc"}})
         EXPECT_EQ(ledger(alias, odn, amount).records, 0) << alias;
+}
+
+// The purchase with its postings killed before each write it makes to any file, and before each
+// file it makes, renames or removes (the journal, the masters and their indexes, the ledgers,
+// the undo notes). Right after the next start's recoveries, before any editor opens: the
+// purchase is whole or absent with its stock and lots, no journal is left, every ledger holds
+// only the purchase's entries and each at most once, a mark of the header stands only with its
+// entry and the turnover of the accounts only with the finance entry, every tag agrees with its
+// table, and a purchase posted in part is named to be saved again. CI kills at every fifth
+// point; ZEL_KILL_SWEEP=all kills at every one.
+TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    const int step = sweep && std::string(sweep) == "all" ? 1 : 5;
+    const std::pair<const char*, const char*> ledgers[] = {
+        {"ksiega", "kwota"}, {"vat", "netto_bezp"}, {"rozrach", "wartosc"}, {"fk_dok", "kwota"}};
+    const auto turnover = [] { return zel_test::tables_state({"fk_obr"}); };
+    // The turnover before the purchase and after it, from a save that ran to its end.
+    const zel_test::TablesState before = turnover();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    restart();
+    open_ledgers();
+    posting_settings();
+    ASSERT_TRUE(save_purchase());
+    const zel_test::TablesState after = turnover();
+    wh_state_.reset();
+
+    int runs = 0, saved_runs = 0, in_part = 0;
+    for (const auto kind :
+         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
+        zel_test::restore_folder(kept, dir);  // each round from the folder without the purchase
+        const bool writes = kind == platform::fileio::Fault::Kind::Die;
+        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 400;
+        loop.child = [&](int n) {
+            restart();
+            open_ledgers();
+            posting_settings();
+            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            return save_purchase();
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            zel_test::recover_before_tables();
+            restart();
+            open_ledgers();
+            zel_test::recover_with_tables();
+            EXPECT_FALSE(journal_left());
+            expect_consistent();
+            for (const auto& [t, amount] : ledgers) journal_testing::expect_tags_agree(area(t), t);
+            const std::vector<uint32_t> headers = live("naglowek");
+            ASSERT_LE(headers.size(), 1u);
+            const bool saved = headers.size() == 1;
+            saved_runs += saved;
+            EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+            EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
+            EXPECT_EQ(card_quantity("B"), saved ? 8 : 5);
+            EXPECT_EQ(lot_quantities("A"),
+                      saved ? (std::vector<double>{4, 6, 5}) : (std::vector<double>{4, 6}));
+            EXPECT_EQ(kind_counter("Pz "), saved ? 1 : 0);
+            std::string odn;
+            if (saved) {
+                area("naglowek").go_to(headers.front());
+                odn = db::field_text(area("naglowek"), "odnosnik");
+            }
+            // Every entry of a ledger is the purchase's.
+            size_t entries = 0;
+            for (const auto& [t, amount] : ledgers) {
+                entries += live(t).size();
+                EXPECT_EQ(static_cast<size_t>(ledger(t, odn, amount).records),
+                          saved ? live(t).size() : 0u)
+                    << t;
+            }
+            const std::vector<std::string> left = platform::suite::left_unposted();
+            if (!saved) {
+                EXPECT_EQ(entries, 0u);
+                EXPECT_EQ(turnover(), before);
+                return;
+            }
+            db::WorkArea& n = area("naglowek");
+            n.go_to(headers.front());
+            const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0,
+                       fk = db::field_num(n, "do_fk") != 0,
+                       roz = db::field_value(n, "rozrach").as_log(false);
+            EXPECT_LE(ledger("ksiega", odn, "kwota").records, 1);
+            EXPECT_LE(ledger("vat", odn, "netto_bezp").records, 1);
+            EXPECT_LE(ledger("rozrach", odn, "wartosc").records, 1);
+            if (lp) EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
+            if (vat) EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
+            if (roz) EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
+            if (fk) EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+            const bool fk_entry = ledger("fk_dok", odn, "kwota").records > 0;
+            EXPECT_EQ(turnover(), fk_entry ? after : before);
+            if (!(lp && vat && fk && roz)) {
+                ++in_part;
+                ASSERT_EQ(left.size(), 1u);
+                EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
+            }
+        };
+        zel_test::kill_at_every_point(loop);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(saved_runs, 0);
+    EXPECT_GT(in_part, 0);
+    std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
+                 runs - 2, step, saved_runs, in_part);
 }
 
 }  // namespace
