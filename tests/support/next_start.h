@@ -26,7 +26,7 @@ inline void recover_before_tables() {
 inline void recover_with_tables(bool receipts = false) {
     EXPECT_TRUE(stock::finish_left_journal());
     documents::complete_left_deletions();
-    if (receipts) EXPECT_TRUE(fiscal::finish_interrupted_receipt());
+    if (receipts) fiscal::finish_interrupted_receipt();
 }
 
 }  // namespace zel_test

@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/pending.h"
 #include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
+#include "tests/stock/journal_checks.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
 
 using namespace fiscal_testing;
 
@@ -238,6 +243,99 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
         std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
         ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
     }
+}
+
+// A receipt issued with its postings (saved, printed, deleted when the printer refuses it) killed
+// before each write it makes to any file, and before each file it makes, renames or removes,
+// the printer's journal among them. Right after the next start's recoveries, before any editor
+// opens: the receipts saved are the receipts the printer recorded (one, whole, with its stock
+// issued, or none, the stock as before), nothing is left open in the printer, the ledgers hold
+// only the receipt's entries and each at most once, a mark of the header stands only with its
+// entry, every tag agrees with its table, and a receipt kept but posted in part is named to be
+// saved again. CI kills at every third write; ZEL_KILL_SWEEP=all kills at every one.
+TEST_F(Fisc2ReceiptSettled, KilledBeforeEveryWriteTheReceiptsAgreeWithThePrinterAfterTheStart) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    const int step = sweep && std::string(sweep) == "all" ? 1 : 3;
+    printer();
+    keep_base();
+    int runs = 0, kept = 0, in_part = 0;
+    for (const auto kind :
+         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
+        zel_test::restore_folder(base, dir);  // each round from the folder without a receipt
+        const bool writes = kind == platform::fileio::Fault::Kind::Die;
+        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 600;
+        loop.child = [&](int n) {
+            if (::chdir(dir.c_str()) != 0) return false;
+            next_start(false);
+            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            // As the receipt issue does: the note, the save, the print, then the deletion of a
+            // receipt the printer refused or the note put away.
+            if (!fiscal::_dfinit(false)) return false;
+            fiscal::note_issue();
+            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+            if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
+            fiscal::printing_done();
+            return true;
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            ASSERT_EQ(::chdir(dir.c_str()), 0);
+            zel_test::recover_before_tables();
+            next_start(false);
+            zel_test::recover_with_tables(true);
+            EXPECT_FALSE(journal_left());
+            for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
+                journal_testing::expect_tags_agree(area(t), t);
+            const std::vector<uint32_t> headers = live("naglowek");
+            ASSERT_LE(headers.size(), 1u);
+            const bool saved = headers.size() == 1;
+            kept += saved;
+            EXPECT_EQ(journal("PARAGON").size(), headers.size());
+            auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+            EXPECT_FALSE(p->receipt_open());
+            EXPECT_EQ(pa_counter(), saved ? 1 : 0);
+            std::string odn;
+            if (saved) {
+                area("naglowek").go_to(headers.front());
+                odn = db::field_text(area("naglowek"), "odnosnik");
+            }
+            for (const char* t : {"vat", "ksiega"}) {
+                EXPECT_LE(live(t).size(), 1u) << t;
+                EXPECT_EQ(entries(t, odn), live(t).size()) << t;
+            }
+            const std::vector<std::string> left = platform::suite::left_unposted();
+            if (!saved) {
+                EXPECT_TRUE(live("pozycje").empty());
+                EXPECT_TRUE(live("vat").empty());
+                EXPECT_TRUE(live("ksiega").empty());
+                EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+                EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+                EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+                return;
+            }
+            EXPECT_FALSE(live("pozycje").empty());
+            EXPECT_DOUBLE_EQ(on_hand("A"), 7);
+            EXPECT_DOUBLE_EQ(on_hand("B"), 3);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(headers.front());
+            const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0;
+            if (lp) EXPECT_EQ(entries("ksiega", odn), 1u);
+            if (vat) EXPECT_EQ(entries("vat", odn), 1u);
+            if (!(lp && vat)) {
+                ++in_part;
+                ASSERT_EQ(left.size(), 1u);
+                EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
+            }
+        };
+        zel_test::kill_at_every_point(loop);
+        if (HasFatalFailure()) break;
+    }
+    EXPECT_GT(kept, 0);
+    std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
+                 runs - 2, step, kept, in_part);
 }
 
 }  // namespace
