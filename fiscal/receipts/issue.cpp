@@ -64,6 +64,10 @@ struct NoteOnFile {
     std::string odnosnik, device;
     int last = -1;
     bool printing = false;  // the receipt was being sent to the printer
+    // The receipt being deleted: its kind, number and number text, whose number goes back to
+    // the kind once it is gone.
+    std::string kind, number_text;
+    double number = -1;
 };
 
 int printer_last_number() {
@@ -83,6 +87,9 @@ NoteOnFile read_note(const std::string& path) {
         if (key == "numer") n.last = static_cast<int>(val(value));
         if (key == "urzadzenie") n.device = value;
         if (key == "druk") n.printing = value == "T";
+        if (key == "dokument") n.kind = line.substr(eq + 1);
+        if (key == "nr_dok") n.number = val(value);
+        if (key == "nr_dowodu") n.number_text = line.substr(eq + 1);
     }
     return n;
 }
@@ -97,6 +104,10 @@ void write_note(const NoteOnFile& n) {
     }
     const std::string text = "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
                              "\nurzadzenie=" + n.device + "\ndruk=" + (n.printing ? "T" : "N") +
+                             (n.kind.empty() ? std::string()
+                                             : "\ndokument=" + n.kind +
+                                                   "\nnr_dok=" + std::to_string(n.number) +
+                                                   "\nnr_dowodu=" + n.number_text) +
                              "\nkoniec\n";
     // Rewritten in place; a shorter note is padded, so that no old line is left behind.
     const std::string padded = text + std::string(text.size() < 200 ? 200 - text.size() : 0, ' ');
@@ -122,6 +133,27 @@ bool withdraw_postings(const std::string& odnosnik) {
     } close{opened};
     db::AreaGuard selected(db::areas().current_area());
     return suite::withdraw_document_postings(odnosnik);
+}
+
+// The number of a deleted receipt goes back to its kind while it is the kind's last and no
+// receipt of the kind carries it (another station may have taken it since it went back once).
+void give_number_back(const std::string& dok, double numer, const std::string& nr_dowodu) {
+    if (numer < 0 || dok.empty()) return;
+    if (db::WorkArea* n = db::areas().find("naglowek")) {
+        db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+        n->set_order(4);
+        if (n->seek(Value(suite::branch_key() + dok + nr_dowodu))) return;
+    }
+    db::WorkArea* d = db::areas().find("dokument");
+    if (!d) return;
+    db::KeepArea keep(d, db::KeepArea::kAll);
+    db::areas().select_area(d->number());
+    d->set_order(1);
+    if (d->seek(Value(suite::branch_key() + dok)) && db::field_num(*d, "nr_dow_os") == numer &&
+        db::_rec_lock()) {
+        db::put_field(*d, "nr_dow_os", Value(db::field_num(*d, "nr_dow_os") - 1));
+        db::_db_unlock(0);
+    }
 }
 
 // The saved receipt of the branch with this reference is in NAGLOWEK.
@@ -151,8 +183,13 @@ bool settle_left_receipt(const NoteOnFile& n) {
             return true;
         }
     }
-    // Never saved, or deleted already: only what its postings may have left goes.
-    if (!receipt_saved(n.odnosnik)) return withdraw_postings(n.odnosnik);
+    // Never saved, or deleted already: only what its postings may have left goes, and the
+    // number of a receipt whose deletion was under way.
+    if (!receipt_saved(n.odnosnik)) {
+        if (!withdraw_postings(n.odnosnik)) return false;
+        give_number_back(n.kind, n.number, n.number_text);
+        return true;
+    }
     tk::kom3(Value::array({Value("Paragon zapisany przy przerwaniu programu"),
                            Value("nie zostal` zapisany przez drukarke` fiskalna`.")}),
              0, 0, 3);
@@ -164,19 +201,19 @@ bool settle_left_receipt(const NoteOnFile& n) {
 
 void note_issue() {
     printing_done();
-    write_note({"", left(st_kodurz(), 3), printer_last_number(), false});
+    write_note({"", left(st_kodurz(), 3), printer_last_number(), false, "", "", -1});
 }
 
 void note_receipt_reference(const std::string& codnosnik) {
     if (printing().fd < 0) return;
     const NoteOnFile before = read_note(printing().path);
-    write_note({codnosnik, before.device, before.last, false});
+    write_note({codnosnik, before.device, before.last, false, "", "", -1});
 }
 
 void note_printing(const std::string& codnosnik, int last_number) {
     // The printer's last number right before the receipt goes to it; the one noted before the
     // save when the printer does not tell it now.
-    NoteOnFile n{codnosnik, left(st_kodurz(), 3), last_number, true};
+    NoteOnFile n{codnosnik, left(st_kodurz(), 3), last_number, true, "", "", -1};
     if (last_number < 0 && printing().fd >= 0) {
         const NoteOnFile before = read_note(printing().path);
         if (before.odnosnik.empty() || before.odnosnik == codnosnik) n.last = before.last;
@@ -223,7 +260,7 @@ bool finish_interrupted_receipt() {
 bool del_parag(const std::string& codnosnik, bool akt_stany) {
     (void)akt_stany;  // the stock is always given back: the receipt was issued from it
     tk::WindowGuard note(tk::kom4(Value("kasowanie paragonu.")));
-    std::string dok = "Pr ";
+    std::string dok = "Pr ", nr_dowodu;
     double numer = -1;
     db::WorkArea* nag = db::areas().find("naglowek");
     if (nag) {
@@ -232,23 +269,25 @@ bool del_parag(const std::string& codnosnik, bool akt_stany) {
         if (nag->seek(Value(suite::branch_key() + codnosnik))) {
             dok = db::field_text(*nag, "dokument");
             numer = val(db::field_text(*nag, "numer"));
+            nr_dowodu = db::field_text(*nag, "nr_dowodu");
+        }
+    }
+    // This station's note of the receipt names its number, so that the next start gives it
+    // back when the station dies before it did.
+    if (numer >= 0 && printing().fd >= 0) {
+        NoteOnFile n = read_note(printing().path);
+        if (n.odnosnik == codnosnik) {
+            n.kind = dok;
+            n.number = numer;
+            n.number_text = nr_dowodu;
+            write_note(n);
         }
     }
     // A receipt that never stood goes with what its save posted; the postings go first, so that
     // a station dying in between leaves the receipt for the next start to delete again.
     const bool wynik = withdraw_postings(codnosnik) && delete_receipt(codnosnik);
     if (wynik) {
-        if (db::WorkArea* d = db::areas().find("dokument")) {
-            db::KeepArea keep(d, db::KeepArea::kAll);
-            db::areas().select_area(d->number());
-            d->set_order(1);
-            // Its number goes back to the kind only while no later receipt took the next one.
-            if (d->seek(Value(suite::branch_key() + dok)) &&
-                db::field_num(*d, "nr_dow_os") == numer && db::_rec_lock()) {
-                db::put_field(*d, "nr_dow_os", Value(db::field_num(*d, "nr_dow_os") - 1));
-                db::_db_unlock(0);
-            }
-        }
+        give_number_back(dok, numer, nr_dowodu);
         printing_done();
         tk::kom3(Value("Paragon zostal` skasowany !"), 0, 0, 2);
         fs::raport(kIssueLog, "Kasowanie paragonu - OK.");

@@ -249,93 +249,120 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
 // before each write it makes to any file, and before each file it makes, renames or removes,
 // the printer's journal among them. Right after the next start's recoveries, before any editor
 // opens: the receipts saved are the receipts the printer recorded (one, whole, with its stock
-// issued, or none, the stock as before), nothing is left open in the printer, the ledgers hold
-// only the receipt's entries and each at most once, a mark of the header stands only with its
-// entry, every tag agrees with its table, and a receipt kept but posted in part is named to be
-// saved again. CI kills at every third write; ZEL_KILL_SWEEP=all kills at every one.
-TEST_F(Fisc2ReceiptSettled, KilledBeforeEveryWriteTheReceiptsAgreeWithThePrinterAfterTheStart) {
-    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
-    const int step = sweep && std::string(sweep) == "all" ? 1 : 3;
+// issued, or none, the stock as before and its number given back), nothing is left open in the
+// printer, the ledgers hold only the receipt's entries and each at most once, a mark of the
+// header stands only with its entry, every tag agrees with its table, and a receipt kept but
+// posted in part is named to be saved again. CI kills at every third write; ZEL_KILL_SWEEP=all
+// kills at every one.
+class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
+  protected:
+    struct Counts {
+        int runs = 0, kept = 0, in_part = 0;
+    };
+    // The rounds of kills (at writes, then at files made, renamed or removed) of the issue of
+    // one receipt, each from the folder as keep_base() left it.
+    Counts kill_the_issue() {
+        const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+        const int step = sweep && std::string(sweep) == "all" ? 1 : 3;
+        Counts c;
+        for (const auto kind :
+             {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
+            zel_test::restore_folder(base, dir);
+            const bool writes = kind == platform::fileio::Fault::Kind::Die;
+            SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+            zel_test::KillLoop loop;
+            loop.folder = dir;
+            loop.limit = 600;
+            loop.child = [&](int n) {
+                if (::chdir(dir.c_str()) != 0) return false;
+                next_start(false);
+                // The printer's messages of a refusal and the deletion's are answered.
+                for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+                platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+                // As the receipt issue does: the note, the save, the print, then the deletion
+                // of a receipt the printer refused or the note put away.
+                if (!fiscal::_dfinit(false)) return false;
+                fiscal::note_issue();
+                const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+                if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
+                fiscal::printing_done();
+                return true;
+            };
+            loop.check = [&](const zel_test::KillRun&) {
+                ++c.runs;
+                expect_after_start(c);
+            };
+            zel_test::kill_at_every_point(loop);
+            if (HasFatalFailure()) break;
+        }
+        std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
+                     c.runs - 2, step, c.kept, c.in_part);
+        return c;
+    }
+    void expect_after_start(Counts& c) {
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        zel_test::recover_before_tables();
+        next_start(false);
+        zel_test::recover_with_tables(true);
+        EXPECT_FALSE(journal_left());
+        for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
+            journal_testing::expect_tags_agree(area(t), t);
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_LE(headers.size(), 1u);
+        const bool saved = headers.size() == 1;
+        c.kept += saved;
+        EXPECT_EQ(journal("PARAGON").size(), headers.size());
+        auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+        EXPECT_FALSE(p->receipt_open());
+        EXPECT_EQ(pa_counter(), saved ? 1 : 0);
+        std::string odn;
+        if (saved) {
+            area("naglowek").go_to(headers.front());
+            odn = db::field_text(area("naglowek"), "odnosnik");
+        }
+        for (const char* t : {"vat", "ksiega"}) {
+            EXPECT_LE(live(t).size(), 1u) << t;
+            EXPECT_EQ(entries(t, odn), live(t).size()) << t;
+        }
+        const std::vector<std::string> left = platform::suite::left_unposted();
+        if (!saved) {
+            EXPECT_TRUE(live("pozycje").empty());
+            EXPECT_TRUE(live("vat").empty());
+            EXPECT_TRUE(live("ksiega").empty());
+            EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+            EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+            EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+            return;
+        }
+        EXPECT_FALSE(live("pozycje").empty());
+        EXPECT_DOUBLE_EQ(on_hand("A"), 7);
+        EXPECT_DOUBLE_EQ(on_hand("B"), 3);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.front());
+        const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0;
+        if (lp) EXPECT_EQ(entries("ksiega", odn), 1u);
+        if (vat) EXPECT_EQ(entries("vat", odn), 1u);
+        if (!(lp && vat)) {
+            ++c.in_part;
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
+        }
+    }
+};
+
+TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptsAgreeWithThePrinterAfterTheStart) {
     printer();
     keep_base();
-    int runs = 0, kept = 0, in_part = 0;
-    for (const auto kind :
-         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
-        zel_test::restore_folder(base, dir);  // each round from the folder without a receipt
-        const bool writes = kind == platform::fileio::Fault::Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
-        zel_test::KillLoop loop;
-        loop.folder = dir;
-        loop.limit = 600;
-        loop.child = [&](int n) {
-            if (::chdir(dir.c_str()) != 0) return false;
-            next_start(false);
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
-            // As the receipt issue does: the note, the save, the print, then the deletion of a
-            // receipt the printer refused or the note put away.
-            if (!fiscal::_dfinit(false)) return false;
-            fiscal::note_issue();
-            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-            if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
-            fiscal::printing_done();
-            return true;
-        };
-        loop.check = [&](const zel_test::KillRun&) {
-            ++runs;
-            ASSERT_EQ(::chdir(dir.c_str()), 0);
-            zel_test::recover_before_tables();
-            next_start(false);
-            zel_test::recover_with_tables(true);
-            EXPECT_FALSE(journal_left());
-            for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
-                journal_testing::expect_tags_agree(area(t), t);
-            const std::vector<uint32_t> headers = live("naglowek");
-            ASSERT_LE(headers.size(), 1u);
-            const bool saved = headers.size() == 1;
-            kept += saved;
-            EXPECT_EQ(journal("PARAGON").size(), headers.size());
-            auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
-            EXPECT_FALSE(p->receipt_open());
-            EXPECT_EQ(pa_counter(), saved ? 1 : 0);
-            std::string odn;
-            if (saved) {
-                area("naglowek").go_to(headers.front());
-                odn = db::field_text(area("naglowek"), "odnosnik");
-            }
-            for (const char* t : {"vat", "ksiega"}) {
-                EXPECT_LE(live(t).size(), 1u) << t;
-                EXPECT_EQ(entries(t, odn), live(t).size()) << t;
-            }
-            const std::vector<std::string> left = platform::suite::left_unposted();
-            if (!saved) {
-                EXPECT_TRUE(live("pozycje").empty());
-                EXPECT_TRUE(live("vat").empty());
-                EXPECT_TRUE(live("ksiega").empty());
-                EXPECT_DOUBLE_EQ(on_hand("A"), 10);
-                EXPECT_DOUBLE_EQ(on_hand("B"), 5);
-                EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
-                return;
-            }
-            EXPECT_FALSE(live("pozycje").empty());
-            EXPECT_DOUBLE_EQ(on_hand("A"), 7);
-            EXPECT_DOUBLE_EQ(on_hand("B"), 3);
-            db::WorkArea& n = area("naglowek");
-            n.go_to(headers.front());
-            const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0;
-            if (lp) EXPECT_EQ(entries("ksiega", odn), 1u);
-            if (vat) EXPECT_EQ(entries("vat", odn), 1u);
-            if (!(lp && vat)) {
-                ++in_part;
-                ASSERT_EQ(left.size(), 1u);
-                EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
-            }
-        };
-        zel_test::kill_at_every_point(loop);
-        if (HasFatalFailure()) break;
-    }
-    EXPECT_GT(kept, 0);
-    std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
-                 runs - 2, step, kept, in_part);
+    EXPECT_GT(kill_the_issue().kept, 0);
+}
+
+// The printer refuses the receipt's second line: the receipt is deleted with its postings, and
+// a kill anywhere in its save, its print or its deletion leaves no receipt, posting or stock
+// moved after the next start.
+TEST_F(Fisc2ReceiptKilledAnywhere, ARefusedReceiptGoesWithItsPostingsAfterTheStart) {
+    printer({{"bledy.odrzuc_linie", "2"}});
+    keep_base();
+    EXPECT_EQ(kill_the_issue().kept, 0);
 }
 
 }  // namespace
