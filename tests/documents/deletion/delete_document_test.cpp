@@ -14,7 +14,9 @@
 #include "platform/suite/docdata/docdata.h"
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
 
 using namespace stock_testing;
@@ -616,10 +618,11 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
 }
 
-// The deletion of an invoice with its settlement killed before each write it makes to any file:
-// right after the next start's recoveries (the journal, then the deletion's record) the invoice
-// is wholly there or wholly gone, with its stock, settlement and payments. CI kills at every
-// fifth write; ZEL_KILL_SWEEP=all kills at every one.
+// The deletion of an invoice with its settlement killed before each write it makes to any file,
+// and before each file it makes, renames or removes: right after the next start's recoveries
+// (the journal, then the deletion's record) the invoice is wholly there or wholly gone, with its
+// stock, settlement and payments. CI kills at every fifth write; ZEL_KILL_SWEEP=all kills at
+// every one.
 TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     const char* sweep = std::getenv("ZEL_KILL_SWEEP");
     const int step = sweep && std::string(sweep) == "all" ? 1 : 5;
@@ -628,48 +631,62 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     const auto state = [] {
         return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
     };
-    again();
-    const zel_test::TablesState before = state();
+    // The tables as a start finds them (its recoveries made), before and after the deletion.
+    const auto next_start = [&] {
+        zel_test::recover_before_tables();
+        again();
+        zel_test::recover_with_tables();
+    };
+    // The lines were written straight into the work table, not taken off stock as the editor
+    // takes them: what the save gave back for them is settled first, as a start does.
+    next_start();
     const std::string kept = dir + "-kept";
     db::areas().close_all();
     std::filesystem::remove_all(kept);
     std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
-    again();
+    next_start();
+    const zel_test::TablesState before = state();
     std::string why;
     ASSERT_TRUE(del(odn, why)) << why;
+    next_start();
     const zel_test::TablesState after = state();
-    zel_test::restore_folder(kept, dir);
-    std::filesystem::remove_all(kept);
 
     int deleted_runs = 0, runs = 0;
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 400;
-    loop.child = [&](int n) {
-        again();
-        platform::fileio::inject_fault(
-            {platform::fileio::Fault::Kind::Die, (n - 1) * step + 1, ""});
-        std::string reason;
-        return del(odn, reason);
-    };
-    loop.check = [&](const zel_test::KillRun&) {
-        ++runs;
-        again();
-        ASSERT_TRUE(stock::finish_left_journal());
-        documents::complete_left_deletions();
-        EXPECT_FALSE(journal_left());
-        const zel_test::TablesState now = state();
-        const bool gone = now == after;
-        deleted_runs += gone;
-        EXPECT_TRUE(gone || now == before)
-            << "against before: " << zel_test::state_difference(now, before)
-            << "against after: " << zel_test::state_difference(now, after);
-        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
-    };
-    zel_test::kill_at_every_point(loop);
-    EXPECT_GE(deleted_runs, 1);
-    std::fprintf(stderr, "deletion killed before %d of its writes (every %d), %d deleted\n",
-                 runs - 1, step, deleted_runs);
+    for (const auto kind :
+         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
+        zel_test::restore_folder(kept, dir);  // each round from the invoice still there
+        const bool writes = kind == platform::fileio::Fault::Kind::Die;
+        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 400;
+        loop.child = [&](int n) {
+            again();
+            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            std::string reason;
+            return del(odn, reason);
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            next_start();
+            EXPECT_FALSE(journal_left());
+            const zel_test::TablesState now = state();
+            const bool gone = now == after;
+            deleted_runs += gone;
+            EXPECT_TRUE(gone || now == before)
+                << "against before: " << zel_test::state_difference(now, before)
+                << "against after: " << zel_test::state_difference(now, after);
+            EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+            for (const char* t : {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"})
+                journal_testing::expect_tags_agree(area(t), t);
+        };
+        zel_test::kill_at_every_point(loop);
+        if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(kept);
+    EXPECT_GE(deleted_runs, 2);
+    std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", runs - 2,
+                 step, deleted_runs);
 }
 
 }  // namespace
