@@ -102,13 +102,13 @@ void write_note(const NoteOnFile& n) {
         if (p.fd < 0) return;
         fileio::lock_range(p.fd, F_WRLCK, 0, 1, false);
     }
-    const std::string text = "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
-                             "\nurzadzenie=" + n.device + "\ndruk=" + (n.printing ? "T" : "N") +
-                             (n.kind.empty() ? std::string()
-                                             : "\ndokument=" + n.kind +
-                                                   "\nnr_dok=" + std::to_string(n.number) +
-                                                   "\nnr_dowodu=" + n.number_text) +
-                             "\nkoniec\n";
+    const std::string text =
+        "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
+        "\nurzadzenie=" + n.device + "\ndruk=" + (n.printing ? "T" : "N") +
+        (n.kind.empty() ? std::string()
+                        : "\ndokument=" + n.kind + "\nnr_dok=" + std::to_string(n.number) +
+                              "\nnr_dowodu=" + n.number_text) +
+        "\nkoniec\n";
     // Rewritten in place; a shorter note is padded, so that no old line is left behind.
     const std::string padded = text + std::string(text.size() < 200 ? 200 - text.size() : 0, ' ');
     ::lseek(p.fd, 0, SEEK_SET);

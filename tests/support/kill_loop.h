@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@
 #include <string_view>
 
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -264,6 +266,50 @@ inline int kill_at_every_point(const KillLoop& loop) {
         ++killed;
     }
     ADD_FAILURE() << "the work was still killed at point " << loop.limit;
+    return killed;
+}
+
+// A piece of work killed at each point where it changes a file: before each write it makes to
+// any file, then before each file it makes, renames or removes. Each of the two rounds starts
+// from the folder `start`. Writes are killed at every `step`-th one (at every one when the
+// environment has ZEL_KILL_SWEEP=all), the other points at every one.
+struct FileKillLoop {
+    std::string folder;  // the data folder the work runs on
+    std::string start;   // the folder each round starts from
+    int step = 1;
+    int limit = 400;
+    std::function<void()> prepare;              // as KillLoop::prepare
+    std::function<void()> open;                 // in the child, before the fault is armed
+    std::function<bool()> work;                 // in the child, the fault armed
+    std::function<void(const KillRun&)> check;  // here, after each run
+};
+// The step of writes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
+inline int file_kill_step(int ci_step) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    return sweep && std::string(sweep) == "all" ? 1 : ci_step;
+}
+// Answers the runs killed, over both rounds.
+inline int kill_at_every_file_point(const FileKillLoop& f) {
+    using Kind = platform::fileio::Fault::Kind;
+    const int step = file_kill_step(f.step);
+    int killed = 0;
+    for (const Kind kind : {Kind::Die, Kind::DieAtStep}) {
+        restore_folder(f.start, f.folder);
+        const bool writes = kind == Kind::Die;
+        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        KillLoop loop;
+        loop.folder = f.folder;
+        loop.limit = f.limit;
+        loop.prepare = f.prepare;
+        loop.child = [&](int n) {
+            if (f.open) f.open();
+            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            return f.work();
+        };
+        loop.check = f.check;
+        killed += kill_at_every_point(loop);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
     return killed;
 }
 

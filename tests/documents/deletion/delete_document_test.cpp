@@ -624,8 +624,6 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
 // stock, settlement and payments. CI kills at every fifth write; ZEL_KILL_SWEEP=all kills at
 // every one.
 TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
-    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
-    const int step = sweep && std::string(sweep) == "all" ? 1 : 5;
     const std::string odn = invoice();
     settle(odn);
     const auto state = [] {
@@ -651,42 +649,34 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     next_start();
     const zel_test::TablesState after = state();
 
-    int deleted_runs = 0, runs = 0;
-    for (const auto kind :
-         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
-        zel_test::restore_folder(kept, dir);  // each round from the invoice still there
-        const bool writes = kind == platform::fileio::Fault::Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
-        zel_test::KillLoop loop;
-        loop.folder = dir;
-        loop.limit = 400;
-        loop.child = [&](int n) {
-            again();
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
-            std::string reason;
-            return del(odn, reason);
-        };
-        loop.check = [&](const zel_test::KillRun&) {
-            ++runs;
-            next_start();
-            EXPECT_FALSE(journal_left());
-            const zel_test::TablesState now = state();
-            const bool gone = now == after;
-            deleted_runs += gone;
-            EXPECT_TRUE(gone || now == before)
-                << "against before: " << zel_test::state_difference(now, before)
-                << "against after: " << zel_test::state_difference(now, after);
-            EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
-            for (const char* t : {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"})
-                journal_testing::expect_tags_agree(area(t), t);
-        };
-        zel_test::kill_at_every_point(loop);
-        if (HasFatalFailure()) break;
-    }
+    int deleted_runs = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 5;
+    loop.open = [&] { again(); };
+    loop.work = [&] {
+        std::string reason;
+        return del(odn, reason);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        next_start();
+        EXPECT_FALSE(journal_left());
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
+        deleted_runs += gone;
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+        for (const char* t : {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"})
+            journal_testing::expect_tags_agree(area(t), t);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
     std::filesystem::remove_all(kept);
     EXPECT_GE(deleted_runs, 2);
-    std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", runs - 2,
-                 step, deleted_runs);
+    std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", killed,
+                 zel_test::file_kill_step(loop.step), deleted_runs);
 }
 
 }  // namespace

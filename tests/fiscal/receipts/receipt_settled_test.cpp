@@ -257,46 +257,37 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
 class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
   protected:
     struct Counts {
-        int runs = 0, kept = 0, in_part = 0;
+        int kept = 0, in_part = 0;
     };
     // The rounds of kills (at writes, then at files made, renamed or removed) of the issue of
     // one receipt, each from the folder as keep_base() left it.
     Counts kill_the_issue() {
-        const char* sweep = std::getenv("ZEL_KILL_SWEEP");
-        const int step = sweep && std::string(sweep) == "all" ? 1 : 3;
         Counts c;
-        for (const auto kind :
-             {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
-            zel_test::restore_folder(base, dir);
-            const bool writes = kind == platform::fileio::Fault::Kind::Die;
-            SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
-            zel_test::KillLoop loop;
-            loop.folder = dir;
-            loop.limit = 600;
-            loop.child = [&](int n) {
-                if (::chdir(dir.c_str()) != 0) return false;
-                next_start(false);
-                // The printer's messages of a refusal and the deletion's are answered.
-                for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
-                platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
-                // As the receipt issue does: the note, the save, the print, then the deletion
-                // of a receipt the printer refused or the note put away.
-                if (!fiscal::_dfinit(false)) return false;
-                fiscal::note_issue();
-                const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-                if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
-                fiscal::printing_done();
-                return true;
-            };
-            loop.check = [&](const zel_test::KillRun&) {
-                ++c.runs;
-                expect_after_start(c);
-            };
-            zel_test::kill_at_every_point(loop);
-            if (HasFatalFailure()) break;
-        }
+        zel_test::FileKillLoop loop;
+        loop.folder = dir;
+        loop.start = base;
+        loop.step = 3;
+        loop.limit = 600;
+        loop.open = [&] {
+            if (::chdir(dir.c_str()) != 0) return;
+            next_start(false);
+            // The printer's messages of a refusal and the deletion's are answered.
+            for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+        };
+        // As the receipt issue does: the note, the save, the print, then the deletion of a
+        // receipt the printer refused or the note put away.
+        loop.work = [&] {
+            if (!fiscal::_dfinit(false)) return false;
+            fiscal::note_issue();
+            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+            if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
+            fiscal::printing_done();
+            return true;
+        };
+        loop.check = [&](const zel_test::KillRun&) { expect_after_start(c); };
+        const int killed = zel_test::kill_at_every_file_point(loop);
         std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
-                     c.runs - 2, step, c.kept, c.in_part);
+                     killed, zel_test::file_kill_step(loop.step), c.kept, c.in_part);
         return c;
     }
     void expect_after_start(Counts& c) {

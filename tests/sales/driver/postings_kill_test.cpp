@@ -283,76 +283,68 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
 // document posted in part is named to be saved again. CI kills at every seventh write;
 // ZEL_KILL_SWEEP=all kills at every one.
 TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
-    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
-    const int step = sweep && std::string(sweep) == "all" ? 1 : 7;
-    int saved_runs = 0, runs = 0, in_part = 0;
+    int saved_runs = 0, in_part = 0;
     const std::string kept = dir + "-kept";
     db::areas().close_all();
     std::filesystem::remove_all(kept);
     std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
-    for (const auto kind :
-         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
-        zel_test::restore_folder(kept, dir);  // each round from the folder without the invoice
-        const bool writes = kind == platform::fileio::Fault::Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
-        zel_test::KillLoop loop;
-        loop.folder = dir;
-        loop.limit = 400;
-        loop.prepare = [&] {
-            start_of_run();
-            settings();
-        };
-        loop.child = [&](int n) {
-            open_run_tables();
-            open_ledgers();
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
-            begin();
-            lines({{"A", 5}});
-            passed_on();
-            return sales::write_all(Value("tak"), Value(false), Value());
-        };
-        loop.check = [&](const zel_test::KillRun&) {
-            ++runs;
-            zel_test::recover_before_tables();
-            restart();
-            open_ledgers();
-            settings();
-            zel_test::recover_with_tables();
-            EXPECT_FALSE(journal_left());
-            for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
-                journal_testing::expect_tags_agree(area(t), t);
-            const std::vector<uint32_t> headers = live("naglowek");
-            ASSERT_LE(headers.size(), 1u);
-            EXPECT_EQ(live("pozycje").empty(), headers.empty());
-            const std::vector<std::string> left = platform::suite::left_unposted();
-            if (headers.empty()) {
-                EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
-                              live("rozrach").size(),
-                          0u);
-                EXPECT_DOUBLE_EQ(on_hand("A"), 10);
-                return;
-            }
-            ++saved_runs;
-            EXPECT_DOUBLE_EQ(on_hand("A"), 5);
-            expect_at_most_once(headers.front());
-            db::WorkArea& n = area("naglowek");
-            n.go_to(headers.front());
-            if (db::field_num(n, "lp") == 0 || db::field_num(n, "do_vat") == 0 ||
-                db::field_num(n, "do_fk") == 0 || !db::field_value(n, "rozrach").as_log()) {
-                ++in_part;
-                ASSERT_EQ(left.size(), 1u);
-                EXPECT_EQ(left.front().substr(0, left.front().find('|')),
-                          db::field_text(n, "odnosnik"));
-            }
-        };
-        zel_test::kill_at_every_point(loop);
-        if (HasFatalFailure()) break;
-    }
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 7;
+    loop.prepare = [&] {
+        start_of_run();
+        settings();
+    };
+    loop.open = [&] {
+        open_run_tables();
+        open_ledgers();
+    };
+    loop.work = [&] {
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        zel_test::recover_before_tables();
+        restart();
+        open_ledgers();
+        settings();
+        zel_test::recover_with_tables();
+        EXPECT_FALSE(journal_left());
+        for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
+            journal_testing::expect_tags_agree(area(t), t);
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_LE(headers.size(), 1u);
+        EXPECT_EQ(live("pozycje").empty(), headers.empty());
+        const std::vector<std::string> left = platform::suite::left_unposted();
+        if (headers.empty()) {
+            EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
+                          live("rozrach").size(),
+                      0u);
+            EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+            return;
+        }
+        ++saved_runs;
+        EXPECT_DOUBLE_EQ(on_hand("A"), 5);
+        expect_at_most_once(headers.front());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.front());
+        if (db::field_num(n, "lp") == 0 || db::field_num(n, "do_vat") == 0 ||
+            db::field_num(n, "do_fk") == 0 || !db::field_value(n, "rozrach").as_log()) {
+            ++in_part;
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().substr(0, left.front().find('|')),
+                      db::field_text(n, "odnosnik"));
+        }
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
     std::filesystem::remove_all(kept);
     EXPECT_GT(saved_runs, 0);
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "save killed at %d points (writes every %d), %d saved, %d in part\n",
-                 runs - 2, step, saved_runs, in_part);
+                 killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
-#include "platform/suite/vat_rates.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/vat_rates.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -233,8 +233,6 @@ TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
 // table, and a purchase posted in part is named to be saved again. CI kills at every fifth
 // point; ZEL_KILL_SWEEP=all kills at every one.
 TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
-    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
-    const int step = sweep && std::string(sweep) == "all" ? 1 : 5;
     const std::pair<const char*, const char*> ledgers[] = {
         {"ksiega", "kwota"}, {"vat", "netto_bezp"}, {"rozrach", "wartosc"}, {"fk_dok", "kwota"}};
     const auto turnover = [] { return zel_test::tables_state({"fk_obr"}); };
@@ -252,87 +250,80 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     wh_state_.reset();
 
     int runs = 0, saved_runs = 0, in_part = 0;
-    for (const auto kind :
-         {platform::fileio::Fault::Kind::Die, platform::fileio::Fault::Kind::DieAtStep}) {
-        zel_test::restore_folder(kept, dir);  // each round from the folder without the purchase
-        const bool writes = kind == platform::fileio::Fault::Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
-        zel_test::KillLoop loop;
-        loop.folder = dir;
-        loop.limit = 400;
-        loop.child = [&](int n) {
-            restart();
-            open_ledgers();
-            posting_settings();
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
-            return save_purchase();
-        };
-        loop.check = [&](const zel_test::KillRun&) {
-            ++runs;
-            zel_test::recover_before_tables();
-            restart();
-            open_ledgers();
-            zel_test::recover_with_tables();
-            EXPECT_FALSE(journal_left());
-            expect_consistent();
-            for (const auto& [t, amount] : ledgers) journal_testing::expect_tags_agree(area(t), t);
-            const std::vector<uint32_t> headers = live("naglowek");
-            ASSERT_LE(headers.size(), 1u);
-            const bool saved = headers.size() == 1;
-            saved_runs += saved;
-            EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
-            EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
-            EXPECT_EQ(card_quantity("B"), saved ? 8 : 5);
-            EXPECT_EQ(lot_quantities("A"),
-                      saved ? (std::vector<double>{4, 6, 5}) : (std::vector<double>{4, 6}));
-            EXPECT_EQ(kind_counter("Pz "), saved ? 1 : 0);
-            std::string odn;
-            if (saved) {
-                area("naglowek").go_to(headers.front());
-                odn = db::field_text(area("naglowek"), "odnosnik");
-            }
-            // Every entry of a ledger is the purchase's.
-            size_t entries = 0;
-            for (const auto& [t, amount] : ledgers) {
-                entries += live(t).size();
-                EXPECT_EQ(static_cast<size_t>(ledger(t, odn, amount).records),
-                          saved ? live(t).size() : 0u)
-                    << t;
-            }
-            const std::vector<std::string> left = platform::suite::left_unposted();
-            if (!saved) {
-                EXPECT_EQ(entries, 0u);
-                EXPECT_EQ(turnover(), before);
-                return;
-            }
-            db::WorkArea& n = area("naglowek");
-            n.go_to(headers.front());
-            const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0,
-                       fk = db::field_num(n, "do_fk") != 0,
-                       roz = db::field_value(n, "rozrach").as_log(false);
-            EXPECT_LE(ledger("ksiega", odn, "kwota").records, 1);
-            EXPECT_LE(ledger("vat", odn, "netto_bezp").records, 1);
-            EXPECT_LE(ledger("rozrach", odn, "wartosc").records, 1);
-            if (lp) EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
-            if (vat) EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
-            if (roz) EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
-            if (fk) EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
-            const bool fk_entry = ledger("fk_dok", odn, "kwota").records > 0;
-            EXPECT_EQ(turnover(), fk_entry ? after : before);
-            if (!(lp && vat && fk && roz)) {
-                ++in_part;
-                ASSERT_EQ(left.size(), 1u);
-                EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
-            }
-        };
-        zel_test::kill_at_every_point(loop);
-        if (HasFatalFailure()) break;
-    }
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 5;
+    loop.open = [&] {
+        restart();
+        open_ledgers();
+        posting_settings();
+    };
+    loop.work = [&] { return save_purchase(); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        zel_test::recover_before_tables();
+        restart();
+        open_ledgers();
+        zel_test::recover_with_tables();
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+        for (const auto& [t, amount] : ledgers) journal_testing::expect_tags_agree(area(t), t);
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_LE(headers.size(), 1u);
+        const bool saved = headers.size() == 1;
+        saved_runs += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+        EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
+        EXPECT_EQ(card_quantity("B"), saved ? 8 : 5);
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{4, 6, 5}) : (std::vector<double>{4, 6}));
+        EXPECT_EQ(kind_counter("Pz "), saved ? 1 : 0);
+        std::string odn;
+        if (saved) {
+            area("naglowek").go_to(headers.front());
+            odn = db::field_text(area("naglowek"), "odnosnik");
+        }
+        // Every entry of a ledger is the purchase's.
+        size_t entries = 0;
+        for (const auto& [t, amount] : ledgers) {
+            entries += live(t).size();
+            EXPECT_EQ(static_cast<size_t>(ledger(t, odn, amount).records),
+                      saved ? live(t).size() : 0u)
+                << t;
+        }
+        const std::vector<std::string> left = platform::suite::left_unposted();
+        if (!saved) {
+            EXPECT_EQ(entries, 0u);
+            EXPECT_EQ(turnover(), before);
+            return;
+        }
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.front());
+        const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0,
+                   fk = db::field_num(n, "do_fk") != 0,
+                   roz = db::field_value(n, "rozrach").as_log(false);
+        EXPECT_LE(ledger("ksiega", odn, "kwota").records, 1);
+        EXPECT_LE(ledger("vat", odn, "netto_bezp").records, 1);
+        EXPECT_LE(ledger("rozrach", odn, "wartosc").records, 1);
+        if (lp) EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
+        if (vat) EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
+        if (roz) EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
+        if (fk) EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+        const bool fk_entry = ledger("fk_dok", odn, "kwota").records > 0;
+        EXPECT_EQ(turnover(), fk_entry ? after : before);
+        if (!(lp && vat && fk && roz)) {
+            ++in_part;
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().substr(0, left.front().find('|')), odn);
+        }
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
     std::filesystem::remove_all(kept);
     EXPECT_GT(saved_runs, 0);
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
-                 runs - 2, step, saved_runs, in_part);
+                 killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
 }
 
 }  // namespace
