@@ -142,15 +142,16 @@ void give_number_back(const std::string& dok, double numer, const std::string& n
     if (db::WorkArea* n = db::areas().find("naglowek")) {
         db::KeepArea keep(n, db::KeepArea::kOrderRecord);
         n->set_order(4);
-        if (n->seek(Value(suite::branch_key() + dok + nr_dowodu))) return;
+        const std::string text = padr(nr_dowodu, db::field_width(*n, "nr_dowodu"));
+        if (n->seek(Value(suite::branch_key() + padr(dok, 3) + text))) return;
     }
     db::WorkArea* d = db::areas().find("dokument");
     if (!d) return;
     db::KeepArea keep(d, db::KeepArea::kAll);
     db::areas().select_area(d->number());
     d->set_order(1);
-    if (d->seek(Value(suite::branch_key() + dok)) && db::field_num(*d, "nr_dow_os") == numer &&
-        db::_rec_lock()) {
+    if (d->seek(Value(suite::branch_key() + padr(dok, 3))) &&
+        db::field_num(*d, "nr_dow_os") == numer && db::_rec_lock()) {
         db::put_field(*d, "nr_dow_os", Value(db::field_num(*d, "nr_dow_os") - 1));
         db::_db_unlock(0);
     }
@@ -272,11 +273,13 @@ bool del_parag(const std::string& codnosnik, bool akt_stany) {
             nr_dowodu = db::field_text(*nag, "nr_dowodu");
         }
     }
-    // This station's note of the receipt names its number, so that the next start gives it
-    // back when the station dies before it did.
+    // This station's note of the receipt says it is being deleted (the printer has not taken
+    // it, whatever the printer records meanwhile) and names its number, so that the next start
+    // finishes the deletion and gives the number back when the station dies before it did.
     if (numer >= 0 && printing().fd >= 0) {
         NoteOnFile n = read_note(printing().path);
         if (n.odnosnik == codnosnik) {
+            n.printing = false;
             n.kind = dok;
             n.number = numer;
             n.number_text = nr_dowodu;

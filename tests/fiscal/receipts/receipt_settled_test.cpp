@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/file_io.h"
@@ -243,6 +244,81 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
         std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
         ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
     }
+}
+
+// A station died deleting its refused receipt after the receipt went and its number went back
+// to the kind, before its note was put away; another station then printed a receipt under that
+// number. The next start settles the dead station's note without giving the number back a
+// second time: the next receipt does not take the printed receipt's number.
+TEST_F(Fisc2ReceiptSettled, ANumberGivenBackOnceIsNotGivenBackAgainAtTheStart) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    fiscal::note_issue();
+    const std::string own = save_receipt({{"A", "S", 1, 10}});
+    ASSERT_TRUE(fiscal::_druk_parag(own));
+    fiscal::printing_done();
+    ASSERT_EQ(pa_counter(), 1);
+    db::WorkArea* n = header(own);
+    ASSERT_NE(n, nullptr);
+    const std::string number_text = db::field_text(*n, "nr_dowodu");
+    {
+        std::ofstream note(db::przeds_path() + "/FISKPAR" + platform::suite::branch_key() +
+                           "_2.INF");
+        note << "odnosnik=999999\nnumer=0\nurzadzenie=  1\ndruk=N\ndokument=Pa \nnr_dok=1\n"
+             << "nr_dowodu=" << number_text << "\nkoniec\n";
+    }
+    next_start();
+    EXPECT_EQ(pa_counter(), 1);
+    EXPECT_NE(header(own), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/FISKPAR" +
+                                         platform::suite::branch_key() + "_2.INF"));
+}
+
+// Station 2's receipt is refused and station 2 dies deleting it, its postings withdrawn and the
+// receipt still standing; station 1 then prints a receipt on the same printer. The next start
+// still deletes station 2's receipt: the printer's number moved on, but not for that receipt.
+TEST_F(Fisc2ReceiptSettled, AReceiptDiedInItsDeletionIsDeletedThoughThePrinterPrintedSince) {
+    printer({{"bledy.odrzuc_linie", "2"}});
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::setenv("ZEL_STATION", "2", 1);
+        try {
+            next_start(false);
+            // The printer's messages.
+            for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+            if (!fiscal::_dfinit(false)) _exit(5);
+            fiscal::note_issue();
+            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+            if (fiscal::_druk_parag(odn)) _exit(6);
+            stock::set_journal_point_hook([](std::string_view) { raise(SIGKILL); });
+            fiscal::del_parag(odn, true);
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    printer({{"bledy.odrzuc_linie", "0"}});
+    next_start(false);
+    ASSERT_EQ(live("naglowek").size(), 1u);  // station 2's receipt, its postings withdrawn
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    fiscal::note_issue();
+    const std::string own = save_receipt({{"A", "S", 1, 10}});
+    ASSERT_TRUE(fiscal::_druk_parag(own));
+    fiscal::printing_done();
+    next_start();
+    EXPECT_FALSE(journal_left());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_NE(header(own), nullptr);
+    EXPECT_EQ(journal("PARAGON").size(), 1u);
+    EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+    EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+    EXPECT_EQ(live("vat").size(), 1u);
+    EXPECT_EQ(live("ksiega").size(), 1u);
 }
 
 // A receipt issued with its postings (saved, printed, deleted when the printer refuses it) killed
