@@ -481,6 +481,10 @@ Response StandIn::Impl::handle(const Request& rq) {
                             {"validTo", l.valid_to},
                             {"usage", {l.usage}}});
         }
+        if (faults.rotate_after_listing > 0) {
+            --faults.rotate_after_listing;
+            rotate_keys();
+        }
         return json_answer(200, list);
     }
     if (m == "POST" && p == "/auth/challenge") {

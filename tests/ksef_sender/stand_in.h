@@ -27,6 +27,8 @@ struct Faults {
     int refuse_on_invoice = 0, refuse_status = 400, refuse_code = 0;
     bool rotate_keys_on_close = false;  // the keys are changed (the old ones withdrawn) when a
                                         // session closes
+    int rotate_after_listing = 0;       // the keys are changed right after each of the next
+                                        // key listings is served (what it listed is withdrawn)
     int upo_not_ready = 0;      // the next UPO requests answered "not there yet" (400, 21178)
     int invoice_not_ready = 0;  // the next downloads answered "not there yet" (400, 21165)
     int altered_downloads = 0;  // the next downloads serve a file other than the metadata's
