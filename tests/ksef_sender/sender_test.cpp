@@ -666,23 +666,32 @@ TEST(KsefSender, DuplicateGetsTheNumberTheSystemGaveBefore) {
     EXPECT_EQ(server.accepted().size(), 2u);
 }
 
-// The keys change while the sender works (the old ones withdrawn when a session closes): the
-// second hand-off of the pass is sent with the keys valid now.
+// The keys change while the sender works, and what it encrypted with the old ones is refused
+// (21470): when a session closes (the second hand-off of the pass is sent with the keys valid
+// now), and right after the listing the pass fetched (the token is sent again, encrypted with
+// the key valid now).
 TEST(KsefSender, KeysChangedWhileSendingAreFetchedAgain) {
-    Enterprise e;
-    StandIn server(e.work, kToken);
-    Faults f;
-    f.rotate_keys_on_close = true;
-    server.set_faults(f);
-    auto hashes = e.hand_off({"FVS 1/2026"});
-    auto more = e.hand_off({"FVS 2/2026"}, -1, "STACJA2");
-    hashes.insert(hashes.end(), more.begin(), more.end());
-    // Two passes of the loop, keys changed after each session: every pass fetches them again.
-    std::vector<std::string> a = sending_args(e, server, {"--przebiegi", "2", "--co", "1"});
-    a.erase(std::find(a.begin(), a.end(), "--raz"));
-    EXPECT_EQ(e.run(a), 0) << e.output();
-    expect_all_numbered(e, server, hashes);
-    EXPECT_EQ(names_in(e.month, ".wyk").size(), 2u);
+    struct Case {
+        const char* name;
+        bool on_close;
+    } cases[] = {{"when a session closes", true}, {"right after the listing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        Faults f;
+        f.rotate_keys_on_close = c.on_close;
+        f.rotate_after_listing = c.on_close ? 0 : 1;
+        server.set_faults(f);
+        auto hashes = e.hand_off({"FVS 1/2026"});
+        auto more = e.hand_off({"FVS 2/2026"}, -1, "STACJA2");
+        hashes.insert(hashes.end(), more.begin(), more.end());
+        // One pass: what the refusal asks for is done within it.
+        EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+        expect_all_numbered(e, server, hashes);
+        EXPECT_EQ(names_in(e.month, ".wyk").size(), 2u);
+        EXPECT_NE(e.log().find("21470"), std::string::npos) << e.log();
+    }
 }
 
 // Refusals of the send call that are not about the invoice (the session's state, its limit, no

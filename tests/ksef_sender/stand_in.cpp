@@ -481,6 +481,10 @@ Response StandIn::Impl::handle(const Request& rq) {
                             {"validTo", l.valid_to},
                             {"usage", {l.usage}}});
         }
+        if (faults.rotate_after_listing > 0) {
+            --faults.rotate_after_listing;
+            rotate_keys();
+        }
         return json_answer(200, list);
     }
     if (m == "POST" && p == "/auth/challenge") {
@@ -746,8 +750,13 @@ Response StandIn::Impl::handle(const Request& rq) {
         json out = {{"hasMore", more}, {"isTruncated", false}, {"invoices", list}};
         if (!received.empty()) out["permanentStorageHwmDate"] = received.back().stored_at;
         if (faults.junk_dates) {
-            out["permanentStorageHwmDate"] = "2026-12-01T10:00:00" + std::string(100000, '0') + "Z";
-            for (json& i : out["invoices"]) i["permanentStorageDate"] = std::string(100000, '9');
+            // Moments of the ISO form but for the 100 000 digits of their second's fraction.
+            auto junk = [](const std::string& moment) {
+                return moment.substr(0, 20) + std::string(100000, '9') + "Z";
+            };
+            out["permanentStorageHwmDate"] = junk(iso(std::chrono::system_clock::now()));
+            for (json& i : out["invoices"])
+                i["permanentStorageDate"] = junk(i["permanentStorageDate"].get<std::string>());
         }
         return json_answer(200, out);
     }

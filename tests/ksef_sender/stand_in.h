@@ -27,13 +27,15 @@ struct Faults {
     int refuse_on_invoice = 0, refuse_status = 400, refuse_code = 0;
     bool rotate_keys_on_close = false;  // the keys are changed (the old ones withdrawn) when a
                                         // session closes
+    int rotate_after_listing = 0;       // the keys are changed right after each of the next
+                                        // key listings is served (what it listed is withdrawn)
     int upo_not_ready = 0;      // the next UPO requests answered "not there yet" (400, 21178)
     int invoice_not_ready = 0;  // the next downloads answered "not there yet" (400, 21165)
     int altered_downloads = 0;  // the next downloads serve a file other than the metadata's
     int page_cap = 0;           // a metadata page holds at most this many (0: as asked)
     int metadata_allowed = -1;  // metadata queries answered before 429 for an hour (-1: all)
     // Hostile answers: a challenge's timestampMs of 1e30; KSeF numbers dated 2026-13-99; the
-    // last number given again; metadata asking for more for ever; 100 000-character dates.
+    // last number given again; metadata asking for more for ever; dates of 100 000 characters.
     bool huge_timestamp = false, bad_number_date = false, same_number = false, more_forever = false,
          junk_dates = false;
     int delay_ms = 0;        // every answer waits this long
