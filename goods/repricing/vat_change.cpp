@@ -513,7 +513,8 @@ bool daj_wydr1(const std::string& plik) {
                                    Value("Liczba towaro`w z cena` sprzedax`y < ceny zakupu: " +
                                          alltrim(str(memvar::num("n_niskie"), 12, 0))));
                },
-               [] { tk::daj_wzorzec(Value(""), Value("")); }});
+               [] { tk::daj_wzorzec(Value(""), Value("")); },
+               {}});
 }
 
 bool gen_zm_vat() {

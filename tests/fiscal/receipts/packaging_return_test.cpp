@@ -183,6 +183,28 @@ TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAban
     EXPECT_NEAR(taken(), before, 1e-9);
 }
 
+// With stock control, a bottle taken off in full elsewhere leaves no maximum to enter: the
+// message tells what the maximum would make of the quantity, and the line is refused.
+TEST_F(Fisc4PackagingReturn, AMaximumOfNothingIsRefusedWithWhatItWouldMake) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    change(c, {{"zdjety", Value(field("stan_mag", c, "ilosc").as_num())}});
+    new_return(2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    std::string shown;
+    keys().key('T').action([&] { shown = platform::term::screen_text(); }).key(
+        platform::term::K_ENTER);
+    EXPECT_FALSE(pr::s_ok_ilosc(0));
+    EXPECT_EQ(keys().pending(), 0u);
+    const size_t first = shown.find("Wprowadzenie wartości maksymalnej spowoduje,");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find("że pole ILOŚĆ będzie równe zero !", first), std::string::npos) << shown;
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), field("stan_mag", c, "ilosc").as_num(),
+                1e-9);
+}
+
 // The header of a receipt started from the receipt issue: after the number the markup hint and
 // the individual-discount hint are asked on their own (a letter answers at once, PgUp goes back
 // to the kind and date, Esc offers the cancellation) and the document discount follows; each
