@@ -314,9 +314,9 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     // Ctrl+F3: the goods column, the text, Enter.
     keys().key(K_CTRL_F3).key(K_DOWN).key(K_ENTER).type("O").key(K_ENTER);
     keys().action([&] { found = platform::alltrim(db::field_text(area("tymczas"), "material")); });
-    // F8 away from the price column does nothing; three columns right of the goods it offers
+    // F8 away from the price column does nothing; four columns right of the goods it offers
     // the card's prices, of which Enter takes the first.
-    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
+    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
     keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
     // A digit on the price column starts editing the price with it.
     double typed = -1;
@@ -373,7 +373,7 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
             keys().key(K_CTRL_Y).type("1").key(K_ENTER);
         } else {
             // a digit typed on the price column: the right is asked and refused
-            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
+            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
             keys().action(refused.take()).key(K_ENTER);
         }
         keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
@@ -391,6 +391,73 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
                                             : "CENA nie może być ujemna !"),
                   std::string::npos)
             << refused.text;
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+// The line's discount (of a bottle sold) is edited in its own column of the browse: the price
+// after discount and the value follow it, and the price after discount of a line with a discount percent is then
+// refused. Without the discount right "052" the discount cell is refused and stays 0.
+TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_bon", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}});
+    struct Case {
+        const char* what;
+        int level;  // 0: the administrator of the fixture
+        double bon_proc, cena_pobon, wartosc_p;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{"discount taken", 0, 10, 0.72, 1.44, "Wprowadzono już bonifikatę procentową."},
+          Case{"no discount right", 1, 0, 0.8, 1.6, "Brak uprawnień do operacji:"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.level) {
+            platform::suite::Operator op;
+            op.numer = 2;
+            op.uprawn = c.level;
+            platform::suite::set_operator(op, {{"f", "0412", ""}});
+        }
+        std::string browse;
+        ScreenShot refused;
+        double bon = -1, pobon = -1, wartosc = 1;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+        keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+        keys().action([&] { browse = screen_text(); });
+        keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT});
+        if (c.level) {
+            keys().key(K_ENTER).action(refused.take()).key(K_ENTER);
+        } else {
+            // the discount typed, then the price after discount refused beside it
+            keys().type("10").key(K_ENTER).key(K_RIGHT).key(K_ENTER);
+            keys().action(refused.take()).key(K_ENTER);
+        }
+        keys().action([&] {
+            bon = db::field_num(area("tymczas"), "bon_proc");
+            pobon = db::field_num(area("tymczas"), "cena_pobon");
+            wartosc = db::field_num(area("tymczas"), "wartosc_p");
+        });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(browse.find("│ Jm "), std::string::npos) << browse;
+        EXPECT_NE(refused.text.find("% bon."), std::string::npos) << refused.text;
+        EXPECT_NEAR(bon, c.bon_proc, 1e-9);
+        EXPECT_NEAR(pobon, c.cena_pobon, 1e-9);
+        EXPECT_NEAR(wartosc, c.wartosc_p, 1e-9);
+        EXPECT_NE(refused.text.find(c.refusal), std::string::npos) << refused.text;
         EXPECT_TRUE(kp_headers().empty());
     }
 }
