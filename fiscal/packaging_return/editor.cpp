@@ -379,10 +379,17 @@ bool o_edit_nagl(bool czy_naglowek) {
         // The number of the kind's template: its sequence number, F2 the printer's next receipt.
         bool leave = false;
         for (;;) {
-            tk::GetList nr{tk::Get::memvar(4, 6, "_nr_dowodu", "999999")};
+            // The number's fields as the kind's template lays them out, over the number shown.
+            term::devpos(4, 6);
+            term::devout(std::string(30, ' '));
+            mv::PrivateScope fields;
+            fields.declare("getList", Value::array());
+            suite::szabl_get(mv::text("_szablon"), 4, 6, mv::value("_nr_dowodu"),
+                             mv::value("_data_dok").date());
+            tk::GetList nr = tk::getlist_from(mv::value("getList"));
             const Value f2n = term::setkey(term::K_F2, pr_block([] {
                                                tk::GetPtr g = tk::getactive();
-                                               if (g && upper_ascii(g->name()) == "_NR_DOWODU") {
+                                               if (g && upper_ascii(g->name()) == "_SZABL_NUM") {
                                                    Value counter(0.0);
                                                    getlastpr(counter);
                                                    if (counter.is_num()) {
@@ -403,8 +410,6 @@ bool o_edit_nagl(bool czy_naglowek) {
                 continue;
             }
             const Date data = mv::value("_data_dok").date();
-            suite::_szabl_num(mv::num("_nr_dowodu"));
-            suite::_szabl_tekst("");
             mv::assign("text_dowodu", Value(suite::szabl_read(mv::text("_szablon"), data)));
             mv::assign("_nr_dowodu",
                        Value(suite::szabl_num(mv::text("_szablon"), mv::text("text_dowodu"))));

@@ -462,6 +462,42 @@ TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
     }
 }
 
+// The header's number is read in the fields of the kind's template, its fixed pieces shown
+// between them, and the printed number is the template's.
+TEST_F(Fisc4PackagingReturn, TheNumberIsReadInTheKindsTemplate) {
+    using namespace platform::term;
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        for (uint32_t r : live("dokument")) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Kp ") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "szablon", Value("KP ****/!!!!"));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    std::string number_form, text;
+    keys().keys({K_ENTER, K_ENTER}).action([&] { number_form = screen_text(); });
+    keys().keys({K_ENTER, K_ENTER, K_ENTER});
+    keys().action([&] { text = platform::alltrim(mv::text("text_dowodu")); });
+    keys().key(K_ESC).keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string year = platform::dtos(platform::today()).substr(0, 4);
+    EXPECT_NE(number_form.find("Nr: KP      1/" + year), std::string::npos) << number_form;
+    EXPECT_EQ(text, "KP 1/" + year);
+}
+
 // The header edited again from the item browse (F6): a change of the kind is asked about, and a
 // no keeps the kind the document has.
 TEST_F(Fisc4PackagingReturn, AKindChangedFromTheBrowseIsConfirmedFirst) {
