@@ -12,6 +12,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
@@ -460,6 +461,46 @@ TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
         EXPECT_NE(refused.text.find(c.refusal), std::string::npos) << refused.text;
         EXPECT_TRUE(kp_headers().empty());
     }
+}
+
+// With a VAT register the browse shows the net value and the rate; the rate is edited in its own
+// cell by its description and the line's tax follows it.
+TEST_F(Fisc4PackagingReturn, TheLinesRateIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(1.23)}});
+    std::string shown;
+    std::string vat = "?";
+    double tax = -1, before = -1;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { before = db::field_num(area("tymczas"), "kw_podatku"); });
+    for (int i = 0; i < 9; ++i) keys().key(K_RIGHT);
+    keys().key(K_ENTER).key(K_CTRL_Y).type(platform::alltrim(platform::suite::getopsptu(Value("S"))));
+    keys().key(K_ENTER).action([&] {
+        shown = screen_text();
+        vat = db::field_text(area("tymczas"), "vat_symbol");
+        tax = db::field_num(area("tymczas"), "kw_podatku");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(before, 0, 1e-9);  // the bottle's own rate, 0 %
+    EXPECT_EQ(vat, "S");
+    EXPECT_NEAR(tax, 0.46, 1e-9);  // 2 x 1.23 gross at 23 %
+    for (const char* heading : {"Wart.NETTO", "│ VAT"})
+        EXPECT_NE(shown.find(heading), std::string::npos) << heading << shown;
+    EXPECT_TRUE(kp_headers().empty());
 }
 
 // The header's number is read in the fields of the kind's template, its fixed pieces shown
