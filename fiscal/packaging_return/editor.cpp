@@ -451,8 +451,8 @@ bool o_edit_nagl(bool czy_naglowek) {
 }
 
 // The browse's columns the line editors tell apart.
-constexpr int kQuantityColumn = 5, kPriceColumn = 6, kDiscountColumn = 8,
-              kDiscountPriceColumn = 9, kVatColumn = 11;
+constexpr int kQuantityColumn = 5, kPriceColumn = 6, kDiscountColumn = 8, kDiscountPriceColumn = 9,
+              kVatColumn = 11;
 
 std::string quantity_picture() {
     const int d = static_cast<int>(mv::num("sp_ilosc"));
@@ -860,7 +860,8 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
     });
     // The columns of the document's lines, each shown with its picture.
     auto shown = [&t](const char* field, std::string picture) {
-        return [&t, field, picture] { return Value(transform(db::field_value(t, field), picture)); };
+        return
+            [&t, field, picture] { return Value(transform(db::field_value(t, field), picture)); };
     };
     const std::string wart = mv::text("pt_wart_s", "999 999 999.99");
     col("Towar", [&t] { return db::field_value(t, "material"); });
@@ -873,9 +874,8 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
     col("Cena po bonifik.", shown("cena_pobon", "9 999 999 999.99"));
     col(mv::log("p_vat") ? "Wart.NETTO" : "Wartos`c`", shown("wartosc_p", wart));
     if (mv::log("p_vat")) {
-        col("VAT", [&t] {
-            return Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10));
-        });
+        col("VAT",
+            [&t] { return Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10)); });
         col("Kw.podatku", shown("kw_podatku", mv::text("pt_podat_s", "999 999 999.99")));
         col("Wart.BRUTTO", shown("wart_brut", wart));
     }

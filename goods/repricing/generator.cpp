@@ -687,8 +687,13 @@ bool repricing_daj_konc_wydruk(const std::string& plik) {
     return repricing_detail::review_report(
         plik, {"Wykaz przecenionych towaro`w",
                "F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl_W-Koniec przegla`dania",
-               Value::array(columns), Value::array(headings), "ach_raport",
-               "Nie przeceniono x`adnych towaro`w !", {}, {}, Value::array(footings)});
+               Value::array(columns),
+               Value::array(headings),
+               "ach_raport",
+               "Nie przeceniono x`adnych towaro`w !",
+               {},
+               {},
+               Value::array(footings)});
 }
 
 // ---------------------------------------------------------------------------------------------

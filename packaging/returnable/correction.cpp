@@ -13,17 +13,17 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
-#include "platform/text/polish.h"
-#include "platform/db/cdx_routines.h"
-#include "platform/expr/error.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
@@ -76,7 +76,8 @@ struct Chosen {
 };
 
 Value line_block(std::function<Value()> fn) {
-    return Value(platform::expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
+    return Value(
+        platform::expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
 }
 
 // The list of the corrected document's packaging lines: a browse of them in POZYCJE (order 1,
@@ -95,8 +96,8 @@ bool browse_lines(db::WorkArea& p, const std::string& prefix, int wiersz, Chosen
         ~ColourBack() { platform::term::k_set_zestaw(kolor); }
     } colour_back{kolor};
     const int rows = platform::term::maxrow() + 1;
-    tk::WindowGuard window(tk::_rozwin(1, wiersz - 2, 5, rows - 4, 74,
-                                       "Opakowania dokumentu pierwotnego", Value(35)));
+    tk::WindowGuard window(
+        tk::_rozwin(1, wiersz - 2, 5, rows - 4, 74, "Opakowania dokumentu pierwotnego", Value(35)));
     tk::StatlineGuard help("Enter-Wybo`r,Esc/Ctrl+W/Ctrl+F5-Rezygnacja");
     tk::TBrowsePtr b = tk::tbrowsedb(wiersz, 6, rows - 5, 73);
     b->head_sep = "\xC4\xC2\xC4";
@@ -110,8 +111,9 @@ bool browse_lines(db::WorkArea& p, const std::string& prefix, int wiersz, Chosen
     if (sp_ceny)
         column("Cena", [&p] { return Value(platform::str(db::field_num(p, "cena"), 13, 2)); });
     const std::string qpic = quantity_picture();
-    column("Ilos`c`",
-           [&p, qpic] { return Value(platform::transform(db::field_value(p, "il_analit"), qpic)); });
+    column("Ilos`c`", [&p, qpic] {
+        return Value(platform::transform(db::field_value(p, "il_analit"), qpic));
+    });
     column("Cena sp.", [&p] { return Value(platform::str(db::field_num(p, "cena_sp"), 13, 2)); });
     column("Wartos`c`", [&p] {
         return Value(platform::str(

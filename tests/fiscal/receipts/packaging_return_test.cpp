@@ -195,8 +195,10 @@ TEST_F(Fisc4PackagingReturn, AMaximumOfNothingIsRefusedWithWhatItWouldMake) {
     db::areas().select_area(area("tymczas").number());
     area("tymczas").go_top();
     std::string shown;
-    keys().key('T').action([&] { shown = platform::term::screen_text(); }).key(
-        platform::term::K_ENTER);
+    keys()
+        .key('T')
+        .action([&] { shown = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
     EXPECT_FALSE(pr::s_ok_ilosc(0));
     EXPECT_EQ(keys().pending(), 0u);
     const size_t first = shown.find("Wprowadzenie wartości maksymalnej spowoduje,");
@@ -397,8 +399,9 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
 }
 
 // The line's discount (of a bottle sold) is edited in its own column of the browse: the price
-// after discount and the value follow it, and the price after discount of a line with a discount percent is then
-// refused. Without the discount right "052" the discount cell is refused and stays 0.
+// after discount and the value follow it, and the price after discount of a line with a discount
+// percent is then refused. Without the discount right "052" the discount cell is refused and stays
+// 0.
 TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
     using namespace platform::term;
     kind_register();
@@ -481,7 +484,8 @@ TEST_F(Fisc4PackagingReturn, TheLinesRateIsEditedInItsColumn) {
     keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
     keys().action([&] { before = db::field_num(area("tymczas"), "kw_podatku"); });
     for (int i = 0; i < 9; ++i) keys().key(K_RIGHT);
-    keys().key(K_ENTER).key(K_CTRL_Y).type(platform::alltrim(platform::suite::getopsptu(Value("S"))));
+    keys().key(K_ENTER).key(K_CTRL_Y).type(
+        platform::alltrim(platform::suite::getopsptu(Value("S"))));
     keys().key(K_ENTER).action([&] {
         shown = screen_text();
         vat = db::field_text(area("tymczas"), "vat_symbol");

@@ -143,7 +143,7 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
     EXPECT_NE(review.find("│ c.1  │         10.04 │"), std::string::npos) << review;
     // Under the description column the total of the run: 3 x 11.00 - 3 x 10.04.
     EXPECT_NE(last_column.find("Wartość przeceny:     "
-                          "         2.88"),
+                               "         2.88"),
               std::string::npos)
         << last_column;
     EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);  // 10.04 + 1.00 = 11.04, to 0.10

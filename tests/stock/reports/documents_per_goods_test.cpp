@@ -217,7 +217,8 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
     std::vector<std::string> got, want;
     for (const auto& r : rows_of(lines_of("kinds.txt"), "GOOD")) got.push_back(cells(r).at(1));
     for (const Case& c : cases)
-        if (c.shown != 0) want.push_back(platform::alltrim(platform::str(c.shown * c.ilosc, 13, 5)));
+        if (c.shown != 0)
+            want.push_back(platform::alltrim(platform::str(c.shown * c.ilosc, 13, 5)));
     EXPECT_EQ(got, want);
 }
 

@@ -5,12 +5,12 @@
 #include <map>
 #include <sstream>
 
+#include "goods/list/list.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/toolkit/print_dev.h"
-#include "goods/list/list.h"
 #include "stock/reports/reports.h"
 #include "tests/stock/stock_fixture.h"
 

@@ -150,8 +150,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
                         {"il_analit", Value(it.il_analit)},
                         {"grupa", Value("o")}});
     }
-    const auto rows =
-        card_rows("A", 1, 2.0, make_date(2024, 3, 1), make_date(2024, 3, 31), false);
+    const auto rows = card_rows("A", 1, 2.0, make_date(2024, 3, 1), make_date(2024, 3, 31), false);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].kind, "Kp ");
     EXPECT_DOUBLE_EQ(rows[1].rozchod, 2);
