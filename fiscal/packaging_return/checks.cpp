@@ -318,7 +318,10 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
                                    str(magazyn, 3) + "\" . Ilos`c` w magazynie : " +
                                    alltrim(str(most, 15, static_cast<int>(mv::num("sp_ilosc")))) +
                                    "."),
-                             Value("Wprowadzenie wartos`ci maksymalnej niemox`liwe !")}),
+                             Value("Wprowadzenie wartos`ci maksymalnej spowoduje,"),
+                             Value(std::string("x`e ") + (most == 0
+                                                              ? "pole ILOS`C` be`dzie ro`wne zero !"
+                                                              : "pole ILOS`C` be`dzie ujemne !"))}),
                         0, 0, 3);
                     return false;
                 }

@@ -11,6 +11,7 @@
 
 #include "app/szukanko.h"
 #include "devices/devices.h"
+#include "documents/choose_returns.h"
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
@@ -31,6 +32,8 @@
 #include "platform/expr/error.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/dictionaries.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -376,10 +379,17 @@ bool o_edit_nagl(bool czy_naglowek) {
         // The number of the kind's template: its sequence number, F2 the printer's next receipt.
         bool leave = false;
         for (;;) {
-            tk::GetList nr{tk::Get::memvar(4, 6, "_nr_dowodu", "999999")};
+            // The number's fields as the kind's template lays them out, over the number shown.
+            term::devpos(4, 6);
+            term::devout(std::string(30, ' '));
+            mv::PrivateScope fields;
+            fields.declare("getList", Value::array());
+            suite::szabl_get(mv::text("_szablon"), 4, 6, mv::value("_nr_dowodu"),
+                             mv::value("_data_dok").date());
+            tk::GetList nr = tk::getlist_from(mv::value("getList"));
             const Value f2n = term::setkey(term::K_F2, pr_block([] {
                                                tk::GetPtr g = tk::getactive();
-                                               if (g && upper_ascii(g->name()) == "_NR_DOWODU") {
+                                               if (g && upper_ascii(g->name()) == "_SZABL_NUM") {
                                                    Value counter(0.0);
                                                    getlastpr(counter);
                                                    if (counter.is_num()) {
@@ -400,8 +410,6 @@ bool o_edit_nagl(bool czy_naglowek) {
                 continue;
             }
             const Date data = mv::value("_data_dok").date();
-            suite::_szabl_num(mv::num("_nr_dowodu"));
-            suite::_szabl_tekst("");
             mv::assign("text_dowodu", Value(suite::szabl_read(mv::text("_szablon"), data)));
             mv::assign("_nr_dowodu",
                        Value(suite::szabl_num(mv::text("_szablon"), mv::text("text_dowodu"))));
@@ -441,6 +449,10 @@ bool o_edit_nagl(bool czy_naglowek) {
         show_hint(5, 50, "_czy_jest", false);
     return true;
 }
+
+// The browse's columns the line editors tell apart.
+constexpr int kQuantityColumn = 5, kPriceColumn = 6, kDiscountColumn = 8, kDiscountPriceColumn = 9,
+              kVatColumn = 11;
 
 std::string quantity_picture() {
     const int d = static_cast<int>(mv::num("sp_ilosc"));
@@ -555,6 +567,82 @@ void old_values() {
     mv::assign("tab_fast",
                Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
                              db::field_value(t, "vat_symbol"), Value(0.0)}));
+}
+
+// The discount, the price after discount and the VAT rate of the current line, each edited in
+// one field over its cell of the browse and checked by the line rules; the line is computed
+// again after the field (also when it is left with Esc). A cell the operator may not change is
+// refused as the line editor refuses it: for want of the price or discount right, a price after
+// discount where the line has a discount percent, a line without goods, discounts locked.
+void ed_cell(tk::TBrowse& b, int col, int first_key) {
+    db::WorkArea& t = pr::open_area("tymczas");
+    db::areas().select_area(t.number());
+    if (col == kDiscountPriceColumn && !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
+        return;
+    if (col == kDiscountColumn && !suite::spr_upraw("052", "f", "Edycja bonifikaty")) return;
+    if (col == kDiscountPriceColumn && db::field_num(t, "bon_proc") > 0) {
+        tk::kom3(Value::array({Value("Wprowadzenie bonifikaty kwotowej dla pozycji niemox`liwe !"),
+                               Value("Wprowadzono jux` bonifikate` procentowa`.")}),
+                 0, 0, 3);
+        return;
+    }
+    if (t.eof() || alltrim(db::field_text(t, "material")).empty()) {
+        tk::kom3(Value("Pole \"Towar\" musi byc` wypel`nione !"), 0, 0, 3);
+        return;
+    }
+    if (mv::log("sp_bon") && col != kVatColumn) {
+        tk::kom3(Value::array({Value("Edycja bonifikaty indywidualnej zablokowana"),
+                               Value("poprzez odpowiednie ustawienie parametru !")}),
+                 0, 0, 3);
+        return;
+    }
+    old_values();
+    b.force_stable();
+    const int row = std::min(b.cursor_screen_row(), 19);
+    int column = b.column_screen_col(col);
+    if (column < 0) column = b.n_left;
+    auto cell = [&t, row, column](const char* field, const char* picture) {
+        return std::make_shared<tk::Get>(
+            row, column, [&t, field] { return db::field_value(t, field); },
+            [&t, field](const Value& v) { db::put_field(t, field, v); },
+            "TYMCZAS->" + upper_ascii(field), picture);
+    };
+    const Value old_set = term::k_set_zestaw(Value(38));
+    tk::GetPtr g;
+    Value st_vat;
+    if (col == kDiscountColumn) {
+        const double old_pole = db::field_num(t, "bon_proc");
+        g = cell("bon_proc", "999.99");
+        g->valid([old_pole](tk::Get&) { return sales::ok_bon(1, old_pole); });
+    } else if (col == kDiscountPriceColumn) {
+        const double old_pole = db::field_num(t, "cena_pobon");
+        g = cell("cena_pobon", "9 999 999 999.99");
+        g->valid([old_pole](tk::Get&) { return sales::_ok_cena(2, old_pole); });
+    } else {
+        st_vat = Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10));
+        g = tk::Get::ref(row, column, st_vat, "ST_VAT", "XXXXXXXXXX");
+        g->valid([](tk::Get&) { return sales::ok_kor_vat(); });
+    }
+    // F2 in the rate field: the rate list; the field keeps the picked rate's symbol.
+    const Value f2 = term::setkey(term::K_F2, pr_block([&t, &st_vat] {
+                                      tk::GetPtr active = tk::getactive();
+                                      if (!active || upper_ascii(active->name()) != "ST_VAT")
+                                          return Value();
+                                      Value symbol(db::field_text(t, "vat_symbol"));
+                                      if (suite::dobry_vat(symbol, true, Value(false))) {
+                                          st_vat = Value(padr(suite::getopsptu(symbol), 10));
+                                          active->cargo = symbol;
+                                          active->update_buffer();
+                                      }
+                                      return Value();
+                                  }));
+    if (first_key != 0) term::push_key(first_key);
+    tk::GetList form{g};
+    tk::myread(form, Value(), {term::K_F2});
+    term::setkey(term::K_F2, f2);
+    term::k_set_zestaw(old_set);
+    pr::value_line(col);
+    pr::sum_lines();
 }
 
 // A code read from the scanner: the goods go onto the line of the same goods (sp_cz_dop), the
@@ -748,7 +836,6 @@ bool discount_settled() {
 }
 
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
-constexpr int kQuantityColumn = 4, kPriceColumn = 5;
 
 void ed_fakt(int top, int left_col, int bottom, int right_col) {
     db::WorkArea& t = pr::open_area("tymczas");
@@ -771,17 +858,28 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         const auto it = std::find(lines.begin(), lines.end(), t.recno());
         return Value(str(it == lines.end() ? 0.0 : static_cast<double>(it - lines.begin() + 1), 3));
     });
+    // The columns of the document's lines, each shown with its picture.
+    auto shown = [&t](const char* field, std::string picture) {
+        return
+            [&t, field, picture] { return Value(transform(db::field_value(t, field), picture)); };
+    };
+    const std::string wart = mv::text("pt_wart_s", "999 999 999.99");
     col("Towar", [&t] { return db::field_value(t, "material"); });
     col("M", [&t] { return Value(str(db::field_num(t, "magazyn"), 3)); });
-    col("Ilos`c`",
-        [&t] { return Value(transform(db::field_value(t, "ilosc"), quantity_picture())); });
-    col("Cena", [&t] { return Value(transform(db::field_value(t, "cena_sp"), "9 999 999.99")); });
-    col("Wartos`c`", [&t] {
-        return Value(
-            transform(Value(db::field_num(t, "wartosc_p") + db::field_num(t, "kw_podatku")),
-                      "999 999 999.99"));
-    });
-    col("Nazwa", [&t] { return Value(left(db::field_text(t, "nazwa_mat"), 24)); });
+    col("Jm", [&t] { return Value(padr(suite::jm_nazwa(db::field_value(t, "jm")), 10)); });
+    col("Ilos`c`", shown("ilosc", quantity_picture()));
+    col("Cena", shown("cena_sp", "9 999 999 999.99"));
+    col("Wartos`c` bez bon.", shown("wart_obl", wart));
+    col("% bon.", shown("bon_proc", "999.99"));
+    col("Cena po bonifik.", shown("cena_pobon", "9 999 999 999.99"));
+    col(mv::log("p_vat") ? "Wart.NETTO" : "Wartos`c`", shown("wartosc_p", wart));
+    if (mv::log("p_vat")) {
+        col("VAT",
+            [&t] { return Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10)); });
+        col("Kw.podatku", shown("kw_podatku", mv::text("pt_podat_s", "999 999 999.99")));
+        col("Wart.BRUTTO", shown("wart_brut", wart));
+    }
+    if (mv::log("sp_paliwa")) col("Ilos`c`", shown("ilosc", "9 999 999"));
     std::string help = "Enter-Edycja," + std::string(1, static_cast<char>(25)) +
                        "/Ins-Dodaj,Del-Usun`,Ctrl+W/Esc-Wyjs`cie,Ctrl+F8-Struktura stawkowa,"
                        "F6-Nagl`o`wek,F4-Informacja o przedm. obr.,F8-Ceny sprzedax`y,"
@@ -798,6 +896,17 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         totals_line();
         count_lines();
         const bool stable = tk::dbstabilize(*b);
+        if (stable && !t.eof()) {
+            // The current line's goods name (and lump-sum rate) in the search-pattern line.
+            std::string about = "Naz. " + db::field_text(t, "nazwa_mat");
+            if (mv::log("_wrk_ryczalt")) {
+                const Value rate = documents::ry_staw1(db::field_num(t, "ryczalt"), 0);
+                about += "   " + str(rate.as_num(), 4, 1) + " % ryczal`tu";
+            } else {
+                about += std::string(16, ' ');
+            }
+            tk::daj_wzorzec(Value(), Value(about));
+        }
         int key;
         bool asked = false;
         if (first && stable && lines.empty()) {
@@ -833,6 +942,14 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             (col == kQuantityColumn || col == kPriceColumn)) {
             // A digit on the quantity or the price starts editing that field with it.
             ed_poz(false, key, col == kPriceColumn ? 2 : 1);
+            tk::statline(text::_p(help));
+            b->refresh_all();
+            continue;
+        }
+        const bool cell = col == kDiscountColumn || col == kDiscountPriceColumn ||
+                          (col == kVatColumn && mv::log("p_vat"));
+        if (cell && !t.eof() && (key == term::K_ENTER || (key >= '0' && key <= '9'))) {
+            ed_cell(*b, col, key == term::K_ENTER ? 0 : key);
             tk::statline(text::_p(help));
             b->refresh_all();
             continue;

@@ -680,11 +680,20 @@ bool repricing_daj_konc_wydruk(const std::string& plik) {
     columns.push_back(Value("baz_raport->opisikwoty"));
     headings.push_back(
         Value("Opis;" + text::_p("  Nowa cena      Nowa wartos`c`  Wartos`c` przec.")));
+    // The description column's footing: the total of the repricing as the review opens.
+    Array footings(columns.size(), Value(""));
+    footings.back() = Value(padr(std::string(10, ' ') + text::_p("Wartos`c` przeceny:"), 32) +
+                            transform(Value(memvar::num("nSumPrzec")), "9999999999.99"));
     return repricing_detail::review_report(
         plik, {"Wykaz przecenionych towaro`w",
                "F6-Wydruk,F2-Przecena w magazynie,Esc/Ctrl_W-Koniec przegla`dania",
-               Value::array(columns), Value::array(headings), "ach_raport",
-               "Nie przeceniono x`adnych towaro`w !", {}, {}});
+               Value::array(columns),
+               Value::array(headings),
+               "ach_raport",
+               "Nie przeceniono x`adnych towaro`w !",
+               {},
+               {},
+               Value::array(footings)});
 }
 
 // ---------------------------------------------------------------------------------------------

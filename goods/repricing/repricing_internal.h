@@ -133,6 +133,7 @@ struct ReportReview {
     const char* key_routine;
     const char* empty;
     std::function<void()> before, after;  // around the browse, inside its window
+    platform::Value footings;             // per column; none: the browse has no footings
 };
 bool review_report(const std::string& report_file, const ReportReview& review);
 

@@ -212,7 +212,9 @@ bool review_report(const std::string& report_file, const ReportReview& review) {
             tk::StatlineGuard help(review.help);
             if (review.before) review.before();
             tk::e_dbedit(3, 2, 20, 77, review.columns, review.key_routine, Value(true),
-                         review.headings, std::string("\xC4\xC2\xC4"), std::string(" \xB3 "));
+                         review.headings, std::string("\xC4\xC2\xC4"), std::string(" \xB3 "),
+                         review.footings.is_array() ? std::string("\xC4\xC1\xC4") : std::string(),
+                         review.footings);
             if (review.after) review.after();
         }
         term::k_set_zestaw(kolor);

@@ -507,13 +507,17 @@ bool daj_wydr1(const std::string& plik) {
     return repricing_detail::review_report(
         plik, {"Wykaz towaro`w do zmiany stawki VAT",
                "F6-Wydruk,F2-Zmiana stawki VAT w magazynie,Esc/Ctrl_W-Koniec przegla`dania",
-               columns, headings, "ach_rap", "Brak towaro`w do zmiany stawki VAT!",
+               columns,
+               headings,
+               "ach_rap",
+               "Brak towaro`w do zmiany stawki VAT!",
                [] {
                    tk::daj_wzorzec(Value(""),
                                    Value("Liczba towaro`w z cena` sprzedax`y < ceny zakupu: " +
                                          alltrim(str(memvar::num("n_niskie"), 12, 0))));
                },
-               [] { tk::daj_wzorzec(Value(""), Value("")); }});
+               [] { tk::daj_wzorzec(Value(""), Value("")); },
+               {}});
 }
 
 bool gen_zm_vat() {

@@ -3,6 +3,8 @@
 // differently), and each packaging, warehouse and purchase price once on the correction. The
 // packaging field of the line form checks with OKOPZKOR and its F2 list is SLOWOPZKOR, the list
 // of the corrected document's packaging lines (SHOPDOK); OPWDOK finds a line of it.
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,22 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
 
 namespace packaging {
 
@@ -30,11 +41,15 @@ namespace {
 
 const std::string kPackagingItem = "    0";
 
+// The key of the corrected document's packaging lines in POZYCJE order 1.
+std::string prefix_of(const std::string& odn) {
+    return platform::suite::branch_key() + platform::padr(odn, 6) + kPackagingItem;
+}
+
 // The packaging lines of the corrected document (POZYCJE order 1), as record numbers.
 std::vector<uint32_t> document_lines(db::WorkArea& p, const std::string& odn) {
     std::vector<uint32_t> out;
-    const std::string prefix =
-        platform::suite::branch_key() + platform::padr(odn, 6) + kPackagingItem;
+    const std::string prefix = prefix_of(odn);
     for (p.seek(Value(prefix)); !p.eof(); p.skip(1)) {
         if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
                 db::field_text(p, "odnosnik") + db::field_text(p, "nr_poz") !=
@@ -60,13 +75,118 @@ struct Chosen {
     double cena = 0, cena_sp = 0, ilosc = 0;
 };
 
+Value line_block(std::function<Value()> fn) {
+    return Value(
+        platform::expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
+}
+
+// The list of the corrected document's packaging lines: a browse of them in POZYCJE (order 1,
+// scoped to the document's packaging lines) with its headings; Enter chooses the current line,
+// Esc, Ctrl+W and Ctrl+F5 leave it. Typed characters make a search pattern ("Wg numeru
+// pozycji"; Backspace takes its last character, F10 clears it) that puts the list on the first
+// line whose code begins with it.
+bool browse_lines(db::WorkArea& p, const std::string& prefix, int wiersz, Chosen& out) {
+    const bool sp_ceny = mv::log("sp_ceny");
+    db::AreaGuard selected(p.number());
+    p.set_order(1);
+    db::ScopeOn scope(p, Value(prefix));
+    const Value kolor = platform::term::k_set_zestaw(Value(35));
+    struct ColourBack {
+        Value kolor;
+        ~ColourBack() { platform::term::k_set_zestaw(kolor); }
+    } colour_back{kolor};
+    const int rows = platform::term::maxrow() + 1;
+    tk::WindowGuard window(
+        tk::_rozwin(1, wiersz - 2, 5, rows - 4, 74, "Opakowania dokumentu pierwotnego", Value(35)));
+    tk::StatlineGuard help("Enter-Wybo`r,Esc/Ctrl+W/Ctrl+F5-Rezygnacja");
+    tk::TBrowsePtr b = tk::tbrowsedb(wiersz, 6, rows - 5, 73);
+    b->head_sep = "\xC4\xC2\xC4";
+    b->col_sep = " \xB3 ";
+    auto column = [&b](const char* heading, std::function<Value()> fn) {
+        b->add_column(
+            std::make_shared<tk::TBColumn>(platform::text::_p(heading), line_block(std::move(fn))));
+    };
+    column("Opakowanie", [&p] { return Value(platform::text::_p(db::field_text(p, "material"))); });
+    column("Mag", [&p] { return Value(platform::str(db::field_num(p, "magazyn"), 3)); });
+    if (sp_ceny)
+        column("Cena", [&p] { return Value(platform::str(db::field_num(p, "cena"), 13, 2)); });
+    const std::string qpic = quantity_picture();
+    column("Ilos`c`", [&p, qpic] {
+        return Value(platform::transform(db::field_value(p, "il_analit"), qpic));
+    });
+    column("Cena sp.", [&p] { return Value(platform::str(db::field_num(p, "cena_sp"), 13, 2)); });
+    column("Wartos`c`", [&p] {
+        return Value(platform::str(
+            platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena_sp"), 2), 13, 2));
+    });
+    std::string pattern;
+    struct PatternBack {
+        ~PatternBack() { tk::daj_wzorzec(Value(""), Value("")); }
+    } pattern_back;
+    auto show_pattern = [&pattern] { tk::daj_wzorzec(Value(pattern), Value("Wg numeru pozycji")); };
+    auto seek_pattern = [&] {
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::text::_upper(db::field_text(p, "material"))
+                    .rfind(platform::text::_upper(pattern), 0) == 0)
+                return;
+        p.go_top();
+    };
+    p.go_top();
+    show_pattern();
+    b->refresh_all();
+    uint32_t painted = 0;
+    for (;;) {
+        if (p.recno() != painted) b->refresh_all();
+        const bool stable = tk::dbstabilize(*b);
+        painted = p.recno();
+        if (stable && p.eof()) {
+            tk::kom3(Value("Brak opakowan` dla dokumentu!"), 0, 0, 3);
+            return false;
+        }
+        const int key = platform::term::inkey(0);
+        if (tk::ifdelfresh(*b)) continue;
+        if (tk::obs_obiekt(key, *b)) continue;
+        namespace k = platform::term;
+        if (key == k::K_ENTER) {
+            out.code = db::field_text(p, "material");
+            out.mag = static_cast<int>(db::field_num(p, "magazyn"));
+            out.cena = sp_ceny ? platform::e_round(db::field_num(p, "cena"), 2) : 0;
+            out.cena_sp = db::field_num(p, "cena_sp");
+            out.ilosc = db::field_num(p, "ilosc");
+            out.vat = db::field_text(p, "vat_symbol");
+            return true;
+        }
+        if (key == k::K_ESC || key == k::K_CTRL_F5 || key == k::K_CTRL_W || tk::k_close(key))
+            return false;
+        if (key == k::K_RIGHT) {
+            b->right();
+        } else if (key == k::K_LEFT) {
+            b->left();
+        } else if (key == k::K_END) {
+            b->pan_end();
+        } else if (key == k::K_HOME) {
+            b->pan_home();
+        } else if (key == k::K_BS || key == k::K_F10 || (key >= 32 && key <= 255)) {
+            if (key == k::K_BS) {
+                if (!pattern.empty()) pattern.pop_back();
+            } else if (key == k::K_F10) {
+                pattern.clear();
+            } else {
+                pattern += static_cast<char>(key);
+            }
+            show_pattern();
+            seek_pattern();
+            b->refresh_all();
+        }
+    }
+}
+
 bool choose_line(const std::string& odn, int wiersz, Chosen& out) {
     out = Chosen{};
     Value saved;
     if (!db::zap_obszar(saved, "POZYCJE", 1)) return false;
     db::WorkArea& p = *db::areas().find("pozycje");
     const std::vector<uint32_t> lines = document_lines(p, odn);
-    const bool sp_ceny = mv::log("sp_ceny");
     bool chosen = false;
     if (lines.empty()) {
         Value kept;
@@ -81,36 +201,7 @@ bool choose_line(const std::string& odn, int wiersz, Chosen& out) {
                      0, 0, 3);
         db::odtw_obszar(kept);
     } else {
-        std::vector<std::string> rows;
-        const std::string qpic = quantity_picture();
-        for (uint32_t r : lines) {
-            p.go_to(r);
-            std::string row = platform::padr(platform::text::_p(db::field_text(p, "material")), 13) +
-                              " \xB3 " + platform::str(db::field_num(p, "magazyn"), 3);
-            if (sp_ceny) row += " \xB3 " + platform::str(db::field_num(p, "cena"), 13, 2);
-            row += " \xB3 " + platform::transform(db::field_value(p, "il_analit"), qpic) + " \xB3 " +
-                   platform::str(db::field_num(p, "cena_sp"), 13, 2) + " \xB3 " +
-                   platform::str(platform::e_round(db::field_num(p, "ilosc") *
-                                                       db::field_num(p, "cena_sp"),
-                                                   2),
-                                 13, 2);
-            rows.push_back(row);
-        }
-        tk::MenuOptions o;
-        o.top = wiersz;
-        o.left = 6;
-        o.title = "Opakowania dokumentu pierwotnego";
-        const int pick = tk::menu(rows, o);
-        if (pick > 0) {
-            p.go_to(lines[static_cast<size_t>(pick) - 1]);
-            out.code = db::field_text(p, "material");
-            out.mag = static_cast<int>(db::field_num(p, "magazyn"));
-            out.cena = sp_ceny ? platform::e_round(db::field_num(p, "cena"), 2) : 0;
-            out.cena_sp = db::field_num(p, "cena_sp");
-            out.ilosc = db::field_num(p, "ilosc");
-            out.vat = db::field_text(p, "vat_symbol");
-            chosen = true;
-        }
+        chosen = browse_lines(p, prefix_of(odn), wiersz, out);
     }
     db::odtw_obszar(saved);
     return chosen;

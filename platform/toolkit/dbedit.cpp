@@ -70,10 +70,14 @@ int call_user(const std::string& fn, int mode, int column) {
 
 void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
               const std::string& user_func, const Value& pictures, const Value& headings,
-              const std::string& head_sep, const std::string& col_sep) {
+              const std::string& head_sep, const std::string& col_sep, const std::string& foot_sep,
+              const Value& footings) {
     TBrowsePtr b = table_browse(top, left, bottom, right, headings, columns, pictures);
     if (!head_sep.empty()) b->head_sep = head_sep;
     if (!col_sep.empty()) b->col_sep = col_sep;
+    if (!foot_sep.empty()) b->foot_sep = foot_sep;
+    for (int i = 1; i <= b->col_count(); ++i)
+        b->get_column(i)->footing = item_text(footings, static_cast<size_t>(i - 1));
     for (;;) {
         b->force_stable();
         const bool empty = b->empty_test && b->empty_test();
@@ -121,7 +125,7 @@ namespace {
 const expr::Registrar reg_e_dbedit("E_DBEDIT", [](expr::Args& a) {
     e_dbedit(static_cast<int>(a[0].as_num()), static_cast<int>(a[1].as_num()),
              static_cast<int>(a[2].as_num()), static_cast<int>(a[3].as_num()), a[4], a[5].as_str(),
-             a[6], a[7], a[8].as_str(), a[9].as_str());
+             a[6], a[7], a[8].as_str(), a[9].as_str(), a[10].is_char() ? a[10].str() : "", a[11]);
     return Value();
 });
 const expr::Registrar reg_tbdbedit("TBDBEDIT", [](expr::Args& a) {

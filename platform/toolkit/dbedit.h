@@ -18,10 +18,12 @@ enum DbeditMode { kDbeIdle = 0, kDbeHitTop = 1, kDbeHitBottom = 2, kDbeEmpty = 3
 // Right, Home and End; for an empty table and for every other key it calls the user function
 // (registered routine) with the mode and the column: its answer 0 ends the browse, 2 redraws
 // every row, 4 (rows added or deleted) reads and redraws them too, anything else goes on. Without a
-// user function Esc and Enter end it.
+// user function Esc and Enter end it. Footings (a list parallel to the columns, ';' breaking one
+// into lines) stand under the rows, below the footing separator.
 void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
               const std::string& user_func, const Value& pictures, const Value& headings,
-              const std::string& head_sep, const std::string& col_sep);
+              const std::string& head_sep, const std::string& col_sep,
+              const std::string& foot_sep = {}, const Value& footings = {});
 
 // TBDBEDIT(t, l, b, r, aHead, aBlocks): a browse of the current table with those columns; true
 // when the operator confirmed a row with Enter (the table stays on it), false on Esc.

@@ -133,7 +133,7 @@ void TBrowse::set_freeze(int n) {
 }
 
 int TBrowse::row_count() const {
-    return std::max(1, n_bottom - data_top() + 1);
+    return std::max(1, data_bottom() - data_top() + 1);
 }
 
 void TBrowse::set_row_pos(int r) {
@@ -154,6 +154,20 @@ int TBrowse::data_top() const {
     for (const auto& c : columns_)
         if (!c->heading.empty()) lines = std::max(lines, split_heading(c->heading).size());
     return n_top + static_cast<int>(lines) + (head_sep.empty() ? 0 : 1);
+}
+
+size_t TBrowse::footing_lines() const {
+    size_t lines = 0;
+    for (const auto& c : columns_)
+        if (!c->footing.empty()) lines = std::max(lines, split_heading(c->footing).size());
+    return lines;
+}
+
+// The last data row: above the footings and their separator, when any column has a footing.
+int TBrowse::data_bottom() const {
+    const size_t lines = footing_lines();
+    if (lines == 0) return n_bottom;
+    return n_bottom - static_cast<int>(lines) - (foot_sep.empty() ? 0 : 1);
 }
 
 uint8_t TBrowse::colour(int n) const {
@@ -381,13 +395,23 @@ void TBrowse::layout() {
     }
 }
 
-void TBrowse::draw_headings() {
-    int top = n_top;
+// The lines of the headings (from `top` down) or of the footings (ending at `top`), each column
+// under its own, and the separator between them and the rows.
+void TBrowse::draw_heading_lines(bool footings) {
     int width = n_right - n_left + 1;
     std::vector<int> shown = shown_columns();
+    auto text_of = [footings](const TBColumn& c) -> const std::string& {
+        return footings ? c.footing : c.heading;
+    };
     size_t lines = 0;
     for (const auto& c : columns_)
-        if (!c->heading.empty()) lines = std::max(lines, split_heading(c->heading).size());
+        if (!text_of(*c).empty()) lines = std::max(lines, split_heading(text_of(*c)).size());
+    const std::string& line_sep = footings ? foot_sep : head_sep;
+    // Footings only when a column has one; the headings' separator even without headings.
+    if (lines == 0 && (footings || line_sep.empty())) return;
+    const int sep_rows = line_sep.empty() ? 0 : 1;
+    const int first = footings ? n_bottom - static_cast<int>(lines) + 1 : n_top;
+    const int sep_row = footings ? first - 1 : n_top + static_cast<int>(lines);
     uint8_t attr = colour(1);
     std::string sep = screen_form(col_sep);
     term::layout::Untracked untracked;  // the browse's rows change under it
@@ -396,13 +420,13 @@ void TBrowse::draw_headings() {
         for (size_t k = 0; k < shown.size(); ++k) {
             int i = shown[k] - 1;
             if (k) row += sep;
-            auto parts = split_heading(columns_[i]->heading);
+            auto parts = split_heading(text_of(*columns_[i]));
             row += padr(l < parts.size() ? parts[l] : "", widths_[i]);
         }
-        put_text(top + static_cast<int>(l), n_left, padr(row, width), attr);
+        put_text(first + static_cast<int>(l), n_left, padr(row, width), attr);
     }
-    if (!head_sep.empty()) {
-        std::string hs = screen_form(head_sep);
+    if (sep_rows) {
+        std::string hs = screen_form(line_sep);
         char fill = hs.back();
         std::string row(width, fill);
         int x = 0;
@@ -416,8 +440,13 @@ void TBrowse::draw_headings() {
             }
             x += widths_[i];
         }
-        put_text(top + static_cast<int>(lines), n_left, row.substr(0, width), attr);
+        put_text(sep_row, n_left, row.substr(0, width), attr);
     }
+}
+
+void TBrowse::draw_headings() {
+    draw_heading_lines(false);
+    draw_heading_lines(true);
 }
 
 void TBrowse::blank_row(int r) {

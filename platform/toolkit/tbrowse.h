@@ -135,11 +135,14 @@ class TBrowse : public expr::Sendable {
     int skip(long n);
     void movement_reset();
     void draw_headings();
+    void draw_heading_lines(bool footings);
     void draw_row(int r, bool current);
     void redraw_current();
     void blank_row(int r);
     void layout();
     int data_top() const;
+    int data_bottom() const;
+    size_t footing_lines() const;
     int column_width(int i);
     std::string cell_text(const TBColumn& c, const Value& v, int width) const;
     std::vector<int> shown_columns() const;

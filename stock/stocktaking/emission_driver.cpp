@@ -16,6 +16,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "posting/posting.h"
 #include "sales/sales.h"
@@ -33,6 +34,7 @@ namespace {
 
 // The zeroing question's answer: 1 yes, 2 no, 0 give up.
 int zeroing_question(const Value& lines) {
+    tk::StatlineGuard help("Rezygnacja/Esc - rezygnacja z aktualizacji");
     int a = tk::_alert(Value("Czy przeprowadzic` operacje` zerowania ?"),
                        Value::array({Value("Tak"), Value("Nie"), Value("Rezygnacja")}), 2, Value(),
                        lines);

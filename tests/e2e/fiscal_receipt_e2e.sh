@@ -286,6 +286,7 @@ settled
 keys Enter
 wait_gone "Pozycja dokumentu"
 wait_for "$pack"
+wait_for "│ Jm " # the browse's unit column
 save_receipt
 keys Escape
 

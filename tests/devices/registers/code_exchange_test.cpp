@@ -114,6 +114,24 @@ TEST_F(Dev4CodeExchange, EveryCodeDeletedFromTheWindowAfterTwoQuestions) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Without price history the register exchange is refused by the fiscal check before a register
+// is chosen: told, nothing sent, read or marked.
+TEST_F(Dev4CodeExchange, TheExchangeNeedsTheFiscalSetup) {
+    set("sp_ceny", Value(true));
+    const auto before = codes();
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        std::string said;
+        if (way == 1) keys().key('T');  // the reading's own question
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(way == 0 ? goods::zap_kody({a}, "12") : goods::odcz_kodow());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("System musi działać z historią cen !"), std::string::npos) << said;
+    }
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(calls(), "");
+}
+
 // The chosen register's kind gone from the device dictionary: told, nothing sent or marked.
 TEST_F(Dev4CodeExchange, AChosenRegisterWithoutItsKindIsTold) {
     ASSERT_TRUE(db::_open_set("FISK_SLO", "S"));

@@ -96,6 +96,10 @@ keys T
 wait_for "Wykaz przecenionych towarów" 60
 wait_for "│ c.1  │"
 settled
+# The description column, with the run's total under it.
+keys Right Right Right Right Right
+wait_for "Wartość przeceny:"
+settled
 keys F2
 wait_for "Uruchomienie tej opcji spowoduje nieodwracalną"
 keys T

@@ -125,6 +125,7 @@ choose_file_device ROZNICE.TXT
 answer_until "Czy aktualizować stany magazynowe na podstawie spisu z natury ?"
 keys T
 wait_for "dla towarów nie ujętych w dokumencie inwentaryzacji !"
+wait_for "Rezygnacja/Esc - rezygnacja z aktualizacji"
 keys N
 wait_for "dla towarów ujętych w dokumencie inwentaryzacji !"
 keys N

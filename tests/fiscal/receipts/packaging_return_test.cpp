@@ -12,6 +12,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
@@ -183,6 +184,30 @@ TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAban
     EXPECT_NEAR(taken(), before, 1e-9);
 }
 
+// With stock control, a bottle taken off in full elsewhere leaves no maximum to enter: the
+// message tells what the maximum would make of the quantity, and the line is refused.
+TEST_F(Fisc4PackagingReturn, AMaximumOfNothingIsRefusedWithWhatItWouldMake) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    change(c, {{"zdjety", Value(field("stan_mag", c, "ilosc").as_num())}});
+    new_return(2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    std::string shown;
+    keys()
+        .key('T')
+        .action([&] { shown = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    EXPECT_FALSE(pr::s_ok_ilosc(0));
+    EXPECT_EQ(keys().pending(), 0u);
+    const size_t first = shown.find("Wprowadzenie wartości maksymalnej spowoduje,");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find("że pole ILOŚĆ będzie równe zero !", first), std::string::npos) << shown;
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), field("stan_mag", c, "ilosc").as_num(),
+                1e-9);
+}
+
 // The header of a receipt started from the receipt issue: after the number the markup hint and
 // the individual-discount hint are asked on their own (a letter answers at once, PgUp goes back
 // to the kind and date, Esc offers the cancellation) and the document discount follows; each
@@ -292,9 +317,9 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     // Ctrl+F3: the goods column, the text, Enter.
     keys().key(K_CTRL_F3).key(K_DOWN).key(K_ENTER).type("O").key(K_ENTER);
     keys().action([&] { found = platform::alltrim(db::field_text(area("tymczas"), "material")); });
-    // F8 away from the price column does nothing; three columns right of the goods it offers
+    // F8 away from the price column does nothing; four columns right of the goods it offers
     // the card's prices, of which Enter takes the first.
-    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
+    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
     keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
     // A digit on the price column starts editing the price with it.
     double typed = -1;
@@ -351,7 +376,7 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
             keys().key(K_CTRL_Y).type("1").key(K_ENTER);
         } else {
             // a digit typed on the price column: the right is asked and refused
-            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
+            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
             keys().action(refused.take()).key(K_ENTER);
         }
         keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
@@ -371,6 +396,151 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
             << refused.text;
         EXPECT_TRUE(kp_headers().empty());
     }
+}
+
+// The line's discount (of a bottle sold) is edited in its own column of the browse: the price
+// after discount and the value follow it, and the price after discount of a line with a discount
+// percent is then refused. Without the discount right "052" the discount cell is refused and stays
+// 0.
+TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_bon", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}});
+    struct Case {
+        const char* what;
+        int level;  // 0: the administrator of the fixture
+        double bon_proc, cena_pobon, wartosc_p;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{"discount taken", 0, 10, 0.72, 1.44, "Wprowadzono już bonifikatę procentową."},
+          Case{"no discount right", 1, 0, 0.8, 1.6, "Brak uprawnień do operacji:"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.level) {
+            platform::suite::Operator op;
+            op.numer = 2;
+            op.uprawn = c.level;
+            platform::suite::set_operator(op, {{"f", "0412", ""}});
+        }
+        std::string browse;
+        ScreenShot refused;
+        double bon = -1, pobon = -1, wartosc = 1;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+        keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+        keys().action([&] { browse = screen_text(); });
+        keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT});
+        if (c.level) {
+            keys().key(K_ENTER).action(refused.take()).key(K_ENTER);
+        } else {
+            // the discount typed, then the price after discount refused beside it
+            keys().type("10").key(K_ENTER).key(K_RIGHT).key(K_ENTER);
+            keys().action(refused.take()).key(K_ENTER);
+        }
+        keys().action([&] {
+            bon = db::field_num(area("tymczas"), "bon_proc");
+            pobon = db::field_num(area("tymczas"), "cena_pobon");
+            wartosc = db::field_num(area("tymczas"), "wartosc_p");
+        });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(browse.find("│ Jm "), std::string::npos) << browse;
+        EXPECT_NE(refused.text.find("% bon."), std::string::npos) << refused.text;
+        EXPECT_NEAR(bon, c.bon_proc, 1e-9);
+        EXPECT_NEAR(pobon, c.cena_pobon, 1e-9);
+        EXPECT_NEAR(wartosc, c.wartosc_p, 1e-9);
+        EXPECT_NE(refused.text.find(c.refusal), std::string::npos) << refused.text;
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+// With a VAT register the browse shows the net value and the rate; the rate is edited in its own
+// cell by its description and the line's tax follows it.
+TEST_F(Fisc4PackagingReturn, TheLinesRateIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(1.23)}});
+    std::string shown;
+    std::string vat = "?";
+    double tax = -1, before = -1;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { before = db::field_num(area("tymczas"), "kw_podatku"); });
+    for (int i = 0; i < 9; ++i) keys().key(K_RIGHT);
+    keys().key(K_ENTER).key(K_CTRL_Y).type(
+        platform::alltrim(platform::suite::getopsptu(Value("S"))));
+    keys().key(K_ENTER).action([&] {
+        shown = screen_text();
+        vat = db::field_text(area("tymczas"), "vat_symbol");
+        tax = db::field_num(area("tymczas"), "kw_podatku");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(before, 0, 1e-9);  // the bottle's own rate, 0 %
+    EXPECT_EQ(vat, "S");
+    EXPECT_NEAR(tax, 0.46, 1e-9);  // 2 x 1.23 gross at 23 %
+    for (const char* heading : {"Wart.NETTO", "│ VAT"})
+        EXPECT_NE(shown.find(heading), std::string::npos) << heading << shown;
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+// The header's number is read in the fields of the kind's template, its fixed pieces shown
+// between them, and the printed number is the template's.
+TEST_F(Fisc4PackagingReturn, TheNumberIsReadInTheKindsTemplate) {
+    using namespace platform::term;
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        for (uint32_t r : live("dokument")) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Kp ") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "szablon", Value("KP ****/!!!!"));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    std::string number_form, text;
+    keys().keys({K_ENTER, K_ENTER}).action([&] { number_form = screen_text(); });
+    keys().keys({K_ENTER, K_ENTER, K_ENTER});
+    keys().action([&] { text = platform::alltrim(mv::text("text_dowodu")); });
+    keys().key(K_ESC).keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string year = platform::dtos(platform::today()).substr(0, 4);
+    EXPECT_NE(number_form.find("Nr: KP      1/" + year), std::string::npos) << number_form;
+    EXPECT_EQ(text, "KP 1/" + year);
 }
 
 // The header edited again from the item browse (F6): a change of the kind is asked about, and a

@@ -127,18 +127,25 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
     const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
     const uint32_t lot = card({"A1", 1, "S", false, 10, 0, 0, "1", "0 "});
     set_quantity(a, 3);
-    std::string review;
+    std::string review, last_column;
     vb().key(kF10).key('T');                                     // run, for all goods
     vb().key(K_ENTER);                                           // the percentage method
     vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);  // base; price 1 on, 10 %
     vb().keys({K_CTRL_W, 'T', 'N'});                             // confirmed, no table lock
     when_shown("Wykaz przecenionych", [&] {
         vb().action([&] { review = term::screen_text(); });
+        vb().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT});
+        vb().action([&] { last_column = term::screen_text(); });
         vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
     });
     ASSERT_TRUE(goods::gen_przec());
     EXPECT_NE(review.find("Wykaz przecenionych towarów"), std::string::npos) << review;
     EXPECT_NE(review.find("│ c.1  │         10.04 │"), std::string::npos) << review;
+    // Under the description column the total of the run: 3 x 11.00 - 3 x 10.04.
+    EXPECT_NE(last_column.find("Wartość przeceny:     "
+                               "         2.88"),
+              std::string::npos)
+        << last_column;
     EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);  // 10.04 + 1.00 = 11.04, to 0.10
     EXPECT_DOUBLE_EQ(num(a, "cena2"), 7.0);   // its switch off
     EXPECT_DOUBLE_EQ(num(a, "cena3"), 8.0);

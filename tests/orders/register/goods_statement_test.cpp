@@ -138,4 +138,49 @@ TEST_F(Orders4GoodsStatement, OrderWithoutItemOneAsksWhetherToStop) {
     }
 }
 
+// The order list of the selection (F6) shows each order's own customer: the short name read
+// for a row stays for the columns after it.
+TEST_F(Orders4GoodsStatement, TheOrderListShowsEachOrdersOwnCustomer) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K1")},
+                     {"skrot", Value("KOWAL")},
+                     {"nazwa", Value("Kowalski i syn")}});
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K2")},
+                     {"skrot", Value("NOWAK")},
+                     {"nazwa", Value("Nowak hurt")}});
+    card("A", 100, 0, true, 5);
+    edit_header(order("000001", {{"A", 2}}), "ZO ", true);
+    const uint32_t second = order("000002", {{"A", 3}});
+    edit_header(second, "ZO ", true);
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(second);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("K2"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("kontrahe").go_bottom();
+    area("kontrahe").skip(1);  // the customer table past its end, as nothing read it yet
+    // The list panned to the order number and the customer's short name.
+    std::string list;
+    keys().key(term::K_F6).keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT});
+    keys().action([&] { list = term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_ESC).key(term::K_ESC);  // the selection, then the report of the goods
+    expr::eval_text("DR_TOW_ZAM(\"ZO\")");
+    EXPECT_EQ(keys().pending(), 0u);
+    while (keys().pending()) term::inkey(0);
+    auto row_of = [&](const std::string& nr) {
+        const size_t at = list.find(nr);
+        if (at == std::string::npos) return std::string();
+        const size_t from = list.rfind('\n', at) + 1;
+        return list.substr(from, list.find('\n', at) - from);
+    };
+    EXPECT_NE(row_of("ZO/000001").find("KOWAL"), std::string::npos) << list;
+    EXPECT_NE(row_of("ZO/000002").find("NOWAK"), std::string::npos) << list;
+    no_work_table_left();
+}
+
 }  // namespace

@@ -93,6 +93,27 @@ TEST_F(Pack5CorrectionPackaging, OnlyTheCorrectedDocumentsPackagingAtItsPrice) {
     }
 }
 
+// The list of the corrected document's packaging lines has its headings and key help; a typed
+// pattern puts it on the first line whose code begins with it, and Enter chooses that line.
+TEST_F(Pack5CorrectionPackaging, TheDocumentsPackagingListIsSearchedByCode) {
+    item("     5", "BK", 1, 4, 0.50);
+    std::string shown, searched;
+    keys().action([&] { shown = platform::term::screen_text(); });
+    keys().key('b').action([&] { searched = platform::term::screen_text(); }).key(K_ENTER);
+    std::string code;
+    int mag = 0;
+    double cena = 0, cena_sp = 0, ilosc = 0;
+    EXPECT_TRUE(packaging::shopdok("     5", 14, code, mag, cena, cena_sp, ilosc));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(platform::alltrim(code), "BK");
+    EXPECT_DOUBLE_EQ(cena_sp, 0.5);
+    EXPECT_DOUBLE_EQ(ilosc, 4);
+    for (const char* text : {"Opakowania dokumentu pierwotnego", "Opakowanie", "Mag", "Ilość",
+                             "Cena sp.", "Wartość", "Enter-Wybór", "Esc/Ctrl+W/Ctrl+F5"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text << shown;
+    EXPECT_NE(searched.find("Wg numeru pozycji"), std::string::npos) << searched;
+}
+
 // A packaging already on the correction is refused when added again, accepted when its own
 // line is edited; a net document's price is grossed up on a gross correction.
 TEST_F(Pack5CorrectionPackaging, APackagingOnceOnTheCorrection) {

@@ -185,20 +185,26 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
 // Which items are listed: each document below carries one item of GOOD whose quantity tells it.
 TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
     card("GOOD", 1);
+    // shown: the sign the item's quantity is printed with (a receipt below zero); 0: not listed.
     struct Case {
         const char* kind;
         double ilosc;
         const char* nr_poz;
         int wtorny, status;
-        bool listed;
+        int shown;
     } cases[] = {
-        {"Pz ", 1, "    1", 0, 0, true},    // a purchase
-        {"Wz ", 2, "    1", 0, 1, false},   // a document with a status
-        {"Of ", 4, "    1", 0, 0, false},   // an offer moves no stock
-        {"Pz ", 8, "    1", 1, 0, false},   // a secondary document
-        {"In ", 16, "    1", 0, 0, false},  // a stocktaking's main item
-        {"In ", 32, "    0", 0, 0, true},   // and its analytic item
-        {"Xx ", 64, "    1", 0, 0, false},  // a kind the branch does not have
+        {"Pz ", 1, "    1", 0, 0, -1},    // a purchase
+        {"Wz ", 2, "    1", 0, 1, 0},     // a document with a status
+        {"Of ", 4, "    1", 0, 0, 0},     // an offer moves no stock
+        {"Pz ", 8, "    1", 1, 0, 0},     // a secondary document
+        {"In ", 16, "    1", 0, 0, 0},    // a stocktaking's main item
+        {"In ", 32, "    0", 0, 0, -1},   // and its analytic item
+        {"Xx ", 64, "    1", 0, 0, 0},    // a kind the branch does not have
+        {"Ww ", 128, "    1", 0, 0, 1},   // an internal issue's item
+        {"Ww ", 256, "    0", 0, 0, -1},  // and its sub-item, which goes the other way
+        {"Pw ", 512, "    1", 0, 0, -1},  // an internal receipt's item
+        {"Pw ", 1024, "    0", 0, 0, 1},  // and its sub-item (a component taken off)
+        {"Zd ", 2048, "    1", 0, 0, 1},  // a return to the supplier: an issue
     };
     int odn = 0;
     for (const Case& c : cases) {
@@ -211,11 +217,8 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
     std::vector<std::string> got, want;
     for (const auto& r : rows_of(lines_of("kinds.txt"), "GOOD")) got.push_back(cells(r).at(1));
     for (const Case& c : cases)
-        if (c.listed) {
-            // A receipt (a purchase, a stocktaking surplus) is printed below zero.
-            const double sign = c.kind[0] == 'P' || c.kind[0] == 'I' ? -1 : 1;
-            want.push_back(platform::alltrim(platform::str(sign * c.ilosc, 13, 5)));
-        }
+        if (c.shown != 0)
+            want.push_back(platform::alltrim(platform::str(c.shown * c.ilosc, 13, 5)));
     EXPECT_EQ(got, want);
 }
 

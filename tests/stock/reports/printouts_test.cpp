@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "goods/list/list.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -549,6 +550,39 @@ TEST_F(Stockrep3Recipe, AllGoodsChosenInThePickerJoinTheSimulation) {
     }
     std::sort(out.begin(), out.end());
     EXPECT_EQ(out, (std::vector<std::string>{"G1", "G2"}));
+    db::_close_only("symulacja");
+}
+
+// All goods chosen under the picker's filter of goods in stock (Ctrl+P): the cards the filter
+// lets through join the simulation, and the filter does not stay on the goods table after it.
+TEST_F(Stockrep3Recipe, AllGoodsChosenUnderThePickersFilterLeaveNoFilterBehind) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("G1", 1, 0, 1);
+    card("G0", 1, 0, 0);
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    const bool plus_before = goods::flt_plus();
+    keys().key(term::K_ENTER);  // the first way: through the goods picker
+    keys().key(term::K_CTRL_P).key(term::K_CTRL_ENTER).key('T');
+    std::string filter = "not looked at";
+    keys().action([&] { filter = area("stan_mag").filter_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (!s.table().deleted() && db::field_text(s, "produkt") == "T")
+            out.push_back(platform::alltrim(db::field_text(s, "material")));
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"G1"}));
+    EXPECT_EQ(filter, "");
     db::_close_only("symulacja");
 }
 

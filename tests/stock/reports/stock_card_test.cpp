@@ -115,6 +115,52 @@ TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     EXPECT_DOUBLE_EQ(b2[1].stan, 2);
 }
 
+// A deposit document's items on a lot's card: a packaging sold (a positive analytic quantity)
+// is an issue, one returned (negative) a receipt, each moving the balance its own way.
+TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
+    opening_snapshot();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kp ")},
+                     {"nazwa_dok", Value("Dokument kaucyjny")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"fiskalny", Value("3")}});
+    const struct {
+        const char* odn;
+        int day;
+        double il_analit;
+    } items[] = {{"900001", 7, 2}, {"900002", 8, -3}};
+    for (const auto& it : items) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(it.odn)},
+                         {"dokument", Value("Kp ")},
+                         {"data_dok", Value(make_date(2024, 3, it.day))},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(it.odn)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(make_date(2024, 3, it.day))},
+                        {"nr_poz", Value("    1")},
+                        {"cena", Value(2.0)},
+                        {"ilosc", Value(it.il_analit)},
+                        {"il_analit", Value(it.il_analit)},
+                        {"grupa", Value("o")}});
+    }
+    const auto rows = card_rows("A", 1, 2.0, make_date(2024, 3, 1), make_date(2024, 3, 31), false);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].kind, "Kp ");
+    EXPECT_DOUBLE_EQ(rows[1].rozchod, 2);
+    EXPECT_DOUBLE_EQ(rows[1].przychod, 0);
+    EXPECT_DOUBLE_EQ(rows[1].stan, -2);
+    EXPECT_DOUBLE_EQ(rows[2].przychod, 3);
+    EXPECT_DOUBLE_EQ(rows[2].rozchod, 0);
+    EXPECT_DOUBLE_EQ(rows[2].stan, 1);
+}
+
 // After a stocktaking of A in warehouse 1 below its stock, emitted on the period's last day,
 // every lot's card still runs from its opening balance to the lot's stock: the emission's
 // difference records are on the cards, and the lots' closing balances add up to the count.

@@ -212,6 +212,37 @@ TEST_F(RecipeDocument, AReceiptIssuesTheComponentsLotByLotTheLastTakingTheRest) 
     EXPECT_TRUE(db::field_value(area("tymczas"), "czy_recep").log());
 }
 
+// The stock on a date counts an internal receipt's component sub-lines against the component
+// (they left its lots) and the product's line for the product; in value at the lots' prices.
+TEST_F(RecipeDocument, TheStockOnADateTakesAnInternalReceiptsComponentsOff) {
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    ASSERT_TRUE(save_wh());
+    // The internal receipt as the kinds' register marks it: received, internal turnover.
+    mark_kind("Pw ", {{"oper_kier", "z"}, {"magazyn", "1"}});
+    const platform::Date after = platform::make_date(2099, 12, 31);
+    struct Case {
+        const char* material;
+        bool values;
+        double ilosc, wartosc;
+    } cases[] = {{"K", true, -10, -(4 * 1.0 + 3 * 2.0 + 3 * 3.0)}, {"P", false, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        stock::StockAtDateState st;
+        stock::StdzTowArgs a;
+        a.ddata = after;
+        a.cMat = platform::padr(c.material, 13);
+        a.nMag = 1;
+        a.nCena = 0;
+        double wart = 0;
+        if (c.values) a.wart_zak = &wart;
+        double stan = 0;
+        ASSERT_TRUE(stock::stdz_tow(a, stan, st));
+        EXPECT_DOUBLE_EQ(stan, c.ilosc);
+        EXPECT_NEAR(wart, c.wartosc, 0.005);
+    }
+}
+
 TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheirDeletion) {
     // Under stock control a new issue item has brought no component in yet: nothing to keep free.
     set("sp_kontrol", Value(true));
