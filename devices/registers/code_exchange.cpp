@@ -1,6 +1,7 @@
 // The additional barcodes a Delta (SYSTEM 600/ALFA) register keeps: read by its link into an
 // auxiliary file, or a codes file sent to it, through the kind's link program.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "devices/devices.h"
@@ -134,19 +135,23 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
         return false;
     }
     bool ran = true;
+    // A register on a dial-up modem is let go once the link's error file was looked for: the
+    // hang-up's own check would take it otherwise.
+    std::optional<ModemCall> modem;
     {
         tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
         if (debug) {
             tk::mk_viewer(fs::map_path("fisk\\" + filename),
                           "Kody kreskowe odczytane z kasy DELTA, plik: " + filename);
         } else {
-            const ModemCall modem(family_of(db::field_text(*urz, "kodslo")),
-                                  db::field_text(*urz, "kodurz"));
-            ran = modem.ok() &&
+            modem.emplace(family_of(db::field_text(*urz, "kodslo")),
+                          db::field_text(*urz, "kodurz"));
+            ran = modem->ok() &&
                   run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
         }
     }
     const bool ok = after_run(ran, kEvent);
+    modem.reset();
     if (!ok) {
         remove_work_files();
         fs::e_filedelete("fisk\\" + filename);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/devices.h"
 #include "goods/barcodes/codes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
@@ -149,6 +150,22 @@ TEST_F(Dev4CodeExchange, ARegisterOnAModemIsCalledAroundTheExchange) {
     ASSERT_NE(mk, std::string::npos) << run;
     EXPECT_LT(ms, run.find("sys600.exe|", ms + 1));
     EXPECT_LT(run.find("sys600.exe|", ms + 1), mk);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A read of the codes the link reports failed stays failed on a register called by modem: the
+// hang-up comes only once the link's error file was looked for.
+TEST_F(Dev4CodeExchange, AReadOnAModemWhoseLinkFailsIsNoRead) {
+    edit("fisk_urz", urz,
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    write_all(dir + "/FISK/sys600.fail.11", "");
+    keys().key('N');  // the error file not viewed
+    std::string filename;
+    EXPECT_FALSE(devices::d_kodyzkasy("  5", filename));
+    const std::string run = calls();
+    EXPECT_LT(run.find("sys600.exe|OB|"), run.find("sys600.exe|MK|")) << run;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + filename));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
