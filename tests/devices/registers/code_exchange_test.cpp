@@ -221,6 +221,51 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The sendings test their codes file first: one without a code record is not sent and counts
+// as sent, one that cannot be opened is said and not sent; a Posnet goods item's codes ("14")
+// and the deletion of all ("15") go without the test.
+TEST_F(Dev4CodeExchange, ASendingTestsItsCodesFileFirst) {
+    const struct {
+        const char* what;
+        bool posnet;
+        const char* co;
+        const char* file;  // nullptr: none there
+        bool result, sent;
+    } cases[] = {
+        {"Delta, no code record", false, "12", "#12\r\n#\r\n#\r\n", true, false},
+        {"Delta, no file", false, "13", nullptr, false, false},
+        {"Delta, a code record", false, "12", "#12\r\n#\r\n#\r\n$41\t590\r\n", true, true},
+        {"Delta, every code", false, "15", nullptr, true, true},
+        {"Posnet, no code record", true, "12", "41\r\n", true, false},
+        {"Posnet, no file", true, "13", nullptr, false, false},
+        {"Posnet, a code record", true, "12", "\"41\",\"590\",\"D\"\r\n", true, true},
+        {"Posnet, a goods item", true, "14", "\"41\"\r\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.posnet)
+            link("  2  7", "posnnew.exe",
+                 {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+        else
+            link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        const std::string name = std::string(c.co) == "15" ? "" : "codes.txt";
+        std::filesystem::remove(dir + "/FISK/codes.txt");
+        if (c.file) write_all(dir + "/FISK/codes.txt", c.file);
+        stock_testing::ScreenShot shot;
+        if (!c.file && !name.empty()) keys().action(shot.take()).key(platform::term::K_ENTER);
+        const bool result =
+            c.posnet ? devices::kodypos2kasa(c.co, name, "41") : devices::kodydokasy(c.co, name);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(calls().find(c.posnet ? "posnnew.exe|" : "sys600.exe|") != std::string::npos,
+                  c.sent)
+            << calls();
+        if (!c.file && !name.empty())
+            EXPECT_NE(shot.text.find("Błąd otwarcia zbioru pomocniczego !"), std::string::npos)
+                << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // A Posnet register's codes read back: the first code of a PLU the goods' main barcode, the
 // others its additional codes, one moved from the goods that held it; a line of another form
 // stops the storing with a message naming it.
