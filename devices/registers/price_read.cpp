@@ -467,6 +467,7 @@ bool cennps2(const std::string&) {
         std::string haslo;
         if (!haslo_kier(haslo) ||
             (family_of(kod) == Family::novitus && ret == 0 && !nvs_haslo(haslo))) {
+            fs::raport(kReadLog, "Uruchomienie link'a - FAIL.");
             fs::e_filedelete("fisk\\" + goods_file);
             return false;
         }

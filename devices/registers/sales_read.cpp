@@ -422,6 +422,7 @@ bool readps2() {
         if (!debug || fs::file("DEBUGNVS")) {
             if (!haslo_kier(haslo) ||
                 (f == Family::novitus && db::field_num(*urz, "ret") == 0 && !nvs_haslo(haslo))) {
+                fs::raport(kSalesLog, "Uruchomienie link'a - FAIL.");
                 fs::e_filedelete("fisk\\" + read_file);
                 return false;
             }
