@@ -97,16 +97,24 @@ bool each_record_of(const std::string& path, std::string_view kod, long ile,
 // register-number header) and left open for writing; -1 when not made or of no family.
 int plik2kasa(std::string_view kod, const std::string& name);
 
+// DK_SA_DANE / PK_SA_DANE(filename, @czy_ok, event): the codes file "fisk\" + filename of a
+// Delta (a record holding "$") or a Posnet register (one holding the characters quote, comma,
+// quote) holds a code record; czy_ok false, after the event under the operation's code and the
+// message, when the file cannot be opened.
+bool dk_sa_dane(const std::string& filename, bool& czy_ok, int event);
+bool pk_sa_dane(const std::string& filename, bool& czy_ok, int event);
 // d_kodyzkasy(kodurz, @filename): the additional barcodes held in the SYSTEM 600/ALFA (Delta)
 // register FISK_URZ stands on read by its link into "fisk\" + filename (the process name from its
 // third character + "f.odk"); false after its message when nothing usable was read (the file is
 // then removed). kodydokasy(co, filename): the codes file "fisk\" + filename (none for "15") sent
 // to that register for the operation co ("12" write, "13" delete, "14" delete a goods item's
-// codes, "15" delete all); false after its message when it was not sent.
+// codes, "15" delete all); a file without a code record is not sent and counts as sent; false
+// after its message when it was not sent.
 bool d_kodyzkasy(const std::string& kodurz, std::string& filename);
 bool kodydokasy(const std::string& co, const std::string& filename);
 // kodypos2kasa(co, filename, cPLU): the same for a Posnet register on the newer link
-// ("posnnew.exe"); cPLU the goods item's PLU for "14".
+// ("posnnew.exe"); cPLU the goods item's PLU for "14", whose file, as that of "15", is sent
+// without the data test.
 bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu);
 
 // OTWORZCENN(lCreate): the device price list FISKAL of this process (the process name + "f" in

@@ -46,19 +46,4 @@ void whole_range(platform::tk::TBrowse& b) {
     });
 }
 
-bool pan_key(platform::tk::TBrowse& b, int key) {
-    namespace term = platform::term;
-    if (key == term::K_RIGHT)
-        platform::tk::wprawo(b);
-    else if (key == term::K_LEFT)
-        platform::tk::wlewo(b);
-    else if (key == term::K_END)
-        platform::tk::dokonca(b);
-    else if (key == term::K_HOME)
-        platform::tk::dopoczatku(b);
-    else
-        return false;
-    return true;
-}
-
 }  // namespace packaging

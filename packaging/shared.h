@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/workarea.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/tbrowse.h"
 
 namespace packaging {
@@ -17,6 +18,6 @@ platform::tk::TBrowsePtr packaging_browse(int top, int left, int bottom, int rig
 void whole_range(platform::tk::TBrowse& b);
 // Right, Left, End and Home move the browse a column right, left, to the last or the first
 // column; true when the key was one of them.
-bool pan_key(platform::tk::TBrowse& b, int key);
+using platform::tk::pan_key;
 
 }  // namespace packaging

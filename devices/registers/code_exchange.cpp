@@ -1,6 +1,7 @@
 // The additional barcodes a Delta (SYSTEM 600/ALFA) register keeps: read by its link into an
 // auxiliary file, or a codes file sent to it, through the kind's link program.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "devices/devices.h"
@@ -106,7 +107,33 @@ void remove_work_files() {
     remove_link_work_files();
 }
 
+// The data test of a codes file: whether its first record holds a code record's mark; czy_ok
+// false after the event and the message when the file cannot be opened.
+bool codes_in_file(const std::string& filename, std::string_view kod, std::string_view mark,
+                   bool& czy_ok, int event) {
+    czy_ok = true;
+    const int h = fs::fopen("fisk\\" + filename, fs::FO_READ);
+    if (h < 0) {
+        czy_ok = false;
+        fs::raport(event, "Blad otwarcia zbioru pomocniczego");
+        tk::kom3(Value("Bl`a`d otwarcia zbioru pomocniczego !"), 0, 0, 3);
+        return false;
+    }
+    std::string line;
+    const bool some = freadline(h, kod, 60, line) && line.find(mark) != std::string::npos;
+    fs::fclose(h);
+    return some;
+}
+
 }  // namespace
+
+bool dk_sa_dane(const std::string& filename, bool& czy_ok, int event) {
+    return codes_in_file(filename, "  2  4", "$", czy_ok, event);
+}
+
+bool pk_sa_dane(const std::string& filename, bool& czy_ok, int event) {
+    return codes_in_file(filename, "  2  7", "\",\"", czy_ok, event);
+}
 
 bool d_kodyzkasy(const std::string&, std::string& filename) {
     constexpr int kEvent = 8527;
@@ -134,19 +161,23 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
         return false;
     }
     bool ran = true;
+    // A register on a dial-up modem is let go once the link's error file was looked for: the
+    // hang-up's own check would take it otherwise.
+    std::optional<ModemCall> modem;
     {
         tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
         if (debug) {
             tk::mk_viewer(fs::map_path("fisk\\" + filename),
                           "Kody kreskowe odczytane z kasy DELTA, plik: " + filename);
         } else {
-            const ModemCall modem(family_of(db::field_text(*urz, "kodslo")),
-                                  db::field_text(*urz, "kodurz"));
-            ran = modem.ok() &&
+            modem.emplace(family_of(db::field_text(*urz, "kodslo")),
+                          db::field_text(*urz, "kodurz"));
+            ran = modem->ok() &&
                   run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
         }
     }
     const bool ok = after_run(ran, kEvent);
+    modem.reset();
     if (!ok) {
         remove_work_files();
         fs::e_filedelete("fisk\\" + filename);
@@ -189,6 +220,11 @@ bool p_kodyzkasy(std::string& filename) {
 
 bool kodydokasy(const std::string& co, const std::string& filename) {
     const int event = event_of(co);
+    // A file without a code record is nothing to send, and that counts as sent.
+    if (co != "15") {
+        bool czy_ok = false;
+        if (!dk_sa_dane(filename, czy_ok, event)) return czy_ok;
+    }
     db::WorkArea *urz = nullptr, *slo = nullptr;
     if (!device_ready(event, "Trzeba wykonac` indeksowanie !", urz, slo)) return false;
     const std::string program = alltrim(db::field_text(*slo, "komunik"));
@@ -216,6 +252,11 @@ bool kodydokasy(const std::string& co, const std::string& filename) {
 
 bool kodypos2kasa(const std::string& co, const std::string& filename, const std::string& cplu) {
     const int event = event_of(co);
+    // The goods item's codes ("14") and the deletion of all ("15") go without the data test.
+    if (co != "14" && co != "15") {
+        bool czy_ok = false;
+        if (!pk_sa_dane(filename, czy_ok, event)) return czy_ok;
+    }
     db::WorkArea *urz = nullptr, *slo = nullptr;
     if (!device_ready(event, "Trzeba wykonac` indeksowanie !", urz, slo)) return false;
     if (!czy_posdll(db::field_text(*urz, "eprom")) || !spr_posnew_prog()) return false;

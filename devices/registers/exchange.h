@@ -115,7 +115,9 @@ void remove_link_work_files();
 
 // The dial-up modem of a SYSTEM 600/ALFA register for the time of one link run: called when the
 // device record says the register is reached through one (ok() false when the call failed),
-// let go on every way out, the link's work files removed first.
+// let go on every way out, the link's work files removed first. The hang-up looks for the
+// link's error file as every run does, so a call is let go only after the run's own error file
+// was looked for (hold it in an optional reset after that step).
 class ModemCall {
   public:
     ModemCall(Family family, const std::string& kodurz);

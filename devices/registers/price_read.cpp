@@ -3,6 +3,7 @@
 // (PLU, fiscal name, price, VAT symbol and the family's kinds), and the menu entry shows the list
 // read, with the verification of what the register holds offered for Novitus registers.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -458,19 +459,22 @@ bool cennps2(const std::string&) {
         }
     }
     bool ok = true;
+    // A register on a dial-up modem is let go once the link's error file was looked for.
+    std::optional<ModemCall> modem;
     if (!test_mode) {
         // The manager's password some registers want, for this run only; without it nothing
         // is read.
         std::string haslo;
         if (!haslo_kier(haslo) ||
             (family_of(kod) == Family::novitus && ret == 0 && !nvs_haslo(haslo))) {
+            fs::raport(kReadLog, "Uruchomienie link'a - FAIL.");
             fs::e_filedelete("fisk\\" + goods_file);
             return false;
         }
         tk::WindowGuard note(tk::kom4(Value("czytanie cennika z kasy fiskalnej ...")));
-        const ModemCall modem(fam, db::field_text(urz, "kodurz"));
-        ok = modem.ok() && run_link(program + getprogline(kod, goods_file, "3", 0, Value(haslo),
-                                                          Value(pack_file), ret));
+        modem.emplace(fam, db::field_text(urz, "kodurz"));
+        ok = modem->ok() && run_link(program + getprogline(kod, goods_file, "3", 0, Value(haslo),
+                                                           Value(pack_file), ret));
     }
     if (ok) {
         ok = !err_link();
@@ -482,6 +486,7 @@ bool cennps2(const std::string&) {
     } else {
         fs::raport(kReadLog, "Uruchomienie link'a - FAIL.");
     }
+    modem.reset();
     if (test_mode) {
         const char* name = fam == Family::ps2000    ? "cenn.ps2"
                            : fam == Family::entry   ? "cenn.ibm"

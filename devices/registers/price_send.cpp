@@ -3,6 +3,7 @@
 // goods file "<process>f.cnn" of the fiscal folder (the returnable packaging of Novitus and of
 // Posnet registers on the newer link in "<process>f.cn2"), then the family's link program.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "devices/devices.h"
@@ -255,6 +256,9 @@ bool sendps2(const Value& kasowac_v) {
     }
     if (ok) {
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
+        // A register on a dial-up modem is called before the run and let go only once the
+        // link's error file was looked for: the hang-up's own check would take it otherwise.
+        std::optional<ModemCall> modem;
         const bool pack_there = packaging && fs::file("FISK\\" + pack_file);
         std::string haslo;  // the manager's password, for this run only
         if (test_run) {
@@ -262,9 +266,8 @@ bool sendps2(const Value& kasowac_v) {
             if (fam == Family::novitus && pack_there)
                 tk::mk_viewer(fs::map_path("FISK\\" + pack_file));
         } else if (fam == Family::sys600) {
-            // A register on a dial-up modem is called before the run and let go after it.
-            const ModemCall modem(fam, db::field_text(*urz, "kodurz"));
-            ok = modem.ok();
+            modem.emplace(fam, db::field_text(*urz, "kodurz"));
+            ok = modem->ok();
             if (ok) {
                 const bool full =
                     tk::decyzja(true, Value("Czy wysl`ac` pel`na` informacje` o towarach"));

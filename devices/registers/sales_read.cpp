@@ -416,9 +416,13 @@ bool readps2() {
         // The manager's password some registers want, for this run and the returns' run only;
         // without it nothing is read.
         std::string haslo;
+        // A register on a dial-up modem is called before the run and let go after its error
+        // file was looked for and its packaging returns were fetched.
+        std::optional<ModemCall> modem;
         if (!debug || fs::file("DEBUGNVS")) {
             if (!haslo_kier(haslo) ||
                 (f == Family::novitus && db::field_num(*urz, "ret") == 0 && !nvs_haslo(haslo))) {
+                fs::raport(kSalesLog, "Uruchomienie link'a - FAIL.");
                 fs::e_filedelete("fisk\\" + read_file);
                 return false;
             }
@@ -428,7 +432,9 @@ bool readps2() {
             Value returns_file;
             if (f == Family::novitus && db::field_num(*urz, "ret") == 0 && take_packaging())
                 returns_file = Value(file_ok(kod, true));
-            ok = run_link(link + getprogline(kod, read_file, "2", 0, Value(haslo), returns_file,
+            modem.emplace(f, db::field_text(*urz, "kodurz"));
+            ok = modem->ok() &&
+                 run_link(link + getprogline(kod, read_file, "2", 0, Value(haslo), returns_file,
                                              db::field_num(*urz, "ret")));
         }
         if (!debug) {
@@ -452,6 +458,7 @@ bool readps2() {
             ok = odb_opakow(Value(haslo));
             if (!ok) fs::e_filedelete("fisk\\" + read_file);
         }
+        modem.reset();
     }
     if (debug) {
         read_file = test_file(f);

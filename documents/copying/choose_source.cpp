@@ -4,9 +4,13 @@
 // it, all customers or only the edited document's one, then one document of the list. Nothing
 // is written; the tables are given back as they were found.
 //
-// The candidates of a period are gathered into a list in memory (the kind's headers of the
-// period, for one customer those that pass the mode's status filter), shown as a pick list.
+// The candidates of a period are copied into this process's work table TMP_SWITCH (the kind's
+// headers of the period, for one customer those that pass the mode's status filter), ordered by
+// date and number and browsed with the typed search on them and the line search of Ctrl+F3; the
+// work table is removed whenever its list closes.
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,17 +18,24 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -49,10 +60,58 @@ const ModeInfo kModes[] = {
     {"z", "1", "przyje`cia wewn.", "zakupu", "przyje`cia wewne`trznego !"},
 };
 
-struct Candidate {
-    std::string odnosnik, dokument, nr_dowodu, kontrahent;
-    Date data;
+// The work table's tag: the kind is one in a list, and so is the customer of a one-customer
+// list, so its documents stand by date and number.
+constexpr const char* kTmpKey =
+    "tmp_switch->przeds + tmp_switch->zaklad + dtos( tmp_switch->data_dok ) + "
+    "tmp_switch->nr_dowodu";
+
+// TMP_SWITCH of this process for the time of one list: closed and removed on every way out.
+class WorkTable {
+  public:
+    WorkTable() : name_(db::przeds_path() + "/" + fs::nazwa_procesu() + "w") {}
+    ~WorkTable() {
+        if (db::_test_open("tmp_switch")) db::_close_only("tmp_switch");
+        for (const char* ext : {".dbf", ".cdx"}) fs::ferase(name_ + ext);
+    }
+    WorkTable(const WorkTable&) = delete;
+    WorkTable& operator=(const WorkTable&) = delete;
+    // ZR_TMP: the table made, opened exclusively under tmp_switch with its tag current and
+    // selected; nullptr when it could not be (the work area of the call selected again).
+    db::WorkArea* make();
+
+  private:
+    std::string name_;
 };
+
+db::WorkArea* WorkTable::make() {
+    db::AreaGuard selected(db::areas().current_area());
+    auto field = [](const char* n, const char* type, int width) {
+        return Value::array({Value(n), Value(type), Value(width), Value(0)});
+    };
+    for (const char* ext : {".dbf", ".cdx"}) fs::ferase(name_ + ext);
+    if (!db::create_dbf(name_, "tmp_switch",
+                        Value::array({field("PRZEDS", "C", 4), field("ZAKLAD", "C", 1),
+                                      field("DOKUMENT", "C", 3), field("NR_DOWODU", "C", 50),
+                                      field("DATA_DOK", "D", 8), field("ODNOSNIK", "C", 6),
+                                      field("KONTRAHENT", "C", 6)}))) {
+        tk::kom3(
+            Value::array({Value("Bl`a`d otwarcia bazy tymczasowej tworzonej dla zapamie`tania"),
+                          Value("listy mox`liwych do skopiowania dokumento`w."),
+                          Value("Biex`a`ca operacja nie jest mox`liwa !")}),
+            0, 0, 10);
+        return nullptr;
+    }
+    db::WorkArea* t = db::areas().find("tmp_switch");
+    try {
+        db::ord_create(*t, "", {"jeden", kTmpKey, "!DELETED()"});
+        t->set_order(1);
+    } catch (const RuntimeError&) {
+        db::_close_only("tmp_switch");
+        return nullptr;
+    }
+    return t;
+}
 
 void say(const std::vector<std::string>& lines, int seconds = 3) {
     Value v = Value::array();
@@ -109,38 +168,136 @@ bool period(int mode, bool scope_editable, int& scope, Date& from, Date& to) {
     return term::lastkey() != 27;
 }
 
-std::vector<Candidate> candidates(int mode, const std::string& kind, int scope,
-                                  const std::string& kontrahent, Date from, Date to) {
-    std::vector<Candidate> out;
+// ZROB_DOKI for either scope: the kind's headers of the period (of one customer, those that pass
+// the mode's status filter) copied into the work table; the number copied.
+int fill(db::WorkArea& t, int mode, const std::string& kind, int scope,
+         const std::string& kontrahent, Date from, Date to) {
     db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) return out;
+    if (!n) return 0;
     tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));
     n->set_order(1);
     const std::string prefix = suite::branch_key() + kind;
+    int count = 0;
     for (n->seek(Value(prefix + dtos(from)), true); !n->eof(); n->skip(1)) {
         if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") +
                 db::field_text(*n, "dokument") !=
             prefix)
             break;
-        const Date d = db::field_value(*n, "data_dok").date();
-        if (d > to) break;
+        if (db::field_value(*n, "data_dok").date() > to) break;
         if (scope == 2) {
             if (db::field_text(*n, "kontrahent") != kontrahent) continue;
             const double status = db::field_num(*n, "status");
             if (mode == 4 ? status != 5 : mode != 1 && status != 2) continue;
         }
-        out.push_back({db::field_text(*n, "odnosnik"), db::field_text(*n, "dokument"),
-                       db::field_text(*n, "nr_dowodu"), db::field_text(*n, "kontrahent"), d});
+        t.append_blank();
+        for (const char* f :
+             {"przeds", "zaklad", "dokument", "nr_dowodu", "data_dok", "odnosnik", "kontrahent"})
+            db::put_field(t, f, db::field_value(*n, f));
+        t.table().flush_record();
+        ++count;
     }
-    return out;
+    return count;
 }
 
-std::string customer_columns(const std::string& kontrahent) {
+// The customer of the work table's current row in KONTRAHE (end of file when there is none).
+db::WorkArea* row_customer(db::WorkArea& t) {
     db::WorkArea* k = db::areas().find("kontrahe");
-    if (!k) return "";
-    if (!k->seek(Value(suite::przeds() + kontrahent))) return padr("", 10 + 3 + 40);
-    return padr(db::field_text(*k, "skrot"), 10) + " \xB3 " +
-           padr(db::field_text(*k, "nazwa").substr(0, 40), 40);
+    if (k) k->seek(Value(suite::przeds() + db::field_text(t, "kontrahent")));
+    return k;
+}
+
+enum class Pick { none, chosen };
+
+// The browse of the candidates; the chosen row's reference, kind and number on a pick.
+Pick browse(db::WorkArea& t, int mode, const ModeInfo& m, const std::string& kind,
+            const std::string& s_doki, Value& odnosnik, Value& dokument, Value& nr_dowodu) {
+    const bool marks = mode == 2 || mode == 4;
+    auto copied = [&] {
+        return s_doki.find("?" + db::field_text(t, "odnosnik")) != std::string::npos;
+    };
+    db::areas().select_area(t.number());
+    tk::ColourSetGuard colours{Value(35)};
+    auto b = tk::tbrowsedb(3, 2, 20, 77);
+    b->head_sep = "\xC4\xC2\xC4";
+    b->col_sep = " \xB3 ";
+    auto column = [&](const char* heading, std::function<Value()> fn) {
+        b->add_column(tk::tbcolumnnew(text::_p(heading),
+                                      term::make_block([fn](std::span<Value>) { return fn(); })));
+    };
+    column("Symbol", [&] { return db::field_value(t, "dokument"); });
+    column("Nr dok.", [&] { return db::field_value(t, "nr_dowodu"); });
+    column("Data", [&] { return db::field_value(t, "data_dok"); });
+    if (marks) column("Realizacja", [&] { return Value(copied() ? "Skopiowany" : "          "); });
+    column("Skro`t", [&] {
+        db::WorkArea* k = row_customer(t);
+        return Value(k && !k->eof() ? db::field_text(*k, "skrot")
+                                    : std::string(k ? db::field_width(*k, "skrot") : 10, ' '));
+    });
+    column("Nazwa kontrahenta", [&] {
+        db::WorkArea* k = row_customer(t);
+        return Value(padr(k && !k->eof() ? db::field_text(*k, "nazwa").substr(0, 40) : "", 40));
+    });
+    tk::WindowGuard outer(tk::_rozwin(
+        2, 0, 0, 22, 79, text::_p(std::string("Wybierz dokument ") + m.list_word + " - " + kind),
+        Value(32)));
+    tk::WindowGuard inner(tk::_rozwin(1, 2, 1, 21, 78, {}, Value(35)));
+    tk::StatlineGuard help(text::_p("F4/Enter-Wybo`r,F2-Zamo`wienia dokumentu,Esc/Ctrl_W-Koniec"));
+    const std::string prefix = suite::branch_key();
+    t.go_top();
+    std::string pattern;
+    uint32_t drawn = 0;
+    const bool ask = memvar::num("p_query") > 1;
+    for (;;) {
+        if (tk::stabilize_redrawn(*b, t, drawn))
+            tk::daj_wzorzec(Value(pattern), Value("Wg daty i nr dokumentu"));
+        const int key = term::e_inkey(0);
+        if (tk::ifdelfresh(*b) || tk::obs_obiekt(key, *b)) continue;
+        db::areas().select_area(t.number());
+        if (tk::pan_key(*b, key)) continue;
+        if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
+            if (ask && tk::decyzja(false, Value("Czy kontynuowac` wybo`r ?"))) continue;
+            break;
+        }
+        if (key == term::K_ENTER || key == term::K_F4) {
+            if (ask && !tk::decyzja(true, Value("Czy dokonac` wyboru ?"))) continue;
+            if (marks && copied()) {
+                tk::kom3(Value("Dokument \"" + db::field_text(t, "dokument") + " " +
+                               padr(db::field_text(t, "nr_dowodu"), 50) + "\" byl` jux` wybrany !"),
+                         0, 0, 3);
+                continue;
+            }
+            odnosnik = Value(db::field_text(t, "odnosnik"));
+            dokument = Value(db::field_text(t, "dokument"));
+            nr_dowodu = Value(db::field_text(t, "nr_dowodu"));
+            tk::daj_wzorzec(Value(), Value(""));
+            return Pick::chosen;
+        }
+        if (key == term::K_F2) {
+            pok_zam_d(db::field_text(t, "odnosnik"));
+        } else if (key == term::K_CTRL_F3) {
+            auto field = [&t](const char* f, bool as_date) {
+                return term::make_block([&t, f, as_date](std::span<Value>) {
+                    return as_date ? Value(dtoc(db::field_value(t, f).date()))
+                                   : db::field_value(t, f);
+                });
+            };
+            const Value blocks = Value::array(
+                {field("dokument", false), field("nr_dowodu", false), field("data_dok", true)});
+            const Value headings = Value::array(
+                {Value(" Symbol dokumentu "), Value(" Nr dokumentu "), Value(" Data dokumentu ")});
+            if (tk::szuk_lin(blocks, headings, prefix)) b->refresh_all();
+        } else if (tk::pattern_key(pattern, key)) {
+            // The pattern is the date as year, month and day digits followed by the number.
+            b->go_top();
+            b->force_stable();
+            if (!t.seek(Value(prefix + pattern), true)) {
+                if (t.eof()) t.go_bottom();
+            }
+            b->refresh_all();
+        }
+    }
+    tk::daj_wzorzec(Value(), Value(""));
+    return Pick::none;
 }
 
 }  // namespace
@@ -223,59 +380,16 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
             tk::kom3(Value("Data pocza`tkowa jest wie`ksza nix` kon`cowa !"), 0, 0, 3);
             continue;
         }
-        const std::vector<Candidate> list = candidates(status, kind, scope, cust, from, to);
-        if (list.empty()) {
+        WorkTable work;
+        db::WorkArea* t = work.make();
+        if (!t) continue;
+        if (fill(*t, status, kind, scope, cust, from, to) == 0) {
             tk::kom3(Value(std::string("W zadanym okresie brak dokumento`w ") + m.empty_end), 0, 0,
                      3);
             continue;
         }
-        const bool marks = status == 2 || status == 4;
-        std::vector<std::string> lines;
-        for (const Candidate& c : list) {
-            const bool copied = s_doki.find("?" + c.odnosnik) != std::string::npos;
-            lines.push_back(padr(c.dokument, 6) + " \xB3 " + padr(alltrim(c.nr_dowodu), 20) +
-                            " \xB3 " + dtoc(c.data) +
-                            (marks ? std::string(" \xB3 ") + (copied ? "Skopiowany" : "          ")
-                                   : std::string()) +
-                            " \xB3 " + customer_columns(c.kontrahent));
-        }
-        tk::StatlineGuard help(
-            text::_p("F4/Enter-Wybo`r,F2-Zamo`wienia dokumentu,Esc/Ctrl_W-Koniec"));
-        int pick = 1;
-        for (;;) {
-            tk::MenuOptions lo;
-            lo.top = 2;
-            lo.left = 1;
-            lo.current = pick;
-            lo.title = text::_p(std::string("Wybierz dokument ") + m.list_word + " - " + kind);
-            lo.extra_keys = {term::K_F4, term::K_F2};
-            pick = tk::menu(lines, lo);
-            if (pick > 0 && term::lastkey() == term::K_F2) {
-                pok_zam_d(list[static_cast<size_t>(pick - 1)].odnosnik);
-                continue;
-            }
-            if (pick == 0) {
-                if (memvar::num("p_query") > 1 &&
-                    tk::decyzja(false, Value("Czy kontynuowac` wybo`r ?"))) {
-                    pick = 1;
-                    continue;
-                }
-                break;
-            }
-            if (memvar::num("p_query") > 1 && !tk::decyzja(true, Value("Czy dokonac` wyboru ?")))
-                continue;
-            const Candidate& c = list[static_cast<size_t>(pick - 1)];
-            if (marks && s_doki.find("?" + c.odnosnik) != std::string::npos) {
-                tk::kom3(Value("Dokument \"" + c.dokument + " " + padr(c.nr_dowodu, 50) +
-                               "\" byl` jux` wybrany !"),
-                         0, 0, 3);
-                continue;
-            }
-            odnosnik = Value(c.odnosnik);
-            dokument = Value(c.dokument);
-            nr_dowodu = Value(c.nr_dowodu);
+        if (browse(*t, status, m, kind, s_doki, odnosnik, dokument, nr_dowodu) == Pick::chosen)
             return true;
-        }
     }
 }
 

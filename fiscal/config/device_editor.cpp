@@ -284,7 +284,9 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
     if (v.portszuf.as_num() == 0) v.portszuf = Value(1.0);
 
     const int wiersz = 10;
-    const int x = static_cast<int>(40 - (45 + static_cast<int>(name.size())) / 2);
+    // INT(40 - (45 + length) / 2): the half taken before the integer part, so that an odd
+    // width leans left and the widest choice keeps inside the frame.
+    const int x = static_cast<int>(40 - (45 + static_cast<double>(name.size())) / 2);
     const Value old_set = term::k_set_zestaw(Value(38.0));
     int key = 0;
     {

@@ -189,7 +189,9 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
     }
     if (portszuf.as_num() == 0) portszuf = Value(1.0);
     const int wiersz = 8;
-    const int x = static_cast<int>(40 - (45 + static_cast<int>(kind.size())) / 2);
+    // INT(40 - (45 + length) / 2): the half taken before the integer part, so that an odd
+    // width leans left and the widest choice keeps inside the frame.
+    const int x = static_cast<int>(40 - (45 + static_cast<double>(kind.size())) / 2);
     const Value old_set = term::k_set_zestaw(Value(38.0));
     int key = 0;
     {

@@ -109,24 +109,6 @@ std::string dk_daj_plu() {
     return db::field_text(*s, "plu");
 }
 
-// DK_SA_DANE(filename, @czy_ok): the codes file holds a record; czy_ok false when it cannot be
-// opened.
-bool dk_sa_dane(const std::string& filename, bool& czy_ok, int event) {
-    czy_ok = true;
-    const int h = fs::fopen("fisk\\" + filename, fs::FO_READ);
-    if (h < 0) {
-        czy_ok = false;
-        fs::raport(event, "Blad otwarcia zbioru pomocniczego");
-        say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
-        return false;
-    }
-    std::string line;
-    const bool some =
-        devices::freadline(h, kDelta, 60, line) && line.find('$') != std::string::npos;
-    fs::fclose(h);
-    return some;
-}
-
 namespace {
 
 // The semaphore and lock of every listed KODYKRES record taken first (with lock), then the mark
@@ -379,7 +361,7 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
 bool send(const std::string& co, const std::string& filename, int event) {
     if (co != "15") {
         bool czy_ok = false;
-        if (!dk_sa_dane(filename, czy_ok, event)) {
+        if (!devices::dk_sa_dane(filename, czy_ok, event)) {
             fs::e_filedelete("fisk\\" + filename);
             return czy_ok;
         }
@@ -574,22 +556,27 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     } else if (co != "15") {
         return false;
     }
+    // A file without records is nothing to send and changes no mark: a codes file holds a line
+    // of quoted fields, the goods file of "14" lines of one quoted PLU (which the test of
+    // fields alone would never take for data).
     if (!filename.empty()) {
         bool czy_ok = false;
-        const int h = fs::fopen("fisk\\" + filename, fs::FO_READ);
-        std::string line;
-        // A codes file holds a line of quoted fields; the goods file of "14" lines of one
-        // quoted PLU (which the test of fields alone would never take for data).
-        const bool data = h >= 0 && devices::freadline(h, "  2  7", 60, line) &&
-                          (co == "14" ? !line.empty() && line[0] == '"'
-                                      : line.find("\",\"") != std::string::npos);
-        czy_ok = h >= 0;
-        if (h >= 0) fs::fclose(h);
-        if (!czy_ok) {
-            fs::raport(event, "Blad otwarcia zbioru pomocniczego");
-            say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
-            return false;
+        bool data = false;
+        if (co == "14") {
+            const int h = fs::fopen("fisk\\" + filename, fs::FO_READ);
+            std::string line;
+            czy_ok = h >= 0;
+            data = czy_ok && devices::freadline(h, "  2  7", 60, line) && !line.empty() &&
+                   line[0] == '"';
+            if (czy_ok) fs::fclose(h);
+            if (!czy_ok) {
+                fs::raport(event, "Blad otwarcia zbioru pomocniczego");
+                say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
+            }
+        } else {
+            data = devices::pk_sa_dane(filename, czy_ok, event);
         }
+        if (!czy_ok) return false;
         if (!data) {
             fs::e_filedelete("fisk\\" + filename);
             return true;

@@ -74,33 +74,6 @@ int query_level() {
     return static_cast<int>(memvar::num("p_query"));
 }
 
-bool pan_key(tk::TBrowse& b, int key) {
-    if (key == term::K_RIGHT)
-        tk::wprawo(b);
-    else if (key == term::K_LEFT)
-        tk::wlewo(b);
-    else if (key == term::K_END)
-        tk::dokonca(b);
-    else if (key == term::K_HOME)
-        tk::dopoczatku(b);
-    else
-        return false;
-    return true;
-}
-
-bool pattern_key(std::string& wzorzec, int key) {
-    if (key == term::K_BS) {
-        if (!wzorzec.empty()) wzorzec.pop_back();
-    } else if (key == term::K_F10) {
-        wzorzec.clear();
-    } else if (key >= 32 && key <= 255) {
-        wzorzec += static_cast<char>(key);
-    } else {
-        return false;
-    }
-    return true;
-}
-
 bool Holds::take(db::WorkArea& w, bool sem) {
     db::AreaGuard g(w.number());
     const uint32_t recno = w.recno();

@@ -14,6 +14,7 @@
 
 #include "platform/core/value.h"
 #include "platform/db/record_file.h"
+#include "platform/toolkit/browse_db.h"
 
 namespace platform::db {
 class WorkArea;
@@ -119,8 +120,8 @@ class Progress {
 // search pattern (Backspace, F10, characters 32 to 255: true when the key changed it).
 platform::Value block(std::function<platform::Value()> fn);
 int query_level();
-bool pan_key(platform::tk::TBrowse& b, int key);
-bool pattern_key(std::string& wzorzec, int key);
+using platform::tk::pan_key;
+using platform::tk::pattern_key;
 
 // A change of reservations in progress, recorded before its first write and removed after its
 // last (orders/reservations/interrupted.cpp): the order whose records change and the goods

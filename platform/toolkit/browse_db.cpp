@@ -319,6 +319,33 @@ void dokonca(TBrowse& b) {
     b.pan_end();
 }
 
+bool pan_key(TBrowse& b, int key) {
+    if (key == K_RIGHT)
+        wprawo(b);
+    else if (key == K_LEFT)
+        wlewo(b);
+    else if (key == K_END)
+        dokonca(b);
+    else if (key == K_HOME)
+        dopoczatku(b);
+    else
+        return false;
+    return true;
+}
+
+bool pattern_key(std::string& pattern, int key) {
+    if (key == K_BS) {
+        if (!pattern.empty()) pattern.pop_back();
+    } else if (key == K_F10) {
+        pattern.clear();
+    } else if (key >= 32 && key <= 255) {
+        pattern += static_cast<char>(key);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int status_row() {
     return std::max(0, maxrow() - 1);
 }

@@ -78,6 +78,12 @@ void wprawo(TBrowse& b);
 void wlewo(TBrowse& b);
 void dopoczatku(TBrowse& b);
 void dokonca(TBrowse& b);
+// The panning keys of a browse loop: Right, Left, End and Home move a column right, left, to
+// the last or the first column; true when the key was one of them.
+bool pan_key(TBrowse& b, int key);
+// The keys of an incremental search: Backspace takes the pattern's last character away, F10
+// empties it, a character 32 to 255 is added; true when the key was one of them.
+bool pattern_key(std::string& pattern, int key);
 // DAJ_WZORZEC(cPattern, cCaption): the typed search text with the order's name on the status
 // row above the key-help line; DAJ_WZORZEC(NIL, cText) shows a text there; (NIL, "") clears it.
 void daj_wzorzec(const Value& pattern, const Value& caption);

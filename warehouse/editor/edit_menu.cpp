@@ -171,7 +171,8 @@ bool edyc_wew(const std::string& co_passed) {
     const Kind k = kind_of(co_ed);
     tk::WindowGuard ekran(tk::save_window(0, 0, term::maxrow(), term::maxcol()));
     tk::_rozwin(2, 0, 0, def_rows() - 3, def_cols() - 1, k.title, Value(32));
-    tk::statline("\x1A\x18\x19\x1B-Wybo`r,Enter-Potwierdzenie,Esc-Powro`t");
+    tk::StatlineGuard help("\x1A\x18\x19\x1B-Wybo`r,Enter-Potwierdzenie,Esc-Powro`t");
+    const Value menu_help = tk::savestatline();
     mv::PrivateScope scope;
     scope.declare("tekst_1", Value("D"));
     scope.declare("_nr_dow", Value(""));
@@ -268,6 +269,8 @@ bool edyc_wew(const std::string& co_passed) {
             opcja = 9;
         } else if (opcja == 9) {
             edit_chosen(co_ed, co);
+            // The driver leaves the key help of its item browse: the menu's own comes back.
+            tk::reststatline(menu_help);
             opcja = 9;
         }
     }

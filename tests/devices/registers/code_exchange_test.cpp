@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/devices.h"
 #include "goods/barcodes/codes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
@@ -170,6 +171,22 @@ TEST_F(Dev4CodeExchange, ARegisterOnAModemIsCalledAroundTheExchange) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A read of the codes the link reports failed stays failed on a register called by modem: the
+// hang-up comes only once the link's error file was looked for.
+TEST_F(Dev4CodeExchange, AReadOnAModemWhoseLinkFailsIsNoRead) {
+    edit("fisk_urz", urz,
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    write_all(dir + "/FISK/sys600.fail.11", "");
+    keys().key('N');  // the error file not viewed
+    std::string filename;
+    EXPECT_FALSE(devices::d_kodyzkasy("  5", filename));
+    const std::string run = calls();
+    EXPECT_LT(run.find("sys600.exe|OB|"), run.find("sys600.exe|MK|")) << run;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + filename));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4CodeExchange, FailedLinkChangesNoMark) {
     write_all(dir + "/FISK/sys600.fail", "");
     const auto before = codes();
@@ -220,6 +237,51 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
     EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
     EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The sendings test their codes file first: one without a code record is not sent and counts
+// as sent, one that cannot be opened is said and not sent; a Posnet goods item's codes ("14")
+// and the deletion of all ("15") go without the test.
+TEST_F(Dev4CodeExchange, ASendingTestsItsCodesFileFirst) {
+    const struct {
+        const char* what;
+        bool posnet;
+        const char* co;
+        const char* file;  // nullptr: none there
+        bool result, sent;
+    } cases[] = {
+        {"Delta, no code record", false, "12", "#12\r\n#\r\n#\r\n", true, false},
+        {"Delta, no file", false, "13", nullptr, false, false},
+        {"Delta, a code record", false, "12", "#12\r\n#\r\n#\r\n$41\t590\r\n", true, true},
+        {"Delta, every code", false, "15", nullptr, true, true},
+        {"Posnet, no code record", true, "12", "41\r\n", true, false},
+        {"Posnet, no file", true, "13", nullptr, false, false},
+        {"Posnet, a code record", true, "12", "\"41\",\"590\",\"D\"\r\n", true, true},
+        {"Posnet, a goods item", true, "14", "\"41\"\r\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.posnet)
+            link("  2  7", "posnnew.exe",
+                 {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+        else
+            link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        const std::string name = std::string(c.co) == "15" ? "" : "codes.txt";
+        std::filesystem::remove(dir + "/FISK/codes.txt");
+        if (c.file) write_all(dir + "/FISK/codes.txt", c.file);
+        stock_testing::ScreenShot shot;
+        if (!c.file && !name.empty()) keys().action(shot.take()).key(platform::term::K_ENTER);
+        const bool result =
+            c.posnet ? devices::kodypos2kasa(c.co, name, "41") : devices::kodydokasy(c.co, name);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(calls().find(c.posnet ? "posnnew.exe|" : "sys600.exe|") != std::string::npos,
+                  c.sent)
+            << calls();
+        if (!c.file && !name.empty())
+            EXPECT_NE(shot.text.find("Błąd otwarcia zbioru pomocniczego !"), std::string::npos)
+                << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // A Posnet register's codes read back: the first code of a PLU the goods' main barcode, the

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/services.h"
+#include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/ui.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
@@ -131,6 +135,47 @@ TEST_F(Dev6Passwords, TheSalesReadCarriesThePassword) {
     const std::string par =
         read_all(dir + "/FISK/" + platform::fs::nazwa_procesu() + "n.par");
     EXPECT_NE(par.find("[Autoryzacja]\r\nOperator=\r\nHaslo=pw3\r\n"), std::string::npos) << par;
+}
+
+// A run the manager's password is refused for starts no link and is logged as a failed run
+// under its own code: the sales read, the price-list read and the price-list sending.
+TEST_F(Dev6Passwords, ARefusedPasswordIsLoggedAsAFailedRun) {
+    ASSERT_TRUE(sales::przep_tymczas(Value(), Value(), Value(true)));
+    struct Tymczas {
+        ~Tymczas() { sales::zamknij_tymczas(); }
+    } tymczas;
+    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+    platform::fs::set_event_log_folder(dir);
+    struct LogBack {
+        ~LogBack() { platform::fs::set_event_log_folder(""); }
+    } log_back;
+    const struct {
+        const char* what;
+        int code;
+        std::function<bool()> run;
+    } cases[] = {
+        {"sales read", 8520, [] { return devices::readps2(); }},
+        {"price-list read", 8522, [] { return devices::cennps2("  5"); }},
+        {"price-list sending", 8500, [] { return devices::sendps2(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link("  2  7", "posnet.exe", {{"eprom", Value("ecr_1")}});
+        db::_close_only("fiskal");
+        ASSERT_TRUE(devices::otworzcenn(Value(true)));
+        std::filesystem::remove(platform::fs::event_log_path());
+        keys().key(term::K_ENTER).key(term::K_ENTER);  // no password; its message
+        {
+            db::AreaGuard g(area("fiskal").number());
+            EXPECT_FALSE(c.run());
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt"));
+        EXPECT_NE(read_all(platform::fs::event_log_path())
+                      .find(" " + std::to_string(c.code) + " Uruchomienie link'a - FAIL."),
+                  std::string::npos)
+            << read_all(platform::fs::event_log_path());
+    }
 }
 
 }  // namespace

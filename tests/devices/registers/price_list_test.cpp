@@ -14,6 +14,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
@@ -387,6 +388,31 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     db::AreaGuard g(area("fiskal").number());
     EXPECT_FALSE(devices::cennps2("  5"));
     EXPECT_EQ(entries(), "");
+}
+
+// A price list the link reports failed to read stays unread on a register called by modem: the
+// hang-up comes only once the link's error file was looked for.
+TEST_F(Dev5PriceList, APriceListReadOnAModemWhoseLinkFailsIsNoRead) {
+    link("  2  4", "sys600.exe",
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    write_all(dir + "/FISK/sys600.fail.3", "");
+    platform::fs::set_event_log_folder(dir);
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    keys().key('N');  // the error file not viewed
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennps2("  5"));
+    }
+    const std::string run = read_all(dir + "/FISK/calls.txt");
+    EXPECT_LT(run.find("sys600.exe|MS|"), run.find("sys600.exe|CO|")) << run;
+    EXPECT_LT(run.find("sys600.exe|CO|"), run.find("sys600.exe|MK|")) << run;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
+    EXPECT_NE(read_all(platform::fs::event_log_path()).find(" 8522 Blad podczas dzialania."),
+              std::string::npos);
+    platform::fs::set_event_log_folder("");
+    EXPECT_EQ(entries(), "");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

@@ -139,6 +139,20 @@ TEST_F(Dev4PriceSend, ARegisterOnAModemIsCalledAroundTheSending) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A sending the link reports failed stays failed on a register called by modem: the hang-up
+// after it comes only once the link's error file was looked for, and takes none of it.
+TEST_F(Dev4PriceSend, ARegisterOnAModemWhoseLinkFailsIsNotSent) {
+    link("  2  4", "sys600.exe",
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    write_all(dir + "/FISK/sys600.fail.1", "");
+    keys().key('T').key('N');  // the full list; the error file not viewed
+    EXPECT_FALSE(devices::sendps2());
+    const std::string calls = fisk("calls.txt");
+    EXPECT_LT(calls.find("sys600.exe|CZ|"), calls.find("sys600.exe|MK|")) << calls;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A Novitus register may be sent only what changed since the last sending: the goods it holds
 // as they stand stay out of the file.
 TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {

@@ -252,6 +252,35 @@ TEST_F(Dev4SalesRead, TwoUnitsWhosePriceDoesNotGiveTheValueBackAreSplit) {
     EXPECT_EQ(lines(), want);
 }
 
+// A SYSTEM 600/ALFA register on a dial-up modem is called before its sales are read and let go
+// after the read; a read the link reports failed stays failed, the hang-up taking none of its
+// error file.
+TEST_F(Dev4SalesRead, ARegisterOnAModemIsCalledAroundTheRead) {
+    link("  2  4", "sys600.exe",
+         {{"mplekser", Value("201")}, {"rodz_wybie", Value("T")}, {"nrtel", Value("123456")}});
+    write_all(dir + "/FISK/sys600.sales", "#12\r\n$12\t1\t1000;\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::string run = calls();
+    const size_t ms = run.find("sys600.exe|MS|"), read = run.find("sys600.exe|S|"),
+                 mk = run.find("sys600.exe|MK|");
+    ASSERT_NE(ms, std::string::npos) << run;
+    ASSERT_NE(read, std::string::npos) << run;
+    ASSERT_NE(mk, std::string::npos) << run;
+    EXPECT_LT(ms, read);
+    EXPECT_LT(read, mk);
+    EXPECT_EQ(lines().size(), 1u);
+
+    std::filesystem::remove(dir + "/FISK/" + devices::file_ok("  2  4"));
+    std::filesystem::remove(dir + "/FISK/calls.txt");
+    write_all(dir + "/FISK/sys600.fail.2", "");
+    keys().key('N');  // the error file not viewed
+    EXPECT_FALSE(devices::readps2());
+    EXPECT_LT(calls().find("sys600.exe|S|"), calls().find("sys600.exe|MK|")) << calls();
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/SYS600.ERR"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
     const std::string good = "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n";
     const struct {

@@ -9,6 +9,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/term/keys.h"
 #include "tests/sales/driver/driver_fixture.h"
 
@@ -55,14 +57,15 @@ class CopyOffer : public driver_testing::DriverSave {
     // A stored document of the kind for the invoice's customer, dated today, with its lines
     // {goods, quantity, net price}.
     std::string source(const char* kind, double status,
-                       std::vector<std::tuple<const char*, double, double>> ls) {
+                       std::vector<std::tuple<const char*, double, double>> ls,
+                       platform::Date data = platform::today()) {
         const std::string odn = platform::str(++next_, 6);
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"odnosnik", Value(odn)},
                          {"dokument", Value(kind)},
                          {"nr_dowodu", Value(std::string("OF ") + std::to_string(next_))},
-                         {"data_dok", Value(platform::today())},
+                         {"data_dok", Value(data)},
                          {"kontrahent", Value("     1")},
                          {"status", Value(status)},
                          {"od_brutta", Value(false)}});
@@ -152,19 +155,60 @@ TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
     EXPECT_EQ(lines_now()[0][6], "1");
     shots.clear();
     Value again("x");
-    EXPECT_FALSE(choose(
-        2, "?" + odn,
-        {term::K_ENTER, term::K_CTRL_W, term::K_ENTER, term::K_ENTER, term::K_ESC, term::K_ESC},
-        again));
+    // The list panned to its last column shows the order as copied.
+    EXPECT_FALSE(choose(2, "?" + odn,
+                        {term::K_ENTER, term::K_CTRL_W, term::K_END, term::K_ENTER, term::K_ENTER,
+                         term::K_ESC, term::K_ESC},
+                        again));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shots[2].find("Skopiowany"), std::string::npos) << shots[2];
-    EXPECT_NE(shots[3].find("już wybrany !"), std::string::npos) << shots[3];
+    EXPECT_NE(shots[3].find("Skopiowany"), std::string::npos) << shots[3];
+    EXPECT_NE(shots[4].find("już wybrany !"), std::string::npos) << shots[4];
     EXPECT_EQ(platform::alltrim(again.as_str()), "");
     // A sales document that is not an invoice takes no order, and nothing is shown.
     mv::assign("_faktura", Value(3));
     Value none("kept");
     EXPECT_FALSE(choose(2, "", {}, none));
     EXPECT_EQ(none.as_str(), "kept");
+}
+
+// The list finds a document by the date (year, month and day) and number typed, F10 emptying
+// what was typed, and by the line search of Ctrl+F3 over a column.
+TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
+    const platform::Date first = platform::bom(platform::today());
+    std::vector<std::string> odn;
+    for (int d = 0; d < 3; ++d)
+        odn.push_back(source("Of ", 0, {{"A", 1, 10}}, platform::Date{first.jd + d}));
+    auto typed = [](const std::string& text) {
+        std::vector<int> ks;
+        for (char c : text) ks.push_back(static_cast<unsigned char>(c));
+        return ks;
+    };
+    std::vector<int> ks = {term::K_ENTER, term::K_CTRL_W};
+    for (int k : typed(platform::dtos(platform::Date{first.jd + 2}))) ks.push_back(k);
+    ks.push_back(term::K_F10);
+    for (int k : typed(platform::dtos(platform::Date{first.jd + 1}) + "OF")) ks.push_back(k);
+    ks.push_back(term::K_ENTER);
+    Value chosen;
+    ASSERT_TRUE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn[1]);
+    // The pattern shown with the order's name on the row above the key help.
+    EXPECT_NE(shots[shots.size() - 1].find("Wg daty i nr dokumentu"), std::string::npos)
+        << shots.back();
+
+    // Ctrl+F3: the number column, the text of the third's number.
+    ks = {term::K_ENTER, term::K_CTRL_W, term::K_CTRL_F3, term::K_DOWN, term::K_ENTER};
+    for (int k : typed("8003")) ks.push_back(k);
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ENTER);
+    shots.clear();
+    ASSERT_TRUE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn[2]);
+    EXPECT_NE(shots[3].find("Szukanie liniowe"), std::string::npos) << shots[3];
+    // The work table of the list is gone with it.
+    EXPECT_FALSE(platform::fs::file(db::przeds_path() + "/" + platform::fs::nazwa_procesu() +
+                                    "w.dbf"));
 }
 
 }  // namespace

@@ -366,8 +366,9 @@ SAVE_ANSWERS=(
   "Wprowadź nowy numer dokumentu|Enter"
   "Zaksięgowano dokument|Enter|!"
 )
+# Answers SAVE_ANSWERS until the screen shows $1 (by default the register's key help).
 finish_save() {
-  local shot entry text key gone answered
+  local shot entry text key gone answered end="${1:-Ins-Dodanie dokumentu}"
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
     answered=""
@@ -385,7 +386,7 @@ finish_save() {
       fi
     done
     [ -n "$answered" ] && continue
-    if [[ $shot == *"Ins-Dodanie dokumentu"* ]]; then
+    if [[ $shot == *"$end"* ]]; then
       return 0
     elif [[ $shot == *"Wydawanie reszty"* ]] &&
       [[ $shot == *"Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"* ]]; then

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,37 @@ TEST_F(Fisc3DeviceEditor, TheDevicePickerListsTheDevicesOfThePrefix) {
     EXPECT_EQ(w.order_number(), 1);
     db::_close_set("FISK_URZ");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The fiscal printer's form stands centred on the kind's name with every choice inside its
+// frame: the NIP choice on its widest row too.
+TEST_F(Fisc3DeviceEditor, ThePrinterFormKeepsItsChoicesInsideItsFrame) {
+    printer("DF301");
+    add_device({});
+    ScreenShot screen;
+    keys().key(term::K_INS).type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+    keys().key(term::K_ENTER).type("Druk").key(term::K_PGDN);
+    keys().action(screen.take()).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::istringstream lines(screen.text);
+    bool seen = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Sposób wydruku NIP-u nabywcy:") == std::string::npos) continue;
+        seen = true;
+        // The outer window's two sides and the form's two, the form's right one after the
+        // choice.
+        size_t frames = 0;
+        for (size_t at = line.find("║"); at != std::string::npos; at = line.find("║", at + 1))
+            ++frames;
+        EXPECT_EQ(frames, 4u) << line;
+        EXPECT_LT(line.find("W stopce paragonu"), line.rfind("║", line.rfind("║") - 1)) << line;
+    }
+    EXPECT_TRUE(seen) << screen.text;
 }
 
 }  // namespace
