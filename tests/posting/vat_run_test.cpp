@@ -3,6 +3,7 @@
 // per-rate sums and is marked; a second run offers nothing; a run after a posting whose mark was
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -320,6 +321,55 @@ TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
         run("Wszystkie", "", 1, "", true);
         EXPECT_EQ(h.table().record_count(), headers + c.units);
     }
+}
+
+// A whole-period collective entry over a sale at 23 % and a sale at 8 % holds each rate's net
+// and VAT in the columns of that rate's position, the VAT worked out on the rate's net sum.
+TEST_F(VatRun, ACollectiveEntryHoldsEachRateInItsOwnColumns) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    std::map<std::string, double> net;  // rate symbol -> net of the invoices at that rate
+    const char* symbol = "S";
+    db::WorkArea& p = area("pozycje");
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_vat", Value(0));
+        for (uint32_t r : main_items(odn)) {
+            put_in("pozycje", r, "vat_symbol", Value(symbol));
+            p.go_to(r);
+            net[symbol] += db::field_num(p, "wartosc_p");
+        }
+        symbol = "T";
+    }
+    ASSERT_GT(net["S"], 0);
+    ASSERT_GT(net["T"], 0);
+    db::WorkArea& h = area("naglowek");
+    const uint32_t headers = h.table().record_count();
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 1, "", true);
+    ASSERT_EQ(h.table().record_count(), headers + 1);
+    h.go_to(headers + 1);
+    const std::string odn = db::field_text(h, "odnosnik");
+    db::WorkArea& v = area("vat");
+    int found = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++found;
+        for (int pos = 1; pos <= 10; ++pos) {
+            const std::string sym = platform::suite::getsymbptu(pos);
+            SCOPED_TRACE(sym);
+            const double n = net.count(sym) ? net[sym] : 0;
+            EXPECT_NEAR(db::field_num(v, "netto" + std::to_string(pos)), n, 0.005);
+            EXPECT_NEAR(db::field_num(v, "vat" + std::to_string(pos)),
+                        platform::e_round(n * platform::suite::getprocptu(Value(sym)) / 100, 2),
+                        0.005);
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // Esc on the number of the first collective entry ends the run before anything is made; giving
@@ -957,6 +1007,48 @@ TEST_F(FkRun, ACorrectionIsPostedAsTheDifferenceItMakes) {
     set("sp_fktowar", Value(1));
     run("Wybo`r numeru dokumentu", odn, 2);
     EXPECT_NEAR(posted()[odn].amount, net_diff + vat_diff, 0.005);
+}
+
+// A purchase posted to finance-accounting with the document's amounts: its lines at the
+// purchase rate of 23 %, deducted in full, give a net row and a VAT row holding the purchase's
+// net and its VAT at that rate; it is marked, and a second run posts nothing.
+TEST_F(FkRun, APurchaseIsPostedWithItsNetAndVat) {
+    march();
+    mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"fk", "1"}});
+    kind_ = "Pz ";
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "do_fk", Value(0));
+    double net = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        put_in("pozycje", r, "odl_vat", Value("P"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        p.go_to(r);
+        net += db::field_num(p, "wartosc_p");
+    }
+    ASSERT_GT(net, 0);
+    const double vat = platform::e_round(net * 0.23, 2);
+    set("sp_fktowar", Value(1));
+    db::WorkArea& f = area("fk_dok");
+    const uint32_t before = f.table().record_count();
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(fk_mark(pz), 1);
+    std::vector<double> amounts;
+    for (uint32_t r = before + 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted()) amounts.push_back(db::field_num(f, "kwota"));
+    }
+    std::sort(amounts.begin(), amounts.end());
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_NEAR(amounts[0], std::min(net, vat), 0.005);
+    EXPECT_NEAR(amounts[1], std::max(net, vat), 0.005);
+    const uint32_t after = f.table().record_count();
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(f.table().record_count(), after);
 }
 
 // A sale of 100.00 + 23.00 EUR: its receivable is 123.00 in euro with no złoty VAT, and its
