@@ -144,6 +144,36 @@ class VatRun : public StockReports {
             platform::term::keyboard(std::string(keys) + end);
         posting::przesyl_do(nZnacz, false, true, ksdatasp_, 0);
     }
+    // The first of March's invoices made a sale of 100.00 + 23.00 EUR, under a rate record of
+    // 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the VAT register; its
+    // reference and record ("" when the month has no invoice).
+    std::pair<std::string, uint32_t> sale_in_euro() {
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+        if (!db::_test_open("WALUTY")) {
+            EXPECT_TRUE(db::_open_set("WALUTY", "S"));
+        }
+        add("waluty", {{"id_kurs", Value("000077")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(make_date(2024, 3, 1))},
+                       {"kurs_wal_z", Value(4.1)},
+                       {"kurs_wal_s", Value(4.2)},
+                       {"kurs_sred", Value(4.0)}});
+        const auto fa = invoices();
+        if (fa.empty()) return {};
+        const auto [odn, rec] = *fa.begin();
+        for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
+                            {"wal_wart", Value(100.0)},
+                            {"wal_vat", Value(23.0)},
+                            {"do_vat", Value(0)}})
+            put(rec, f, v);
+        const auto items = main_items(odn);
+        for (uint32_t r : items) {
+            const bool first = r == items.front();
+            put_in("pozycje", r, "wwartosc_p", Value(first ? 100.0 : 0.0));
+            put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
+        }
+        return {odn, rec};
+    }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
     bool end_key_ = true;       // the end window's key typed ahead
@@ -1051,38 +1081,39 @@ TEST_F(FkRun, APurchaseIsPostedWithItsNetAndVat) {
     EXPECT_EQ(f.table().record_count(), after);
 }
 
+// A sale of 100.00 + 23.00 EUR reaches finance-accounting in złoty at the average rate for
+// income tax: its rows hold 400.00 and 92.00.
+TEST_F(FkRun, ASaleInEuroIsPostedInZlotyAtTheRate) {
+    march();
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "do_fk", Value(0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 10)));  // the rate is the day before's
+    set("sp_fktowar", Value(1));
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(fk_mark(rec), 1);
+    std::vector<double> amounts;
+    db::WorkArea& f = area("fk_dok");
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn)
+            amounts.push_back(db::field_num(f, "kwota"));
+    }
+    std::sort(amounts.begin(), amounts.end());
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_NEAR(amounts[0], 92.0, 0.005);
+    EXPECT_NEAR(amounts[1], 400.0, 0.005);
+}
+
 // A sale of 100.00 + 23.00 EUR: its receivable is 123.00 in euro with no złoty VAT, and its
 // VAT register entry is converted at the average rate of the day before the sale and names
 // that rate.
 TEST_F(SettleRun, ASaleInEuroIsSettledInEuroAndEnteredInZlotyAtTheRate) {
     month();
-    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
-    if (!db::_test_open("WALUTY")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", "S"));
-    }
-    add("waluty", {{"id_kurs", Value("000077")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(4.1)},
-                   {"kurs_wal_s", Value(4.2)},
-                   {"kurs_sred", Value(4.0)}});
-    const auto fa = invoices();
-    ASSERT_FALSE(fa.empty());
-    const auto [odn, rec] = *fa.begin();
-    for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
-                        {"wal_wart", Value(100.0)},
-                        {"wal_vat", Value(23.0)},
-                        {"rozrach", Value(false)},
-                        {"do_vat", Value(0)},
-                        {"data_plat", Value(make_date(2024, 4, 15))}})
-        put(rec, f, v);
-    const auto items = main_items(odn);
-    ASSERT_FALSE(items.empty());
-    for (uint32_t r : items) {
-        const bool first = r == items.front();
-        put_in("pozycje", r, "wwartosc_p", Value(first ? 100.0 : 0.0));
-        put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
-    }
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "rozrach", Value(false));
+    put(rec, "data_plat", Value(make_date(2024, 4, 15)));
     clear_settlements();
     delete_all("vat");
     auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
