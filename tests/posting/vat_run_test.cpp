@@ -1214,6 +1214,50 @@ TEST_F(BookRun, AnAmountEntersTheBookInItsRoundingUnit) {
     }
 }
 
+// A sale of 100.00 EUR (420.00 zł at its own rate, 400.00 zł at the average rate for income tax)
+// enters the book once converted, with the rate it was converted at: whether the run takes the
+// one document, its documents one by one or together, the amount is taken in euro and
+// multiplied by the rate.
+TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
+    const std::pair<const char*, const char*> cases[] = {{"Wybo`r numeru dokumentu", "\r"},
+                                                         {"Wszystkie - pojedynczo", "\r"},
+                                                         {"Wszystkie", ""}};
+    for (const auto& [tekst_3, keys] : cases) {
+        SCOPED_TRACE(tekst_3);
+        if (&tekst_3 != &cases[0].first) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        const auto [odn, rec] = sale_in_euro();
+        ASSERT_FALSE(odn.empty());
+        put(rec, "lp", Value(0));
+        put(rec, "wartosc", Value(420.0));  // in złoty at the document's own rate of 4.2
+        put(rec, "data_wpl", Value(make_date(2024, 3, 10)));  // the rate is the day before's
+        for (auto [o, r] : invoices())
+            if (o != odn) put(r, "lp", Value(1));  // the other invoice stands in the book
+        delete_all("ksiega");
+        platform::term::clear_keyboard();
+        if (std::string(keys).empty())  // the collective run: whole period, the entry's number
+            for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                          platform::term::K_ENTER, platform::term::K_ENTER})
+                platform::term::push_key(k);
+        else
+            for (char k : std::string(keys)) platform::term::push_key(k);
+        run(tekst_3, std::string(tekst_3) == "Wybo`r numeru dokumentu" ? odn : "", 4, "", true);
+        db::WorkArea& k = area("ksiega");
+        int entries = 0;
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            ++entries;
+            EXPECT_NEAR(db::field_num(k, "kwota"), 400.0, 0.005);
+            EXPECT_EQ(db::field_text(k, "id_kurs"), "000077");
+        }
+        EXPECT_EQ(entries, 1);
+    }
+}
+
 // A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
 // in April) and not the one sold in February (issued in March).
 TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
