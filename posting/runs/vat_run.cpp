@@ -576,6 +576,8 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_s
     u.opis_szcz = opis.opis_szcz;
     const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
     u.kol = kol_ks != 0 ? kol_ks : kier == "s" ? 20 : kier == "z" ? 9 : 0;
+    // A document in a foreign currency gives its value in that currency: the book's posting
+    // converts it at the rate for income tax, once, whichever way the run takes the document.
     const bool waluta = documents::jestwaluta();
     const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
     if (book_active() && kier == "z" && !magazyn.empty() && contains(magazyn, "3|5|4")) {
@@ -586,7 +588,7 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_s
         sales::daj_wart_ciagu(odn, &net);
         u.wartosc += net;
     } else if (lAllOsobno || !(kol_ks == 8 || kol_ks == 16)) {
-        u.wartosc += lAllOsobno ? db::field_num(h, "wartosc") : value;
+        u.wartosc += value;
     } else {
         u.wart_dod += value;
     }

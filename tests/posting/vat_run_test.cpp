@@ -3,6 +3,7 @@
 // per-rate sums and is marked; a second run offers nothing; a run after a posting whose mark was
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -142,6 +143,36 @@ class VatRun : public StockReports {
         else
             platform::term::keyboard(std::string(keys) + end);
         posting::przesyl_do(nZnacz, false, true, ksdatasp_, 0);
+    }
+    // The first of March's invoices made a sale of 100.00 + 23.00 EUR, under a rate record of
+    // 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the VAT register; its
+    // reference and record ("" when the month has no invoice).
+    std::pair<std::string, uint32_t> sale_in_euro() {
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+        if (!db::_test_open("WALUTY")) {
+            EXPECT_TRUE(db::_open_set("WALUTY", "S"));
+        }
+        add("waluty", {{"id_kurs", Value("000077")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(make_date(2024, 3, 1))},
+                       {"kurs_wal_z", Value(4.1)},
+                       {"kurs_wal_s", Value(4.2)},
+                       {"kurs_sred", Value(4.0)}});
+        const auto fa = invoices();
+        if (fa.empty()) return {};
+        const auto [odn, rec] = *fa.begin();
+        for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
+                            {"wal_wart", Value(100.0)},
+                            {"wal_vat", Value(23.0)},
+                            {"do_vat", Value(0)}})
+            put(rec, f, v);
+        const auto items = main_items(odn);
+        for (uint32_t r : items) {
+            const bool first = r == items.front();
+            put_in("pozycje", r, "wwartosc_p", Value(first ? 100.0 : 0.0));
+            put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
+        }
+        return {odn, rec};
     }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
@@ -320,6 +351,55 @@ TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
         run("Wszystkie", "", 1, "", true);
         EXPECT_EQ(h.table().record_count(), headers + c.units);
     }
+}
+
+// A whole-period collective entry over a sale at 23 % and a sale at 8 % holds each rate's net
+// and VAT in the columns of that rate's position, the VAT worked out on the rate's net sum.
+TEST_F(VatRun, ACollectiveEntryHoldsEachRateInItsOwnColumns) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    std::map<std::string, double> net;  // rate symbol -> net of the invoices at that rate
+    const char* symbol = "S";
+    db::WorkArea& p = area("pozycje");
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_vat", Value(0));
+        for (uint32_t r : main_items(odn)) {
+            put_in("pozycje", r, "vat_symbol", Value(symbol));
+            p.go_to(r);
+            net[symbol] += db::field_num(p, "wartosc_p");
+        }
+        symbol = "T";
+    }
+    ASSERT_GT(net["S"], 0);
+    ASSERT_GT(net["T"], 0);
+    db::WorkArea& h = area("naglowek");
+    const uint32_t headers = h.table().record_count();
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 1, "", true);
+    ASSERT_EQ(h.table().record_count(), headers + 1);
+    h.go_to(headers + 1);
+    const std::string odn = db::field_text(h, "odnosnik");
+    db::WorkArea& v = area("vat");
+    int found = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++found;
+        for (int pos = 1; pos <= 10; ++pos) {
+            const std::string sym = platform::suite::getsymbptu(pos);
+            SCOPED_TRACE(sym);
+            const double n = net.count(sym) ? net[sym] : 0;
+            EXPECT_NEAR(db::field_num(v, "netto" + std::to_string(pos)), n, 0.005);
+            EXPECT_NEAR(db::field_num(v, "vat" + std::to_string(pos)),
+                        platform::e_round(n * platform::suite::getprocptu(Value(sym)) / 100, 2),
+                        0.005);
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // Esc on the number of the first collective entry ends the run before anything is made; giving
@@ -959,38 +1039,81 @@ TEST_F(FkRun, ACorrectionIsPostedAsTheDifferenceItMakes) {
     EXPECT_NEAR(posted()[odn].amount, net_diff + vat_diff, 0.005);
 }
 
+// A purchase posted to finance-accounting with the document's amounts: its lines at the
+// purchase rate of 23 %, deducted in full, give a net row and a VAT row holding the purchase's
+// net and its VAT at that rate; it is marked, and a second run posts nothing.
+TEST_F(FkRun, APurchaseIsPostedWithItsNetAndVat) {
+    march();
+    mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"fk", "1"}});
+    kind_ = "Pz ";
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "do_fk", Value(0));
+    double net = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        put_in("pozycje", r, "odl_vat", Value("P"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        p.go_to(r);
+        net += db::field_num(p, "wartosc_p");
+    }
+    ASSERT_GT(net, 0);
+    const double vat = platform::e_round(net * 0.23, 2);
+    set("sp_fktowar", Value(1));
+    db::WorkArea& f = area("fk_dok");
+    const uint32_t before = f.table().record_count();
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(fk_mark(pz), 1);
+    std::vector<double> amounts;
+    for (uint32_t r = before + 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted()) amounts.push_back(db::field_num(f, "kwota"));
+    }
+    std::sort(amounts.begin(), amounts.end());
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_NEAR(amounts[0], std::min(net, vat), 0.005);
+    EXPECT_NEAR(amounts[1], std::max(net, vat), 0.005);
+    const uint32_t after = f.table().record_count();
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(f.table().record_count(), after);
+}
+
+// A sale of 100.00 + 23.00 EUR reaches finance-accounting in złoty at the average rate for
+// income tax: its rows hold 400.00 and 92.00.
+TEST_F(FkRun, ASaleInEuroIsPostedInZlotyAtTheRate) {
+    march();
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "do_fk", Value(0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 10)));  // the rate is the day before's
+    set("sp_fktowar", Value(1));
+    run("Wybo`r numeru dokumentu", odn, 2);
+    EXPECT_EQ(fk_mark(rec), 1);
+    std::vector<double> amounts;
+    db::WorkArea& f = area("fk_dok");
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn)
+            amounts.push_back(db::field_num(f, "kwota"));
+    }
+    std::sort(amounts.begin(), amounts.end());
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_NEAR(amounts[0], 92.0, 0.005);
+    EXPECT_NEAR(amounts[1], 400.0, 0.005);
+}
+
 // A sale of 100.00 + 23.00 EUR: its receivable is 123.00 in euro with no złoty VAT, and its
 // VAT register entry is converted at the average rate of the day before the sale and names
 // that rate.
 TEST_F(SettleRun, ASaleInEuroIsSettledInEuroAndEnteredInZlotyAtTheRate) {
     month();
-    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
-    if (!db::_test_open("WALUTY")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", "S"));
-    }
-    add("waluty", {{"id_kurs", Value("000077")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(4.1)},
-                   {"kurs_wal_s", Value(4.2)},
-                   {"kurs_sred", Value(4.0)}});
-    const auto fa = invoices();
-    ASSERT_FALSE(fa.empty());
-    const auto [odn, rec] = *fa.begin();
-    for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
-                        {"wal_wart", Value(100.0)},
-                        {"wal_vat", Value(23.0)},
-                        {"rozrach", Value(false)},
-                        {"do_vat", Value(0)},
-                        {"data_plat", Value(make_date(2024, 4, 15))}})
-        put(rec, f, v);
-    const auto items = main_items(odn);
-    ASSERT_FALSE(items.empty());
-    for (uint32_t r : items) {
-        const bool first = r == items.front();
-        put_in("pozycje", r, "wwartosc_p", Value(first ? 100.0 : 0.0));
-        put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
-    }
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "rozrach", Value(false));
+    put(rec, "data_plat", Value(make_date(2024, 4, 15)));
     clear_settlements();
     delete_all("vat");
     auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
@@ -1088,6 +1211,50 @@ TEST_F(BookRun, AnAmountEntersTheBookInItsRoundingUnit) {
         double got = 0;
         for (auto [kol, a] : b.at(odn)) got += a;
         EXPECT_NEAR(got, amount, 0.005);
+    }
+}
+
+// A sale of 100.00 EUR (420.00 zł at its own rate, 400.00 zł at the average rate for income tax)
+// enters the book once converted, with the rate it was converted at: whether the run takes the
+// one document, its documents one by one or together, the amount is taken in euro and
+// multiplied by the rate.
+TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
+    const std::pair<const char*, const char*> cases[] = {{"Wybo`r numeru dokumentu", "\r"},
+                                                         {"Wszystkie - pojedynczo", "\r"},
+                                                         {"Wszystkie", ""}};
+    for (const auto& [tekst_3, keys] : cases) {
+        SCOPED_TRACE(tekst_3);
+        if (&tekst_3 != &cases[0].first) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        const auto [odn, rec] = sale_in_euro();
+        ASSERT_FALSE(odn.empty());
+        put(rec, "lp", Value(0));
+        put(rec, "wartosc", Value(420.0));  // in złoty at the document's own rate of 4.2
+        put(rec, "data_wpl", Value(make_date(2024, 3, 10)));  // the rate is the day before's
+        for (auto [o, r] : invoices())
+            if (o != odn) put(r, "lp", Value(1));  // the other invoice stands in the book
+        delete_all("ksiega");
+        platform::term::clear_keyboard();
+        if (std::string(keys).empty())  // the collective run: whole period, the entry's number
+            for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                          platform::term::K_ENTER, platform::term::K_ENTER})
+                platform::term::push_key(k);
+        else
+            for (char k : std::string(keys)) platform::term::push_key(k);
+        run(tekst_3, std::string(tekst_3) == "Wybo`r numeru dokumentu" ? odn : "", 4, "", true);
+        db::WorkArea& k = area("ksiega");
+        int entries = 0;
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            ++entries;
+            EXPECT_NEAR(db::field_num(k, "kwota"), 400.0, 0.005);
+            EXPECT_EQ(db::field_text(k, "id_kurs"), "000077");
+        }
+        EXPECT_EQ(entries, 1);
     }
 }
 

@@ -276,7 +276,8 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
 namespace {
 
 // Packaging given out and taken back (item number 0) settled in Rozliczenie as the setting
-// sp_ks_opak asks; a net-priced document shows the gross unit price in the reason.
+// sp_ks_opak asks, the other way round on a kind that takes stock back; a net-priced document
+// shows the gross unit price in the reason.
 TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     const std::string name =
         platform::alltrim(platform::db::field_text(area("stan_mag"), "nazwa_mat"));
@@ -285,16 +286,25 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
         double il, net, vat;
         bool kauc;
     };
-    auto invoice = [&](double mode, const char* kind, const std::string& material) {
+    // A kind that takes stock back ("Fk ") corrects the invoice "   899".
+    Item sold;
+    sold.net = 100;
+    sold.vat = 23;
+    sold.cena_sp = 100;
+    document("   899", "Fa ", "P/899", {sold});
+    auto invoice = [&](double mode, const char* kind, const std::string& material,
+                       double net = 100, std::vector<Pack> packs = {}) {
         platform::memvar::assign("sp_ks_opak", Value(mode));
         const std::string ref = platform::padl(std::to_string(next++), 6);
         Item i;
-        i.net = 100;
-        i.vat = 23;
-        i.cena_sp = 100;
-        document(ref, kind, "P/" + ref, {i});
-        for (const Pack& p :
-             {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}})
+        i.net = net;
+        i.vat = net * 0.23;
+        i.cena_sp = std::fabs(net);
+        document(ref, kind, "P/" + ref, {i},
+                 {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+        if (packs.empty())
+            packs = {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}};
+        for (const Pack& p : packs)
             add("pozycje", {{"przeds", Value("0001")},
                             {"zaklad", Value("1")},
                             {"odnosnik", Value(ref)},
@@ -358,6 +368,27 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_TRUE(s.odl.empty());
     EXPECT_EQ(s.suma_odl, "");
     EXPECT_FALSE(settled(invoice(3, "Fa ", material)).present);
+    // Deductions beyond the total and the charges leave a negative amount to settle.
+    s = settled(invoice(0, "Fa ", material, 1, {Pack{-4, -4, -0.92, false}}));
+    EXPECT_TRUE(s.obc.empty());
+    EXPECT_EQ(s.suma_obc, "");
+    EXPECT_EQ(s.suma_odl, "4.92");
+    EXPECT_EQ(s.do_zaplaty, "");
+    EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
+    // A correction taking stock back deducts what was given out and charges what was taken
+    // back; its balance is the amount due plus deductions less charges, owed when below 0 and
+    // to settle when above.
+    set_kind("Fk ", {{"magazyn", Value("4")}});
+    s = settled(invoice(0, "Fk ", material, -100));
+    EXPECT_EQ(s.obc, (std::vector<Row>{four}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{ten, deposit}));
+    EXPECT_EQ(s.suma_obc, "4.92");
+    EXPECT_EQ(s.suma_odl, "36.90");
+    EXPECT_EQ(s.do_zaplaty, "91.02");  // -(-123 + 36.90 - 4.92)
+    EXPECT_EQ(s.do_rozliczenia, "");
+    s = settled(invoice(0, "Fk ", material, -10));
+    EXPECT_EQ(s.do_zaplaty, "");
+    EXPECT_EQ(s.do_rozliczenia, "19.68");  // -12.30 + 36.90 - 4.92
     // A packaging card missing from the warehouse: no file.
     EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
 }

@@ -23,7 +23,8 @@ struct Expect {
     std::map<std::string, double> totals;  // P_13_x / P_14_x / P_15 to the grosz
     int lines = 0;
     std::string rodzaj = "VAT";
-    std::map<std::string, std::string> texts;  // element path below Faktura -> text
+    // element path below Faktura -> text; "<none>": the file has no such element
+    std::map<std::string, std::string> texts;
 };
 
 struct Case {
@@ -170,6 +171,62 @@ std::vector<Case> cases() {
           2,
           "VAT",
           {}}});
+    // The symbols of one group add together (23 and 22 %, 8 and 7 %; the three not taxable
+    // here into P_13_9 outside status 4); the taxi rate counts only on its own register.
+    out.push_back({"rates_of_a_group_add_together",
+                   [](KsefTest& t) {
+                       auto rates = platform::suite::standard_vat_rates();
+                       for (auto [sym, rate] : {std::pair<const char*, double>{"C", 22},
+                                                {"D", 7},
+                                                {"I", 4},
+                                                {"J", 0},
+                                                {"P", 0},
+                                                {"Q", 0}})
+                           rates.push_back({1, "", 20, sym, rate, sym, true});
+                       platform::suite::load_vat_rates(rates, 1, "");
+                       t.document("   900", "Fa ", "22/03/2025",
+                                  {line("S", 100, 23), line("C", 50, 22), line("T", 10, 8),
+                                   line("D", 20, 7), line("J", 30, 0), line("K", 5, 0),
+                                   line("P", 6, 0), line("Q", 7, 0), line("I", 40, 4)});
+                   },
+                   {{{"P_13_1", 150},
+                     {"P_14_1", 34},
+                     {"P_13_2", 30},
+                     {"P_14_2", 2.2},
+                     {"P_13_6_3", 30},
+                     {"P_13_9", 18}},
+                    9,
+                    "VAT",
+                    {{"Fa/P_13_4", "<none>"},
+                     {"Fa/P_14_4", "<none>"},
+                     {"Fa/P_13_6_1", "<none>"},
+                     {"Fa/P_13_6_2", "<none>"},
+                     {"Fa/P_13_8", "<none>"}}}});
+    // On the register of intra-community supplies a 0 % sale is P_13_6_2; a document of VAT
+    // status 4 puts its not-taxable-here sales into P_13_8.
+    out.push_back({"supply_within_the_union",
+                   [](KsefTest& t) {
+                       t.set_kind("Fa ", {{"rodz_ewid", Value("WD")}});
+                       t.document("   900", "Fa ", "23/03/2025",
+                                  {line("E", 30, 0), line("K", 5, 0)},
+                                  {{"status_vat", Value(4)}});
+                   },
+                   {{{"P_13_6_2", 30}, {"P_13_8", 5}, {"P_15", 35}},
+                    2,
+                    "VAT",
+                    {{"Fa/FaWiersz/P_12", "0 WDT"},
+                     {"Fa/P_13_6_1", "<none>"},
+                     {"Fa/P_13_9", "<none>"},
+                     {"Fa/P_13_1", "<none>"}}}});
+    out.push_back({"taxi_rate_on_its_register",
+                   [](KsefTest& t) {
+                       t.set_kind("Fa ", {{"rodz_ewid", Value("TR")}});
+                       auto rates = platform::suite::standard_vat_rates();
+                       rates.push_back({1, "", 20, "I", 4, "4%", true});
+                       platform::suite::load_vat_rates(rates, 1, "");
+                       t.document("   900", "Fa ", "24/03/2025", {line("I", 40, 4)});
+                   },
+                   {{{"P_13_4", 40}, {"P_14_4", 1.6}, {"P_15", 41.6}}, 1, "VAT", {}}});
     out.push_back({"cash",
                    [](KsefTest& t) {
                        payment_map();
@@ -187,13 +244,23 @@ std::vector<Case> cases() {
                        i.wnet = 100;
                        i.wvat = 23;
                        i.wcena = 100;
-                       t.document("   900", "Fa ", "16/03/2025", {i},
+                       Item j = line("T", 84, 8);
+                       j.wnet = 20;
+                       j.wvat = 1.6;
+                       j.wcena = 20;
+                       t.document("   900", "Fa ", "16/03/2025", {i, j},
                                   {{"waluta", Value("EUR")},
                                    {"id_kurs", Value("EUR001")},
                                    {"kurs_walut", Value(3)}});
                    },
-                   {{{"P_13_1", 100}, {"P_14_1", 23}, {"P_14_1W", 96.6}, {"P_15", 123}},
-                    1,
+                   {{{"P_13_1", 100},
+                     {"P_14_1", 23},
+                     {"P_14_1W", 96.6},
+                     {"P_13_2", 20},
+                     {"P_14_2", 1.6},
+                     {"P_14_2W", 6.72},
+                     {"P_15", 144.6}},
+                    2,
                     "VAT",
                     {{"Fa/KodWaluty", "EUR"}, {"Fa/FaWiersz/KursWaluty", "4.200000"}}}});
     out.push_back({"third_party_payer_subordinate_unit",

@@ -29,17 +29,7 @@ class MirrorEdit : public WarehouseSave {
     // second current.
     std::string stem;
     void work_table() {
-        db::WorkArea& t = area("tymczas");
-        const std::filesystem::path path = t.table().path();
-        db::areas().close(t.number());
-        stem = (path.parent_path() / platform::fs::nazwa_procesu()).string();
-        for (const char* ext : {".dbf", ".dbt", ".cdx"}) {
-            std::filesystem::path from = path;
-            from.replace_extension(ext);
-            if (std::filesystem::exists(from)) std::filesystem::rename(from, stem + "t" + ext);
-        }
-        ASSERT_TRUE(db::_open_local(path.parent_path().string(),
-                                    platform::fs::nazwa_procesu() + "t.dbf", "TYMCZAS", "E"));
+        stem = work_table_under_its_working_name();
         add("tymczas", {{"material", Value("A")}, {"ilosc", Value(1)}});
         add("tymczas", {{"material", Value("B")}, {"ilosc", Value(2)}});
         area("tymczas").go_to(2);

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/file_io.h"
+#include "platform/core/seam.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
@@ -16,6 +19,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
+#include "sales/driver.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -63,9 +67,11 @@ class WarehousePostings : public WarehouseSave {
             platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
         set("pik_data", Value(platform::make_date(2024, 3, 15)));
     }
-    // A purchase of A and B from the supplier's invoice "FZ 7/2024", saved; its header.
-    db::WorkArea& purchase() {
-        EXPECT_TRUE(save_purchase());
+    // A purchase of A and B from the supplier's invoice "FZ 7/2024" (or the number given),
+    // saved; its header. With a mirror document its work table stands where the mirror's
+    // editing parks it.
+    db::WorkArea& purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
+        EXPECT_TRUE(save_purchase(mirror, nr_obcy));
         // The header just saved: the newest of the kind.
         db::WorkArea& n = area("naglowek");
         uint32_t last = 0;
@@ -77,10 +83,11 @@ class WarehousePostings : public WarehouseSave {
         return n;
     }
     // The purchase typed and saved; false when the save failed.
-    bool save_purchase() {
+    bool save_purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
         begin_wh("4");
+        if (mirror) work_table_under_its_working_name();
         mv::assign("_dok_obcy", Value("Fo "));
-        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_nr_obcy", Value(nr_obcy));
         mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
         mv::assign("_forma_plat", Value("przelew"));
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
@@ -222,6 +229,96 @@ TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
     for (auto [alias, amount] : {std::pair{"ksiega", "kwota"}, std::pair{"vat", "netto_bezp"},
                                  std::pair{"rozrach", "wartosc"}})
         EXPECT_EQ(ledger(alias, odn, amount).records, 0) << alias;
+}
+
+// A return to the supplier takes its VAT back: its item and its header carry the VAT with the
+// sign of the return, as its value does, and the supplier's payable is the gross taken back.
+TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
+    purchase();
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zd ")},
+                     {"nazwa_dok", Value("Zwrot do dostawcy")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("4")},
+                     {"rozrach", Value("1")}});
+    begin_wh("5");
+    mv::assign("_dok_obcy", Value("Fo "));
+    mv::assign("_nr_obcy", Value("FZK 1/2024"));
+    mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+    mv::assign("_forma_plat", Value("przelew"));
+    rows({{"A", 2, 2.5}});  // 5.00 net, 1.15 VAT at 23 %
+    db::WorkArea& t = area("tymczas");
+    t.go_to(1);
+    db::put_field(t, "odl_vat", Value("P"));
+    db::put_field(t, "vat_symbol", Value("S"));
+    mv::assign("_kw_podatku", Value(1.15));  // as the editor totals the items
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + odn)));
+    EXPECT_EQ(db::field_text(n, "dokument"), "Zd ");
+    EXPECT_NEAR(db::field_num(n, "wartosc"), -5.0, 0.001);
+    EXPECT_NEAR(db::field_num(n, "kw_podatku"), -1.15, 0.001);
+    const Ledger item = ledger("pozycje", odn, "kw_podatku", nullptr, "odnosnik");
+    EXPECT_EQ(item.records, 1);
+    EXPECT_NEAR(item.amount, -1.15, 0.001);
+    const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+    EXPECT_EQ(payable.records, 1);
+    EXPECT_NEAR(payable.amount, -6.15, 0.001);
+    EXPECT_NEAR(payable.vat, -1.15, 0.001);
+    EXPECT_EQ(payable.number, "FZK 1/2024");
+    expect_consistent();
+}
+
+// A purchase that gets a mirror document is settled at its net value when the settings say so
+// (or the operator answers so when asked), its VAT then left out of the payable; at the gross
+// otherwise.
+TEST_F(WarehousePostings, AMirroredPurchaseIsSettledAtItsNetWhenTheSettingSaysSo) {
+    mark_kind("Fo ", {{"rodz_ewid", "WN"}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fw ")},
+                     {"nazwa_dok", Value("Faktura wewnetrzna")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("WT")},
+                     {"nr_ewid", Value("1")}});
+    ASSERT_TRUE(documents::przep_dok());
+    set("sp_lustrz", Value(2));
+    // The mirror document written by the sales editor, under its reference.
+    platform::Seam<bool(platform::expr::Args&)>::StandIn mirror(
+        sales::faktura, [](platform::expr::Args& a) {
+            a[10].arr()[2] = Value("  0777");
+            return true;
+        });
+    struct Case {
+        double sp_lst_net;
+        const char* answer;  // to "Do rozrachunków przesłać kwotę NETTO?"
+        double amount, vat;
+    };
+    int number = 0;
+    for (const Case& c : {Case{1, "", 27.5, 0}, Case{2, "T", 27.5, 0}, Case{2, "N", 33.83, 6.33},
+                          Case{3, "", 33.83, 6.33}}) {
+        SCOPED_TRACE(std::to_string(c.sp_lst_net) + c.answer);
+        set("sp_lst_net", Value(c.sp_lst_net));
+        // The book's message takes a key, then the question its answer.
+        keys().type(std::string("\r") + c.answer);
+        // Each case settles a supplier's document of its own.
+        db::WorkArea& n = purchase(true, "FZ " + std::to_string(++number) + "/2024");
+        const std::string odn = db::field_text(n, "odnosnik");
+        EXPECT_EQ(mv::text("cOdnLustrz"), "  0777");
+        const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+        EXPECT_EQ(payable.records, 1);
+        EXPECT_NEAR(payable.amount, c.amount, 0.001);
+        EXPECT_NEAR(payable.vat, c.vat, 0.001);
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        area("tymczas").table().zap();
+    }
 }
 
 // The purchase with its postings killed before each write it makes to any file, and before each

@@ -6,11 +6,13 @@
 // off, every tag agrees with its table.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/dates.h"
+#include "platform/fs/identity.h"
 #include "stock/stock.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
@@ -73,9 +75,12 @@ class WarehouseSave : public driver_testing::DriverSave {
         wh_state_.reset();
         wh_state_ = std::make_unique<mv::PrivateScope>();
         const bool move = operacja == "8";
-        const char* kind = operacja == "4" ? "Pz " : (operacja == "1" || move ? "Ww " : "Pw ");
+        const char* kind = operacja == "4"   ? "Pz "
+                           : operacja == "5" ? "Zd "
+                                             : (operacja == "1" || move ? "Ww " : "Pw ");
         const char* typ = operacja == "4" || operacja == "3" ? "przychod"
                           : move                             ? "przesuniecie"
+                          : operacja == "5"                  ? "ujemny_przychod"
                                                              : "rozchod_wew";
         const platform::Date day = platform::make_date(2024, 3, 15);
         const platform::Date none{};
@@ -179,10 +184,11 @@ class WarehouseSave : public driver_testing::DriverSave {
                             {"vat_symbol", Value("A")},
                             {"grupa", Value("t")}});
             // The item check books the change as the item form accepts it: an internal issue
-            // on the row's lot, a move as an issue there and a receipt into the target.
-            if (typ == "rozchod_wew" || typ == "przesuniecie") {
+            // or a return to the supplier on the row's lot, a move as an issue there and a
+            // receipt into the target.
+            if (typ == "rozchod_wew" || typ == "przesuniecie" || typ == "ujemny_przychod") {
                 stock::ZdjZap1Args a;
-                a.cOperacja = "rozchod_wew";
+                a.cOperacja = typ == "ujemny_przychod" ? typ : "rozchod_wew";
                 a.nOperKier = 1;
                 a.cMater = r.material;
                 a.nMag = r.magazyn;
@@ -198,6 +204,22 @@ class WarehouseSave : public driver_testing::DriverSave {
         }
     }
     bool save_wh() { return warehouse::zapis_dan(false, false, ""); }
+    // The item work table moved to the name the editor works it under (the process name and
+    // "t"), as the mirror document's editing expects to find it; gives that name's stem.
+    std::string work_table_under_its_working_name() {
+        db::WorkArea& t = area("tymczas");
+        const std::filesystem::path path = t.table().path();
+        db::areas().close(t.number());
+        const std::string stem = (path.parent_path() / platform::fs::nazwa_procesu()).string();
+        for (const char* ext : {".dbf", ".dbt", ".cdx"}) {
+            std::filesystem::path from = path;
+            from.replace_extension(ext);
+            if (std::filesystem::exists(from)) std::filesystem::rename(from, stem + "t" + ext);
+        }
+        EXPECT_TRUE(db::_open_local(path.parent_path().string(),
+                                    platform::fs::nazwa_procesu() + "t.dbf", "TYMCZAS", "E"));
+        return stem;
+    }
 
     // The live items of a reference as "material magazyn cena ilosc nr_poz/nr_poz_gl" texts.
     std::vector<std::string> doc_items(const std::string& odn) {

@@ -1,0 +1,152 @@
+// The goods lines of the e-invoice file: a net-priced document's line carries its net unit
+// price, its discount and its net value; a gross-priced one its gross unit price, the discount
+// its percentage takes off the gross and its gross value; both their VAT. A document in euro
+// writes its euro amounts; a correction writes its lines as its kind asks. Each file is checked
+// against the official schema.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/xml/xml.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+
+using namespace ksef_test;
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace {
+
+TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {
+    struct Case {
+        const char* name;
+        const char* ref;
+        bool od_brutta;
+        double cena_sp, bonifik_p, bon_proc;
+        // The line's elements and their amounts; an element absent from the list must be
+        // absent from the line.
+        std::vector<std::pair<const char*, double>> shown;
+    };
+    const Case cases[] = {
+        {"net prices, 10.00 off each of 2 at 100.00", "   901", false, 100, 10, 0,
+         {{"P_9A", 100}, {"P_10", 10}, {"P_11", 180}}},
+        {"gross prices, 10 % off 2 at 123.00", "   902", true, 123, 12.3, 10,
+         {{"P_9B", 123}, {"P_10", 24.6}, {"P_11A", 221.4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Item i;
+        i.ilosc = 2;
+        i.cena_sp = c.cena_sp;
+        i.net = 180;
+        i.vat = 41.4;
+        document(c.ref, "Fa ", std::string("FV ") + c.name, {i},
+                 {{"od_brutta", Value(c.od_brutta)}});
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value(std::string("00011") + c.ref)));
+        set(p, {{"bonifik_p", Value(c.bonifik_p, 15, 2)}, {"bon_proc", Value(c.bon_proc, 6, 2)}});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        auto lines = doc->root().child("Fa").children("FaWiersz");
+        ASSERT_EQ(lines.size(), 1u);
+        for (const char* el : {"P_9A", "P_9B", "P_10", "P_11", "P_11A"}) {
+            double want = 0;
+            bool present = false;
+            for (const auto& [name, amount] : c.shown)
+                if (std::string(name) == el) present = true, want = amount;
+            auto t = lines[0].child_text(el);
+            EXPECT_EQ(t.has_value(), present) << el;
+            if (t && present) EXPECT_NEAR(std::atof(t->c_str()), want, 0.001) << el;
+        }
+        EXPECT_EQ(lines[0].child_text("P_12").value_or(""), "23");
+    }
+}
+
+// The lines of a document in euro carry its amounts in euro, not their złoty counterparts.
+TEST_F(KsefTest, ALineOfACurrencyDocumentCarriesItsCurrencyAmounts) {
+    open_extra("WALUTY");
+    add("waluty", {{"id_kurs", Value("EUR001")},
+                   {"waluta", Value("EUR")},
+                   {"kurs_sred", Value(4.2, 12, 6)}});
+    Item i;
+    i.ilosc = 2;
+    i.cena_sp = 210;
+    i.net = 420;
+    i.vat = 96.6;
+    i.wcena = 50;
+    i.wnet = 100;
+    i.wvat = 23;
+    document("   900", "Fa ", "FV 1/EUR", {i},
+             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR001")}, {"kurs_walut", Value(3)}});
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    auto lines = doc->root().child("Fa").children("FaWiersz");
+    ASSERT_EQ(lines.size(), 1u);
+    for (const auto& [el, want] :
+         std::vector<std::pair<const char*, double>>{{"P_9A", 50}, {"P_11", 100}, {"P_11Vat", 23}})
+        EXPECT_NEAR(std::atof(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
+}
+
+// A correction of the register (not one that takes stock back) writes each line twice: as the
+// corrected invoice had it (marked StanPrzed, priced as that invoice was) and as it is now, the
+// pair under one line number. A correction that takes stock back writes each line once, its
+// quantity, discount, value and VAT negative and its unit price as it is.
+TEST_F(KsefTest, ACorrectionWritesItsLinesAsTheirKindAsks) {
+    auto item = [](double net, double gross_price) {
+        Item i;
+        i.net = net;
+        i.vat = net * 0.23;
+        i.cena_sp = gross_price;
+        return i;
+    };
+    // The corrected invoice, priced from gross: lines of 100.00 and 50.00 net.
+    document("   899", "Fa ", "FV 10/2025", {item(100, 123), item(50, 61.5)},
+             {{"od_brutta", Value(true)}});
+    set_kind("Fk ", {{"magazyn", Value("3")}, {"vat", Value("1")}});
+    document("   900", "Fk ", "FK 1/2025", {item(80, 80), item(50, 50)},
+             {{"uwagi", Value("Obnizka ceny")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+    {
+        auto doc = written("   900");
+        ASSERT_TRUE(doc);
+        auto lines = doc->root().child("Fa").children("FaWiersz");
+        ASSERT_EQ(lines.size(), 4u);
+        const struct {
+            const char* nr;
+            bool before;
+            const char* price_el;
+            const char* value_el;
+            double value;
+        } want[] = {{"1", true, "P_9B", "P_11A", 123},
+                    {"1", false, "P_9A", "P_11", 80},
+                    {"2", true, "P_9B", "P_11A", 61.5},
+                    {"2", false, "P_9A", "P_11", 50}};
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(lines[k].child_text("NrWierszaFa").value_or(""), want[k].nr);
+            EXPECT_EQ(lines[k].child_text("StanPrzed").value_or(""), want[k].before ? "1" : "");
+            EXPECT_TRUE(lines[k].child_text(want[k].price_el));
+            EXPECT_NEAR(std::atof(lines[k].child_text(want[k].value_el).value_or("0").c_str()),
+                        want[k].value, 0.001);
+        }
+    }
+    // Taking stock back: one row per line, signs turned.
+    set_kind("Fk ", {{"magazyn", Value("4")}, {"vat", Value("0")}});
+    Item back = item(40, 20);
+    back.ilosc = 2;
+    document("   901", "Fk ", "FK 2/2025", {back},
+             {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+    platform::db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value(std::string("00011   901"))));
+    set(p, {{"bonifik_p", Value(4.0, 15, 2)}});
+    auto doc = written("   901");
+    ASSERT_TRUE(doc);
+    auto lines = doc->root().child("Fa").children("FaWiersz");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(lines[0].child_text("StanPrzed"));
+    for (const auto& [el, want] : std::vector<std::pair<const char*, double>>{
+             {"P_8B", -2}, {"P_9A", 20}, {"P_10", -4}, {"P_11", -40}, {"P_11Vat", -9.2}})
+        EXPECT_NEAR(std::atof(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
+}
+
+}  // namespace
