@@ -380,7 +380,7 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
         Array lines{Value(pm("Plik " + cPlik + " nie zostal` zapisany do rejestru:")),
                     Value(pm(why))};
-        if (!detail.empty()) lines.push_back(Value(text::utf82std(detail).substr(0, 76)));
+        if (!detail.empty()) lines.push_back(Value(pm(detail)));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
     };
@@ -583,10 +583,12 @@ bool TKSF_IMP::Kop2Ewi() {
         }
     } unlock{k.number(), row};
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
-    std::string error;
-    auto doc = xml::Document::load_file(sciezkaImp + plik, &error);
+    std::string reason, detail;
+    auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
     if (!doc) {
-        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+        Array lines{Value(pm("Pliku " + plik + " nie odczytano:")), Value(pm(reason))};
+        if (!detail.empty()) lines.push_back(Value(pm(detail)));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
     }
     const xml::Node f = doc->root();

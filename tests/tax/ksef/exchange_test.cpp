@@ -323,13 +323,15 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         const char* what;
         std::string from, to;
         bool stranger = false;
+        bool line = false;  // the message names the line of the fault
     } cases[] = {
         {"no namespace", ns, ""},
         {"a made-up namespace", ns, "xmlns=\"http://example.com/faktura/\""},
         {"the FA(2) namespace", ns, "xmlns=\"http://crd.gov.pl/wzor/2023/06/29/12648/\""},
         {"another buyer", "", "", true},
         {"a date of no calendar", "<P_1>2026-03-04</P_1>", "<P_1>2026-13-45</P_1>"},
-        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>"},
+        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>", false, true},
+        {"a tag left open", "<P_15>51.66</P_15>", "<P_15>51.66</P_16>", false, true},
         {"NaN as an amount", "<P_15>51.66</P_15>", "<P_15>NaN</P_15>"},
         {"an exponent in an amount", "<P_15>51.66</P_15>", "<P_15>1e15</P_15>"},
         {"an amount too wide for the register", "<P_15>51.66</P_15>",
@@ -370,6 +372,10 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         EXPECT_TRUE(o.XMLe2Baza());
         platform::term::clear_keyboard();
         EXPECT_NE(said.find(bad + ".xml"), std::string::npos) << said;
+        // In the program's words: the line of the fault, never the parser's or checker's text.
+        if (c.line) EXPECT_NE(said.find("linia"), std::string::npos) << said;
+        for (const char* english : {"Element '", "mismatch", "not a valid", "expected"})
+            EXPECT_EQ(said.find(english), std::string::npos) << said;
         db::WorkArea& k = area("ksef_imp");
         k.set_order(4);
         EXPECT_TRUE(k.seek(Value(sound)));
