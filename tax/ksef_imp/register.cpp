@@ -30,6 +30,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "platform/xml/xml.h"
 #include "tax/ksef_imp/ksef_imp.h"
@@ -146,7 +147,7 @@ bool TKSF_IMP::OpenSet() {
     BazyOtwarte = db::_open_set(tables_, std::string(t.size(), 'S'));
     if (!BazyOtwarte)
         tk::kom3(Value::array({Value(pm("Nie otwarto baz przegla`du e-faktur:")),
-                               Value(db::last_table_error())}),
+                               Value(tk::table_failure_text(db::last_table_error()))}),
                  0, 0, 5);
     return BazyOtwarte;
 }

@@ -390,6 +390,31 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
     }
 }
 
+// A register table that cannot be opened is said in Polish under its name as the program names
+// it, never with this machine's path or the table layer's own words.
+TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
+    db::areas().close_all();
+    std::string table;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (platform::upper_ascii(e.path().filename().string()) == "KSEF_IMP.DBF")
+            table = e.path().string();
+    ASSERT_FALSE(table.empty());
+    {
+        std::fstream f(table, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0);
+        f.write("B", 1);  // a version byte no table has
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    tax::ksef_imp::TKSF_IMP o(true);
+    EXPECT_FALSE(o.OpenSet());
+    platform::term::clear_keyboard();
+    EXPECT_NE(said.find("KSEF_IMP.DBF jest uszkodzony"), std::string::npos) << said;
+    EXPECT_EQ(said.find(dir), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+}
+
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
 // without a variable keeps that variable's default.
 TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
