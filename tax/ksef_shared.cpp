@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/core/events.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -14,6 +15,7 @@
 #include "platform/term/colour.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 
@@ -116,6 +118,21 @@ void ExchangeColumns::add(const std::string& heading, std::function<Value(db::Wo
         heading, expr::make_block([w, fn](std::span<Value>) { return fn(*w); }), colour_));
 }
 
+namespace {
+
+// What the operator is told of the parser's or schema checker's line (English, "linia N: ..."):
+// the line of the file in the program's words; the line itself goes to the event log.
+std::string where_in_file(const std::string& path, const std::string& checker_line) {
+    if (checker_line.empty()) return {};
+    report_event(tk::kEventRoutineFailure, path + ": " + checker_line);
+    if (!checker_line.starts_with("linia ")) return {};
+    const size_t digits = checker_line.find_first_not_of("0123456789", 6);
+    if (digits == 6) return {};
+    return "Miejsce bl`e`du: linia " + checker_line.substr(6, digits - 6) + " pliku.";
+}
+
+}  // namespace
+
 std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
                                                      std::string* detail) {
     std::string error;
@@ -123,7 +140,7 @@ std::optional<platform::xml::Document> read_fa3_file(const std::string& path, st
     auto doc = xml::Document::load_file(path, &error);
     if (!doc) {
         reason = "to nie jest poprawny plik XML.";
-        if (detail) *detail = error;
+        if (detail) *detail = where_in_file(path, error);
         return std::nullopt;
     }
     std::string why;
@@ -133,12 +150,12 @@ std::optional<platform::xml::Document> read_fa3_file(const std::string& path, st
             : xml::Validation{};
     if (!v.schema_loaded) {
         reason = "brak schematu XSD e-faktury, pliku nie sprawdzono.";
-        if (detail) *detail = why.empty() ? first(v.errors) : why;
+        if (detail) *detail = where_in_file(path, why.empty() ? first(v.errors) : why);
         return std::nullopt;
     }
     if (!v.valid) {
         reason = "plik nie jest zgodny ze schematem e-faktury FA(3).";
-        if (detail) *detail = first(v.errors);
+        if (detail) *detail = where_in_file(path, first(v.errors));
         return std::nullopt;
     }
     return doc;

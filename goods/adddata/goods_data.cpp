@@ -243,8 +243,8 @@ void md_prz_kol(Value& wartosci, Value& typy, Value& naglowki, Value& aDodDane, 
             else
                 def = digit + "d8  ;";
             if (n == 4)
-                def += "sl_mdod( " + alltrim(str(d.hash)) + ", \"" + alltrim(d.name) + "\", " +
-                       alltrim(str(d.width)) + " )";
+                def += "sl_mdod( " + alltrim(str(d.hash)) + ", " +
+                       expr::text_literal(alltrim(d.name)) + ", " + alltrim(str(d.width)) + " )";
             row = Value::array({Value(0), Value(d.hash), Value(d.type_number),
                                 Value(static_cast<double>(d.width)),
                                 Value(static_cast<double>(d.decimals))});

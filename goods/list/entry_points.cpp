@@ -16,6 +16,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "stock/stock.h"
 
@@ -62,7 +63,7 @@ void rek_mat() {
         note.close();
         Value lines = Value::array();
         lines.arr().push_back(Value("Nie mox`na otworzyc` baz rejestru przedmioto`w obrotu:"));
-        lines.arr().push_back(Value(db::last_table_error()));
+        lines.arr().push_back(Value(tk::table_failure_text(db::last_table_error())));
         tk::kom3(lines, 0, 0, 3);
     }
     db::areas().select_area(area);

@@ -8,6 +8,9 @@
 // The filter texts name the memory variables, so their values at the moment a record is
 // tested count. The main branch also narrows the scope of the current order to the enterprise
 // and branch, so that records of other branches are never tested.
+#include <algorithm>
+#include <cctype>
+
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -129,8 +132,20 @@ bool zrob_filtr(bool czy_set, const Value& przeglad, bool filtr_z_mema) {
     if (czy_set) {
         if (g_flt_plus) {
             clear_filter();
-            const std::string f = "magazyn = " + filt_o_mag +
-                                  " .AND. ( grupa == 'u' .OR. typ_rec == 2 .OR." + " ilosc > 0 )";
+            // The warehouse comes from the operator's settings file: it stands in the filter
+            // only as the number it must be, never as a text that could be read as code.
+            const std::string mag = alltrim(filt_o_mag);
+            const bool number = !mag.empty() && std::all_of(mag.begin(), mag.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c)) != 0;
+            });
+            if (!number && mag != "wszystkie")
+                tk::kom3(Value::array({Value("Zapamie`tany filtr magazynu jest uszkodzony,"),
+                                       Value("nie jest numerem magazynu:"),
+                                       Value("\"" + mag.substr(0, 60) + "\"")}),
+                         0, 0, 3);
+            const std::string positive = "( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )";
+            const std::string f =
+                number ? "magazyn = " + filt_o_mag + " .AND. " + positive : positive;
             memvar::assign("flt_fakt", Value(f));
             set_filter(f);
         }

@@ -258,6 +258,29 @@ std::vector<Field> parse_fields(std::string_view bytes, const Header& h, const s
 
 }  // namespace
 
+int codepage_of_mark(uint8_t mark) {
+    static constexpr struct {
+        uint8_t mark;
+        int codepage;
+    } kMarks[] = {
+        {0x01, 437},   {0x02, 850},   {0x03, 1252}, {0x04, 10000}, {0x08, 865},  {0x09, 437},
+        {0x0A, 850},   {0x0B, 437},   {0x0D, 437},  {0x0E, 850},   {0x0F, 437},  {0x10, 850},
+        {0x11, 437},   {0x12, 850},   {0x13, 932},  {0x14, 850},   {0x15, 437},  {0x16, 850},
+        {0x17, 865},   {0x18, 437},   {0x19, 437},  {0x1A, 850},   {0x1B, 437},  {0x1C, 863},
+        {0x1D, 850},   {0x1F, 852},   {0x22, 852},  {0x23, 852},   {0x24, 860},  {0x25, 850},
+        {0x26, 866},   {0x37, 850},   {0x40, 852},  {0x4D, 936},   {0x4E, 949},  {0x4F, 950},
+        {0x50, 874},   {0x57, 1252},  {0x58, 1252}, {0x59, 1252},  {0x64, 852},  {0x65, 866},
+        {0x66, 865},   {0x67, 861},   {0x68, 895},  {0x69, 620},   {0x6A, 737},  {0x6B, 857},
+        {0x6C, 863},   {0x78, 950},   {0x79, 949},  {0x7A, 936},   {0x7B, 932},  {0x7C, 874},
+        {0x7D, 1255},  {0x7E, 1256},  {0x86, 737},  {0x87, 852},   {0x88, 857},  {0x96, 10007},
+        {0x97, 10029}, {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251},  {0xCA, 1254}, {0xCB, 1253},
+        {0xCC, 1257},  {0xF0, 65001},
+    };
+    for (const auto& m : kMarks)
+        if (m.mark == mark) return m.codepage;
+    return 0;
+}
+
 std::string past_count_text(uint64_t past, uint32_t count) {
     return "table damaged: the file holds " + std::to_string(past) + " whole records past the " +
            std::to_string(count) + " its header counts, and no append was in progress";
@@ -834,13 +857,13 @@ void encode_number(const Field& f, double x, char* raw) {
     Formatted done = Formatted::NotHere;
     if (f.length > 0) done = format_plain_number(x, f.length, f.decimals, raw);
     if (done == Formatted::Written) return;
-    std::string s = done == Formatted::TooWide ? std::string()
-                                               : format_number(x, f.length, f.decimals);
+    std::string s =
+        done == Formatted::TooWide ? std::string() : format_number(x, f.length, f.decimals);
     if (s.empty())
-        throw RuntimeError("DBFIELDPUT",
-                           "data width error: " + std::to_string(x) + " does not fit field " +
-                               f.name,
-                           expr::EG_DATAWIDTH);
+        throw RuntimeError(
+            "DBFIELDPUT",
+            "data width error: " + std::to_string(x) + " does not fit field " + f.name,
+            expr::EG_DATAWIDTH);
     std::memcpy(raw, s.data(), static_cast<size_t>(f.length));
 }
 
@@ -914,8 +937,7 @@ void copy_field(const Field& from, std::string_view value, const Field& to, char
         }
         // Any other text (blanks, other decimals) read and written again, as its value would be
         // (blanks read as nothing).
-        encode_number(to, all_blanks(value.data(), value.size()) ? 0.0 : parse_number(value),
-                      raw);
+        encode_number(to, all_blanks(value.data(), value.size()) ? 0.0 : parse_number(value), raw);
         return;
     }
     if (from.type == 'D' && to.type == 'D') {

@@ -36,6 +36,11 @@ inline constexpr uint8_t kCodePage852 = 0x64;
 inline constexpr uint8_t kCodePageMazovia = 0x69;
 inline constexpr uint8_t kCodePage1250 = 0xC8;
 
+// The code page a header's mark (byte 29) names, as its number (852, 620 for Mazovia, 1250,
+// 437 ...); 0 for no mark or one no writer gives. Writers name one code page by several marks
+// (852 is 0x64 in most, 0x1F, 0x22, 0x23, 0x40 or 0x87 in others).
+int codepage_of_mark(uint8_t mark);
+
 inline constexpr char kDeletedMark = '*';
 inline constexpr char kLiveMark = ' ';
 inline constexpr char kEndOfFile = 0x1A;
@@ -69,7 +74,9 @@ struct Field {
 };
 
 // A field whose record bytes point into the memo file (text, picture or general field).
-inline bool is_memo_type(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+inline bool is_memo_type(char type) {
+    return type == 'M' || type == 'G' || type == 'P';
+}
 
 enum class MemoKind { None, Dbt, Fpt };
 

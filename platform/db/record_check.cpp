@@ -48,14 +48,15 @@ std::string date_fault(std::string_view raw) {
     return {};
 }
 
-uint8_t data_codepage_mark() {
+// The data's code page as a header mark names it; 0 where no mark names it alone.
+int data_codepage_number() {
     switch (text::data_codepage()) {
         case text::kLatin2:
-            return kCodePage852;
+            return 852;
         case text::kMazovia:
-            return kCodePageMazovia;
+            return 620;
         case text::kWin1250:
-            return kCodePage1250;
+            return 1250;
         default:
             return 0;
     }
@@ -81,10 +82,12 @@ std::string field_fault(const Field& f, std::string_view raw) {
 }
 
 void check_records(Table& t) {
-    const uint8_t mark = t.header().codepage, data = data_codepage_mark();
-    if (mark != 0 && data != 0 && mark != data)
+    const uint8_t mark = t.header().codepage;
+    const int written = codepage_of_mark(mark), data = data_codepage_number();
+    if (written != 0 && data != 0 && written != data)
         throw FileError(t.path(), "table damaged: its code-page mark " + std::to_string(mark) +
-                                      " is not the data's (" + std::to_string(data) + ")");
+                                      " names code page " + std::to_string(written) +
+                                      ", not the data's " + std::to_string(data));
     const uint32_t n = t.record_count();
     const auto& fields = t.fields();
     for (uint32_t r = 1; r <= n; ++r) {

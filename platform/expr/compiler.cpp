@@ -1601,6 +1601,17 @@ Value eval_limited(std::string_view text, const RoutineSet& may_call) {
     return eval_kept(text, &may_call);
 }
 
+std::string text_literal(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += "\"+CHR(34)+\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
 BlockPtr compile_block_limited(std::string_view text, const RoutineSet& may_call) {
     return block_of(text, &may_call);
 }

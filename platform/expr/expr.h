@@ -56,6 +56,10 @@ Value eval_text(std::string_view text);
 // exactly one code block.
 BlockPtr compile_block(std::string_view text);
 
+// A text as a literal of the language, to be put into an expression text: in double quotes,
+// any double quote in it written as CHR(34), so that nothing of the text is read as code.
+std::string text_literal(std::string_view text);
+
 // Calls a block value with arguments (EVAL); an error when v is not a block.
 Value eval_block(const Value& v, std::span<Value> args = {});
 

@@ -23,16 +23,8 @@ constexpr int kRows = 6;
 constexpr int kRowWidth = 8;
 constexpr std::string_view kCall = "COLUMN_MEETS";
 
-// A text as an expression: quoted, with any double quote written as CHR(34).
 std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"')
-            out += "\"+CHR(34)+\"";
-        else
-            out += c;
-    }
-    return out + "\"";
+    return expr::text_literal(s);
 }
 
 // Reads what quoted() wrote from position p; false when the text holds something else.
@@ -131,6 +123,11 @@ const expr::RoutineSet& selection_routines() {
     return s;
 }
 }  // namespace
+
+Value selection_block(const std::string& text) {
+    return Value(
+        expr::compile_block_limited("{||" + plain_brackets(text) + "}", selection_routines()));
+}
 
 bool wyk_r_selekcji(const Value& selection) {
     Value v;

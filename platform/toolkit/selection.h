@@ -27,6 +27,10 @@ std::vector<Condition> selection_conditions(const std::string& text);
 // COLUMN_MEETS(n, cRelation, cValue): whether column n of `pola` meets the condition (false for
 // a column that is not there).
 bool column_meets(int n, const std::string& relation, const std::string& value);
+// The block of a selection text kept in data (either form): compiled with only the routines a
+// selection may call (the pure functions and COLUMN_MEETS); a call of anything else, a macro or
+// an assignment throws (expr::refused_in_data), as does a syntax error.
+Value selection_block(const std::string& text);
 // WYK_R_SELEKCJI(bSelection): the selection applied to the current record: the block's logical
 // result (a text is compiled first, after its brackets are put back); false for anything else.
 bool wyk_r_selekcji(const Value& selection);

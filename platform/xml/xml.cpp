@@ -377,9 +377,11 @@ xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
                         : xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
                                             "memory", nullptr, XML_PARSE_NONET);
     if (!doc && error) {
+        // In the form of the schema checker's lines: "linia N: " and the parser's text.
         const xmlError* e = xmlCtxtGetLastError(ctxt);
         *error = e && e->message ? e->message : "plik XML nieczytelny";
         while (!error->empty() && error->back() == '\n') error->pop_back();
+        if (e && e->line > 0) *error = "linia " + std::to_string(e->line) + ": " + *error;
     }
     if (doc && (doc->intSubset || doc->extSubset)) {  // the scan above already refuses these
         xmlFreeDoc(doc);

@@ -180,9 +180,8 @@ bool prepare_partner_run(memvar::PrivateScope& scope, Value& br_selekcji) {
         return true;
     }
     for (const std::string& n : selection_state()) scope.declare("_" + n, memvar::value(n));
-    std::string plain = tk::plain_brackets(text);
     try {
-        br_selekcji = Value(platform::expr::compile_block("{||" + plain + "}"));
+        br_selekcji = tk::selection_block(text);
     } catch (const std::exception&) {
         tk::kom3(Value::array({Value("Zapamie`tana selekcja kontrahento`w jest uszkodzona."),
                                Value("Raportowanie sprzedax`y zostanie przerwane!")}),

@@ -21,6 +21,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/table_messages.h"
 #include "stock/records/fields.h"
 #include "stock/stock.h"
 #include "stock/stocktaking/stocktaking.h"
@@ -264,7 +265,7 @@ void spis_n() {
         }
     } catch (const std::exception& e) {
         // A printout broken off ends where it was; the device is closed below.
-        if (*e.what()) tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+        if (*e.what()) tk::kom3(Value(tk::failure_text(e)), 0, 0, 5);
     }
     if (tk::dev_is_open()) tk::dev_close();
 }

@@ -17,6 +17,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "posting/posting.h"
 #include "sales/sales.h"
@@ -154,7 +155,7 @@ void druk_inw(const Value& rodz_wydr) {
         }
     } catch (const std::exception& e) {
         // A printout broken off: the run goes on after it.
-        if (*e.what()) tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+        if (*e.what()) tk::kom3(Value(tk::failure_text(e)), 0, 0, 5);
     }
     if (!okno_progr.is_nil()) tk::zwin(okno_progr);
     if (tk::dev_is_open()) tk::dev_close();

@@ -38,6 +38,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 #include "platform/xml/xml.h"
@@ -108,8 +109,8 @@ void TKSF_EXP::open_month(int year, int month) {
     const int current = db::areas().current_area();
     BazyOtwarte = db::_open_set(kTables, kModes);
     if (!BazyOtwarte) {
-        tk::kom3(Value::array(
-                     {Value("Nie otwarto baz kolejki e-faktur:"), Value(db::last_table_error())}),
+        tk::kom3(Value::array({Value("Nie otwarto baz kolejki e-faktur:"),
+                               Value(tk::table_failure_text(db::last_table_error()))}),
                  0, 0, 5);
         db::areas().select_area(current);
         return;

@@ -30,6 +30,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "platform/xml/xml.h"
 #include "tax/ksef_imp/ksef_imp.h"
@@ -146,7 +147,7 @@ bool TKSF_IMP::OpenSet() {
     BazyOtwarte = db::_open_set(tables_, std::string(t.size(), 'S'));
     if (!BazyOtwarte)
         tk::kom3(Value::array({Value(pm("Nie otwarto baz przegla`du e-faktur:")),
-                               Value(db::last_table_error())}),
+                               Value(tk::table_failure_text(db::last_table_error()))}),
                  0, 0, 5);
     return BazyOtwarte;
 }
@@ -380,7 +381,7 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
         Array lines{Value(pm("Plik " + cPlik + " nie zostal` zapisany do rejestru:")),
                     Value(pm(why))};
-        if (!detail.empty()) lines.push_back(Value(text::utf82std(detail).substr(0, 76)));
+        if (!detail.empty()) lines.push_back(Value(pm(detail)));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
     };
@@ -583,10 +584,12 @@ bool TKSF_IMP::Kop2Ewi() {
         }
     } unlock{k.number(), row};
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
-    std::string error;
-    auto doc = xml::Document::load_file(sciezkaImp + plik, &error);
+    std::string reason, detail;
+    auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
     if (!doc) {
-        if (!error.empty()) tk::kom3(Value(error), 0, 0, 7);
+        Array lines{Value(pm("Pliku " + plik + " nie odczytano:")), Value(pm(reason))};
+        if (!detail.empty()) lines.push_back(Value(pm(detail)));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
     }
     const xml::Node f = doc->root();

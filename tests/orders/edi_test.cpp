@@ -83,6 +83,12 @@ class DeliveryOrders : public ReservationsTest {
     void look() {
         keys().action([this] { screen += term::screen_text(); });
     }
+    // The header's code-page mark (byte 29) as another writer sets it.
+    static void mark_codepage(const std::string& path, char mark) {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(29);
+        f.write(&mark, 1);
+    }
     std::string folder, screen;
 };
 
@@ -177,9 +183,7 @@ TEST_F(DeliveryOrders, FieldsThatHoldNoValueOfTheirTypeAreSaidAsDamage) {
             auto t = db::Table::open(path, {.exclusive = true});
             if (c.field && !*c.field) {
                 t->close();
-                std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-                f.seekp(29);
-                f.write(c.bytes.data(), 1);
+                mark_codepage(path, c.bytes[0]);
             } else {
                 t->go_to(1);
                 std::string image(t->image());
@@ -209,6 +213,32 @@ TEST_F(DeliveryOrders, FieldsThatHoldNoValueOfTheirTypeAreSaidAsDamage) {
         for (const char* n : {"DELNAGL", "DELPOZ"})
             for (const char* ext : {".dbf", ".dbt", ".cdx", ".DBF", ".CDX"})
                 std::filesystem::remove(folder + "/" + n + ext);
+    }
+}
+
+// Writers name code page 852 by several marks (python3-dbf writes 0x1F): each of them opens as
+// the data's code page, as does a table with no mark; a mark of another code page does not.
+TEST_F(DeliveryOrders, EachMarkOfTheDatasCodePageOpensAndNoOther) {
+    const struct {
+        char mark;
+        bool opens;
+    } cases[] = {{'\x00', true}, {'\x64', true},  {'\x1F', true},  {'\x23', true},
+                 {'\x87', true}, {'\x69', false}, {'\xC9', false}, {'\x03', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.mark)));
+        std::filesystem::remove_all(folder);
+        lay_tables();
+        order("Z1");
+        item("Z1", 1);
+        for (const char* n : {"DELNAGL", "DELPOZ"})
+            mark_codepage(folder + "/" + n + ".dbf", c.mark);
+        screen.clear();
+        look();
+        keys().key(term::K_ESC);
+        edi::dlr_przeglad();
+        EXPECT_EQ(screen.find("uszkodzony") == std::string::npos, c.opens) << screen;
+        EXPECT_EQ(screen.find("Z1") != std::string::npos, c.opens) << screen;
+        EXPECT_EQ(keys().pending(), 0u);
     }
 }
 

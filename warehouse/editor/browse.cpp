@@ -41,6 +41,7 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/picture.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/tbrowse.h"
 #include "sales/sales.h"
 #include "stock/records/records.h"
@@ -491,7 +492,7 @@ bool obrbrowse(bool, const std::string& text_close) {
             a = dispatch(key, b, text_close);
         } catch (const platform::RuntimeError& err) {
             // A routine not available yet: the operator is told, the document stays as it is.
-            tk::kom3(Value::array({Value(err.operation()), Value(err.description())}), 0, 0, 3);
+            tk::kom3(Value(tk::failure_text(err)), 0, 0, 3);
             select_tymczas();
             tk::after(b);
         }

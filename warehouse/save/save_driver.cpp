@@ -220,7 +220,7 @@ void print_copies(const std::string& formats_in, const std::string& first,
                 if (two) copies(second, 2, static_cast<int>(l2.as_num()));
             }
         } catch (const std::exception& e) {
-            if (*e.what()) platform::tk::kom3(Value(std::string(e.what())), 0, 0, 5);
+            if (*e.what()) platform::tk::kom3(Value(platform::tk::failure_text(e)), 0, 0, 5);
         }
         if (platform::tk::dev_is_open()) platform::tk::dev_close();
     }

@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "goods/adddata/goods_data.h"
+#include "platform/expr/routine_set.h"
+#include "platform/term/keys.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
 
 using namespace platform;
@@ -142,8 +146,11 @@ TEST_F(GoodsData, ReportColumnsOfTheDefinitions) {
     memvar::PrivateScope scope;
     Value& count = scope.declare("md_ilosc", Value(5));
     (void)count;
-    const Def defs[] = {{"Cena", 1, 10, 2, 21}, {"Kolor", 2, 20, 0, 22}, {"Data", 3, 8, 0, 23},
-                        {"Jednostka", 5, 6, 0, 24, "jm"}, {"Rozmiar", 4, 5, 0, 25}};
+    const Def defs[] = {{"Cena", 1, 10, 2, 21},
+                        {"Kolor", 2, 20, 0, 22},
+                        {"Data", 3, 8, 0, 23},
+                        {"Jednostka", 5, 6, 0, 24, "jm"},
+                        {"Rozmiar", 4, 5, 0, 25}};
     for (int k = 1; k <= 5; ++k) {
         const Def& d = defs[k - 1];
         const std::string s = std::to_string(k);
@@ -186,6 +193,37 @@ TEST_F(GoodsData, ReportColumnsOfTheDefinitions) {
     Value v3 = Value::array(), t3 = Value::array(), h3 = Value::array(), r3 = Value::array();
     goods::md_prz_kol(v3, t3, h3, r3);
     EXPECT_TRUE(t3.arr().empty());
+}
+
+// The name of a dictionary data item, read from the definitions, stands in its column's picker
+// call as a text: a name holding quotes and a call is passed whole as the caption, never run.
+TEST_F(GoodsData, ANameInAColumnsPickerIsATextNeverCode) {
+    const std::string canary = dir + "/canary.txt";
+    std::ofstream(canary) << "x";
+    const std::string name = "R\", FERASE(\"" + canary + "\"), \"";
+    memvar::PrivateScope scope;
+    scope.declare("md_ilosc", Value(1));
+    scope.declare("md_n1", Value(name));
+    scope.declare("md_t1", Value(4));
+    scope.declare("md_s1", Value(5));
+    scope.declare("md_u1", Value(0));
+    scope.declare("md_hash1", Value(25));
+    Value values = Value::array(), typy = Value::array(), heads = Value::array(),
+          rows = Value::array();
+    goods::md_prz_kol(values, typy, heads, rows);
+    ASSERT_EQ(typy.arr().size(), 1u);
+    const std::string def = typy.arr()[0].str();
+    const std::string picker = def.substr(def.find(';') + 1);
+    // What the report's column screen evaluates on F2: a call of the dictionary alone.
+    const expr::RoutineSet only("picker", {"SL_MDOD", "CHR"});
+    EXPECT_NO_THROW(expr::compile_limited(picker, only)) << picker;
+    try {
+        keys().key(term::K_ESC);
+        expr::eval_text(picker);
+    } catch (const std::exception&) {
+    }
+    while (keys().pending() > 0) keys().read_key(0);
+    EXPECT_TRUE(std::filesystem::exists(canary));
 }
 
 }  // namespace

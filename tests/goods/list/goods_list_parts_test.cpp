@@ -1,14 +1,21 @@
 // The routines around the goods list: the information pane, goods types and row colours, the
 // filter texts and the positive-stock switch, the scoped skip, the last purchase of a goods
 // item, and the openers of the menu and of report columns.
+#include <filesystem>
+#include <fstream>
+
 #include "goods_list_fixture.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/tbrowse.h"
 
@@ -17,6 +24,8 @@ using platform::Value;
 namespace db = platform::db;
 namespace term = platform::term;
 namespace memvar = platform::memvar;
+namespace fs = platform::fs;
+namespace suite = platform::suite;
 
 namespace {
 
@@ -248,6 +257,45 @@ TEST_F(Filter, WarehouseIntersectionAndTheFilterAtWork) {
     goods::zrob_filtr(false);
     EXPECT_EQ(memvar::text("flt_mag_tow"), "wszystkie");
     EXPECT_EQ(filter(), "ilosc > 0.and. str( magazyn, 3 ) $ flt_m_oper");
+}
+
+// The warehouse of the operator's settings file stands in the positive-stock filter only as a
+// number: a text there that would call a routine is said, and nothing of it reaches the filter.
+TEST_F(Filter, AWarehouseFromTheSettingsFileIsANumberNeverCode) {
+    card("W1", 1, 0, 1);
+    card("W2", 2, 0, 1);
+    const std::string canary = dir + "/canary.txt";
+    std::ofstream(canary) << "x";
+    const std::string hostile = "  1 .OR. FERASE(\"" + canary + "\") == 0";
+    ASSERT_TRUE(
+        platform::update_memfile(fs::map_path(suite::filt_mem()), [&](platform::MemVars& v) {
+            v = {{"FILT_O_MAG", Value(hostile)}, {"FILT_O_ST", Value(1)}};
+        }));
+    // As on the list's second opening: the state is the publics the first one restored.
+    scope.reset();
+    memvar::PrivateScope rest;
+    for (const char* n : {"flt_m_oper", "flt_fakt", "flt_mag_tow", "tekst_f"})
+        rest.declare(n, Value(""));
+    ASSERT_TRUE(platform::restore_memvars(fs::map_path(suite::filt_mem()), false).ok());
+    ASSERT_EQ(memvar::text("filt_o_mag"), hostile);
+    goods::s_flt_plus(Value(true));
+    std::string said;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(goods::zrob_filtr(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("nie jest numerem"), std::string::npos) << said;
+    EXPECT_EQ(filter(), "( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )");
+    db::WorkArea& w = area("stan_mag");
+    std::vector<std::string> seen;
+    for (w.go_top(); !w.eof(); w.skip(1)) seen.push_back(here());
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(canary));
+    // A number stays the warehouse's condition.
+    memvar::assign("filt_o_mag", Value("  2"));
+    EXPECT_TRUE(goods::zrob_filtr(true));
+    EXPECT_EQ(filter(), "magazyn =   2 .AND. ( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )");
+    area("stan_mag").set_filter("");
+    memvar::release_publics("filt_o_*");
 }
 
 TEST_F(Filter, FixedWarehouseWithTheSwitchOffSetsNothing) {

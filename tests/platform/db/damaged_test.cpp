@@ -181,8 +181,8 @@ TEST(Damaged, LongHeadersAndTheFirstRecordsMark) {
             EXPECT_EQ(t->get(0).as_str().substr(0, 1), "x");
         }
         std::string b = slurp(path);
-        const uint16_t hl = static_cast<uint16_t>(static_cast<uint8_t>(b[8]) |
-                                                  (static_cast<uint8_t>(b[9]) << 8));
+        const uint16_t hl =
+            static_cast<uint16_t>(static_cast<uint8_t>(b[8]) | (static_cast<uint8_t>(b[9]) << 8));
         put16(b, 8, static_cast<uint16_t>(hl + 1));
         spit(path, b);
         try {
@@ -280,6 +280,35 @@ TEST(Damaged, MemoFiles) {
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), mpath) << c.what;
         }
+    }
+}
+
+// A memo header whose next free block lies far past the file's end is a damaged memo file, never
+// a full one: the write of a memo that needs a new block names the memo file and writes nothing.
+TEST(Damaged, AMemoHeaderPointingPastItsEndIsDamageNotAFullFile) {
+    for (MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
+        SCOPED_TRACE(kind == MemoKind::Fpt ? "fpt" : "dbt");
+        TempFolder dir;
+        std::string path = dir.file("t.dbf");
+        std::string mpath = dir.file(kind == MemoKind::Fpt ? "t.fpt" : "t.dbt");
+        make_sound(path, kind);
+        std::string memo = slurp(mpath);
+        memo.replace(0, 4, "\xF0\xFF\xFF\xF0");  // the next free block, in either byte order
+        spit(mpath, memo);
+        auto t = Table::open(path, {.exclusive = true});
+        t->go_to(1);
+        try {
+            t->put(3, Value::memo(std::string(3000, 'x')));
+            t->flush_record();
+            ADD_FAILURE() << "written";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), mpath);
+            const std::string what = e.what();
+            EXPECT_NE(what.find("damaged"), std::string::npos) << what;
+            EXPECT_EQ(what.find("full"), std::string::npos) << what;
+        }
+        t->close();
+        EXPECT_EQ(slurp(mpath), memo);
     }
 }
 

@@ -1,6 +1,7 @@
 // The generators: column definitions, GEN over a small table with a condition and a row action
 // that changes records, and a GENERUJ report printed to a file.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "tests/support/temp_dir.h"
@@ -368,6 +369,31 @@ TEST(Toolkit2Selection, TheTextOfConditionsIsReadBackAndApplied) {
     EXPECT_EQ(t.arr()[1].arr()[3].str(), "Kwota");
     EXPECT_EQ(t.arr()[1].arr().size(), 8u);
     EXPECT_TRUE(t.arr()[2].arr()[0].is_nil());
+}
+
+// A selection text kept in data calls the conditions' routine and pure functions only: a routine
+// with an effect, a macro or an assignment is refused before anything of the text runs.
+TEST(Toolkit2Selection, ASelectionTextRunsNothingButItsConditions) {
+    TempDir tmp;
+    const std::string canary = tmp.path() + "/canary.txt";
+    memvar::PrivateScope scope;
+    scope.declare("cSkrot", Value("KOWALSKI"));
+    scope.declare("pola", Value::array({Value(expr::compile_block("{|| cSkrot}"))}));
+    scope.declare("typ", Value::array({Value("1c10 ;")}));
+    const std::string meets = selection_text({{1, "=", "KOW"}});
+    for (const std::string& extra :
+         {"FERASE(\"" + canary + "\")==0", "&(\"FERASE('" + canary + "')\")==0",
+          std::string("(cSkrot:=\"X\")==\"X\""), "RUNSHELL(\"rm " + canary + "\")==0"}) {
+        SCOPED_TRACE(extra);
+        std::ofstream(canary) << "x";
+        const std::string text = meets + " .AND. " + stored_brackets(extra);
+        EXPECT_ANY_THROW(selection_block(text));
+        EXPECT_ANY_THROW(wyk_r_selekcji(Value(text)));
+        EXPECT_TRUE(std::filesystem::exists(canary));
+        EXPECT_EQ(memvar::text("cSkrot"), "KOWALSKI");
+    }
+    EXPECT_TRUE(wyk_r_selekcji(Value(meets)));
+    EXPECT_TRUE(expr::eval_block(selection_block(meets)).log());
 }
 
 // Two related tables under each main row: a related row belongs while its block and the main

@@ -1,5 +1,8 @@
 // The print driver's stops and the template walk's behaviour on small templates: each stop
 // reports once (a window, or the serial run's error log) and prints nothing further.
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -217,6 +220,24 @@ TEST_F(PrintengineDriver, ExpressionFaultsShowOneWindowAndPrintEmpty) {
     EXPECT_EQ(print::druk_wyr("-5+2", t, false), "-3");
     EXPECT_EQ(print::druk_wyr("round(2.555,2)", t, false), "2.56");
     EXPECT_EQ(print::druk_wyr("INT(7.9)", t, false), "7");
+}
+
+// A template's expression is arithmetic only: a call of a routine with an effect, a macro or an
+// assignment is a fault of the expression, shown and printed empty, and nothing of it runs.
+TEST_F(PrintengineDriver, AnExpressionCallingARoutineWithAnEffectRunsNothing) {
+    const std::string canary = dir + "/canary.txt";
+    print::Totals t;
+    for (const std::string& e :
+         {"FERASE('" + canary + "')", "ABS(FERASE('" + canary + "'))", std::string("&('FERASE()')"),
+          std::string("x:=1"), "RUNSHELL('rm " + canary + "')"}) {
+        SCOPED_TRACE(e);
+        std::ofstream(canary) << "x";
+        std::string got = "?";
+        std::vector<std::string> w = windows([&] { got = print::druk_wyr(e, t, false); });
+        EXPECT_EQ(got, "");
+        EXPECT_EQ(w.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(canary));
+    }
 }
 
 TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {

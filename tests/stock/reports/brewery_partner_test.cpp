@@ -2,12 +2,14 @@
 // items of documents whose customer meets the selection stored in the enterprise's "KP\" folder
 // are summed; without a stored selection every customer counts; a stored selection longer than
 // 254 characters stops the run; the exchange's settings are gone after the run.
+#include <fstream>
 #include <map>
 
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/folders.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/selection.h"
@@ -181,6 +183,35 @@ TEST_F(BreweryPartner, ASelectionLongerThan254CharactersStopsTheRun) {
             EXPECT_TRUE(partner.empty());
         }
         EXPECT_EQ(mv::find("kz_grkomp"), nullptr);
+    }
+}
+
+// A stored selection that calls a routine with an effect, runs a macro or assigns is refused
+// before any record is judged: the run stops on the damaged selection and nothing it names runs.
+TEST_F(BreweryPartner, AStoredSelectionRunsNothingButItsConditions) {
+    const std::string canary = dir + "/canary.txt";
+    for (const std::string& extra : {std::string("FERASE(\"") + canary + "\")==0",
+                                     std::string("&(\"FERASE('") + canary + "')\")==0",
+                                     std::string("(r_selekcji:=\"\")==\"\"")}) {
+        SCOPED_TRACE(extra);
+        std::ofstream(canary) << "x";
+        store_selection(short_name_is("HURT") + " .OR. " + extra);
+        std::string said;
+        keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_RIGHT).key(term::K_ENTER);
+        // The message taken away by the first key of the printout the run would go on to.
+        keys().action([&] { said = platform::term::screen_text(); }).key(term::K_F10);
+        keys()
+            .key(term::K_DOWN)
+            .key(term::K_DOWN)
+            .key(term::K_ENTER)
+            .type("kp.txt")
+            .key(term::K_ENTER);
+        platform::expr::call("G_OBR_MIES");
+        while (keys().pending() > 0) keys().read_key(0);
+        EXPECT_TRUE(std::filesystem::exists(canary));
+        EXPECT_NE(said.find("selekcja kontrahent"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/kp.txt"));
+        std::filesystem::remove(dir + "/kp.txt");
     }
 }
 

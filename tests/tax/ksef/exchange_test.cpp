@@ -323,13 +323,15 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         const char* what;
         std::string from, to;
         bool stranger = false;
+        bool line = false;  // the message names the line of the fault
     } cases[] = {
         {"no namespace", ns, ""},
         {"a made-up namespace", ns, "xmlns=\"http://example.com/faktura/\""},
         {"the FA(2) namespace", ns, "xmlns=\"http://crd.gov.pl/wzor/2023/06/29/12648/\""},
         {"another buyer", "", "", true},
         {"a date of no calendar", "<P_1>2026-03-04</P_1>", "<P_1>2026-13-45</P_1>"},
-        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>"},
+        {"letters as an amount", "<P_15>51.66</P_15>", "<P_15>abc</P_15>", false, true},
+        {"a tag left open", "<P_15>51.66</P_15>", "<P_15>51.66</P_16>", false, true},
         {"NaN as an amount", "<P_15>51.66</P_15>", "<P_15>NaN</P_15>"},
         {"an exponent in an amount", "<P_15>51.66</P_15>", "<P_15>1e15</P_15>"},
         {"an amount too wide for the register", "<P_15>51.66</P_15>",
@@ -370,6 +372,10 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         EXPECT_TRUE(o.XMLe2Baza());
         platform::term::clear_keyboard();
         EXPECT_NE(said.find(bad + ".xml"), std::string::npos) << said;
+        // In the program's words: the line of the fault, never the parser's or checker's text.
+        if (c.line) EXPECT_NE(said.find("linia"), std::string::npos) << said;
+        for (const char* english : {"Element '", "mismatch", "not a valid", "expected"})
+            EXPECT_EQ(said.find(english), std::string::npos) << said;
         db::WorkArea& k = area("ksef_imp");
         k.set_order(4);
         EXPECT_TRUE(k.seek(Value(sound)));
@@ -382,6 +388,31 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         }
         db::_db_unlock(1);
     }
+}
+
+// A register table that cannot be opened is said in Polish under its name as the program names
+// it, never with this machine's path or the table layer's own words.
+TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
+    db::areas().close_all();
+    std::string table;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (platform::upper_ascii(e.path().filename().string()) == "KSEF_IMP.DBF")
+            table = e.path().string();
+    ASSERT_FALSE(table.empty());
+    {
+        std::fstream f(table, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0);
+        f.write("B", 1);  // a version byte no table has
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    tax::ksef_imp::TKSF_IMP o(true);
+    EXPECT_FALSE(o.OpenSet());
+    platform::term::clear_keyboard();
+    EXPECT_NE(said.find("KSEF_IMP.DBF jest uszkodzony"), std::string::npos) << said;
+    EXPECT_EQ(said.find(dir), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
 
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
