@@ -395,7 +395,8 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
 TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
     db::areas().close_all();
     std::string table;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
+    // The register of the enterprise in use (the demo has a second one with its own).
+    for (const auto& e : fs::directory_iterator(fs::path(dir) / "P0001"))
         if (platform::upper_ascii(e.path().filename().string()) == "KSEF_IMP.DBF")
             table = e.path().string();
     ASSERT_FALSE(table.empty());
