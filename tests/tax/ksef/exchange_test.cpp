@@ -410,7 +410,9 @@ TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
     tax::ksef_imp::TKSF_IMP o(true);
     EXPECT_FALSE(o.OpenSet());
     platform::term::clear_keyboard();
-    EXPECT_NE(said.find("KSEF_IMP.DBF jest uszkodzony"), std::string::npos) << said;
+    EXPECT_NE(said.find("Plik KSEF_IMP.DBF w katalogu danych P0001 jest uszkodzony"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find(dir), std::string::npos) << said;
     EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
