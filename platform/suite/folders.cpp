@@ -10,6 +10,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace platform::suite {
 
@@ -100,6 +101,8 @@ void _kat_ini(std::string_view folder) {
         s.config.pop_back();
     s.names.clear();
     s.names_loaded = false;
+    // A file the operator is told of is named by its folder below this one.
+    tk::set_configuration_folder(config_folder_native);
 }
 
 const std::string& config_folder() {

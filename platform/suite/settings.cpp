@@ -12,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/ui.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace platform::suite {
 
@@ -33,11 +34,12 @@ ParamDef C(const char* name, const char* v) {
     return ParamDef{name, 'C', v};
 }
 
-// The file's name as the operator knows it (no folder of this machine).
+// The file's name and folder as the operator knows them (no folder of this machine).
 std::string file_name(const std::string& program_path) {
     std::string folder, name;
-    fs::split_path(fs::map_path(fmemorxpf(program_path)), folder, name);
-    return upper_ascii(name);
+    const std::string native = fs::map_path(fmemorxpf(program_path));
+    fs::split_path(native, folder, name);
+    return upper_ascii(name) + " " + tk::folder_words(native);
 }
 
 // Restores one memory file, keeping only the variables of its table, and defaults the rest.

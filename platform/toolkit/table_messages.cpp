@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/core/events.h"
 #include "platform/core/not_built.h"
 #include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "platform/db/errors.h"
+#include "platform/fs/paths.h"
 #include "platform/term/backend.h"
 #include "platform/toolkit/messages.h"
 
@@ -22,7 +24,42 @@ bool has(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+std::function<std::string()>& configuration_folder() {
+    static auto* f = new std::function<std::string()>;
+    return *f;
+}
+
+// An absolute path without "." and ".." components and without a closing separator.
+std::filesystem::path plain(const std::string& native) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(native, ec);
+    if (ec) p = native;
+    p = p.lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
+
 }  // namespace
+
+void set_configuration_folder(std::function<std::string()> native_folder) {
+    configuration_folder() = std::move(native_folder);
+}
+
+std::string folder_words(std::string_view native_file) {
+    const std::filesystem::path folder = plain(std::string(native_file)).parent_path();
+    const std::string config = configuration_folder() ? configuration_folder()() : std::string();
+    if (!config.empty()) {
+        const std::filesystem::path below = folder.lexically_relative(plain(config));
+        const std::string rel = below.generic_string();
+        if (rel == ".") return "w katalogu konfiguracji";
+        if (!below.empty() && rel != ".." && !rel.starts_with("../")) {
+            std::string shown = upper_ascii(rel);
+            std::replace(shown.begin(), shown.end(), '/', '\\');
+            return "w katalogu danych " + shown;
+        }
+    }
+    return "w katalogu " + fs::shown_path(folder.string());
+}
 
 std::string table_failure_text(std::string_view error) {
     report_event(kEventTableFailure, std::string(error));
@@ -32,14 +69,16 @@ std::string table_failure_text(std::string_view error) {
     const std::string path(error.substr(0, sep));
     const std::string_view what = error.substr(sep + 2);
     const size_t slash = path.find_last_of("/\\");
+    // The file's name and its folder, as the operator knows them.
     const std::string file =
-        upper_ascii(slash == std::string::npos ? path : path.substr(slash + 1));
+        upper_ascii(slash == std::string::npos ? path : path.substr(slash + 1)) + " " +
+        folder_words(path);
 
     if (has(what, "another station"))
         return "Plik " + file + " jest ux`ywany przez inna` stacje`, spro`buj po`z`niej.";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return "Brak pliku " + file + " w katalogu danych.";
+        if (errno == ENOENT) return "Brak pliku " + file + ".";
         if (errno == EACCES) return "Brak uprawnien` do pliku " + file + ".";
     } else if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
         return "Brak uprawnien` do pliku " + file + ".";

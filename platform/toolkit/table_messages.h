@@ -1,7 +1,8 @@
 // What the operator reads when a table cannot be used. The tables layer words its failures for
 // the event log ("<path>: <description>", with the path of this machine); the operator gets a
-// Polish text that names the file as the program knows it (its name in the data folder) and
-// says what can be done about it. The layer's own wording goes to the event log.
+// Polish text that names the file as the program knows it (its name and its folder: the
+// configuration folder, or a data folder below it by its name there) and says what can be done
+// about it. The layer's own wording goes to the event log.
 #pragma once
 
 #include <exception>
@@ -15,6 +16,17 @@ namespace platform::tk {
 inline constexpr int kEventTableFailure = 1301;
 // Event code under which a routine's own failure text is logged (the routine named).
 inline constexpr int kEventRoutineFailure = 1302;
+
+// Gives the configuration folder of the run as a path of this machine; the suite sets it when
+// it learns the folder. Without it every folder is named by its path in the program's form.
+void set_configuration_folder(std::function<std::string()> native_folder);
+
+// The folder of a file (a path of this machine) as the operator knows it, in the words that
+// follow the file's name: "w katalogu konfiguracji" for the configuration folder itself,
+// "w katalogu danych P0001" or "w katalogu danych P0001\KSEF_XML" for a folder below it (its
+// path there, as the program writes it), else "w katalogu " + the folder in the program's
+// form (fs::shown_path).
+std::string folder_words(std::string_view native_file);
 
 // The Polish line for a failure as the tables layer reported it (last_table_error() or a
 // FileError's what()).

@@ -216,12 +216,12 @@ TEST_F(Startup, FailuresEndBeforeTheMenu) {
              std::string f = folder_of(t.dir);
              stdfs::remove(suite::table_file(f, "JM"));
          },
-         "Brak pliku JM.DBF w katalogu danych."},
+         "Brak pliku JM.DBF w katalogu danych P0001."},
         {"a damaged start-up table",
          [&](AppTest& t) {
              std::ofstream(suite::table_file(folder_of(t.dir), "JM"), std::ios::trunc) << "zle";
          },
-         "Plik JM.DBF jest uszkodzony"},
+         "Plik JM.DBF w katalogu danych P0001 jest uszkodzony lub niedostępny."},
         {"an unfinished renumbering of another branch",
          [&](AppTest& t) {
              std::ofstream out(folder_of(t.dir) + "/ZMG00011.INF");
@@ -540,8 +540,11 @@ TEST_F(Startup, AnotherStationsMomentAloneOnTheStockRegisterIsWaitedOut) {
         EXPECT_EQ(app::run_program(Value(dir)), c.starts ? 0 : 1);
         EXPECT_EQ(menu_shown, c.starts) << shot.text;
         if (c.starts) continue;
-        EXPECT_NE(shot.text.find("Plik STAN_MAG.DBF jest u"), std::string::npos) << shot.text;
-        EXPECT_NE(shot.text.find("ywany przez inną stację"), std::string::npos) << shot.text;
+        EXPECT_NE(shot.text.find("Plik STAN_MAG.DBF w katalogu danych P0001 jest używany przez "
+                                 "inną"),
+                  std::string::npos)
+            << shot.text;
+        EXPECT_NE(shot.text.find("stację, spróbuj później."), std::string::npos) << shot.text;
         // Only the event log has a new line (the refusal).
         EXPECT_EQ(changed_files(before, folder_contents(folder)),
                   std::vector<std::string>{"ZELMORAN.LOG"});

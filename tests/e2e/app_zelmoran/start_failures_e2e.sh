@@ -46,7 +46,7 @@ expect_refused "Nie ma aktywnego operatora" "9 !" \
 # A damaged table of the start-up set.
 headers="$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)"
 truncate -s 100 "$headers"
-expect_refused "Nie można otworzyć zbioru danych !" "Plik NAGLOWEK.DBF jest uszkodzony" \
+expect_refused "Nie można otworzyć zbioru danych !" "Plik NAGLOWEK.DBF w katalogu danych P0001 jest uszkodzony" \
   ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
 # The configuration folder missing altogether.

@@ -19,6 +19,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
+#include "tests/platform/fs/tmpdir.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -293,31 +294,53 @@ TEST_F(Toolkit, ColourSetGuardGivesTheSetBackOnEveryExit) {
 
 namespace {
 
-// The tables layer's wording becomes a Polish line naming the file, never the machine's path.
-TEST(TableMessages, PolishTextNamingTheFile) {
+// The tables layer's wording becomes a Polish line naming the file and its folder as the
+// operator knows them, never the machine's path.
+TEST(TableMessages, PolishTextNamingTheFileAndItsFolder) {
     const std::string dir = ::testing::TempDir() + "zel_table_msg_" + std::to_string(::getpid());
-    std::filesystem::create_directories(dir);
-    const std::string present = dir + "/Stan_Mag.dbf";
+    const std::string data = dir + "/P0001";
+    std::filesystem::create_directories(data + "/KSEF_XML");
+    const std::string present = data + "/Stan_Mag.dbf";
     std::ofstream(present) << "x";
+    std::ofstream(dir + "/Zaklad.dbf") << "x";
+    std::ofstream(data + "/KSEF_XML/Doki_Imp.dbf") << "x";
+    // A folder outside the configuration folder is named under its drive.
+    const std::string drive = dir + "_drive_d";
+    std::filesystem::create_directories(drive + "/Import");
+    std::ofstream(drive + "/Import/Faktury.dbf") << "x";
+    const fs_test::EnvVar drive_d("ZEL_DRIVE_D", drive);
+    tk::set_configuration_folder([&] { return dir + "/"; });
     struct Case {
         std::string error, want;
     } cases[] = {
         {present + ": table held exclusively by another station",
-         "Plik STAN_MAG.DBF jest ux`ywany przez inna` stacje`, spro`buj po`z`niej."},
+         "Plik STAN_MAG.DBF w katalogu danych P0001 jest ux`ywany przez inna` stacje`, "
+         "spro`buj po`z`niej."},
         {present + ": table in use by another station (exclusive use refused)",
-         "Plik STAN_MAG.DBF jest ux`ywany przez inna` stacje`, spro`buj po`z`niej."},
-        {dir + "/JM.dbf: table not found", "Brak pliku JM.DBF w katalogu danych."},
+         "Plik STAN_MAG.DBF w katalogu danych P0001 jest ux`ywany przez inna` stacje`, "
+         "spro`buj po`z`niej."},
+        {data + "/JM.dbf: table not found", "Brak pliku JM.DBF w katalogu danych P0001."},
         {present + ": not a table (version byte 0x78)",
-         "Plik STAN_MAG.DBF jest uszkodzony lub niedoste`pny."},
+         "Plik STAN_MAG.DBF w katalogu danych P0001 jest uszkodzony lub niedoste`pny."},
+        {dir + "/./Zaklad.dbf: table damaged: the file holds 3 of the 4 records its header counts",
+         "Plik ZAKLAD.DBF w katalogu konfiguracji jest uszkodzony lub niedoste`pny."},
+        {data + "/KSEF_XML/../KSEF_XML/Doki_Imp.dbf: not a table (version byte 0x78)",
+         "Plik DOKI_IMP.DBF w katalogu danych P0001\\KSEF_XML jest uszkodzony lub "
+         "niedoste`pny."},
+        {drive + "/Import/Faktury.dbf: not a table (version byte 0x78)",
+         "Plik FAKTURY.DBF w katalogu D:\\Import jest uszkodzony lub niedoste`pny."},
         {present + ": write failed: No space left on device",
-         "Bl`a`d odczytu lub zapisu pliku STAN_MAG.DBF."},
+         "Bl`a`d odczytu lub zapisu pliku STAN_MAG.DBF w katalogu danych P0001."},
         {present + ": tag NR: key expression \"PRZEDS+ZAKLAD\" cannot be evaluated for the "
                    "table (ZAKLAD: variable does not exist)",
-         "Indeks STAN_MAG.DBF: wyrax`enie klucza NR nie pasuje do tabeli."},
+         "Indeks STAN_MAG.DBF w katalogu danych P0001: wyrax`enie klucza NR nie pasuje do "
+         "tabeli."},
         {"something odd", "Bl`a`d bazy danych."},
     };
     for (const Case& c : cases) EXPECT_EQ(tk::table_failure_text(c.error), c.want) << c.error;
+    tk::set_configuration_folder({});
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(drive);
 }
 
 // Whatever a routine raises, the operator reads Polish and no routine's name: a part of the

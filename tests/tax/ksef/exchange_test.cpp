@@ -323,7 +323,8 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         const char* what;
         std::string from, to;
         bool stranger = false;
-        bool line = false;  // the message names the line of the fault
+        bool line = false;     // the message names the line of the fault
+        std::string whole{};  // the file's whole text, when it is no invoice at all
     } cases[] = {
         {"no namespace", ns, ""},
         {"a made-up namespace", ns, "xmlns=\"http://example.com/faktura/\""},
@@ -343,6 +344,14 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         {"a letter outside the code page", "Syn \"Zbyt\"", "Syn \xe2\x82\xac"},
         {"entities of a document type", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Faktura [<!ENTITY e \"x\">]>"},
+        {"a required element missing", "<P_15>51.66</P_15>", ""},
+        {"an acknowledgement of receipt (UPO)", "", "", false, false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Potwierdzenie xmlns=\"http://upo.schematy.mf.gov.pl/KSeF/v4-3\">\n"
+         "<NazwaPodmiotuPrzyjmujacego>KSeF</NazwaPodmiotuPrzyjmujacego>\n"
+         "</Potwierdzenie>\n"},
+        {"a file of another format", "", "", false, false,
+         "FV 1/03/2025;2026-03-04;51.66;PLN\r\n"},
     };
     const std::string sound = "5260250274-20260304-0102030405AB-01";
     for (const auto& c : cases) {
@@ -353,7 +362,7 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         lay_received("purchase1.xml", sound + ".xml", nip_digits);
         const std::string bad = "5260250274-20260304-0102030405AB-77";
         lay_received("purchase1.xml", bad + ".xml", c.stranger ? "1234563218" : nip_digits);
-        std::string t = read_text(fs::path(folder) / (bad + ".xml"));
+        std::string t = c.whole.empty() ? read_text(fs::path(folder) / (bad + ".xml")) : c.whole;
         if (!c.from.empty()) {
             const size_t at = t.find(c.from);
             ASSERT_NE(at, std::string::npos);
@@ -411,7 +420,9 @@ TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
     tax::ksef_imp::TKSF_IMP o(true);
     EXPECT_FALSE(o.OpenSet());
     platform::term::clear_keyboard();
-    EXPECT_NE(said.find("KSEF_IMP.DBF jest uszkodzony"), std::string::npos) << said;
+    EXPECT_NE(said.find("Plik KSEF_IMP.DBF w katalogu danych P0001 jest uszkodzony"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find(dir), std::string::npos) << said;
     EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
