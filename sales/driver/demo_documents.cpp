@@ -113,30 +113,39 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
         db::AreaGuard g(tym.number());
         for (const auto& [i, qty] : d.lines) {
             const Goods& gd = goods[static_cast<size_t>(i) % goods.size()];
+            // A correction's line holds the price and values after the change, its old_
+            // fields those of the corrected line, as the correction editor keeps them; the
+            // document's values are the difference.
+            const bool kor = d.mode == 12;
             const double price =
-                d.mode == 12 ? -platform::e_round(gd.cena_sp * 0.1, 2) : gd.cena_sp;
+                kor ? gd.cena_sp - platform::e_round(gd.cena_sp * 0.1, 2) : gd.cena_sp;
+            const double rate = platform::suite::getprocptu(Value(gd.vat));
             const double w = platform::e_round(qty * price, 2);
-            const double v =
-                platform::e_round(w * platform::suite::getprocptu(Value(gd.vat)) / 100, 2);
+            const double v = platform::e_round(w * rate / 100, 2);
+            const double old_w = kor ? platform::e_round(qty * gd.cena_sp, 2) : 0.0;
+            const double old_v = kor ? platform::e_round(old_w * rate / 100, 2) : 0.0;
             tym.append_blank();
             db::put_field(tym, "material", Value(gd.material));
             db::put_field(tym, "magazyn", Value(1));
             db::put_field(tym, "ilosc", Value(qty));
-            db::put_field(tym, "old_ilosc", Value(d.mode == 12 ? qty : 0.0));
+            db::put_field(tym, "old_ilosc", Value(kor ? qty : 0.0));
             db::put_field(tym, "grupa", Value("t"));
             db::put_field(tym, "cena_sp", Value(price));
             db::put_field(tym, "cena_pobon", Value(price));
             db::put_field(tym, "old_cena", Value(gd.cena_sp));
             db::put_field(tym, "wart_obl", Value(w));
             db::put_field(tym, "wartosc_p", Value(w));
+            db::put_field(tym, "wart_brut", Value(w + v));
             db::put_field(tym, "kw_podatku", Value(v));
+            db::put_field(tym, "old_cw", Value(old_w));
+            db::put_field(tym, "old_kw_pod", Value(old_v));
             db::put_field(tym, "vat_symbol", Value(gd.vat));
             db::put_field(tym, "old_vat", Value(gd.vat));
             // The quantity is taken off the card as the item editor does, so that the save's
             // movement leaves the taken-off quantity where it was.
             if (mv::text("_typ") != "nic") s_ok_ilosc(0, false, 0);
-            net += w;
-            vat += v;
+            net += w - old_w;
+            vat += v - old_v;
         }
     }
     mv::assign("global_wart", Value(net));
