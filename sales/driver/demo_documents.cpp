@@ -2,6 +2,8 @@
 // short document and a correction of the first invoice, each written through WRITE_ALL as the
 // sales editor writes it, so that a new user can open, correct and print one at once. The
 // goods are those of the demo with enough stock in warehouse 1, the customer its first one.
+// Before them the stock the demo put on its cards is kept as a snapshot of the first
+// document's day.
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/params.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/snapshots.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
 #include "sales/driver/driver.h"
@@ -184,6 +187,9 @@ std::vector<std::string> write_demo_documents() {
     }
     const platform::Date today = platform::today();
     const platform::Date month_ago{today.jd - 30};
+    // The demo's stock was put on the cards without documents: a snapshot of it on the first
+    // document's day lets the stock on any later date be known.
+    if (!platform::suite::write_stock_snapshot(month_ago)) failed.push_back("STAN2DZ");
     if (!goods.empty()) {
         const std::vector<Doc> docs = {
             {1, "Fa ", month_ago, {{0, 2}, {1, 1}, {2, 3}}},
