@@ -91,7 +91,7 @@ wait_for "═Kartoteki═"
 keys Escape
 wait_gone "═Kartoteki═"
 wait_for "$MAIN_MENU"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 /usr/bin/python3 - "$table" "$before" "$NIP" <<'PY' || e2e_fail "the new customer is not in KONTRAHE as expected"
