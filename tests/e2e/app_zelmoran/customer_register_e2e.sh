@@ -174,7 +174,7 @@ wait_for "Kontrahenci wszyscy"
 keys Escape
 wait_gone "Kontrahenci wszyscy"
 wait_for "Salda opakowan"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 report="$(find "$work/cwd" -iname 'opak.txt' | head -n 1)"

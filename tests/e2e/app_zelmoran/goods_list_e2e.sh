@@ -66,7 +66,7 @@ wait_for "Wybrany towar: $code"
 keys Enter
 wait_gone "Wybrany towar:"
 wait_for "Wybierz towar"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 # ---- An additional-data value of a goods item (Ctrl+F2 in the goods register) ---------------
