@@ -349,6 +349,8 @@ bool dev_close() {
             return true;
         }
         case Device::Screen: {
+            // Nothing printed (the printout stopped before its first line): no empty preview.
+            if (s.out.find_first_not_of(" \r\n\f") == std::string::npos) return true;
             char tmpl[] = "/tmp/zel_wydrukXXXXXX";
             int fd = ::mkstemp(tmpl);
             if (fd < 0) return fail("Nie mox`na utworzyc` pliku podgla`du wydruku");
