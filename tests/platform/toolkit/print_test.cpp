@@ -112,6 +112,26 @@ TEST_F(PrintDevice, APreviewWithNothingPrintedIsNotShown) {
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
+// A printout to a file is told the folder it goes to and proposed a name: Enter takes the
+// proposal, a name typed replaces it.
+TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
+    std::string seen;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
+    EXPECT_NE(seen.find("Katalog: " + fsys::absolute(dir_.path()).lexically_normal().string()),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("WYDRUK.TXT"), std::string::npos) << seen;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->type("raport.txt");
+    vb_->key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "raport.txt");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
 TEST_F(PrintDevice, ScreenAndFileGetNoControlStringsThePrinterDoes) {
     choose_device(Device::File, "c.txt");
     dev_open();
