@@ -153,8 +153,14 @@ Value _rozwin(int nStyle, int nTop, int nLeft, int nBottom, int nRight, std::str
             darken(r, nRight + 2);
         }
     }
-    // Blanks around a title would wipe the frame beside it; the title is centred without them.
-    std::string title = alltrim(screen_form(cTitle));
+    // A title padded with blanks would wipe the frame beside it: one blank at most stays on
+    // each side of its words.
+    std::string title = screen_form(cTitle);
+    {
+        const std::string words = alltrim(title);
+        if (!words.empty())
+            title = (title.front() == ' ' ? " " : "") + words + (title.back() == ' ' ? " " : "");
+    }
     int width = nRight - nLeft - 1;
     if (!title.empty() && width > 0) {
         if (static_cast<int>(title.size()) > width) title.resize(width);

@@ -448,7 +448,8 @@ TEST_F(Toolkit, TitleBarsKeepTheirFrame) {
     zwin(w);
     Value t = _rozwin(-2, 2, 10, 8, 50, "   Zestawienie   ", Value(38));
     EXPECT_EQ(text_at(2, 10, 1), "╔");
-    EXPECT_EQ(text_at(2, 24, 3), "═Ze") << screen_lines()[2];
+    EXPECT_EQ(text_at(2, 23, 4), "═ Ze") << screen_lines()[2];
+    EXPECT_EQ(text_at(2, 36, 2), " ═") << screen_lines()[2];
     zwin(t);
 }
 
