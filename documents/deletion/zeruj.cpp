@@ -58,8 +58,8 @@ Value row_customer(std::function<Value(db::WorkArea&)> read) {
         if (!k) return Value("");
         db::KeepArea keep(k, db::KeepArea::kOrder);
         k->set_order(1);
-        if (!k->seek(Value(db::field_text(header(), "przeds") +
-                           db::field_text(header(), "kontrahent"))))
+        if (!k->seek(
+                Value(db::field_text(header(), "przeds") + db::field_text(header(), "kontrahent"))))
             return Value("");
         return read(*k);
     });
@@ -338,21 +338,18 @@ bool zeruj() {
         {header_field("dokument"), header_field("data_dok"),
          // The number in a width the list has room for beside the kind and the date.
          block([] { return Value(padr(alltrim(db::field_text(header(), "nr_dowodu")), 25)); }),
-         header_field("wartosc"), row_customer([](db::WorkArea& k) {
-             return Value(db::field_text(k, "skrot"));
-         }),
+         header_field("wartosc"),
+         row_customer([](db::WorkArea& k) { return Value(db::field_text(k, "skrot")); }),
+         row_customer(
+             [](db::WorkArea& k) { return Value(left(db::field_text(k, "nazwa"), 60) + " ..."); }),
          row_customer([](db::WorkArea& k) {
-             return Value(left(db::field_text(k, "nazwa"), 60) + " ...");
+             return Value(
+                 substr(alltrim(db::field_text(k, "miasto")) + ", " + db::field_text(k, "ulica"), 1,
+                        24) +
+                 "..");
          }),
-         row_customer([](db::WorkArea& k) {
-             return Value(substr(alltrim(db::field_text(k, "miasto")) + ", " +
-                                     db::field_text(k, "ulica"),
-                                 1, 24) +
-                          "..");
-         }),
-         row_customer([](db::WorkArea& k) {
-             return Value(suite::daj_nip(db::field_text(k, "nip")));
-         })});
+         row_customer(
+             [](db::WorkArea& k) { return Value(suite::daj_nip(db::field_text(k, "nip"))); })});
     a[8] = Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"),
                          Value("SUMA wartos`ci NETTO dla dok."), Value("Skro`t"),
                          Value("Nazwa kontrahenta"), Value("Adres kontrahenta"), Value("NIP")});

@@ -200,8 +200,7 @@ FormatFamilies format_families(const std::string& branch) {
     if (kind.empty() && !k->eof()) kind = k->get(fd).as_str();
     for (uint32_t r = 1; r <= k->table().record_count(); ++r) {
         k->go_to(r);
-        if (k->table().deleted() || k->get(fp).as_str() + k->get(fz).as_str() != branch)
-            continue;
+        if (k->table().deleted() || k->get(fp).as_str() + k->get(fz).as_str() != branch) continue;
         const bool wh = warehouse_kind(alltrim(k->get(fo).as_str()), alltrim(k->get(fm).as_str()));
         if (k->get(fd).as_str() == kind) f.document_in_warehouse = wh;
         for (const char* n : {"rodz_fa", "rodz_fa_2", "rodz_fa_3", "rodz_fa_4"}) {

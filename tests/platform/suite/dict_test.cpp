@@ -520,10 +520,18 @@ TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
                    {"rodz_fa", Value(c)},
                    {"nazwa_fa", Value(std::string("Format ") + c)}});
     db::WorkArea& k = open("DOKUMENT");
-    append(k, {{"przeds", Value(br)}, {"zaklad", Value(z)}, {"dokument", Value("Xs ")},
-               {"oper_kier", Value("s")}, {"magazyn", Value("3")}, {"rodz_fa", Value("F")}});
-    append(k, {{"przeds", Value(br)}, {"zaklad", Value(z)}, {"dokument", Value("Xm ")},
-               {"oper_kier", Value("z")}, {"magazyn", Value("3")}, {"rodz_fa", Value("M")}});
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xs ")},
+               {"oper_kier", Value("s")},
+               {"magazyn", Value("3")},
+               {"rodz_fa", Value("F")}});
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xm ")},
+               {"oper_kier", Value("z")},
+               {"magazyn", Value("3")},
+               {"rodz_fa", Value("M")}});
     memvar::PrivateScope scope;
     scope.declare("_dokument", Value("Xs "));
     const struct {
