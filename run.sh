@@ -22,4 +22,11 @@ mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then
   "$root/build/platform/suite/brelstan" --demo 'C:\LUMA_WRK' && touch "$ZEL_DRIVE_C/LUMA_WRK/.demo"
 fi
+# The program writes its work files and the printouts sent to a file into the folder it is
+# started in: the station's work folder beside the demo, never the source checkout.
+# Drive C: stays where it was when the folder changes.
+ZEL_DRIVE_C="$(cd "$ZEL_DRIVE_C" && pwd)"
+station="$ZEL_DRIVE_C/STACJA${ZEL_STATION:-1}"
+mkdir -p "$station"
+cd "$station"
 exec "$root/build/app/zelmoran" 'C:\LUMA_WRK' "$@"

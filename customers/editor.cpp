@@ -423,7 +423,8 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         detail::limit_field(list, r + 2, 62, at(24));
         list.push_back(field(r + 3, 20, &at(21), "OSOBA", "@S33"));
         detail::discount_field(list, r + 3, 62, at(23));
-        list.push_back(field(r + 4, 9, &at(6), "ULICA"));
+        // The street scrolls within its room: the house number's "Nr:" follows it.
+        list.push_back(field(r + 4, 9, &at(6), "ULICA", "@S32"));
         list.push_back(field(r + 4, 47, &at(7), "NR_D"));
         list.push_back(field(r + 4, 72, &at(8), "NR_M"));
         // The town and the phone scroll within their room: "Kod:" and "Fax:" follow them.

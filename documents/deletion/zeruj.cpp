@@ -17,6 +17,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_select.h"
@@ -46,6 +47,21 @@ Value customer_field(const char* f) {
     return block([f] {
         db::WorkArea* k = db::areas().find("kontrahe");
         return k && !k->eof() ? db::field_value(*k, f) : Value("");
+    });
+}
+
+// A column of the marking list read from the current document's own customer (KONTRAHE
+// sought by the header's enterprise and customer code); empty when there is none.
+Value row_customer(std::function<Value(db::WorkArea&)> read) {
+    return block([read = std::move(read)] {
+        db::WorkArea* k = db::areas().find("kontrahe");
+        if (!k) return Value("");
+        db::KeepArea keep(k, db::KeepArea::kOrder);
+        k->set_order(1);
+        if (!k->seek(
+                Value(db::field_text(header(), "przeds") + db::field_text(header(), "kontrahent"))))
+            return Value("");
+        return read(*k);
     });
 }
 
@@ -80,7 +96,7 @@ std::string run_text(int mode) {
 
 struct Run {
     int jak_aktual = 0;
-    double l_porz = 0, dok_skas = 0;
+    double l_porz = 0, dok_skas = 0, kept_vat = 0;
     int nDelRozrach = 1, nDelPlatnosc = 1;
     bool komy = false;
 };
@@ -88,6 +104,10 @@ struct Run {
 bool vat_register() {
     return memvar::log("_wrk_vat") && memvar::log("p_vat");
 }
+
+// What the operator must do with a document the VAT register holds before it can be deleted.
+constexpr const char* kRemoveFromVat =
+    "Aby je skasowac`, usun` najpierw ich zapisy z rejestru VAT w module VAT.";
 
 }  // namespace
 
@@ -114,6 +134,7 @@ int pytanie_przed(bool& komy) {
         if (vat_register()) {
             warn.push_back(Value(" "));
             warn.push_back(Value("Dokumenty przesl`ane do modul`u VAT, nie be`da` skasowane !"));
+            warn.push_back(Value(kRemoveFromVat));
         }
         const int a = tk::_alert(Value("Sposo`b kasowania dokumento`w:"),
                                  Value::array({Value("Bez aktualizacji"), Value("Z aktualizacja`"),
@@ -129,7 +150,7 @@ int pytanie_przed(bool& komy) {
 
 // KASUJ_DOK: the current header of the run taken: kept with its reason or deleted.
 bool kasuj_dok(int co_robic, double& lp, double& kas_dok, int& nDelRozrach, int& nDelPlatnosc,
-               bool komy) {
+               bool komy, double* kept_vat) {
     const Box b = box();
     db::WorkArea& n = header();
     const std::string odn = db::field_text(n, "odnosnik");
@@ -151,6 +172,7 @@ bool kasuj_dok(int co_robic, double& lp, double& kas_dok, int& nDelRozrach, int&
                    return v->seek(Value(suite::branch_key() + odn));
                }()) {
         result = "nieskasowany - przesl`any do VAT  ";
+        if (kept_vat) *kept_vat += 1;
     } else {
         DelDokOptions o;
         o.czy_komy = komy;
@@ -181,7 +203,7 @@ bool kasuj_dok(int co_robic, double& lp, double& kas_dok, int& nDelRozrach, int&
 }
 
 // DAJ_KONIEC: the head and the foot of the run report.
-Value daj_koniec(int jak_akt, double licz_dok, double licz_skas) {
+Value daj_koniec(int jak_akt, double licz_dok, double licz_skas, double kept_vat) {
     const Box b = box();
     const std::string l1 = replicate(b.poz, 8), l2 = replicate(b.poz, 12),
                       l4 = replicate(b.poz, 34);
@@ -193,10 +215,17 @@ Value daj_koniec(int jak_akt, double licz_dok, double licz_skas) {
          Value(b.pion + "  L.p.  " + b.pion + "  Dokument  " + b.pion + "    Data    " + b.pion +
                "       Przebieg kasowania         " + b.pion),
          Value(b.dz2 + l1 + b.l1 + l2 + b.l1 + l2 + b.l1 + l4 + b.dz1)});
-    const Value foot = Value::array(
+    Value foot = Value::array(
         {Value(b.rlz2 + l1 + b.lzd + l2 + b.lzd + l2 + b.lzd + l4 + b.rpz), Value(""),
          Value("Liczba dokumento`w skasowanych    : " + str(licz_skas, 6)),
          Value("Liczba dokumento`w nieskasowanych : " + str(licz_dok - licz_skas, 6))});
+    // The documents kept for the VAT register: what the operator must do to delete them.
+    if (kept_vat > 0) {
+        foot.arr().push_back(Value(""));
+        foot.arr().push_back(
+            Value("Przesl`anych do modul`u VAT, nieskasowanych : " + str(kept_vat, 6)));
+        foot.arr().push_back(Value(kRemoveFromVat));
+    }
     return Value::array({head, foot});
 }
 
@@ -304,15 +333,26 @@ bool zeruj() {
         names.push_back(Value(s));
     a[5] = Value::array(orders);
     a[6] = Value::array(names);
+    // The list where documents are marked: each row's own customer, sought for its columns.
     a[7] = Value::array(
-        {header_field("dokument"), header_field("data_dok"), header_field("nr_dowodu"),
-         header_field("wartosc"), customer_field("skrot"), block([] {
-             return Value(left(db::field_text(*db::areas().find("kontrahe"), "nazwa"), 60) +
-                          " ...");
-         })});
+        {header_field("dokument"), header_field("data_dok"),
+         // The number in a width the list has room for beside the kind and the date.
+         block([] { return Value(padr(alltrim(db::field_text(header(), "nr_dowodu")), 25)); }),
+         header_field("wartosc"),
+         row_customer([](db::WorkArea& k) { return Value(db::field_text(k, "skrot")); }),
+         row_customer(
+             [](db::WorkArea& k) { return Value(left(db::field_text(k, "nazwa"), 60) + " ..."); }),
+         row_customer([](db::WorkArea& k) {
+             return Value(
+                 substr(alltrim(db::field_text(k, "miasto")) + ", " + db::field_text(k, "ulica"), 1,
+                        24) +
+                 "..");
+         }),
+         row_customer(
+             [](db::WorkArea& k) { return Value(suite::daj_nip(db::field_text(k, "nip"))); })});
     a[8] = Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"),
                          Value("SUMA wartos`ci NETTO dla dok."), Value("Skro`t"),
-                         Value("Nazwa kontrahenta")});
+                         Value("Nazwa kontrahenta"), Value("Adres kontrahenta"), Value("NIP")});
     a[9] = block([prefix] { return Value(prefix); });
     a[10] = block([prefix] {
         return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") ==
@@ -328,7 +368,7 @@ bool zeruj() {
     });
     a[12] = block([&run] {
         return Value(kasuj_dok(run.jak_aktual, run.l_porz, run.dok_skas, run.nDelRozrach,
-                               run.nDelPlatnosc, run.komy));
+                               run.nDelPlatnosc, run.komy, &run.kept_vat));
     });
     a[14] = block([&run] {
         run = Run{};
@@ -347,7 +387,8 @@ bool zeruj() {
         return Value(db::field_text(header(), "dokument") + " " +
                      db::field_text(header(), "numer"));
     });
-    a[17] = block([&run] { return daj_koniec(run.jak_aktual, run.l_porz, run.dok_skas); });
+    a[17] = block(
+        [&run] { return daj_koniec(run.jak_aktual, run.l_porz, run.dok_skas, run.kept_vat); });
     a[19] = Value("Dla aktualnego zakl`adu brak dokumento`w !");
     tk::gen(a);
     n.set_filter("");

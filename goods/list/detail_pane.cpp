@@ -17,6 +17,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/numbers.h"
+#include "platform/toolkit/windows.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -86,9 +87,9 @@ void values(bool shown, bool minus_rez) {
     const auto f = [&w](const char* name) { return db::field_value(w, name); };
     const bool brutto = f("czy_brut").as_log();
     if (minus_rez && alltrim(f("skladniki").as_str()).empty()) {
-        term::devpos(0, 59);
-        term::devout(rez_min ? text::_p("(Ilos`c` - rezerwacja)") : std::string(20, ' '),
-                     term::k_set_kolor(0, Value(32), 11));
+        tk::frame_top_text(0, 59,
+                           rez_min ? text::_p("(Ilos`c` - rezerwacja)") : std::string(20, ' '),
+                           term::k_set_kolor(0, Value(32), 11), 0, term::maxcol());
     }
     const std::string bold = term::k_bold();
     at(-13, 11, transform(f("material"), memvar::text("sp_pict")), bold);

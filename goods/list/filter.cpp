@@ -69,8 +69,8 @@ bool operator_restricted() {
 }
 
 void indicator(bool on) {
-    term::devpos(0, 0);
-    term::devout(on ? "Filtr" : "     ", term::k_set_kolor(0, Value(32), 11));
+    tk::frame_top_text(0, 0, on ? "Filtr" : "     ", term::k_set_kolor(0, Value(32), 11), 0,
+                       term::maxcol());
 }
 
 void set_filter(const std::string& text) {

@@ -429,8 +429,8 @@ Next GoodsList::add() {
                 w_.set_order(4);
                 db::db_set_scope(w_, 255, Value());
                 w_.set_order(order);
-                term::devpos(0, 0);
-                term::devout("     ", term::k_set_kolor(0, Value(32), 11));
+                tk::frame_top_text(0, 0, "     ", term::k_set_kolor(0, Value(32), 11), 0,
+                                   term::maxcol());
                 b_->go_top();
                 redraw_all();
                 return Next::Loop;

@@ -139,9 +139,8 @@ bool GoodsList::set_up() {
     build_statlines();
     tk::statline(stat_tab_);
     tk::_rozwin(-2, 0, 0, rows_ - 3, cols_ - 1, "", Value(32));
-    term::devpos(0, 0);
-    term::devout(padc(text::_p("Lista przedmioto`w obrotu"), cols_ - 25),
-                 term::k_set_kolor(0, Value(32), 11));
+    tk::frame_top_text(0, 0, padc(text::_p("Lista przedmioto`w obrotu"), cols_ - 25),
+                       term::k_set_kolor(0, Value(32), 11), 0, cols_ - 1);
 
     db::areas().select_area(w_.number());
     bool restored = false;
@@ -466,8 +465,7 @@ void GoodsList::recipe_note() {
                 break;
         }
     }
-    term::devpos(0, 57);
-    term::devout(note, term::k_set_kolor(0, Value(32), 11));
+    tk::frame_top_text(0, 57, note, term::k_set_kolor(0, Value(32), 11), 0, cols_ - 1);
 }
 
 void GoodsList::follow_layout() {

@@ -585,8 +585,7 @@ std::string Register::run() {
     else
         title += std::string(10, ' ') + "Dokument: \"" + symb_ + "\" ";
     tk::WindowGuard frame(tk::_rozwin(-2, 0, 0, kRows - 3, kCols - 1, "", Value(32)));
-    devpos(0, 0);
-    devout(tk::screen_form(title), k_set_kolor(0, Value(32), 11));
+    tk::frame_top_text(0, 0, tk::screen_form(title), k_set_kolor(0, Value(32), 11), 0, kCols - 1);
     tk::WindowGuard box(tk::_rozwin(1, 2, 1, kRows - 12, kCols - 2, "", Value(35)));
     h.go_top();
     b_->refresh_all();

@@ -447,18 +447,19 @@ Fill fill_forms(const std::string& code, const std::string& br, bool continuatio
         }
         Writer f(w, {"przeds", "zaklad", "odnosnik", "rodz_fa", "nazwa_fa", "plik", "dlugosc",
                      "ramki", "czy_otocz", "obetnij_n", "obetnij_s", "czy_tabela", "czy_spacja"});
-        // The item table's columns: line, position, width and alignment, and the heading. With
-        // their separators and frame they fill the forms' 80 columns exactly.
+        // The item table's columns: line, position, width and alignment, and the heading: the
+        // goods name as wide as the rest lets it be in 80 columns, the price before the discount,
+        // the discount percent and the value after it.
         static const struct {
             const char* p;
             const char* def;
             const char* n;
             const char* heading;
         } columns[] = {
-            {"p1", "1.0103  ", "n1", "Lp"},         {"p2", "1.0220l ", "n2", "Nazwa towaru"},
-            {"p3", "1.0305  ", "n3", "Jm"},         {"p4", "1.0407  ", "n4", "Ilos`c`"},
-            {"p5", "1.0510  ", "n5", "Cena netto"}, {"p9", "1.0610  ", "n9", "Wart.netto"},
-            {"p10", "1.0704  ", "n10", "VAT"}};
+            {"p1", "1.0103  ", "n1", "Lp"},         {"p2", "1.0233l ", "n2", "Nazwa towaru"},
+            {"p4", "1.0309  ", "n4", "Ilos`c`"},    {"p3", "2.0309  ", "n3", "Jm"},
+            {"p5", "1.0410  ", "n5", "Cena netto"}, {"p7", "2.0410  ", "n7", "Rabat %"},
+            {"p9", "1.0510  ", "n9", "Wart.netto"}, {"p10", "2.0510  ", "n10", "VAT"}};
         for (const DemoForm& d : demo_forms()) {
             f.row({Value(code), Value(br), Value("DEMO" + d.code), Value(d.code),
                    Value(text::_p(d.nazwa)), Value(d.plik), Value(80), Value(1), Value(true),

@@ -78,6 +78,23 @@ const char* const kWydanie =
     "Wydal`(a): #38                    Odebral`(a): ......................\n"
     "~@\n";
 
+// A warehouse document (a receipt, an internal document, an order, a stocktaking): the
+// enterprise, the kind's name and number, the other party, the item table and its totals.
+const char* const kMagazynowy =
+    "{b_on}<<SPRZEDAWCA>>{b_off}\n"
+    "#05 #06, #03 #04   NIP: #66\n"
+    "\n"
+    "{e_on}#2B nr #11{e_off}\n"
+    "Data wystawienia: #01\n"
+    "Kontrahent: #12(60)\n"
+    "            #15 #16, #13 #14\n"
+    "            NIP: #65\n"
+    "~~Wartos`c` netto: #22\n"
+    "Ilos`c` razem: #E6\n"
+    "\n"
+    "Wystawil`(a): #38                    Zatwierdzil`(a): ..................\n"
+    "~@\n";
+
 }  // namespace
 
 const std::vector<DemoForm>& demo_forms() {
@@ -86,6 +103,11 @@ const std::vector<DemoForm>& demo_forms() {
         {"K", "Faktura koryguja`ca", "KOREKTA", kKorekta},
         {"R", "Rachunek uproszczony", "RACHUNEK", kRachunek},
         {"W", "Wydanie zewne`trzne", "WYDANIE", kWydanie},
+        // The warehouse editor's default formats of its documents, one template for all.
+        {"x", "Wydanie wewne`trzne", "MAGAZYN", kMagazynowy},
+        {"w", "Przyje`cie wewne`trzne", "MAGAZYN", kMagazynowy},
+        {"v", "Przyje`cie zewne`trzne", "MAGAZYN", kMagazynowy},
+        {"y", "Zwrot do dostawcy", "MAGAZYN", kMagazynowy},
     };
     return forms;
 }

@@ -3,12 +3,18 @@
 
 #include <string>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
 
 namespace platform::suite {
 
@@ -44,6 +50,31 @@ bool reind_stdz(bool pack, std::string_view file) {
     }
     db::_close_local(kAlias);
     return ok;
+}
+
+bool write_stock_snapshot(Date data_st) {
+    db::WorkArea* sm = db::areas().find("stan_mag");
+    if (!sm || data_st.empty()) return false;
+    int y = 0, m = 0, d = 0;
+    split_date(data_st, y, m, d);
+    const std::string folder = fs::join(db::przeds_path(), "STAN2DZ");
+    TableSchema s = *find_schema("STANDZIEN");
+    s.name = "ST" + strzero(y, 4) + strzero(m, 2);
+    if (table_exists(folder, s.name)) return false;
+    fs::makedir(folder);
+    db::KeepArea keep(sm, db::KeepArea::kOrderRecord);
+    create_table(folder, s, [&](db::WorkArea& w) {
+        for (uint32_t r = 1; r <= sm->table().record_count(); ++r) {
+            sm->go_to(r);
+            const std::string filt = db::field_text(*sm, "filt");
+            if (sm->table().deleted() || (filt != "11" && filt != "0 ")) continue;
+            append(w);
+            for (const char* f : {"zaklad", "filt", "material", "cena", "magazyn", "ilosc"})
+                put(w, f, db::field_value(*sm, f));
+            put(w, "data_st", Value(data_st));
+        }
+    });
+    return true;
 }
 
 namespace {

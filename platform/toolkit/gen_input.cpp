@@ -17,12 +17,17 @@ using namespace platform::term;
 std::optional<std::string> gen_input(std::string_view initial, const LineInputOptions& o) {
     constexpr int kSet = 38;
     std::string label = screen_form(o.label);
+    const std::string note = left(screen_form(o.note), std::max(0, maxcol() - 5));
+    const int note_rows = note.empty() ? 0 : 1;
     int width = std::clamp(o.width, 1, maxcol() - 6 - static_cast<int>(label.size()));
-    int inner = static_cast<int>(label.size()) + (label.empty() ? 0 : 1) + width;
+    int inner = std::max(static_cast<int>(label.size()) + (label.empty() ? 0 : 1) + width,
+                         static_cast<int>(note.size()));
     int left = std::max(0, (maxcol() + 1 - (inner + 4)) / 2);
     int top = std::max(0, (maxrow() + 1) / 2 - 2);
-    WindowGuard win(_rozwin(-2, top, left, top + 2, left + inner + 3, o.title, Value(kSet)));
-    int row = top + 1;
+    WindowGuard win(
+        _rozwin(-2, top, left, top + 2 + note_rows, left + inner + 3, o.title, Value(kSet)));
+    if (note_rows) put_text(top + 1, left + 2, note, pair_attr(kSet, 1));
+    int row = top + 1 + note_rows;
     int x0 = left + 2;
     if (!label.empty()) {
         put_text(row, x0, label, pair_attr(kSet, 11));
@@ -31,6 +36,7 @@ std::optional<std::string> gen_input(std::string_view initial, const LineInputOp
     std::string buf = rtrim(initial);
     int pos = static_cast<int>(buf.size());
     int saved_cursor = setcursor(1);
+    bool proposed = o.proposal;
     for (;;) {
         int first = std::max(0, pos - width + 1);
         put_text(row, x0, padr(buf.substr(std::min<size_t>(first, buf.size())), width),
@@ -42,6 +48,11 @@ std::optional<std::string> gen_input(std::string_view initial, const LineInputOp
             return std::nullopt;
         }
         if (k == K_ENTER || k == K_CTRL_W) break;
+        if (proposed && k >= 32 && k <= 255) {
+            buf.clear();
+            pos = 0;
+        }
+        proposed = false;
         if (k == K_BS) {
             if (pos > 0) buf.erase(--pos, 1);
         } else if (k == K_DEL) {

@@ -15,6 +15,10 @@ struct LineInputOptions {
     int width = 30;     // field width
     // F2 in the field: gives a value to put in the field (a picker), nothing to keep it.
     std::function<std::optional<std::string>()> picker;
+    // A line shown above the field (backtick form); none when empty.
+    std::string note;
+    // The initial text is a proposal: a character typed first replaces it.
+    bool proposal = false;
 };
 
 // The text entered (trailing blanks removed), or nothing when the operator left with Esc.

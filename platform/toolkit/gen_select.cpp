@@ -192,6 +192,15 @@ bool gen(const std::vector<Value>& args) {
 
     // The scope in the order set: its prefix may follow the order.
     auto scope = [&] { return GenScope(eval_if_block(arg(9)).as_str(), arg(10)); };
+    // The current record meets the conditions set (the positioning block run first, so that
+    // the columns of related tables read the record's own rows).
+    auto meets_conditions = [&] {
+        eval_if_block(arg(11));
+        for (const Condition& c : settings.conditions)
+            if (!condition_holds(g.defs[c.column - 1], eval_element(blocks, c.column - 1), c))
+                return false;
+        return true;
+    };
     std::string empty_msg = arg(19).is_char() ? arg(19).str() : "Brak danych !";
 
     apply_order(*w, order_blocks, settings.order);
@@ -204,7 +213,17 @@ bool gen(const std::vector<Value>& args) {
     g.range_key = [&] { ask_range(range); };
     g.list_key = [&] {
         apply_order(*w, order_blocks, settings.order);
-        GenScope listed = scope();
+        // The list holds the records the run would take: those of the scope that meet the
+        // conditions set.
+        const Value scope_test = arg(10);
+        GenScope listed(eval_if_block(arg(9)).as_str(),
+                        Value(expr::make_block([&meets_conditions, scope_test](std::span<Value>) {
+                            if (scope_test.is_block()) {
+                                const Value v = expr::eval_block(scope_test);
+                                if (v.is_log() && !v.log()) return Value(false);
+                            }
+                            return Value(meets_conditions());
+                        })));
         mark_list(g.title, arg(7), arg(8), listed, marks);
     };
     // The caller's variables kept with the settings come back before the screen, and what the
@@ -266,18 +285,9 @@ bool gen(const std::vector<Value>& args) {
         long long seen = 0;
         double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
         for (bool at = walked.first(); at; at = walked.skip(1) == 1) {
-            if ((marks.empty() || marks.count(w->recno())) && in_range.holds()) {
-                eval_if_block(arg(11));
-                bool ok = true;
-                for (const Condition& c : settings.conditions) {
-                    Value v = eval_element(blocks, c.column - 1);
-                    if (!condition_holds(g.defs[c.column - 1], v, c)) {
-                        ok = false;
-                        break;
-                    }
-                }
-                if (ok) chosen.push_back(w->recno());
-            }
+            if ((marks.empty() || marks.count(w->recno())) && in_range.holds() &&
+                meets_conditions())
+                chosen.push_back(w->recno());
             if (!bar.step(static_cast<double>(++seen), total)) break;
         }
     }

@@ -46,6 +46,7 @@ EngineState& es() {
 }
 
 constexpr const char* kMenuHelp = "Enter-Wybo`r,Esc-Powro`t";
+constexpr const char* kLeaveQuestion = "Czy zakon`czyc` prace` z programem ?";
 
 fs::path program_folder() {
     std::error_code ec;
@@ -176,7 +177,8 @@ bool run_menu_call(const MenuEntry& entry) {
     return false;
 }
 
-void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left) {
+void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left,
+              bool ask_to_leave) {
     if (entries.empty()) {
         kom3(Value("Menu jest puste"), 0, 0, 0);
         return;
@@ -198,7 +200,10 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         o.used_left = &used_left;
         int choice = menu(rows, o);
         WindowGuard window(kept);  // the list stays shown while its option runs
-        if (choice == 0) return;
+        if (choice == 0) {
+            if (!ask_to_leave || decyzja(false, Value(kLeaveQuestion))) return;
+            continue;
+        }
         current = choice;
         const MenuEntry& e = entries[choice - 1];
         if (e.call.empty()) {
@@ -299,7 +304,7 @@ void fekran(std::string_view module, const Value& paint_block) {
         for (const auto& e : errors) lines.emplace_back(e);
         kom3(Value::array(std::move(lines)), 0, 0, 0);
     }
-    run_menu(entries, "Menu", 2, 2);
+    run_menu(entries, "Menu", 2, 2, true);
 }
 
 // --- the end ---------------------------------------------------------------------------------

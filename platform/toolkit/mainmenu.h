@@ -45,8 +45,10 @@ bool run_menu_call(const MenuEntry& entry);
 // What runs before every option's call (the program finishes there what a station that died
 // left half-written); none unless set.
 void set_before_menu_call(std::function<void()> hook);
-// Runs a menu (and its submenus) until the operator leaves it with Esc.
-void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left);
+// Runs a menu (and its submenus) until the operator leaves it with Esc. The main menu
+// (ask_to_leave) is left only when the operator confirms the end of the work.
+void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int top, int left,
+              bool ask_to_leave = false);
 
 // The main text window (TFONTEKRAN): New, OknoStart(title), RysOknoZPliku().
 class TFontEkran : public Object {

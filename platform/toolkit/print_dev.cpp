@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "platform/core/memvar.h"
@@ -28,6 +29,8 @@ namespace platform::tk {
 namespace {
 
 constexpr int kDefaultPageLines = 60;
+// The name proposed for a printout to a file when none was given before.
+constexpr const char* kProposedReportFile = "WYDRUK.TXT";
 constexpr const char* kLineEnd = "\r\n";
 
 struct DevState {
@@ -245,7 +248,14 @@ Device wyb_urz() {
         io.title = "Wydruk do pliku";
         io.label = "Nazwa pliku:";
         io.width = 40;
-        auto name = gen_input(v && v->is_char() ? v->str() : std::string(), io);
+        // The folder the file goes to is said, and a name proposed, the last one or a default.
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(report_folder(), ec);
+        io.note = "Katalog: " + (ec ? report_folder() : folder.lexically_normal().string());
+        io.proposal = true;
+        std::string proposed = v && v->is_char() ? alltrim(v->str()) : std::string();
+        if (proposed.empty()) proposed = kProposedReportFile;
+        auto name = gen_input(proposed, io);
         if (!name || name->empty()) {
             set_var("urzadzenie", Value(0));
             return Device::None;
@@ -349,6 +359,8 @@ bool dev_close() {
             return true;
         }
         case Device::Screen: {
+            // Nothing printed (the printout stopped before its first line): no empty preview.
+            if (s.out.find_first_not_of(" \r\n\f") == std::string::npos) return true;
             char tmpl[] = "/tmp/zel_wydrukXXXXXX";
             int fd = ::mkstemp(tmpl);
             if (fd < 0) return fail("Nie mox`na utworzyc` pliku podgla`du wydruku");

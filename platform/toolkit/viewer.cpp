@@ -77,16 +77,19 @@ bool mk_viewer(const std::string& path, const std::string& title) {
     WindowGuard win(
         _rozwin(-2, 0, 0, bottom, maxcol(), title.empty() ? "Podgla`d" : title, Value(kSet)));
     int saved_cursor = setcursor(0);
-    int top_row = 1, left_col = 1;
+    size_t longest = 0;
+    for (const auto& l : lines) longest = std::max(longest, l.size());
+    // A printout wider than the frame's inside takes the frame's sides too, so that a page as
+    // wide as the screen is seen whole.
+    const bool full_width = static_cast<int>(longest) > maxcol() - 1;
+    int top_row = 1, left_col = full_width ? 0 : 1;
     int rows = bottom - 1 - top_row + 1;
-    int cols = maxcol() - 1 - left_col + 1;
+    int cols = (full_width ? maxcol() : maxcol() - 1) - left_col + 1;
     int n = static_cast<int>(lines.size());
     int first = 0;  // first line shown
     int shift = 0;  // first column shown
     int found = -1;
     std::string what;
-    size_t longest = 0;
-    for (const auto& l : lines) longest = std::max(longest, l.size());
     auto clamp_first = [&] { first = std::clamp(first, 0, std::max(0, n - rows)); };
     for (;;) {
         clamp_first();

@@ -153,7 +153,14 @@ Value _rozwin(int nStyle, int nTop, int nLeft, int nBottom, int nRight, std::str
             darken(r, nRight + 2);
         }
     }
+    // A title padded with blanks would wipe the frame beside it: one blank at most stays on
+    // each side of its words.
     std::string title = screen_form(cTitle);
+    {
+        const std::string words = alltrim(title);
+        if (!words.empty())
+            title = (title.front() == ' ' ? " " : "") + words + (title.back() == ' ' ? " " : "");
+    }
     int width = nRight - nLeft - 1;
     if (!title.empty() && width > 0) {
         if (static_cast<int>(title.size()) > width) title.resize(width);
@@ -195,5 +202,26 @@ const expr::Registrar reg_kody_ramek("KODY_RAMEK", [](expr::Args& a) {
 });
 
 }  // namespace
+
+void frame_top_text(int row, int col, std::string_view text, const std::string& colour, int left,
+                    int right, int style, const Value& colour_set) {
+    const std::string chars = frame_chars(style);
+    const int set = colour_set.is_num() ? static_cast<int>(colour_set.num()) : 32;
+    const uint8_t frame = term::pair_attr(set, 6);
+    // The blanks around the words show the frame; those between them stay blanks.
+    const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int c = col + static_cast<int>(i);
+        if (c > term::maxcol()) break;
+        const bool around = first == std::string_view::npos || i < first || i > last;
+        if (!around || c < left || c > right) {
+            term::devpos(row, c);
+            term::devout(std::string(1, text[i]), colour);
+            continue;
+        }
+        const char line = c == left ? chars[0] : c == right ? chars[2] : chars[1];
+        term::put_text(row, c, std::string(1, line), frame);
+    }
+}
 
 }  // namespace platform::tk

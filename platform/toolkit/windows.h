@@ -84,4 +84,10 @@ std::string screen_form(std::string_view text);
 // The printed width of a text once shown.
 int shown_width(std::string_view text);
 
+// A text written in a colour (term::devout's form) into the top line of a window framed from
+// column left to right (a title bar over the frame): the blanks around its words show the
+// frame's line (its corners at the ends), so that the frame stays whole around the bar.
+void frame_top_text(int row, int col, std::string_view text, const std::string& colour, int left,
+                    int right, int style = -2, const Value& colour_set = Value(32));
+
 }  // namespace platform::tk

@@ -166,13 +166,11 @@ const std::unordered_map<std::string, Rule>& rules() {
         for (const char* c : {"EB", "EC", "ED"}) m[c] = [](const Totals&) { return C(""); };
         // Document and print run.
         m["01"] = [](const Totals&) { return D(date_or_dtoc(var("_data_dok"))); };
+        // The number as the document holds it, the screens show it and its tax files give it
+        // ("FV 3/12/2026"): only the blanks around it are left out.
         m["11"] = [](const Totals&) {
-            std::string s =
-                daj_txt_dow(memvar::text("text_dowodu"), static_cast<int>(num("ktory_rodz")));
-            std::string out;
-            for (char c : s)
-                if (c != ' ') out += c;
-            return C(out);
+            return C(alltrim(
+                daj_txt_dow(memvar::text("text_dowodu"), static_cast<int>(num("ktory_rodz")))));
         };
         m["2B"] = [](const Totals&) { return C(trimmed(field_of("dokument", "nazwa_dok"))); };
         m["A1"] = [](const Totals&) {

@@ -2,6 +2,8 @@
 // short document and a correction of the first invoice, each written through WRITE_ALL as the
 // sales editor writes it, so that a new user can open, correct and print one at once. The
 // goods are those of the demo with enough stock in warehouse 1, the customer its first one.
+// Before them the stock the demo put on its cards is kept as a snapshot of the first
+// document's day.
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/params.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/snapshots.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
 #include "sales/driver/driver.h"
@@ -113,30 +116,39 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
         db::AreaGuard g(tym.number());
         for (const auto& [i, qty] : d.lines) {
             const Goods& gd = goods[static_cast<size_t>(i) % goods.size()];
+            // A correction's line holds the price and values after the change, its old_
+            // fields those of the corrected line, as the correction editor keeps them; the
+            // document's values are the difference.
+            const bool kor = d.mode == 12;
             const double price =
-                d.mode == 12 ? -platform::e_round(gd.cena_sp * 0.1, 2) : gd.cena_sp;
+                kor ? gd.cena_sp - platform::e_round(gd.cena_sp * 0.1, 2) : gd.cena_sp;
+            const double rate = platform::suite::getprocptu(Value(gd.vat));
             const double w = platform::e_round(qty * price, 2);
-            const double v =
-                platform::e_round(w * platform::suite::getprocptu(Value(gd.vat)) / 100, 2);
+            const double v = platform::e_round(w * rate / 100, 2);
+            const double old_w = kor ? platform::e_round(qty * gd.cena_sp, 2) : 0.0;
+            const double old_v = kor ? platform::e_round(old_w * rate / 100, 2) : 0.0;
             tym.append_blank();
             db::put_field(tym, "material", Value(gd.material));
             db::put_field(tym, "magazyn", Value(1));
             db::put_field(tym, "ilosc", Value(qty));
-            db::put_field(tym, "old_ilosc", Value(d.mode == 12 ? qty : 0.0));
+            db::put_field(tym, "old_ilosc", Value(kor ? qty : 0.0));
             db::put_field(tym, "grupa", Value("t"));
             db::put_field(tym, "cena_sp", Value(price));
             db::put_field(tym, "cena_pobon", Value(price));
             db::put_field(tym, "old_cena", Value(gd.cena_sp));
             db::put_field(tym, "wart_obl", Value(w));
             db::put_field(tym, "wartosc_p", Value(w));
+            db::put_field(tym, "wart_brut", Value(w + v));
             db::put_field(tym, "kw_podatku", Value(v));
+            db::put_field(tym, "old_cw", Value(old_w));
+            db::put_field(tym, "old_kw_pod", Value(old_v));
             db::put_field(tym, "vat_symbol", Value(gd.vat));
             db::put_field(tym, "old_vat", Value(gd.vat));
             // The quantity is taken off the card as the item editor does, so that the save's
             // movement leaves the taken-off quantity where it was.
             if (mv::text("_typ") != "nic") s_ok_ilosc(0, false, 0);
-            net += w;
-            vat += v;
+            net += w - old_w;
+            vat += v - old_v;
         }
     }
     mv::assign("global_wart", Value(net));
@@ -175,6 +187,9 @@ std::vector<std::string> write_demo_documents() {
     }
     const platform::Date today = platform::today();
     const platform::Date month_ago{today.jd - 30};
+    // The demo's stock was put on the cards without documents: a snapshot of it on the first
+    // document's day lets the stock on any later date be known.
+    if (!platform::suite::write_stock_snapshot(month_ago)) failed.push_back("STAN2DZ");
     if (!goods.empty()) {
         const std::vector<Doc> docs = {
             {1, "Fa ", month_ago, {{0, 2}, {1, 1}, {2, 3}}},

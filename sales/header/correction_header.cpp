@@ -89,10 +89,12 @@ bool CorrectionHeader::run() {
         memvar::assign("__uwagi", Value(padr(nr, 25)));
     }
     if (czy_naglowek_) memvar::assign("_czy_export", memvar::value("_old_export"));
-    say(0, 33, "Na podst. dok.", kol_opis);
-    put(0, 48, memvar::text("_dok_obcy"), kol_opis);
-    say(0, 51, "Nr", kol_opis);
-    put(0, 54, alltrim(memvar::text("_nr_obcy")), kol_opis);
+    // One text on the title bar, a blank on each side, so that the bar's frame shows only
+    // around it.
+    put(0, 32,
+        text::_p(" Na podst. dok. ") + padr(memvar::text("_dok_obcy"), 3) + "Nr " +
+            alltrim(memvar::text("_nr_obcy")) + " ",
+        kol_opis);
     tk::_rozwin(1, 2, 1, 7, header_form::def_cols() - 2, "", Value(38));
     for (;;) {
         const Step s = pass();

@@ -153,10 +153,12 @@ bool InvoiceHeader::run() {
         }
     }
     if (faktura == 11) {
-        say(0, 33, "Na podst. dok.", kol_opis_);
-        put(0, 48, tx("_dok_obcy"), kol_opis_);
-        say(0, 52, "Nr", kol_opis_);
-        put(0, 55, padr(alltrim(tx("_nr_obcy")), 15), kol_opis_);
+        // One text on the title bar, a blank on each side, so that the bar's frame shows only
+        // around it.
+        put(0, 32,
+            text::_p(" Na podst. dok. ") + padr(tx("_dok_obcy"), 3) + " Nr " +
+                padr(alltrim(tx("_nr_obcy")), 15) + " ",
+            kol_opis_);
     }
     tk::_rozwin(1, 2, 1, 7, header_form::def_cols() - 2, "", Value(38));
     for (;;) {

@@ -195,16 +195,15 @@ bool tlo_fakt(const Value& czy_linia_0_v) {
     if (faktura == 13) title = "Korekta - podwyx`szenie cen";
     if (faktura == 14) title = "Korekta - zmiana stawki VAT";
     const std::string colour = term::k_set_kolor(0, Value(32), 11);
+    // The bar's words stand on the frame's top line, which its blanks leave whole.
+    auto bar = [&](int col, const std::string& text) {
+        tk::frame_top_text(0, col, text, colour, 0, cols - 1, 2);
+    };
     if (faktura < 11) {
-        if (linia_0) {
-            term::devpos(0, 1);
-            term::devout(padc(text::_p(title), cols - 1), colour);
-        }
-        term::devpos(0, 0);
-        term::devout(var_log("czy_edycja") ? " EDYCJA   " : " NOWY   ", colour);
+        if (linia_0) bar(1, padc(text::_p(title), cols - 1));
+        bar(0, var_log("czy_edycja") ? " EDYCJA   " : " NOWY   ");
     } else {
-        term::devpos(0, 1);
-        term::devout(padr(text::_p(title), cols - 1), colour);
+        bar(1, padr(text::_p(title), cols - 1));
     }
     tk::daj_wzorzec(Value(), Value(""));
     term::dispend();

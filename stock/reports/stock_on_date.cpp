@@ -8,6 +8,7 @@
 // The run only reads the shared tables; it puts back the orders and relations it set, closes
 // the snapshot table and removes the temporary index file of its ninth sort order on every way
 // out, an error raised inside the run included.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,6 +284,47 @@ int open_state() {
 
 }  // namespace
 
+namespace {
+
+// With no snapshot serving the date the stock on it is counted from the documents alone, which
+// is the stock only of a card whose documents give its whole current stock. The number of the
+// branch's cards whose documents do not, with the first one's code in first.
+int cards_without_their_documents(const KindTable& kinds, std::string& first) {
+    db::WorkArea& c = card();
+    db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const Date end{today().jd + 365 * 100};
+    int count = 0;
+    tk::WindowGuard note(tk::kom4(Value("sprawdzanie stano`w kart ...")));
+    for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+        c.go_to(r);
+        if (c.table().deleted() || db::field_text(c, "przeds") != przeds ||
+            db::field_text(c, "zaklad") != zaklad || db::field_text(c, "filt") != "11")
+            continue;
+        ItemWalk w;
+        w.cMat = db::field_text(c, "material");
+        w.nMag = static_cast<int>(db::field_num(c, "magazyn"));
+        w.nCena = db::field_num(c, "cena");
+        w.to = end;
+        w.set_relation = false;
+        if (std::abs(items_to_date(w, kinds) - db::field_num(c, "ilosc")) < 0.000005) continue;
+        if (count++ == 0) first = alltrim(w.cMat);
+    }
+    return count;
+}
+
+// Says that the stock on the date cannot be known: no snapshot serves it and the documents do
+// not give the current stock of some cards.
+void stock_unknown(Date d, int cards, const std::string& first) {
+    tk::kom3(Value::array(
+                 {Value("Brak zapisu stano`w \"na dzien`\" z " + dtoc(d) + " lub wczes`niejszego,"),
+                  Value("a dokumenty nie daja` aktualnego stanu " + std::to_string(cards) +
+                        " kart (np. " + first + ")."),
+                  Value("Stano`w na ten dzien` nie mox`na poznac`: zestawienie nie powstanie.")}));
+}
+
+}  // namespace
+
 bool f_przed() {
     tk::ColourSetGuard colours{Value(38)};
     const int selected = db::areas().current_area();
@@ -314,6 +356,13 @@ bool f_przed() {
             if (state != -1) {
                 memvar::assign("st_data_od", Value(daj_d_od(state, d.date())));
                 ok = true;
+            }
+            std::string first;
+            const int cards =
+                state == 0 && g_run ? cards_without_their_documents(g_run->kinds, first) : 0;
+            if (cards > 0) {
+                stock_unknown(d.date(), cards, first);
+                ok = false;
             }
         }
     }

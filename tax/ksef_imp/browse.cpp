@@ -167,10 +167,11 @@ bool TKSF_IMP::PrzeglDoki() {
         ~Screen() { restscreen(0, 0, r - 1, c - 1, s); }
     } put_back{screen, R, C};
     tk::_rozwin(-2, 0, 0, R - 3, C - 1, {}, Value(32));
-    devpos(0, 0);
-    devout(padc(text::_p("Kopiowanie dokumento`w zaimportowanych z KSeF do ZELMORANU"), C + 1)
-               .substr(0, static_cast<size_t>(C)),
-           k_set_kolor(0, Value(32), 11));
+    tk::frame_top_text(
+        0, 0,
+        padc(text::_p("Kopiowanie dokumento`w zaimportowanych z KSeF do ZELMORANU"), C + 1)
+            .substr(0, static_cast<size_t>(C)),
+        k_set_kolor(0, Value(32), 11), 0, C - 1);
     k.set_order(1);
     k.set_filter("oper_kier == 'z'");
     db::areas().select_area(k.number());

@@ -177,7 +177,7 @@ class DamageCorpus : public AppTest {
             if (s.find("Wprowadzanie") != std::string::npos &&
                 s.find("Kartoteki") != std::string::npos) {
                 menu_shown = true;
-                keys().key(term::K_ESC);
+                keys().key(term::K_ESC).key('T');  // the end confirmed
             } else {
                 keys().key(term::K_ENTER).action(look);
             }

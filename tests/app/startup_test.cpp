@@ -119,7 +119,7 @@ std::vector<std::string> changed_files(const FolderContents& before, const Folde
 
 TEST_F(Startup, StartsShowsTheMenuAndEndsNormally) {
     ScreenShot menu;
-    keys().action(menu.take()).key(term::K_ESC);
+    keys().action(menu.take()).key(term::K_ESC).key('T');  // the end confirmed
     EXPECT_EQ(app::run_program(Value(dir)), 0);
     EXPECT_NE(menu.text.find("System VORNA - program ZELMORAN"), std::string::npos);
     EXPECT_NE(menu.text.find("Parametry"), std::string::npos);
@@ -153,7 +153,8 @@ TEST_F(Startup, EndClosesATableWhoseChangeCannotReachItsIndex) {
             changed = w.table().lock_record(2);
             w.put(1, Value("Changed"));
         })
-        .key(term::K_ESC);
+        .key(term::K_ESC)
+        .key('T');
     EXPECT_EQ(app::run_program(Value(dir)), 0);
     ASSERT_TRUE(changed);
     EXPECT_EQ(db::areas().highest_used(), 0);
@@ -194,7 +195,7 @@ TEST_F(Startup, ConfigurationFolderFromTheFirstArgument) {
         {Value("D:\\INNY_KAT"), "D:\\INNY_KAT"},
     };
     for (const Case& c : cases) {
-        term::install_virtual().key(term::K_ESC);
+        term::install_virtual().key(term::K_ESC).key('T');
         EXPECT_EQ(app::run_program(c.arg), 0) << c.want;
         EXPECT_EQ(suite::config_folder(), c.want);
     }
@@ -295,7 +296,7 @@ TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
     const std::string work = work_dir.path();
     stdfs::current_path(work);
     std::ofstream(work + "/PELU.TST") << "";
-    keys().key(term::K_ESC);
+    keys().key(term::K_ESC).key('T');
     int rc = app::run_program(Value(dir));
     stdfs::current_path(cwd);
     stdfs::remove_all(work);
@@ -534,7 +535,10 @@ TEST_F(Startup, AnotherStationsMomentAloneOnTheStockRegisterIsWaitedOut) {
         keys().action(shot.take()).action([&] {
             menu_shown = term::screen_text().find("Parametry") != std::string::npos;
         });
-        keys().key(c.starts ? term::K_ESC : term::K_ENTER);
+        if (c.starts)
+            keys().key(term::K_ESC).key('T');
+        else
+            keys().key(term::K_ENTER);
         StationAloneOnTable other(stock, c.hold);
         ASSERT_TRUE(other.alone());
         EXPECT_EQ(app::run_program(Value(dir)), c.starts ? 0 : 1);
@@ -613,7 +617,8 @@ TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
             lines = live("pozycje");
             journal_left = stock::spr_pl_tra().at(0) != 0;
         })
-        .key(term::K_ESC);
+        .key(term::K_ESC)
+        .key('T');
     EXPECT_EQ(app::run_program(Value(dir)), 0);
     EXPECT_EQ(headers, 1);
     EXPECT_EQ(lines, 1);

@@ -53,6 +53,8 @@ wait_for "NIE_MA_PROCEDURY"
 keys Enter
 keys Escape
 keys Escape
+wait_for "Czy zakończyć pracę z programem ?"
+keys T
 for _ in $(seq 1 100); do
   [ -s "$work/rc" ] && break
   sleep 0.1

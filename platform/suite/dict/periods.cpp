@@ -166,10 +166,66 @@ bool wyb_okresu(int row, int col, Value& month, bool year_not_january) {
     }
 }
 
+namespace {
+
+// Warehouse documents (receipts, internal documents, orders, stocktaking) against sales
+// documents: each prints with formats of its own family.
+bool warehouse_kind(const std::string& oper_kier, const std::string& magazyn) {
+    return oper_kier == "z" || oper_kier == "i" || magazyn == "1" || magazyn == "7";
+}
+
+// The formats the warehouse editor gives its documents when their kind names none: an internal
+// issue or a move, an internal receipt, a purchase, a return to the supplier.
+constexpr const char* kWarehouseDefaultFormats = "xwvy";
+
+// The format codes the branch's kinds name (first to fourth format), those of warehouse kinds
+// (with the warehouse editor's defaults) and those of sales kinds apart, and whether the
+// document's kind (_dokument, else the current kind) is a warehouse kind.
+struct FormatFamilies {
+    std::string warehouse, sales;
+    bool document_in_warehouse = false;
+};
+FormatFamilies format_families(const std::string& branch) {
+    FormatFamilies f;
+    f.warehouse = kWarehouseDefaultFormats;
+    db::WorkArea* k = db::areas().find("dokument");
+    if (!k) return f;
+    const int fp = k->field_index("przeds"), fz = k->field_index("zaklad"),
+              fd = k->field_index("dokument"), fo = k->field_index("oper_kier"),
+              fm = k->field_index("magazyn");
+    if (fp < 0 || fz < 0 || fd < 0 || fo < 0 || fm < 0) return f;
+    const Value* doc = memvar::find("_dokument");
+    std::string kind = doc && doc->is_char() ? padr(doc->str(), 3) : std::string();
+    const uint32_t start = k->recno();
+    if (kind.empty() && !k->eof()) kind = k->get(fd).as_str();
+    for (uint32_t r = 1; r <= k->table().record_count(); ++r) {
+        k->go_to(r);
+        if (k->table().deleted() || k->get(fp).as_str() + k->get(fz).as_str() != branch) continue;
+        const bool wh = warehouse_kind(alltrim(k->get(fo).as_str()), alltrim(k->get(fm).as_str()));
+        if (k->get(fd).as_str() == kind) f.document_in_warehouse = wh;
+        for (const char* n : {"rodz_fa", "rodz_fa_2", "rodz_fa_3", "rodz_fa_4"}) {
+            const int i = k->field_index(n);
+            if (i >= 0) (wh ? f.warehouse : f.sales) += alltrim(k->get(i).as_str());
+        }
+    }
+    k->go_to(start);
+    return f;
+}
+
+}  // namespace
+
 bool form_dom(int which, std::string_view code) {
     db::WorkArea* w = db::areas().find("poz_fakt");
     if (!w) return false;
     const std::string key = memvar::text("p_przds") + memvar::text("p_zkld");
+    // A format only kinds of the other family name is not offered; one no kind names is.
+    const FormatFamilies families = format_families(key);
+    const std::string& others =
+        families.document_in_warehouse ? families.sales : families.warehouse;
+    const std::string& own = families.document_in_warehouse ? families.warehouse : families.sales;
+    auto offered = [&](const std::string& r) {
+        return r.empty() || own.find(r) != std::string::npos || others.find(r) == std::string::npos;
+    };
     const int fp = w->field_index("przeds"), fz = w->field_index("zaklad"),
               fr = w->field_index("rodz_fa"), fn = w->field_index("nazwa_fa");
     if (fp < 0 || fz < 0 || fr < 0) return false;
@@ -180,6 +236,7 @@ bool form_dom(int which, std::string_view code) {
     for (w->seek(Value(key), true); !w->eof() && w->get(fp).as_str() + w->get(fz).as_str() == key;
          w->skip(1)) {
         const std::string r = w->get(fr).as_str();
+        if (!offered(alltrim(r))) continue;
         if (!code.empty() && r == code.substr(0, 1)) o.current = static_cast<int>(rows.size()) + 1;
         rows.push_back(" " + r + " " + (fn < 0 ? std::string() : rtrim(w->get(fn).as_str())) + " ");
         recs.push_back(w->recno());

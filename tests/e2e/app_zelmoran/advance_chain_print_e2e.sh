@@ -264,7 +264,7 @@ assert fin_gross == round(gross - adv_gross, 2), (fin_gross, gross, adv_gross)
 
 text = open(out, 'rb').read().decode('cp852')
 lines = text.splitlines()
-assert any('FAKTURA VAT nr ' + fin.nr_dowodu.replace(' ', '') in l for l in lines), text
+assert any('FAKTURA VAT nr ' + fin.nr_dowodu.strip() in l for l in lines), text
 head = [i for i, l in enumerate(lines) if 'Wartość NETTO' in l and 'Wartość BRUTTO' in l]
 assert len(head) == 1, text
 rows = [l for l in lines[head[0]:] if 'Fa  ' + adv.nr_dowodu.strip() in l]

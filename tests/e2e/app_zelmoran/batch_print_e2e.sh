@@ -75,7 +75,7 @@ items = {}
 for r in table('POZYCJE'):
     if not dbf.is_deleted(r) and r.przeds == '0001':
         items.setdefault(r.odnosnik, []).append(names.get(r.material.strip(), r.material.strip()))
-invoices = sorted((r.data_dok, r.nr_dowodu.replace(' ', ''), r.kontrahent, r.odnosnik,
+invoices = sorted((r.data_dok, r.nr_dowodu.strip(), r.kontrahent, r.odnosnik,
                    float(r.wartosc) + float(r.kw_podatku))
                   for r in table('NAGLOWEK')
                   if not dbf.is_deleted(r) and r.przeds == '0001' and r.dokument == 'Fa ' and r.aktualny)

@@ -227,6 +227,6 @@ settled
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Salda opakowan"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 echo "ok"

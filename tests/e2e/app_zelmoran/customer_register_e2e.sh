@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The customer register from the main menu on a demo data folder: a customer is added with Ins
-# (short name, name, NIP), found again by its NIP in the NIP column and by its name in the name
+# (short name, name, NIP; the form labels the house number beside the street), found again by its NIP in the NIP column and by its name in the name
 # column (the panel under the list shows the current customer), and chosen with Enter, which
 # closes the register. A second opening finds it by its short name typed in the first column.
 # An outside reader (python3-dbf) then finds the record in KONTRAHE with the next code.
@@ -47,6 +47,9 @@ keys IC
 wait_for "Czy dodać nowego kontrahenta ?"
 keys Enter
 wait_for "F2-NIP/Banki/Status"
+# The street leaves the house number its label.
+street="$(screen_line "Ulica:")"
+[[ $street == *"Nr:"* && $street == *"Lokal:"* ]] || e2e_fail "the house number has no label: $street"
 type_text "E2ETEST"
 keys Enter Enter Enter
 type_text "Firma Testowa E2E"
@@ -91,7 +94,7 @@ wait_for "═Kartoteki═"
 keys Escape
 wait_gone "═Kartoteki═"
 wait_for "$MAIN_MENU"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 /usr/bin/python3 - "$table" "$before" "$NIP" <<'PY' || e2e_fail "the new customer is not in KONTRAHE as expected"
@@ -174,7 +177,7 @@ wait_for "Kontrahenci wszyscy"
 keys Escape
 wait_gone "Kontrahenci wszyscy"
 wait_for "Salda opakowan"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 report="$(find "$work/cwd" -iname 'opak.txt' | head -n 1)"

@@ -127,6 +127,71 @@ if ls "$data" | grep -qiE '^(TRANNAGL|TRANPOZ|TRANMAG)\.dbf$|^KASDOK'; then
   e2e_fail "a journal or a deletion record was left: $(ls "$data" | grep -iE 'TRAN|KASDOK')"
 fi
 
+# A document passed to the VAT register: the demo invoice left, given an entry there. The marking list (F6) shows its number among the columns; the run keeps it,
+# and its report says what to do to delete it.
+read -r odn2 key2 < <("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+t.open()
+fa = [r for r in t if not dbf.is_deleted(r) and r.dokument == 'Fa ']
+r = fa[0]
+print(r.odnosnik.strip(), r.dokument + r.data_dok.strftime('%Y%m%d') + r.nr_dowodu.strip())
+PY
+)
+[ -n "$odn2" ] || e2e_fail "no second demo invoice"
+fixture="${ZEL_E2E_FIXTURE:-}"
+[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
+"$fixture" "$cfg" 0001 1 vat "$odn2" || e2e_fail "the VAT entry was not written"
+number2="${key2:11}"
+wait_for "$MAIN_MENU"
+keys Home Down Down
+keys Enter
+wait_for "Usuwanie dokumentów"
+keys Home Down Down Down Down
+keys Enter
+wait_for "Porządek: Symbolu dokumentu, daty i numeru" 30
+keys F6
+wait_for "Nr dokumentu"
+wait_for "$number2"
+keys Escape
+wait_gone "Nr dokumentu"
+keys F4
+wait_for "Od:"
+type_text "$key2"
+keys Enter
+wait_for "Do:"
+type_text "$key2"
+keys Enter
+settled
+keys F10
+wait_for "Urządzenie wyjściowe"
+keys Down
+keys Enter
+wait_for "Sposób kasowania dokumentów:"
+see_warning="$(screen)"
+[[ $see_warning == *"usuń najpierw ich zapisy z rejestru VAT"* ]] ||
+  e2e_fail "the start does not say what to do with documents in the VAT register: $see_warning"
+keys Z
+wait_for "Wyświetlać w trakcie kasowania komunikaty o błędach?"
+keys n
+wait_for "Liczba dokumentów skasowanych    :      0" 60
+wait_for "nieskasowany - przesłany do VAT"
+wait_for "usuń najpierw ich zapisy z rejestru VAT w module VAT"
+keys Escape
+wait_gone "Liczba dokumentów skasowanych"
+wait_for "Usuwanie dokumentów"
+keys Escape
+"$PY" - "$data" "$odn2" <<'PY' || e2e_fail "the document in the VAT register was deleted"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+n.open()
+assert any(not dbf.is_deleted(r) and r.odnosnik.strip() == sys.argv[2] for r in n)
+PY
+
 keys Escape
 settled
 echo "document deletion: OK"

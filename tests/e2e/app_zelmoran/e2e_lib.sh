@@ -223,6 +223,7 @@ e2e_expect_end() {
 
 # The main menu is shown (its key help and first entry).
 MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
+LEAVE_QUESTION="Czy zakończyć pracę z programem ?"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
 # Opens the "Parametry" submenu from the main menu, unless it is open already.
@@ -328,7 +329,14 @@ leave_program() {
     wait_gone "═Parametry═"
   fi
   wait_for "$MAIN_MENU"
+  quit_main_menu
+}
+
+# Esc on the main menu and the end of the work confirmed.
+quit_main_menu() {
   keys Escape
+  wait_for "$LEAVE_QUESTION"
+  keys T
 }
 
 # Saves the document open in the item editor ("ZAPISANIE DANYCH" of the end menu) and answers

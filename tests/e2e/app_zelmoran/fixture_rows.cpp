@@ -16,7 +16,9 @@
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> substitute <goods>
 //       <warehouse> <substitute> <warehouse> <type mark>
 //     adds a substitute of a goods item to ZAMIEN (purchase prices 0: the register with price
-//     history).
+//     history);
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> vat <reference>
+//     adds an entry of the document to the VAT register (the document was passed to it).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,11 +141,26 @@ int substitute(char** a) {
 
 }  // namespace
 
+int vat_entry(char** a) {
+    if (!db::_open_set("VAT", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("vat");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    db::put_field(w, "przeds", Value(suite::przeds()));
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "odnosnik", Value(padl(a[0], 6)));
+    db::put_field(w, "rodz_ewid", Value("FV"));
+    db::put_field(w, "nr_ewid", Value("  1"));
+    db::_db_unlock(0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
-          (what == "param" && argc == 8) || (what == "substitute" && argc == 10))) {
+          (what == "param" && argc == 8) || (what == "substitute" && argc == 10) ||
+          (what == "vat" && argc == 6))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -155,7 +172,8 @@ int main(int argc, char** argv) {
                      "       e2e_fixture_rows <folder> <enterprise> <branch> param <file> <name> "
                      "<value>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> substitute <goods> "
-                     "<warehouse> <substitute> <warehouse> <type>\n");
+                     "<warehouse> <substitute> <warehouse> <type>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> vat <reference>\n");
         return 2;
     }
     try {
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
                        : what == "receipt"    ? receipt(argv + 5)
                        : what == "param"      ? param(argv + 5)
                        : what == "substitute" ? substitute(argv + 5)
+                       : what == "vat"        ? vat_entry(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

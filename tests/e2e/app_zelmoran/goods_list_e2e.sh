@@ -20,6 +20,10 @@ wait_for "Przedmioty obrotu"
 keys Enter
 wait_for "Lista przedmiotów obrotu"
 wait_for "Wg skrótu"
+settled
+# The title bar stands on the window's frame, which stays whole around it.
+top="$(screen | head -n 1)"
+[[ $top == "╔═"*"═Lista przedmiotów obrotu═"*"═╗" ]] || e2e_fail "the title bar breaks the frame: $top"
 # A typed search: the first finished product (codes "W...") becomes current; the pane shows it.
 type_text "W"
 wait_for "Skrót: W0"
@@ -66,7 +70,7 @@ wait_for "Wybrany towar: $code"
 keys Enter
 wait_gone "Wybrany towar:"
 wait_for "Wybierz towar"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 # ---- An additional-data value of a goods item (Ctrl+F2 in the goods register) ---------------

@@ -155,7 +155,7 @@ wait_for "Zamówienia odbiorców wg dokumentów"
 keys Escape
 settled
 for ((try = 0; try < 5; try++)); do
-  keys Escape
+  if on_screen "$LEAVE_QUESTION"; then keys T; else keys Escape; fi
   sleep 1
   [ -s "$work/rc.$S" ] && break
 done

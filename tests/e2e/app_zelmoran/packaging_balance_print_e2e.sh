@@ -79,7 +79,7 @@ settled
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Salda opakowan"
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 report="$(find "$work/cwd" -iname 'saldo.txt' | head -n 1)"

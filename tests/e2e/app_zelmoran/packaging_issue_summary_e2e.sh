@@ -23,7 +23,7 @@ wait_for "Plik"
 choose_file_device "pods.txt"
 wait_for "Podsumowanie rozchodu opakowań"
 settled
-keys Escape
+quit_main_menu
 e2e_expect_end 0
 
 report="$(find "$work/cwd" -iname '*pods.txt' | head -n 1)"

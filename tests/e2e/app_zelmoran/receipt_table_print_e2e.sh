@@ -50,7 +50,7 @@ items = {}
 for r in table('POZYCJE'):
     if not dbf.is_deleted(r) and r.przeds == '0001' and r.nr_poz.strip() not in ('', '0'):
         items.setdefault(r.odnosnik, []).append((names[(r.material.strip(), r.magazyn)], int(r.ilosc)))
-invoices = sorted((r.data_dok, r.nr_dowodu.replace(' ', ''), r.odnosnik)
+invoices = sorted((r.data_dok, r.nr_dowodu.strip(), r.odnosnik)
                   for r in table('NAGLOWEK')
                   if not dbf.is_deleted(r) and r.przeds == '0001' and r.dokument == 'Fa ' and r.aktualny)
 assert len(invoices) == 2, invoices

@@ -38,5 +38,5 @@ wait_for "$MAIN_MENU"
 # Back to 25 x 80: the menu still works.
 resize 80 25
 wait_line 25 "$MENU_HELP"
-keys Escape
+quit_main_menu
 e2e_expect_end 0

@@ -3,8 +3,9 @@
 # folder, whose sales were made by the program's own save: the opening stock switched on in
 # "Par. dod.", the default layout printed to a file for the day offered (the branch's last
 # document day). An outside reader (python3-dbf) then checks every card: each row moves the
-# running stock by its receipt and issue, the card opens at the lot's documents before the day
-# and closes at its documents up to the day, summed straight from the tables.
+# running stock by its receipt and issue, the card opens at the lot's stock in the demo's
+# snapshot with its documents since then before the day and closes with its documents up to
+# the day, summed straight from the tables.
 # Usage: stock_card_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -81,10 +82,25 @@ for line in lines:
     cards.setdefault((code, mag, price), []).append((rec, iss, stan))
 assert cards, 'no card rows'
 
-# Straight from the tables: the lot shares of each goods item, warehouse and price before the
-# day and up to it, signed by the kind's direction; goods on other than plain sales and
-# purchases are left out.
+# Straight from the tables: the lot's stock in the snapshot the demo keeps of its cards' stock
+# (the stock at the start of its day), and the lot shares of each goods item, warehouse and
+# price from that day before the day and up to it, signed by the kind's direction; goods on
+# other than plain sales and purchases are left out.
+import glob
 before, upto, other = {}, {}, set()
+snap_day = None
+for f in glob.glob(data + '/STAN2DZ/*.dbf'):
+    t = dbf.Table(f, codepage='cp852')
+    t.open()
+    for r in t:
+        if dbf.is_deleted(r) or r.zaklad != '1' or r.filt != '0 ':
+            continue
+        key = (r.material.strip(), r.magazyn, round(r.cena, 2))
+        before[key] = before.get(key, 0) + r.ilosc
+        upto[key] = upto.get(key, 0) + r.ilosc
+        snap_day = (r.data_st.year, r.data_st.month, r.data_st.day)
+assert snap_day, 'no snapshot of the demo stock'
+
 for p in table('POZYCJE'):
     h = heads.get(p.odnosnik)
     if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny or h.czy_nic:
@@ -98,6 +114,8 @@ for p in table('POZYCJE'):
         continue
     q = p.il_analit if oper == 'z' else -p.il_analit
     d = (p.data_dok.year, p.data_dok.month, p.data_dok.day)
+    if d < snap_day:
+        continue
     if d < day:
         before[key] = before.get(key, 0) + q
     if d <= day:

@@ -2,9 +2,11 @@
 # The stock on a date from the main menu ("Zestawienia", "Stany magazynowe na dzień") on the
 # demo data folder, whose sales were made by the program's own save: synthetic records, the
 # default layout, printed to a file on the date offered (the branch's last document day). An
-# outside reader (python3-dbf) then sums every goods item's documents up to that day straight
-# from the tables: each item's quantity on the printout is that sum, and its value is the
-# quantity at the printed sale price.
+# outside reader (python3-dbf) then takes every goods item's documents after that day off its
+# card's stock straight from the tables: each item's quantity on the printout is that stock
+# (the demo's stock, put on its cards without documents, is kept by a snapshot before its
+# documents), and its value is the quantity at the printed sale price. A date before that
+# snapshot cannot know the stock: the report says so and prints nothing.
 # Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -45,7 +47,7 @@ day = datetime.date(int(m.group(3)), int(m.group(2)), int(m.group(1)))
 kinds = {(r.dokument): (r.oper_kier.strip(), r.magazyn.strip()) for r in table(data, 'DOKUMENT')
          if r.przeds == '0001' and r.zaklad == '1'}
 heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1'}
-# Per goods item of warehouse 1: the quantity its documents moved up to the day (each
+# Per goods item of warehouse 1: the quantity its documents moved after the day (each
 # document's own quantity, issues negative); goods touched by other than plain sales and
 # purchases are left out of the comparison.
 moved, other = {}, set()
@@ -53,7 +55,7 @@ for p in table(data, 'POZYCJE'):
     h = heads.get(p.odnosnik)
     if p.przeds != '0001' or p.zaklad != '1' or h is None or not h.aktualny:
         continue
-    if p.magazyn != 1 or p.data_dok is None or p.data_dok > day:
+    if p.magazyn != 1 or p.data_dok is None or p.data_dok <= day:
         continue
     oper, mag = kinds.get(h.dokument, ('', ''))
     mat = p.material.strip()
@@ -64,6 +66,9 @@ for p in table(data, 'POZYCJE'):
         continue
     moved[mat] = moved.get(mat, 0) + (p.ilosc if oper == 'z' else -p.ilosc)
 
+stock = {r.material.strip(): r.ilosc for r in table(data, 'STAN_MAG')
+         if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.magazyn == 1}
+sold = {p.material.strip() for p in table(data, 'POZYCJE') if p.przeds == '0001'}
 rows = {}
 for line in text.splitlines():
     cells = line.split()
@@ -80,10 +85,37 @@ for mat, (qty, price, value) in rows.items():
     assert abs(value - round(qty * price, 2)) < 0.005, (mat, qty, price, value)
     if mat in other:
         continue
-    assert abs(qty - moved.get(mat, 0)) < 0.000005, (mat, qty, moved.get(mat, 0))
+    want = stock.get(mat, 0) - moved.get(mat, 0)
+    assert abs(qty - want) < 0.000005, (mat, qty, want)
     checked += 1
-sold = [m for m in moved if moved[m] and m not in other and m in rows]
-assert sold, 'no sold goods on the printout'
-print('checked', checked, 'goods,', len(sold), 'with documents')
+stocked = [m for m in rows if m in sold and m not in other and stock.get(m, 0)]
+assert stocked, 'no goods with stock and documents on the printout'
+print('checked', checked, 'goods,', len(stocked), 'with stock and documents')
 PY
+
+# A date before the demo's snapshot: no snapshot serves it and the documents do not give the
+# cards' stock.
+rm -f "$report"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_reports_entry "Stany magazynowe na dzień"
+wait_for "Rodzaj rekordów"
+keys Enter
+wait_for "Zestawienie stanów magazynowych na dzień"
+print_to_file "STDZE2E.TXT"
+wait_for "Wprowadź datę zestawienia"
+type_text "01012000"
+settled
+# A date that fills its field ends the field by itself.
+on_screen "nie można poznać" || keys Enter
+wait_for "nie można poznać"
+wait_for "na dzień\" z 01.01.2000 lub wcześniejszego,"
+keys Enter
+wait_gone "nie można poznać"
+settled
+[ ! -s "$report" ] || e2e_fail "a report of an unknown stock was printed: $(head -c 600 "$report")"
+for _ in 1 2 3; do on_screen "$MAIN_MENU" && ! on_screen "Zestawienie stanów" && break; keys Escape; settled; done
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
 echo "ok"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A purchase receipt (PZ) printed to a device file as it is saved: one copy of its first print
-# format, the device "Plik" and a file name. The file then holds the document's number, its
-# goods and their value, and the document is stored once (python3-dbf).
+# format (the demo's warehouse format for purchases), the device "Plik" and a file name. The
+# file then holds the kind's name and the document's number, its goods and their value, and the
+# document is stored once (python3-dbf).
 # Usage: warehouse_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -23,9 +24,12 @@ close_and_leave
 out="$work/cwd/PZ1.TXT"
 [ -s "$out" ] || e2e_fail "no device file $out"
 text="$(iconv -f cp852 -t utf-8 "$out")"
-for want in "1/12/" "Zeszyt A5 5" "40.00"; do
-  [[ $text == *"$want"* ]] || e2e_fail "the printout lacks \"$want\""
+# The receipt prints in the warehouse format the demo holds for purchases: under its kind's
+# name, never as a sales invoice.
+for want in "Przyjęcie zewnętrzne nr PZ" "1/12/" "Zeszyt A5 5" "40.00" "Kontrahent:"; do
+  [[ $text == *"$want"* ]] || e2e_fail "the printout lacks \"$want\": $text"
 done
+[[ $text != *"FAKTURA"* && $text != *"Sprzedawca"* ]] || e2e_fail "the receipt printed as an invoice: $text"
 "$PY" - "$data" <<'PY' || e2e_fail "the purchase is not stored once"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')

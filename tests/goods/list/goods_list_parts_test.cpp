@@ -234,7 +234,8 @@ TEST_F(Filter, TextsOfEveryBranch) {
         area("stan_mag").set_filter("");
         EXPECT_TRUE(goods::zrob_filtr(c.czy_set));
         EXPECT_EQ(filter(), c.expected) << c.mag << " " << c.st << " " << c.oper;
-        EXPECT_EQ(term::text_at(0, 0, 5), std::string(c.expected).empty() ? "     " : "Filtr");
+        // The mark stands on the list's frame; without a filter the frame shows there.
+        EXPECT_EQ(term::text_at(0, 0, 5), std::string(c.expected).empty() ? "╔════" : "Filtr");
     }
 }
 

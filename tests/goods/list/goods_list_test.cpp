@@ -52,6 +52,12 @@ TEST_F(GoodsList, PickerChoosesTheItemUnderTheCursorAndRestoresTheCallersState) 
     EXPECT_EQ(w.order_number(), 3);
     EXPECT_TRUE(w.filter_text().empty());
     EXPECT_TRUE(has(screen, "Lista przedmiotów obrotu")) << screen;
+    // The title bar stands on the window's frame, which stays whole around it.
+    const std::string top = screen.substr(0, screen.find('\n'));
+    EXPECT_EQ(top.rfind("╔═", 0), 0u) << top;
+    EXPECT_NE(top.find("═Lista przedmiotów obrotu═"), std::string::npos) << top;
+    EXPECT_EQ(top.find("  "), std::string::npos) << top;
+    EXPECT_EQ(top.substr(top.size() - 3), "╗") << top;
     EXPECT_TRUE(has(screen, "Wg skrótu")) << screen;
     EXPECT_FALSE(has(screen, "OBCY"));
     EXPECT_FALSE(has(screen, "AAINNY"));

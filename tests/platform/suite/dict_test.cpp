@@ -508,4 +508,49 @@ TEST_F(Dict, SnapshotTableReorganisedWithAndWithoutPacking) {
     EXPECT_FALSE(eval("REIND_STDZ(.T., .F., '..\\ST202401.DBF', '')").log());
 }
 
+// The print formats offered for a document are those of its kind's family: a sales document is
+// not offered the formats warehouse kinds name (nor the warehouse editor's defaults), a
+// warehouse document not those sales kinds name; a format no kind names is offered to both.
+TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
+    db::WorkArea& f = open("POZ_FAKT");
+    const std::string br = suite::przeds(), z = suite::zaklad();
+    for (const char* c : {"F", "M", "v", "Z"})
+        append(f, {{"przeds", Value(br)},
+                   {"zaklad", Value(z)},
+                   {"rodz_fa", Value(c)},
+                   {"nazwa_fa", Value(std::string("Format ") + c)}});
+    db::WorkArea& k = open("DOKUMENT");
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xs ")},
+               {"oper_kier", Value("s")},
+               {"magazyn", Value("3")},
+               {"rodz_fa", Value("F")}});
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xm ")},
+               {"oper_kier", Value("z")},
+               {"magazyn", Value("3")},
+               {"rodz_fa", Value("M")}});
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Xs "));
+    const struct {
+        const char* kind;
+        std::vector<std::string> offered, not_offered;
+    } cases[] = {
+        {"Xs ", {"Format F", "Format Z"}, {"Format M", "Format v"}},
+        {"Xm ", {"Format M", "Format v", "Format Z"}, {"Format F"}},
+    };
+    for (const auto& c : cases) {
+        memvar::assign("_dokument", Value(c.kind));
+        ScreenShot shot;
+        keys().action(shot.take()).key(K_ENTER);
+        EXPECT_TRUE(suite::form_dom(1, ""));
+        for (const std::string& t : c.offered)
+            EXPECT_NE(shot.text.find(t), std::string::npos) << c.kind << t << shot.text;
+        for (const std::string& t : c.not_offered)
+            EXPECT_EQ(shot.text.find(t), std::string::npos) << c.kind << t << shot.text;
+    }
+}
+
 }  // namespace

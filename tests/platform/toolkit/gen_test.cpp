@@ -223,6 +223,30 @@ TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
     EXPECT_EQ(memvar::get("nIleZm").num(), 3);
 }
 
+// The list where the operator marks records (F6) holds the records the run would take: those
+// of the scope that meet the conditions set.
+TEST_F(Generators, TheMarkingListHoldsOnlyTheRecordsThatMeetTheConditions) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS3"));
+    scope.declare("nIleZm", Value(0));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPrzed", Value(0));
+    scope.declare("nPo", Value(0));
+    scope.declare("lWolno", Value(true));
+    vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("10");
+    vb_->keys({K_ENTER, -5});
+    std::string listed;
+    vb_->action([&] { listed = screen_text(); }).key(K_ESC);
+    vb_->key(K_ESC);
+    gen(gen_args());
+    for (const char* kod : {"A02", "A03", "A05"})
+        EXPECT_NE(listed.find(kod), std::string::npos) << kod << "\n" << listed;
+    for (const char* kod : {"A01", "A04"})
+        EXPECT_EQ(listed.find(kod), std::string::npos) << kod << "\n" << listed;
+    EXPECT_EQ(memvar::get("nIleZm").num(), 0);
+}
+
 TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {
     memvar::PrivateScope scope;
     scope.declare("extension", Value(".TS2"));

@@ -98,7 +98,7 @@ TEST_F(MainMenu, OpensARegisteredRoutineByNameAndReturns) {
     vb->key(K_ENTER);             // runs TEST_MENU_OPEN(5)
     vb->keys({K_DOWN, K_ENTER});  // the routine is not there: a message
     vb->action([&] { missing_shown = screen_text(); }).key(K_ENTER);
-    vb->keys({K_ESC, K_ESC});  // out of the submenu and the main menu
+    vb->keys({K_ESC, K_ESC, 'T'});  // out of the submenu and the main menu, confirmed
     fekran("tk_rw", paint);
     EXPECT_EQ(painted, 1);
     EXPECT_EQ(calls, std::vector<double>{5});
@@ -137,7 +137,7 @@ TEST_F(MainMenu, MainWindowShowsEnterpriseBranchAndOperator) {
     });
     vb->key(K_ENTER);
     vb->action([&] { after = text_at(maxrow() - 1, 0, maxcol() + 1); });
-    vb->key(K_ESC);
+    vb->keys({K_ESC, 'T'});
     fekran("tk_rw");
     EXPECT_EQ(before.rfind(" Przedsiębiorstwo: 0001 Hurtownia Demo  Zakład: 1 Centrala  "
                            "Operator: Sprzedawca",
@@ -176,6 +176,28 @@ TEST_F(MainMenu, EndClosesTablesAndGivesTheExitCode) {
     EXPECT_EQ(closed, 2);
     set_close_all_hook(nullptr);
     set_exit_handler(nullptr);
+}
+
+// Esc on the main menu asks before the work ends: "Nie" (or Esc) keeps the menu, whose options
+// still run, "Tak" leaves it.
+TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
+    write("tk_rw.menu", "\"Opcja\" TEST_MENU_OPTION()\n");
+    int calls = 0;
+    expr::register_routine("TEST_MENU_OPTION", [&](expr::Args&) {
+        ++calls;
+        return Value(true);
+    });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    std::string asked;
+    vb->key(K_ESC);
+    vb->action([&] { asked = screen_text(); }).key('N');
+    vb->keys({K_ESC, K_ESC, K_ENTER});  // the question left with Esc; the option runs
+    vb->keys({K_ESC, 'T'});
+    fekran("tk_rw");
+    EXPECT_NE(asked.find("Czy zakończyć pracę z programem ?"), std::string::npos) << asked;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(vb->pending(), 0u);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
 
@@ -28,7 +30,7 @@ using TempDir = zel_test::TempDir;
 class PrintDevice : public ::testing::Test {
   protected:
     void SetUp() override {
-        term::install_virtual(25, 80);
+        vb_ = &term::install_virtual(25, 80);
         term::reset_keyboard();
         set_report_folder(dir_.path());
         scope_.declare("p_licz_wie", Value(6));
@@ -48,6 +50,7 @@ class PrintDevice : public ::testing::Test {
     }
     memvar::PrivateScope scope_;
     TempDir dir_;
+    term::VirtualBackend* vb_ = nullptr;
 };
 
 TEST_F(PrintDevice, PagesEndWithTheFooterAndContinueWithTheTitle) {
@@ -90,6 +93,43 @@ TEST_F(PrintDevice, AFileNameLeavingTheReportFolderIsRefused) {
         EXPECT_FALSE(dev_is_open());
     }
     EXPECT_FALSE(fsys::exists(fsys::path(dir_.path()).parent_path() / "out.txt"));
+}
+
+// A preview of a printout that stopped before its first line is not shown empty; one with a
+// line is shown.
+TEST_F(PrintDevice, APreviewWithNothingPrintedIsNotShown) {
+    std::string seen;
+    vb_->action([&] { seen = term::screen_text(); }).key(term::K_ESC);
+    const size_t keys = vb_->pending();
+    choose_device(Device::Screen);
+    ASSERT_TRUE(dev_open());
+    EXPECT_TRUE(dev_close());
+    EXPECT_EQ(vb_->pending(), keys) << "no preview waited for a key";
+    ASSERT_TRUE(dev_open());
+    dev_linia(Value("Linia wydruku"));
+    EXPECT_TRUE(dev_close());
+    EXPECT_NE(seen.find("Linia wydruku"), std::string::npos) << seen;
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
+// A printout to a file is told the folder it goes to and proposed a name: Enter takes the
+// proposal, a name typed replaces it.
+TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
+    std::string seen;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
+    EXPECT_NE(seen.find("Katalog: " + fsys::absolute(dir_.path()).lexically_normal().string()),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("WYDRUK.TXT"), std::string::npos) << seen;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->type("raport.txt");
+    vb_->key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "raport.txt");
+    EXPECT_EQ(vb_->pending(), 0u);
 }
 
 TEST_F(PrintDevice, ScreenAndFileGetNoControlStringsThePrinterDoes) {

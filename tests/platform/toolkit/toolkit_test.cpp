@@ -460,6 +460,22 @@ TEST(TableMessages, MessageTextsOfTheProgramKeepTheirPolishLetters) {
 
 namespace {
 
+// A title bar written over a window's top line keeps the frame where its text is blank, and a
+// window's title padded with blanks is centred without them: the frame stays whole.
+TEST_F(Toolkit, TitleBarsKeepTheirFrame) {
+    Value w = _rozwin(-2, 0, 0, 10, 79, "", Value(32));
+    frame_top_text(0, 0, "     Lista  towarow   ", term::k_set_kolor(0, Value(32), 11), 0, 79);
+    frame_top_text(0, 74, "      ", term::k_set_kolor(0, Value(32), 11), 0, 79);
+    EXPECT_EQ(text_at(0, 0, 22), "╔════Lista  towarow═══");
+    EXPECT_EQ(text_at(0, 74, 6), "═════╗");
+    zwin(w);
+    Value t = _rozwin(-2, 2, 10, 8, 50, "   Zestawienie   ", Value(38));
+    EXPECT_EQ(text_at(2, 10, 1), "╔");
+    EXPECT_EQ(text_at(2, 23, 4), "═ Ze") << screen_lines()[2];
+    EXPECT_EQ(text_at(2, 36, 2), " ═") << screen_lines()[2];
+    zwin(t);
+}
+
 // Scroll marks on a frame: where no mark is due the frame shows again, never a blank.
 TEST_F(Toolkit, ScrollMarksGiveTheFrameBack) {
     Value w = _rozwin(-2, 2, 10, 12, 50, "Lista", Value(38));

@@ -56,6 +56,28 @@ TEST_F(Viewer, PagesToTheEndAndFindsATextIgnoringLetterCase) {
     EXPECT_NE(found_attr, other_attr);  // the found line is marked
 }
 
+// A printout as wide as the screen is seen whole, the frame's sides giving way; a narrower one
+// keeps its frame.
+TEST_F(Viewer, APageAsWideAsTheScreenIsShownWhole) {
+    const std::string wide = "A" + std::string(78, '-') + "Z";
+    {
+        std::ofstream f(path_);
+        f << wide << "\r\nkrotka\r\n";
+    }
+    std::string row;
+    vb_->action([&] { row = text_at(1, 0, 80); }).key(K_ESC);
+    EXPECT_TRUE(mk_viewer(path_));
+    EXPECT_EQ(row, wide);
+    {
+        std::ofstream f(path_);
+        f << "krotka\r\n";
+    }
+    std::string framed;
+    vb_->action([&] { framed = text_at(1, 0, 7); }).key(K_ESC);
+    EXPECT_TRUE(mk_viewer(path_));
+    EXPECT_EQ(framed, "║krotka");
+}
+
 TEST_F(Viewer, SearchWrapsAroundAndReportsNothingFound) {
     std::vector<std::string> lines = {"alfa", "beta", "Gamma", "beta"};
     EXPECT_EQ(viewer_find(lines, "BETA", 0), 1);

@@ -70,7 +70,7 @@ class PrintengineDemoDocuments : public ::testing::Test {
             n.go_to(r);
             if (n.table().deleted() || db::field_text(n, "dokument") != "Fa ") continue;
             invoices.push_back(
-                {db::field_text(n, "odnosnik"), strtran(alltrim(db::field_text(n, "nr_dowodu")), " ", ""),
+                {db::field_text(n, "odnosnik"), alltrim(db::field_text(n, "nr_dowodu")),
                  alltrim(db::field_text(n, "kontrahent")), db::field_value(n, "data_dok").date(),
                  db::field_num(n, "wartosc"), db::field_num(n, "kw_podatku")});
         }
@@ -105,6 +105,28 @@ class PrintengineDemoDocuments : public ::testing::Test {
 
 TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFile) {
     const Invoice& inv = invoices[1];
+    // The goods of the invoice's first line get a long name, which the printout shows whole.
+    const std::string long_name = "Kawa ziarnista Z`o`l`ta Rzeka 1 kg";
+    std::string material;
+    {
+        db::WorkArea& p = *db::areas().find("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count() && material.empty(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == inv.odnosnik && alltrim(db::field_text(p, "nr_poz")) == "1")
+                material = db::field_text(p, "material");
+        }
+        ASSERT_FALSE(material.empty());
+        db::WorkArea& m = *db::areas().find("stan_mag");
+        db::AreaGuard g(m.number());
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (db::field_text(m, "material") != material) continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "nazwa_mat", Value(text::_p(long_name)));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     tk::choose_device(tk::Device::File, "faktura.txt");
     ASSERT_TRUE(tk::dev_open());
     Value kom(false);
@@ -119,6 +141,23 @@ TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFi
     EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos) << out;
     EXPECT_NE(out.find(customer_name(inv.kontrahent)), std::string::npos) << out;
     EXPECT_NE(out.find(amount(inv.wartosc + inv.kw_podatku)), std::string::npos) << out;
+    // The number as the document holds it, the discount column beside the price and the value
+    // after it, the goods name whole, every line within the page's 80 columns.
+    EXPECT_NE(out.find("FAKTURA VAT nr " + inv.number), std::string::npos) << out;
+    EXPECT_NE(out.find("Rabat %"), std::string::npos) << out;
+    EXPECT_NE(out.find(text::to_utf8(text::_p(long_name), 852)), std::string::npos) << out;
+    size_t from = 0;
+    while (from < out.size()) {
+        size_t end = out.find('\n', from);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(from, end - from);
+        // Characters, not bytes: a UTF-8 continuation byte adds none.
+        const auto chars = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
+        });
+        EXPECT_LE(chars, 80) << line;
+        from = end + 1;
+    }
 }
 
 TEST_F(PrintengineDemoDocuments, BatchRunOverThePeriodPrintsEachInvoiceOnceInDateOrder) {

@@ -76,7 +76,7 @@ TEST_F(PrintengineDemo, EveryDemoFormPrintsTheFirstInvoice) {
         std::string out;
         ASSERT_TRUE(fs::readfile(folder->path() + "/demo.txt", out));
         out = text::to_utf8(out, 852);
-        EXPECT_NE(out.find("FV1/01/2024"), std::string::npos) << out;
+        EXPECT_NE(out.find("FV 1/01/2024"), std::string::npos) << out;
         // The seller is the enterprise, never its branch.
         EXPECT_NE(out.find("Hurtownia Demo Sp. z o.o."), std::string::npos) << out;
         EXPECT_EQ(out.find("Centrala"), std::string::npos) << out;

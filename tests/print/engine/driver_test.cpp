@@ -267,9 +267,9 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     ASSERT_GE(l.size(), 7u);
     EXPECT_EQ(
         std::vector<std::string>(l.begin(), l.begin() + 6),
-        (std::vector<std::string>{"Dokument FV1/03/2024        ", "koniec                      ",
+        (std::vector<std::string>{"Dokument FV 1/03/2024       ", "koniec                      ",
                                   "Wydruk z programu ZELMORAN", "", "Warunki dostawy: 3          ",
-                                  "Do FV1/03/2024              "}));
+                                  "Do FV 1/03/2024             "}));
     EXPECT_EQ(l.back(), "Wydruk z programu ZELMORAN");
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
@@ -445,7 +445,7 @@ TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMark
     ASSERT_TRUE(tk::dev_close());
     // Not a correction: the text in front of "##" and the rest of its line are dropped, and
     // the line is cut at 10 visible characters.
-    EXPECT_NE(out.find("Nr FV1/03/\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Nr FV 1/03\r\n"), std::string::npos) << out;
     // The cut counts the assembled line's characters, control strings included; the
     // switch-off string of the cut part is still sent.
     EXPECT_NE(out.find("<U>abcdefg</U>\r\n"), std::string::npos) << out;

@@ -18,6 +18,8 @@
 #include "platform/suite/demo.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/vat_rates.h"
+#include "tax/vat/vat.h"
 #include "tests/support/data_folder.h"
 #include "tests/support/table_checks.h"
 #include "tests/support/temp_dir.h"
@@ -58,10 +60,11 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     EXPECT_EQ(platform::suite::demo_documents(), std::vector<std::string>{});
 
     db::areas().close_all();
-    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", "SSS"));
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "SSSS"));
     std::map<std::string, int> kinds;
     std::map<std::string, std::string> number_of;
-    std::string fk_obcy, fk_uwagi;
+    std::string fk_obcy, fk_uwagi, fk_odnosnik;
+    double fk_net = 0, fk_vat = 0;
     int months_of_fa = 0;
     const platform::Date today = platform::today();
     db::WorkArea& n = *db::areas().find("naglowek");
@@ -74,6 +77,9 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
         if (kind == "Fk ") {
             fk_obcy = db::field_text(n, "nr_obcego");
             fk_uwagi = platform::alltrim(db::field_text(n, "uwagi"));
+            fk_odnosnik = db::field_text(n, "odnosnik");
+            fk_net = db::field_num(n, "wartosc");
+            fk_vat = db::field_num(n, "kw_podatku");
         }
         if (kind == "Fa " && db::field_value(n, "data_dok").date().jd != today.jd) ++months_of_fa;
     }
@@ -97,6 +103,29 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
         ++items;
     }
     EXPECT_GE(items, 9u);
+    // The correction's lines hold the lowered prices and, as the correction editor keeps them,
+    // the corrected line's values: its amounts are the difference, negative as the header's,
+    // in every rate group the tax files read.
+    EXPECT_LT(fk_net, 0);
+    EXPECT_LT(fk_vat, 0);
+    size_t fk_lines = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != fk_odnosnik) continue;
+        ++fk_lines;
+        EXPECT_GT(db::field_num(p, "cena_sp"), 0) << r;
+        EXPECT_GT(db::field_num(p, "wartosc_p"), 0) << r;
+        EXPECT_LT(db::field_num(p, "wartosc_p"), db::field_num(p, "old_cw")) << r;
+        EXPECT_LT(db::field_num(p, "kw_podatku"), db::field_num(p, "old_kw_pod")) << r;
+    }
+    EXPECT_EQ(fk_lines, 2u);
+    {
+        tax::vat::Structure st;
+        ASSERT_TRUE(tax::vat::strstawkowa("POZYCJE", "sp_kor", Value(), fk_odnosnik, st,
+                                          Value(true), Value(true)));
+        EXPECT_NEAR(platform::suite::getsetptu_get(Value("ALL"), 1).value_or(0), fk_net, 0.005);
+        EXPECT_NEAR(platform::suite::getsetptu_get(Value("ALL"), 2).value_or(0), fk_vat, 0.005);
+    }
     const auto after = cards();
     double taken = 0;
     for (const auto& [mat, q] : before) taken += q - after.at(mat);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# run.sh starts the program in the station's work folder beside the demo (drive C:), whatever
+# folder it was called from, so that the program's work files and printouts to a file never land
+# in the source checkout; drive C: keeps naming the same folder. The build and the programs are
+# stand-ins here: the program only says where it runs and what drive C: is.
+# Usage: run_station_folder_test.sh <run.sh>
+set -euo pipefail
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+root="$work/checkout"
+mkdir -p "$root/scripts" "$root/build/app" "$root/build/platform/suite" "$work/elsewhere"
+cp "$1" "$root/run.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/setup.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/build.sh"
+printf '#!/usr/bin/env bash\ncat >/dev/null\n' >"$root/scripts/build_progress.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$root/build/platform/suite/brelstan"
+printf '#!/usr/bin/env bash\necho "pwd=$(pwd)"\necho "c=$ZEL_DRIVE_C"\n' >"$root/build/app/zelmoran"
+chmod +x "$root"/scripts/*.sh "$root/build/app/zelmoran" "$root/build/platform/suite/brelstan"
+out="$(cd "$work/elsewhere" && ZEL_DRIVE_C=../c ZEL_STATION=3 bash "$root/run.sh" 2>&1)"
+grep -qx "pwd=$work/c/STACJA3" <<<"$out" || { echo "FAIL: not in the station's folder: $out"; exit 1; }
+grep -qx "c=$work/c" <<<"$out" || { echo "FAIL: drive C: moved: $out"; exit 1; }
+out="$(cd "$root" && env -u ZEL_DRIVE_C -u ZEL_STATION bash "$root/run.sh" 2>&1)"
+grep -qx "pwd=$root/demo/c/STACJA1" <<<"$out" || { echo "FAIL: not in the default station's folder: $out"; exit 1; }
+echo ok
