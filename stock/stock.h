@@ -14,6 +14,7 @@
 #include "stock/journal/engine.h"
 #include "stock/stocktaking/stocktaking.h"
 #include "stock/records/records.h"
+#include "stock/short_key_map.h"
 
 namespace stock {
 
@@ -176,7 +177,15 @@ struct KindTable {
         bool czy_nic = false;
         int kind = -1;  // index in doki, -1 when the kind is no longer there
     };
-    mutable std::unordered_map<std::string, HeaderFacts> headers;
+    mutable ShortKeyMap<HeaderFacts> headers;
+    // What the customer turnover reads of a goods card (filt "11"), kept for the run by its
+    // goods code and warehouse (the material as its items hold it and str(magazyn, 3)): the
+    // items of a year name the same cards again and again.
+    struct CardFacts {
+        std::string material, nazwa_mat;
+        double magazyn = 0, typ_rec = 0;
+    };
+    mutable ShortKeyMap<CardFacts> cards;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds.

@@ -6,9 +6,12 @@
 // same query written for SQLite over the same rows (copied once into an SQLite file with the
 // indexes the queries use) in the same run, and under 100 MB. The counters give the rows, the
 // records read and the peak resident memory of the process during the report (peak_MB: the
-// program's own memory and the file pages it has mapped).
+// program's own memory and the file pages it has mapped; the folder is built by a child process,
+// and each report is best measured in a process of its own, --benchmark_filter=<report>).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +47,22 @@ using namespace platform;
 struct LargeFolder {
     LargeFolder() {
         suite::_kat_ini(zel_bench::scratch_folder());
-        suite::build_demo(suite::large_size());
-        db::areas().close_all();
+        // Built by a child process, so that this process starts the reports as the program
+        // does, on a folder it has not read yet: the peak memory of a report is then what the
+        // program holds for it, not what building the folder left behind.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            suite::build_demo(suite::large_size());
+            db::areas().close_all();
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "the large folder could not be built\n");
+            std::abort();
+        }
         memvar::declare_public("pik_data") = Value(make_date(2024, 12, 31));
         suite::set_enterprise_and_branch("0001", "1");
         suite::ini_sp("0001", "1");
@@ -70,11 +87,21 @@ LargeFolder& folder() {
 void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-double peak_mb() {
+double status_mb(const char* field) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
     return 0;
+}
+double peak_mb() {
+    return status_mb("VmHWM:");
+}
+// The peak, and at the report's end the process's own memory (own_MB) and the pages of table
+// files it has mapped (file_MB: the system's cache of the files, shared with every process).
+void memory_counters(benchmark::State& state) {
+    state.counters["peak_MB"] = peak_mb();
+    state.counters["own_MB"] = status_mb("RssAnon:");
+    state.counters["file_MB"] = status_mb("RssFile:");
 }
 
 // The stock on 30 June 2024 of every goods card of the branch.
@@ -118,7 +145,7 @@ void BM_StockOnDate(benchmark::State& state) {
         zel_bench::profile(false);
     }
     state.counters["rows"] = rows;
-    state.counters["peak_MB"] = peak_mb();
+    memory_counters(state);
 }
 
 // The short turnover statement of March 2024, all kinds, with day sums, to a report file.
@@ -146,7 +173,7 @@ void BM_TurnoverMonth(benchmark::State& state) {
         tk::dev_close();
         state.counters["records_read"] = static_cast<double>(db::records_read() - r0);
     }
-    state.counters["peak_MB"] = peak_mb();
+    memory_counters(state);
 }
 
 // The customer goods turnover of the year 2024: for every customer of the enterprise its
@@ -191,7 +218,7 @@ void BM_CustomerTurnoverYear(benchmark::State& state) {
     }
     state.counters["customers"] = customers;
     state.counters["rows"] = rows;
-    state.counters["peak_MB"] = peak_mb();
+    memory_counters(state);
 }
 
 // The same rows in SQLite, copied once from the large folder's tables: the branch's goods cards

@@ -566,9 +566,16 @@ bool CdxOrder::step_locked(Cur& c, bool forward) {
         c.p = {};
         return false;
     }
+    const uint32_t from = c.rec;
     take_key(c.key, tag_->key_at(c.p));
     c.rec = tag_->recno_at(c.p);
     c.gen = tag_->file().generation();
+    // The record after the one stepped to, on the same leaf, is asked of memory while the walk
+    // reads this one (records in key order lie apart in the file).
+    const size_t at = static_cast<size_t>(c.p.idx);
+    const size_t n = c.p.leaf->size();
+    if (phys_forward ? at + 1 < n : at > 0)
+        bag_.table().prefetch_next(from, c.p.leaf->recs[phys_forward ? at + 1 : at - 1]);
     return true;
 }
 

@@ -116,6 +116,13 @@ bool RecordMap::read(int fd, uint64_t off, size_t n, char* out) {
     return copy(fd, off + n, [&] { std::memcpy(out, base_ + off, n); });
 }
 
+void RecordMap::prefetch(uint64_t off, size_t n) const {
+    if (!base_ || n == 0 || off + n > size_) return;
+    constexpr uint64_t kLine = 64;
+    for (uint64_t at = off & ~(kLine - 1); at < off + n; at += kLine)
+        __builtin_prefetch(base_ + at, 0, 3);
+}
+
 bool RecordMap::bytes_at(int fd, const uint64_t* offs, size_t n, char* out) {
     if (n == 0) return true;
     uint64_t end = 0;

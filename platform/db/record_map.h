@@ -29,6 +29,10 @@ class RecordMap {
     bool read(int fd, uint64_t off, size_t n, char* out);
     // Reads n single bytes, the i-th at offs[i], into out[i]; false as for read.
     bool bytes_at(int fd, const uint64_t* offs, size_t n, char* out);
+    // Asks the processor to bring the n bytes at off into its cache ahead of a read, when the
+    // view reaches them as last mapped (nothing is mapped for it). A hint only: it reads no
+    // byte, so a file cut short meanwhile cannot fault it.
+    void prefetch(uint64_t off, size_t n) const;
 
   private:
     // The view reaching at least end bytes (mapped anew to the file's present size when it does

@@ -767,6 +767,11 @@ std::string_view Table::stored_view(uint32_t recno) {
     return kept ? std::string_view(kept, rl) : std::string_view();
 }
 
+void Table::prefetch_next(uint32_t from, uint32_t next) {
+    if (from == 0 || last_loaded_ != from || next == 0 || next > count_ || local_disk_ != 1) return;
+    map_.prefetch(offset_of(next), h_.record_length);
+}
+
 uint32_t Table::find_stored(int index, const std::function<bool(std::string_view)>& test,
                             uint32_t from) {
     const Field& f = field_for(index, "FIELDGET");

@@ -132,6 +132,10 @@ class Table {
     // current record has a change not written yet. Valid until the table next moves, reads or
     // writes, or is asked for another record this way.
     std::string_view stored_view(uint32_t recno);
+    // A walk that read record `from` goes on to record `next`: its bytes are asked of memory
+    // now, while the caller still works on `from`, when the table reads through a view of its
+    // file. Nothing is read or moved; a walk that reads no records asks nothing.
+    void prefetch_next(uint32_t from, uint32_t next);
     // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
     // stored, `test` accepts; 0 when none. The records are read straight from the file in large
     // reads into a buffer of the call's own (those this table holds in memory as it holds them),

@@ -26,7 +26,9 @@ constexpr const char* kAlias = "ZDJ_ZERO";
 // Whether a stored zdjety is not 0: blanks and zeros (with a sign or a point) without another
 // digit are 0, anything else as the field's value reads.
 bool taken_off(std::string_view raw) {
-    return raw.find_first_of("123456789") != std::string_view::npos && db::decode_number(raw) != 0;
+    for (char c : raw)
+        if (c >= '1' && c <= '9') return db::decode_number(raw) != 0;
+    return false;
 }
 
 // The next record of the register opened as kAlias after `after` with something taken off; 0

@@ -203,6 +203,8 @@ struct GoodsRowSums {
     std::unordered_map<std::string, size_t> at;
 };
 GoodsRowSums* g_sums = nullptr;
+// The goods cards the run has read, by the goods code and warehouse of their items.
+ShortKeyMap<KindTable::CardFacts>* g_cards = nullptr;
 
 // The goods row of the current customer, material and warehouse: found, or appended with its
 // names; false when it cannot be appended.
@@ -244,18 +246,21 @@ bool write_sums(GoodsRowSums& sums) {
     return true;
 }
 
-}  // namespace
+KindTable::CardFacts card_facts(db::WorkArea& sm) {
+    return {txt(sm, "material"), txt(sm, "nazwa_mat"), num(sm, "magazyn"), num(sm, "typ_rec")};
+}
 
-bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
+// What OBR2TYM does, for the goods card whose facts are given.
+bool into_goods_row(const KindTable::CardFacts& card, double nIlosc, double nKwNetto,
+                    double nKwBrutto) {
     db::WorkArea* o = area(kTable);
-    db::WorkArea* sm = area("stan_mag");
     db::WorkArea* k = area("kontrahe");
-    if (!o || !sm || !k) return false;
-    const std::string mat = txt(*sm, "material");
-    const double mag = num(*sm, "magazyn");
+    if (!o || !k) return false;
+    const std::string& mat = card.material;
+    const double mag = card.magazyn;
     if (g_sums) {
         auto [it, added] = g_sums->at.try_emplace(mat + str(mag, 3, 0), g_sums->rows.size());
-        if (added) g_sums->rows.push_back({mat, txt(*sm, "nazwa_mat"), mag, 0, 0, 0});
+        if (added) g_sums->rows.push_back({mat, card.nazwa_mat, mag, 0, 0, 0});
         GoodsRowSum& r = g_sums->rows[it->second];
         r.ilosc += nIlosc;
         r.netto += nKwNetto;
@@ -263,9 +268,17 @@ bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
         return true;
     }
     db::AreaGuard g(o->number());
-    if (!goods_row(*o, *k, mat, mag, txt(*sm, "nazwa_mat"))) return false;
+    if (!goods_row(*o, *k, mat, mag, card.nazwa_mat)) return false;
     subtract(*o, nIlosc, nKwNetto, nKwBrutto);
     return true;
+}
+
+}  // namespace
+
+bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
+    db::WorkArea* sm = area("stan_mag");
+    if (!sm) return false;
+    return into_goods_row(card_facts(*sm), nIlosc, nKwNetto, nKwBrutto);
 }
 
 bool zapisz_obroty(const CustomerItemKind& k) {
@@ -277,11 +290,19 @@ bool zapisz_obroty(const CustomerItemKind& k) {
     if (nr_poz < "    0") return true;
     const std::string mat = txt(*p, "material");
     const double mag_no = num(*p, "magazyn");
-    if (!sm->seek(
-            Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + str(mag_no, 3, 0)))))
-        return tk::decyzja(
-            false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
-            Value("Brak towaru: " + text::_p(mat) + " m mag. nr " + alltrim(str(mag_no, 3, 0))));
+    // The card is sought once a run for each goods item and warehouse its items name.
+    const std::string card_key = mat + str(mag_no, 3, 0);
+    const KindTable::CardFacts* card = g_cards ? g_cards->find(card_key) : nullptr;
+    KindTable::CardFacts sought;
+    if (!card) {
+        if (!sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
+            return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
+                               Value("Brak towaru: " + text::_p(mat) + " m mag. nr " +
+                                     alltrim(str(mag_no, 3, 0))));
+        sought = card_facts(*sm);
+        if (g_cards) g_cards->put(card_key, sought);
+        card = &sought;
+    }
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
     const bool service = txt(*p, "grupa") == "u";
@@ -289,7 +310,7 @@ bool zapisz_obroty(const CustomerItemKind& k) {
     const double ilosc = num(*p, "ilosc"), il_analit = num(*p, "il_analit");
     double q = 0, net = 0, vat = 0;
     if (nr_poz > "    0" && il_analit == 0) {
-        if (!service && num(*sm, "typ_rec") != 2) return true;
+        if (!service && card->typ_rec != 2) return true;
         q = ilosc * s;
         net = wart_obr_poz(odl_vat, s, true, false, &vat);
     } else if (k.czy_inw) {
@@ -301,7 +322,7 @@ bool zapisz_obroty(const CustomerItemKind& k) {
         const bool sale = odl_vat && !k.czy_to_wew;
         net = wart_obr_poz(sale, k.czy_pw && analytic ? -s : s, false, sale && !analytic, &vat);
     }
-    return obr2tym(q, net, net + vat);
+    return into_goods_row(*card, q, net, net + vat);
 }
 
 namespace {
@@ -360,9 +381,14 @@ bool zapis_obrotow(const KindTable& kinds) {
     if (!h || !p) return false;
     GoodsRowSums sums;
     g_sums = &sums;
-    reports::Finally off{[] { g_sums = nullptr; }};
+    g_cards = &kinds.cards;
+    reports::Finally off{[] {
+        g_sums = nullptr;
+        g_cards = nullptr;
+    }};
     const bool ok = documents_of_customer(kinds, h, p);
     g_sums = nullptr;
+    g_cards = nullptr;
     return write_sums(sums) && ok;
 }
 
@@ -1244,8 +1270,9 @@ bool obr_kon_tow() {
         if (!stopped && !zapis_obrotow(kinds)) stopped = true;
         return Value(!stopped);
     });
-    a[14] = block([&stopped] {
+    a[14] = block([&stopped, &kinds] {
         stopped = false;
+        kinds.cards.clear();  // each run reads the cards as they are then
         return Value(pytanie_przed());
     });
     a[15] = block([] { return Value(po_wykonaniu()); });

@@ -218,11 +218,10 @@ KindTable::HeaderFacts header_facts(db::WorkArea& p, db::WorkArea& h, const std:
     };
     if (by_relation) return read();
     std::string key = branch + db::field_text(p, "odnosnik");
-    auto it = kinds.headers.find(key);
-    if (it != kinds.headers.end()) return it->second;
+    if (const KindTable::HeaderFacts* known = kinds.headers.find(key)) return *known;
     h.seek(Value(key));
     const KindTable::HeaderFacts f = read();
-    kinds.headers.emplace(std::move(key), f);
+    kinds.headers.put(key, f);
     return f;
 }
 

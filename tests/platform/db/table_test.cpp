@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -1049,6 +1050,57 @@ TEST(Table, ExclusiveAppendsAreBufferedButComplete) {
         EXPECT_DOUBLE_EQ(t->get(0).num(), r);
     }
     EXPECT_EQ(std::filesystem::file_size(p), t->header().header_length + 20000u * 109u + 1u);
+}
+
+// Appends waiting in memory in exclusive use (never written by the caller) reach the file on
+// every way the table is left or written out: its close, its end, a forcing to disk, a pack, a
+// run of held writes ended or dropped (the run holds no exclusive append); none is lost, a
+// change made to one of them is kept (but by a dropped run), and the count takes them all.
+TEST(Table, ExclusiveAppendsNeverWrittenAreKeptOnEveryWayOut) {
+    enum class Way { End, Close, Forced, Pack, RunEnded, RunDropped };
+    for (Way way : {Way::End, Way::Close, Way::Forced, Way::Pack, Way::RunEnded, Way::RunDropped}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TempFolder dir;
+        const std::string p = dir.file("w.dbf");
+        Table::create(p, {{"N", 'N', 8, 0}, {"C", 'C', 100, 0}});
+        ASSERT_NO_FATAL_FAILURE(append_numbered(p, 10));
+        {
+            auto t = Table::open(p, {.exclusive = true});
+            std::optional<Table::WriteBatch> run;
+            if (way == Way::RunEnded || way == Way::RunDropped) run.emplace(*t, true);
+            for (int i = 11; i <= 300; ++i) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value(i));
+            }
+            t->go_to(12);
+            t->put(1, Value("changed"));  // an appended record changed, not written either
+            if (way == Way::RunDropped) run->drop();
+            run.reset();
+            switch (way) {
+                case Way::Close:
+                    t->close();
+                    break;
+                case Way::Forced:
+                    t->flush(true);
+                    break;
+                case Way::Pack:
+                    t->pack();
+                    break;
+                default:
+                    break;
+            }
+        }
+        auto t = Table::open(p);
+        ASSERT_EQ(t->record_count(), 300u);
+        for (uint32_t r = 1; r <= 300; ++r) {
+            t->go_to(r);
+            ASSERT_DOUBLE_EQ(t->get(0).num(), r) << r;
+        }
+        // A dropped run takes its own change with it, never the appends made before.
+        t->go_to(12);
+        EXPECT_EQ(platform::alltrim(t->get(1).str()), way == Way::RunDropped ? "" : "changed");
+        EXPECT_EQ(std::filesystem::file_size(p), t->header().header_length + 300u * 109u + 1u);
+    }
 }
 
 // Appends written ahead reach the file while the table fills; what is put into a record after

@@ -1,0 +1,110 @@
+// A map from short texts to small facts, for what a report keeps over its run: a document's
+// header by its branch and reference, a goods card by its goods code and warehouse. Keys of up
+// to 16 bytes lie in one flat array found by their hash, so that a look-up costs about one
+// cache line where a node map costs a bucket, a node and its key apart (a report over a large
+// folder looks up once per document item). A longer key goes to a node map of its own.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace stock {
+
+template <class V>
+class ShortKeyMap {
+  public:
+    // The facts kept under the key; nullptr when none are. Valid until the next put.
+    const V* find(std::string_view key) const {
+        if (key.size() > kShort) {
+            auto it = long_.find(std::string(key));
+            return it == long_.end() ? nullptr : &it->second;
+        }
+        if (slots_.empty()) return nullptr;
+        const Packed k = pack(key);
+        for (size_t i = k.hash & mask(); slots_[i].len != kEmpty; i = (i + 1) & mask())
+            if (slots_[i].same(k)) return &values_[slots_[i].at];
+        return nullptr;
+    }
+    // Keeps the facts under the key, in place of any kept before.
+    void put(std::string_view key, V value) {
+        if (key.size() > kShort) {
+            long_[std::string(key)] = std::move(value);
+            return;
+        }
+        if ((values_.size() + 1) * 10 > slots_.size() * 7) grow();
+        const Packed k = pack(key);
+        size_t i = k.hash & mask();
+        for (; slots_[i].len != kEmpty; i = (i + 1) & mask())
+            if (slots_[i].same(k)) {
+                values_[slots_[i].at] = std::move(value);
+                return;
+            }
+        slots_[i].set(k, static_cast<uint32_t>(values_.size()));
+        values_.push_back(std::move(value));
+    }
+    size_t size() const { return values_.size() + long_.size(); }
+    void clear() {
+        slots_.clear();
+        values_.clear();
+        long_.clear();
+    }
+
+  private:
+    static constexpr size_t kShort = 16;
+    static constexpr uint8_t kEmpty = 0xFF;
+    struct Packed {
+        uint64_t a = 0, b = 0;
+        uint8_t len = 0;
+        size_t hash = 0;
+    };
+    struct Slot {
+        uint64_t a = 0, b = 0;
+        uint32_t at = 0;  // the facts' place in values_
+        uint8_t len = kEmpty;
+        bool same(const Packed& k) const { return len == k.len && a == k.a && b == k.b; }
+        void set(const Packed& k, uint32_t place) {
+            a = k.a;
+            b = k.b;
+            len = k.len;
+            at = place;
+        }
+    };
+    static Packed pack(std::string_view key) {
+        Packed k;
+        char bytes[kShort] = {};
+        std::memcpy(bytes, key.data(), key.size());
+        std::memcpy(&k.a, bytes, 8);
+        std::memcpy(&k.b, bytes + 8, 8);
+        k.len = static_cast<uint8_t>(key.size());
+        uint64_t h = (k.a ^ (uint64_t{k.len} << 56)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ k.b) * 0xBF58476D1CE4E5B9ull;
+        k.hash = static_cast<size_t>(h ^ (h >> 32));
+        return k;
+    }
+    size_t mask() const { return slots_.size() - 1; }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.resize(old.empty() ? 1024 : old.size() * 2);
+        for (Slot& s : old) {
+            if (s.len == kEmpty) continue;
+            char bytes[kShort];
+            std::memcpy(bytes, &s.a, 8);
+            std::memcpy(bytes + 8, &s.b, 8);
+            const Packed k = pack(std::string_view(bytes, s.len));
+            size_t i = k.hash & mask();
+            while (slots_[i].len != kEmpty) i = (i + 1) & mask();
+            slots_[i].set(k, s.at);
+        }
+    }
+    std::vector<Slot> slots_;
+    std::vector<V> values_;
+    std::unordered_map<std::string, V> long_;
+};
+
+}  // namespace stock
