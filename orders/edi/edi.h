@@ -67,10 +67,6 @@ bool dlr_freshshpoz(const platform::Value& przeglad, const std::string& cOdn);
 bool dlr_shpoz(const platform::Value& przeglad, const std::string& cOdn);
 bool dlr_closeshpoz(const platform::Value& przeglad);
 
-// The search text of a browse after a key: Backspace takes its last character, F10 empties it,
-// a character of code 32 or more is appended. False for any other key (the text unchanged).
-bool typed_pattern(std::string& pattern, int key);
-
 // POKAZ_ZLECENIE(): the preview of the current DELNAGL order. UWAGI_POZ(): the remarks of the
 // current DELPOZ item. Both true.
 bool pokaz_zlecenie();

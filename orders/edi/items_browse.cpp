@@ -110,19 +110,6 @@ bool dlr_freshshpoz(const Value& przeglad, const std::string& cOdn) {
     return true;
 }
 
-bool typed_pattern(std::string& pattern, int key) {
-    if (key == K_BS) {
-        if (!pattern.empty()) pattern.pop_back();
-    } else if (key == K_F10) {
-        pattern.clear();
-    } else if (key >= 32 && key <= 255) {
-        pattern += static_cast<char>(key);
-    } else {
-        return false;
-    }
-    return true;
-}
-
 bool dlr_closeshpoz(const Value& przeglad) {
     tk::zwin(tk::browse_of(przeglad, "DLR_CLOSESHPOZ", "items window").cargo);
     return true;
@@ -182,7 +169,7 @@ bool dlr_shpoz(const Value& przeglad, const std::string& cOdn) {
             tk::dokonca(b);
         } else if (k == K_HOME) {
             tk::dopoczatku(b);
-        } else if (std::string typed = pattern; typed_pattern(typed, k)) {
+        } else if (std::string typed = pattern; tk::pattern_key(typed, k)) {
             // The browse to its top row: the item found is shown first.
             b.set_row_pos(1);
             pattern = typed;

@@ -317,7 +317,7 @@ bool dlr_doki() {
             if (p_query() <= 1 || !tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?"))) break;
         } else if (k == K_CTRL_F3) {
             if (tk::szuk_lin(search_columns(true), search_columns(false), "")) b->refresh_all();
-        } else if (std::string typed = pattern; typed_pattern(typed, k)) {
+        } else if (std::string typed = pattern; tk::pattern_key(typed, k)) {
             // The browse to its top row: the order found is shown first.
             b->set_row_pos(1);
             pattern = typed;

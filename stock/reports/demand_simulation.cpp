@@ -528,6 +528,13 @@ void add_from_picker(bool ask) {
     db::WorkArea* sm = area("stan_mag");
     if (!sm) return;
     const bool quiet = memvar::num("p_query") > 1;
+    // The card under the goods table added; false when it was not and the operator stops.
+    const auto add_or_go_on = [&] {
+        return dopisztow(nullptr, quiet) ||
+               !tk::decyzja(true, Value("Przerwac` dodawanie towaro`w?"), 0, 0,
+                            Value("Towar \"" + alltrim(txt(*sm, "material")) +
+                                  "\" nie zostal` dopisany do zestawienia."));
+    };
     if (all) {
         // Every goods card of the branch, as far as the picker's filter (left in force for this)
         // lets them through; the filter goes afterwards.
@@ -552,11 +559,7 @@ void add_from_picker(bool ask) {
         double done = 0;
         for (; !sm->eof() && txt(*sm, "przeds") + txt(*sm, "zaklad") + txt(*sm, "filt") == prefix;
              sm->skip(1)) {
-            if (!dopisztow(nullptr, quiet) &&
-                tk::decyzja(true, Value("Przerwac` dodawanie towaro`w?"), 0, 0,
-                            Value("Towar \"" + alltrim(txt(*sm, "material")) +
-                                  "\" nie zostal` dopisany do zestawienia.")))
-                break;
+            if (!add_or_go_on()) break;
             if (!bar.step(++done, total) || tk::przerwanie()) break;
         }
     } else if (marked.is_array() && !marked.arr().empty()) {
@@ -567,11 +570,7 @@ void add_from_picker(bool ask) {
         double done = 0;
         for (const Value& rec : marked.arr()) {
             sm->go_to(static_cast<uint32_t>(rec.as_num()));
-            if (!dopisztow(nullptr, quiet) &&
-                tk::decyzja(true, Value("Przerwac` dodawanie towaro`w?"), 0, 0,
-                            Value("Towar \"" + alltrim(txt(*sm, "material")) +
-                                  "\" nie zostal` dopisany do zestawienia.")))
-                break;
+            if (!add_or_go_on()) break;
             if (!bar.step(++done, total) || tk::przerwanie()) break;
         }
     } else if (!dopisztow(nullptr, quiet)) {
