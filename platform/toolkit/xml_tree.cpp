@@ -268,7 +268,7 @@ bool ie_parentnode() {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-std::optional<std::string> ie_text(const DefinitionFile& def, std::string_view version) {
+std::optional<std::string> ie_text(const DefinitionFile& def, std::string_view) {
     Engine& e = eng();
     if (!e.started) return std::nullopt;
     if (e.top.kids.size() != 1 || !e.top.kids[0]->node) {
@@ -279,15 +279,6 @@ std::optional<std::string> ie_text(const DefinitionFile& def, std::string_view v
     if (!def.root.empty() && root.name != def.root) {
         note("Wezel glowny " + root.name + " zamiast " + def.root);
         return std::nullopt;
-    }
-    if (!version.empty() && !def.versions.empty()) {
-        bool known = false;
-        for (const std::string& v : def.versions)
-            known = known || v == alltrim(std::string(version));
-        if (!known) {
-            note("Nieznana wersja formatu " + std::string(version));
-            return std::nullopt;
-        }
     }
     xml::Element doc;
     to_element(root, def.codepage, doc);

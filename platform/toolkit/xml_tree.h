@@ -32,7 +32,7 @@ struct DefinitionFile {
     int codepage = 2;                 // the letter standard of the texts (2: LATIN2, code page 852)
     std::string encoding = "IBM852";  // the name the XML declaration gives
     std::string root;                 // the root node every file has ("" for any)
-    std::vector<std::string> versions;  // the format versions known, earliest first
+    std::vector<std::string> versions;  // the format versions a reader knows, earliest first
     std::map<std::string, char> types;  // value element name -> 'C', 'N', 'D' or 'L'
 };
 
@@ -60,8 +60,8 @@ bool ie_parentnode();
 // IE_EXPORT(definition, path, nil, version): the whole tree written to path (the program's
 // form; written under a temporary name and renamed, so a file never stands half-written under
 // its name). False, with the reason among the errors, when the definition file cannot be read,
-// the tree has not exactly one root (or another root than the definition's), the version is not
-// one the definition knows, or the file cannot be written.
+// the tree has not exactly one root (or another root than the definition's), or the file cannot
+// be written. The version is the one the file's writers put into it; it is accepted as given.
 bool ie_export(std::string_view definition, std::string_view path, const Value& unused = {},
                const Value& version = {});
 // IE_IMPORT(definition, path, @ie_err): the file read into a new tree, whose root becomes

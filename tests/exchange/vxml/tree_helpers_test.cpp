@@ -170,11 +170,10 @@ TEST_F(TreeHelpers, OutsideFilesAreRefusedWhole) {
     EXPECT_FALSE(tk::ie_import("xml\\vxml.txt", dir / "missing.xml", err));
 }
 
-// A tree under another root or version than the definition file's is not written, and a failed
-// write leaves no file under the name.
+// A tree under another root than the definition file's, or a definition file that cannot be read,
+// is not written, and a failed write leaves no file under the name.
 TEST_F(TreeHelpers, ExportRefusesWhatTheDefinitionDoesNotKnow) {
     zel_test::TempDir dir("zel-vxml");
-    EXPECT_FALSE(tk::ie_export("xml\\vxml.txt", dir / "v.xml", Value(), Value("99.99")));
     EXPECT_FALSE(tk::ie_export("xml\\nie_ma.txt", dir / "v.xml", Value(), Value("33.02")));
     EXPECT_FALSE(tk::ie_export("..\\vxml.txt", dir / "v.xml", Value(), Value("33.02")));
     EXPECT_FALSE(tk::ie_export("xml\\vxml.txt", dir / "brak/v.xml", Value(), Value("33.02")));
