@@ -133,7 +133,16 @@ bool header(std::string& opisbledu, bool wz) {
     const Date ddok = fd("NAGLOWEK", "data_dok");
     if (s.require(!ddok.empty(), "Brak daty wystawienia dokumentu"))
         s.date("DataDokumentu", ddok, true);
-    const Date dwpl = fd("NAGLOWEK", "data_wpl"), dplat = fd("NAGLOWEK", "data_plat");
+    Date dwpl = fd("NAGLOWEK", "data_wpl"), dplat = fd("NAGLOWEK", "data_plat");
+    if (!wz) {
+        // An invoice of this program keeps its sale date in data_wpl only when it differs from
+        // the delivery date (data_dost), and that only when it differs from the issue date; a
+        // due date left empty means payable on the day of issue, as the settlements and the
+        // other exports read them.
+        if (dwpl.empty()) dwpl = fd("NAGLOWEK", "data_dost");
+        if (dwpl.empty()) dwpl = ddok;
+        if (dplat.empty()) dplat = ddok;
+    }
     const Date dzapl = fd("NAGLOWEK", "data_zapl");
     if (wz) {
         s.date("DataSprzedazy", dwpl, false);

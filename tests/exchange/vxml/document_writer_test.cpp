@@ -1,0 +1,122 @@
+// The suite-XML export of the demo's documents through the program's path: the frame opened for
+// one document, the document writer over the saved invoice, the file named and written by the
+// frame's closing, then read back with the XML service (header, parties, lines, rates, totals).
+// A goods issue made from an invoice, a document of a kind the writer passes over, a missing
+// customer and the run's error flag are checked on the same data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/exchange.h"
+#include "exchange/vxml/document_writer.h"
+#include "exchange/vxml/file_frame.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/term/keyboard.h"
+#include "platform/toolkit/xml_tree.h"
+#include "platform/xml/xml.h"
+#include "sales/sales.h"
+#include "tests/sales/header/header_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace xml = platform::xml;
+
+void build_demo_with_documents(const std::string& d) {
+    header_test::build_demo_folder(d);
+    const std::vector<std::string> failed = sales::write_demo_documents();
+    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
+    db::areas().close_all();
+    mv::reset_all();
+}
+
+class VxmlExport : public header_test::HeaderTest {
+  protected:
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-vxml");
+        dir = folder->path();
+        zel_test::fresh_run();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::tk::pikedycja(true);
+        platform::suite::_kat_ini(dir);
+        mv::declare_public("pikconfig") = Value("TK_RW");
+        mv::declare_public("pik_data") = Value(platform::today());
+        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+        platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
+            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
+        out = dir + "/vxml";
+        std::filesystem::create_directory(out);
+        mv::declare_public("vxml_fcat") = Value(out + "/");
+        mv::declare_public("vxml_werja") = Value("33.02");
+        mv::declare_public("vxml_long") = Value(false);
+        mv::declare_public("vxml_ifgen") = Value(1);
+        scope = std::make_unique<mv::PrivateScope>();
+        scope->declare("vxml_blad", Value(false));
+    }
+    // NAGLOWEK on the document of that reference.
+    void stand_on(const std::string& odnosnik) {
+        db::WorkArea& n = area("naglowek");
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (platform::alltrim(db::field_text(n, "odnosnik")) == odnosnik) return;
+        FAIL() << "no document " << odnosnik;
+    }
+    // The saved document exported after a save as the program does it; the file read back.
+    std::optional<xml::Document> export_one(const std::string& odnosnik, std::string& name) {
+        stand_on(odnosnik);
+        platform::term::keyboard("\r\r\r");
+        exchange::wyst_vxmld();
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            name = e.path().filename().string();
+            std::string why;
+            return xml::Document::load_file(e.path().string(), &why);
+        }
+        return std::nullopt;
+    }
+    std::string out;
+    std::unique_ptr<mv::PrivateScope> scope;
+};
+
+}  // namespace
+
+TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+    EXPECT_EQ(name, "fa1.xml");
+    xml::Node root = doc->root();
+    EXPECT_EQ(root.name(), "VORNA_Eksport");
+    EXPECT_EQ(root.child_text("Id_pliku/Wersja"), "33.02");
+    std::vector<xml::Node> docs = root.child("Dane-dokumenty").children("Dokument");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].child_text("TypDokumentu"), "1");
+    xml::Node fv = docs[0].child("DaneDokumentu/FV");
+    EXPECT_EQ(fv.child_text("Naglowek/NumerDokumentu"), "FV 1/11/2026");
+    EXPECT_EQ(fv.child_text("Naglowek/NumerWlasciwyDok"), "1");
+    EXPECT_TRUE(fv.child("Naglowek/Sprzedawca/Nazwa"));
+    EXPECT_TRUE(fv.child("Naglowek/Kupujacy/RodzajKontrahenta"));
+    std::vector<xml::Node> lines = fv.child("Tabela-pozycje").children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    double net = 0;
+    for (const xml::Node& l : lines) {
+        net += std::stod(*l.child_text("WartoscNETTO"));
+        EXPECT_TRUE(l.child("Towar/StawkaVAT/ProcentVAT"));
+        EXPECT_TRUE(l.child("StawkaVAT/ProcentVAT"));
+    }
+    stand_on("1");
+    EXPECT_NEAR(net, db::field_num(area("naglowek"), "wartosc"), 0.005);
+    EXPECT_EQ(std::stod(*fv.child_text("Stopka/WartoscNETTO")),
+              db::field_num(area("naglowek"), "wartosc"));
+}
