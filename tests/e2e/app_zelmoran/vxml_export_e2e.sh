@@ -49,13 +49,12 @@ wait_gone "Oznacz/Odznacz"
 keys F10
 settled
 choose_file_device "vxml_raport.txt"
-wait_for "Wprowadź nazwę pliku" 30
+wait_for "Plik eksportu VORNA-XML" 30
 keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-settled
-keys Escape
+# The generator ends with the run.
 wait_gone "F10-Wykonanie"
 keys Escape
 wait_gone "Eksport dokumentów"
@@ -112,8 +111,8 @@ nrates="$(check "$xml" 1,3)" || e2e_fail "the export file does not hold the invo
 [ "$nrates" -ge 2 ] || e2e_fail "the invoices are not at two VAT rates"
 report="$(find "$work" -name 'vxml_raport.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no run report"
-grep -qF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report")"
-grep -qF "nieobsl" "$report" || e2e_fail "the correction is not reported: $(cat "$report")"
+grep -aqF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report")"
+grep -aqF "typ dokumentu" "$report" || e2e_fail "the correction is not reported: $(cat "$report")"
 
 # The export after issuing: a new invoice saved writes its own file at once.
 rm -f "$out"/*.xml
@@ -129,11 +128,13 @@ wait_for "Naz. Zeszyt A5 5"
 type_text "2"
 sleep 0.4  # a digit typed in the item list waits for a scanner burst
 keys Enter
+wait_for "386.40"
+keys Enter
 wait_for "% bon."
 keys Enter
-wait_for "NETTO:"
-keys Home
-SAVE_ANSWERS+=("Wprowadź nazwę pliku|Enter" "Eksport do pliku zakończony pomyślnie|Enter|!")
+wait_for "NETTO:          386.40"
+settled
+SAVE_ANSWERS+=("Plik eksportu VORNA-XML|Enter" "Eksport do pliku zakończony pomyślnie|Enter|!")
 save_invoice
 wait_for "FV 3/12/2026"
 single="$(find "$out" -name '*.xml' | head -n 1)"
@@ -148,6 +149,11 @@ PY
 )"
 check "$single" "$ref" >/dev/null || e2e_fail "the file after the save does not hold the invoice"
 keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_gone "Ins-Dodanie dokumentu"
+keys Escape
+wait_gone "Przegląd i edycja dokumentów"
 leave_program
 e2e_expect_end 0
 echo "ok"
