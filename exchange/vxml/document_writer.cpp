@@ -322,6 +322,8 @@ std::string fdok2xml(bool lGenerator) {
         }
     } else if (!ok_dok) {
         tk::kom3(Value::array({Value("Dokument " + doc_text), Value(opisbledu)}), 0, 0, 4);
+        // The file of this one document would hold no document: the closing writes none.
+        memvar::assign("vxml_blad", Value(true));
     } else if (!zwrot) {
         tk::kom3(Value::array(
             {Value("Podczas generowania pliku XML wysta`pil` bl`a`d:"), Value(opisbledu)}));

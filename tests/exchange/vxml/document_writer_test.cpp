@@ -15,6 +15,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/xml_tree.h"
@@ -85,6 +86,15 @@ class VxmlExport : public header_test::HeaderTest {
         }
         return std::nullopt;
     }
+    // A field of the current record written under its lock.
+    void put(const char* alias, const char* field, const Value& v) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard sel(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, v);
+        w.table().flush_record();
+        db::_db_unlock();
+    }
     std::string out;
     std::unique_ptr<mv::PrivateScope> scope;
 };
@@ -119,4 +129,108 @@ TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
     EXPECT_NEAR(net, db::field_num(area("naglowek"), "wartosc"), 0.005);
     EXPECT_EQ(std::stod(*fv.child_text("Stopka/WartoscNETTO")),
               db::field_num(area("naglowek"), "wartosc"));
+}
+
+// A goods issue: type 4, the issue's header (no tax-obligation date, no small-taxpayer mark,
+// payment dates only when they differ from the issue date).
+TEST_F(VxmlExport, AGoodsIssueGetsItsOwnHeader) {
+    stand_on("1");
+    put("naglowek", "dokument", Value("Wz "));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(name, "wz1.xml");
+    xml::Node d = doc->root().child("Dane-dokumenty/Dokument");
+    EXPECT_EQ(d.child_text("TypDokumentu"), "4");
+    xml::Node n = d.child("DaneDokumentu/WZ/Naglowek");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.child_text("SymbolDokumentu/SymbolDokumentu"), "Wz");
+    EXPECT_FALSE(n.child("DataObowPodat"));
+    EXPECT_FALSE(n.child("MalyPodatnik"));
+    EXPECT_FALSE(n.child("DataSprzedazy"));
+    EXPECT_FALSE(n.child("NETTO_BRUTTO"));  // net-priced: written for the invoice only
+    EXPECT_TRUE(d.child("DaneDokumentu/WZ/Stopka/WartoscBRUTTO"));
+}
+
+// A document whose customer is gone is told in a window and no file is written; a kind the
+// writer passes over writes none either.
+TEST_F(VxmlExport, NoFileForADocumentThatIsNotWritten) {
+    for (const char* change : {"kontrahent", "dokument"}) {
+        SCOPED_TRACE(change);
+        stand_on("1");
+        put("naglowek", change, Value(std::string(change) == "kontrahent" ? "   999" : "Fk "));
+        std::string name;
+        EXPECT_FALSE(export_one("1", name));
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+        put("naglowek", change, Value(std::string(change) == "kontrahent" ? "     1" : "Fa "));
+    }
+}
+
+// The classification of document kinds: which kinds lie in the range and which type code each
+// gets (the first matching row decides).
+TEST_F(VxmlExport, KindsAreClassifiedByTheirFlags) {
+    struct Case {
+        const char *oper, *mag, *ewid, *vat, *fisk, *kind;
+        bool in_range;
+        const char* code;
+    } cases[] = {
+        {"s", "3", "FV", "0", "0", "Fa ", true, "FV"},
+        {"s", "3", "FV", "0", "0", "Wz ", true, "WZ"},
+        {"s", "3", "FV", "1", "0", "Fa ", true, "KF"},
+        {"s", "4", "FV", "1", "0", "Fa ", true, "ZF"},
+        {"s", "3", "OS", "1", "0", "Fa ", true, ""},  // OS only in the invoice row
+        {"s", "3", "  ", "0", "0", "Sn ", true, "SN"},
+        {"s", "3", "  ", "0", "1", "Fa ", true, "PR"},
+        {"s", "4", "  ", "1", "1", "Fa ", true, "ZP"},
+        {"z", "1", "  ", "0", "0", "Pw ", true, "PW"},
+        {"s", "1", "  ", "0", "0", "Ww ", true, "WW"},
+        {"s", "7", "  ", "0", "0", "Zm ", true, "ZA"},
+        {"s", "3", "FV", "0", "2", "Fa ", false, ""},
+        {"z", "7", "  ", "0", "0", "Zz ", false, ""},
+        {"s", "6", "  ", "0", "0", "Of ", false, ""},
+        {"i", "1", "  ", "0", "0", "In ", false, ""},
+    };
+    db::WorkArea& k = area("dokument");
+    stand_on("1");
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oper) + c.mag + c.ewid + c.vat + c.fisk + c.kind);
+        for (auto [f, v] : {std::pair{"oper_kier", c.oper},
+                            {"magazyn", c.mag},
+                            {"rodz_ewid", c.ewid},
+                            {"vat", c.vat},
+                            {"fiskalny", c.fisk}})
+            put("dokument", f, Value(v));
+        put("naglowek", "dokument", Value(c.kind));
+        std::string code = "x";
+        EXPECT_EQ(exchange::zakres_dok(), c.in_range);
+        EXPECT_EQ(exchange::ftyp_dok(code), *c.code != 0);
+        EXPECT_EQ(code, c.code);
+    }
+    EXPECT_EQ(exchange::vxml_type_number("ZA"), 13);
+    EXPECT_EQ(exchange::vxml_type_number("WW"), 9);
+}
+
+// A name typed by the operator becomes a path only inside the target folder.
+TEST_F(VxmlExport, TypedNamesStayInTheTargetFolder) {
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"fa123.xml", true},
+                 {"../fa.xml", false},
+                 {"a/b.xml", false},
+                 {"a\\b.xml", false},
+                 {"C:fa.xml", false},
+                 {"*.xml", false},
+                 {"\"x\".xml", false},
+                 {"    .xml", false},
+                 {"nowy plik.xml", true},
+                 {"abcdefghijklmnopqrstuvwxyz0123.xml", true},
+                 {"abcdefghijklmnopqrstuvwxyz01234.xml", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::term::keyboard("\r");
+        EXPECT_EQ(exchange::ok_plik(c.name), c.ok);
+    }
+    EXPECT_EQ(exchange::vxml_name_proposal("Fa/1 2.x-$@#!&"), "fa_1_2_x-$@#!&");
 }
