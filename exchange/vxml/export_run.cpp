@@ -121,10 +121,12 @@ bool fspr_selekcji(const std::string&) {
         const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
         Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
                     Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
-        lines.push_back(Value(
-            selection ? "Czy eksportowac` wszystkie dokumenty spel`niaja`ce warunki selekcji ?"
-                      : "Czy eksportowac` wszystkie dokumenty ?"));
-        return tk::decyzja(false, Value::array(std::move(lines)));
+        lines.push_back(
+            Value(selection ? "Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"
+                            : "Spowoduje to utworzenie pliku *.XML dla wszystkich dokumento`w!"));
+        const std::string question = std::string("Czy utworzyc` plik *.XML dla ") +
+                                     (selection ? "wybranych" : "wszystkich") + " dokumento`w ?";
+        return tk::decyzja(false, Value(question), 0, 0, Value::array(std::move(lines)));
     }
     return true;
 }

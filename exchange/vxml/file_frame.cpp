@@ -288,14 +288,15 @@ bool ok_plik(const std::string& nazwa) {
     if (!fs::file(path)) return true;
     const bool lng = memvar::log("vxml_long");
     const std::string f = "W wybranym katalogu: \"" + folder_text(45, 42, true) + "\"";
-    Array lines{Value("Czy zasta`pic` istnieja`cy plik ?"), Value(f)};
+    Array lines{Value(f)};
     if (lng) {
         lines.push_back(Value("znajduje sie` jux` plik o nazwie:"));
         lines.push_back(Value("\"" + name + "\""));
     } else {
         lines.push_back(Value("znajduje sie` jux` plik o nazwie: \"" + name + "\""));
     }
-    return tk::decyzja(true, Value::array(std::move(lines)));
+    return tk::decyzja(true, Value("Czy zasta`pic` istnieja`cy plik ?"), 0, 0,
+                       Value::array(std::move(lines)));
 }
 
 // ---- Run report ------------------------------------------------------------------------------

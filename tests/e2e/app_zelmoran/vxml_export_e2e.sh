@@ -21,7 +21,7 @@ open_vxml_entry() { # $1: 0 the export, 1 its settings
   wait_for "$MAIN_MENU"
   keys Home Down Down Enter
   wait_for "Przegląd i edycja dokumentów"
-  keys End Enter
+  keys End Up Enter # the submenu before "Zamówienia"
   wait_for "Eksport dokumentów"
   [ "$1" = 1 ] && keys Down
   keys Enter
