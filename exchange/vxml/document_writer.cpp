@@ -276,7 +276,8 @@ std::string fdok2xml(bool lGenerator) {
     if (zwrot && !skip) {
         ok_dok = ftyp_dok(cTypDok);
         // The kinds whose writers are not built yet are passed over like an unsupported kind.
-        if (ok_dok && cTypDok != "FV" && cTypDok != "WZ") ok_dok = false;
+        if (ok_dok && cTypDok != "FV" && cTypDok != "WZ" && cTypDok != "PW" && cTypDok != "WW")
+            ok_dok = false;
         if (!ok_dok) {
             opisbledu = "nieobsl`ugiwany typ dokumentu";
             skip = true;
@@ -300,10 +301,13 @@ std::string fdok2xml(bool lGenerator) {
         s.plain("TypDokumentu", Value(vxml_type_number(cTypDok)));
         s.node("DaneDokumentu");
         s.node(cTypDok);
+        const bool internal = cTypDok == "PW" || cTypDok == "WW";
         if (s.ok)
-            s.ok = cTypDok == "FV" ? fnagl_fv(opisbledu, cTypDok) : fnagl_wz(opisbledu, cTypDok);
-        if (s.ok) s.ok = fpozy2xml(opisbledu, cTypDok);
-        if (s.ok) s.ok = fstopa2xml(opisbledu, cTypDok);
+            s.ok = internal          ? fnagl_pw(opisbledu, cTypDok)
+                   : cTypDok == "FV" ? fnagl_fv(opisbledu, cTypDok)
+                                     : fnagl_wz(opisbledu, cTypDok);
+        if (s.ok) s.ok = internal ? fpozw2xml(opisbledu, cTypDok) : fpozy2xml(opisbledu, cTypDok);
+        if (s.ok) s.ok = internal ? fstopw2xml(opisbledu, cTypDok) : fstopa2xml(opisbledu, cTypDok);
         s.up();
         s.up();
         s.up();
@@ -338,6 +342,90 @@ bool fnagl_fv(std::string& opisbledu, const std::string&) {
 
 bool fnagl_wz(std::string& opisbledu, const std::string&) {
     return header(opisbledu, true);
+}
+
+// ---- Internal receipts and issues ------------------------------------------------------------
+
+bool fnagl_pw(std::string& opisbledu, const std::string&) {
+    Section s(opisbledu, !run_error());
+    s.node("Naglowek");
+    s.text("SymbolDokumentu", ft("NAGLOWEK", "dokument"));
+    const std::string nr = alltrim(ft("NAGLOWEK", "nr_dowodu"));
+    if (s.require(!nr.empty(), "Brak numeru dokumentu"))
+        s.plain("NumerDokumentu", Value(nr), Value(static_cast<double>(nr.size())));
+    const double numer = val(ft("NAGLOWEK", "numer"));
+    if (s.require(numer != 0, "Brak wl`as`ciwego numeru dokumentu"))
+        s.plain("NumerWlasciwyDok", Value(numer));
+    if (s.ok) s.ok = fkontr(opisbledu, "Sprzedawca", Value("ZAKLAD"));
+    const Date ddok = fd("NAGLOWEK", "data_dok");
+    if (s.require(!ddok.empty(), "Brak daty wystawienia dokumentu"))
+        s.date("DataDokumentu", ddok, true);
+    s.date("DataDuplikatu", fd("NAGLOWEK", "data_dpl"), false);
+    const std::string dok_obcego = ft("NAGLOWEK", "dok_obcego"),
+                      nr_obcego = ft("NAGLOWEK", "nr_obcego");
+    const bool has_dok = !alltrim(dok_obcego).empty(), has_nr = !alltrim(nr_obcego).empty();
+    s.require(has_dok == has_nr, "Bl`a`d okres`lenia dokumentu przesunie`cia");
+    s.text("SymbolDokPrzes", dok_obcego);
+    s.text("NumerDokPrzes", nr_obcego);
+    if (s.ok && has_dok && has_nr) {
+        db::WorkArea& n = area("NAGLOWEK");
+        std::optional<double> other;
+        {
+            db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+            n.set_order(4);
+            if (n.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + dok_obcego +
+                             nr_obcego)))
+                other = val(ft("NAGLOWEK", "numer"));
+        }
+        if (s.require(other.has_value(), "Brak drugiego dokumnetu przesunie`cia"))
+            s.own("NumerWlascDokPrzes", Value(*other));
+    }
+    const int nb = !fl("NAGLOWEK", "od_brutta") ? 1 : (memvar::log("sp_stawki") ? 2 : 3);
+    if (nb != 1) s.own("NETTO_BRUTTO", Value(nb));
+    const double fk = fn("NAGLOWEK", "do_fk");
+    if (fk != 0) s.own("FK", Value(fk == 1));
+    s.up();
+    return s.ok;
+}
+
+bool fpozw2xml(std::string& opisbledu, const std::string&) {
+    Section s(opisbledu, !run_error());
+    s.node("Tabela-pozycje");
+    db::WorkArea& poz = area("POZYCJE");
+    db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_stan(&area("STAN_MAG"), db::KeepArea::kOrderRecord);
+    poz.set_order(1);
+    area("STAN_MAG").set_order(2);
+    const std::string ref = ft("NAGLOWEK", "odnosnik");
+    const std::string przeds = ft("NAGLOWEK", "przeds"), zaklad = ft("NAGLOWEK", "zaklad");
+    const int dec = static_cast<int>(memvar::num("sp_ilosc", 2));
+    if (poz.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + ref + str(1, 5)))) {
+        while (!poz.eof() && ft("POZYCJE", "odnosnik") == ref &&
+               ft("POZYCJE", "zaklad") == zaklad && ft("POZYCJE", "przeds") == przeds) {
+            s.node("Pozycja");
+            s.plain("Lp", Value(val(ft("POZYCJE", "nr_poz"))), Value(5));
+            if (s.ok) s.ok = vxmltow(opisbledu);
+            const double ilosc = through_text(fn("POZYCJE", "ilosc"), 13, dec);
+            const double cena = e_round(fn("POZYCJE", "cena"), 2);
+            s.plain("Ilosc", Value(ilosc));
+            s.plain("CenaZakupu", Value(cena, -1, 2));
+            s.own("CenaSprzedazy", fv("POZYCJE", "cena_sp"));
+            s.plain("WartoscNETTO", Value(e_round(cena * fn("POZYCJE", "ilosc"), 2), -1, 2));
+            s.up();
+            poz.skip(1);
+        }
+    }
+    s.up();
+    return s.ok;
+}
+
+bool fstopw2xml(std::string& opisbledu, const std::string&) {
+    Section s(opisbledu, !run_error());
+    s.node("Stopka");
+    s.plain("WartoscNETTO", fv("NAGLOWEK", "wartosc"));
+    s.text("Uwagi", ft("NAGLOWEK", "uwagi"));
+    s.up();
+    return s.ok;
 }
 
 // ---- Parties ---------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The writer of one document into the suite-XML tree and its sections: the kind rules
 // (ZAKRES_DOK, FTYP_DOK), the document's nodes (FDOK2XML), the sales and goods-issue header
-// (FNAGL_FV, FNAGL_WZ), the parties (FKONTR), the lines and footer (FPOZY2XML, FSTOPA2XML), the
-// goods and VAT-rate sections (VXMLTOW, VXMLVAT) and the OSS-rate section (VXML_STOSS).
+// (FNAGL_FV, FNAGL_WZ), the internal receipt and issue (FNAGL_PW, FPOZW2XML, FSTOPW2XML), the
+// parties (FKONTR), the lines and footer (FPOZY2XML, FSTOPA2XML), the goods and VAT-rate sections
+// (VXMLTOW, VXMLVAT) and the OSS-rate section (VXML_STOSS).
 //
 // Every writer takes the error text by reference, starts its result as the negation of the run's
 // flag vxml_blad and attempts each step only while every step before it succeeded, so the first
@@ -26,6 +27,10 @@ bool fprzedrek();
 
 bool fnagl_fv(std::string& opisbledu, const std::string& cTypDok);
 bool fnagl_wz(std::string& opisbledu, const std::string& cTypDok);
+// The header, lines and footer of the internal receipts and issues (PW, WW).
+bool fnagl_pw(std::string& opisbledu, const std::string& cTypDok);
+bool fpozw2xml(std::string& opisbledu, const std::string& cTypDok);
+bool fstopw2xml(std::string& opisbledu, const std::string& cTypDok);
 bool fkontr(std::string& opisbledu, const std::string& cTypKontr, const platform::Value& cAlias,
             const platform::Value& cKontr = {});
 bool fpozy2xml(std::string& opisbledu, const std::string& cTypDok,

@@ -234,3 +234,34 @@ TEST_F(VxmlExport, TypedNamesStayInTheTargetFolder) {
     }
     EXPECT_EQ(exchange::vxml_name_proposal("Fa/1 2.x-$@#!&"), "fa_1_2_x-$@#!&");
 }
+
+// An internal issue: type 9, the seller only, purchase prices and values per line; a transfer
+// half without its pair fails and leaves no file.
+TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
+    stand_on("1");
+    put("naglowek", "dokument", Value("Ww "));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    xml::Node d = doc->root().child("Dane-dokumenty/Dokument");
+    EXPECT_EQ(d.child_text("TypDokumentu"), "9");
+    xml::Node ww = d.child("DaneDokumentu/WW");
+    EXPECT_TRUE(ww.child("Naglowek/Sprzedawca"));
+    EXPECT_FALSE(ww.child("Naglowek/Kupujacy"));
+    EXPECT_FALSE(ww.child("Naglowek/SymbolDokPrzes"));
+    std::vector<xml::Node> lines = ww.child("Tabela-pozycje").children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    for (const xml::Node& l : lines) {
+        const double cena = std::stod(*l.child_text("CenaZakupu"));
+        const double ilosc = std::stod(*l.child_text("Ilosc"));
+        EXPECT_NEAR(std::stod(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
+    }
+    stand_on("1");
+    EXPECT_EQ(std::stod(*ww.child_text("Stopka/WartoscNETTO")),
+              db::field_num(area("naglowek"), "wartosc"));
+
+    std::filesystem::remove(out + "/" + name);
+    put("naglowek", "dok_obcego", Value("Pw "));
+    EXPECT_FALSE(export_one("1", name));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
