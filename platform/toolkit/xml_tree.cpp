@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/core/dates.h"
+#include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -118,14 +119,15 @@ bool to_element(const Item& it, int cp, xml::Element& out) {
     return true;
 }
 
-// A read element becomes a node when it has element children or is empty and not a known
-// value element; otherwise a value element holding its text.
+// A read element becomes a node when it has element children or the definition file names it a
+// node (a node may stand empty, a table without lines); otherwise a value element holding its
+// text.
 void from_node(const xml::Node& n, int cp, const DefinitionFile& def, Item& out) {
     out.name = n.name();
     std::vector<xml::Node> kids = n.children();
-    if (kids.empty()) {
+    if (kids.empty() && !def.nodes.count(out.name)) {
         const std::string t = n.text();
-        if (!t.empty() || def.types.count(out.name)) {
+        {
             out.node = false;
             out.value = Value(text::from_utf8(t, cp));
             return;
@@ -138,14 +140,6 @@ void from_node(const xml::Node& n, int cp, const DefinitionFile& def, Item& out)
         from_node(k, cp, def, *item);
         out.kids.push_back(std::move(item));
     }
-}
-
-Item* find_kid(Item* at, std::string_view name, bool node) {
-    for (auto& k : at->kids)
-        if (k->node == node && k->name.size() == name.size() &&
-            upper_ascii(k->name) == upper_ascii(std::string(name)))
-            return k.get();
-    return nullptr;
 }
 
 }  // namespace
@@ -179,6 +173,8 @@ std::optional<DefinitionFile> parse_definition(std::string_view text, std::strin
             def.root = args[0];
         } else if (key == "VERSIONS" && !args.empty()) {
             def.versions = args;
+        } else if (key == "NODES" && !args.empty()) {
+            for (const std::string& a : args) def.nodes.insert(a);
         } else if ((key == "N" || key == "D" || key == "L" || key == "C") && !args.empty()) {
             for (const std::string& a : args) def.types[a] = key[0];
         } else {
@@ -232,8 +228,9 @@ bool ie_addnode(std::string_view name) {
 
 bool ie_childnode() {
     Engine& e = eng();
-    if (!e.started || !e.last || e.last->parent != here()) return false;
+    if (!e.started || !e.last || !e.last->node || e.last->parent != here()) return false;
     e.cur = e.last;
+    e.last = nullptr;
     return true;
 }
 
@@ -261,8 +258,9 @@ bool ie_addelem(std::string_view name, const Value& value, const Value& length) 
 bool ie_parentnode() {
     Engine& e = eng();
     if (!e.started || !e.cur) return false;
+    Item* left = e.cur;
     e.cur = e.cur->parent == &e.top ? nullptr : e.cur->parent;
-    e.last = nullptr;
+    e.last = left;  // a walk of the level goes on after the node left
     return true;
 }
 
@@ -334,55 +332,51 @@ bool ie_import(std::string_view definition, std::string_view path, std::string& 
     item->parent = &e.top;
     from_node(root, def->codepage, *def, *item);
     item->node = true;
-    e.cur = item.get();
     e.top.kids.push_back(std::move(item));
+    e.cur = nullptr;  // the reader starts at the top of the tree
+    e.last = nullptr;
     return true;
 }
 
 bool ie_nodetop() {
     Engine& e = eng();
-    if (!e.started) return false;
-    for (auto& k : here()->kids)
-        if (k->node) {
-            e.cur = k.get();
-            return true;
-        }
-    return false;
+    if (!e.started || here()->kids.empty()) return false;
+    e.last = here()->kids.front().get();
+    return true;
 }
 
 bool ie_nextnode() {
     Engine& e = eng();
-    if (!e.started || !e.cur) return false;
-    auto& sibs = e.cur->parent->kids;
-    bool past = false;
-    for (auto& k : sibs) {
-        if (past && k->node) {
-            e.cur = k.get();
+    if (!e.started || !e.last || e.last->parent != here()) return false;
+    auto& sibs = here()->kids;
+    for (size_t i = 0; i + 1 < sibs.size(); ++i)
+        if (sibs[i].get() == e.last) {
+            e.last = sibs[i + 1].get();
             return true;
         }
-        if (k.get() == e.cur) past = true;
-    }
     return false;
 }
 
-bool ie_node(std::string_view name) {
+bool ie_node() {
     Engine& e = eng();
-    if (!e.started) return false;
-    Item* k = find_kid(here(), name, true);
-    if (!k) return false;
-    e.cur = k;
-    return true;
+    return e.started && e.last && e.last->node;
 }
 
 bool ie_seek(std::string_view name) {
-    return eng().started && find_kid(here(), name, false) != nullptr;
+    Engine& e = eng();
+    if (!e.started) return false;
+    for (auto& k : here()->kids)
+        if (k->name == name) {
+            e.last = k.get();
+            return true;
+        }
+    return false;
 }
 
-Value ie_value(std::string_view name) {
+Value ie_value() {
     Engine& e = eng();
-    if (!e.started) return {};
-    Item* k = find_kid(here(), name, false);
-    if (!k) return {};
+    if (!e.started || !e.last || e.last->node) return {};
+    const Item* k = e.last;
     if (!k->value.is_char()) return k->value;
     const std::string t = alltrim(k->value.str());
     auto type = e.def.types.find(k->name);
@@ -390,26 +384,29 @@ Value ie_value(std::string_view name) {
         case 'N': {
             char* end = nullptr;
             const double d = std::strtod(t.c_str(), &end);
-            if (t.empty() || (end && *end)) return Value(0);
+            if (t.empty() || (end && *end)) return {};
             const size_t dot = t.find('.');
             const int dec = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
             return Value(d, -1, dec);
         }
         case 'D': {
             int d = 0, m = 0, y = 0;
+            if (t.empty()) return Value(Date{});
             if (t.size() == 10 && std::sscanf(t.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3)
-                return Value(make_date(y, m, d));
-            return Value(Date{});
+                if (Date dt = make_date(y, m, d); !dt.empty()) return Value(dt);
+            return {};
         }
         case 'L':
-            return Value(!t.empty() && (t[0] == 'T' || t[0] == 't'));
+            if (t == "T" || t == "F") return Value(t == "T");
+            return {};
         default:
             return k->value;
     }
 }
 
 std::string ie_name() {
-    return eng().cur ? eng().cur->name : std::string();
+    Engine& e = eng();
+    return e.started && e.last ? upper_ascii(e.last->name) : std::string();
 }
 
 // ---- Errors and the end -----------------------------------------------------------------------
@@ -459,21 +456,23 @@ const expr::Registrar reg_ie_parentnode("IE_PARENTNODE",
 const expr::Registrar reg_ie_export("IE_EXPORT", [](expr::Args& a) {
     return Value(ie_export(text_of(a[0]), text_of(a[1]), a[2], a[3]));
 });
+// IE_IMPORT(definition, path[, version]): the reasons of a refusal go to the memory variable
+// ie_err (an array of texts, empty after success).
 const expr::Registrar reg_ie_import("IE_IMPORT", [](expr::Args& a) {
     std::string err;
     const bool ok = ie_import(text_of(a[0]), text_of(a[1]), err);
-    if (!ok) a[2] = Value(err);
+    Value list = Value::array();
+    if (!ok) list.arr().push_back(Value(err));
+    memvar::assign("ie_err", list);
     return Value(ok);
 });
 const expr::Registrar reg_ie_nodetop("IE_NODETOP", [](expr::Args&) { return Value(ie_nodetop()); });
 const expr::Registrar reg_ie_nextnode("IE_NEXTNODE",
                                       [](expr::Args&) { return Value(ie_nextnode()); });
-const expr::Registrar reg_ie_node("IE_NODE",
-                                  [](expr::Args& a) { return Value(ie_node(text_of(a[0]))); });
+const expr::Registrar reg_ie_node("IE_NODE", [](expr::Args&) { return Value(ie_node()); });
 const expr::Registrar reg_ie_seek("IE_SEEK",
                                   [](expr::Args& a) { return Value(ie_seek(text_of(a[0]))); });
-const expr::Registrar reg_ie_value("IE_VALUE",
-                                   [](expr::Args& a) { return ie_value(text_of(a[0])); });
+const expr::Registrar reg_ie_value("IE_VALUE", [](expr::Args&) { return ie_value(); });
 const expr::Registrar reg_ie_name("IE_NAME", [](expr::Args&) { return Value(ie_name()); });
 const expr::Registrar reg_ie_druk_err("IE_DRUK_ERR", [](expr::Args&) {
     ie_druk_err();

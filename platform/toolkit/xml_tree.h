@@ -3,8 +3,8 @@
 // IE_NEXTNODE, IE_NODE, IE_SEEK, IE_VALUE and IE_NAME.
 //
 // The tree is made of nodes; a node has a name and holds child nodes and value elements (named
-// texts or values) in the order they were added. The engine keeps one current node; nodes and
-// elements are added at it.
+// texts or values) in the order they were added. The engine keeps one current node (the level)
+// and a current item on it; nodes and elements are added at the current node.
 //
 // Texts: a text handed to IE_ADDELEM is single-byte, in the letter standard of the file, with
 // the characters XML reserves written as references (XMLZNSPEC); the tree keeps it unescaped, so
@@ -19,6 +19,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ struct DefinitionFile {
     std::string root;                 // the root node every file has ("" for any)
     std::vector<std::string> versions;  // the format versions a reader knows, earliest first
     std::map<std::string, char> types;  // value element name -> 'C', 'N', 'D' or 'L'
+    std::set<std::string> nodes;        // names read as nodes even when they stand empty
 };
 
 // Reads a definition file: its name as the program gives it ("xml\vxml.txt"), looked up in the
@@ -49,7 +51,8 @@ bool ie_init(int n = 0);
 // IE_ADDNODE(name): a child node under the current node (not entered). False without a tree or
 // with a name that is no XML name.
 bool ie_addnode(std::string_view name);
-// IE_CHILDNODE(): the node added last under the current node becomes current.
+// IE_CHILDNODE(): the current item (the node added or sought last on the current level) is
+// entered: its items become the current level.
 bool ie_childnode();
 // IE_ADDELEM(name, value, length): a value element of the current node. A text is taken as
 // escaped (see above); a numeric length cuts it. Numbers, dates and logicals are kept as they
@@ -64,25 +67,26 @@ bool ie_parentnode();
 // be written. The version is the one the file's writers put into it; it is accepted as given.
 bool ie_export(std::string_view definition, std::string_view path, const Value& unused = {},
                const Value& version = {});
-// IE_IMPORT(definition, path, @ie_err): the file read into a new tree, whose root becomes
-// current. A file that is missing, not well-formed, has a DOCTYPE, is larger than the XML
-// service reads, or has another root than the definition's, is refused: false, with the reason
-// in ie_err (and among the errors).
+// IE_IMPORT(definition, path, @ie_err): the file read into a new tree; the reader starts at the
+// top of the tree (the root is the one item of that level). A file that is missing, not
+// well-formed, has a DOCTYPE, is larger than the XML service reads, or has another root than the
+// definition's, is refused: false, with the reason in ie_err (and among the errors).
 bool ie_import(std::string_view definition, std::string_view path, std::string& ie_err);
-// IE_NODETOP(): the first child node of the current node becomes current; false when it has
-// none.
-bool ie_nodetop();
-// IE_NEXTNODE(): the next node under the same parent becomes current; false at the last one.
-bool ie_nextnode();
-// IE_NODE(name): the first child node of that name of the current node becomes current.
-bool ie_node(std::string_view name);
-// IE_SEEK(name): whether the current node has a value element of that name.
+// Reading keeps a current level (the node entered last) and a current item on it. IE_SEEK(name):
+// the item of that name (node or value element) on the current level becomes current.
+// IE_NODE(): the current item is a node. IE_CHILDNODE() enters it. IE_NODETOP(): the first item
+// of the level becomes current; IE_NEXTNODE(): the next one (false at the end). IE_PARENTNODE()
+// goes back up, the node left being the current item, so a walk of the level goes on.
 bool ie_seek(std::string_view name);
-// IE_VALUE(name): the value element of the current node, typed as the definition file of the
-// tree types it (a text, unescaped, in the file's standard, by default; "N" a number, "D" a date
-// written DD.MM.YYYY, "L" a logical written T/F); nil when there is none.
-Value ie_value(std::string_view name);
-// IE_NAME(): the name of the current node ("" above the root).
+bool ie_node();
+bool ie_nodetop();
+bool ie_nextnode();
+// IE_VALUE(): the current value element, typed as the definition file of the tree types it (a
+// text, unescaped, in the file's standard, by default; "N" a number, "D" a date written
+// DD.MM.YYYY, "L" a logical written T/F); nil when the current item is no value element or its
+// text is not of its type.
+Value ie_value();
+// IE_NAME(): the name of the current item in capitals ("" when there is none).
 std::string ie_name();
 // IE_DRUK_ERR(): the errors the engine collected, shown in a message window, then forgotten.
 void ie_druk_err();

@@ -90,7 +90,6 @@ TEST_F(TreeHelpers, ElementShapesAndUntouchedValues) {
     ASSERT_TRUE(va_addelem("Ilosc", Value(2.5, 10, 3), Value(), e, Value("x")));  // not logical
     ASSERT_TRUE(va_addelem("D", Value(make_date(2024, 3, 5)), Value(), e, Value(true)));
     EXPECT_EQ(e, "earlier");  // a success leaves the caller's text
-    EXPECT_EQ(tk::ie_name(), "VORNA_Eksport");
     const std::string x = written();
     EXPECT_NE(x.find("<Lp>7</Lp>"), std::string::npos) << x;
     EXPECT_NE(x.find("<Fax>\n    <Fax>12</Fax>\n  </Fax>"), std::string::npos) << x;
@@ -128,6 +127,7 @@ TEST_F(TreeHelpers, PolishLettersAndReservedCharactersSurviveTheRoundTrip) {
     ASSERT_TRUE(
         va_addelem("Data", Value(vxmldata(make_date(2025, 1, 2))), Value(10), e, Value(true)));
     ASSERT_TRUE(va_parentnode(e));
+    ASSERT_TRUE(va_addnode("Tabela-pozycje", e) && va_parentnode(e));
     ASSERT_TRUE(tk::ie_export("xml\\vxml.txt", dir / "a.xml", Value(), Value("33.02")));
     const std::string bytes = slurp(dir / "a.xml");
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"IBM852\"?>", 0), 0u) << bytes;
@@ -138,12 +138,26 @@ TEST_F(TreeHelpers, PolishLettersAndReservedCharactersSurviveTheRoundTrip) {
 
     std::string err;
     ASSERT_TRUE(tk::ie_import("xml\\vxml.txt", dir / "a.xml", err)) << err;
-    EXPECT_EQ(tk::ie_name(), "VORNA_Eksport");
-    ASSERT_TRUE(tk::ie_node("Id_pliku"));
-    EXPECT_TRUE(tk::ie_seek("Nazwa"));
-    EXPECT_EQ(tk::ie_value("Nazwa").str(), hard);
-    EXPECT_EQ(tk::ie_value("Data").date(), make_date(2025, 1, 2));
-    EXPECT_TRUE(tk::ie_value("Brak").is_nil());
+    ASSERT_TRUE(tk::ie_seek("VORNA_Eksport") && tk::ie_node() && tk::ie_childnode());
+    ASSERT_TRUE(tk::ie_seek("Id_pliku") && tk::ie_node() && tk::ie_childnode());
+    ASSERT_TRUE(tk::ie_seek("Nazwa"));
+    EXPECT_FALSE(tk::ie_node());
+    EXPECT_EQ(tk::ie_name(), "NAZWA");
+    EXPECT_EQ(tk::ie_value().str(), hard);
+    ASSERT_TRUE(tk::ie_seek("Data"));
+    EXPECT_EQ(tk::ie_value().date(), make_date(2025, 1, 2));
+    EXPECT_FALSE(tk::ie_seek("Brak"));
+    // The walk of a level: first item, next items, back up and on to the next node.
+    ASSERT_TRUE(tk::ie_nodetop());
+    std::string names = tk::ie_name();
+    while (tk::ie_nextnode()) names += "," + tk::ie_name();
+    EXPECT_EQ(names, "NAZWA,WERSJA,DATA");
+    ASSERT_TRUE(tk::ie_parentnode());
+    EXPECT_EQ(tk::ie_name(), "ID_PLIKU");
+    ASSERT_TRUE(tk::ie_nextnode());
+    EXPECT_EQ(tk::ie_name(), "TABELA-POZYCJE");
+    EXPECT_TRUE(tk::ie_node());  // an empty table is still a node
+    EXPECT_FALSE(tk::ie_nextnode());
 }
 
 TEST_F(TreeHelpers, OutsideFilesAreRefusedWhole) {
@@ -164,7 +178,7 @@ TEST_F(TreeHelpers, OutsideFilesAreRefusedWhole) {
         std::string err;
         EXPECT_FALSE(tk::ie_import("xml\\vxml.txt", dir / c.name, err));
         EXPECT_FALSE(err.empty());
-        EXPECT_FALSE(tk::ie_node("Id_pliku"));
+        EXPECT_FALSE(tk::ie_seek("Id_pliku"));
     }
     std::string err;
     EXPECT_FALSE(tk::ie_import("xml\\vxml.txt", dir / "missing.xml", err));
