@@ -25,6 +25,22 @@ bool va_addelem(const std::string& nazwa, const platform::Value& wartosc,
                 const platform::Value& lBezBlokow = {});
 // VA_PARENTNODE(@opisbledu): the parent node made current.
 bool va_parentnode(std::string& opisbledu);
+// The reading side over a tree read by IE_IMPORT: VA_SEEK_NODE (a node of that name made the
+// current item; the text only when lWymagane), VA_SEEK_POLE (a value element), VA_CHILDNODE
+// (the named node, or the current item when no name is given, entered), VA_VALUE (a value read
+// as a value element, wymagana true, or from a node of its own name, else wart_dom; texts get the
+// program's Polish letters) and VA_NAME (the current item's name in capitals).
+bool va_seek_node(const std::string& nazwa, std::string& opisbledu, bool lWymagane = true);
+bool va_seek_pole(const std::string& nazwa, std::string& opisbledu);
+bool va_childnode(const std::optional<std::string>& nazwa, std::string& opisbledu,
+                  bool lWymagany = true);
+bool va_value(const platform::Value& nazwa, platform::Value& wartpola, std::string& opisbledu,
+              const platform::Value& wymagana = {}, const platform::Value& wart_dom = {});
+std::string va_name();
+// FIMP_PRZEB(przebieg): the number of the import run; a number replaces it; the one before is
+// returned.
+double fimp_przeb(std::optional<double> przebieg = std::nullopt);
+
 // VXMLDATA(ddata): DD.MM.YYYY, "" for the empty date.
 std::string vxmldata(platform::Date ddata);
 
@@ -32,7 +48,8 @@ std::string vxmldata(platform::Date ddata);
 // replaces it; the standard held before the call is returned.
 std::string fimp_pl(const std::optional<std::string>& standard = std::nullopt);
 // FIMP_PL_ZN(st_pl): the 18 Polish letters in that standard ("MAZOVIA", "LATIN2", "CP1250",
-// "ISOLATIN"; plain letters for any other name).
+// "ISOLATIN", compared exactly; plain letters for any other name). The standard is "BRAK" until
+// set.
 std::string fimp_pl_zn(const std::string& st_pl);
 
 }  // namespace exchange

@@ -198,3 +198,34 @@ TEST_F(TreeHelpers, ExportRefusesWhatTheDefinitionDoesNotKnow) {
     ASSERT_TRUE(va_addnode("Inny", e));
     EXPECT_FALSE(tk::ie_export("xml\\vxml.txt", dir / "v.xml", Value(), Value("33.02")));
 }
+
+// A written file read back through the reading helpers: a value in its own node and straight in
+// the node, an optional value absent (its default), a required one absent (the text), texts in
+// the program's letters again.
+TEST_F(TreeHelpers, ValuesReadBackInBothShapes) {
+    zel_test::TempDir dir("zel-vxml");
+    const std::string name = cp852("Łódź & <Żółw>");
+    std::string e;
+    ASSERT_TRUE(va_addelem("Nazwa", Value(name), Value(), e));
+    ASSERT_TRUE(va_addelem("Lp", Value(3), Value(5), e, Value(true)));
+    ASSERT_TRUE(tk::ie_export("xml\\vxml.txt", dir / "b.xml", Value(), Value("33.02")));
+    fimp_pl(std::string("BRAK"));
+    std::string err;
+    ASSERT_TRUE(tk::ie_import("xml\\vxml.txt", dir / "b.xml", err)) << err;
+    fimp_pl(std::string("LATIN2"));
+    ASSERT_TRUE(va_childnode(std::string("VORNA_Eksport"), e));
+    EXPECT_EQ(va_name(), "");
+    Value v;
+    ASSERT_TRUE(va_value(Value("Nazwa"), v, e));
+    EXPECT_EQ(v.str(), name);
+    EXPECT_EQ(va_name(), "NAZWA");  // back on the block's level, the block current
+    ASSERT_TRUE(va_value(Value("Lp"), v, e, Value(true)));
+    EXPECT_EQ(v.num(), 3);
+    ASSERT_TRUE(va_value(Value("Uwagi"), v, e, Value(), Value("brak")));
+    EXPECT_EQ(v.str(), "brak");
+    e = "before";
+    EXPECT_FALSE(va_value(Value("Uwagi"), v, e, Value(true)));
+    EXPECT_EQ(e, "brak pola: Uwagi");
+    EXPECT_FALSE(va_childnode(std::string("Stopka"), e));
+    EXPECT_EQ(e, "brak wezla: Stopka");
+}
