@@ -40,8 +40,8 @@ bool stc_pozzam(platform::Value& opisbledu, const platform::Value& nr_zlec);
 // The export files of a saved document (NAGLOWEK on its header), each written when its own
 // setting asks for it: WYSTAW_XMLDOK (xml_ifgen, EDI invoice XML), WYSTAW_PCMDOK (pcm_ifgen,
 // PC-Market), WYSTAW_VARDOK (var_ifgen, Varico), WYSTAW_PSSDOK (pss_ifgen, PSS Spolem) and
-// WYST_VXMLD (vxml_ifgen, suite XML). Not built yet: nothing when the setting asks for no file,
-// an error when it asks for one.
+// WYST_VXMLD (vxml_ifgen, suite XML: 1 always, 3 after a question). The first four are not built
+// yet: nothing when the setting asks for no file, an error when it asks for one.
 void wystaw_xmldok();
 void wystaw_pcmdok();
 void wystaw_vardok();

@@ -33,8 +33,5 @@ void wystaw_pssdok() {
     // The PSS settings are not loaded yet, so no document is marked for the partner.
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
-void wyst_vxmld() {
-    export_not_built("vxml_ifgen", "WYST_VXMLD");
-}
 
 }  // namespace exchange

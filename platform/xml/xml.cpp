@@ -132,6 +132,59 @@ std::string value_text(const Value& v) {
     return "";
 }
 
+// ---- A document built whole -----------------------------------------------------------------
+
+namespace {
+
+struct DocGuard {
+    xmlDocPtr doc;
+    ~DocGuard() { xmlFreeDoc(doc); }
+};
+
+bool add_element(xmlDocPtr doc, xmlNodePtr parent, const Element& e, std::string* error) {
+    if (xmlValidateName(X(e.name), 0) != 0) {
+        if (error) *error = "niepoprawna nazwa elementu XML: " + e.name;
+        return false;
+    }
+    xmlNodePtr n = xmlNewDocNode(doc, nullptr, X(e.name), nullptr);
+    if (!n) return false;
+    if (parent)
+        xmlAddChild(parent, n);
+    else
+        xmlDocSetRootElement(doc, n);
+    // Raw text: the writer escapes it once, whatever it holds.
+    if (!e.text.empty()) xmlNodeAddContentLen(n, X(e.text), static_cast<int>(e.text.size()));
+    for (const Element& c : e.children)
+        if (!add_element(doc, n, c, error)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> write_document(const Element& root, const std::string& encoding,
+                                          std::string* error) {
+    install_loader();
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.c_str());
+    if (!handler) {
+        if (error) *error = "nieznane kodowanie XML: " + encoding;
+        return std::nullopt;
+    }
+    xmlCharEncCloseFunc(handler);
+    DocGuard g{xmlNewDoc(X("1.0"))};
+    if (!g.doc || !add_element(g.doc, nullptr, root, error)) return std::nullopt;
+    xmlChar* buf = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(g.doc, &buf, &size, encoding.c_str(), 1);
+    if (!buf || size <= 0) {
+        if (buf) xmlFree(buf);
+        if (error) *error = "tekstu nie mozna zapisac w kodowaniu " + encoding;
+        return std::nullopt;
+    }
+    std::string out(reinterpret_cast<const char*>(buf), static_cast<size_t>(size));
+    xmlFree(buf);
+    return out;
+}
+
 // ---- TXML ------------------------------------------------------------------------------------
 
 struct TXML::Impl {

@@ -71,6 +71,21 @@ class TXML {
     bool twice_ = false;
 };
 
+// An element of a document built whole before it is written: a name, a text and the child
+// elements in order (names and texts UTF-8, texts unescaped).
+struct Element {
+    std::string name;
+    std::string text;
+    std::vector<Element> children;
+};
+
+// The document whose root is root, indented, as bytes in the named encoding (which its
+// declaration names; "UTF-8", "IBM852", "ISO-8859-2", "windows-1250" ...), the writer escaping
+// what the format asks. nullopt with *error when the encoding is unknown, a name is no XML name
+// or a text cannot be written in the encoding.
+std::optional<std::string> write_document(const Element& root, const std::string& encoding,
+                                          std::string* error = nullptr);
+
 // A document read from a file or a text, with its elements found by local name (namespaces are
 // ignored, so a reader needs no prefixes).
 class Document {

@@ -1,0 +1,267 @@
+// The suite-XML export of the demo's documents through the program's path: the frame opened for
+// one document, the document writer over the saved invoice, the file named and written by the
+// frame's closing, then read back with the XML service (header, parties, lines, rates, totals).
+// A goods issue made from an invoice, a document of a kind the writer passes over, a missing
+// customer and the run's error flag are checked on the same data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/exchange.h"
+#include "exchange/vxml/document_writer.h"
+#include "exchange/vxml/file_frame.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/term/keyboard.h"
+#include "platform/toolkit/xml_tree.h"
+#include "platform/xml/xml.h"
+#include "sales/sales.h"
+#include "tests/sales/header/header_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace xml = platform::xml;
+
+void build_demo_with_documents(const std::string& d) {
+    header_test::build_demo_folder(d);
+    const std::vector<std::string> failed = sales::write_demo_documents();
+    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
+    db::areas().close_all();
+    mv::reset_all();
+}
+
+class VxmlExport : public header_test::HeaderTest {
+  protected:
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-vxml");
+        dir = folder->path();
+        zel_test::fresh_run();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::tk::pikedycja(true);
+        platform::suite::_kat_ini(dir);
+        mv::declare_public("pikconfig") = Value("TK_RW");
+        mv::declare_public("pik_data") = Value(platform::today());
+        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+        platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
+            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
+        out = dir + "/vxml";
+        std::filesystem::create_directory(out);
+        mv::declare_public("vxml_fcat") = Value(out + "/");
+        mv::declare_public("vxml_werja") = Value("33.02");
+        mv::declare_public("vxml_long") = Value(false);
+        mv::declare_public("vxml_ifgen") = Value(1);
+        scope = std::make_unique<mv::PrivateScope>();
+        scope->declare("vxml_blad", Value(false));
+    }
+    // NAGLOWEK on the document of that reference.
+    void stand_on(const std::string& odnosnik) {
+        db::WorkArea& n = area("naglowek");
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (platform::alltrim(db::field_text(n, "odnosnik")) == odnosnik) return;
+        FAIL() << "no document " << odnosnik;
+    }
+    // The saved document exported after a save as the program does it; the file read back.
+    std::optional<xml::Document> export_one(const std::string& odnosnik, std::string& name) {
+        stand_on(odnosnik);
+        platform::term::keyboard("\r\r\r");
+        exchange::wyst_vxmld();
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            name = e.path().filename().string();
+            std::string why;
+            return xml::Document::load_file(e.path().string(), &why);
+        }
+        return std::nullopt;
+    }
+    // A field of the current record written under its lock.
+    void put(const char* alias, const char* field, const Value& v) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard sel(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, v);
+        w.table().flush_record();
+        db::_db_unlock();
+    }
+    std::string out;
+    std::unique_ptr<mv::PrivateScope> scope;
+};
+
+}  // namespace
+
+TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+    EXPECT_EQ(name, "fa1.xml");
+    xml::Node root = doc->root();
+    EXPECT_EQ(root.name(), "VORNA_Eksport");
+    EXPECT_EQ(root.child_text("Id_pliku/Wersja"), "33.02");
+    std::vector<xml::Node> docs = root.child("Dane-dokumenty").children("Dokument");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].child_text("TypDokumentu"), "1");
+    xml::Node fv = docs[0].child("DaneDokumentu/FV");
+    EXPECT_EQ(fv.child_text("Naglowek/NumerDokumentu"), "FV 1/11/2026");
+    EXPECT_EQ(fv.child_text("Naglowek/NumerWlasciwyDok"), "1");
+    EXPECT_TRUE(fv.child("Naglowek/Sprzedawca/Nazwa"));
+    EXPECT_TRUE(fv.child("Naglowek/Kupujacy/RodzajKontrahenta"));
+    std::vector<xml::Node> lines = fv.child("Tabela-pozycje").children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    double net = 0;
+    for (const xml::Node& l : lines) {
+        net += std::stod(*l.child_text("WartoscNETTO"));
+        EXPECT_TRUE(l.child("Towar/StawkaVAT/ProcentVAT"));
+        EXPECT_TRUE(l.child("StawkaVAT/ProcentVAT"));
+    }
+    stand_on("1");
+    EXPECT_NEAR(net, db::field_num(area("naglowek"), "wartosc"), 0.005);
+    EXPECT_EQ(std::stod(*fv.child_text("Stopka/WartoscNETTO")),
+              db::field_num(area("naglowek"), "wartosc"));
+}
+
+// A goods issue: type 4, the issue's header (no tax-obligation date, no small-taxpayer mark,
+// payment dates only when they differ from the issue date).
+TEST_F(VxmlExport, AGoodsIssueGetsItsOwnHeader) {
+    stand_on("1");
+    put("naglowek", "dokument", Value("Wz "));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(name, "wz1.xml");
+    xml::Node d = doc->root().child("Dane-dokumenty/Dokument");
+    EXPECT_EQ(d.child_text("TypDokumentu"), "4");
+    xml::Node n = d.child("DaneDokumentu/WZ/Naglowek");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.child_text("SymbolDokumentu/SymbolDokumentu"), "Wz");
+    EXPECT_FALSE(n.child("DataObowPodat"));
+    EXPECT_FALSE(n.child("MalyPodatnik"));
+    EXPECT_FALSE(n.child("DataSprzedazy"));
+    EXPECT_FALSE(n.child("NETTO_BRUTTO"));  // net-priced: written for the invoice only
+    EXPECT_TRUE(d.child("DaneDokumentu/WZ/Stopka/WartoscBRUTTO"));
+}
+
+// A document whose customer is gone is told in a window and no file is written; a kind the
+// writer passes over writes none either.
+TEST_F(VxmlExport, NoFileForADocumentThatIsNotWritten) {
+    for (const char* change : {"kontrahent", "dokument"}) {
+        SCOPED_TRACE(change);
+        stand_on("1");
+        put("naglowek", change, Value(std::string(change) == "kontrahent" ? "   999" : "Fk "));
+        std::string name;
+        EXPECT_FALSE(export_one("1", name));
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+        put("naglowek", change, Value(std::string(change) == "kontrahent" ? "     1" : "Fa "));
+    }
+}
+
+// The classification of document kinds: which kinds lie in the range and which type code each
+// gets (the first matching row decides).
+TEST_F(VxmlExport, KindsAreClassifiedByTheirFlags) {
+    struct Case {
+        const char *oper, *mag, *ewid, *vat, *fisk, *kind;
+        bool in_range;
+        const char* code;
+    } cases[] = {
+        {"s", "3", "FV", "0", "0", "Fa ", true, "FV"},
+        {"s", "3", "FV", "0", "0", "Wz ", true, "WZ"},
+        {"s", "3", "FV", "1", "0", "Fa ", true, "KF"},
+        {"s", "4", "FV", "1", "0", "Fa ", true, "ZF"},
+        {"s", "3", "OS", "1", "0", "Fa ", true, ""},  // OS only in the invoice row
+        {"s", "3", "  ", "0", "0", "Sn ", true, "SN"},
+        {"s", "3", "  ", "0", "1", "Fa ", true, "PR"},
+        {"s", "4", "  ", "1", "1", "Fa ", true, "ZP"},
+        {"z", "1", "  ", "0", "0", "Pw ", true, "PW"},
+        {"s", "1", "  ", "0", "0", "Ww ", true, "WW"},
+        {"s", "7", "  ", "0", "0", "Zm ", true, "ZA"},
+        {"s", "3", "FV", "0", "2", "Fa ", false, ""},
+        {"z", "7", "  ", "0", "0", "Zz ", false, ""},
+        {"s", "6", "  ", "0", "0", "Of ", false, ""},
+        {"i", "1", "  ", "0", "0", "In ", false, ""},
+    };
+    db::WorkArea& k = area("dokument");
+    stand_on("1");
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oper) + c.mag + c.ewid + c.vat + c.fisk + c.kind);
+        for (auto [f, v] : {std::pair{"oper_kier", c.oper},
+                            {"magazyn", c.mag},
+                            {"rodz_ewid", c.ewid},
+                            {"vat", c.vat},
+                            {"fiskalny", c.fisk}})
+            put("dokument", f, Value(v));
+        put("naglowek", "dokument", Value(c.kind));
+        std::string code = "x";
+        EXPECT_EQ(exchange::zakres_dok(), c.in_range);
+        EXPECT_EQ(exchange::ftyp_dok(code), *c.code != 0);
+        EXPECT_EQ(code, c.code);
+    }
+    EXPECT_EQ(exchange::vxml_type_number("ZA"), 13);
+    EXPECT_EQ(exchange::vxml_type_number("WW"), 9);
+}
+
+// A name typed by the operator becomes a path only inside the target folder.
+TEST_F(VxmlExport, TypedNamesStayInTheTargetFolder) {
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"fa123.xml", true},
+                 {"../fa.xml", false},
+                 {"a/b.xml", false},
+                 {"a\\b.xml", false},
+                 {"C:fa.xml", false},
+                 {"*.xml", false},
+                 {"\"x\".xml", false},
+                 {"    .xml", false},
+                 {"nowy plik.xml", true},
+                 {"abcdefghijklmnopqrstuvwxyz0123.xml", true},
+                 {"abcdefghijklmnopqrstuvwxyz01234.xml", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::term::keyboard("\r");
+        EXPECT_EQ(exchange::ok_plik(c.name), c.ok);
+    }
+    EXPECT_EQ(exchange::vxml_name_proposal("Fa/1 2.x-$@#!&"), "fa_1_2_x-$@#!&");
+}
+
+// An internal issue: type 9, the seller only, purchase prices and values per line; a transfer
+// half without its pair fails and leaves no file.
+TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
+    stand_on("1");
+    put("naglowek", "dokument", Value("Ww "));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    xml::Node d = doc->root().child("Dane-dokumenty/Dokument");
+    EXPECT_EQ(d.child_text("TypDokumentu"), "9");
+    xml::Node ww = d.child("DaneDokumentu/WW");
+    EXPECT_TRUE(ww.child("Naglowek/Sprzedawca"));
+    EXPECT_FALSE(ww.child("Naglowek/Kupujacy"));
+    EXPECT_FALSE(ww.child("Naglowek/SymbolDokPrzes"));
+    std::vector<xml::Node> lines = ww.child("Tabela-pozycje").children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    for (const xml::Node& l : lines) {
+        const double cena = std::stod(*l.child_text("CenaZakupu"));
+        const double ilosc = std::stod(*l.child_text("Ilosc"));
+        EXPECT_NEAR(std::stod(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
+    }
+    stand_on("1");
+    EXPECT_EQ(std::stod(*ww.child_text("Stopka/WartoscNETTO")),
+              db::field_num(area("naglowek"), "wartosc"));
+
+    std::filesystem::remove(out + "/" + name);
+    put("naglowek", "dok_obcego", Value("Pw "));
+    EXPECT_FALSE(export_one("1", name));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
