@@ -262,10 +262,19 @@ TEST_F(Dev3Scale, QuantityByReferenceAndKeyHandlerRestored) {
 class Dev3AxisProgram : public Dev3Scale {
   protected:
     void SetUp() override {
+        char here[4096];
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        started_in = here;
         Dev3Scale::SetUp();
         pdev::install_scale_program(std::make_unique<pdev::AxisScaleProgram>());
         fs::makedir("FISK");
     }
+    void TearDown() override {
+        // The folder of the test goes: the tests after this one start where it started.
+        EXPECT_EQ(::chdir(started_in.c_str()), 0);
+        Dev3Scale::TearDown();
+    }
+    std::string started_in;
     void stand_in(const std::string& body) {
         const std::string path = dir + "/FISK/AXIS.EXE";
         std::FILE* f = std::fopen(path.c_str(), "w");
