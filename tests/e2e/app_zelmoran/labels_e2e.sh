@@ -6,7 +6,8 @@
 # and printed as a test print: the stand-in runner (FISK\RUNAPP.EXE, standins/) was started in
 # the EtiSoft folder with "Etykiety etykiety.exe Cenowka.ett" and read a data file of two
 # records, 3 and 4 labels, in Windows-1250 with decimal commas. An outside reader (python3-dbf)
-# finds the label's row in ETIKIETY with its fields 3, 8 and 25.
+# finds the label's row in ETIKIETY with its fields 3, 8 and 25. Then F6 in the label list
+# prints the label, two of each, for the goods A000005 to A000006 chosen in the generator.
 # Usage: labels_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -114,6 +115,58 @@ keys C-w
 finish_save
 close_and_leave
 
+# F6 in the label list: the label for the goods A000005 to A000006 chosen in the generator by
+# their code range, two labels each.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+keys End
+keys Enter
+wait_for "Definicje etykiet"
+keys Enter
+wait_for "Urządzenia do wydruku etykiet"
+keys Down
+keys Enter
+wait_for "Cenowka"
+keys F6
+wait_for "F6-Lista i zaznaczanie"
+keys F5
+wait_for "Materialu i magazynu"
+keys Home Down Down
+keys Enter
+wait_for "Porządek: Materialu i magazynu"
+keys F4
+wait_for "Zakres działania generatora"
+type_text "A000005"
+keys Enter
+type_text "A000006"
+keys Enter
+wait_gone "Zakres działania generatora"
+keys F10
+wait_for "Liczba etykiet na towar:"
+keys C-y
+type_text "2"
+keys Enter
+sleep 0.3
+keys C-w
+wait_gone "Liczba etykiet na towar:"
+for ((i = 0; i < 100; i++)); do
+  [ "$(wc -l <"$cwd/FISK/runs.txt")" -ge 2 ] && break
+  sleep 0.1
+done
+settled
+while ! on_screen "Cenowka" || on_screen "F6-Lista i zaznaczanie"; do
+  keys Escape
+  settled
+done
+keys Escape
+wait_for "Chcesz wyjść z przeglądu etykiet ?"
+keys T
+wait_gone "Chcesz wyjść z przeglądu etykiet ?"
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
 "$PY" - "$data" "$cwd" "$names" <<'PY' || e2e_fail "the label was not printed as it should be"
 import ast, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -147,7 +200,7 @@ assert (r['znak_rozdz'], r['znak_ogran'], r['znak_konca']) == (';', '"', '.'), r
 ini = open(cwd + '/ETI/etykiety.ini', 'rb').read().decode('cp1250')
 assert 'DividingChar=;' in ini and 'DelimitingChar="' in ini and 'BreakLineChar=.' in ini, ini
 runs = open(cwd + '/FISK/runs.txt').read().splitlines()
-assert runs == ['ETI|Etykiety|etykiety.exe|Cenowka.ett'], runs
+assert runs == ['ETI|Etykiety|etykiety.exe|Cenowka.ett'] * 2, runs
 got = open(cwd + '/FISK/run1.par', 'rb').read()
 def rec(count, code, qty):
     name, price = names[code]
@@ -155,7 +208,19 @@ def rec(count, code, qty):
                                          qty)).encode('cp1250')
 want = rec(3, 'A000005', '2,25000') + rec(4, 'T000001', '4,00000')
 assert got == want, (got, want)
-assert open(cwd + '/ETI/Cenowka.par', 'rb').read() == want
+# The generator's run: one record per goods card in the range, in code and warehouse order,
+# two labels each, test print, and no item quantity (no document).
+cards = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+cards.open()
+chosen = sorted((c.material.strip(), c.magazyn, c.nazwa_mat.strip(), round(c.cena1, 2))
+                for c in cards if not dbf.is_deleted(c) and c.filt == '11' and c.przeds == '0001'
+                and c.zaklad == '1' and 'A000005' <= c.material.strip() <= 'A000006')
+assert chosen, 'no goods in the range'
+want2 = b''.join(('P;2;"%s";"%s";""\r\n' % (n, ('%.2f' % p).replace('.', ','))).encode('cp1250')
+                 for _, _, n, p in chosen)
+got2 = open(cwd + '/FISK/run2.par', 'rb').read()
+assert got2 == want2, (got2, want2)
+assert open(cwd + '/ETI/Cenowka.par', 'rb').read() == want2
 # Nothing of the run is left under a temporary name.
 import os
 assert sorted(os.listdir(cwd + '/ETI')) == ['Cenowka.par', 'etykiety.exe', 'etykiety.ini'], os.listdir(cwd + '/ETI')
