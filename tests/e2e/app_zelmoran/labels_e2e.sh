@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Goods labels on a fresh demo folder: the label settings ("Urządzenia", "Parametry wydruku
+# Goods labels on a fresh demo folder: the label settings ("Kartoteki", "Parametry wydruku
 # etykiet": the EtiSoft folder ETI\, labels right after a document), a label of three fields
 # defined in "Definicje etykiet" (the goods name, sale price 1 net and the item's quantity),
 # then a purchase receipt (PZ) of two items of 2.25 and 4. After the save the label is chosen
@@ -39,12 +39,12 @@ PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End
+keys End Up Up # "Kartoteki": its last two entries are the label ones
 keys Enter
 wait_for "Definicje etykiet"
 
 # The settings: the folder ETI\ and "Tak" for labels after a document.
-keys Down
+keys End
 keys Enter
 wait_for "Parametry wydruków na drukarce etykiet"
 keys C-y
@@ -119,9 +119,10 @@ close_and_leave
 # their code range, two labels each.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End
+keys End Up Up
 keys Enter
 wait_for "Definicje etykiet"
+keys End Up
 keys Enter
 wait_for "Urządzenia do wydruku etykiet"
 keys Down
