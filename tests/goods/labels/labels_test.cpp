@@ -412,3 +412,75 @@ TEST_F(Labels, GeneralPrinterRecordHasTheCountFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Labels, LabelNameRules) {
+    document_and_label();  // "Cenowka" of the EtiSoft printers in branch 1
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* said;  // nullptr: accepted
+    } cases[] = {
+        {"Polka", "eti", nullptr},
+        {"POLKA_2", "eti", nullptr},  // upper case passes the character check
+        {"Cenowka", "vor", nullptr},  // the same name under the other device kind
+        {"", "eti", "Nazwa etykiety nie może być pusta !"},
+        {" Polka", "eti", "Pierwszy znak nazwy etykiety nie może być spacją !"},
+        {"Pol ka", "eti", "W nazwie etykiety nie mogą być spacje !"},
+        {".Polka", "eti", "Pierwszy znak nazwy nie może być kropką !"},
+        {"abcdefghijklmnopqrstuvw", "eti", "Długość nazwy etykiety nie może"},
+        {"Pol*ka", "eti", "Nazwa etykiety nie może zawierać znaku: \"*\" !"},
+        {"Pol/ka", "eti", "Nazwa etykiety nie może zawierać znaku: \"/\" !"},
+        {"a..b", "eti", "Nazwa etykiety nie może zawierać \"..\" !"},
+        {"Cenowka", "eti", "Istnieje już etykieta o nazwie:"},
+    };
+    for (const Case& c : cases) {
+        ScreenShot shot;
+        if (c.said) keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_EQ(lp::ok_etykieta(true, c.device, c.name), c.said == nullptr) << c.name;
+        EXPECT_EQ(keys().pending(), 0u) << c.name;
+        if (c.said) EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.name << shot.text;
+    }
+    // The definition being edited keeps its own name.
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    EXPECT_TRUE(lp::ok_etykieta(false, "eti", "Cenowka"));
+    db::_close_set("ETIKIETY");
+}
+
+// A new label through the list: the device menu, the add question of the empty list, the
+// header form and the parameter screen; the row written and the EtiSoft INI file set.
+TEST_F(Labels, NewLabelFromTheList) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    keys().key(term::K_ENTER).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});  // field 3
+    keys().key(term::K_CTRL_W);                  // saved (p_query 1: no question)
+    keys().key(term::K_ESC);                     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(platform::alltrim(db::field_text(e, "etykieta")), "Polka");
+    EXPECT_EQ(db::field_text(e, "urzadzenie"), "eti");
+    EXPECT_EQ(db::field_text(e, "parametry").substr(0, 6), " 3| 0|");
+    EXPECT_EQ(db::field_text(e, "znak_rozdz") + db::field_text(e, "znak_ogran") +
+                  db::field_text(e, "znak_konca"),
+              ";\".");
+    EXPECT_EQ(db::field_text(e, "doddane").substr(0, 5), "brak|");
+    db::_close_set("ETIKIETY");
+    EXPECT_EQ(slurp("ETI/etykiety.ini"),
+              "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
+}
+
+}  // namespace
