@@ -197,7 +197,8 @@ void main(const Value& _pathini) {
     // receipt a station left half-printed is kept when the printer recorded it, else deleted.
     fiscal::install_printer_driver(db::przeds_path());
     // The scale is read through its maker's program in "FISK".
-    platform::devices::install_scale_program(std::make_unique<platform::devices::AxisScaleProgram>());
+    platform::devices::install_scale_program(
+        std::make_unique<platform::devices::AxisScaleProgram>());
     fiscal::finish_interrupted_receipt();
     // A document whose station died while posting it is named, to be posted again.
     suite::tell_left_unposted();

@@ -203,8 +203,7 @@ bool eti_druk(const std::string& etykieta) {
     }
     // The runner lies in FISK below the program's folder; it gets the word "Etykiety", the
     // EtiSoft program and the label design, and runs in the EtiSoft folder.
-    const std::string runner =
-        std::filesystem::absolute(fs::map_path("FISK\\RUNAPP.EXE")).string();
+    const std::string runner = std::filesystem::absolute(fs::map_path("FISK\\RUNAPP.EXE")).string();
     if (!fs::file(runner)) {
         said({"Brak programu FISK\\RUNAPP.EXE !"});
         said({"Bl`a`d przy l`adowaniu programu komunikacyjnego !"});

@@ -47,9 +47,9 @@ std::string print_mode() {
     if (wydruk == 1) return "P";
     if (wydruk == 2) return "D";
     if (wydruk == 3) {
-        const int r = tk::_alert(Value("Okres`l sposo`b wydruku etykiet"),
-                                 Value::array({Value("Pro`bny"), Value("Wydruk"),
-                                               Value("Rezygnacja")}));
+        const int r =
+            tk::_alert(Value("Okres`l sposo`b wydruku etykiet"),
+                       Value::array({Value("Pro`bny"), Value("Wydruk"), Value("Rezygnacja")}));
         return r == 1 ? "P" : r == 2 ? "D" : "";
     }
     tk::kom3(Value::array({Value("Bl`e`dnie okres`lony parametr dotycza`cy"),
@@ -99,8 +99,8 @@ bool eti_dr_dok(const std::string& odn, bool semafor) {
     if (!set.open) return false;
     db::WorkArea* ety = db::areas().find("ETIKIETY");
     ety->set_order(1);
-    if (!ety->seek(Value(platform::text::_pl(platform::suite::zaklad() + label.urzadzenie +
-                                             label.etykieta))))
+    if (!ety->seek(Value(
+            platform::text::_pl(platform::suite::zaklad() + label.urzadzenie + label.etykieta))))
         return false;
     db::WorkArea* nag = db::areas().find("NAGLOWEK");
     db::WorkArea* poz = db::areas().find("POZYCJE");
@@ -165,16 +165,16 @@ bool eti_dr_dok(const std::string& odn, bool semafor) {
                                     platform::str(0.0, 13, 2) + platform::str(magazyn, 3));
             if (!stan->seek(Value(card_key))) {
                 tk::kom3(Value::array({Value(kHeading),
-                                       Value("Brak towaru: " + material + " w magazynie: " +
-                                             platform::str(magazyn, 3))}),
+                                       Value("Brak towaru: " + material +
+                                             " w magazynie: " + platform::str(magazyn, 3))}),
                          0, 0, 3);
                 failed = true;
                 break;
             }
-            const bool ok = eti ? eti_towar(handle, mode, count, label.rozdz, label.ogran,
-                                            label.parametry, true)
-                                : vor_towar(handle, count, label.rozdz, label.ogran,
-                                            label.parametry, true);
+            const bool ok =
+                eti ? eti_towar(handle, mode, count, label.rozdz, label.ogran, label.parametry,
+                                true)
+                    : vor_towar(handle, count, label.rozdz, label.ogran, label.parametry, true);
             if (!ok) {
                 failed = true;
                 break;

@@ -38,7 +38,8 @@ namespace goods::label_print {
 namespace {
 
 // The Windows-1250 codes of the 18 Polish letters in DAJ_POL's order.
-const char kPolish1250[] = "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
+const char kPolish1250[] =
+    "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
 
 const expr::RoutineSet& label_routines() {
     static const expr::RoutineSet set("label field", {"JMJEDN", "CJEDN", "CSPCZ"});
@@ -97,8 +98,8 @@ const char* type_name(const std::string& letter) {
 }
 
 void wrong_type(const std::string& pole) {
-    tk::kom3(Value::array({Value("Bl`e`dny typ danych przy odczycie z bazy"),
-                           Value("dla pola: " + pole)}),
+    tk::kom3(Value::array(
+                 {Value("Bl`e`dny typ danych przy odczycie z bazy"), Value("dla pola: " + pole)}),
              0, 0, 4);
 }
 
@@ -224,8 +225,8 @@ double cjedn(int ktora, const std::string& jakawart) {
     const double price = price_as(card_price(ktora), jakawart);
     db::WorkArea* s = stan_mag();
     const int jm_width = s ? db::field_width(*s, "jm") : 6;
-    const double factor = goods::daj_przelicznik(card_field("jm"),
-                                                 Value(platform::padl(code.str(), jm_width)));
+    const double factor =
+        goods::daj_przelicznik(card_field("jm"), Value(platform::padl(code.str(), jm_width)));
     // No converter between the goods' unit and unit n: no unit price.
     if (factor == 0) return 0;
     return std::round(price / factor * 100) / 100;
@@ -318,9 +319,8 @@ int arg_int(const expr::Args& a, size_t i) {
     return a[i].is_num() ? static_cast<int>(a[i].num()) : 0;
 }
 
-const expr::Registrar reg_jmjedn("JMJEDN", [](expr::Args& a) {
-    return Value(jmjedn(arg_int(a, 0)));
-});
+const expr::Registrar reg_jmjedn("JMJEDN",
+                                 [](expr::Args& a) { return Value(jmjedn(arg_int(a, 0))); });
 const expr::Registrar reg_cjedn("CJEDN", [](expr::Args& a) {
     return Value(cjedn(arg_int(a, 0), a[1].as_str()), 13, 2);
 });

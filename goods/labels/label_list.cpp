@@ -156,10 +156,18 @@ bool eti_ed_nagl(bool edycja, bool nowa, const std::string& urzadzenie, LabelDef
         int opcja = 1;
         for (;;) {
             switch (opcja) {
-                case 1: tk::read_par(3, 21, name, Value(std::string(kNameLen, 'X')), check); break;
-                case 2: tk::read_par(4, 24, rozdz, Value("X")); break;
-                case 3: tk::read_par(4, 47, ogran, Value("X")); break;
-                default: tk::read_par(4, 68, konca, Value("X")); break;
+                case 1:
+                    tk::read_par(3, 21, name, Value(std::string(kNameLen, 'X')), check);
+                    break;
+                case 2:
+                    tk::read_par(4, 24, rozdz, Value("X"));
+                    break;
+                case 3:
+                    tk::read_par(4, 47, ogran, Value("X"));
+                    break;
+                default:
+                    tk::read_par(4, 68, konca, Value("X"));
+                    break;
             }
             if (!tk::inc_opcje(opcja, 4, 3)) continue;
             if (term::lastkey() != term::K_ESC) {
@@ -172,8 +180,8 @@ bool eti_ed_nagl(bool edycja, bool nowa, const std::string& urzadzenie, LabelDef
                 break;
             }
             if (platform::alltrim(name.str()).empty() &&
-                !tk::decyzja(true, Value("Chcesz porzucic` edycje` parametro`w etykiety ?"), 0,
-                             0, Value::array({Value("Nazwa etykiety jest pusta !")})))
+                !tk::decyzja(true, Value("Chcesz porzucic` edycje` parametro`w etykiety ?"), 0, 0,
+                             Value::array({Value("Nazwa etykiety jest pusta !")})))
                 continue;
             break;
         }
@@ -218,8 +226,8 @@ Catalogue read_catalogue(const std::vector<std::string>& slots,
 // The goods' additional-data definitions of the branch: (code in 4, "code: name").
 std::vector<std::pair<std::string, std::string>> additional_data() {
     std::vector<std::pair<std::string, std::string>> out;
-    const std::string file = platform::suite::settings_file("MD", platform::suite::przeds(),
-                                                            platform::suite::zaklad());
+    const std::string file =
+        platform::suite::settings_file("MD", platform::suite::przeds(), platform::suite::zaklad());
     const platform::MemVars vars = platform::read_memvars(file);
     auto find = [&](const std::string& n) -> Value {
         for (const auto& v : vars)
@@ -254,8 +262,8 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
     if (c.captions.empty()) return false;
     tk::ColourSetGuard colours(Value(35));
     const int rows = term::maxrow(), cols = term::maxcol();
-    tk::WindowGuard window(
-        tk::_rozwin(-2, 0, 0, rows - 3, cols, nowa ? "Nowa etykieta" : "Edycja etykiety", Value(32)));
+    tk::WindowGuard window(tk::_rozwin(-2, 0, 0, rows - 3, cols,
+                                       nowa ? "Nowa etykieta" : "Edycja etykiety", Value(32)));
     tk::StatlineGuard help(
         "Enter/F4-Zmiana,Ctrl_W-Wyjs`cie z zapisaniem,F6-Nagl`o`wek,Esc-Wyjs`cie bez zapisu");
     eti_ed_nagl(false, nowa, urzadzenie, work);
@@ -364,8 +372,9 @@ bool sa_spacje(const std::string& t) {
 }
 
 bool ok_znaki(const std::string& etykieta) {
-    const std::string allowed = std::string("abcdefghijklmnopqrstuvwxyz0123456789-+=$@#!&_.,{}[]()'~") +
-                                text::daj_pol(text::data_codepage());
+    const std::string allowed =
+        std::string("abcdefghijklmnopqrstuvwxyz0123456789-+=$@#!&_.,{}[]()'~") +
+        text::daj_pol(text::data_codepage());
     bool ok = true;
     for (char ch : platform::alltrim(etykieta)) {
         const char low = static_cast<char>(platform::lower_ascii(std::string(1, ch))[0]);
@@ -396,8 +405,7 @@ bool ok_etykieta(bool nowa, const std::string& urzadzenie, const std::string& et
     const uint32_t self = e->recno();
     db::KeepArea keep(e, db::KeepArea::kAll);
     e->set_order(1);
-    const std::string width_name =
-        platform::padr(etykieta, db::field_width(*e, "etykieta"));
+    const std::string width_name = platform::padr(etykieta, db::field_width(*e, "etykieta"));
     if (e->seek(Value(text::_pl(platform::suite::zaklad() + urzadzenie + width_name))) &&
         (nowa || e->recno() != self)) {
         message({"Istnieje jux` etykieta o nazwie:", "\"" + t + "\""});
@@ -505,13 +513,13 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
     const int dev = urzadzenie == "vor" ? 0 : 1;
     tk::ColourSetGuard colours(Value(35));
     const int rows = term::maxrow(), cols = term::maxcol();
-    tk::WindowGuard window(tk::_rozwin(-2, 0, 0, rows - 2, cols,
-                                       std::string(kDeviceTitles[dev]) + " - " +
-                                           (wybor ? "wybor" : "definiowanie") + " etykiet",
-                                       Value(32)));
+    tk::WindowGuard window(tk::_rozwin(
+        -2, 0, 0, rows - 2, cols,
+        std::string(kDeviceTitles[dev]) + " - " + (wybor ? "wybor" : "definiowanie") + " etykiet",
+        Value(32)));
     tk::StatlineGuard help(
-        std::string("Ins-Dodanie etykiety,Enter/F4-Edycja") + (wybor ? "" : ",F6-Drukowanie etykiet") +
-        ",Del-Usuwanie" +
+        std::string("Ins-Dodanie etykiety,Enter/F4-Edycja") +
+        (wybor ? "" : ",F6-Drukowanie etykiet") + ",Del-Usuwanie" +
         (wybor ? ",Esc-Wyjs`cie z zaniechaniem wyboru,Ctrl+W-Wyjs`cie z zapamie`taniem wyboru"
                : ",Ctrl+W/Esc-Wyjs`cie"));
     bool result = false;
@@ -526,25 +534,25 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
             std::vector<std::string> items;
             for (uint32_t r : recs) {
                 e->go_to(r);
-                items.push_back(platform::padr(text::_p(platform::alltrim(
-                                                    db::field_text(*e, "etykieta"))),
-                                               kNameLen) +
-                                " | " + db::field_text(*e, "znak_rozdz") + " | " +
-                                db::field_text(*e, "znak_ogran") + " | " +
-                                db::field_text(*e, "znak_konca"));
+                items.push_back(
+                    platform::padr(text::_p(platform::alltrim(db::field_text(*e, "etykieta"))),
+                                   kNameLen) +
+                    " | " + db::field_text(*e, "znak_rozdz") + " | " +
+                    db::field_text(*e, "znak_ogran") + " | " + db::field_text(*e, "znak_konca"));
             }
             current = std::clamp(current, 1, static_cast<int>(recs.size()));
             tk::_rozwin(1, 2, 1, rows - 4, cols - 1, "", Value(35));
             term::devpos(3, 2);
             term::devout(text::_p("Etykieta               | Rozdz. | Ogranicz. | Kon`ca linii"));
-            tk::achoice(4, 2, rows - 5, cols - 2, items, {},
-                        [&](int mode, int cur, int) {
-                            current = cur;
-                            if (mode != tk::kAcException) return tk::kAcContinue;
-                            action = term::lastkey();
-                            return tk::kAcAbort;
-                        },
-                        current);
+            tk::achoice(
+                4, 2, rows - 5, cols - 2, items, {},
+                [&](int mode, int cur, int) {
+                    current = cur;
+                    if (mode != tk::kAcException) return tk::kAcContinue;
+                    action = term::lastkey();
+                    return tk::kAcAbort;
+                },
+                current);
             e->go_to(recs[static_cast<size_t>(current - 1)]);
         }
         const bool firmowa = !recs.empty() && db::field_text(*e, "firmowa") == "T";
@@ -579,23 +587,25 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
             }
         } else if (action == term::K_F6 && !wybor) {
             eti_dr_gen(urzadzenie);
-        } else if (action == term::K_ESC || (!wybor && (action == term::K_CTRL_ENTER ||
-                                                       action == term::K_CTRL_W ||
-                                                       tk::k_close(action)))) {
+        } else if (action == term::K_ESC ||
+                   (!wybor && (action == term::K_CTRL_ENTER || action == term::K_CTRL_W ||
+                               tk::k_close(action)))) {
             if (p_query() == 1 ||
                 tk::decyzja(true, Value(wybor ? "Chcesz wyjs`c` bez wybrania etykiety ?"
                                               : "Chcesz wyjs`c` z przegla`du etykiet ?")))
                 break;
         } else if (wybor && (action == term::K_CTRL_ENTER || action == term::K_CTRL_W ||
                              tk::k_close(action))) {
-            if (p_query() == 1 || tk::decyzja(true, Value("Chcesz wybrac` ta` etykiete` do wydruku ?"))) {
+            if (p_query() == 1 ||
+                tk::decyzja(true, Value("Chcesz wybrac` ta` etykiete` do wydruku ?"))) {
                 const std::string dev_code = chosen->urzadzenie;
                 *chosen = current_def(*e);
                 chosen->urzadzenie = dev_code;
                 result = true;
                 break;
             }
-        } else if ((action >= 32 && action <= 255) || action == term::K_BS || action == term::K_F10) {
+        } else if ((action >= 32 && action <= 255) || action == term::K_BS ||
+                   action == term::K_F10) {
             if (action == term::K_F10)
                 search.clear();
             else if (action == term::K_BS) {
@@ -626,11 +636,11 @@ bool spr_selekcji_etykiet() {
     if ((memvar::text("r_zakr_od").empty() || memvar::text("r_zakr_do").empty()) &&
         memvar::text("g_tab_ozn").empty()) {
         const bool all = memvar::text("r_selekcji").empty();
-        const Value lines = Value::array(
-            {Value("Nie okres`lono zakresu dzial`ania generatora"),
-             Value("i  nie  zaznaczono  x`adnego  towaru."), Value(""),
-             Value(all ? "Spowoduje to wydrukowanie etykiet dla wszystkich towaro`w"
-                       : "Selekcja be`dzie przeprowadzona dla wszystkich towaro`w!")});
+        const Value lines =
+            Value::array({Value("Nie okres`lono zakresu dzial`ania generatora"),
+                          Value("i  nie  zaznaczono  x`adnego  towaru."), Value(""),
+                          Value(all ? "Spowoduje to wydrukowanie etykiet dla wszystkich towaro`w"
+                                    : "Selekcja be`dzie przeprowadzona dla wszystkich towaro`w!")});
         return tk::decyzja(false,
                            Value(std::string("Czy wydrukowac` ") + (all ? "wszystkie" : "wybrane") +
                                  " towary na etykietach?"),
@@ -648,8 +658,9 @@ bool start_run(const std::string& urzadzenie, int& handle, std::string& co_robic
     Value mode(wydruk == 1 ? 1.0 : wydruk == 2 ? 2.0 : co_robic == "D" ? 2.0 : 1.0);
     Value count(0.0);
     tk::ColourSetGuard colours(Value(38));
-    Value okno = eti ? tk::_rozwin(-2, 5, 19, 9, 60, "Parametry wydruko`w na drukarce etykiet", Value(38))
-                     : tk::_rozwin(-2, 5, 19, 8, 60, "Parametry wydruku etykiet na drukarce", Value(38));
+    Value okno =
+        eti ? tk::_rozwin(-2, 5, 19, 9, 60, "Parametry wydruko`w na drukarce etykiet", Value(38))
+            : tk::_rozwin(-2, 5, 19, 8, 60, "Parametry wydruku etykiet na drukarce", Value(38));
     const std::string count_caption = text::_p("Liczba etykiet na towar: ");
     const std::string mode_caption = text::_p("Sposo`b wykonania wydruku: ");
     const Value mode_texts = Value::array({Value("Pro`bne      "), Value("Na drukarce ")});
@@ -740,10 +751,10 @@ bool eti_dr_gen(const std::string& urzadzenie) {
     a[3] = Value::array(typy);
     a[4] = Value::array(naglowki);
     a[12] = groups_detail::block([&] {
-        return Value(urzadzenie == "vor"
-                         ? vor_towar(handle, ile, label.rozdz, label.ogran, label.parametry)
-                         : eti_towar(handle, co_robic, ile, label.rozdz, label.ogran,
-                                     label.parametry));
+        return Value(
+            urzadzenie == "vor"
+                ? vor_towar(handle, ile, label.rozdz, label.ogran, label.parametry)
+                : eti_towar(handle, co_robic, ile, label.rozdz, label.ogran, label.parametry));
     });
     a[13] = Value(true);
     a[14] = groups_detail::block([&] {

@@ -12,9 +12,9 @@
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/term/console.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
@@ -56,7 +56,8 @@ bool eti_ini() {
     // The stored values replace those of the run; variables the file lacks keep theirs.
     platform::restore_memvars(file, false);  // a missing file leaves the defaults
     const Value fcat = memvar::value("eti_fcat");
-    if (!fcat.is_char() || platform::alltrim(fcat.str()).empty()) memvar::assign("eti_fcat", Value(".\\"));
+    if (!fcat.is_char() || platform::alltrim(fcat.str()).empty())
+        memvar::assign("eti_fcat", Value(".\\"));
     const Value ifgen = memvar::value("eti_ifgen");
     if (!ifgen.is_num() || ifgen.num() < 1 || ifgen.num() > 3)
         memvar::assign("eti_ifgen", Value(2.0));
@@ -82,7 +83,8 @@ bool eti_par() {
     if (nr_prog < 1) nr_prog = 1;
     Value prog(nr_prog);
 
-    Value okno = tk::_rozwin(-2, 5, 5, 11, 74, "Parametry wydruko`w na drukarce etykiet", Value(38));
+    Value okno =
+        tk::_rozwin(-2, 5, 5, 11, 74, "Parametry wydruko`w na drukarce etykiet", Value(38));
     tk::ColourSetGuard colours(Value(38));
     struct Row {
         int row;
@@ -101,18 +103,25 @@ bool eti_par() {
     const Value druk_texts =
         Value::array({Value("Pro`bne      "), Value("Na drukarce "), Value("Po zapytaniu")});
     const Value prog_texts = Value::array({Value(kPrograms[0]), Value(kPrograms[1])});
-    Value folder_ok = term::make_block([&](std::span<Value>) {
-        return Value(fs::isdir(platform::alltrim(folder.as_str())));
-    });
+    Value folder_ok = term::make_block(
+        [&](std::span<Value>) { return Value(fs::isdir(platform::alltrim(folder.as_str()))); });
     int opcja = 1;
     for (;;) {
         const int col = 7 + static_cast<int>(were.at(opcja).as_num());
         const int row = rows[opcja - 1].row;
         switch (opcja) {
-            case 1: tk::read_par(row, col, folder, Value("@S28"), folder_ok); break;
-            case 2: tk::wybor_op(row, col, ifgen, gen_texts); break;
-            case 3: tk::wybor_op(row, col, wydruk, druk_texts); break;
-            default: tk::wybor_op(row, col, prog, prog_texts); break;
+            case 1:
+                tk::read_par(row, col, folder, Value("@S28"), folder_ok);
+                break;
+            case 2:
+                tk::wybor_op(row, col, ifgen, gen_texts);
+                break;
+            case 3:
+                tk::wybor_op(row, col, wydruk, druk_texts);
+                break;
+            default:
+                tk::wybor_op(row, col, prog, prog_texts);
+                break;
         }
         if (tk::inc_opcje(opcja, 4, 3)) break;
     }
@@ -133,12 +142,10 @@ bool eti_par() {
 
 namespace {
 
-const platform::expr::Registrar reg_eti_ini("ETI_INI", [](platform::expr::Args&) {
-    return Value(eti_ini());
-});
-const platform::expr::Registrar reg_eti_par("ETI_PAR", [](platform::expr::Args&) {
-    return Value(eti_par());
-});
+const platform::expr::Registrar reg_eti_ini("ETI_INI",
+                                            [](platform::expr::Args&) { return Value(eti_ini()); });
+const platform::expr::Registrar reg_eti_par("ETI_PAR",
+                                            [](platform::expr::Args&) { return Value(eti_par()); });
 
 }  // namespace
 }  // namespace goods::label_print

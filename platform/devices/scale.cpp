@@ -38,7 +38,8 @@ bool AxisScaleProgram::run(int port, const std::string& result_path) {
         return false;
     }
     const size_t slash = result_path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? result_path : result_path.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? result_path : result_path.substr(slash + 1);
     fs::RunOptions options;
     options.workdir = "FISK";
     std::string message;

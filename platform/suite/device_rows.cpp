@@ -65,8 +65,7 @@ std::vector<LabelField> label_fields() {
         {"NIP zakl`adu", "zaklad->nip"},
         {"--- Ceny jednostkowe ---", "''"},
     };
-    for (int k = 1; k <= 3; ++k)
-        f.push_back({nullptr, "jmjedn( " + std::to_string(k) + " )"});
+    for (int k = 1; k <= 3; ++k) f.push_back({nullptr, "jmjedn( " + std::to_string(k) + " )"});
     for (int k = 1; k <= 3; ++k)
         for (const char* kind : {"n", "b"})
             f.push_back({nullptr, "cjedn( " + std::to_string(k) + ", '" + kind + "' )"});
@@ -74,8 +73,8 @@ std::vector<LabelField> label_fields() {
     for (int k = 1; k <= 3; ++k)
         for (const char* kind : {"n", "b"})
             for (const char* part : {"zl", "gr"})
-                f.push_back({nullptr, "cspcz( " + std::to_string(k) + ", '" + kind + "', '" +
-                                          part + "' )"});
+                f.push_back({nullptr,
+                             "cspcz( " + std::to_string(k) + ", '" + kind + "', '" + part + "' )"});
     return f;
 }
 
@@ -85,8 +84,7 @@ std::string computed_caption(const std::string& pole) {
     const bool gross = pole.find("'b'") != std::string::npos;
     const std::string kind = gross ? " brutto" : " netto";
     if (pole.rfind("jmjedn", 0) == 0) return std::string("Jednostka ceny jedn. ") + which;
-    if (pole.rfind("cjedn", 0) == 0)
-        return std::string("Cena jedn. ") + which + kind;
+    if (pole.rfind("cjedn", 0) == 0) return std::string("Cena jedn. ") + which + kind;
     const bool zl = pole.find("'zl'") != std::string::npos;
     return std::string("Cena ") + which + kind + (zl ? " - zl`ote" : " - grosze");
 }

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <map>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +72,8 @@ class Labels : public app_testing::DataFolderTest {
         db::set_lock_policy({std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
         // The catalogue a new installation gets.
         std::string folder = fs::map_path(data_folder());
-        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+            folder.pop_back();
         platform::suite::append_to_table(folder, "ETIPOLA", platform::suite::fill_label_fields);
         ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|ZAKLAD|GRUPY|MATGRUPY", ""));
     }
@@ -94,32 +95,44 @@ class Labels : public app_testing::DataFolderTest {
         db::_db_unlock(0);
     }
     void add_card(const std::string& material, const std::string& nazwa, double cena1) {
-        append("stan_mag", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                            {"filt", Value("11")}, {"material", Value(material)},
-                            {"magazyn", Value(1.0)}, {"nazwa_mat", Value(nazwa)},
-                            {"cena1", Value(cena1)}, {"vat_symbol", Value("A")},
+        append("stan_mag", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("11")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(1.0)},
+                            {"nazwa_mat", Value(nazwa)},
+                            {"cena1", Value(cena1)},
+                            {"vat_symbol", Value("A")},
                             {"grupa", Value("t")}});
     }
     void add_item(const std::string& odn, const std::string& nr, const std::string& material,
                   double ilosc) {
-        append("pozycje", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                           {"odnosnik", Value(odn)}, {"nr_poz", Value(nr)},
-                           {"material", Value(material)}, {"magazyn", Value(1.0)},
+        append("pozycje", {{"przeds", Value("0001")},
+                           {"zaklad", Value("1")},
+                           {"odnosnik", Value(odn)},
+                           {"nr_poz", Value(nr)},
+                           {"material", Value(material)},
+                           {"magazyn", Value(1.0)},
                            {"ilosc", Value(ilosc)}});
     }
     // A document of two items (2.25 and 4) and a sub-item, and a label with three fields.
     void document_and_label(const std::string& device = "eti") {
         add_card("A", "M\xa5ka", 12.5);  // "Mąka" in code page 852
         add_card("B", "Cukier", 3);
-        append("naglowek", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                            {"dokument", Value("PZ ")}, {"odnosnik", Value("000123")}});
+        append("naglowek", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"dokument", Value("PZ ")},
+                            {"odnosnik", Value("000123")}});
         add_item("000123", "    1", "A", 2.25);
         add_item("000123", "    0", "B", 7);  // a sub-item: no label of its own
         add_item("000123", "    2", "B", 4);
         ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
-        append("etikiety", {{"zaklad", Value("1")}, {"urzadzenie", Value(device)},
-                            {"etykieta", Value("Cenowka")}, {"znak_rozdz", Value(";")},
-                            {"znak_ogran", Value("\"")}, {"znak_konca", Value(".")},
+        append("etikiety", {{"zaklad", Value("1")},
+                            {"urzadzenie", Value(device)},
+                            {"etykieta", Value("Cenowka")},
+                            {"znak_rozdz", Value(";")},
+                            {"znak_ogran", Value("\"")},
+                            {"znak_konca", Value(".")},
                             {"parametry", Value(lp::eti_konw_param(std::vector<int>{3, 0, 8, 25}))},
                             {"doddane", Value(lp::eti_konw_dod(std::vector<std::string>{}))}});
         db::_close_set("ETIKIETY");
@@ -140,7 +153,8 @@ class Labels : public app_testing::DataFolderTest {
                    "printf '%s\\n' \"$@\" > ../FISK/args.txt\n"
                    "pwd > ../FISK/pwd.txt\n"
                    "cp Cenowka.par ../FISK/seen.par\n"
-                   "exit " + std::to_string(exit_code) + "\n",
+                   "exit " +
+                       std::to_string(exit_code) + "\n",
                    true);
     }
     // eti_dr_dok with the EtiSoft kind and the first label chosen; the screen of the message
@@ -148,7 +162,7 @@ class Labels : public app_testing::DataFolderTest {
     bool print_document(std::string* shot_text = nullptr, int enters = 0) {
         ScreenShot shot;
         keys().keys({term::K_DOWN, term::K_ENTER});  // "EtiSoft"
-        keys().key(term::K_CTRL_W);                   // the highlighted label
+        keys().key(term::K_CTRL_W);                  // the highlighted label
         if (enters) keys().action(shot.take());
         for (int i = 0; i < enters; ++i) keys().key(term::K_ENTER);
         const bool r = lp::eti_dr_dok("000123", true);
@@ -197,9 +211,11 @@ TEST_F(Labels, SettingsScreenSavesWithATrailingBackslashAndEscSavesNothing) {
     EXPECT_EQ(keys().pending(), 0u);
     const platform::MemVars vars = platform::read_memvars(lp::settings_file());
     std::map<std::string, Value> by_name;
-    for (const auto& v : vars) by_name[platform::lower_ascii(memvar::canonical(v.first))] = v.second;
+    for (const auto& v : vars)
+        by_name[platform::lower_ascii(memvar::canonical(v.first))] = v.second;
     EXPECT_EQ(by_name["eti_fcat"].as_str(), "ETISOFT\\");
-    EXPECT_EQ(by_name[platform::lower_ascii(memvar::canonical("eti_program"))].as_str(), "etykiety");
+    EXPECT_EQ(by_name[platform::lower_ascii(memvar::canonical("eti_program"))].as_str(),
+              "etykiety");
     EXPECT_EQ(by_name["eti_ifgen"].as_num(), 2);
     EXPECT_EQ(by_name["eti_wydruk"].as_num(), 3);
 }
@@ -224,7 +240,8 @@ TEST_F(Labels, AssignmentTextsBothWays) {
     const std::vector<std::string> slots = lp::eti_konw_dod(std::string(50, ' '));
     ASSERT_EQ(slots.size(), 10u);
     EXPECT_EQ(slots[9], "brak");
-    EXPECT_EQ(lp::eti_konw_dod(std::vector<std::string>{"    ", "12", "0", "brak"}), "brak|  12|brak|brak|" + std::string(30, ' '));
+    EXPECT_EQ(lp::eti_konw_dod(std::vector<std::string>{"    ", "12", "0", "brak"}),
+              "brak|  12|brak|brak|" + std::string(30, ' '));
 }
 
 TEST_F(Labels, IniKeysSetInTheirSection) {
@@ -268,14 +285,20 @@ TEST_F(Labels, EtiSoftIniFileGetsTheThreeCharacters) {
 }
 
 TEST_F(Labels, CatalogueExpressionsAreLimitedToTheLabelTables) {
-    const char* allowed[] = {"stan_mag->nazwa_mat", "POZYCJE->ilosc", "zaklad->nazwa",
-                             "cjedn( 1, 'n' )", "cspcz( 2, 'b', 'gr' )",
-                             "stan_mag->nazwa_mat + ' ' + stan_mag->jm", "'abc'", ".T.",
+    const char* allowed[] = {"stan_mag->nazwa_mat",
+                             "POZYCJE->ilosc",
+                             "zaklad->nazwa",
+                             "cjedn( 1, 'n' )",
+                             "cspcz( 2, 'b', 'gr' )",
+                             "stan_mag->nazwa_mat + ' ' + stan_mag->jm",
+                             "'abc'",
+                             ".T.",
                              "stan_mag->cena1 * 2"};
     for (const char* e : allowed) EXPECT_EQ(lp::label_expression_refusal(e), "") << e;
-    const char* refused[] = {"p_haslo", "naglowek->nr_dowodu", "memoread( 'x' )", "&x",
-                             "stan_mag->( recno() )", "nazwa_mat", "{|| 1 }", "field->nazwa",
-                             "stan_mag->nazwa_mat + p_haslo", "x := 1", "stan_mag->nazwa_mat[1]"};
+    const char* refused[] = {"p_haslo", "naglowek->nr_dowodu",   "memoread( 'x' )",
+                             "&x",      "stan_mag->( recno() )", "nazwa_mat",
+                             "{|| 1 }", "field->nazwa",          "stan_mag->nazwa_mat + p_haslo",
+                             "x := 1",  "stan_mag->nazwa_mat[1]"};
     for (const char* e : refused) EXPECT_NE(lp::label_expression_refusal(e), "") << e;
     // Every row of a new installation's catalogue passes.
     db::WorkArea* p = nullptr;
@@ -404,7 +427,8 @@ TEST_F(Labels, GeneralPrinterRecordHasTheCountFirst) {
     ASSERT_TRUE(lp::label_record("", 3, ";", "~", db::field_text(e, "parametry"), false, rec));
     // The item's quantity is empty when printed from the goods list.
     EXPECT_EQ(rec, "3;~M\xb9ka~;~12,50~;~~");
-    ASSERT_TRUE(lp::label_record("D", 12, ";", "~", lp::eti_konw_param(std::vector<int>{}), false, rec));
+    ASSERT_TRUE(
+        lp::label_record("D", 12, ";", "~", lp::eti_konw_param(std::vector<int>{}), false, rec));
     EXPECT_EQ(rec, "");  // no field: CR LF alone in the file
     keys().key(term::K_ENTER);
     EXPECT_FALSE(lp::label_record("X", 1, ";", "~", db::field_text(e, "parametry"), false, rec));
@@ -463,8 +487,8 @@ TEST_F(Labels, NewLabelFromTheList) {
     keys().key('T');                             // add to the empty list
     keys().type("Polka").key(term::K_CTRL_W);    // the header
     keys().key(term::K_ENTER).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});  // field 3
-    keys().key(term::K_CTRL_W);                  // saved (p_query 1: no question)
-    keys().key(term::K_ESC);                     // out of the list
+    keys().key(term::K_CTRL_W);  // saved (p_query 1: no question)
+    keys().key(term::K_ESC);     // out of the list
     EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
