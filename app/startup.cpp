@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/devices/scale.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
@@ -194,6 +196,9 @@ void main(const Value& _pathini) {
     // The fiscal printer this build drives: the virtual one of the enterprise's data folder. A
     // receipt a station left half-printed is kept when the printer recorded it, else deleted.
     fiscal::install_printer_driver(db::przeds_path());
+    // The scale is read through its maker's program in "FISK".
+    platform::devices::install_scale_program(
+        std::make_unique<platform::devices::AxisScaleProgram>());
     fiscal::finish_interrupted_receipt();
     // A document whose station died while posting it is named, to be posted again.
     suite::tell_left_unposted();

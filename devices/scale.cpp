@@ -161,6 +161,9 @@ int getwaga(double& ciezar, std::string& jm) {
         const int port =
             com.is_num() && com.num() > 0 && com.num() < 4 ? static_cast<int>(com.num()) : 1;
         if (!platform::devices::run_scale(port, std::string(kFolder) + "/" + name)) {
+            const platform::devices::ScaleProgram* program = platform::devices::scale_program();
+            if (program && !program->failure().empty())
+                tk::kom3(Value(program->failure()), 0, 0, 3);
             read_failed();
             return -2;
         }

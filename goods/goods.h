@@ -123,8 +123,9 @@ bool ok_zam_zak(const std::string& klucz, std::string& zamiennik, double& zam_ma
 bool ok_cen_zam(double cena);
 bool ok_il_zam(double ilosc);
 double ceny_zak(const std::string& mat, double mag);
-// ETI_DR_DOK(cOdnosnik, lFlag): labels for the goods of the saved document. Label printing is
-// not built yet (goods/not_built.cpp): no label is printed.
+// ETI_DR_DOK(cOdnosnik, lFlag): labels for the goods of the saved document, as the label
+// settings say (asked, chosen and printed through the label program); lFlag takes the header's
+// semaphore while the items are read.
 void eti_dr_dok(const std::string& odnosnik, bool lFlag);
 
 // The price rounding ranges of the repricing. ZROB_PRZEDZIAL(od, do, zaokr): one range as its

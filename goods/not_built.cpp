@@ -14,7 +14,4 @@ using platform::RuntimeError;
 
 namespace goods {
 
-// Label printing is not built yet: no label is printed.
-void eti_dr_dok(const std::string&, bool) {}
-
 }  // namespace goods

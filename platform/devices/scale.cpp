@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/fs/files.h"
+#include "platform/fs/run.h"
 
 namespace platform::devices {
 namespace {
@@ -27,6 +28,26 @@ std::unique_ptr<ScaleProgram> install_scale_program(std::unique_ptr<ScaleProgram
 bool run_scale(int port, const std::string& result_path) {
     ScaleProgram* p = scale_program();
     return p && p->run(port, result_path);
+}
+
+bool AxisScaleProgram::run(int port, const std::string& result_path) {
+    failure_.clear();
+    constexpr const char* kProgram = "FISK\\AXIS.EXE";
+    if (!fs::file(kProgram)) {
+        failure_ = "Brak programu obsl`ugi wagi: FISK\\AXIS.EXE";
+        return false;
+    }
+    const size_t slash = result_path.find_last_of("/\\");
+    const std::string name =
+        slash == std::string::npos ? result_path : result_path.substr(slash + 1);
+    fs::RunOptions options;
+    options.workdir = "FISK";
+    std::string message;
+    const int rc = fs::run_program({kProgram, std::to_string(port), name}, options, &message);
+    if (rc == 0) return true;
+    failure_ = rc < 0 ? "Nie uruchomiono programu FISK\\AXIS.EXE: " + message
+                      : "Program FISK\\AXIS.EXE zakon`czyl` sie` bl`e`dem " + std::to_string(rc);
+    return false;
 }
 
 bool ScriptedScale::run(int port, const std::string& result_path) {

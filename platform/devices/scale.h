@@ -14,6 +14,9 @@ class ScaleProgram {
     // Runs the program for the scale on port, which writes its reading into result_path.
     // False when it could not be run.
     virtual bool run(int port, const std::string& result_path) = 0;
+    // Why the last run failed, for the operator ("" when it ran, or when there is nothing to
+    // add to the reading's own failure message).
+    virtual std::string failure() const { return {}; }
 };
 
 ScaleProgram* scale_program();
@@ -21,6 +24,18 @@ std::unique_ptr<ScaleProgram> install_scale_program(std::unique_ptr<ScaleProgram
 
 // Runs the installed scale program; false when there is none or it failed to run.
 bool run_scale(int port, const std::string& result_path);
+
+// The scale maker's program "AXIS.EXE" in "FISK": started there through the program runner
+// with the port digit and the bare result file name (it writes the file into "FISK"). A
+// program that is missing, cannot start or ends with an exit code other than 0 is a failed run.
+class AxisScaleProgram : public ScaleProgram {
+  public:
+    bool run(int port, const std::string& result_path) override;
+    std::string failure() const override { return failure_; }
+
+  private:
+    std::string failure_;
+};
 
 // A scale for tests: each run writes `reading` as the result file (nothing when `fail`) and
 // counts the run with its port.

@@ -206,6 +206,8 @@ void fill_device_kinds(db::WorkArea& w) {
 FillFor new_installation_rows(FillFor other) {
     return [other = std::move(other)](const TableSchema& s) -> Fill {
         if (s.name == "FISK_SLO") return fill_device_kinds;
+        if (s.name == "ETIPOLA") return fill_label_fields;
+        if (s.name == "KOLE_SLO") return fill_collector_kinds;
         return other ? other(s) : Fill();
     };
 }

@@ -59,9 +59,13 @@ struct NewEnterprise {
 using FillFor = std::function<Fill(const TableSchema& table)>;
 // The rows a new installation's enterprise folder starts with, over those other gives: the
 // device kinds the system supports (FISK_SLO: the fiscal printer and every cash-register
-// family), which the program itself never adds, so that a fiscal device can be set up at once.
+// family), the label field catalogue (ETIPOLA) and the collector kinds (KOLE_SLO), which the
+// program itself never adds, so that a fiscal device, a label or a collector can be set up at
+// once.
 FillFor new_installation_rows(FillFor other = {});
 void fill_device_kinds(db::WorkArea& w);
+void fill_label_fields(db::WorkArea& w);
+void fill_collector_kinds(db::WorkArea& w);
 
 // Adds the enterprise to PRZEDS (refused when the code is taken), creates its folder with every
 // shared table of the registry (filled by fill_for) and its settings file. Gives the tables

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <span>
@@ -253,3 +256,68 @@ TEST_F(Dev3Scale, QuantityByReferenceAndKeyHandlerRestored) {
 }
 
 }  // namespace
+
+// The maker's program in "FISK" is started there with the port digit and the bare result file
+// name; a stand-in checks what it was given and answers as the real one does.
+class Dev3AxisProgram : public Dev3Scale {
+  protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        started_in = here;
+        Dev3Scale::SetUp();
+        pdev::install_scale_program(std::make_unique<pdev::AxisScaleProgram>());
+        fs::makedir("FISK");
+    }
+    void TearDown() override {
+        // The folder of the test goes: the tests after this one start where it started.
+        EXPECT_EQ(::chdir(started_in.c_str()), 0);
+        Dev3Scale::TearDown();
+    }
+    std::string started_in;
+    void stand_in(const std::string& body) {
+        const std::string path = dir + "/FISK/AXIS.EXE";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(("#!/bin/sh\n" + body).c_str(), f);
+        std::fclose(f);
+        ::chmod(path.c_str(), 0755);
+    }
+};
+
+TEST_F(Dev3AxisProgram, TheProgramsReadingBecomesTheWeight) {
+    memvar::assign("sp_axiscom", Value(2.0));
+    // Run in FISK, with "2" and a file name without folder; it writes the reading there.
+    stand_in(
+        "[ \"$#\" = 2 ] && [ \"$1\" = 2 ] && [ -d ../FISK ] || exit 9\n"
+        "case \"$2\" in */*|*\\\\*) exit 8;; esac\n"
+        "printf '#Odczyt z wagi#\\r\\n\"1.250\",\"kg\"' > \"$2\"\n");
+    double w = 0;
+    std::string jm;
+    EXPECT_EQ(devices::getwaga(w, jm), 0);
+    EXPECT_DOUBLE_EQ(w, 1.25);
+    EXPECT_EQ(jm, "kg");
+}
+
+TEST_F(Dev3AxisProgram, MissingOrFailingProgramIsAFailedReading) {
+    struct Case {
+        const char* body;  // nullptr: no program
+        const char* said;
+    } cases[] = {
+        {nullptr, "Brak programu obsługi wagi: FISK\\AXIS.EXE"},
+        // A reading left behind by a program that then failed is not believed.
+        {"printf '#Odczyt z wagi#\\r\\n\"3\",\"kg\"' > \"$2\"\nexit 4\n",
+         "Program FISK\\AXIS.EXE zakończył się błędem 4"},
+    };
+    for (const Case& c : cases) {
+        ::unlink((dir + "/FISK/AXIS.EXE").c_str());
+        if (c.body) stand_in(c.body);
+        double w = 5;
+        std::string jm;
+        int r = 0;
+        const std::string shot = answered([&] { r = devices::getwaga(w, jm); }, 2);
+        EXPECT_EQ(r, -2) << c.said;
+        EXPECT_DOUBLE_EQ(w, 0);
+        EXPECT_NE(shot.find(c.said), std::string::npos) << shot;
+    }
+}

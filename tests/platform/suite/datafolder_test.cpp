@@ -690,3 +690,31 @@ TEST_F(Admin, EnterpriseFolderNeverLeavesTheConfigurationFolder) {
 }
 
 }  // namespace
+
+// The device dictionaries a new folder starts with, as an outside reader sees them: the label
+// field catalogue numbered 0, 1, 2 ... in index order without gaps, its ten additional-data
+// slots at 69 to 78, and the three collector kinds.
+TEST_F(Demo, LabelFieldsAndCollectorKindsComeWithTheFolder) {
+    const std::string folder = enterprise_folder("0001");
+    const char* script =
+        "import sys\n"
+        "sys.path.insert(0, '/usr/lib/python3/dist-packages')\n"
+        "import dbf\n"
+        "t = dbf.Table(sys.argv[1], codepage='cp852'); t.open(dbf.READ_ONLY)\n"
+        "rows = sorted((int(r.parametr), r.nazwa.strip(), r.pole.strip()) for r in t)\n"
+        "assert [n for n, _, _ in rows] == list(range(len(rows))), rows\n"
+        "assert len(rows) <= 100 and len(rows) >= 79, len(rows)\n"
+        "for n, nazwa, pole in rows:\n"
+        "    assert (pole == 'brak') == (69 <= n <= 78), (n, pole)\n"
+        "    assert nazwa, n\n"
+        "assert rows[68][1].startswith('-'), rows[68]\n"
+        "k = dbf.Table(sys.argv[2], codepage='cp852'); k.open(dbf.READ_ONLY)\n"
+        "kinds = sorted((r.kodslo, len(r.programy.strip().split('|'))) for r in k)\n"
+        "assert kinds == [(' 10  1', 8), (' 10  2', 4), (' 10  3', 4)], kinds\n"
+        "print('ok')\n";
+    int status = -1;
+    std::string out = suite_test::run(
+        {"/usr/bin/python3", "-c", script, folder + "/ETIPOLA.dbf", folder + "/KOLE_SLO.dbf"},
+        &status, dir_->path());
+    EXPECT_EQ(status, 0) << out;
+}

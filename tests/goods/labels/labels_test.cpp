@@ -1,0 +1,510 @@
+// Goods labels: the settings, the field assignment texts, the label programs' INI files, the
+// limits on the catalogue's expressions, and the labels of a saved document written through
+// the chooser, the data file and the stand-in label runner.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "goods/labels/labels.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/locks.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/keys.h"
+#include "tests/app/data_fixture.h"
+
+using platform::Value;
+namespace db = platform::db;
+namespace memvar = platform::memvar;
+namespace fs = platform::fs;
+namespace term = platform::term;
+namespace lp = goods::label_print;
+using app_testing::ScreenShot;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string& path, const std::string& text, bool executable = false) {
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable) ::chmod(path.c_str(), 0755);
+}
+
+class Labels : public app_testing::DataFolderTest {
+  protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        started_in = here;
+        DataFolderTest::SetUp();
+        enter_branch();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        fs::set_event_log_folder(dir);
+        for (const char* n : {"sp_ceny"}) memvar::declare_public(n) = Value(false);
+        memvar::declare_public("p_query") = Value(1.0);
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        db::set_lock_policy({std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
+        // The catalogue a new installation gets.
+        std::string folder = fs::map_path(data_folder());
+        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+            folder.pop_back();
+        platform::suite::append_to_table(folder, "ETIPOLA", platform::suite::fill_label_fields);
+        ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|ZAKLAD|GRUPY|MATGRUPY", ""));
+    }
+    void TearDown() override {
+        EXPECT_EQ(::chdir(started_in.c_str()), 0);
+        DataFolderTest::TearDown();
+    }
+    std::string started_in;
+    db::WorkArea& area(const char* alias) {
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) throw std::runtime_error(std::string("not open: ") + alias);
+        return *w;
+    }
+    void append(const char* alias, const std::vector<std::pair<const char*, Value>>& fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard sel(w.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (const auto& [f, v] : fields) db::put_field(w, f, v);
+        db::_db_unlock(0);
+    }
+    void add_card(const std::string& material, const std::string& nazwa, double cena1) {
+        append("stan_mag", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("11")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(1.0)},
+                            {"nazwa_mat", Value(nazwa)},
+                            {"cena1", Value(cena1)},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+    }
+    void add_item(const std::string& odn, const std::string& nr, const std::string& material,
+                  double ilosc) {
+        append("pozycje", {{"przeds", Value("0001")},
+                           {"zaklad", Value("1")},
+                           {"odnosnik", Value(odn)},
+                           {"nr_poz", Value(nr)},
+                           {"material", Value(material)},
+                           {"magazyn", Value(1.0)},
+                           {"ilosc", Value(ilosc)}});
+    }
+    // A document of two items (2.25 and 4) and a sub-item, and a label with three fields.
+    void document_and_label(const std::string& device = "eti") {
+        add_card("A", "M\xa5ka", 12.5);  // "Mąka" in code page 852
+        add_card("B", "Cukier", 3);
+        append("naglowek", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"dokument", Value("PZ ")},
+                            {"odnosnik", Value("000123")}});
+        add_item("000123", "    1", "A", 2.25);
+        add_item("000123", "    0", "B", 7);  // a sub-item: no label of its own
+        add_item("000123", "    2", "B", 4);
+        ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+        append("etikiety", {{"zaklad", Value("1")},
+                            {"urzadzenie", Value(device)},
+                            {"etykieta", Value("Cenowka")},
+                            {"znak_rozdz", Value(";")},
+                            {"znak_ogran", Value("\"")},
+                            {"znak_konca", Value(".")},
+                            {"parametry", Value(lp::eti_konw_param(std::vector<int>{3, 0, 8, 25}))},
+                            {"doddane", Value(lp::eti_konw_dod(std::vector<std::string>{}))}});
+        db::_close_set("ETIKIETY");
+        fs::makedir("ETI");
+        write_text("ETI/etykiety.exe", "");
+        fs::makedir("FISK");
+        memvar::declare_public("eti_fcat") = Value("ETI\\");
+        memvar::declare_public("eti_ifgen") = Value(1.0);
+        memvar::declare_public("eti_wydruk") = Value(1.0);
+        memvar::declare_public("eti_program") = Value("etykiety");
+        ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    }
+    // The runner stand-in: run in the EtiSoft folder with the word, the program and the
+    // design; it keeps its arguments and the data file it found.
+    void runner(int exit_code = 0) {
+        write_text("FISK/RUNAPP.EXE",
+                   "#!/bin/sh\n"
+                   "printf '%s\\n' \"$@\" > ../FISK/args.txt\n"
+                   "pwd > ../FISK/pwd.txt\n"
+                   "cp Cenowka.par ../FISK/seen.par\n"
+                   "exit " +
+                       std::to_string(exit_code) + "\n",
+                   true);
+    }
+    // eti_dr_dok with the EtiSoft kind and the first label chosen; the screen of the message
+    // shown after the choice, if any.
+    bool print_document(std::string* shot_text = nullptr, int enters = 0) {
+        ScreenShot shot;
+        keys().keys({term::K_DOWN, term::K_ENTER});  // "EtiSoft"
+        keys().key(term::K_CTRL_W);                  // the highlighted label
+        if (enters) keys().action(shot.take());
+        for (int i = 0; i < enters; ++i) keys().key(term::K_ENTER);
+        const bool r = lp::eti_dr_dok("000123", true);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (shot_text) *shot_text = shot.text;
+        return r;
+    }
+};
+
+TEST_F(Labels, SettingsTakeTheirDefaults) {
+    struct Case {
+        Value ifgen, wydruk, program;
+        double want_ifgen, want_wydruk;
+        std::string want_program;
+    } cases[] = {
+        {Value(0.0), Value(0.0), Value(1.0), 2, 3, "etykiety"},
+        {Value(4.0), Value(5.0), Value(""), 2, 3, ""},
+        {Value(3.0), Value(3.0), Value("etilabel"), 3, 3, "etilabel"},
+        {Value(1.0), Value(2.0), Value("etykiety"), 1, 2, "etykiety"},
+    };
+    for (const Case& c : cases) {
+        memvar::declare_public("eti_ifgen") = c.ifgen;
+        memvar::declare_public("eti_wydruk") = c.wydruk;
+        memvar::declare_public("eti_program") = c.program;
+        memvar::declare_public("eti_fcat") = Value("");
+        ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+        for (const char* n : {"eti_ifgen", "eti_wydruk", "eti_program", "eti_fcat"})
+            memvar::assign(n, Value());
+        lp::eti_ini();
+        EXPECT_EQ(memvar::num("eti_ifgen"), c.want_ifgen);
+        EXPECT_EQ(memvar::num("eti_wydruk"), c.want_wydruk);
+        EXPECT_EQ(memvar::text("eti_program"), c.want_program);
+        EXPECT_EQ(memvar::text("eti_fcat"), ".\\");
+    }
+}
+
+TEST_F(Labels, SettingsScreenSavesWithATrailingBackslashAndEscSavesNothing) {
+    fs::makedir("ETISOFT");
+    ASSERT_TRUE(platform::read_memvars(lp::settings_file()).empty());
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(lp::eti_par());
+    EXPECT_TRUE(platform::read_memvars(lp::settings_file()).empty());
+    // The folder typed over the proposal, the program left at its first entry.
+    keys().key(25).type("ETISOFT").key(term::K_CTRL_W);  // Ctrl+Y empties the field
+    EXPECT_TRUE(lp::eti_par());
+    EXPECT_EQ(keys().pending(), 0u);
+    const platform::MemVars vars = platform::read_memvars(lp::settings_file());
+    std::map<std::string, Value> by_name;
+    for (const auto& v : vars)
+        by_name[platform::lower_ascii(memvar::canonical(v.first))] = v.second;
+    EXPECT_EQ(by_name["eti_fcat"].as_str(), "ETISOFT\\");
+    EXPECT_EQ(by_name[platform::lower_ascii(memvar::canonical("eti_program"))].as_str(),
+              "etykiety");
+    EXPECT_EQ(by_name["eti_ifgen"].as_num(), 2);
+    EXPECT_EQ(by_name["eti_wydruk"].as_num(), 3);
+}
+
+TEST_F(Labels, AssignmentTextsBothWays) {
+    const std::string p = lp::eti_konw_param(std::vector<int>{5, 69, 12});
+    ASSERT_EQ(p.size(), 297u);
+    EXPECT_EQ(p.substr(0, 9), " 5|69|12|");
+    EXPECT_EQ(p.substr(9), std::string(288, ' '));
+    std::vector<int> back = lp::eti_konw_param(p);
+    ASSERT_EQ(back.size(), 99u);
+    EXPECT_EQ(back[0], 5);
+    EXPECT_EQ(back[1], 69);
+    EXPECT_EQ(back[2], 12);
+    EXPECT_EQ(back[3], 0);
+    // Blank text reads as 99 zeros and goes back as 99 cells " 0|".
+    back = lp::eti_konw_param(std::string(297, ' '));
+    std::string all_zero;
+    for (int i = 0; i < 99; ++i) all_zero += " 0|";
+    EXPECT_EQ(lp::eti_konw_param(back), all_zero);
+    // Slots: blanks and 0 are "brak"; numbers right-aligned in four.
+    const std::vector<std::string> slots = lp::eti_konw_dod(std::string(50, ' '));
+    ASSERT_EQ(slots.size(), 10u);
+    EXPECT_EQ(slots[9], "brak");
+    EXPECT_EQ(lp::eti_konw_dod(std::vector<std::string>{"    ", "12", "0", "brak"}),
+              "brak|  12|brak|brak|" + std::string(30, ' '));
+}
+
+TEST_F(Labels, IniKeysSetInTheirSection) {
+    struct Case {
+        std::vector<std::string> in;
+        std::vector<std::string> out;
+    } cases[] = {
+        // Found in any letter case and written back in the proper one.
+        {{"[parameters]", "dividingchar=,"}, {"[parameters]", "DividingChar=;"}},
+        // Present in another section only: added to [Parameters], before the next section.
+        {{"[Parameters]", "X=1", "[Other]", "DividingChar=,"},
+         {"[Parameters]", "X=1", "DividingChar=;", "[Other]", "DividingChar=,"}},
+        // The section as the last line.
+        {{"[Other]", "[Parameters]"}, {"[Other]", "[Parameters]", "DividingChar=;"}},
+    };
+    for (Case& c : cases) {
+        EXPECT_TRUE(lp::ustaw_param(c.in, "Parameters", "DividingChar", ";"));
+        EXPECT_EQ(c.in, c.out);
+    }
+    std::vector<std::string> none = {"[Other]"};
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(lp::ustaw_param(none, "[Parameters]", "DividingChar", ";"));
+    EXPECT_EQ(none.size(), 1u);
+}
+
+TEST_F(Labels, EtiSoftIniFileGetsTheThreeCharacters) {
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    // No etykiety.ini: ETISOFT.ini serves; other keys and sections stay as they were.
+    write_text("ETI/ETISOFT.ini", "[General]\r\nA=1\r\n[Parameters]\r\nDividingChar=,\r\n");
+    EXPECT_TRUE(lp::znaki2ini("|", "~", "#"));
+    EXPECT_EQ(slurp("ETI/ETISOFT.ini"),
+              "[General]\r\nA=1\r\n[Parameters]\r\nDividingChar=|\r\nDelimitingChar=~\r\n"
+              "BreakLineChar=#\r\n");
+    // Another program without its file: refused, nothing written.
+    memvar::assign("eti_program", Value("etilabel"));
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_FALSE(lp::znaki2ini(";", "\"", "."));
+    EXPECT_FALSE(fs::file("ETI/etilabel.ini"));
+}
+
+TEST_F(Labels, CatalogueExpressionsAreLimitedToTheLabelTables) {
+    const char* allowed[] = {"stan_mag->nazwa_mat",
+                             "POZYCJE->ilosc",
+                             "zaklad->nazwa",
+                             "cjedn( 1, 'n' )",
+                             "cspcz( 2, 'b', 'gr' )",
+                             "stan_mag->nazwa_mat + ' ' + stan_mag->jm",
+                             "'abc'",
+                             ".T.",
+                             "stan_mag->cena1 * 2"};
+    for (const char* e : allowed) EXPECT_EQ(lp::label_expression_refusal(e), "") << e;
+    const char* refused[] = {"p_haslo", "naglowek->nr_dowodu",   "memoread( 'x' )",
+                             "&x",      "stan_mag->( recno() )", "nazwa_mat",
+                             "{|| 1 }", "field->nazwa",          "stan_mag->nazwa_mat + p_haslo",
+                             "x := 1",  "stan_mag->nazwa_mat[1]"};
+    for (const char* e : refused) EXPECT_NE(lp::label_expression_refusal(e), "") << e;
+    // Every row of a new installation's catalogue passes.
+    db::WorkArea* p = nullptr;
+    ASSERT_TRUE(db::_open_set("ETIPOLA", "S"));
+    p = &area("etipola");
+    int rows = 0;
+    for (p->go_top(); !p->eof(); p->skip(1), ++rows) {
+        const std::string pole = platform::alltrim(db::field_text(*p, "pole"));
+        if (pole != "brak") EXPECT_EQ(lp::label_expression_refusal(pole), "") << pole;
+    }
+    EXPECT_EQ(rows, 79);
+    db::_close_set("ETIPOLA");
+}
+
+TEST_F(Labels, NamesFromTheDataStayInTheirFolder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Cenowka", true}, {"  Cenowka  ", true}, {"a..b", false}, {"a/b", false},
+        {"a\\b", false},   {"C:x", false},        {"..", false}};
+    for (const auto& [name, ok] : cases) {
+        if (!ok) keys().key(term::K_ENTER);
+        EXPECT_EQ(!lp::label_file_name(name).empty(), ok) << name;
+    }
+    memvar::declare_public("eti_fcat") = Value("..\\ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    std::string folder, program;
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(lp::eti_folder_and_program(folder, program));
+    memvar::assign("eti_fcat", Value("ETI\\"));
+    memvar::assign("eti_program", Value("..\\x"));
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(lp::eti_folder_and_program(folder, program));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Labels, DocumentLabelsGoToTheLabelProgram) {
+    document_and_label();
+    runner();
+    ASSERT_TRUE(print_document());
+    // Two records (3 and 4 labels), test print, the values in Windows-1250 with a comma.
+    const std::string want =
+        "P;3;\"M\xb9ka\";\"12,50\";\"2,25000\"\r\n"
+        "P;4;\"Cukier\";\"3,00\";\"4,00000\"\r\n";
+    EXPECT_EQ(slurp("ETI/Cenowka.par"), want);
+    EXPECT_EQ(slurp("FISK/seen.par"), want);
+    EXPECT_EQ(slurp("FISK/args.txt"), "Etykiety\netykiety.exe\nCenowka.ett\n");
+    std::string pwd = slurp("FISK/pwd.txt");
+    if (!pwd.empty() && pwd.back() == '\n') pwd.pop_back();
+    EXPECT_EQ(pwd, std::filesystem::canonical(dir + "/ETI").string());
+    // Only the label's own data file is left in the folder.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/ETI"))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Cenowka.par", "etykiety.exe"}));
+}
+
+TEST_F(Labels, ARunnerThatFailsOrIsMissingPrintsNothing) {
+    document_and_label();
+    std::string shot;
+    // Missing runner: said, and the label is not printed.
+    EXPECT_FALSE(print_document(&shot, 2));
+    EXPECT_NE(shot.find("RUNAPP.EXE"), std::string::npos) << shot;
+    runner(3);
+    EXPECT_FALSE(print_document(&shot, 2));
+    EXPECT_NE(shot.find("Kod błędu: 3"), std::string::npos) << shot;
+}
+
+TEST_F(Labels, AMissingGoodsCardStopsTheRunAndErasesTheLabelsFile) {
+    document_and_label();
+    runner();
+    add_item("000123", "    3", "ZZ", 1);
+    write_text("ETI/Cenowka.par", "old");
+    std::string shot;
+    EXPECT_FALSE(print_document(&shot, 1));
+    EXPECT_NE(shot.find("Brak towaru: ZZ"), std::string::npos) << shot;
+    EXPECT_FALSE(fs::file("ETI/Cenowka.par"));
+    EXPECT_FALSE(fs::file("FISK/args.txt"));
+}
+
+TEST_F(Labels, AForbiddenCatalogueExpressionIsRefusedAndNothingPrinted) {
+    document_and_label();
+    runner();
+    // The catalogue is shared: a row made to read a variable is refused at print time.
+    ASSERT_TRUE(db::_open_set("ETIPOLA", "S"));
+    db::WorkArea& p = area("etipola");
+    ASSERT_TRUE(p.seek(Value("  8")));
+    {
+        db::AreaGuard sel(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "pole", Value("p_haslo"));
+        db::_db_unlock(0);
+    }
+    db::_close_set("ETIPOLA");
+    memvar::declare_public("p_haslo") = Value("sekret");
+    std::string shot;
+    EXPECT_FALSE(print_document(&shot, 1));
+    EXPECT_NE(shot.find("Niedozwolone wyrażenie pola etykiety nr   8"), std::string::npos)
+        << "[" << shot << "]";
+    EXPECT_EQ(shot.find("sekret"), std::string::npos);
+    EXPECT_FALSE(fs::file("ETI/Cenowka.par"));
+    EXPECT_FALSE(fs::file("FISK/args.txt"));
+}
+
+TEST_F(Labels, NeverAndAskSettings) {
+    document_and_label();
+    runner();
+    memvar::assign("eti_ifgen", Value(2.0));
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    EXPECT_FALSE(lp::eti_dr_dok("000123", true));  // nothing asked, nothing shown
+    EXPECT_EQ(keys().pending(), 0u);
+    memvar::assign("eti_ifgen", Value(3.0));
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    keys().key('N');
+    EXPECT_FALSE(lp::eti_dr_dok("000123", true));
+    EXPECT_FALSE(fs::file("ETI/Cenowka.par"));
+}
+
+TEST_F(Labels, GeneralPrinterRecordHasTheCountFirst) {
+    document_and_label("vor");
+    ASSERT_TRUE(db::_open_set("ETIPOLA | ETIKIETY", "SS"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    db::WorkArea& s = area("stan_mag");
+    s.go_top();
+    std::string rec;
+    ASSERT_TRUE(lp::label_record("", 3, ";", "~", db::field_text(e, "parametry"), false, rec));
+    // The item's quantity is empty when printed from the goods list.
+    EXPECT_EQ(rec, "3;~M\xb9ka~;~12,50~;~~");
+    ASSERT_TRUE(
+        lp::label_record("D", 12, ";", "~", lp::eti_konw_param(std::vector<int>{}), false, rec));
+    EXPECT_EQ(rec, "");  // no field: CR LF alone in the file
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(lp::label_record("X", 1, ";", "~", db::field_text(e, "parametry"), false, rec));
+    db::_close_set("ETIPOLA | ETIKIETY");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Labels, LabelNameRules) {
+    document_and_label();  // "Cenowka" of the EtiSoft printers in branch 1
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* said;  // nullptr: accepted
+    } cases[] = {
+        {"Polka", "eti", nullptr},
+        {"POLKA_2", "eti", nullptr},  // upper case passes the character check
+        {"Cenowka", "vor", nullptr},  // the same name under the other device kind
+        {"", "eti", "Nazwa etykiety nie może być pusta !"},
+        {" Polka", "eti", "Pierwszy znak nazwy etykiety nie może być spacją !"},
+        {"Pol ka", "eti", "W nazwie etykiety nie mogą być spacje !"},
+        {".Polka", "eti", "Pierwszy znak nazwy nie może być kropką !"},
+        {"abcdefghijklmnopqrstuvw", "eti", "Długość nazwy etykiety nie może"},
+        {"Pol*ka", "eti", "Nazwa etykiety nie może zawierać znaku: \"*\" !"},
+        {"Pol/ka", "eti", "Nazwa etykiety nie może zawierać znaku: \"/\" !"},
+        {"a..b", "eti", "Nazwa etykiety nie może zawierać \"..\" !"},
+        {"Cenowka", "eti", "Istnieje już etykieta o nazwie:"},
+    };
+    for (const Case& c : cases) {
+        ScreenShot shot;
+        if (c.said) keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_EQ(lp::ok_etykieta(true, c.device, c.name), c.said == nullptr) << c.name;
+        EXPECT_EQ(keys().pending(), 0u) << c.name;
+        if (c.said) EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.name << shot.text;
+    }
+    // The definition being edited keeps its own name.
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    EXPECT_TRUE(lp::ok_etykieta(false, "eti", "Cenowka"));
+    db::_close_set("ETIKIETY");
+}
+
+// A new label through the list: the device menu, the add question of the empty list, the
+// header form and the parameter screen; the row written and the EtiSoft INI file set.
+TEST_F(Labels, NewLabelFromTheList) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    keys().key(term::K_ENTER).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});  // field 3
+    keys().key(term::K_CTRL_W);  // saved (p_query 1: no question)
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(platform::alltrim(db::field_text(e, "etykieta")), "Polka");
+    EXPECT_EQ(db::field_text(e, "urzadzenie"), "eti");
+    EXPECT_EQ(db::field_text(e, "parametry").substr(0, 6), " 3| 0|");
+    EXPECT_EQ(db::field_text(e, "znak_rozdz") + db::field_text(e, "znak_ogran") +
+                  db::field_text(e, "znak_konca"),
+              ";\".");
+    EXPECT_EQ(db::field_text(e, "doddane").substr(0, 5), "brak|");
+    db::_close_set("ETIKIETY");
+    EXPECT_EQ(slurp("ETI/etykiety.ini"),
+              "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
+}
+
+}  // namespace
