@@ -1,0 +1,87 @@
+// The van-sales device link: the device register's settings, the text conversion of the device's
+// Mazovia files, the device document file format and run report lines, the record parsers of
+// the device's document files and the reader that fills the intermediate tables SET_NAGL and
+// SET_POZ of a device warehouse folder from them.
+//
+// Every device file is read whole-line or not at all: a line the reader cannot take (cut at the
+// end of the file, longer than its buffer, a field that is not quoted, a number that is not a
+// number) is told in the run report and the document it belongs to is withdrawn, never stored
+// in part.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace devices::vansales {
+
+// ---- The device register (SETSLO) ----
+
+// SET_DAN_SET(nRodzDan, @ZwrDan, cKlucz, nOrder): setting nRodzDan of the current device, or of
+// the device found under cKlucz in order nOrder (1 name, 2 warehouse); false for a number that
+// is no setting (ZwrDan untouched). The SETSLO work area is given back as it was.
+bool set_dan_set(int nRodzDan, platform::Value& ZwrDan, const platform::Value& cKlucz = {},
+                 const platform::Value& nOrder = {});
+// SET_EXE(): the transfer program of the current device: method 1 the record's program without
+// blanks, method 2 "winset.exe", any other "winbat.bat".
+std::string set_exe();
+// SET_DEL_SET(): the current device's record deleted under the table's semaphore and a record
+// lock; false when either is refused.
+bool set_del_set();
+// The device's user identifier as it names the exchange files: trimmed, and refused ("") when
+// it is empty or could leave the folder (separators, "..", ":" or a drive letter).
+std::string exchange_base_name(std::string_view uzytkownik);
+
+// ---- Text conversion and files ----
+
+// CHANGEMAZ(@s, kier): s converted in place between Mazovia and the letters of p_pol (kier
+// true, the default: from the device; false: to the device). False when s holds no text.
+bool changemaz(platform::Value& s, const platform::Value& kier = {});
+// SET_FTYLDA(cFile, cZnak): the backup name of a device file: the marker (default "!") in place
+// of the extension's first character.
+std::string set_ftylda(std::string_view cFile, const platform::Value& cZnak = {});
+// FSIZE(cPlik): the size of the first file matching the name or pattern; 0 when none.
+double fsize(std::string_view cPlik);
+
+// ---- Device document file format and the run report ----
+
+// What one read of a device document file gave.
+enum class LineRead {
+    line,      // a whole line, without its CR LF and surrounding blanks
+    end,       // nothing more in the file
+    cut,       // bytes at the end of the file that are no whole line (no CR LF, or too short)
+    too_long,  // a line that does not fit the buffer; skipped whole up to its CR LF
+};
+// Reads the next line of at most nBuf bytes with its CR LF; a line must be long enough for
+// il_dan empty quoted fields. On cut and too_long, line holds the start of the refused bytes.
+LineRead read_device_line(int handle, std::string& line, int nBuf, int il_dan);
+// CZYT_LINIA(handle, @cLinia, nBuf, il_dan): true when a whole line was read.
+bool czyt_linia(int handle, std::string& cLinia, int nBuf, int il_dan);
+// WYTNIJ_DANA(cLinia, @cDana, n): the value of the n-th comma-separated field between its first
+// and last double quote; false (and the raw piece) when the field is not quoted.
+bool wytnij_dana(std::string_view cLinia, std::string& cDana, int n);
+// A field's text read as a device number: plain decimal text with a point (blanks around it,
+// an optional sign); an empty value is 0. False for anything else.
+bool device_number(std::string_view text, double& out);
+// ZAP_ERR(nHandle, cText): one 80-byte report line (text cut or padded to 78, CR LF); false after
+// a message, with the file closed, when it was not written whole.
+bool zap_err(int nHandle, std::string_view cText);
+// SET_ZAP_POS(): SET_NAGL and SET_POZ emptied (opened exclusively); the selected area kept.
+bool set_zap_pos();
+
+// ---- Record parsers (each appends one record and fills it from the line) ----
+
+bool add2nagl(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin);
+bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin);
+bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin);
+bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin);
+bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin);
+
+// ---- The reader ----
+
+// SET_F2B(nRodzDok, nErrHandle): the header and item files of one document kind of the current
+// SETSLO device read into SET_NAGL and SET_POZ; false only when a report line was not written.
+bool set_f2b(int nRodzDok, int nErrHandle);
+
+}  // namespace devices::vansales
