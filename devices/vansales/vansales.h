@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -32,6 +33,51 @@ bool set_del_set();
 // The device's user identifier as it names the exchange files: trimmed, and refused ("") when
 // it is empty or could leave the folder (separators, "..", ":" or a drive letter).
 std::string exchange_base_name(std::string_view uzytkownik);
+
+// SET_OK_ZNAKI(cString): the first character not allowed in a file name, or "".
+std::string set_ok_znaki(std::string_view cString);
+// ILE_KROPEK(cProgram): the number of points.
+int ile_kropek(std::string_view cProgram);
+// SET_OK_PROGRAM(cProgram): true for a usable bare program name, else false after a message.
+bool set_ok_program(std::string_view cProgram);
+
+// ---- Exchange folders, the transfer program and the read run ----
+
+// The SET folder, relative to the current (main) folder.
+inline constexpr const char* kSetFolder = "SET";
+// SET_FMOVE(cUser, lDoSet, nMag, cListExt): the device's files of the extensions moved between
+// its warehouse folder and the SET folder (lDoSet true: into SET), the moves made undone when
+// one fails; true when every extension was handled.
+bool set_fmove(std::string_view cUser, const platform::Value& lDoSet, int nMag,
+               std::string_view cListExt);
+// The argument vector of the current device's transfer program for a load (reading false) or a
+// read; empty when the program name is refused.
+std::vector<std::string> transfer_command(bool reading);
+// Runs the transfer program in the SET folder and waits; true when it ran and ended with 0
+// (otherwise said in a message).
+bool run_transfer(bool reading);
+// SET_ZALADUNEK(): the load files moved into SET, the transfer program run there, the files
+// moved back.
+bool set_zaladunek();
+// SA_PLIKI(cSciezka): a file of groups A or B of the device's file-type set lies in the folder.
+bool sa_pliki(std::string_view cSciezka);
+// PLIKIZSETA(cListExt, cZnaczek, cListZnacz): received files moved from SET into the warehouse
+// folder, an unread file there first given its backup name.
+bool plikizseta(std::string_view cListExt, const platform::Value& cZnaczek,
+                const platform::Value& cListZnacz);
+// SET_ZM_EXT(nErrHandle, cExty, cZnaczek, cListZnacz): the files read given their backup names.
+bool set_zm_ext(int nErrHandle, std::string_view cExty, const platform::Value& cZnaczek,
+                const platform::Value& cListZnacz);
+// SET_KOP2SET(): the received files moved and read into the intermediate tables, with the report.
+bool set_kop2set();
+// SET_IMP1(): the transfer of a read and everything after it.
+bool set_imp1();
+// SET_IMPORT(): the read run of the current device.
+bool set_import();
+// _OPEN_S_NAGL / _OPEN_S_POZ(cSciezka, tryb): the intermediate document tables of a device
+// warehouse folder opened (mode "E" exclusive) under the aliases set_nagl and set_poz.
+bool _open_s_nagl(std::string_view cSciezka, std::string_view tryb);
+bool _open_s_poz(std::string_view cSciezka, std::string_view tryb);
 
 // ---- Text conversion and files ----
 
