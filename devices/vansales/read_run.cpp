@@ -89,20 +89,7 @@ struct EmptyUnlessDone {
     }
 };
 
-bool open_document_table(std::string_view folder, const char* file, const char* alias,
-                         std::string_view tryb) {
-    if (db::areas().find(alias)) db::_close_local(alias);
-    return db::_open_local(fs::map_path(folder), file, alias, tryb == "E" ? "E" : "S");
-}
-
 }  // namespace
-
-bool _open_s_nagl(std::string_view cSciezka, std::string_view tryb) {
-    return open_document_table(cSciezka, "SET_NAGL", "set_nagl", tryb);
-}
-bool _open_s_poz(std::string_view cSciezka, std::string_view tryb) {
-    return open_document_table(cSciezka, "SET_POZ", "set_poz", tryb);
-}
 
 bool sa_pliki(std::string_view cSciezka) {
     const std::string u = user();
@@ -326,12 +313,6 @@ const expr::Registrar reg_set_zm_ext("SET_ZM_EXT", [](expr::Args& a) {
 });
 const expr::Registrar reg_set_kop2set("SET_KOP2SET",
                                       [](expr::Args&) { return Value(set_kop2set()); });
-const expr::Registrar reg_open_s_nagl("_OPEN_S_NAGL", [](expr::Args& a) {
-    return Value(_open_s_nagl(a[0].as_str(), a[1].as_str("E")));
-});
-const expr::Registrar reg_open_s_poz("_OPEN_S_POZ", [](expr::Args& a) {
-    return Value(_open_s_poz(a[0].as_str(), a[1].as_str("E")));
-});
 }  // namespace
 
 }  // namespace devices::vansales

@@ -76,8 +76,29 @@ bool set_imp1();
 bool set_import();
 // _OPEN_S_NAGL / _OPEN_S_POZ(cSciezka, tryb): the intermediate document tables of a device
 // warehouse folder opened (mode "E" exclusive) under the aliases set_nagl and set_poz.
+// An older layout (rodz_dok one digit wide, no rabat) is rewritten into the current one first.
 bool _open_s_nagl(std::string_view cSciezka, std::string_view tryb);
 bool _open_s_poz(std::string_view cSciezka, std::string_view tryb);
+
+// SET_CR_NAGL / SET_CR_POZ / SET_CR_KONTR(cSciezka, lReindex): the intermediate table made in
+// the folder with its index when missing; an existing one kept, re-indexed when asked (opened
+// exclusively: false after a message when another station uses it).
+bool set_cr_nagl(std::string_view cSciezka, bool reindex_existing);
+bool set_cr_poz(std::string_view cSciezka, bool reindex_existing);
+bool set_cr_kontr(std::string_view cSciezka, bool reindex_existing);
+
+// ---- The device's warehouse ----
+
+// SET_OK_MAG(@nMag, czy_valid): a warehouse of the branch that no other device holds; with
+// czy_valid a number not found opens the picker. nMag takes the accepted number.
+bool set_ok_mag(double& nMag, bool czy_valid);
+// SET_MAG_SLO(@nMag): the warehouse picker opened on nMag; true when one was picked.
+bool set_mag_slo(platform::Value& nMag);
+// SET_MAG_PRZYP(): the current device's warehouse asked for and assigned, its folder and
+// intermediate tables made; true when a new warehouse was assigned.
+bool set_mag_przyp();
+// POKAZ_MAGAZYN(): the goods of the device's warehouse.
+bool pokaz_magazyn();
 
 // ---- Text conversion and files ----
 

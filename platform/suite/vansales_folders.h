@@ -13,5 +13,12 @@ std::string set_katalog(int nMag);
 // header table set_nagl (status 1: read, 2: its posting failed); documents posted (3) or
 // cancelled (4) wait no more. False when the table is not open.
 bool doki_w_sys();
+// SET_DEL_MOZNA(nMag): the device assignment of warehouse nMag may be removed now: its folder
+// holds no intermediate header table, or one that no other station uses and in which no
+// document waits.
+bool set_del_mozna(int nMag);
+// SET_DEL_KAT(nMag): the device warehouse folder of nMag removed with what it holds, only when
+// it lies inside the enterprise's data folder; true when it is gone afterwards.
+bool set_del_kat(int nMag);
 
 }  // namespace platform::suite
