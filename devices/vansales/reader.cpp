@@ -309,7 +309,7 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
             }
             const std::string key = key_of(doc_symbol, number);
             nagl->set_order(1);
-            if (!nagl->seek(Value(key))) {
+            if (!nagl->seek(Value(key)) || nagl->table().deleted()) {
                 if (!report(text::_p("Brak nagl`o`wka dokumentu nr: ") + number)) return false;
                 continue;
             }

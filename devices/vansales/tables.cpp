@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "devices/vansales/vansales.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/fields.h"
@@ -22,6 +23,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/vansales_folders.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 
@@ -206,7 +208,21 @@ bool _open_s_poz(std::string_view cSciezka, std::string_view tryb) {
     return open_upgraded(cSciezka, tryb, kPoz);
 }
 
+bool set_indeksy() {
+    db::WorkArea* w = db::areas().find("setslo");
+    if (!w) return false;
+    const std::string magazyn = db::field_value(*w, "magazyn").as_str();
+    if (alltrim(magazyn).empty()) {
+        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+        return false;
+    }
+    const std::string folder = suite::set_katalog(static_cast<int>(val(magazyn)));
+    return set_cr_nagl(folder, true) && set_cr_poz(folder, true) && set_cr_kontr(folder, true);
+}
+
 namespace {
+const expr::Registrar reg_set_indeksy("SET_INDEKSY",
+                                      [](expr::Args&) { return Value(set_indeksy()); });
 bool flag(const expr::Args& a, size_t i) {
     return a[i].as_log(false);
 }

@@ -41,6 +41,56 @@ int ile_kropek(std::string_view cProgram);
 // SET_OK_PROGRAM(cProgram): true for a usable bare program name, else false after a message.
 bool set_ok_program(std::string_view cProgram);
 
+// ---- The device form ----
+
+// The values a device form saves (SET_ZAP_SET's arguments).
+struct DeviceValues {
+    std::string nazwa, wersja;
+    double max_tow = 0, max_kontr = 0;
+    std::string uzytkownik, vat_symbol;
+    double com = 0;
+    std::string program;
+    bool new_klient = true, data_waz = false;
+    double sposob_kom = 1, typ_plikow = 1;
+    std::string email;
+};
+// The field checks: true when acceptable, else false after a message. The look-ups accept the
+// current record's own name and identifier.
+bool set_ok_nazwa(std::string_view cNazwa);
+bool set_ok_wersja(std::string_view cWersja);
+bool ok_uzytkownik(std::string_view cUzytkownik);
+bool set_ok_tow(double nMaxTow);
+bool set_ok_kontr(double nMaxKontr);
+// SET_ZAP_SET(...): the values checked and written into the current SETSLO record (the caller
+// holds the table's lock); false after the failing check's message, nothing written.
+bool set_zap_set(const DeviceValues& v);
+// SET_SH_SET(y, lDowKlawisz, nKomunikacja, lNiewybrany, aDane): the device panel at row y, from
+// aDane (12 values) or the current record; its window, or true when it waited for a key.
+platform::Value set_sh_set(int y, bool lDowKlawisz = false, int nKomunikacja = 1,
+                           bool lNiewybrany = false, const platform::Value& aDane = {});
+// SET_ED_SET(czy_nowe): the edit form of a new or the current device; true when saved.
+bool set_ed_set(bool czy_nowe);
+
+// ---- The register ----
+
+// SET_SLOWNIK(lWybor, @cNazwa): the device register; for a choice (lWybor true) cNazwa is the
+// name to start at and receives the chosen one ("" after Esc).
+bool set_slownik(const platform::Value& lWybor, platform::Value& cNazwa);
+// SET_INDEKSY(): the current device's intermediate tables re-indexed.
+bool set_indeksy();
+
+// Not built yet (devices/not_built.cpp): they raise not_built.
+// SET_SH_DOKI(nRow, lPokaz): the device's document kinds shown.
+platform::Value set_sh_doki(int nRow, bool lPokaz = false);
+// SET_ED_DOKI(nRow): the device's document kinds edited.
+bool set_ed_doki(int nRow);
+// SET_EXPORT(): the load run.
+bool set_export();
+// SHOWPOSRED(): the review and posting of the documents read.
+bool showposred();
+// SHOWKONTR(): the device's customer list.
+bool showkontr();
+
 // ---- Exchange folders, the transfer program and the read run ----
 
 // The SET folder, relative to the current (main) folder.
