@@ -205,15 +205,17 @@ bool set_slownik(const Value& lWybor, Value& cNazwa) {
         b->refresh_all();
     };
     for (;;) {
+        // The browse comes to rest before each key, so the panel always shows the device the
+        // browse stands on and an empty register is seen at once.
         bool stable = tk::stabilize_redrawn(*b, w, drawn);
-        // An empty register is seen at once, even with keys typed ahead.
-        for (int pass = 0; !stable && w.eof() && pass < 100; ++pass)
+        for (int pass = 0; !stable && pass < 1000; ++pass)
             stable = tk::stabilize_redrawn(*b, w, drawn);
         if (stable) {
             tk::daj_wzorzec(Value(search), Value("Nazwa"));
+            panel.close();
             if (!w.eof())
-                tk::zwin(set_sh_set(rows - 11, false,
-                                    static_cast<int>(db::field_value(w, "sposob_kom").as_num())));
+                panel.emplace(set_sh_set(
+                    rows - 11, false, static_cast<int>(db::field_value(w, "sposob_kom").as_num())));
         }
         int key;
         const bool empty = w.eof() && stable;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "platform/toolkit/windows.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -32,9 +33,12 @@ class RegisterScreenTest : public VanSalesTest {
 
 TEST_F(RegisterScreenTest, AChoiceGivesTheDevicesName) {
     Value name("Van");
-    keys().key(K_ENTER);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ENTER);
     EXPECT_TRUE(vs::set_slownik(Value(true), name));
     EXPECT_EQ(platform::rtrim(name.str()), "Van 1");
+    // The device panel under the browse.
+    EXPECT_NE(shown.find("Identyfikator u"), std::string::npos) << shown;
     keys().key(K_ESC);
     EXPECT_FALSE(vs::set_slownik(Value(true), name));
     EXPECT_EQ(name.str(), "");
@@ -82,4 +86,12 @@ TEST_F(RegisterScreenTest, DelDeletesTheDevice) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(RegisterScreenTest, ThePanelShowsTheDevice) {
+    platform::tk::WindowGuard panel(vs::set_sh_set(14));
+    const std::string shown = platform::term::screen_text();
+    EXPECT_NE(shown.find("Identyfikator u"), std::string::npos) << shown;
+}
 }  // namespace
