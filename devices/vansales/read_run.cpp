@@ -186,6 +186,10 @@ bool set_kop2set() {
             return false;
         }
     }
+    if (typ != 1 && !set_p2b(h)) {
+        report_open = false;
+        return false;
+    }
     if (!line("") || !line(text::_p("Operacja kopiowania danych do baz pos`rednich zakonczona")) ||
         !line(""))
         return false;

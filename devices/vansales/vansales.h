@@ -195,6 +195,19 @@ bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view 
 bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin);
 bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin);
 
+// ---- The receipt report (second file-type set) ----
+
+// ADD2NAGLPR(cDok, @cNumer, @ddatadok, @nSuma): the report's header appended to SET_NAGL with
+// the next number of its kind and today's date; the total set to 0.
+bool add2naglpr(const std::string& cDok, std::string& cNumer, platform::Date& ddatadok,
+                double& nSuma);
+// ADD2POZPR(cLinia, cDok, @nSuma, nrlin, cNrDok): one receipt line appended to SET_POZ; the
+// total grows by its discounted value.
+bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, int nrlin,
+               const std::string& cNrDok);
+// SET_P2B(nErrHandle): the device's receipt report file read; false only when reading must stop.
+bool set_p2b(int nErrHandle);
+
 // ---- The reader ----
 
 // SET_F2B(nRodzDok, nErrHandle): the header and item files of one document kind of the current
