@@ -1,15 +1,12 @@
-// Routines of the devices area whose subsystems are not built yet; each raises not_built so no
-// caller takes it for a result.
+// Routines of the devices area whose subsystems are not built yet: each gives the neutral answer
+// its callers rely on or raises not_built, so no caller takes it for a result.
 #include "platform/core/not_built.h"
 #include "devices/vansales/vansales.h"
 
 namespace devices::vansales {
 
-platform::Value set_sh_doki(int, bool) {
-    platform::not_built("SET_SH_DOKI");
-}
-bool set_ed_doki(int) {
-    platform::not_built("SET_ED_DOKI");
+bool zapisz_szabl(const std::string&, const std::string&) {
+    return false;
 }
 bool set_export() {
     platform::not_built("SET_EXPORT");

@@ -79,11 +79,27 @@ bool set_slownik(const platform::Value& lWybor, platform::Value& cNazwa);
 // SET_INDEKSY(): the current device's intermediate tables re-indexed.
 bool set_indeksy();
 
-// Not built yet (devices/not_built.cpp): they raise not_built.
-// SET_SH_DOKI(nRow, lPokaz): the device's document kinds shown.
-platform::Value set_sh_doki(int nRow, bool lPokaz = false);
-// SET_ED_DOKI(nRow): the device's document kinds edited.
-bool set_ed_doki(int nRow);
+// ---- The device's document kinds ----
+
+// SET_SH_DOKI(yyy, lPokaz): the document kinds shown from row yyy; with lPokaz after a key the
+// window closes (true), else its window stays open and is returned.
+platform::Value set_sh_doki(int yyy, bool lPokaz = false);
+// SET_ED_DOKI(wiersz): the kinds edited and stored after SET_OK_DOKI; true when stored.
+bool set_ed_doki(int wiersz);
+// SET_DOK_OPIS(cSymbDok): the kind's name padded to nazwa_dok, blanks when not found.
+std::string set_dok_opis(std::string_view cSymbDok);
+// SET_DOK_TAB(nRodzDok, @nIndeks): the choice entries of a position, the no-document entry
+// first; nIndeks the entry of the device's current kind.
+platform::Value set_dok_tab(int nRodzDok, int& nIndeks);
+// SET_OK_DOKI(cDoki): no kind twice in the list (exempt positions aside) and none at the same
+// position of another device of the branch; false after one message per clash.
+bool set_ok_doki(std::string_view cDoki);
+
+// Not built yet (devices/not_built.cpp).
+// ZAPISZ_SZABL(cDoki, cWersja): the number templates of the device's kinds; meanwhile it stores
+// none and answers false (its callers ignore the answer).
+bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja);
+// The following raise not_built.
 // SET_EXPORT(): the load run.
 bool set_export();
 // SHOWPOSRED(): the review and posting of the documents read.
