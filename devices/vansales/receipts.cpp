@@ -158,7 +158,9 @@ bool set_p2b(int nErrHandle) {
         Date date;
         double total = 0;
         if (!add2naglpr(symbol, number, date, total)) {
-            report(text::_p("Bl`a`d zapisu nagl`o`wka raportu paragono`w"));
+            // The read stops here: the report is closed, as after a line not written.
+            if (report(text::_p("Bl`a`d zapisu nagl`o`wka raportu paragono`w")))
+                fs::fclose(nErrHandle);
             return false;
         }
         const uint32_t header = nagl->recno();

@@ -221,7 +221,8 @@ bool add2naglpr(const std::string& cDok, std::string& cNumer, platform::Date& dd
 // total grows by its discounted value.
 bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, int nrlin,
                const std::string& cNrDok);
-// SET_P2B(nErrHandle): the device's receipt report file read; false only when reading must stop.
+// SET_P2B(nErrHandle): the device's receipt report file read; false only when reading must stop,
+// the report then closed.
 bool set_p2b(int nErrHandle);
 
 // ---- The reader ----

@@ -14,8 +14,11 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 open_register() {
-  fiscal_menu
+  wait_for "$MAIN_MENU"
   keys End
+  keys Enter
+  wait_for "Jednostki miary"
+  keys Down
   wait_for "Urządzenia SET"
   keys Enter
 }
@@ -49,6 +52,7 @@ wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Urządzenia ewidencjonowania transakcji"
 keys Escape
+wait_gone "Jednostki miary"
 leave_program
 e2e_expect_end 0
 
@@ -94,6 +98,7 @@ wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Urządzenia ewidencjonowania transakcji"
 keys Escape
+wait_gone "Jednostki miary"
 leave_program
 e2e_expect_end 0
 
