@@ -298,6 +298,18 @@ bool set_slownik(const Value& lWybor, Value& cNazwa) {
             redraw();
         } else if (key == K_F6) {
             operation([] { showposred(); });
+        } else if (key == K_CTRL_F3) {
+            Value blocks = Value::array(), headings = Value::array();
+            for (auto [heading, field] : {std::pair{" Nazwa ", "nazwa"},
+                                          {" Wersja ", "wersja"},
+                                          {" Maksynalna ilos`c` towaro`w ", "max_tow"},
+                                          {" Maksymalna ilos`c` kontrahento`w ", "max_kontr"}}) {
+                const std::string f = field;
+                blocks.arr().push_back(Value(expr::make_block(
+                    [wp, f](std::span<Value>) { return db::field_value(*wp, f); })));
+                headings.arr().push_back(Value(text::_p(heading)));
+            }
+            if (tk::szuk_lin(blocks, headings, "")) redraw();
         } else if (key == K_ESC || key == K_CTRL_W || tk::k_close(key)) {
             if (memvar::num("p_query") <= 1 ||
                 !tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))

@@ -166,6 +166,15 @@ bool set_mag_przyp();
 // POKAZ_MAGAZYN(): the goods of the device's warehouse.
 bool pokaz_magazyn();
 
+// ---- Load files ----
+
+// SET_LINTOW(@cLinia, cStawka): the goods line of the current STAN_MAG card, in Mazovia; false
+// after a message when a price or the quantity is beyond the device's limits.
+bool set_lintow(std::string& cLinia, std::string_view cStawka);
+// SET_TOW2PLIK(): the goods file of the current device's warehouse written whole (or not at
+// all: the file takes its name only when complete); true when written.
+bool set_tow2plik();
+
 // ---- Text conversion and files ----
 
 // CHANGEMAZ(@s, kier): s converted in place between Mazovia and the letters of p_pol (kier
