@@ -175,6 +175,16 @@ bool set_lintow(std::string& cLinia, std::string_view cStawka);
 // all: the file takes its name only when complete); true when written.
 bool set_tow2plik();
 
+// DAJNRDOK(@cLinia, nRodzDok): the next own number (4 digits) of the kind at a position of the
+// device's document list; "0001" for a position without a kind.
+bool dajnrdok(std::string& cLinia, int nRodzDok);
+// SET_LINWEW(@cLinia, iii): parameter line iii (1 to 22) with its CR LF, in Mazovia where it
+// carries the branch's texts; false after a message when its data are missing.
+bool set_linwew(std::string& cLinia, int iii);
+// SET_WYSLANIE(): the parameters file written whole and the transfer to the device started;
+// false when the file was not started.
+bool set_wyslanie();
+
 // ---- Text conversion and files ----
 
 // CHANGEMAZ(@s, kier): s converted in place between Mazovia and the letters of p_pol (kier
