@@ -8,8 +8,8 @@ namespace devices::vansales {
 bool zapisz_szabl(const std::string&, const std::string&) {
     return false;
 }
-bool set_export() {
-    platform::not_built("SET_EXPORT");
+bool set_kont2plik() {
+    platform::not_built("SET_KONT2PLIK");
 }
 bool showposred() {
     platform::not_built("SHOWPOSRED");

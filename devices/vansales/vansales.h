@@ -100,8 +100,8 @@ bool set_ok_doki(std::string_view cDoki);
 // none and answers false (its callers ignore the answer).
 bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja);
 // The following raise not_built.
-// SET_EXPORT(): the load run.
-bool set_export();
+// SET_KONT2PLIK(): the device's customer file.
+bool set_kont2plik();
 // SHOWPOSRED(): the review and posting of the documents read.
 bool showposred();
 // SHOWKONTR(): the device's customer list.
@@ -184,6 +184,10 @@ bool set_linwew(std::string& cLinia, int iii);
 // SET_WYSLANIE(): the parameters file written whole and the transfer to the device started;
 // false when the file was not started.
 bool set_wyslanie();
+
+// SET_EXPORT(): the load run of the current device (goods, customers, parameters, transfer);
+// false when refused before anything was written.
+bool set_export();
 
 // ---- Text conversion and files ----
 

@@ -73,3 +73,19 @@ TEST_F(GoodsFileTest, MoreGoodsThanTheDeviceTakesLeaveNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GoodsFileTest, TheLoadRunWritesTheGoodsFileFirst) {
+    goods("A1", 2, 3, "C");
+    set("p_query", Value(1));
+    keys().key(platform::term::K_ENTER);
+    // The customer file is not part of the program yet: the run stops there, said.
+    EXPECT_THROW(vs::set_export(), platform::RuntimeError);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/JAN.tow"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.wew"));
+    change_device({{"magazyn", Value("   ")}});
+    EXPECT_FALSE(vs::set_export());
+}
+
+}  // namespace
