@@ -8,9 +8,6 @@ namespace devices::vansales {
 bool zapisz_szabl(const std::string&, const std::string&) {
     return false;
 }
-bool set_kont2plik() {
-    platform::not_built("SET_KONT2PLIK");
-}
 bool showposred() {
     platform::not_built("SHOWPOSRED");
 }

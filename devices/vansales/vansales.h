@@ -100,8 +100,6 @@ bool set_ok_doki(std::string_view cDoki);
 // none and answers false (its callers ignore the answer).
 bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja);
 // The following raise not_built.
-// SET_KONT2PLIK(): the device's customer file.
-bool set_kont2plik();
 // SHOWPOSRED(): the review and posting of the documents read.
 bool showposred();
 // SHOWKONTR(): the device's customer list.
@@ -185,6 +183,17 @@ bool set_linwew(std::string& cLinia, int iii);
 // false when the file was not started.
 bool set_wyslanie();
 
+// SET_K2KONT(): the current KONTRAHE customer copied into the current SET_KONT row.
+bool set_k2kont();
+// WER_KONTR1(@ile_ok): the current SET_KONT row refreshed from the register (ile_ok + 1, true)
+// or, its customer gone, marked deleted (false).
+bool wer_kontr1(double& ile_ok);
+// SET_LINKON(@cLinia): the customer line of the current SET_KONT row, in Mazovia.
+bool set_linkon(std::string& cLinia);
+// SET_KON2LIN(handle): that line written whole.
+bool set_kon2lin(int handle);
+// SET_KONT2PLIK(): the device's customer file written whole within max_kontr (or not at all).
+bool set_kont2plik();
 // SET_EXPORT(): the load run of the current device (goods, customers, parameters, transfer);
 // false when refused before anything was written.
 bool set_export();

@@ -76,16 +76,25 @@ TEST_F(GoodsFileTest, MoreGoodsThanTheDeviceTakesLeaveNoFile) {
 
 namespace {
 
-TEST_F(GoodsFileTest, TheLoadRunWritesTheGoodsFileFirst) {
-    goods("A1", 2, 3, "C");
-    set("p_query", Value(1));
+TEST_F(GoodsFileTest, MoreCustomersThanTheDeviceTakesLeaveNoCustomerFile) {
+    change_device({{"max_kontr", Value(1)}});
+    for (const char* code : {"    12", "    13"})
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(code)}, {"nazwa", Value("K")}});
+    platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+    ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E"));
+    add("set_kont", {{"kod", Value("      12")}});
+    add("set_kont", {{"kod", Value("      13")}});
+    db::_close_local("set_kont");
+    device_file("JAN.kon", "earlier");
     keys().key(platform::term::K_ENTER);
-    // The customer file is not part of the program yet: the run stops there, said.
-    EXPECT_THROW(vs::set_export(), platform::RuntimeError);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/JAN.tow"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.wew"));
-    change_device({{"magazyn", Value("   ")}});
-    EXPECT_FALSE(vs::set_export());
+    EXPECT_FALSE(vs::set_kont2plik());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.kon"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.ko$"));
+    change_device({{"max_kontr", Value(2)}});
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(vs::set_kont2plik());
+    EXPECT_EQ(read_all(folder + "/JAN.kon").substr(0, 6), "\"12\",\"");
 }
 
 }  // namespace

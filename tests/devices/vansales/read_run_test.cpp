@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/suite/vansales_folders.h"
+#include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -170,6 +172,59 @@ TEST_F(ReadRunTest, AMissingProgramMovesNothing) {
     EXPECT_FALSE(vs::set_zaladunek());
     EXPECT_TRUE(in_folder("JAN.tow"));
     EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.tow"));
+}
+
+}  // namespace
+
+namespace {
+
+// A load run from its start: the goods, the customers (one with Polish letters, one that has
+// left the register) and the parameters written, moved through the SET folder and back.
+TEST_F(ReadRunTest, ALoadWritesTheThreeFilesAndRunsTheTransfer) {
+    program("winset.exe");
+    set("p_pol", Value(2));
+    set("sp_pkwiu", Value(false));
+    change_device({{"max_tow", Value(10)}, {"max_kontr", Value(5)}, {"doki", Value("")}});
+    ASSERT_TRUE(db::_open_set("ZAKLAD|DOKUMENT", ""));
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value("00011")));
+        ASSERT_TRUE(db::_rec_lock());
+        for (auto [f, v] : {std::pair{"nazwa", "Hurtownia"},
+                            {"kod", "00950"},
+                            {"miasto", "Warszawa"},
+                            {"nip", "5260250274"}})
+            put(z, f, Value(v));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    card("A1", 2, 0, 3, {{"cena1", Value(2.0)}, {"vat_symbol", Value("C")}});
+    const std::string latin2 = platform::text::daj_pol(platform::text::kLatin2);
+    const std::string mazovia = platform::text::daj_pol(platform::text::kMazovia);
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("    12")},
+                     {"skrot", Value("NOWAK")},
+                     {"nazwa", Value("Kowal" + latin2.substr(9, 1))},
+                     {"ulica", Value("Polna")},
+                     {"nr_d", Value("3")},
+                     {"kod", Value("00950")},
+                     {"miasto", Value("Warszawa")}});
+    platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+    ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E"));
+    add("set_kont", {{"kod", Value("      12")}});
+    add("set_kont", {{"kod", Value("      99")}});  // no longer in the register
+    db::_close_local("set_kont");
+    for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);  // the messages
+    EXPECT_TRUE(vs::set_export());
+    EXPECT_EQ(calls(), "winset.exe|/W|JAN.wew\n");
+    EXPECT_EQ(read_all(dir + "/SET/loaded/JAN.kon"),
+              "\"12\",\"Kowal" + mazovia.substr(9, 1) +
+                  "\",\"\",\"Polna, 3\",\"00-950\",\"Warszawa\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    EXPECT_NE(read_all(dir + "/SET/loaded/JAN.tow").find("\"A1           \""), std::string::npos);
+    EXPECT_EQ(read_all(dir + "/SET/loaded/JAN.wew").substr(0, 14), "Faktura=0001\r\n");
+    for (const char* f : {"JAN.tow", "JAN.kon", "JAN.wew"}) EXPECT_TRUE(in_folder(f)) << f;
 }
 
 }  // namespace
