@@ -52,7 +52,9 @@ bool set_k2kont() {
     db::put_field(s, "skrot", db::field_value(k, "skrot"));
     db::put_field(s, "nazwa1", Value(padr(db::field_value(k, "nazwa").as_str(), 40)));
     db::put_field(s, "adres1", Value(padr(address, 40)));
-    db::put_field(s, "kod_p", Value(transform(Value(strtran(db::field_value(k, "kod").as_str(), "-", "")), "@R 99-999")));
+    db::put_field(
+        s, "kod_p",
+        Value(transform(Value(strtran(db::field_value(k, "kod").as_str(), "-", "")), "@R 99-999")));
     db::put_field(s, "miasto", db::field_value(k, "miasto"));
     db::put_field(s, "NIP", Value(suite::daj_nip(db::field_value(k, "nip").as_str())));
     db::put_field(s, "regon", db::field_value(k, "regon"));

@@ -122,9 +122,11 @@ bool set_linwew(std::string& cLinia, int iii) {
             std::string place = branch_text("poczta");
             if (place.empty()) place = branch_text("miasto");
             if (place.empty()) return say("Nie wprowadzono poczty i miasta zakl`adu !");
-            ok = to_device(cLinia,
-                           alltrim("Adres1=" + transform(Value(strtran(kod, "-", "")), "@R 99-999") + " " + place),
-                           "Bl`a`d w trakcie konwersji kodu i miasta zakl`adu !");
+            ok =
+                to_device(cLinia,
+                          alltrim("Adres1=" + transform(Value(strtran(kod, "-", "")), "@R 99-999") +
+                                  " " + place),
+                          "Bl`a`d w trakcie konwersji kodu i miasta zakl`adu !");
             break;
         }
         case 7: {
