@@ -136,7 +136,7 @@ bool set_tow2plik() {
                 true, Value("Usuna`c` mimo to istnieja`cy plik ?"), 0, 0,
                 Value::array(
                     {Value("Plik wymiany: \"" + path + "\" jux` istnieje."),
-                     Value("Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie ")})))
+                     Value("Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie` ")})))
             return false;
     }
     db::WorkArea& s = *db::areas().find("stan_mag");

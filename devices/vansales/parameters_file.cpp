@@ -224,7 +224,7 @@ bool set_wyslanie() {
                 true, Value("Usuna`c` mimo to istnieja`cy plik ?"), 0, 0,
                 Value::array(
                     {Value("Plik wymiany: \"" + path + "\" jux` istnieje."),
-                     Value("Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie.")})))
+                     Value("Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie`.")})))
             return false;
     }
     db::SavedAreas saved;
