@@ -1,0 +1,231 @@
+// The receipt report of a device of the second file-type set: one file of receipt lines and no
+// header file, read into one intermediate document numbered after the last document of its kind
+// in NAGLOWEK, whose total is the sum of its lines' discounted values. A line that cannot be
+// read withdraws the whole report, as the document reader does.
+#include <vector>
+
+#include "devices/vansales/vansales.h"
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/lowio.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vansales_folders.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace devices::vansales {
+namespace {
+
+constexpr int kReceiptKind = 8;
+constexpr int kBuffer = 80;
+constexpr int kFields = 6;
+constexpr int kNumberDigits = 4;
+
+// The next number of the kind: after the last NAGLOWEK document of the symbol in the branch.
+std::string next_number(const std::string& symbol) {
+    db::WorkArea* naglowek = db::areas().find("naglowek");
+    if (!naglowek) return strzero(1, kNumberDigits);
+    db::KeepArea keep(naglowek, db::KeepArea::kOrderRecord);
+    naglowek->set_order(4);
+    const std::string prefix = suite::branch_key() + padr(symbol, 3);
+    if (!naglowek->seek(Value(prefix), false, true)) return strzero(1, kNumberDigits);
+    return strzero(val(db::field_value(*naglowek, "numer").as_str()) + 1, kNumberDigits);
+}
+
+}  // namespace
+
+bool add2naglpr(const std::string& cDok, std::string& cNumer, Date& ddatadok, double& nSuma) {
+    ddatadok = today();
+    db::WorkArea* w = db::areas().find("set_nagl");
+    if (!w) return false;
+    db::areas().select_area(w->number());
+    if (!db::_appe_blan()) return false;
+    cNumer = next_number(cDok);
+    tk::daj_wzorzec(Value(), Value(text::_p("Raport paragono`w") + " nr: " + cNumer));
+    const std::string customer = padl("0", 6);
+    std::string skrot;
+    if (db::WorkArea* k = db::areas().find("kontrahe")) {
+        db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+        k->set_order(1);
+        if (k->seek(Value(suite::przeds() + customer)))
+            skrot = db::field_value(*k, "skrot").as_str();
+    }
+    db::put_field(*w, "kontrahent", Value(customer));
+    db::put_field(*w, "skrkontr", Value(skrot));
+    for (const char* f : {"datas", "data", "termin"}) db::put_field(*w, f, Value(ddatadok));
+    db::put_field(*w, "numer", Value(cNumer));
+    db::put_field(*w, "platnosc", Value("G"));
+    db::put_field(*w, "dokument", Value(cDok));
+    db::put_field(*w, "rodz_dok", Value(kReceiptKind));
+    w->table().flush_record();
+    nSuma = 0;
+    return true;
+}
+
+bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, int nrlin,
+               const std::string& cNrDok) {
+    db::WorkArea* w = db::areas().find("set_poz");
+    if (!w) return false;
+    db::areas().select_area(w->number());
+    if (!db::_appe_blan()) return false;
+    bool whole = true;
+    double ile = 0, cena = 0, rabat = 0;
+    for (int n : {1, 2, 3, 6}) {
+        std::string v;
+        if (!wytnij_dana(cLinia, v, n)) {
+            whole = false;
+            break;
+        }
+        if (n == 1) {
+            tk::daj_wzorzec(Value(),
+                            Value("Paragon nr: " + cNrDok + " linia: " + alltrim(str(nrlin, 10))));
+            Value code(v);
+            if (!changemaz(code, Value(true))) {
+                tk::kom3(Value("Bl`a`d przy konwersji nazwy towaru !"), 0, 0, 3);
+                whole = false;
+                continue;
+            }
+            db::put_field(*w, "kod", code);
+            db::put_field(*w, "fa", Value(cNrDok));
+            db::put_field(*w, "dokument", Value(cDok));
+            continue;
+        }
+        double number = 0;
+        if (!device_number(v, number)) {
+            whole = false;
+            break;
+        }
+        (n == 2 ? ile : n == 3 ? cena : rabat) = number;
+        db::put_field(*w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", Value(number));
+    }
+    w->table().flush_record();
+    nSuma += e_round(ile * e_round(cena - cena * rabat / 100, 2), 2);
+    if (!whole)
+        tk::kom3(Value("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !"), 0,
+                 0, 3);
+    return whole;
+}
+
+bool set_p2b(int nErrHandle) {
+    const auto report = [&](const std::string& t) { return zap_err(nErrHandle, t); };
+    db::WorkArea* setslo = db::areas().find("setslo");
+    db::WorkArea* nagl = db::areas().find("set_nagl");
+    db::WorkArea* poz = db::areas().find("set_poz");
+    if (!setslo || !nagl || !poz) return report("Brak otwartych baz urza`dzenia SET");
+    const std::string kind_name = text::_p("paragono`w");
+    const std::string uzytkownik = alltrim(db::field_value(*setslo, "uzytkownik").as_str());
+    const std::string base = exchange_base_name(uzytkownik);
+    const std::string folder =
+        suite::set_katalog(static_cast<int>(val(db::field_value(*setslo, "magazyn").as_str())));
+    if (!report("") ||
+        !report(text::_p("Kopiowanie pliko`w ") + kind_name + ": " + uzytkownik + ".pae") ||
+        !report(""))
+        return false;
+    if (base.empty())
+        return report(text::_p("Niedozwolona nazwa ux`ytkownika SETa: ") + uzytkownik);
+    const std::string path = folder + "\\" + base + ".pae";
+    if (!fs::file(path)) return report("Brak pliku: " + path);
+    Value symbol_value;
+    if (!set_dan_set(kReceiptKind, symbol_value))
+        return report(text::_p("Bl`a`d odczytu symbolu dokumentu"));
+    const std::string symbol = symbol_value.as_str();
+    if (alltrim(symbol).empty() || alltrim(symbol) == "???")
+        return report(text::_p("Brak symbolu dokumentu dla ") + kind_name);
+    const int h = fs::fopen(path, fs::FO_READ | fs::FO_EXCLUSIVE);
+    if (h < 0) {
+        tk::kom3(Value("Bl`a`d otwarcia pliku: \"" + path + "\" !"), 0, 0, 3);
+        return report(text::_p("Bl`a`d otwarcia pliku: ") + path);
+    }
+    struct CloseBack {
+        int h;
+        ~CloseBack() { fs::fclose(h); }
+    } close_back{h};
+    {
+        tk::WindowGuard note(
+            tk::kom4(Value("kopiowanie pozycji " + kind_name + text::_p(" do bazy pos`redniej"))));
+        if (!report("Kopiowanie pliku: " + path + text::_p(" do bazy pos`redniej"))) return false;
+        std::string number;
+        Date date;
+        double total = 0;
+        if (!add2naglpr(symbol, number, date, total)) {
+            // The read stops here: the report is closed, as after a line not written.
+            if (report(text::_p("Bl`a`d zapisu nagl`o`wka raportu paragono`w")))
+                fs::fclose(nErrHandle);
+            return false;
+        }
+        const uint32_t header = nagl->recno();
+        const std::string key = padr(symbol, 3) + padr(number, 4);
+        bool withdrawn = false;
+        for (int counter = 1;; ++counter) {
+            std::string line;
+            const LineRead r = read_device_line(h, line, kBuffer, kFields);
+            if (r == LineRead::end) break;
+            bool failed = r != LineRead::line;
+            if (!failed && !withdrawn) {
+                const uint32_t before = poz->table().known_record_count();
+                failed = !add2pozpr(line, symbol, total, counter, number);
+                if (failed && poz->table().known_record_count() > before) {
+                    poz->go_to(poz->table().known_record_count());
+                    poz->delete_record();
+                    poz->table().flush_record();
+                }
+            } else if (!failed) {
+                std::string v;
+                failed = !wytnij_dana(line, v, 1);
+            }
+            if (failed) {
+                if (!withdrawn) {
+                    // The report's items and its header go together.
+                    std::vector<uint32_t> items;
+                    for (uint32_t rec = 1; rec <= poz->table().record_count(); ++rec) {
+                        poz->go_to(rec);
+                        if (!poz->table().deleted() &&
+                            padr(db::field_value(*poz, "dokument").as_str(), 3) +
+                                    padr(db::field_value(*poz, "fa").as_str(), 4) ==
+                                key)
+                            items.push_back(rec);
+                    }
+                    for (uint32_t rec : items) {
+                        poz->go_to(rec);
+                        poz->delete_record();
+                        poz->table().flush_record();
+                    }
+                    nagl->go_to(header);
+                    nagl->delete_record();
+                    nagl->table().flush_record();
+                    withdrawn = true;
+                }
+                if (!report(text::_p("Bl`a`d odczytu w linii: ") + alltrim(str(counter, 10))) ||
+                    !report("Dokument:" + symbol + " nr: " + number + "- nie skopiowany"))
+                    return false;
+                if (r == LineRead::cut) break;
+            }
+        }
+        if (!withdrawn) {
+            nagl->go_to(header);
+            db::put_field(*nagl, "suma", Value(total));
+            db::put_field(*nagl, "wplata", Value(total));
+            db::put_field(*nagl, "status", Value(1));
+            nagl->table().flush_record();
+        }
+    }
+    return report(text::_p("Zamknie`cie pliku: ") + path);
+}
+
+namespace {
+const expr::Registrar reg_set_p2b("SET_P2B", [](expr::Args& a) {
+    return Value(set_p2b(static_cast<int>(a[0].as_num())));
+});
+}  // namespace
+
+}  // namespace devices::vansales

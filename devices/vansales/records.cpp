@@ -1,0 +1,357 @@
+// The record parsers of a van-sales device's document files: each takes one line, appends one
+// record to SET_NAGL (headers) or SET_POZ (items) and fills it field by field from a layout of
+// its kind. The first field that cannot be read fails the line: the parser says so in a message
+// and answers false, and the reader withdraws the document. A number field whose text is no
+// number fails the line too, so an amount the device wrote badly never becomes a zero.
+#include <initializer_list>
+
+#include "devices/vansales/vansales.h"
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace devices::vansales {
+namespace {
+
+// Column widths of the intermediate tables the values are cut to.
+constexpr int kCustomerWidth = 6;
+constexpr int kNumberWidth = 4;
+constexpr int kPaymentWidth = 1;
+
+enum class Role {
+    type,          // "FA" an invoice, anything else a return (transaction files)
+    customer,      // kontrahent right-aligned, skrkontr from KONTRAHE
+    date,          // datas from YYMMDD (day: characters 5-6)
+    month,         // data: the last day of the month YYMM
+    number,        // numer
+    due,           // termin from YYMMDD (day: the last two characters)
+    payment,       // platnosc
+    total,         // suma
+    paid,          // wplata
+    primary_nr,    // pierw_nr
+    primary_date,  // pierw_data (as due)
+    discount,      // rabat
+    required,      // present and quoted, not stored
+};
+
+struct Field {
+    int n;
+    Role role;
+    bool returns_only = false;  // read only on a return (transaction files)
+};
+
+Date date_from(const std::string& v, bool day_at_end) {
+    const std::string day = day_at_end ? (v.size() >= 2 ? v.substr(v.size() - 2) : v)
+                                       : (v.size() > 4 ? v.substr(4, 2) : std::string{});
+    const std::string month = v.size() > 2 ? v.substr(2, 2) : std::string{};
+    return ctod(day + "." + month + "." + v.substr(0, std::min<size_t>(2, v.size())));
+}
+
+Date month_end(const std::string& v) {
+    const std::string month = v.size() > 2 ? v.substr(2, 2) : std::string{};
+    return eom(ctod("01." + month + "." + v.substr(0, std::min<size_t>(2, v.size()))));
+}
+
+void failed_line_message(int nrlin) {
+    tk::kom3(Value("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !"), 0, 0,
+             3);
+}
+
+void status_row(const std::string& kind_word, const std::string& number) {
+    tk::daj_wzorzec(Value(), Value(kind_word + " nr: " + number));
+}
+
+bool append_to(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) return false;
+    db::areas().select_area(w->number());
+    return db::_appe_blan();
+}
+
+// The header layouts: field number and what it fills.
+const std::initializer_list<Field> kInvoiceHeader = {
+    {1, Role::customer},    {2, Role::date},          {3, Role::month},    {4, Role::number},
+    {5, Role::due},         {6, Role::payment},       {8, Role::total},    {13, Role::paid},
+    {14, Role::primary_nr}, {15, Role::primary_date}, {16, Role::discount}};
+const std::initializer_list<Field> kOrderHeader = {
+    {1, Role::customer}, {2, Role::date},    {3, Role::month}, {4, Role::number},
+    {5, Role::due},      {6, Role::payment}, {8, Role::total}, {13, Role::paid}};
+const std::initializer_list<Field> kIssueHeader = {
+    {1, Role::customer},    {2, Role::date},          {3, Role::month},     {4, Role::number},
+    {5, Role::due},         {6, Role::payment},       {8, Role::total},     {13, Role::paid},
+    {14, Role::primary_nr}, {15, Role::primary_date}, {16, Role::discount}, {17, Role::required}};
+const std::initializer_list<Field> kTransactionHeader = {{1, Role::type},
+                                                         {2, Role::customer},
+                                                         {4, Role::date},
+                                                         {5, Role::month},
+                                                         {6, Role::due},
+                                                         {7, Role::number},
+                                                         {8, Role::payment},
+                                                         {9, Role::total},
+                                                         {11, Role::paid},
+                                                         {12, Role::primary_nr, true},
+                                                         {13, Role::primary_date, true},
+                                                         {15, Role::discount}};
+
+// One header line into the record just appended to SET_NAGL. is_return: set from the type field
+// of a transaction line (false before it is read).
+bool fill_header(std::string_view line, std::initializer_list<Field> layout,
+                 const std::string& kind_word, bool& is_return) {
+    db::WorkArea& w = *db::areas().find("set_nagl");
+    for (const Field& f : layout) {
+        if (f.returns_only && !is_return) continue;
+        std::string v;
+        if (!wytnij_dana(line, v, f.n)) return false;
+        double number = 0;
+        switch (f.role) {
+            case Role::type:
+                is_return = v != "FA";
+                break;
+            case Role::customer: {
+                const std::string code = padl(v, kCustomerWidth);
+                db::put_field(w, "kontrahent", Value(code));
+                std::string skrot;
+                if (db::WorkArea* k = db::areas().find("kontrahe")) {
+                    db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+                    k->set_order(1);
+                    if (k->seek(Value(suite::przeds() + code)))
+                        skrot = db::field_value(*k, "skrot").as_str();
+                }
+                db::put_field(w, "skrkontr", Value(skrot));
+                break;
+            }
+            case Role::date:
+                db::put_field(w, "datas", Value(date_from(v, false)));
+                break;
+            case Role::month:
+                db::put_field(w, "data", Value(month_end(v)));
+                break;
+            case Role::number:
+                db::put_field(w, "numer", Value(v.substr(0, kNumberWidth)));
+                status_row(kind_word, v);
+                break;
+            case Role::due:
+                db::put_field(w, "termin", Value(date_from(v, true)));
+                break;
+            case Role::payment:
+                db::put_field(w, "platnosc", Value(v.substr(0, kPaymentWidth)));
+                break;
+            case Role::primary_nr:
+                db::put_field(w, "pierw_nr", Value(v.substr(0, kNumberWidth)));
+                break;
+            case Role::primary_date:
+                db::put_field(w, "pierw_data", Value(date_from(v, true)));
+                break;
+            case Role::total:
+            case Role::paid:
+            case Role::discount:
+                if (!device_number(v, number)) return false;
+                db::put_field(w,
+                              f.role == Role::total  ? "suma"
+                              : f.role == Role::paid ? "wplata"
+                                                     : "rabat",
+                              Value(number));
+                break;
+            case Role::required:
+                break;
+        }
+    }
+    return true;
+}
+
+// Stores the header's kind and symbol and its status, or says the line failed.
+bool finish_header(bool whole, const std::string& cDok, int rodz, int nrlin) {
+    db::WorkArea& w = *db::areas().find("set_nagl");
+    if (!whole) {
+        failed_line_message(nrlin);
+        w.table().flush_record();
+        return false;
+    }
+    db::put_field(w, "dokument", Value(cDok));
+    db::put_field(w, "rodz_dok", Value(rodz));
+    db::put_field(w, "status", Value(1));
+    w.table().flush_record();
+    return true;
+}
+
+std::string invoice_kind_word(int nRodzDok) {
+    switch (nRodzDok) {
+        case 1:
+            return "Faktura";
+        case 2:
+            return "Rachunek uproszczony";
+        case 3:
+            return "Zwrot faktury";
+        case 4:
+            return "Zwrot rachunku";
+        case 5:
+            return text::_p("Wydanie zewne`trzne");
+        case 10:
+            return text::_p("Zamo`wienie");
+        default:
+            return {};
+    }
+}
+
+// The goods code of an item line, converted from the device's letters; false when the
+// conversion refused it (said in a message).
+bool store_goods_code(db::WorkArea& w, const std::string& v) {
+    Value code(v);
+    if (!changemaz(code, Value(true))) {
+        tk::kom3(Value("Bl`a`d przy konwersji nazwy towaru !"), 0, 0, 3);
+        return false;
+    }
+    db::put_field(w, "kod", code);
+    return true;
+}
+
+}  // namespace
+
+bool add2nagl(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    if (!append_to("set_nagl")) return false;
+    bool is_return = false;
+    const bool whole = fill_header(cLinia, kInvoiceHeader, invoice_kind_word(nRodzDok), is_return);
+    return finish_header(whole, std::string(cDok), nRodzDok, nrlin);
+}
+
+bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    if (!append_to("set_nagl")) return false;
+    bool is_return = false;
+    const bool whole = fill_header(cLinia, nRodzDok == 10 ? kOrderHeader : kIssueHeader,
+                                   invoice_kind_word(nRodzDok), is_return);
+    return finish_header(whole, std::string(cDok), nRodzDok, nrlin);
+}
+
+bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor,
+               int nrlin) {
+    if (!append_to("set_nagl")) return false;
+    bool is_return = false;
+    // The kind word follows the type field once it is read; the number comes after it.
+    const bool whole = fill_header(cLinia, kTransactionHeader, "", is_return);
+    return finish_header(whole, std::string(is_return ? cDokKor : cDok), is_return ? 3 : 1, nrlin);
+}
+
+bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    if (!append_to("set_poz")) return false;
+    db::WorkArea& w = *db::areas().find("set_poz");
+    const int last = nRodzDok == 10 ? 5 : 4;
+    bool whole = true;
+    for (int n = 1; n <= last && whole; ++n) {
+        std::string v;
+        double number = 0;
+        if (!wytnij_dana(cLinia, v, n)) {
+            whole = false;
+            break;
+        }
+        switch (n) {
+            case 1:
+                whole = store_goods_code(w, v);
+                break;
+            case 4:
+                db::put_field(w, "fa", Value(v.substr(0, kNumberWidth)));
+                db::put_field(w, "dokument", Value(std::string(cDok)));
+                status_row(invoice_kind_word(nRodzDok), v);
+                break;
+            default:
+                if (!device_number(v, number)) {
+                    whole = false;
+                    break;
+                }
+                db::put_field(w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", Value(number));
+                break;
+        }
+    }
+    w.table().flush_record();
+    if (!whole) failed_line_message(nrlin);
+    return whole;
+}
+
+bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin) {
+    if (!append_to("set_poz")) return false;
+    db::WorkArea& w = *db::areas().find("set_poz");
+    bool whole = true, is_return = false;
+    double quantity = 0;
+    for (int n = 1, last = 8; n <= last && whole; ++n) {
+        std::string v;
+        double number = 0;
+        if (!wytnij_dana(cLinia, v, n)) {
+            whole = false;
+            break;
+        }
+        const bool numeric = n == 3 || n == 4 || n >= 6;
+        if (numeric && !device_number(v, number)) {
+            whole = false;
+            break;
+        }
+        switch (n) {
+            case 1:
+                is_return = v != "FA";
+                last = is_return ? 7 : 8;
+                break;
+            case 2:
+                whole = store_goods_code(w, v);
+                break;
+            case 3:
+                quantity = number;
+                db::put_field(w, "ile", Value(number));
+                break;
+            case 4:
+                if (!is_return) db::put_field(w, "cena", Value(number));
+                break;
+            case 5:
+                db::put_field(w, "fa", Value(v.substr(0, kNumberWidth)));
+                db::put_field(w, "dokument", Value(std::string(is_return ? cDokKor : cDok)));
+                status_row(is_return ? "Zwrot faktury" : "Faktura", v);
+                break;
+            case 6:
+                if (is_return) db::put_field(w, "ile", Value(number - quantity));
+                break;
+            case 7:
+                if (is_return) db::put_field(w, "cena", Value(number));
+                break;
+            case 8:
+                db::put_field(w, "rabat", Value(number));
+                break;
+            default:
+                break;
+        }
+    }
+    w.table().flush_record();
+    if (!whole) failed_line_message(nrlin);
+    return whole;
+}
+
+namespace {
+
+int num_arg(const expr::Args& a, size_t i) {
+    return static_cast<int>(a[i].as_num());
+}
+const expr::Registrar reg_add2nagl("ADD2NAGL", [](expr::Args& a) {
+    return Value(add2nagl(a[0].as_str(), num_arg(a, 1), a[2].as_str(), num_arg(a, 3)));
+});
+const expr::Registrar reg_add2poz("ADD2POZ", [](expr::Args& a) {
+    return Value(add2poz(a[0].as_str(), num_arg(a, 1), a[2].as_str(), num_arg(a, 3)));
+});
+const expr::Registrar reg_add2nagl1("ADD2NAGL1", [](expr::Args& a) {
+    return Value(add2nagl1(a[0].as_str(), a[1].as_str(), a[2].as_str(), num_arg(a, 3)));
+});
+const expr::Registrar reg_add2poz1("ADD2POZ1", [](expr::Args& a) {
+    return Value(add2poz1(a[0].as_str(), a[1].as_str(), a[2].as_str(), num_arg(a, 3)));
+});
+const expr::Registrar reg_add2nagl2("ADD2NAGL2", [](expr::Args& a) {
+    return Value(add2nagl2(a[0].as_str(), num_arg(a, 1), a[2].as_str(), num_arg(a, 3)));
+});
+
+}  // namespace
+
+}  // namespace devices::vansales

@@ -1,0 +1,100 @@
+// The goods load file of a device: the lines of the warehouse's goods in stock in Mazovia, the
+// previous file kept under its backup name, and no file at all when a goods item is beyond the
+// device's limits.
+#include <gtest/gtest.h>
+
+#include "platform/text/codepage.h"
+#include "tests/devices/vansales/vansales_fixture.h"
+
+using namespace vansales_testing;
+
+namespace {
+
+class GoodsFileTest : public VanSalesTest {
+  protected:
+    void SetUp() override {
+        VanSalesTest::SetUp();
+        set("p_pol", Value(2));
+        set("sp_pkwiu", Value(false));
+        change_device({{"max_tow", Value(10)}});
+    }
+    uint32_t goods(const char* mat, int mag, double ilosc, const char* vat,
+                   const std::string& name = "Towar") {
+        return card(mat, mag, 0, ilosc,
+                    {{"cena1", Value(12.5)},
+                     {"cena2", Value(11)},
+                     {"cena3", Value(10)},
+                     {"vat_symbol", Value(vat)},
+                     {"sww", Value("15.11")},
+                     {"czy_brut", Value(false)},
+                     {"nazwa_mat", Value(name)}});
+    }
+    std::string goods_file() { return read_all(folder + "/JAN.tow"); }
+};
+
+TEST_F(GoodsFileTest, TheWarehousesGoodsInStockAreWrittenInMazovia) {
+    const std::string latin2 = platform::text::daj_pol(platform::text::kLatin2);
+    const std::string mazovia = platform::text::daj_pol(platform::text::kMazovia);
+    goods("A1", 2, 3, "C", "Mas" + latin2.substr(15, 1) + "lo");  // an s-acute
+    goods("B2", 2, 12.5, "D");
+    goods("U1", 2, 5, "C");
+    change(area("stan_mag").recno(), {{"grupa", Value("u")}});  // a service
+    goods("Z0", 2, 0, "C");                                     // nothing in stock
+    goods("W1", 1, 4, "C");                                     // another warehouse
+    device_file("JAN.tow", "the previous load");
+    keys().key(platform::term::K_ENTER);  // the closing message
+    ASSERT_TRUE(vs::set_tow2plik());
+    EXPECT_EQ(goods_file(),
+              "\"A1           \",\"15.11\",\"Mas" + mazovia.substr(15, 1) +
+                  "lo\",\"12.50\",\"11.00\",\"10.00\",\"\",\"3.00\",\"\",\"22\"\r\n"
+                  "\"B2           \",\"15.11\",\"Towar\",\"12.50\",\"11.00\",\"10.00\",\"\","
+                  "\"12.50\",\"\",\"7\"\r\n");
+    EXPECT_EQ(read_all(folder + "/JAN.!ow"), "the previous load");
+}
+
+TEST_F(GoodsFileTest, AGoodsItemBeyondTheLimitsLeavesNoFile) {
+    goods("A1", 2, 3, "C");
+    goods("B2", 2, 12.505, "C");
+    device_file("JAN.tow", "the previous load");
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_tow2plik());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tw$"));
+    EXPECT_EQ(read_all(folder + "/JAN.!ow"), "the previous load");
+}
+
+TEST_F(GoodsFileTest, MoreGoodsThanTheDeviceTakesLeaveNoFile) {
+    change_device({{"max_tow", Value(1)}});
+    goods("A1", 2, 3, "C");
+    goods("B2", 2, 1, "C");
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_tow2plik());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GoodsFileTest, MoreCustomersThanTheDeviceTakesLeaveNoCustomerFile) {
+    change_device({{"max_kontr", Value(1)}});
+    for (const char* code : {"    12", "    13"})
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(code)}, {"nazwa", Value("K")}});
+    platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+    ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E"));
+    add("set_kont", {{"kod", Value("      12")}});
+    add("set_kont", {{"kod", Value("      13")}});
+    db::_close_local("set_kont");
+    device_file("JAN.kon", "earlier");
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_kont2plik());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.kon"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.ko$"));
+    change_device({{"max_kontr", Value(2)}});
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(vs::set_kont2plik());
+    EXPECT_EQ(read_all(folder + "/JAN.kon").substr(0, 6), "\"12\",\"");
+}
+
+}  // namespace

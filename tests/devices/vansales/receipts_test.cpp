@@ -1,0 +1,59 @@
+// The receipt report of a device of the second file-type set: one numbered document after the
+// last of its kind in NAGLOWEK, its total the sum of the discounted line values, withdrawn whole
+// when a line fails.
+#include <gtest/gtest.h>
+
+#include "tests/devices/vansales/vansales_fixture.h"
+
+using namespace vansales_testing;
+
+namespace {
+
+class ReceiptsTest : public VanSalesTest {
+  protected:
+    void SetUp() override {
+        VanSalesTest::SetUp();
+        change_device({{"typ_plikow", Value(2)}, {"doki", Value(std::string(21, ' ') + "RPA")}});
+        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    }
+    void document(const char* dokument, const char* numer) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dokument)},
+                         {"numer", Value(numer)},
+                         {"nr_dowodu", Value(std::string(dokument) + "/" + numer)}});
+    }
+};
+
+TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheLastOfItsKindAndSummed) {
+    document("RPA", "0041");
+    document("FAK", "0099");
+    device_file("JAN.pae", quoted({"A1", "3", "10.00", "x", "y", "15"}) +
+                               "\"B2\",\"2\",\"1.25\",free,text,\"0\"\r\n");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"kontrahent", "dokument", "rodz_dok", "numer", "platnosc", "suma",
+                                "wplata", "status"}),
+              std::vector<std::string>{"     0|RPA|8.00|0042|G|28.00|28.00|1.00"});
+    EXPECT_EQ(
+        rows("set_poz", {"kod", "ile", "cena", "rabat", "dokument", "fa"}),
+        (std::vector<std::string>{"A1|3.00|10.00|15.00|RPA|0042", "B2|2.00|1.25|0.00|RPA|0042"}));
+}
+
+TEST_F(ReceiptsTest, AnEmptyFileIsAReportOfNothing) {
+    device_file("JAN.pae", "");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer", "suma", "status"}),
+              std::vector<std::string>{"0001|0.00|1.00"});
+}
+
+TEST_F(ReceiptsTest, AFailedLineWithdrawsTheWholeReport) {
+    device_file("JAN.pae", quoted({"A1", "1", "2", "", "", "0"}) +
+                               quoted({"A2", "x1", "2", "", "", "0"}) +
+                               quoted({"A3", "1", "2", "", "", "0"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+    EXPECT_TRUE(reported("Dokument:RPA nr: 0001- nie skopiowany"));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The device register screen driven through the virtual console: the choice of a device, a
+// device added through its form and one deleted, each checked in SETSLO afterwards.
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "platform/toolkit/windows.h"
+#include "tests/devices/vansales/vansales_fixture.h"
+
+using namespace vansales_testing;
+using namespace platform::term;
+
+namespace {
+
+class RegisterScreenTest : public VanSalesTest {
+  protected:
+    void SetUp() override {
+        VanSalesTest::SetUp();
+        set("p_query", Value(1));
+        db::set_deleted(true);  // as the program runs
+        db::_close_local("set_nagl");
+        db::_close_local("set_poz");
+    }
+    void TearDown() override {
+        db::set_deleted(false);
+        VanSalesTest::TearDown();
+    }
+    // The devices of the branch not deleted, as name|user|warehouse|method|program.
+    std::vector<std::string> devices() {
+        return rows("setslo",
+                    {"nazwa", "uzytkownik", "magazyn", "sposob_kom", "program", "max_tow"});
+    }
+};
+
+TEST_F(RegisterScreenTest, AChoiceGivesTheDevicesName) {
+    Value name("Van");
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ENTER);
+    EXPECT_TRUE(vs::set_slownik(Value(true), name));
+    EXPECT_EQ(platform::rtrim(name.str()), "Van 1");
+    // The device panel under the browse.
+    EXPECT_NE(shown.find("Identyfikator u"), std::string::npos) << shown;
+    keys().key(K_ESC);
+    EXPECT_FALSE(vs::set_slownik(Value(true), name));
+    EXPECT_EQ(name.str(), "");
+}
+
+TEST_F(RegisterScreenTest, ADeviceIsAddedThroughItsForm) {
+    keys().key(K_INS);
+    keys().type("Van 3").key(K_ENTER);  // name
+    keys().key(K_ENTER);                // COM
+    keys().type("V2").key(K_ENTER);     // version
+    keys().key(K_ENTER);                // method 1
+    keys().key(K_ENTER);                // file-type set
+    keys().key(K_ENTER);                // program set126  .exe
+    keys().type("KAS").key(K_ENTER);    // user
+    keys().key(K_ENTER);                // VAT
+    keys().type("100").key(K_ENTER);    // goods
+    keys().type("50").key(K_ENTER);     // customers
+    keys().key(K_CTRL_W);               // save
+    keys().key(K_ESC);                  // leave the register
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    EXPECT_EQ(devices(), (std::vector<std::string>{"Van 1|JAN|  2|2.00||0.00",
+                                                   "Van 3|KAS||1.00|set126  .exe|100.00"}));
+}
+
+TEST_F(RegisterScreenTest, ADeviceTakingAnotherDevicesUserIsNotSaved) {
+    keys().key(K_INS);
+    keys().type("Van 3").key(K_ENTER).key(K_ENTER).type("V2").key(K_ENTER);
+    keys().key(K_ENTER).key(K_ENTER).key(K_ENTER);
+    keys().type("JAN").key(K_ENTER);  // Van 1's identifier: refused in the field
+    keys().key(K_ENTER);              // the message
+    keys().key(K_ESC).key(K_ESC);     // out of the form, out of the register
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    EXPECT_EQ(devices().size(), 1u);
+}
+
+TEST_F(RegisterScreenTest, DelDeletesTheDevice) {
+    keys().key(K_DEL).key('T');
+    // The register is empty now: it offers a new device; no leaves.
+    keys().key('N');
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    EXPECT_TRUE(devices().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+}  // namespace
+
+namespace {
+TEST_F(RegisterScreenTest, ThePanelShowsTheDevice) {
+    platform::tk::WindowGuard panel(vs::set_sh_set(14));
+    const std::string shown = platform::term::screen_text();
+    EXPECT_NE(shown.find("Identyfikator u"), std::string::npos) << shown;
+}
+}  // namespace

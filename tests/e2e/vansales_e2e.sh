@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The van-sales device register ("Urządzenia SET") on a fresh demo folder: a device added
+# through its form and given warehouse 2, which makes its device warehouse folder with the
+# intermediate tables; then, with its invoice kind set, a load (goods, customers, parameters,
+# through a stand-in transfer program) and a read of the files a device left in the SET folder
+# (test mode, no transfer program): two invoices and one invoice whose header line the device
+# cut. An outside reader (python3-dbf) then finds the device in SETSLO, the two whole
+# invoices waiting in SET_NAGL with their items, the cut one nowhere, and the report saying so.
+# Usage: vansales_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+
+open_register() {
+  wait_for "$MAIN_MENU"
+  keys End
+  keys Enter
+  wait_for "Jednostki miary"
+  keys Down
+  wait_for "Urządzenia SET"
+  keys Enter
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_register
+wait_for "Czy dodać nowe urządzenie ?"
+keys T
+wait_for "Identyfikator użytkownika:"
+type_text "Van 1"
+keys Enter Enter
+type_text "V1"
+keys Enter Enter Enter Enter
+type_text "JAN"
+keys Enter Enter
+type_text "100"
+keys Enter
+type_text "50"
+keys C-w
+wait_for "Van 1"
+wait_for "Identyfikator użytkownika:"
+keys M-IC
+wait_for "Wprowadź numer magazynu"
+type_text "2"
+keys Enter
+wait_for "Magazyn został przypisany do SETa."
+keys Enter
+wait_gone "Magazyn został przypisany do SETa."
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_gone "Urządzenia ewidencjonowania transakcji"
+keys Escape
+wait_gone "Jednostki miary"
+leave_program
+e2e_expect_end 0
+
+setslo="$(find "$data" -maxdepth 1 -iname 'SETSLO.dbf' | head -n 1)"
+"$PY" - "$setslo" <<'PY' || e2e_fail "SETSLO does not hold the device"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_WRITE)
+rows = [r for r in t if not dbf.is_deleted(r)]
+got = [(r.zaklad, r.nazwa.strip(), r.uzytkownik.strip(), r.magazyn, r.sposob_kom, r.max_tow)
+       for r in rows]
+assert got == [('1', 'Van 1', 'JAN', '  2', 1, 100)], got
+# The device's document kinds (set on a screen of their own): invoices are the demo's Fa.
+with rows[0] as r:
+    r.doki = 'Fa '
+PY
+folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
+[ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
+for t in SET_NAGL SET_POZ SET_KONT; do
+  [ -n "$(find "$folder" -maxdepth 1 -iname "$t.dbf")" ] || e2e_fail "no $t in $folder"
+done
+
+# The load: goods of warehouse 2, the (empty) customer list and the parameters, through a
+# stand-in transfer program in the SET folder that keeps what it was given.
+mkdir -p "$work/cwd/SET"
+cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
+chmod 700 "$work/cwd/SET/set126.exe"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_register
+wait_for "Van 1"
+keys F9
+wait_for "Chcesz załadować urządzenie SET ?"
+keys T
+wait_for "został utworzony poprawnie !"
+keys Enter
+wait_for "Wprowadzona ilość w pliku: 0"
+keys Enter
+wait_gone "Wprowadzona ilość w pliku: 0"
+wait_for "Van 1"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_gone "Urządzenia ewidencjonowania transakcji"
+keys Escape
+wait_gone "Jednostki miary"
+leave_program
+e2e_expect_end 0
+[ "$(cat "$work/cwd/SET/calls.txt")" = "set126.exe|JAN|/Z" ] ||
+  e2e_fail "the transfer program was given: $(cat "$work/cwd/SET/calls.txt" 2>/dev/null)"
+"$PY" - "$work/cwd/SET/loaded" "$folder" <<'PY' || e2e_fail "the load files are not as the device takes them"
+import os, sys
+loaded, folder = sys.argv[1], sys.argv[2]
+tow = open(os.path.join(loaded, 'JAN.tow'), 'rb').read().split(b'\r\n')
+assert tow[-1] == b'' and len(tow) - 1 == 44, len(tow)
+fields = tow[0].split(b',')
+assert len(fields) == 10 and all(f[:1] == b'"' and f[-1:] == b'"' for f in fields), tow[0]
+assert fields[9].strip(b'"') in (b'23', b'8', b'ZW'), fields[9]
+assert open(os.path.join(loaded, 'JAN.kon'), 'rb').read() == b''
+wew = open(os.path.join(loaded, 'JAN.wew'), 'rb').read().split(b'\r\n')
+assert wew[0] == b'Faktura=0003' and wew[4] == b'Nazwa1=Centrala', wew[:5]
+assert wew[5].startswith(b'Adres1=60-101 Pozna'), wew[5]
+assert len(wew) - 1 == 21, len(wew)
+names = {n.lower() for n in os.listdir(folder)}
+assert {'jan.tow', 'jan.kon', 'jan.wew'} <= names, names
+PY
+
+# What the device left in the SET folder; test mode runs no transfer program.
+touch "$work/cwd/DEBUG"
+line() { printf '"%s","240312","2402","%s","240326","G","","%s","","","","","0","","","0"\r\n' "$@"; }
+{ line 12 1 10.50; line 12 2 20; line 12 3 5 | head -c 30; } >"$work/cwd/SET/JAN.fan"
+printf '"A1","2","5.25","1",""\r\n"A2","1","20","2",""\r\n' >"$work/cwd/SET/JAN.fae"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_register
+wait_for "Van 1"
+keys F8
+wait_for "Chcesz odczytać dokumenty z urządzenia SET ?"
+keys T
+wait_for "Czy chcesz przeglądać raport ?"
+keys N
+wait_gone "Czy chcesz przeglądać raport ?"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_gone "Urządzenia ewidencjonowania transakcji"
+keys Escape
+wait_gone "Jednostki miary"
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$folder" <<'PY' || e2e_fail "the intermediate tables do not hold the invoices"
+import os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+folder = sys.argv[1]
+def table(name):
+    f = [n for n in os.listdir(folder) if n.lower() == name.lower() + '.dbf'][0]
+    t = dbf.Table(os.path.join(folder, f), codepage='cp852')
+    t.open()
+    return [r for r in t if not dbf.is_deleted(r)]
+heads = [(r.dokument, r.numer.strip(), r.suma, r.status) for r in table('SET_NAGL')]
+assert heads == [('Fa ', '1', 10.5, 1), ('Fa ', '2', 20, 1)], heads
+items = [(r.dokument, r.fa.strip(), r.kod.strip(), r.ile, r.cena) for r in table('SET_POZ')]
+assert items == [('Fa ', '1', 'A1', 2, 5.25), ('Fa ', '2', 'A2', 1, 20)], items
+names = {n.lower() for n in os.listdir(folder)}
+assert 'jan.!an' in names and 'jan.~ae' in names, names
+report = open(os.path.join(folder, [n for n in os.listdir(folder) if n.lower() == 'rapimp.txt'][0]),
+              'rb').read()
+assert len(report) % 80 == 0, len(report)
+assert 'Linia niepe'.encode() in report, report
+PY
+echo "ok"
