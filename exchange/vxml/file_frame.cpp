@@ -93,7 +93,7 @@ std::string fit(const std::string& t, size_t width) {
 std::string name_entry(const std::string& proposal, int left, int right, int text_col,
                        const std::string& label, int field_col, size_t width) {
     const Value colour = term::k_set_zestaw(Value(38));
-    tk::WindowGuard w(tk::_rozwin(-2, 10, left, 13, right, "Wprowadx` nazwe` pliku", Value(38)));
+    tk::WindowGuard w(tk::_rozwin(-2, 10, left, 13, right, "Wprowadz` nazwe` pliku", Value(38)));
     tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
     term::devpos(12, text_col);
     term::devout(label);
