@@ -128,17 +128,9 @@ bool set_tow2plik() {
     const int mag = static_cast<int>(val(field_text(device, "magazyn")));
     const std::string path = suite::set_katalog(mag) + "\\" + user + ".tow";
     const std::string work = suite::set_katalog(mag) + "\\" + user + ".tw$";
-    if (fs::file(path)) {
-        const std::string backup = set_ftylda(path);
-        if (fs::file(backup)) fs::ferase(backup);
-        if (fs::frename(path, backup) != 0 &&
-            !tk::decyzja(
-                true, Value("Usuna`c` mimo to istnieja`cy plik ?"), 0, 0,
-                Value::array(
-                    {Value("Plik wymiany: \"" + path + "\" jux` istnieje."),
-                     Value("Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie` ")})))
-            return false;
-    }
+    if (!set_aside_exchange_file(path,
+                                 "Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie` "))
+        return false;
     db::WorkArea& s = *db::areas().find("stan_mag");
     db::KeepArea keep(&s);
     db::areas().select_area(s.number());

@@ -1,6 +1,7 @@
 // The load run of a van-sales device: its goods file, its customer file and its parameters file
 // written in turn, each only after the one before succeeded, the last starting the transfer to
 // the device; the device record's semaphore is held for the whole run.
+#include "devices/vansales/device_run.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -20,26 +21,9 @@ using namespace platform;
 namespace devices::vansales {
 
 bool set_export() {
-    if (suite::blokada(2)) return false;
     db::WorkArea* w = db::areas().find("setslo");
-    if (!w) return false;
-    if (alltrim(db::field_value(*w, "magazyn").as_str()).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
-        return false;
-    }
-    if (memvar::num("p_query", 0) > 1 &&
-        !tk::decyzja(true, Value("Chcesz zal`adowac` urza`dzenie SET ?")))
-        return false;
-    db::SavedAreas saved;
-    saved.save("setslo", 1);
-    if (!db::semaf_t(true)) return false;
-    struct SemaphoreBack {
-        int area;
-        ~SemaphoreBack() {
-            db::AreaGuard g(area);
-            db::semaf_f();
-        }
-    } semaphore_back{w->number()};
+    DeviceRun run;
+    if (!run.start(w, "Chcesz zal`adowac` urza`dzenie SET ?")) return false;
     const int rows = static_cast<int>(memvar::num("_DefRows", term::maxrow() + 1));
     const int cols = static_cast<int>(memvar::num("_DefCols", term::maxcol() + 1));
     tk::WindowGuard window(tk::_rozwin(

@@ -216,17 +216,9 @@ bool set_wyslanie() {
     if (user.empty()) return say("Nie okres`lono nazwy identyfikuja`cej ux`ytkownika SETa !");
     const std::string folder = suite::set_katalog(static_cast<int>(val(device_text("magazyn"))));
     const std::string path = folder + "\\" + user + ".wew", work = folder + "\\" + user + ".we$";
-    if (fs::file(path)) {
-        const std::string backup = set_ftylda(path);
-        if (fs::file(backup)) fs::ferase(backup);
-        if (fs::frename(path, backup) != 0 &&
-            !tk::decyzja(
-                true, Value("Usuna`c` mimo to istnieja`cy plik ?"), 0, 0,
-                Value::array(
-                    {Value("Plik wymiany: \"" + path + "\" jux` istnieje."),
-                     Value("Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie`.")})))
-            return false;
-    }
+    if (!set_aside_exchange_file(path,
+                                 "Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie`."))
+        return false;
     db::SavedAreas saved;
     if (!saved.save("ZAKLAD", 1) || !db::areas().find("zaklad")->seek(Value(suite::branch_key())))
         return say("Brak zakl`adu !");

@@ -6,6 +6,7 @@
 // A read never starts while documents of an earlier read still wait in the intermediate tables,
 // and a reader that stops leaves the tables empty, so the review sees the documents of one read
 // and all of them or none.
+#include "devices/vansales/device_run.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -274,26 +275,9 @@ bool set_imp1() {
 }
 
 bool set_import() {
-    if (suite::blokada(2)) return false;
     db::WorkArea* w = device();
-    if (!w) return false;
-    if (alltrim(db::field_value(*w, "magazyn").as_str()).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
-        return false;
-    }
-    if (memvar::num("p_query", 0) > 1 &&
-        !tk::decyzja(true, Value("Chcesz odczytac` dokumenty z urza`dzenia SET ?")))
-        return false;
-    db::SavedAreas saved;
-    saved.save("setslo", 1);
-    if (!db::semaf_t(true)) return false;
-    struct SemaphoreBack {
-        int area;
-        ~SemaphoreBack() {
-            db::AreaGuard g(area);
-            db::semaf_f();
-        }
-    } semaphore_back{w->number()};
+    DeviceRun run;
+    if (!run.start(w, "Chcesz odczytac` dokumenty z urza`dzenia SET ?")) return false;
     tk::WindowGuard window(tk::_rozwin(
         2, 0, 0, std::max(3, static_cast<int>(memvar::num("_DefRows", 25)) - 3),
         static_cast<int>(memvar::num("_DefCols", 80)) - 1,

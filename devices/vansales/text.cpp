@@ -7,6 +7,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/text/codepage.h"
+#include "platform/toolkit/messages.h"
 
 using namespace platform;
 
@@ -32,6 +33,16 @@ std::string set_ftylda(std::string_view cFile, const Value& cZnak) {
     const std::string_view ext = cFile.substr(dot + 1);
     return rtrim(std::string(cFile.substr(0, dot + 1)) + marker +
                  std::string(ext.size() > 1 ? ext.substr(1, 2) : std::string_view{}));
+}
+
+bool set_aside_exchange_file(const std::string& path, const std::string& why) {
+    if (!fs::file(path)) return true;
+    const std::string backup = set_ftylda(path);
+    if (fs::file(backup)) fs::ferase(backup);
+    return fs::frename(path, backup) == 0 ||
+           tk::decyzja(true, Value("Usuna`c` mimo to istnieja`cy plik ?"), 0, 0,
+                       Value::array({Value("Plik wymiany: \"" + path + "\" jux` istnieje."),
+                                     Value(why)}));
 }
 
 double fsize(std::string_view cPlik) {

@@ -206,6 +206,10 @@ bool changemaz(platform::Value& s, const platform::Value& kier = {});
 // SET_FTYLDA(cFile, cZnak): the backup name of a device file: the marker (default "!") in place
 // of the extension's first character.
 std::string set_ftylda(std::string_view cFile, const platform::Value& cZnak = {});
+// A device file about to be written anew moved under its backup name first (an older backup
+// removed). False when it could not be moved and the operator would not have it written over;
+// `why` is the second line of that question.
+bool set_aside_exchange_file(const std::string& path, const std::string& why);
 // FSIZE(cPlik): the size of the first file matching the name or pattern; 0 when none.
 double fsize(std::string_view cPlik);
 
