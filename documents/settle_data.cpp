@@ -177,9 +177,17 @@ void add_rozrach(const SettleData& s) {
         tk::myread(list, Value(), {-7});
         tk::statline(-1);
         term::setkey(-7, previous);
+        // Esc with questions on: the operator is told what leaving keeps (the payment date the
+        // window holds, the field being typed in not taken, or none) and chooses between going
+        // back to the window and leaving it.
         if (term::lastkey() == 27 && memvar::num("p_query", 3) > 1 &&
-            tk::decyzja(false,
-                        Value("Czy kontynuowac` wprowadzanie informacji dla rozrachunko`w ?")))
+            tk::decyzja(
+                false, Value("Czy wro`cic` do informacji dla rozrachunko`w ?"), 0, 0,
+                Value::array({Value(
+                    is_empty_date(d_plat)
+                        ? std::string("Wyjs`cie z okna zostawi dokument bez daty pl`atnos`ci.")
+                        : "Wyjs`cie z okna zostawi date` pl`atnos`ci " + dtoc(d_plat.date()) +
+                              ".")})))
             continue;
         break;
     }

@@ -75,7 +75,7 @@ bool zap_zam_zal() {
     const std::string opis = alltrim(db::field_value(*n, "opis").as_str());
     if (opis.empty()) return true;
     const int selected = db::areas().current_area();
-    const std::string p_2az = left(zo_txt(*n, "dokument") + " " + zo_txt(*n, "nr_dowodu"), 29);
+    const std::string p_2az = left(alltrim(zo_txt(*n, "nr_dowodu")), 29);
     const bool oss = dk && !dk->eof() && zo_txt(*dk, "rodz_ewid") == "OS";
     const bool sp_ceny = memvar::log("sp_ceny");
     const bool exact = memvar::log("sp_stawki");

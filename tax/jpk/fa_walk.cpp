@@ -127,7 +127,8 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
     const bool exact = documents::stawki_exact();
     const bool sp_ceny = memvar::log("sp_ceny");
     const std::string desc = description();
-    const std::string number = txt(n, "dokument") + " " + txt(n, "nr_dowodu");
+    // The invoice's number as the document holds it and its e-invoice gives it.
+    const std::string number = alltrim(txt(n, "nr_dowodu"));
     for (; !p.eof() && txt(p, "przeds") + txt(p, "zaklad") == branch && txt(p, "odnosnik") == odn;
          p.skip(1)) {
         Row r;
@@ -408,7 +409,7 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
             n.set_order(3);
             if (n.seek(Value(branch + corrected))) {
                 found = true;
-                f.nrfaktkor = (txt(n, "dokument") + " " + txt(n, "nr_dowodu")).substr(0, 50);
+                f.nrfaktkor = alltrim(txt(n, "nr_dowodu")).substr(0, 50);
                 f.okresfakor = iso_date(date(n, "data_dok"));
                 corrected_gross = flag(n, "od_brutta");
             }
@@ -478,10 +479,7 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         }
     }
     f.p_1 = date(n, "data_dok");
-    const std::string number = alltrim(kind + " " + txt(n, "nr_dowodu"));
-    f.p_2a =
-        (alltrim(number.substr(0, 3)) + " " + alltrim(number.size() > 4 ? number.substr(4) : ""))
-            .substr(0, 29);
+    f.p_2a = alltrim(txt(n, "nr_dowodu")).substr(0, 29);
     f.p_3c = walk.seller_name;
     f.p_3d = walk.seller_address;
     f.p_4a = walk.seller_prefix;

@@ -77,8 +77,8 @@ bool zr_doc(MagKind kind, bool ok) {
     tk::daj_wzorzec(
         Value(alltrim(dok) + " " + alltrim(nr) + " z dnia " + dtoc(mr_date(n, "data_dok"))),
         Value("Dokument"));
-    const std::string numer =
-        left(kind == MagKind::WZ ? alltrim(dok) + " " + alltrim(nr) : dok + " " + nr, 29);
+    // The document's number as the document holds it and its screens and printouts show it.
+    const std::string numer = left(alltrim(nr), 29);
     std::string fa, kto;
     if (kind == MagKind::PZ) {
         if (alltrim(mr_txt(n, "dok_obcego")).empty()) {

@@ -183,7 +183,8 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
         std::string p_2a = kp.as_str() + (knip.as_str() == "BRAK" ? "" : knip.as_str());
         if (p_2a.empty()) p_2a = alltrim(text_of(kh, "pesel"));
         if (p_2a.empty()) p_2a = "BRAK";
-        const std::string number = alltrim(kind + " " + text_of(n, "nr_dowodu"));
+        // The number as the document holds it and its screens and printouts show it.
+        const std::string number = alltrim(text_of(n, "nr_dowodu"));
         const double due = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
         {
             db::AreaGuard g(rf.number());
@@ -205,9 +206,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
             db::put_field(rf, "RodzFa", Value(korekta ? "KOREKTA_RR" : "VAT_RR"));
             if (korekta) {
                 db::put_field(rf, "PrzyczKor", Value(alltrim(text_of(n, "uwagi"))));
-                db::put_field(
-                    rf, "NrKoryg",
-                    Value(alltrim(text_of(n, "kzp_dokum") + " " + text_of(n, "kzp_numer"))));
+                db::put_field(rf, "NrKoryg", Value(alltrim(text_of(n, "kzp_numer"))));
             }
         }
         db::AreaGuard g(rw.number());

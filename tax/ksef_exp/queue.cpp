@@ -317,7 +317,9 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
                              ? db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku")
                              : db::field_num(n, "wal_wart") + db::field_num(n, "wal_vat");
     std::string differs;
-    if (p2 != alltrim(kind) + " " + number)
+    // P_2 gives the document's number as it stands on the document ("FV 3/12/2026"); a file
+    // written before gives the kind code, a blank and that number ("Fa FV 3/12/2026").
+    if (alltrim(p2) != number && alltrim(p2) != alltrim(kind) + " " + number)
         differs = "numer " + p2;
     else if (data_wyst != db::field_value(n, "data_dok").date())
         differs = "data " + p1;

@@ -172,10 +172,11 @@ Value F(db::WorkArea& w, const char* f) {
     return db::field_value(w, f);
 }
 
-// An invoice's number as its e-invoice gives it (P_2): the kind symbol, one blank, the number.
-// A correction names the invoice it corrects by the same text.
+// An invoice's number as its e-invoice gives it (P_2): the number the document holds, as its
+// screens and printouts show it and the buyer reads it ("FV 3/12/2026"), without the program's
+// own kind code before it. A correction and an advance chain name their invoices by the same text.
 std::string invoice_number(db::WorkArea& header) {
-    return alltrim(T(header, "dokument")) + " " + alltrim(T(header, "nr_dowodu"));
+    return alltrim(T(header, "nr_dowodu"));
 }
 
 std::string item(const Value& set, const char* name) {
@@ -668,10 +669,7 @@ std::vector<Advance> ksef_zaliczki(const std::string& odnosnik) {
     n.set_order(3);
     if (!n.seek(Value(suite::branch_key() + first))) return tab;
     while (T(n, "odnosnik") != odnosnik) {
-        const std::string whole = alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu"));
-        const std::string numer =
-            alltrim(whole.substr(0, 3)) + " " + (whole.size() > 4 ? alltrim(whole.substr(4)) : "");
-        tab.push_back({T(n, "odnosnik"), numer, T(n, "nr_ksef")});
+        tab.push_back({T(n, "odnosnik"), invoice_number(n), T(n, "nr_ksef")});
         // Its corrections, right after it.
         {
             db::KeepArea k2(&n, db::KeepArea::kOrderRecord);
@@ -682,9 +680,7 @@ std::vector<Advance> ksef_zaliczki(const std::string& odnosnik) {
                  !n.eof() && T(n, "nr_obcego") == padr(key, width) && T(n, "dok_obcego") == "   " &&
                  T(n, "zaklad") == suite::zaklad() && T(n, "przeds") == suite::przeds();
                  n.skip(1))
-                tab.push_back({T(n, "odnosnik"),
-                               alltrim(T(n, "dokument") + " " + T(n, "nr_dowodu")),
-                               alltrim(T(n, "nr_ksef"))});
+                tab.push_back({T(n, "odnosnik"), invoice_number(n), alltrim(T(n, "nr_ksef"))});
         }
         const std::string next = T(n, "odn_nast");
         if (alltrim(next).empty()) break;
@@ -1979,8 +1975,11 @@ bool fb_fa_ksef(const std::string& odnosnik) {
             const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_XML\\Eksport");
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
+            // The file keeps the name it has always had (the kind code before the number), so
+            // that a document's e-invoice written again replaces its earlier file in the folder.
             const std::string name =
-                kf_plik(short_name, r.p1_date, r.p2_numer, suite::zaklad(), odnosnik);
+                kf_plik(short_name, r.p1_date, alltrim(T(n, "dokument")) + " " + r.p2_numer,
+                        suite::zaklad(), odnosnik);
             xml::TXML x(folder, name);
             x.escape_ampersand_twice(true);
             r.ok = write_tree(x, r);

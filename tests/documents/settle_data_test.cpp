@@ -101,25 +101,48 @@ TEST_F(SettleData, PaymentFormListFillsTheFormFieldFromTheDateField) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
-// Esc with questions on asks whether to go on with this window, saying which; "Tak" goes back to
-// its fields, "Nie" leaves it with the values as they were.
-TEST_F(SettleData, EscAsksWhetherToGoOnWithTheWindow) {
-    set("pik_data", Value(make_date(2024, 4, 10)));
+// Esc with questions on says what leaving the window keeps (the payment date it holds, or none)
+// and asks whether to go back to it: "Tak" goes back to its fields, "Nie" leaves it with the
+// date as it was before the field being typed in.
+TEST_F(SettleData, EscSaysWhatLeavingKeepsAndAsksWhetherToGoBack) {
     set("p_query", Value(3));
-    Value d_plat = Value(make_date(2024, 5, 4)), forma = Value(padr("Przelew", 30));
-    documents::SettleData s;
-    s.czy_sprzed = Value(true);
-    s.d_dok = Value(make_date(2024, 3, 20));
-    s.d_plat = &d_plat;
-    s.forma_zapl = &forma;
-    ScreenShot shot;
-    keys().key(term::K_ESC).action(shot.take()).key('N');
-    documents::add_rozrach(s);
-    EXPECT_NE(shot.text.find("Czy kontynuować wprowadzanie informacji dla rozrachunków ?"),
-              std::string::npos)
-        << shot.text;
-    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
-    EXPECT_EQ(keys().pending(), 0u);
+    const struct {
+        const char* name;
+        Date given;        // the payment date given (none: proposed from the working date)
+        const char* said;  // the line above the question
+        bool back;         // "Tak": back to the window, a new date typed and confirmed
+        Date kept;
+    } cases[] = {
+        {"left", make_date(2024, 5, 4), "Wyjście z okna zostawi datę płatności 04.05.2024.", false,
+         make_date(2024, 5, 4)},
+        {"back", make_date(2024, 5, 4), "Wyjście z okna zostawi datę płatności 04.05.2024.", true,
+         make_date(2024, 6, 7)},
+        {"no date", Date{}, "Wyjście z okna zostawi dokument bez daty płatności.", false, Date{}},
+    };
+    for (const auto& c : cases) {
+        // Without a working date no date is proposed.
+        set("pik_data", Value(c.given.empty() ? Date{} : make_date(2024, 4, 10)));
+        Value d_plat = Value(c.given), forma = Value(padr("Przelew", 30));
+        documents::SettleData s;
+        s.czy_sprzed = Value(true);
+        s.d_dok = Value(make_date(2024, 3, 20));
+        s.d_plat = &d_plat;
+        s.forma_zapl = &forma;
+        ScreenShot shot;
+        // A new date typed over the field and dropped by Esc.
+        keys().type("01062024").key(term::K_ESC).action(shot.take());
+        if (c.back)
+            keys().key('T').type("07062024").key(term::K_CTRL_W);
+        else
+            keys().key('N');
+        documents::add_rozrach(s);
+        EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.name << "\n" << shot.text;
+        EXPECT_NE(shot.text.find("Czy wrócić do informacji dla rozrachunków ?"), std::string::npos)
+            << c.name << "\n"
+            << shot.text;
+        EXPECT_EQ(d_plat.is_date() ? d_plat.date().jd : 0, c.kept.jd) << c.name;
+        EXPECT_EQ(keys().pending(), 0u) << c.name;
+    }
 }
 
 }  // namespace

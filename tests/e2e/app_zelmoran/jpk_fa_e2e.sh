@@ -3,7 +3,8 @@
 # kontrolne", "JPK_FA"): the period window and the run's parameters as proposed (the previous
 # month, which holds the demo's invoice of a month ago). The file validates against the official schema (xmllint
 # with the schemas' catalog), lists the month's reported invoices that an outside reader
-# (python3-dbf) finds in NAGLOWEK with their gross sum, and the run's error log holds no entry.
+# (python3-dbf) finds in NAGLOWEK with their gross sum, each by its number as the document holds
+# it and the screens show it (P_2A, and P_2B of its lines), and the run's error log holds no entry.
 # Then an invoice of that month loses its customer: the run says the data are wrong, the error
 # log names the invoice and no file is made.
 # Usage: jpk_fa_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -19,9 +20,9 @@ find_schemas
 month="$(date -d "$(date +%Y-%m-15) -1 month" +%Y%m)"
 label="${month:0:4}_${month:4:2}"
 
-# The reported invoices of the month: count and gross sum.
+# The reported invoices of the month: count and gross sum; their numbers into numbers.txt.
 expected() {
-  "$PY" - "$data" "$month" <<'PY'
+  "$PY" - "$data" "$month" "$work/numbers.txt" <<'PY'
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -37,13 +38,15 @@ for k in kinds:
         reported.add(k.dokument)
 t = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852')
 t.open()
-n, gross = 0, 0.0
+n, gross, numbers = 0, 0.0, []
 for r in t:
     if dbf.is_deleted(r) or not r.aktualny or r.dokument not in reported:
         continue
     if r.data_dok and r.data_dok.strftime('%Y%m') == month:
         n += 1
         gross += r.wartosc + r.kw_podatku
+        numbers.append(r.nr_dowodu.strip())
+open(sys.argv[3], 'w').write(''.join(x + '\n' for x in numbers))
 print(n, '%.2f' % gross)
 PY
 }
@@ -75,7 +78,7 @@ xml="$(find "$data" -ipath "*/JPKTMP_1/JPK_FA_$label.xml" | head -n 1)"
 XML_CATALOG_FILES="$schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$schemas/jpk/Schemat_JPK_FA(4)_v1-0.xsd" "$xml" 2>"$work/xmllint.txt" ||
   e2e_fail "the file does not validate: $(head -c 400 "$work/xmllint.txt")"
-"$PY" - "$xml" "$count" "$gross" <<'PY'
+"$PY" - "$xml" "$count" "$gross" "$work/numbers.txt" <<'PY'
 import sys
 import xml.etree.ElementTree as ET
 ns = {'j': 'http://jpk.mf.gov.pl/wzor/2022/02/17/02171/'}
@@ -86,7 +89,10 @@ assert root.find('j:FakturaCtrl/j:LiczbaFaktur', ns).text == sys.argv[2]
 assert root.find('j:FakturaCtrl/j:WartoscFaktur', ns).text == sys.argv[3], sys.argv[3]
 total = sum(float(f.find('j:P_15', ns).text) for f in invoices)
 assert '%.2f' % total == sys.argv[3], total
+numbers = sorted(l.rstrip('\n') for l in open(sys.argv[4]))
+assert sorted(f.find('j:P_2A', ns).text for f in invoices) == numbers, numbers
 lines = root.findall('j:FakturaWiersz', ns)
+assert lines and all(l.find('j:P_2B', ns).text in numbers for l in lines), numbers
 assert len(lines) == int(root.find('j:FakturaWierszCtrl/j:LiczbaWierszyFaktur', ns).text)
 assert '%.2f' % sum(float(l.find('j:P_11', ns).text) for l in lines) == \
     root.find('j:FakturaWierszCtrl/j:WartoscWierszyFaktur', ns).text

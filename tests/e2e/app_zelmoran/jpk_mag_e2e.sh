@@ -114,7 +114,9 @@ import sys
 import xml.etree.ElementTree as ET
 ns = {'j': 'http://jpk.mf.gov.pl/wzor/2016/03/09/03093/'}
 root = ET.parse(sys.argv[1]).getroot()
+# Each issue by its number as the document holds it and the screens show it (no kind code).
 want = dict(l.strip().split('|') for l in open(sys.argv[2]) if l.strip())
+want = {k.split(' ', 1)[1]: v for k, v in want.items()}
 got = {w.find('j:NumerWZ', ns).text: w.find('j:WartoscWZ', ns).text
        for w in root.findall('j:WZ/j:WZWartosc', ns)}
 assert got == want, (got, want)

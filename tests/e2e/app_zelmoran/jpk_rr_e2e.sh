@@ -69,7 +69,7 @@ pz = [r for r in heads if not dbf.is_deleted(r) and r.dokument == 'Pz ' and r.ak
       and r.data_dok.strftime('%Y%m') == month]
 assert len(pz) == 1, len(pz)
 h = pz[0]
-number = (h.dokument + ' ' + h.nr_dowodu).strip()
+number = h.nr_dowodu.strip()  # as the document holds it and the screens show it
 items = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852')
 items.open(dbf.READ_ONLY)
 lines = sorted((r.nr_poz, r.ilosc, r.cena) for r in items

@@ -4,8 +4,10 @@
 # demo rights let the salesperson do so), takes a demo customer and the header as proposed, and
 # types two lines whose quantities come in one burst each, ahead of the screen ("12" and "10",
 # each with its Enter, sent at once). The invoice is saved, its form of payment typed into the
-# settlement-data window. An outside reader (python3-dbf) then finds the quantities 12 and 10
-# in POZYCJE, and the header carrying the term and the form of payment of the settlement. On the
+# settlement-data window after a date typed there and given up with Esc: the question says the
+# date leaving keeps and "Tak" goes back to the window. An outside reader (python3-dbf) then finds the quantities 12 and 10
+# in POZYCJE, and the header carrying the proposed term and the form of payment of the
+# settlement, not the date given up. On the
 # way the editor's totals are written as its line values are (blanks between thousands), Enter
 # after a discount percent goes on past the price after discount, a refusal stays on the
 # screen until read, and Esc from a typed quantity shows the line's quantity again.
@@ -77,10 +79,28 @@ wait_for "Naz. Zeszyt A5 5"
 screen | grep -F "szt." | head -n 1 | grep -qF "        12.000│" ||
   e2e_fail "Esc from the quantity cell left the typed text in place of the quantity"
 
-# The settlement-data window: the term as proposed, the form of payment typed.
+# The settlement-data window: a date typed and given up with Esc; the question says what leaving
+# keeps, "Tak" goes back; then the term as proposed, the form of payment typed.
+settle_after_esc() {
+  wait_for "Data płatności:"
+  proposed="$(screen_line "Data płatności:" | grep -oE '[0-9]{2}\.[0-9]{2}\.[0-9]{4}' | head -n 1)"
+  [ -n "$proposed" ] || e2e_fail "no payment date proposed: $(screen_line "Data płatności:")"
+  type_text "31122027"
+  keys Escape
+  wait_for "Czy wrócić do informacji dla rozrachunków ?"
+  on_screen "Wyjście z okna zostawi datę płatności $proposed." ||
+    e2e_fail "the question does not say the date leaving keeps: $(screen)"
+  keys T
+  wait_gone "Czy wrócić do informacji dla rozrachunków ?"
+  wait_for "Data płatności: $proposed"
+  keys Enter
+  type_text "Przelew"
+  keys C-w
+  echo "$proposed" >"$work/proposed.txt"
+}
 for i in "${!SAVE_ANSWERS[@]}"; do
   [[ "${SAVE_ANSWERS[$i]}" == "Informacje dla rozrachunków|"* ]] &&
-    SAVE_ANSWERS[$i]="Informacje dla rozrachunków|Enter Przelew C-w"
+    SAVE_ANSWERS[$i]="Informacje dla rozrachunków|@settle_after_esc|!"
 done
 save_invoice
 keys Escape
@@ -90,7 +110,8 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" <<'PY' || e2e_fail "the tables do not hold the invoice as typed"
+[ -s "$work/proposed.txt" ] || e2e_fail "the settlement-data window was not met"
+"$PY" - "$data" "$(cat "$work/proposed.txt")" <<'PY' || e2e_fail "the tables do not hold the invoice as typed"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -112,5 +133,7 @@ rz = [r for r in table('ROZRACH') if r.nr_dowodu.replace(' ', '') == 'FV3/12/202
 assert len(rz) == 1, len(rz)
 assert h.forma_plat.strip() == 'Przelew' == rz[0].forma_plat.strip(), (h.forma_plat, rz[0].forma_plat)
 assert h.data_plat == rz[0].data_plat, (h.data_plat, rz[0].data_plat)
+# The proposed term, not the date given up with Esc.
+assert h.data_plat.strftime('%d.%m.%Y') == sys.argv[2], (h.data_plat, sys.argv[2])
 PY
 echo "ok"

@@ -117,7 +117,8 @@ leave_program
 e2e_expect_end 0
 
 # The header names its file, the file is in the export folder and conforms to the schema.
-name="$("$PY" - "$data" <<'PY'
+# The last invoice's e-invoice file and the invoice's number as the document holds it.
+found="$("$PY" - "$data" <<'PY'
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -126,17 +127,20 @@ t.open()
 last = None
 for r in t:
     if not dbf.is_deleted(r) and r.dokument == 'Fa ' and r.plik_ksef.strip():
-        last = r.plik_ksef.strip()
+        last = r.plik_ksef.strip() + '|' + r.nr_dowodu.strip()
 print(last or '')
 PY
 )"
+name="${found%%|*}"
+number="${found#*|}"
 [ -n "$name" ] || e2e_fail "no invoice header names its e-invoice file"
 file="$(find "$data" -ipath "*/KSEF_XML/Eksport/$name" | head -n 1)"
 [ -f "$file" ] || e2e_fail "the e-invoice file $name is missing"
 XML_CATALOG_FILES="$shared/schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$shared/schemas/ksef/schemat_FA(3)_v1-0E.xsd" "$file" >"$work/xmllint.out" 2>&1 ||
   e2e_fail "the e-invoice does not conform: $(cat "$work/xmllint.out")"
-grep -q "<P_2>Fa .*/12/2026</P_2>" "$file" || e2e_fail "the invoice number is not in the file"
+# The number as the screens and the printout show it, without the program's kind code.
+grep -qF "<P_2>$number</P_2>" "$file" || e2e_fail "the invoice number $number is not in the file"
 
 # ---- the outgoing queue ------------------------------------------------------------------------
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

@@ -50,7 +50,7 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     ASSERT_TRUE(run_march()) << error_log();
     const auto inv = records("FAFAKTUR");
     ASSERT_EQ(inv.size(), 4u) << error_log();
-    EXPECT_EQ(t(inv[0], "P_2A"), "Fa 1/2024");
+    EXPECT_EQ(t(inv[0], "P_2A"), "1/2024");
     EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "VAT");
     EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 100);
     EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 23);
@@ -68,7 +68,7 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_DOUBLE_EQ(n(inv[1], "P_14_1"), -4.6);
     EXPECT_DOUBLE_EQ(n(inv[1], "P_15"), 24.6);
     EXPECT_EQ(t(inv[1], "PRZYCZKOR"), "zwrot towaru");
-    EXPECT_EQ(t(inv[1], "NRFAKTKOR"), "Fa  1/2024");
+    EXPECT_EQ(t(inv[1], "NRFAKTKOR"), "1/2024");
     EXPECT_EQ(t(inv[1], "OKRESFAKOR"), "2024-03-04");
 
     EXPECT_EQ(t(inv[3], "KODWALUTY"), "EUR");
@@ -97,7 +97,7 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_EQ(t(rows[4], "P_8A"), "");
     EXPECT_DOUBLE_EQ(n(rows[5], "P_8B"), 1);
     EXPECT_DOUBLE_EQ(n(rows[5], "P_11"), 50);
-    EXPECT_EQ(t(rows[5], "P_2B"), "Kf  3/2024");
+    EXPECT_EQ(t(rows[5], "P_2B"), "3/2024");
 
     ASSERT_TRUE(exists(xml_file()));
     const auto v = validate(xml_file());
@@ -276,7 +276,7 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(t(inv[0], "NRFAZAL"), "Fa 9/2024");
     const auto orders = records("ZAMOW");
     ASSERT_EQ(orders.size(), 2u) << error_log();
-    EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("Fa  9/2024", 29));
+    EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("9/2024", 29));
     EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 307.5);
     EXPECT_DOUBLE_EQ(n(orders[1], "WART_ZAM"), 49.2);
     const auto lines = records("ZAMWIER");

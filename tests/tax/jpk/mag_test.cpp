@@ -71,7 +71,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     ASSERT_TRUE(run()) << log();
     const auto pz = records("MAPZWART");
     ASSERT_EQ(pz.size(), 1u) << log();
-    EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("Pz  1/2024", 29));
+    EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("1/2024", 29));
     EXPECT_DOUBLE_EQ(n(pz[0], "WARTOSCPZ"), 42.5);
     EXPECT_EQ(t(pz[0], "NUMERFAPZ"), "FV  77/2024");
     EXPECT_NE(t(pz[0], "DOSTAWCA").find("Odbiorca"), std::string::npos);
@@ -84,7 +84,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(t(pzl[0], "JEDNMIARY"), "sztuka");
     const auto wz = records("MAWZWART");
     ASSERT_EQ(wz.size(), 2u);
-    EXPECT_EQ(t(wz[0], "NUMERWZ"), "Wz 2/2024");
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "2/2024");
     // Issued on its own date when the document has no day of issue.
     EXPECT_EQ(wz[1].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
     const auto wzl = records("MAWZWIER");

@@ -117,15 +117,15 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     const auto l = records("RRWIERSZ");
     ASSERT_EQ(f.size(), 3u) << log;
     ASSERT_EQ(l.size(), 4u);
-    // In the order of the walk: by date, kind and number. The number is the kind symbol, a
-    // blank and the number, trimmed only at its ends.
+    // In the order of the walk: by date, kind and number. The number is the document's own,
+    // as its screens show it, without the kind symbol.
     // The return: the price, value and refund negative.
-    EXPECT_EQ(f[0].at("P_4C1").str(), platform::padr("Ri  3/2024", 29));
+    EXPECT_EQ(f[0].at("P_4C1").str(), platform::padr("3/2024", 29));
     EXPECT_DOUBLE_EQ(l[0].at("P_7").num(), -50);
     EXPECT_DOUBLE_EQ(l[0].at("P_8").num(), -50);
     EXPECT_DOUBLE_EQ(f[0].at("P_11_1").num(), -50);
     // The invoice: its two flat-rate lines, their sums, the amount due in words.
-    EXPECT_EQ(f[1].at("P_4C1").str(), platform::padr("Rr  1/2024", 29));
+    EXPECT_EQ(f[1].at("P_4C1").str(), platform::padr("1/2024", 29));
     EXPECT_EQ(f[1].at("RODZFA").str(), platform::padr("VAT_RR", 10));
     EXPECT_DOUBLE_EQ(f[1].at("P_11_1").num(), 150);
     EXPECT_NEAR(f[1].at("P_11_2").num(),
@@ -134,7 +134,7 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     EXPECT_DOUBLE_EQ(f[1].at("P_12_1").num(), 150);
     EXPECT_TRUE(f[1].at("P_116_3").log());
     EXPECT_FALSE(platform::alltrim(f[1].at("P_12_2").str()).empty());
-    EXPECT_EQ(platform::alltrim(l[1].at("P_4C2").str()), "Rr  1/2024");
+    EXPECT_EQ(platform::alltrim(l[1].at("P_4C2").str()), "1/2024");
     EXPECT_EQ(platform::alltrim(l[1].at("P_5").str()), "Towar A");
     EXPECT_EQ(platform::alltrim(l[1].at("P_6A").str()), "sztuka");
     EXPECT_DOUBLE_EQ(l[1].at("P_8").num(), 100);
@@ -142,7 +142,7 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     // The correction: quantity 0, the difference of the values and of the refunds.
     EXPECT_EQ(f[2].at("RODZFA").str(), platform::padr("KOREKTA_RR", 10));
     EXPECT_EQ(platform::alltrim(f[2].at("PRZYCZKOR").str()), "zla cena");
-    EXPECT_EQ(platform::alltrim(f[2].at("NRKORYG").str()), "Rr  1/2024");
+    EXPECT_EQ(platform::alltrim(f[2].at("NRKORYG").str()), "1/2024");
     EXPECT_DOUBLE_EQ(l[3].at("P_6B").num(), 0);
     EXPECT_DOUBLE_EQ(l[3].at("P_8").num(), 10);
 }
@@ -251,7 +251,7 @@ TEST_F(RrRun, InvoicesWithoutSignaturesAreARunErrorAndNoFile) {
     EXPECT_EQ(records("RRWIERSZ").size(), 3u);
     EXPECT_FALSE(exists(rr_file()));
     const std::string l = rr_log();
-    EXPECT_NE(l.find("Faktura RR Rr  1/2024"), std::string::npos) << l;
+    EXPECT_NE(l.find("Faktura RR 1/2024"), std::string::npos) << l;
     EXPECT_NE(l.find("(P_3A, P_3B)"), std::string::npos) << l;
 }
 

@@ -191,7 +191,7 @@ TEST_F(ExchangeTest, QueuedFilesAgreeWithTheirDocuments) {
         const char* said;
     } damages[] = {
         {"912", "<P_15>123.00</P_15>", "<P_15>999999.99</P_15>", "kwota 999999.99"},
-        {"913", "<P_2>Fa F913/03/2025</P_2>", "<P_2>Fa F999/03/2025</P_2>", "numer Fa F999"},
+        {"913", "<P_2>F913/03/2025</P_2>", "<P_2>F999/03/2025</P_2>", "numer F999"},
         {"914", "xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"",
          "xmlns=\"http://example.com/faktura/\"", "schematem"},
     };
@@ -234,6 +234,60 @@ TEST_F(ExchangeTest, QueuedFilesAgreeWithTheirDocuments) {
     platform::term::keyboard("\r\r\r\r\r\r");  // each refusal (go on), the report (not viewed)
     EXPECT_TRUE(q.Odcz_XMLe());
     platform::term::clear_keyboard();
+    q.Destroy();
+}
+
+// The queue knows a document's e-invoice by the number it gives in P_2: the number as the
+// document holds it, as the files are written now, or the kind code, a blank and the number, as
+// files written before give it. Another number, or the code of another kind, is named and left.
+TEST_F(ExchangeTest, QueuedFileGivesTheNumberInEitherForm) {
+    const struct {
+        const char* ref;
+        const char* p2;  // nullptr: as the writer gave it
+        bool queued;
+    } cases[] = {
+        {"915", nullptr, true},
+        {"916", "Fa F916/03/2025", true},
+        {"918", "Fk F918/03/2025", false},
+        {"919", "Fa F999/03/2025", false},
+        {"920", "F999/03/2025", false},
+    };
+    for (const auto& c : cases) {
+        const std::string ref = std::string("   ") + c.ref;
+        document(ref, "Fa ", std::string("F") + c.ref + "/03/2025", {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), static_cast<int>(std::size(cases)));
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    for (const auto& c : cases) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const std::string& n) {
+            return n.find(std::string("_") + c.ref + "_") != std::string::npos;
+        });
+        ASSERT_NE(f, files.end()) << c.ref;
+        const fs::path path = fs::path(q.sciezka_exp()) / *f;
+        std::string t = read_text(path);
+        const std::string written = std::string("<P_2>F") + c.ref + "/03/2025</P_2>";
+        ASSERT_NE(t.find(written), std::string::npos) << c.ref << "\n" << t;
+        if (c.p2) {
+            t.replace(t.find(written), written.size(), std::string("<P_2>") + c.p2 + "</P_2>");
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        }
+        tax::ksef_exp::Opis o;
+        EXPECT_EQ(q.XML2Baza(*f, o), c.queued) << c.ref << ": " << o[0] << " / " << o[1];
+        EXPECT_EQ(k.seek(Value(std::string("1   ") + c.ref)), c.queued) << c.ref;
+        if (c.queued) {
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "dokument")), "Fa");
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "nr_dowodu")),
+                      std::string("F") + c.ref + "/03/2025");
+        } else {
+            EXPECT_NE(o[1].find(std::string("numer ") + platform::alltrim(c.p2)), std::string::npos)
+                << o[1];
+        }
+    }
     q.Destroy();
 }
 

@@ -118,7 +118,7 @@ std::vector<Case> cases() {
                      {"P_15", 483.12}},
                     6,
                     "VAT",
-                    {{"Fa/P_2", "Fa 12/03/2025"},
+                    {{"Fa/P_2", "12/03/2025"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
     out.push_back(
@@ -286,7 +286,7 @@ std::vector<Case> cases() {
           "KOR",
           {{"Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej", "5265877635-20250305-0100001AF629-AF"},
            // the corrected invoice's number as its own e-invoice gives it (P_2)
-           {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "Fa 18/03/2025"},
+           {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "18/03/2025"},
            {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
            {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
     out.push_back({"final_invoice_of_advance_chain",
@@ -300,7 +300,7 @@ std::vector<Case> cases() {
                     1,
                     "ROZ",
                     {{"Fa/FakturaZaliczkowa/NrKSeFZN", "1"},
-                     {"Fa/FakturaZaliczkowa/NrFaZaliczkowej", "Fz 5/03/2025"}}}});
+                     {"Fa/FakturaZaliczkowa/NrFaZaliczkowej", "5/03/2025"}}}});
     return out;
 }
 
