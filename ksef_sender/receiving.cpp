@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +36,52 @@ constexpr int kPageSize = 250;          // the largest page the system gives
 constexpr int kMaxPages = 10;           // pages of metadata asked for in one pass
 constexpr long kInvoiceNotYet = 21165;  // the invoice is not there yet
 
-// Whether moment a is later than moment b (both ISO 8601 texts; the same second compared as
-// text, so that milliseconds count).
-bool later(const std::string& a, const std::string& b) {
+// Compares two moments (ISO 8601 texts, any zone, any digits of the second's fraction): -1, 0
+// or 1 as a is earlier than, the same moment as, or later than b; nullopt when one is no moment.
+std::optional<int> compare_moments(const std::string& a, const std::string& b) {
     auto x = iso_seconds(a), y = iso_seconds(b);
-    if (!x || !y) return false;
-    return *x != *y ? *x > *y : a > b;
+    if (!x || !y) return std::nullopt;
+    if (*x != *y) return *x < *y ? -1 : 1;
+    auto fraction = [](const std::string& t) {
+        std::string f;
+        if (t.size() > 19 && t[19] == '.')
+            for (size_t i = 20; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) f += t[i];
+        while (!f.empty() && f.back() == '0') f.pop_back();
+        return f;
+    };
+    std::string fa = fraction(a), fb = fraction(b);
+    size_t n = std::max(fa.size(), fb.size());
+    fa.resize(n, '0');
+    fb.resize(n, '0');
+    return fa == fb ? 0 : fa < fb ? -1 : 1;
+}
+
+bool later(const std::string& a, const std::string& b) {
+    auto c = compare_moments(a, b);
+    return c && *c > 0;
+}
+
+// A place in the list of invoices the system gives sorted by storage moment: every invoice
+// stored before `moment`, and the first `count` of those stored at `moment`, are behind.
+// Several invoices may share one moment (the system's dates have a bounded precision), so the
+// moment alone cannot tell how far a pass came: the count is what lets the next pass go on
+// past a run of one moment longer than it can read, instead of reading its start again.
+struct Place {
+    std::string moment;
+    long long count = 0;
+};
+
+bool before(const Place& a, const Place& b) {
+    auto c = compare_moments(a.moment, b.moment);
+    if (!c) return false;
+    return *c != 0 ? *c < 0 : a.count < b.count;
+}
+
+// The place right after an invoice stored at `date` listed at place p ("" : its date unknown,
+// counted at p's moment, as the first one listed from that moment after those behind).
+Place after(const Place& p, const std::string& date) {
+    if (!date.empty() && later(date, p.moment)) return {date, 1};
+    return {p.moment, p.count + 1};
 }
 
 std::string iso_now_minus_days(int days) {
@@ -154,14 +196,26 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
         return sum;
     }
 
+    // The checkpoint: the place the last pass came to, and the size of the pages it read.
     pfs::IniFile checkpoint(ksef + "/" + kCheckpointFile);
-    std::string since = checkpoint.get_string("Odbior", "Od");
-    if (!since.empty() && !iso_seconds(since)) {
-        log.line("Punkt odbioru w " + checkpoint.path() + " uszkodzony (" + since.substr(0, 40) +
-                 "); odbior od poczatku okresu");
-        since.clear();
+    Place saved{checkpoint.get_string("Odbior", "Od"), 0};
+    if (!saved.moment.empty() && !iso_seconds(saved.moment)) {
+        log.line("Punkt odbioru w " + checkpoint.path() + " uszkodzony (" +
+                 saved.moment.substr(0, 40) + "); odbior od poczatku okresu");
+        saved.moment.clear();
     }
-    if (since.empty()) since = from.empty() || !iso_seconds(from) ? iso_now_minus_days(30) : from;
+    auto number_in = [&](const char* key, long long lo, long long hi, long long fallback) {
+        std::string t = checkpoint.get_string("Odbior", key);
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
+            return fallback;
+        long long v = std::atoll(t.c_str());
+        return v < lo || v > hi ? fallback : v;
+    };
+    if (saved.moment.empty())
+        saved.moment = from.empty() || !iso_seconds(from) ? iso_now_minus_days(30) : from;
+    else
+        saved.count = number_in("Pozycja", 0, 999999999, 0);
+    int page_size = static_cast<int>(number_in("Strona", 10, kPageSize, kPageSize));
     std::string fetched_path = ksef + "/" + kFetchedList;
     std::set<std::string> fetched = read_fetched(fetched_path);
     ReceivedTable table(ksef);
@@ -169,17 +223,29 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
     // The checkpoint moves on after every page, but never past an invoice held back (not
     // there yet, or its file not the one the metadata describe): a pass cut short by the page
     // limit, the query limit or a failure leaves the next pass to go on from there.
-    std::string held;  // the storage date of the first invoice held back
-    std::string stored = since;
-    auto move_checkpoint = [&](const std::string& to) {
-        std::string at = held.empty() || later(held, to) ? to : held;
-        if (at.empty() || !later(at, since)) return;
-        checkpoint.set("Odbior", "Od", at);
+    Place held;  // the place of the first invoice held back
+    bool any_held = false;
+    auto move_checkpoint = [&](Place to, int size) {
+        if (any_held && before(held, to)) to = held;
+        if (!before(saved, to)) return;
+        checkpoint.set("Odbior", "Od", to.moment);
+        checkpoint.set("Odbior", "Pozycja", std::to_string(to.count));
+        checkpoint.set("Odbior", "Strona", std::to_string(size));
         if (!checkpoint.save()) throw ApiError(0, "nie mozna zapisac " + checkpoint.path());
-        since = at;
+        saved = to;
     };
-    std::string window = since;
-    int offset = 0;
+    // The pass lists from the checkpoint's moment and does not ask again for the pages of it
+    // already behind; it asks for pages no larger than those were, so that none is skipped
+    // should the system now give larger ones. Pages of one listing come in one size; a page
+    // with more after it tells that size.
+    std::string window = saved.moment;
+    long long offset = saved.count / page_size;
+    int ask = offset > 0 ? page_size : kPageSize;
+    long long size = 0;  // the page size of this listing, once a full page has come
+    bool listed_again = false;
+    bool first_of_listing = true;
+    Place p;           // the place after the last invoice of the pages read
+    Place at = saved;  // how far the pass came
     for (int page = 0;; ++page) {
         if (page >= kMaxPages) {
             log.line("Odbior: " + std::to_string(kMaxPages) +
@@ -192,17 +258,43 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
                          {{"dateType", "PermanentStorage"},
                           {"from", window},
                           {"restrictToPermanentStorageHwmDate", true}}}};
-        json r = api.post_json(
-            "/invoices/query/metadata?sortOrder=Asc&pageOffset=" + std::to_string(offset) +
-                "&pageSize=" + std::to_string(kPageSize),
-            filters, true);
+        json r = api.post_json("/invoices/query/metadata?sortOrder=Asc&pageOffset=" +
+                                   std::to_string(offset) + "&pageSize=" + std::to_string(ask),
+                               filters, true);
         json invoices = r.is_object() ? r.value("invoices", json::array()) : json();
         if (!invoices.is_array()) throw ApiError(200, "metadane faktur: zla odpowiedz");
+        bool more = bool_of(r, "hasMore", false);
+        bool truncated = bool_of(r, "isTruncated", false);
+        long long n = static_cast<long long>(invoices.size());
+        if (offset > 0 && n == 0 && size == 0 && !listed_again) {
+            // Nothing where the checkpoint puts the pages behind: the listing of its moment is
+            // read again from its start.
+            log.line("Odbior: brak faktur na stronie " + std::to_string(offset) +
+                     " od punktu odbioru; lista od poczatku chwili " + window);
+            listed_again = true;
+            first_of_listing = true;
+            offset = 0;
+            ask = kPageSize;
+            continue;
+        }
+        if (more && size > 0 && n != size) {
+            log.line("Odbior: strony metadanych zmienily rozmiar; dalsze w nastepnym przebiegu");
+            sum.more_left = true;
+            break;
+        }
+        if (more && size == 0) size = n;
+        // The first page of a listing begins at the (offset * size)-th invoice of the window's
+        // moment (pages not asked for again hold only invoices of that moment); the size of a
+        // last page is not known but is at least what it holds. Later pages go on from the
+        // place the one before came to.
+        if (first_of_listing) p = {window, offset * (size > 0 ? size : n)};
+        first_of_listing = false;
         for (const json& m : invoices) {
             std::string number = text_of(m, "ksefNumber");
             std::string date = text_of(m, "permanentStorageDate");
             if (!iso_seconds(date)) date.clear();
-            if (!date.empty() && later(date, stored)) stored = date;
+            Place here = p;
+            p = after(p, date);
             if (fetched.count(number)) continue;
             if (!valid_ksef_number(number)) {
                 log.line("Pominieto fakture o niepoprawnym numerze KSeF: " + number.substr(0, 40));
@@ -210,8 +302,8 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
             }
             auto hold_back = [&](const std::string& why) {
                 log.line("Faktura " + number + " " + why + "; w nastepnym przebiegu");
-                if (!date.empty() && (held.empty() || later(held, date))) held = date;
-                if (date.empty() && held.empty()) held = since;
+                if (!any_held || before(here, held)) held = here;
+                any_held = true;
                 ++sum.held_back;
             };
             std::string name = number + ".xml";
@@ -256,19 +348,24 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
             ++sum.received;
             log.line("Odebrano fakture " + number);
         }
-        bool more = bool_of(r, "hasMore", false);
-        bool truncated = bool_of(r, "isTruncated", false);
+        Place reached = at;
+        if (before(at, p)) at = p;
+        int kept_size = size > 0 ? static_cast<int>(std::clamp<long long>(size, 10, kPageSize))
+                                 : page_size;
         if (!more) {
             std::string hwm = text_of(r, "permanentStorageHwmDate");
-            move_checkpoint(iso_seconds(hwm) && !later(stored, hwm) ? hwm : stored);
+            if (iso_seconds(hwm) && later(hwm, at.moment)) at = {hwm, 0};
+            move_checkpoint(at, kept_size);
             break;
         }
-        move_checkpoint(stored);
+        move_checkpoint(at, kept_size);
+        if (size > 0) ask = kept_size;
         if (truncated) {
-            // The answer was cut short: the next window starts at the last invoice given.
-            if (!later(stored, window)) throw ApiError(200, "metadane faktur: obciete bez postepu");
-            window = stored;
-            offset = 0;
+            // The answer was cut short: the next listing starts where the pass came to.
+            if (!before(reached, at)) throw ApiError(200, "metadane faktur: obciete bez postepu");
+            window = at.moment;
+            offset = size > 0 ? at.count / size : 0;
+            first_of_listing = true;
         } else {
             ++offset;
         }

@@ -11,9 +11,11 @@
 // list by which nothing is fetched twice. A file that is not a well-formed FA(3) invoice is
 // kept aside in KSEF_XML/Odrzucone with a line in the log. An invoice not there yet, or whose
 // file's hash is not the one of its metadata, is held back and fetched again in the next pass.
-// The checkpoint is kept in KSEF_XML/ksef_odbior.ini; it moves on after every page of metadata
-// but never past an invoice held back, and a pass asks for a bounded number of pages, so a
-// long backlog is worked through over several passes.
+// The checkpoint is kept in KSEF_XML/ksef_odbior.ini ([Odbior] Od: a storage moment; Pozycja:
+// how many of the invoices listed from that moment are behind, since many may share one
+// moment; Strona: the size of the pages read); it moves on after every page of metadata but
+// never past an invoice held back, and a pass asks for a bounded number of pages, so a long
+// backlog is worked through over several passes, each invoice once.
 #pragma once
 #include <string>
 

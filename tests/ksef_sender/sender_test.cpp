@@ -1001,6 +1001,46 @@ TEST(KsefReceiver, BacklogIsWorkedThroughOverSeveralPasses) {
     EXPECT_EQ(t.count(), 35u);
 }
 
+// Invoices sharing one storage moment over several pages: each pass goes on where the last
+// came to within that moment (not from the moment's first invoice again), and invoices stored
+// later at the same moment are received too; each invoice imported once.
+TEST(KsefReceiver, InvoicesOfOneStorageMomentAreWorkedThroughOverSeveralPasses) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::set<std::string> expected;
+    auto add = [&](int i) {
+        expected.insert(
+            server.add_received(invoice_xml("9512345678", kEnterprise, "Z/" + std::to_string(i)),
+                                "9512345678") +
+            ".xml");
+    };
+    for (int i = 1; i <= 35; ++i) add(i);
+    Faults f;
+    f.page_cap = 10;
+    f.metadata_allowed = 2;
+    f.one_storage_moment = true;
+    server.set_faults(f);
+    std::string import = e.data + "/KSEF_XML/Import";
+    std::vector<size_t> after_run;
+    for (int run = 0; run < 3; ++run) {
+        server.reset_metadata_queries();
+        e.run(a);
+        after_run.push_back(names_in(import, ".xml").size());
+    }
+    EXPECT_EQ(after_run, (std::vector<size_t>{20, 35, 35})) << e.log();
+    EXPECT_EQ(names_in(import, ".xml"), expected) << e.log();
+    // Three more at that moment, listed after the 35: the checkpoint lies right before them.
+    for (int i = 36; i <= 38; ++i) add(i);
+    server.reset_metadata_queries();
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    EXPECT_EQ(names_in(import, ".xml"), expected) << e.log();
+    EXPECT_EQ(server.metadata_queries(), 1);
+    ksef::ReceivedTable t(e.data + "/KSEF_XML");
+    EXPECT_EQ(t.count(), 38u);
+}
+
 // Metadata without end, and dates of 100 000 characters: a pass asks for a bounded number of
 // pages, and the checkpoint stays a date.
 TEST(KsefReceiver, EndlessOrJunkMetadataIsBounded) {

@@ -282,8 +282,10 @@ struct StandIn::Impl {
     std::chrono::system_clock::time_point last_stamp{};
 
     std::chrono::system_clock::time_point next_stamp() {
+        // Moments are given to the millisecond: each one at least a millisecond after the last.
         auto now = std::chrono::system_clock::now();
-        if (now <= last_stamp) now = last_stamp + std::chrono::milliseconds(1);
+        if (now < last_stamp + std::chrono::milliseconds(1))
+            now = last_stamp + std::chrono::milliseconds(1);
         last_stamp = now;
         return now;
     }
@@ -718,9 +720,12 @@ Response StandIn::Impl::handle(const Request& rq) {
             return error(400, 21405, "Błąd walidacji danych wejściowych.", {"pageSize"});
         // A page may hold fewer than asked for (page_cap), as the client must allow.
         if (faults.page_cap > 0 && faults.page_cap < size) size = faults.page_cap;
+        auto stored = [&](const Invoice& inv) {
+            return faults.one_storage_moment ? received.front().stored_at : inv.stored_at;
+        };
         std::vector<const Invoice*> match;
         for (const Invoice& inv : received)
-            if (inv.buyer == nip && from_ms(inv.stored_at) >= from_ms(from)) match.push_back(&inv);
+            if (inv.buyer == nip && from_ms(stored(inv)) >= from_ms(from)) match.push_back(&inv);
         json list = json::array();
         for (size_t i = static_cast<size_t>(offset) * size;
              i < match.size() && i < static_cast<size_t>(offset + 1) * size; ++i) {
@@ -730,8 +735,8 @@ Response StandIn::Impl::handle(const Request& rq) {
                  {"invoiceNumber", inv.number},
                  {"issueDate", inv.issue_date},
                  {"invoicingDate", inv.received_at},
-                 {"acquisitionDate", inv.stored_at},
-                 {"permanentStorageDate", inv.stored_at},
+                 {"acquisitionDate", stored(inv)},
+                 {"permanentStorageDate", stored(inv)},
                  {"seller", {{"nip", inv.seller}}},
                  {"buyer", {{"identifier", {{"type", "Nip"}, {"value", inv.buyer}}}}},
                  {"netAmount", 100.0},
@@ -748,7 +753,7 @@ Response StandIn::Impl::handle(const Request& rq) {
         }
         bool more = match.size() > static_cast<size_t>(offset + 1) * size || faults.more_forever;
         json out = {{"hasMore", more}, {"isTruncated", false}, {"invoices", list}};
-        if (!received.empty()) out["permanentStorageHwmDate"] = received.back().stored_at;
+        if (!received.empty()) out["permanentStorageHwmDate"] = stored(received.back());
         if (faults.junk_dates) {
             // Moments of the ISO form but for the 100 000 digits of their second's fraction.
             auto junk = [](const std::string& moment) {

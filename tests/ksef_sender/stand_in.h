@@ -34,6 +34,7 @@ struct Faults {
     int altered_downloads = 0;  // the next downloads serve a file other than the metadata's
     int page_cap = 0;           // a metadata page holds at most this many (0: as asked)
     int metadata_allowed = -1;  // metadata queries answered before 429 for an hour (-1: all)
+    bool one_storage_moment = false;  // every received invoice stored at the first one's moment
     // Hostile answers: a challenge's timestampMs of 1e30; KSeF numbers dated 2026-13-99; the
     // last number given again; metadata asking for more for ever; dates of 100 000 characters.
     bool huge_timestamp = false, bad_number_date = false, same_number = false, more_forever = false,
