@@ -1,6 +1,7 @@
 #include "platform/core/file_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -362,13 +363,22 @@ class SignalsBlocked {
 class SyncCrew {
   public:
     static SyncCrew& mine() {
-        // Every crew ever made stays reachable, up to the process's very end (tables closed
-        // then may still force their files, and its threads still wait on it).
-        static auto* m = new std::mutex;
-        static auto* crews = new std::vector<SyncCrew*>;
-        std::lock_guard<std::mutex> g(*m);
-        if (crews->empty() || crews->back()->pid_ != ::getpid()) crews->push_back(new SyncCrew);
-        return *crews->back();
+        std::lock_guard<std::mutex> g(registry_lock());
+        std::vector<SyncCrew*>& crews = registry();
+        if (crews.empty() || crews.back()->pid_ != ::getpid()) {
+            // A fork waits until no thread of this process's crew is inside the crew's lock,
+            // where the threads take and give back memory: the child, which has only the
+            // forking thread, would otherwise find the allocator's lock held by a thread it does
+            // not have, and hang at its first allocation.
+            static const bool fork_handlers = [] {
+                ::pthread_atfork(&SyncCrew::before_fork, &SyncCrew::after_fork_in_parent,
+                                 &SyncCrew::after_fork_in_child);
+                return true;
+            }();
+            (void)fork_handlers;
+            crews.push_back(new SyncCrew);
+        }
+        return *crews.back();
     }
 
     // With meanwhile, every file is handed to the threads and meanwhile runs here while they
@@ -462,6 +472,33 @@ class SyncCrew {
     static constexpr size_t kMaxThreads = 7;
 
     SyncCrew() : pid_(::getpid()) {}
+
+    // Every crew ever made stays reachable, up to the process's very end (tables closed then may
+    // still force their files, and its threads still wait on it).
+    static std::mutex& registry_lock() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::vector<SyncCrew*>& registry() {
+        static auto* crews = new std::vector<SyncCrew*>;
+        return *crews;
+    }
+    // This process's own crew, when it has made one.
+    static SyncCrew* own() {
+        std::vector<SyncCrew*>& crews = registry();
+        return crews.empty() || crews.back()->pid_ != ::getpid() ? nullptr : crews.back();
+    }
+    static void before_fork() {
+        registry_lock().lock();
+        if (SyncCrew* c = own()) c->m_.lock();
+    }
+    static void after_fork_in_parent() {
+        if (SyncCrew* c = own()) c->m_.unlock();
+        registry_lock().unlock();
+    }
+    // The child's only thread made the fork and holds the lock; the parent's crew, whose lock
+    // stays taken here, is never used by the child (it makes a crew of its own).
+    static void after_fork_in_child() { registry_lock().unlock(); }
 
     // Gives one thread of the crew a piece of work, put in its queue by `queue` (under m_; true
     // when a thread is to be woken for it); when no thread can be had, `here` does it in the
