@@ -44,7 +44,13 @@ struct Commit {
     bool has_thread = false;
     std::function<void()> job;
     std::condition_variable job_cv;
+    // The thread waits for a job, holding nothing of the allocator's; a fork waits for this.
+    bool parked = false;
+    std::condition_variable parked_cv;
 };
+// Makes a fork wait until no thread of this file's own (the commits' thread, the forcing crew's)
+// can be taking or giving back memory: see before_fork below.
+void install_fork_handlers();
 // The commit state of this process: a child gets its own (its parent's thread, and whatever
 // that thread was waiting on, are not in it). Never destroyed: files are closed by other static
 // ends.
@@ -53,7 +59,10 @@ Commit& commit_state() {
     static auto* states = new std::vector<std::pair<pid_t, Commit*>>;
     const pid_t me = ::getpid();
     std::lock_guard<std::mutex> g(*m);
-    if (states->empty() || states->back().first != me) states->emplace_back(me, new Commit);
+    if (states->empty() || states->back().first != me) {
+        install_fork_handlers();
+        states->emplace_back(me, new Commit);
+    }
     return *states->back().second;
 }
 // Set from start_commit to finish_commit; the gate looks at nothing else while it is clear.
@@ -366,16 +375,7 @@ class SyncCrew {
         std::lock_guard<std::mutex> g(registry_lock());
         std::vector<SyncCrew*>& crews = registry();
         if (crews.empty() || crews.back()->pid_ != ::getpid()) {
-            // A fork waits until no thread of this process's crew is inside the crew's lock,
-            // where the threads take and give back memory: the child, which has only the
-            // forking thread, would otherwise find the allocator's lock held by a thread it does
-            // not have, and hang at its first allocation.
-            static const bool fork_handlers = [] {
-                ::pthread_atfork(&SyncCrew::before_fork, &SyncCrew::after_fork_in_parent,
-                                 &SyncCrew::after_fork_in_child);
-                return true;
-            }();
-            (void)fork_handlers;
+            install_fork_handlers();
             crews.push_back(new SyncCrew);
         }
         return *crews.back();
@@ -488,9 +488,17 @@ class SyncCrew {
         std::vector<SyncCrew*>& crews = registry();
         return crews.empty() || crews.back()->pid_ != ::getpid() ? nullptr : crews.back();
     }
+  public:
+    // A fork waits until every thread of this process's crew has started (a thread starting up
+    // takes memory before it reaches the crew's lock) and none is inside the crew's lock, where
+    // the threads take and give back memory; outside it they only force, start and close files.
     static void before_fork() {
         registry_lock().lock();
-        if (SyncCrew* c = own()) c->m_.lock();
+        if (SyncCrew* c = own()) {
+            std::unique_lock<std::mutex> l(c->m_);
+            c->started_.wait(l, [&] { return c->starting_ == 0; });
+            l.release();
+        }
     }
     static void after_fork_in_parent() {
         if (SyncCrew* c = own()) c->m_.unlock();
@@ -500,6 +508,7 @@ class SyncCrew {
     // stays taken here, is never used by the child (it makes a crew of its own).
     static void after_fork_in_child() { registry_lock().unlock(); }
 
+  private:
     // Gives one thread of the crew a piece of work, put in its queue by `queue` (under m_; true
     // when a thread is to be woken for it); when no thread can be had, `here` does it in the
     // calling thread.
@@ -536,11 +545,13 @@ class SyncCrew {
                 break;
             }
             ++threads_;
+            ++starting_;
         }
     }
 
     void work() {
         std::unique_lock<std::mutex> l(m_);
+        if (--starting_ == 0) started_.notify_all();
         for (;;) {
             wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty() || !closes_.empty(); });
             if (jobs_.empty() && backs_.empty()) {
@@ -589,7 +600,32 @@ class SyncCrew {
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
     size_t threads_ = 0;
+    size_t starting_ = 0;             // threads made that have not reached m_ yet
+    std::condition_variable started_;
 };
+
+// The commits' thread is waited for first (its commit forces files through the crew), then the
+// crew. The child never uses either: it makes a commit state and a crew of its own.
+void commit_before_fork();
+void commit_after_fork_in_parent();
+
+void before_fork() {
+    commit_before_fork();
+    SyncCrew::before_fork();
+}
+void after_fork_in_parent() {
+    SyncCrew::after_fork_in_parent();
+    commit_after_fork_in_parent();
+}
+void after_fork_in_child() { SyncCrew::after_fork_in_child(); }
+
+void install_fork_handlers() {
+    static const bool installed = [] {
+        ::pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child);
+        return true;
+    }();
+    (void)installed;
+}
 
 void wait_for_write_back(int fd) {
     if (g_backs_waiting.load(std::memory_order_relaxed) > 0) SyncCrew::mine().wait_back(fd);
@@ -983,13 +1019,35 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
 void make_commits(Commit& c) {
     std::unique_lock<std::mutex> l(c.m);
     for (;;) {
-        c.job_cv.wait(l, [&] { return static_cast<bool>(c.job); });
+        {
+            // The job's captures are given back under the lock, before the thread parks.
+            c.parked = true;
+            c.parked_cv.notify_all();
+            c.job_cv.wait(l, [&] { return static_cast<bool>(c.job); });
+            c.parked = false;
+        }
         const std::function<void()> job = std::move(c.job);
         c.job = nullptr;
         l.unlock();
         job();
         l.lock();
     }
+}
+
+// The commit state of the forking process as it stands at the fork (none made: nullptr).
+Commit* g_forking_commit = nullptr;
+
+// A fork waits until the commits' thread has started and is waiting for a job with none handed
+// to it: a commit in flight is finished first.
+void commit_before_fork() {
+    Commit& c = commit_state();
+    std::unique_lock<std::mutex> l(c.m);
+    c.parked_cv.wait(l, [&] { return !c.has_thread || (c.parked && !c.job); });
+    l.release();
+    g_forking_commit = &c;
+}
+void commit_after_fork_in_parent() {
+    if (Commit* c = std::exchange(g_forking_commit, nullptr)) c->m.unlock();
 }
 }  // namespace
 
