@@ -5,12 +5,6 @@
 
 namespace devices::vansales {
 
-bool zapisz_szabl(const std::string&, const std::string&) {
-    return false;
-}
-bool showposred() {
-    platform::not_built("SHOWPOSRED");
-}
 bool showkontr() {
     platform::not_built("SHOWKONTR");
 }
