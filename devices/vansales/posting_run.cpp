@@ -162,7 +162,7 @@ Value exists_line(const std::string& number) {
 bool set_sprdok(std::string& cNrSzabl, std::string& replaced) {
     db::WorkArea& sn = posting_area("set_nagl");
     cNrSzabl = padr(composed(val(db::field_text(sn, "numer")), db::field_value(sn, "datas")), 50);
-    tk::daj_wzorzec(Value(""), Value(db::field_text(sn, "dokument") + " nr: " + cNrSzabl));
+    tk::daj_wzorzec(Value(), Value(db::field_text(sn, "dokument") + " nr: " + cNrSzabl));
     const std::string odn = existing_document(cNrSzabl);
     if (odn.empty()) return true;
     if (!tk::decyzja(false, Value("Zasta`pic` istnieja`cy dokument ?"), 0, 0,
@@ -191,7 +191,7 @@ bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced) {
         const std::string key = suite::branch_key() + dokument;
         if (n.seek(Value(key), false, true)) nNrOst = val(db::field_text(n, "numer")) + 1;
     }
-    tk::daj_wzorzec(Value(""), Value(dokument + " nr: " + db::field_text(sn, "numer")));
+    tk::daj_wzorzec(Value(), Value(dokument + " nr: " + db::field_text(sn, "numer")));
     nNrDok = val(db::field_text(sn, "numer"));
     int co_robic = 1;
     bool pierwszy = true;
@@ -364,7 +364,8 @@ void delete_replaced(const std::string& odn, const std::string& number) {
     o.belka = false;
     o.czy_komy = false;
     std::string why;
-    const bool deleted = documents::del_dok(odn, true, o, why);
+    // Its stock went back in the journal of its replacement.
+    const bool deleted = documents::del_dok(odn, false, o, why);
     log_deletion(number, deleted);
     if (!deleted)
         tk::kom3(Value::array({Value("Dokument " + set_nagl_text("dokument") + " " + number),

@@ -479,6 +479,40 @@ bool stock_to_journal(const Plan& plan) {
     return true;
 }
 
+// The stock an existing document of the same kind moved, given back in the plan: the document
+// the operator replaces goes in the same journal's reckoning as its replacement (it is deleted
+// afterwards without a stock change of its own), so the new document's checks see the stock
+// without it and the stock is never given back twice.
+void give_back_replaced(Plan& plan, const std::string& odn, int kind) {
+    if (odn.empty() || kind == 10) return;
+    db::WorkArea& n = posting_area("naglowek");
+    {
+        db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+        n.set_order(3);
+        if (!n.seek(Value(suite::branch_key() + odn)) || db::field_value(n, "czy_nic").as_log(false))
+            return;
+    }
+    const double sign = is_return(kind) ? -1 : 1;
+    std::vector<PrimaryLine> moved;
+    {
+        db::WorkArea& p = posting_area("pozycje");
+        db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+        p.set_order(1);
+        const std::string key = suite::branch_key() + odn;
+        for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
+            if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                    db::field_text(p, "odnosnik") != key)
+                break;
+            if (db::field_num(p, "il_analit") != 0) moved.push_back(primary_line(p));
+        }
+    }
+    db::WorkArea& sm = posting_area("stan_mag");
+    for (const PrimaryLine& l : moved) {
+        const uint32_t card = find_card(sm, l.material, l.magazyn);
+        if (card) add_to_lot(plan, l.material, l.magazyn, l.cena, sign * l.il_analit, card);
+    }
+}
+
 std::function<void(std::string_view)>& point_hook() {
     static std::function<void(std::string_view)> hook;
     return hook;
@@ -513,6 +547,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
     {
         db::KeepArea keep_sm(&sm, db::KeepArea::kOrderRecord);
         sm.set_order(4);
+        give_back_replaced(plan, a.replaced, kind);
         sp.set_order(1);
         for (bool f = sp.seek(Value(dokument + numer)); f && !sp.eof(); sp.skip(1)) {
             if (db::field_text(sp, "fa") != numer || db::field_text(sp, "dokument") != dokument)
