@@ -54,7 +54,8 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending);
 
 // The postings a dead station left in the device folder completed: a device document whose
 // document stands in NAGLOWEK is marked posted (and the document it replaced deleted); one
-// whose document is absent keeps its mark for this run. The caller holds the table locks.
+// whose document is absent keeps its mark for this run. Under the masters' whole-table locks,
+// taken here before the run takes its own (refused: the records stay for a later run).
 void finish_left_postings(const std::string& folder);
 
 // The checks of the posting run on the current SET_NAGL document (DOKUMENT on its kind, the

@@ -378,6 +378,28 @@ void delete_replaced(const std::string& odn, const std::string& number) {
 void finish_left_postings(const std::string& folder) {
     auto left = db::left_record_files(folder, kPendingPrefix);
     if (left.empty()) return;
+    struct Release {
+        std::vector<db::LeftRecordFile>& left;
+        ~Release() {
+            for (db::LeftRecordFile& f : left) db::release_record_file(f, false);
+        }
+    } release_left{left};
+    // Under the masters' locks, as every save: the dead station's journal first.
+    std::optional<db::FileLockHold> locks[3];
+    for (int i = 0; i < 3; ++i) {
+        db::AreaGuard g(posting_area(i == 0 ? "naglowek" : i == 1 ? "pozycje" : "stan_mag").number());
+        locks[i].emplace();
+        if (!*locks[i]) {
+            for (int k = i; k >= 0; --k) locks[k].reset();
+            return;
+        }
+    }
+    struct Unlock {
+        std::optional<db::FileLockHold>* locks;
+        ~Unlock() {
+            for (int i = 2; i >= 0; --i) locks[i].reset();
+        }
+    } unlock{locks};
     stock::old_trans(memvar::value("p_przds"), Value(false));
     db::WorkArea& sn = posting_area("set_nagl");
     db::KeepArea keep(&sn, db::KeepArea::kOrderRecord);
@@ -488,6 +510,9 @@ bool set_pos2vorna(int nMag) {
         db::zap_obszar(saved, "POZYCJE", 1);
         db::zap_obszar(saved, "STAN_MAG", 4);
         db::zap_obszar(saved, "SET_NAGL", 4);
+        // What a station that died in a run of this device left: its journal, then its
+        // postings.
+        finish_left_postings(folder);
         db::WorkArea& sn = posting_area("set_nagl");
         if (!sn.seek(Value("1"))) {
             if (!r.line("Brak dokumento`w do przesyl`u.")) return false;
@@ -514,8 +539,6 @@ bool set_pos2vorna(int nMag) {
                         for (int i = 2; i >= 0; --i) locks[i].reset();
                     }
                 } release{locks};
-                // What a station that died here left: its journal, then its postings.
-                finish_left_postings(folder);
                 tk::WindowGuard note(tk::kom4(Value("przesyl` dokumento`w do baz Vorny")));
                 tk::ProgressBar bar;
                 double taken = 0;
