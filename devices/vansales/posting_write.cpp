@@ -461,15 +461,18 @@ void line_fields(db::WorkArea& j, const Line& l, const PostingArgs& a, const Val
 bool stock_to_journal(const Plan& plan) {
     db::WorkArea& sm = posting_area("stan_mag");
     db::AreaGuard g(sm.number());
+    // Each record changed gets a copy of its own, named by its record number: two lots of one
+    // price (which a copy found by its goods, warehouse and price would take for one) stay two.
     for (const auto& [recno, q] : plan.change) {
         if (q == 0) continue;
         sm.go_to(recno);
-        const double now = db::field_num(sm, "ilosc");
-        if (!stock::rek2tran("STAN_MAG", stock::kOpChange, db::field_text(sm, "filt"), {}, {},
-                             db::field_text(sm, "material"), db::field_num(sm, "magazyn"),
-                             db::field_num(sm, "cena")))
-            return false;
-        db::put_field(posting_area("TRANMAG"), "ilosc", Value(now + q));
+        if (!stock::rek2tran("STAN_MAG", stock::kOpAppend)) return false;
+        db::WorkArea& j = posting_area("TRANMAG");
+        const int n = sm.table().field_count();
+        for (int i = 0; i < n; ++i) j.put(i, sm.get(i));
+        db::put_field(j, "TRANOPER", Value(stock::kOpChange));
+        db::put_field(j, "TRANRECNO", Value(static_cast<double>(recno)));
+        db::put_field(j, "ilosc", Value(db::field_num(sm, "ilosc") + q));
     }
     for (const NewLot& l : plan.lots) {
         sm.go_to(l.card);

@@ -87,6 +87,20 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     EXPECT_EQ(platform::alltrim(report.back()), _p("Koniec przesyl`u dokumento`w do baz Vorny."));
 }
 
+// Two lots of one price are two records: each gives what it has.
+TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
+    const uint32_t t4 = card("T4", 2, 0, 4, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T4", 2, 2.00, 2), b = analytic("T4", 2, 2.00, 2);
+    const uint32_t r = device_document("Fa ", "0012", 1, 18.45, {{"T4", 3, 5.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(num(t4, "ilosc"), 1);
+    EXPECT_EQ(num(a, "ilosc"), 0);
+    EXPECT_EQ(num(b, "ilosc"), 1);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "il_analit", "cena"}),
+              (std::vector<std::string>{"    1|2.00|2.00", "    0|1.00|2.00"}));
+}
+
 // A document refused by a check or by one of its lines leaves nothing in NAGLOWEK, POZYCJE
 // and STAN_MAG, and tells its code (and its line's).
 TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
