@@ -55,6 +55,9 @@ db::WorkArea& review_area(const char* alias) { return *db::areas().find(alias); 
 std::string document_key(db::WorkArea& n) {
     return db::field_text(n, "dokument") + db::field_text(n, "numer");
 }
+std::string line_key(db::WorkArea& p) {
+    return db::field_text(p, "dokument") + db::field_text(p, "fa");
+}
 
 // A column of a table browse showing what fn gives for the current record.
 tk::TBColumnPtr column(const std::string& heading, std::function<Value()> fn) {
@@ -115,7 +118,7 @@ void freshshpoz(LinesWindow& w, const std::string& key) {
     p.set_order(1);
     w.point_at(key);
     db::ScopeOn scope(p, Value(key));
-    if (document_key(p) != key) {
+    if (line_key(p) != key) {
         db::WorkArea& pw = p;
         pw.seek(Value(key));
     }
@@ -137,7 +140,7 @@ void showpoz(LinesWindow& w, const std::string& key) {
     w.point_at(key);
     tk::StatlineGuard help("Tab/Ctrl+W/Esc-Go`rne okno,Ctrl+F3-Szukanie liniowe");
     db::ScopeOn scope(p, Value(key));
-    if (document_key(p) != key) p.seek(Value(key));
+    if (line_key(p) != key) p.seek(Value(key));
     uint32_t drawn = 0;
     for (;;) {
         const bool stable = tk::stabilize_redrawn(*w.browse, p, drawn);
@@ -182,8 +185,13 @@ const char* order_name(int order) {
     }
 }
 
-// SA_INDEKSY: the device tables' index files are there, or made again.
-bool sa_indeksy(const std::string& folder) {
+}  // namespace
+
+bool sa_indeksy() {
+    db::WorkArea* device = db::areas().find("setslo");
+    if (!device) return false;
+    const std::string folder =
+        fs::map_path(suite::set_katalog(static_cast<int>(val(db::field_text(*device, "magazyn")))));
     bool all = true;
     for (const char* t : {"SET_NAGL", "SET_POZ", "SET_KONT"})
         all = all && !db::find_file_nocase(folder, std::string(t) + ".cdx").empty();
@@ -195,8 +203,6 @@ bool sa_indeksy(const std::string& folder) {
              0, 0, 0);
     return false;
 }
-
-}  // namespace
 
 bool ust_all_stat(int nNaCo) {
     db::WorkArea& n = review_area("set_nagl");
@@ -229,7 +235,7 @@ bool showposred() {
     }
     const int nMag = static_cast<int>(val(magazyn));
     const std::string folder = fs::map_path(suite::set_katalog(nMag));
-    if (!sa_indeksy(folder)) return false;
+    if (!sa_indeksy()) return false;
     db::areas().select_area(device->number());
     db::SemaphoreHold semaphore(true);
     if (!semaphore) {

@@ -44,7 +44,7 @@ struct TableNames {
 };
 const TableNames kNagl{"SET_NAGL", "set_nagl", "set_nagl", "TYM_NAGL"};
 const TableNames kPoz{"SET_POZ", "set_poz", "set_poz", "TYM_POZ"};
-const TableNames kKont{"SET_KONT", "set_kont", "set_kontr", nullptr};
+const TableNames kKont{"SET_KONT", "set_kont", "set_kontr", "TYM_KONT"};
 
 std::string index_file(const std::string& native_folder, const std::string& table) {
     const std::string dbf = suite::table_file(native_folder, table);
@@ -81,13 +81,21 @@ bool reindex(const std::string& native_folder, const TableNames& t) {
     return true;
 }
 
+bool upgrade(const std::string& folder, const TableNames& t);
+
 // The table made in the folder when missing (a stale index file removed first), else re-indexed
 // when asked.
 bool create_or_reindex(std::string_view cSciezka, const TableNames& t, bool reindex_existing) {
     const std::string folder = fs::map_path(cSciezka);
     const suite::TableSchema* schema = suite::find_schema(t.table);
     if (!schema) return false;
-    if (suite::table_exists(folder, t.table)) return !reindex_existing || reindex(folder, t);
+    if (suite::table_exists(folder, t.table)) {
+        if (!reindex_existing) return true;
+        // A table without its index file has no tags a pack could build again: it is made
+        // afresh from its records, with its tags.
+        if (!fsys::exists(index_file(folder, t.table)) && t.work) return upgrade(folder, t);
+        return reindex(folder, t);
+    }
     const std::string stale = index_file(folder, t.table);
     std::error_code ec;
     if (fsys::exists(stale) && !fsys::remove(stale, ec)) {
@@ -136,7 +144,10 @@ bool upgrade(const std::string& folder, const TableNames& t) {
         if (fsys::exists(work_cdx)) fsys::rename(work_cdx, old_cdx, e);
     };
     const std::string old_alias = t.work;
-    if (!db::_open_local(folder, t.work, old_alias, "E")) {
+    // Only read: a table whose index file is gone opens so too.
+    try {
+        db::areas().open(work_dbf, old_alias, {.exclusive = true, .read_only = true}, 0, false);
+    } catch (const std::exception&) {
         put_back();
         return false;
     }

@@ -76,8 +76,12 @@ bool set_ed_set(bool czy_nowe);
 // SET_SLOWNIK(lWybor, @cNazwa): the device register; for a choice (lWybor true) cNazwa is the
 // name to start at and receives the chosen one ("" after Esc).
 bool set_slownik(const platform::Value& lWybor, platform::Value& cNazwa);
-// SET_INDEKSY(): the current device's intermediate tables re-indexed.
+// SET_INDEKSY(): the current device's intermediate tables re-indexed (an index file that is
+// missing made again).
 bool set_indeksy();
+// SA_INDEKSY(): the index files of the current device's three tables are there, or were made
+// again by SET_INDEKSY; false after a message otherwise.
+bool sa_indeksy();
 
 // ---- The device's document kinds ----
 
