@@ -3,7 +3,8 @@
 # added with warehouse 2; its kinds (invoices Fa, returns Fk, orders Zm) given the numbering
 # template of its version through the device form; documents waiting in its tables as a read
 # leaves them (two invoices, a return against the first, an order, and an invoice of goods the
-# warehouse lacks); the review (F6) shows them and Ctrl+Enter posts them. An outside reader
+# warehouse lacks); the review (F6) shows them and Ctrl+Enter posts them, each document's
+# customer confirmed in its dialog. An outside reader
 # (python3-dbf) then finds the four documents in NAGLOWEK and POZYCJE with their values, the
 # stock of warehouse 2 lower by what was invoiced and the return back in the invoice's lot,
 # the order without a stock change, each posted device document with status 3, the refused
@@ -119,10 +120,19 @@ wait_for "0014"
 keys C-j
 wait_for "Czy przesłać wybrane dokumenty do baz Vorny ?"
 keys T
+# The device wrote its customer's number as python-dbf stores it (left-aligned), which is no
+# number of the register: each document asks for its customer, given by short name.
+for n in 0012 0013 0001 0003 0014; do
+  wait_for "nr: \"$n\""
+  wait_for "Skrót kontrahenta: HURT1"
+  keys Enter
+done
 wait_for "Czy chcesz przeglądać raport ?"
 keys N
 wait_gone "Czy chcesz przeglądać raport ?"
 wait_for "Przesłany"
+# The error's column, the last one.
+keys End
 wait_for "Błąd w pozycji dokumentu."
 keys Escape
 wait_for "Czy kontynuować przegląd ?"
