@@ -3,10 +3,4 @@
 #include "platform/core/not_built.h"
 #include "devices/vansales/vansales.h"
 
-namespace devices::vansales {
-
-bool showkontr() {
-    platform::not_built("SHOWKONTR");
-}
-
-}  // namespace devices::vansales
+namespace devices::vansales {}  // namespace devices::vansales

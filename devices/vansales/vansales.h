@@ -125,9 +125,23 @@ bool ust_all_stat(int nNaCo);
 // SHOWPOSRED(): the review browse of the current device's documents read.
 bool showposred();
 
-// Not built yet (devices/not_built.cpp); raises not_built.
-// SHOWKONTR(): the device's customer list.
+// ---- The device's customer list ----
+
+// SHOWKONTR(): the current device's customer list (SET_KONT), kept on its screen.
 bool showkontr();
+// DANE_KONTR(www, lOpisy, lDane): the detail panel of the current list row from row www.
+bool dane_kontr(int www, bool lOpisy, bool lDane);
+// DOD_KONTR(): one customer asked for and added to the list (or its row refreshed).
+bool dod_kontr();
+// DOD_KONTRG(): the customer KONTRAHE stands on added to the list or its row refreshed; false
+// after a message when the row could not be appended.
+bool dod_kontrg();
+// WER_KONTR(): every row refreshed from the register or dropped, the table packed, the count
+// said against the device's limit.
+bool wer_kontr();
+// SET_KONTRAH(): the customers of a kind the operator chooses (all, regular, one-time) added to
+// the list; true when a row was added or refreshed.
+bool set_kontrah();
 
 // ---- Exchange folders, the transfer program and the read run ----
 
