@@ -8,7 +8,8 @@
 # (python3-dbf) then finds the four documents in NAGLOWEK and POZYCJE with their values, the
 # stock of warehouse 2 lower by what was invoiced and the return back in the invoice's lot,
 # the order without a stock change, each posted device document with status 3, the refused
-# one with status 2 and its error code, and the run report rap2sys.txt saying so.
+# one with status 2 and its error code, and the run report rap2sys.txt saying so; then the
+# device's customer list (F2) given a customer by its short name.
 # Usage: vansales_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -138,6 +139,22 @@ keys Escape
 wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Dokumenty przesłane z SETa"
+# The device's customer list (F2): empty, then one customer added by its short name.
+wait_for "Van 1"
+keys F2
+wait_for "Brak kontrahentów dla SETa !"
+keys Enter
+wait_for "Lista kontrahentów przesyłanych do SETa"
+keys IC
+wait_for "Wprowadź kontrahenta"
+type_text "KRAM2"
+keys Enter
+wait_gone "Wprowadź kontrahenta"
+wait_for "KRAM2"
+keys Escape
+wait_for "Czy kontynuować przegląd ?"
+keys N
+wait_gone "Lista kontrahentów przesyłanych do SETa"
 leave_register
 
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the posted documents are not as the device recorded them"
@@ -176,5 +193,7 @@ text = report.decode('cp852')
 assert text.count('Przesłany poprawnie') == 4, text
 assert 'Błąd w pozycji dokumentu.' in text, text
 assert 'Dokument: "Fa " nr: 0014' in text, text
+customers = [(r.kod, r.skrot.strip()) for r in rows(folder, 'SET_KONT')]
+assert customers == [('       2', 'KRAM2')], customers
 PY
 echo "ok"
