@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "documents/deletion/deletion.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
 
@@ -16,23 +17,27 @@ using namespace vansales_testing;
 
 namespace {
 
-class PostingKillTest : public PostingTest {
+// The tables as a station opens them for the review of a device.
+class StationTest : public PostingTest {
   protected:
-    void SetUp() override {
-        PostingTest::SetUp();
-        device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
-        device_document("Fa ", "0013", 1, 11.06, {{"T2", 1, 9.99, 10}});
-        device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
-                        {{"pierw_nr", Value("0012")},
-                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
-    }
-    // The tables as a station opens them for the review of the device.
     bool open_station() {
         return db::_open_set("STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE|SETSLO|KONTRAHE|NAGLOWEK|DOKUMENT",
                              "") &&
                db::_open_local(folder, "SET_NAGL", "set_nagl", "E") &&
                db::_open_local(folder, "SET_POZ", "set_poz", "E") &&
                (area("setslo").go_to(device), true);
+    }
+};
+
+class PostingKillTest : public StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+        device_document("Fa ", "0013", 1, 11.06, {{"T2", 1, 9.99, 10}});
+        device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+                        {{"pierw_nr", Value("0012")},
+                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     }
     // What every run of the three documents ends with, however often it was started.
     void expect_posted_once() {
@@ -123,6 +128,53 @@ TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
     }
     ASSERT_TRUE(open_station());
     expect_posted_once();
+}
+
+// A document posted again in place of the one posted before, the station killed at each point:
+// the old document goes only with the writing of the new one, so there is always exactly one
+// document of the number, and its stock taken once.
+TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(r);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    area("naglowek").go_top();
+    const std::string old_odn = db::field_text(area("naglowek"), "odnosnik");
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!open_station()) return false;
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        vs::set_posting_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        keys().key('T');
+        return post();
+    };
+    int replaced = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(open_station());
+        ASSERT_TRUE(stock::finish_left_journal());
+        documents::complete_left_deletions();
+        vs::finish_left_postings(folder);
+        EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+        EXPECT_EQ(rows("pozycje", {"material", "il_analit"}), std::vector<std::string>{"T1|2.00"});
+        EXPECT_EQ(num(t1, "ilosc"), 8);
+        EXPECT_EQ(num(t1_lots[0], "ilosc"), 2);
+        const double status = device_num("set_nagl", r, "status");
+        EXPECT_TRUE(status == 1 || status == 3) << status;
+        // The document left is the new one exactly when the device document is marked posted.
+        const std::vector<std::string> left = rows("naglowek", {"odnosnik"});
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0] == platform::rtrim(old_odn), status == 1) << left[0];
+        if (status == 3) ++replaced;
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(replaced, 1);
 }
 
 }  // namespace
