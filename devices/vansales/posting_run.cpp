@@ -477,7 +477,6 @@ bool dok2vorna(Report& r, int nMag, const std::string& folder) {
     delete_replaced(a.replaced,
                     kind == 10 ? alltrim(str(a.nNrDokZam, 10)) : set_nagl_text("numer"));
     pending.end();
-    db::flush_all();
     const bool ok = r.line(text::_p("Przesl`any poprawnie"));
     hold.release();
     return ok;

@@ -94,18 +94,14 @@ uint32_t find_card(db::WorkArea& sm, const std::string& mat, int mag) {
     return sm.seek(Value(stock_key("11", mat, mag))) ? sm.recno() : 0;
 }
 
-// The analytic records of a goods item and warehouse in record order (order 4 holds them so).
-std::vector<uint32_t> analytic_records(db::WorkArea& sm, const std::string& mat, int mag) {
-    std::vector<uint32_t> out;
-    const std::string key = stock_key("0 ", mat, mag);
-    for (bool found = sm.seek(Value(key)); found && !sm.eof(); sm.skip(1)) {
-        if (text::_pl(db::field_text(sm, "przeds") + db::field_text(sm, "zaklad") +
-                      db::field_text(sm, "filt") + db::field_text(sm, "material") +
-                      str(db::field_num(sm, "magazyn"), 3)) != key)
-            break;
-        out.push_back(sm.recno());
-    }
-    return out;
+// JEST_AN_MAG: the goods item has an analytic record in the warehouse (STAN_MAG order 4).
+bool jest_an_mag(db::WorkArea& sm, const std::string& mat, int mag) {
+    return sm.seek(Value(stock_key("0 ", mat, mag)));
+}
+// The last analytic record of a goods item and warehouse (0: none); order 4 holds them in record
+// order.
+uint32_t last_analytic(db::WorkArea& sm, const std::string& mat, int mag) {
+    return sm.seek(Value(stock_key("0 ", mat, mag)), false, true) ? sm.recno() : 0;
 }
 
 // SET_POZ_ANALIT: a share recorded on the main line (the first) or on a sub-line after it.
@@ -140,7 +136,7 @@ bool set_ok_ilosc(Plan& plan, const std::string& mat, int mag, double ile) {
         line_error(1);
         return false;
     }
-    if (analytic_records(sm, mat, mag).empty()) {
+    if (!jest_an_mag(sm, mat, mag)) {
         line_error(5);
         return false;
     }
@@ -167,23 +163,27 @@ bool set_dop_analit(Plan& plan, std::vector<Line>& lines, size_t main, int mag) 
         line_error(4);
         return false;
     }
-    const std::vector<uint32_t> lots = analytic_records(sm, mat, mag);
-    if (lots.empty()) {
+    const uint32_t last = last_analytic(sm, mat, mag);
+    if (!last) {
         line_error(5);
         return false;
     }
+    // The analytic records walked forward from the first, as far as the quantity needs.
     double rest = lines[main].ilosc;
     bool first = true;
-    for (size_t i = 0; i < lots.size() && rest > 0; ++i) {
-        const bool last = i + 1 == lots.size();
-        const double have = plan.quantity(sm, lots[i]);
-        if (have <= 0 && !last) continue;
-        const double share = (rest <= have || last) ? rest : have;
-        plan.add(card, -share);
-        plan.add(lots[i], -share);
-        sm.go_to(lots[i]);
-        record_share(lines, main, first, share, db::field_num(sm, "cena"));
-        rest -= share;
+    for (bool on = rest > 0 && jest_an_mag(sm, mat, mag); on && rest > 0 && !sm.eof();
+         sm.skip(1)) {
+        const uint32_t lot = sm.recno();
+        const bool is_last = lot == last;
+        const double have = plan.quantity(sm, lot);
+        if (have > 0 || is_last) {
+            const double share = (rest <= have || is_last) ? rest : have;
+            plan.add(card, -share);
+            plan.add(lot, -share);
+            record_share(lines, main, first, share, db::field_num(sm, "cena"));
+            rest -= share;
+        }
+        if (is_last) break;
     }
     return rest == 0;
 }
