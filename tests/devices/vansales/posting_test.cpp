@@ -198,6 +198,23 @@ TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
     EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
 }
 
+// An order whose number is taken gets a new one: the window proposes the kind's last number + 1.
+TEST_F(PostingTest, AnOrderWhoseNumberIsTakenIsGivenANewOne) {
+    device_document("Zm ", "0003", 10, 21.60, {{"T3", 2, 10.00}});
+    ASSERT_TRUE(post());
+    ASSERT_TRUE(vs::set_zap_pos());
+    const uint32_t r = device_document("Zm ", "0003", 10, 10.80, {{"T3", 1, 10.00}});
+    keys()
+        .key(term::K_RIGHT)  // "Nowy numer"
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)   // the proposal, 4
+        .key(term::K_ENTER);  // "Czy wprowadzony numer jest poprawny ?" yes
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"numer", "nr_dowodu"}),
+              (std::vector<std::string>{"     3|3/W1/2024", "     4|4/W1/2024"}));
+}
+
 // A replacement whose writing fails keeps the document it was to replace.
 TEST_F(PostingTest, AReplacementThatFailsKeepsTheOldDocument) {
     const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
