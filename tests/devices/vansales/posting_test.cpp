@@ -101,6 +101,37 @@ TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
               (std::vector<std::string>{"    1|2.00|2.00", "    0|1.00|2.00"}));
 }
 
+// Documents read from the device's files (an invoice and its return) go the whole road: read,
+// posted, their stock taken and given back.
+TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     7")},
+                     {"skrot", Value("NOWAK")}});
+    const auto header = [](const std::string& number, const std::string& total,
+                           const std::string& primary = "", const std::string& primary_date = "") {
+        return quoted({"7", "240312", "2402", number, "240326", "P", "x", total, "", "", "", "",
+                       "0", primary, primary_date, "0"});
+    };
+    const auto item = [](const std::string& code, const std::string& qty, const std::string& price,
+                         const std::string& number) {
+        return quoted({code, qty, price, number, ""});
+    };
+    device_file("JAN.fan", header("12", "61.50"));
+    device_file("JAN.fae", item("T1", "10", "5", "12"));
+    device_file("JAN.fkn", header("1", "-30.75", "12", "240312"));
+    device_file("JAN.fke", item("T1", "-5", "5", "1"));
+    ASSERT_TRUE(vs::set_f2b(1, report));
+    ASSERT_TRUE(vs::set_f2b(3, report));
+    ASSERT_TRUE(post());
+    EXPECT_EQ(rows("set_nagl", {"dokument", "status", "blad"}),
+              (std::vector<std::string>{"Fa|3.00|0.00", "Fk|3.00|0.00"}));
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "data_dok", "kontrahent", "forma_plat", "wartosc",
+                                "kw_podatku"}),
+              (std::vector<std::string>{"12/W1/2024|20240312|     7|przelew|50.00|11.50",
+                                        "1/W1/2024|20240312|     7|przelew|-25.00|-5.75"}));
+    EXPECT_EQ(num(t1, "ilosc"), 5);
+    EXPECT_EQ(num(t1_lots[2], "ilosc"), 2);
+}
+
 // A document refused by a check or by one of its lines leaves nothing in NAGLOWEK, POZYCJE
 // and STAN_MAG, and tells its code (and its line's).
 TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
