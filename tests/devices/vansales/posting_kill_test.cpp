@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "documents/deletion/deletion.h"
+#include "platform/core/file_io.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
 
@@ -128,6 +129,37 @@ TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
     }
     ASSERT_TRUE(open_station());
     expect_posted_once();
+}
+
+// The posting of an invoice killed before each of its writes to any file: the next run finishes
+// it, and the invoice is there once.
+TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    {
+        const auto kind = platform::fileio::Fault::Kind::Die;
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 1000;
+        loop.child = [&](int n) {
+            if (!open_station()) return false;
+            platform::fileio::inject_fault({kind, n, ""});
+            return post();
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            platform::fileio::clear_fault();
+            ASSERT_TRUE(open_station());
+            ASSERT_TRUE(stock::finish_left_journal());
+            ASSERT_TRUE(post());
+            EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc"}),
+                      std::vector<std::string>{"12/W1/2024|50.00"});
+            EXPECT_EQ(rows("pozycje", {"nr_poz", "il_analit"}),
+                      (std::vector<std::string>{"    1|4.00", "    0|6.00"}));
+            EXPECT_EQ(num(t1, "ilosc"), 0);
+            EXPECT_EQ(num(t1_lots[2], "ilosc"), -3);
+            EXPECT_EQ(rows("set_nagl", {"status"}), std::vector<std::string>{"3.00"});
+        };
+        EXPECT_GT(zel_test::kill_at_every_point(loop), 20);
+    }
 }
 
 // A document posted again in place of the one posted before, the station killed at each point:
