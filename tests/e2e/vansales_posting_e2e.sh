@@ -9,7 +9,8 @@
 # stock of warehouse 2 lower by what was invoiced and the return back in the invoice's lot,
 # the order without a stock change, each posted device document with status 3, the refused
 # one with status 2 and its error code, and the run report rap2sys.txt saying so; then the
-# device's customer list (F2) given a customer by its short name.
+# device's customer list (F2) given a customer by its short name, which the next load writes
+# into the device's customer file.
 # Usage: vansales_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -155,6 +156,19 @@ keys Escape
 wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Lista kontrahentów przesyłanych do SETa"
+# The next load carries the customer to the device (a stand-in transfer program keeps the files).
+mkdir -p "$work/cwd/SET"
+cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
+chmod 700 "$work/cwd/SET/set126.exe"
+wait_for "Van 1"
+keys F9
+wait_for "Chcesz załadować urządzenie SET ?"
+keys T
+wait_for "został utworzony poprawnie !"
+keys Enter
+wait_for "Wprowadzona ilość w pliku: 1"
+keys Enter
+wait_gone "Wprowadzona ilość w pliku: 1"
 leave_register
 
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the posted documents are not as the device recorded them"
@@ -195,5 +209,14 @@ assert 'Błąd w pozycji dokumentu.' in text, text
 assert 'Dokument: "Fa " nr: 0014' in text, text
 customers = [(r.kod, r.skrot.strip()) for r in rows(folder, 'SET_KONT')]
 assert customers == [('       2', 'KRAM2')], customers
+PY
+"$PY" - "$work/cwd/SET/loaded/JAN.kon" <<'PY' || e2e_fail "the customer file does not carry the customer"
+import sys
+line = open(sys.argv[1], 'rb').read()
+assert line.endswith(b'\r\n') and line.count(b'\r\n') == 1, line
+fields = line[:-2].split(b'","')
+assert len(fields) == 12, fields
+assert fields[0] == b'"2' and fields[1] == b'Kram Sp. z o.o. nr 2', fields
+assert fields[4] == b'31-000' and fields[5] == 'Kraków'.encode('cp852'), fields
 PY
 echo "ok"
