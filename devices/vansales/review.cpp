@@ -196,7 +196,7 @@ bool sa_indeksy() {
     for (const char* t : {"SET_NAGL", "SET_POZ", "SET_KONT"})
         all = all && !db::find_file_nocase(folder, std::string(t) + ".cdx").empty();
     if (all) return true;
-    if (set_indeksy()) return true;
+    if (set_indeksy(Value(true))) return true;
     tk::kom3(Value::array({Value("Brak indekso`w dla baz pomocniczych SETa !"),
                            Value("Wykonaj porza`dkowanie baz (klawisz F3)"),
                            Value("lub skontaktuj sie` z producentem oprogramowania.")}),

@@ -76,9 +76,11 @@ bool set_ed_set(bool czy_nowe);
 // SET_SLOWNIK(lWybor, @cNazwa): the device register; for a choice (lWybor true) cNazwa is the
 // name to start at and receives the chosen one ("" after Esc).
 bool set_slownik(const platform::Value& lWybor, platform::Value& cNazwa);
-// SET_INDEKSY(): the current device's intermediate tables re-indexed (an index file that is
-// missing made again).
-bool set_indeksy();
+// SET_INDEKSY(lWymus): the current device's three tables packed and re-indexed (an index file
+// that is missing made again), under the device's semaphore; asked first unless forced or
+// p_query is 1 or less. False when it did not start; a table another station holds is said and
+// the others are still done.
+bool set_indeksy(const platform::Value& lWymus = {});
 // SA_INDEKSY(): the index files of the current device's three tables are there, or were made
 // again by SET_INDEKSY; false after a message otherwise.
 bool sa_indeksy();

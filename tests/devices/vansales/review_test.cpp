@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/db/table.h"
+#include "tests/support/other_station.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/posting_fixture.h"
 
@@ -97,6 +98,31 @@ TEST_F(ReviewTest, AMissingIndexFileIsMadeAgain) {
     n.set_order(4);
     EXPECT_TRUE(n.seek(Value("1")));
     EXPECT_EQ(db::field_text(n, "numer"), "0012");
+}
+
+// The re-indexing asks first (unless forced or p_query is 1); a table another station holds is
+// said and the others are still done.
+TEST_F(ReviewTest, ReindexingAsksAndGoesOnPastATableHeldElsewhere) {
+    for (const char* t : {"SET_KONT"})
+        platform::suite::create_table(folder, *platform::suite::find_schema(t));
+    db::_close_local("set_nagl");
+    db::_close_local("set_poz");
+    set("p_query", Value(2));
+    keys().key('N');
+    EXPECT_FALSE(vs::set_indeksy());
+    std::filesystem::remove(db::find_file_nocase(folder, "SET_KONT.cdx"));
+    const std::string dir_of_device = folder;
+    zel_test::StationHolding other([dir_of_device] {
+        db::areas().close_all();
+        return db::_open_local(dir_of_device, "SET_POZ", "set_poz", "E");
+    });
+    ASSERT_TRUE(other.held());
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_TRUE(vs::set_indeksy(Value(true)));
+    EXPECT_NE(shot.text.find("Baza SET_POZ.DBF nie zostala przeindeksowana !"), std::string::npos)
+        << shot.text;
+    EXPECT_FALSE(db::find_file_nocase(folder, "SET_KONT.cdx").empty());
 }
 
 }  // namespace
