@@ -131,6 +131,51 @@ TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
     expect_posted_once();
 }
 
+// While a station posts, the documents' tables are its own: another station's save, which
+// takes their locks, is refused (after the lock policy's waits) until the run has ended.
+TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 3;
+        try {
+            if (open_station()) {
+                vs::set_posting_point_hook([&](std::string_view p) {
+                    if (p != "journal filled") return;
+                    char c = 'y';
+                    if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1) _exit(5);
+                });
+                code = post() ? 0 : 3;
+            }
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", ""));
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_FALSE(db::_file_lock()) << alias;
+    }
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Given back at the end of the run.
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_TRUE(db::_file_lock()) << alias;
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+}
+
 // The posting of an invoice killed before each of its writes to any file: the next run finishes
 // it, and the invoice is there once.
 TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
