@@ -386,7 +386,7 @@ bool showkontr() {
         } else if (tk::pattern_key(wwar, key)) {
             tk::na_gore("");
             const bool soft = db::set_softseek(true);
-            s.seek(Value(text::_pl(wwar)));
+            s.seek(Value(tk::order_prefix(wwar)));
             db::set_softseek(soft);
             b->refresh_all();
         }

@@ -370,9 +370,11 @@ bool showposred() {
         } else if (tk::pattern_key(search, key)) {
             tk::na_gore("");
             const bool soft = db::set_softseek(true);
-            n.seek(Value(text::_pl(search)));
+            n.seek(Value(tk::order_prefix(search)));
             db::set_softseek(soft);
-            redraw();
+            // A text after every document's key leaves the list on its last document, not
+            // at its end (which would close the review as an empty one).
+            tk::ustaw_eof(*b);
         }
     }
     return true;

@@ -81,6 +81,31 @@ TEST_F(ReviewTest, ADeviceWithoutAWarehouseOrDocumentsIsSaid) {
     EXPECT_NE(none.text.find("Brak przypisania magazynu do SETa !"), std::string::npos);
 }
 
+// Typing searches the list in its order; the lines window of a document without lines says so
+// and hands back to the list.
+TEST_F(ReviewTest, TypingFindsADocumentAndTheLinesWindowOfOneWithoutLinesSaysSo) {
+    set("p_query", Value(1));
+    device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
+    device_document("Fk ", "0001", 3, 6.15, {});
+    device_document("Wz ", "0007", 5, 6.15, {{"T1", 1, 5.00}});
+    stock_testing::ScreenShot shot;
+    keys()
+        .type("Fk")
+        .key('+')  // Fk 0001 unmarked
+        .key(term::K_TAB)
+        .action(shot.take())
+        .key(term::K_ENTER)  // "Brak pozycji dokumentu !"
+        .key(term::K_DOWN)
+        .key('+')  // Wz 0007 unmarked: the list has the keys again
+        .type("Zz")  // after every key: the last document, the review still open
+        .key('+')    // Wz 0007 marked again
+        .key(term::K_ESC);
+    ASSERT_TRUE(vs::showposred());
+    EXPECT_NE(shot.text.find("Brak pozycji dokumentu !"), std::string::npos) << shot.text;
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|1.00|0.00", "0001|0.00|0.00",
+                                                    "0007|1.00|0.00"}));
+}
+
 // A device table whose index file is gone is made again with its tags, its records kept.
 TEST_F(ReviewTest, AMissingIndexFileIsMadeAgain) {
     device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
