@@ -3,16 +3,4 @@
 #include "platform/core/not_built.h"
 #include "devices/vansales/vansales.h"
 
-namespace devices::vansales {
-
-bool zapisz_szabl(const std::string&, const std::string&) {
-    return false;
-}
-bool showposred() {
-    platform::not_built("SHOWPOSRED");
-}
-bool showkontr() {
-    platform::not_built("SHOWKONTR");
-}
-
-}  // namespace devices::vansales
+namespace devices::vansales {}  // namespace devices::vansales

@@ -140,6 +140,8 @@ bool set_zap_set(const DeviceValues& v) {
     db::put_field(w, "typ_plikow", Value(v.typ_plikow < 1 || v.typ_plikow > 2 ? 1 : v.typ_plikow));
     db::put_field(w, "email", Value(v.email));
     w.table().flush_record();
+    // The device's document kinds carry the numbering template of its version text.
+    zapisz_szabl(db::field_text(w, "doki"), v.wersja);
     return true;
 }
 

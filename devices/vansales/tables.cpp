@@ -11,10 +11,12 @@
 #include <optional>
 
 #include "devices/vansales/vansales.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/order_hooks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -25,6 +27,7 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/vansales_folders.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -44,22 +47,25 @@ struct TableNames {
 };
 const TableNames kNagl{"SET_NAGL", "set_nagl", "set_nagl", "TYM_NAGL"};
 const TableNames kPoz{"SET_POZ", "set_poz", "set_poz", "TYM_POZ"};
-const TableNames kKont{"SET_KONT", "set_kont", "set_kontr", nullptr};
+const TableNames kKont{"SET_KONT", "set_kont", "set_kontr", "TYM_KONT"};
 
 std::string index_file(const std::string& native_folder, const std::string& table) {
     const std::string dbf = suite::table_file(native_folder, table);
     return dbf.substr(0, dbf.size() - 4) + std::string(db::kIndexExtension);
 }
 
-// Opens an existing table exclusively and packs it, which builds every tag again.
-bool reindex(const std::string& native_folder, const TableNames& t) {
+// Opens an existing table exclusively and packs it, which builds every tag again; quiet: the
+// caller says a failure itself.
+bool reindex(const std::string& native_folder, const TableNames& t, bool quiet = false) {
     // The tags name their fields through the table's alias.
     const std::string temp_alias = t.alias;
     if (db::areas().find(temp_alias)) db::_close_local(temp_alias);
     if (!db::_open_local(native_folder, t.table, temp_alias, "E")) {
-        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + t.lower + ".dbf"),
-                               Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
-                 0, 0, 3);
+        if (!quiet)
+            tk::kom3(
+                Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + t.lower + ".dbf"),
+                              Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                0, 0, 3);
         return false;
     }
     struct CloseBack {
@@ -74,20 +80,30 @@ bool reindex(const std::string& native_folder, const TableNames& t) {
         db::AreaGuard g(w.number());
         w.table().pack();
     } catch (const std::exception&) {
-        tk::kom3(Value(std::string("Bl`a`d przy tworzeniu indekso`w bazy ") + t.lower + " !"), 0, 0,
-                 3);
+        if (!quiet)
+            tk::kom3(Value(std::string("Bl`a`d przy tworzeniu indekso`w bazy ") + t.lower + " !"),
+                     0, 0, 3);
         return false;
     }
     return true;
 }
 
+bool upgrade(const std::string& folder, const TableNames& t);
+
 // The table made in the folder when missing (a stale index file removed first), else re-indexed
 // when asked.
-bool create_or_reindex(std::string_view cSciezka, const TableNames& t, bool reindex_existing) {
+bool create_or_reindex(std::string_view cSciezka, const TableNames& t, bool reindex_existing,
+                       bool quiet = false) {
     const std::string folder = fs::map_path(cSciezka);
     const suite::TableSchema* schema = suite::find_schema(t.table);
     if (!schema) return false;
-    if (suite::table_exists(folder, t.table)) return !reindex_existing || reindex(folder, t);
+    if (suite::table_exists(folder, t.table)) {
+        if (!reindex_existing) return true;
+        // A table without its index file has no tags a pack could build again: it is made
+        // afresh from its records, with its tags.
+        if (!fsys::exists(index_file(folder, t.table)) && t.work) return upgrade(folder, t);
+        return reindex(folder, t, quiet);
+    }
     const std::string stale = index_file(folder, t.table);
     std::error_code ec;
     if (fsys::exists(stale) && !fsys::remove(stale, ec)) {
@@ -136,7 +152,10 @@ bool upgrade(const std::string& folder, const TableNames& t) {
         if (fsys::exists(work_cdx)) fsys::rename(work_cdx, old_cdx, e);
     };
     const std::string old_alias = t.work;
-    if (!db::_open_local(folder, t.work, old_alias, "E")) {
+    // Only read: a table whose index file is gone opens so too.
+    try {
+        db::areas().open(work_dbf, old_alias, {.exclusive = true, .read_only = true}, 0, false);
+    } catch (const std::exception&) {
         put_back();
         return false;
     }
@@ -208,21 +227,48 @@ bool _open_s_poz(std::string_view cSciezka, std::string_view tryb) {
     return open_upgraded(cSciezka, tryb, kPoz);
 }
 
-bool set_indeksy() {
+bool set_indeksy(const Value& lWymus) {
+    const int caller = db::areas().current_area();
     db::WorkArea* w = db::areas().find("setslo");
     if (!w) return false;
+    const bool forced = lWymus.is_log() && lWymus.log();
+    if (!forced && memvar::num("p_query") > 1 &&
+        !tk::decyzja(true, Value("Chcesz przeindeksowac` bazy pomocnicze ?")))
+        return false;
     const std::string magazyn = db::field_value(*w, "magazyn").as_str();
     if (alltrim(magazyn).empty()) {
         tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
         return false;
     }
+    struct Back {
+        int caller;
+        ~Back() { db::areas().select_area(caller); }
+    } back{caller};
+    db::areas().select_area(w->number());
+    db::SemaphoreHold semaphore(true);
+    if (!semaphore) return false;
     const std::string folder = suite::set_katalog(static_cast<int>(val(magazyn)));
-    return set_cr_nagl(folder, true) && set_cr_poz(folder, true) && set_cr_kontr(folder, true);
+    tk::ProgressBar bar;
+    int step = 0;
+    // Each table on its own: one that another station holds is said, and the others are done.
+    for (const TableNames* t : {&kNagl, &kPoz, &kKont}) {
+        bar.step(++step, 3);
+        bool done = false;
+        {
+            tk::WindowGuard note(
+                tk::kom4(Value(std::string("Trwa indeksowanie bazy ") + t->table + ".DBF")));
+            done = create_or_reindex(folder, *t, true, true);
+        }
+        if (!done)
+            tk::kom3(Value(std::string("Baza ") + t->table + ".DBF nie zostala przeindeksowana !"),
+                     0, 0, 3);
+    }
+    return true;
 }
 
 namespace {
 const expr::Registrar reg_set_indeksy("SET_INDEKSY",
-                                      [](expr::Args&) { return Value(set_indeksy()); });
+                                      [](expr::Args& a) { return Value(set_indeksy(a[0])); });
 bool flag(const expr::Args& a, size_t i) {
     return a[i].as_log(false);
 }

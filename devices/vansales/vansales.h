@@ -76,8 +76,14 @@ bool set_ed_set(bool czy_nowe);
 // SET_SLOWNIK(lWybor, @cNazwa): the device register; for a choice (lWybor true) cNazwa is the
 // name to start at and receives the chosen one ("" after Esc).
 bool set_slownik(const platform::Value& lWybor, platform::Value& cNazwa);
-// SET_INDEKSY(): the current device's intermediate tables re-indexed.
-bool set_indeksy();
+// SET_INDEKSY(lWymus): the current device's three tables packed and re-indexed (an index file
+// that is missing made again), under the device's semaphore; asked first unless forced or
+// p_query is 1 or less. False when it did not start; a table another station holds is said and
+// the others are still done.
+bool set_indeksy(const platform::Value& lWymus = {});
+// SA_INDEKSY(): the index files of the current device's three tables are there, or were made
+// again by SET_INDEKSY; false after a message otherwise.
+bool sa_indeksy();
 
 // ---- The device's document kinds ----
 
@@ -95,15 +101,49 @@ platform::Value set_dok_tab(int nRodzDok, int& nIndeks);
 // position of another device of the branch; false after one message per clash.
 bool set_ok_doki(std::string_view cDoki);
 
-// Not built yet (devices/not_built.cpp).
-// ZAPISZ_SZABL(cDoki, cWersja): the number templates of the device's kinds; meanwhile it stores
-// none and answers false (its callers ignore the answer).
-bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja);
-// The following raise not_built.
-// SHOWPOSRED(): the review and posting of the documents read.
+// ---- Review and posting of the documents read ----
+
+// SET_OP_BLEDU(n): the text of a device document's error code, 40 characters (blanks for none).
+std::string set_op_bledu(int nKodBledu);
+// BLAD_POZ(n): the text of a device line's error code, 35 characters (blanks for none).
+std::string blad_poz(int nKodBledu);
+// SET_OP_STAT(n): the review status as shown, 9 characters.
+std::string set_op_stat(int nStatus);
+// S_DAJ_SZABL(cWersja, cKtory): the numbering template "nur" (****/version/!!!!) or "nru"
+// (****/!!!!/version) of a device's version text.
+std::string s_daj_szabl(std::string_view cWersja, std::string_view ktory_szabl);
+// OK_SZABLON(cSzablon, cWersja): the template (trimmed) is one of the device's two.
+bool ok_szablon(std::string_view cSzablon, std::string_view cWersja);
+// ZAPISZ_SZABL(cDoki, cWersja, cKtorySzabl): the template of the code (asked for when it is no
+// text) stored into every kind of the device's list that the branch has, each under its
+// semaphore and record lock (a kind held elsewhere passed over); false when nothing was done.
+bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
+                  const platform::Value& cKtorySzabl = {});
+// SET_POS2VORNA(nMag): the posting run of the open device tables' marked documents, with its
+// report rap2sys.txt; false when the report could not be made or written.
+bool set_pos2vorna(int nMag);
+// UST_ALL_STAT(nNaCo): every document unmarked (0) or marked (1).
+bool ust_all_stat(int nNaCo);
+// SHOWPOSRED(): the review browse of the current device's documents read.
 bool showposred();
-// SHOWKONTR(): the device's customer list.
+
+// ---- The device's customer list ----
+
+// SHOWKONTR(): the current device's customer list (SET_KONT), kept on its screen.
 bool showkontr();
+// DANE_KONTR(www, lOpisy, lDane): the detail panel of the current list row from row www.
+bool dane_kontr(int www, bool lOpisy, bool lDane);
+// DOD_KONTR(): one customer asked for and added to the list (or its row refreshed).
+bool dod_kontr();
+// DOD_KONTRG(): the customer KONTRAHE stands on added to the list or its row refreshed; false
+// after a message when the row could not be appended.
+bool dod_kontrg();
+// WER_KONTR(): every row refreshed from the register or dropped, the table packed, the count
+// said against the device's limit.
+bool wer_kontr();
+// SET_KONTRAH(): the customers of a kind the operator chooses (all, regular, one-time) added to
+// the list; true when a row was added or refreshed.
+bool set_kontrah();
 
 // ---- Exchange folders, the transfer program and the read run ----
 

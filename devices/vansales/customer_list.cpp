@@ -1,0 +1,397 @@
+// The list of customers a device carries (SET_KONT of its warehouse folder): a browse by name or
+// by short name with the current customer's details under it, customers added one by one from
+// the register or in bulk, deleted one or all, and verified against the register (each row
+// copied again, a customer gone from the register dropped, the count set against the device's
+// limit).
+//
+// The list holds the device's register record by its semaphore and SET_KONT opened exclusively
+// from its opening to its end; both are given back, with the caller's screen, colours, cursor
+// and key-help line, on every way out.
+#include <span>
+#include <string>
+
+#include "devices/vansales/vansales.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/holds.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vansales_folders.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace devices::vansales {
+namespace {
+
+constexpr int kCtrlIns = 402;
+constexpr int kCtrlDel = 403;
+
+const char* const kListHelp =
+    "Ctrl+F1-Informacja,Ins-Dodanie kotrahenta,Del-Usunie`cie kontrahenta,"
+    "Ctrl+Ins-Zbiorcze dodawanie kontrahento`w,Ctrl+Del-Usuwanie wszystkich kontrahento`w,"
+    "F2-Weryfikacja,Ctrl+W/Esc-Wyjs`cie";
+
+db::WorkArea& list_area(const char* alias) { return *db::areas().find(alias); }
+
+// The row of a register customer (SET_KONT order 3), found or appended; false when the append
+// was refused.
+bool row_of_customer(db::WorkArea& s, const std::string& kontrahent, bool& found) {
+    db::AreaGuard g(s.number());
+    db::KeepArea keep(&s, db::KeepArea::kOrder);
+    s.set_order(3);
+    found = s.seek(Value(padl(kontrahent, 8)));
+    if (found) return true;
+    return db::_appe_blan();
+}
+
+const char* list_order_name(int order) {
+    return order == 1 ? "Wg kontrahenta, miasta i adresu" : "Wg nazwy, miasta i adresu";
+}
+
+}  // namespace
+
+bool dane_kontr(int www, bool lOpisy, bool lDane) {
+    db::WorkArea& s = list_area("set_kont");
+    tk::ColourSetGuard colours{Value(38)};
+    const std::string norm = k_norm(Value(0), Value(38)), bold = k_bold(Value(0), Value(38));
+    const auto at = [](int r, int c, const std::string& t, const std::string& colour) {
+        devpos(r, c);
+        devout(t, colour);
+    };
+    const auto shown = [&](const char* f, bool screen) {
+        const std::string v = db::field_text(s, f);
+        return screen ? text::_p(v) : v;
+    };
+    dispbegin();
+    if (lOpisy) {
+        at(www, 5, "Kontrahent:", norm);
+        at(www + 1, 5, "Miasto:", norm);
+        at(www + 1, 50, "Kod:", norm);
+        at(www + 2, 5, "Adres:", norm);
+        at(www + 3, 5, "NIP:", norm);
+        at(www + 3, 27, "Regon:", norm);
+        at(www + 4, 5, "Inne:", norm);
+    }
+    if (lDane) {
+        at(www, 18, shown("nazwa1", true), bold);
+        at(www + 1, 14, shown("miasto", true), bold);
+        at(www + 1, 56, shown("kod_p", false), bold);
+        at(www + 2, 13, shown("adres1", true), bold);
+        at(www + 3, 11, shown("NIP", false), bold);
+        at(www + 3, 35, shown("regon", false), bold);
+        at(www + 4, 12, shown("inne", true), bold);
+    }
+    dispend();
+    return true;
+}
+
+bool dod_kontrg() {
+    db::WorkArea& k = list_area("kontrahe");
+    db::WorkArea& s = list_area("set_kont");
+    bool found = false;
+    if (!row_of_customer(s, db::field_text(k, "kontrahent"), found)) {
+        tk::kom3(Value::array({Value("Kontrahent: " + text::_p(db::field_text(k, "skrot"))),
+                               Value("Bl`a`d przy wprowadzaniu danych !")}),
+                 0, 0, 3);
+        return false;
+    }
+    set_k2kont();
+    return true;
+}
+
+bool dod_kontr() {
+    db::WorkArea& s = list_area("set_kont");
+    db::WorkArea& k = list_area("kontrahe");
+    tk::ColourSetGuard colours{Value(38)};
+    tk::WindowGuard window(tk::_rozwin(-2, 10, 20, 13, 60, "Wprowadz` kontrahenta", Value(38)));
+    Value skrot(std::string(10, ' ')), kod(std::string(6, ' '));
+    const uint32_t before = s.recno();
+    uint32_t added = 0;
+    bool result = false;
+    tk::StatlineGuard help("Ctrl+F1-Informacja,F2/F3/F4-Sl`ownik,"
+                           "Enter/Ctrl+W-Zatwierdzenie,Esc-Wyjs`cie bez zatwierdzenia");
+    for (;;) {
+        const std::string label = text::_p("Skro`t kontrahenta:");
+        devpos(12, 24);
+        devout(label);
+        tk::GetList list{tk::Get::ref(12, 24 + static_cast<int>(label.size()) + 1, skrot, "skrot")};
+        list[0]->valid([&](tk::Get&) { return suite::customers::f_kontrah(skrot, kod); });
+        std::vector<Value> saved;
+        const int picker_keys[] = {K_F2, K_F3, K_F4};
+        const char* kinds[] = {"", "1", "2"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string kind = kinds[i];
+            saved.push_back(setkey(picker_keys[i], make_block([&, kind](std::span<Value>) {
+                                       suite::customers::f1_kontrah();
+                                       suite::customers::PickerOptions o;
+                                       o.grupa = kind;
+                                       if (suite::customers::f_kontrah(skrot, kod, o))
+                                           if (tk::GetPtr g = tk::getactive()) g->update_buffer();
+                                       return Value();
+                                   })));
+        }
+        tk::myread(list);
+        for (int i = 0; i < 3; ++i) setkey(picker_keys[i], saved[static_cast<size_t>(i)]);
+        if (lastkey() == K_ESC) {
+            if (tk::decyzja(false, Value("Chcesz zrezygnowac` z wprowadzenia kontrahenta ?")))
+                break;
+            continue;
+        }
+        db::AreaGuard g(k.number());
+        db::SemaphoreHold held;
+        if (!held) {
+            tk::kom3(Value("Dane wybranego kontrahenta nie be`da` wprowadzone !"), 0, 0, 3);
+            break;
+        }
+        bool found = false;
+        if (row_of_customer(s, db::field_text(k, "kontrahent"), found)) {
+            if (found)
+                tk::kom3(Value::array({Value("Wybrany kontrahent jux` istnieje !"),
+                                       Value("jego dane zostana` ods`wiex`one !")}),
+                         0, 0, 3);
+            set_k2kont();
+            added = s.recno();
+            result = true;
+        }
+        break;
+    }
+    s.go_to(added ? added : before);
+    return result;
+}
+
+bool wer_kontr() {
+    db::WorkArea& s = list_area("set_kont");
+    db::WorkArea& k = list_area("kontrahe");
+    double ile_ok = 0;
+    {
+        tk::WindowGuard note(tk::kom4(Value("weryfikacja danych kontrahento`w ...")));
+        tk::ProgressBar bar;
+        const double total = static_cast<double>(db::cmx_key_count(s));
+        db::KeepArea keep(&k, db::KeepArea::kOrderRecord);
+        k.set_order(1);
+        db::AreaGuard g(s.number());
+        double done = 0;
+        for (s.go_top(); !s.eof();) {
+            bar.step(++done, total);
+            const uint32_t at = s.recno();
+            wer_kontr1(ile_ok);
+            // A dropped row leaves the order: the walk goes on from where it stood.
+            s.go_to(at);
+            s.skip(1);
+        }
+        s.table().pack();
+    }
+    const double max_kontr = db::field_num(list_area("setslo"), "max_kontr");
+    Value lines = Value::array(
+        {Value("Dozwolona ilos`c` kontrahento`w: " + alltrim(str(max_kontr, 10))),
+         Value("   Wprowadzona ilos`c` w bazie: " + alltrim(str(ile_ok, 10)))});
+    if (ile_ok > max_kontr) {
+        lines.arr().push_back(Value(""));
+        lines.arr().push_back(Value("Przekroczona ilos`c` kontrahento`w dla urza`dzenia SET !"));
+    }
+    tk::kom3(lines, 0, 0, 4);
+    return true;
+}
+
+bool set_kontrah() {
+    db::WorkArea& s = list_area("set_kont");
+    db::WorkArea& k = list_area("kontrahe");
+    const int kind = tk::_alert(Value("Wykaz kontrahento`w "),
+                                Value::array({Value("wszystkich"), Value(text::_p("stal`ych")),
+                                              Value("jednokrotnych")}),
+                                1);
+    if (kind < 1 || kind > 3) return false;
+    bool czy_zmiany = false;
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_k(&k, db::KeepArea::kOrderRecord);
+    s.set_order(3);
+    k.set_order(1);
+    tk::ProgressBar bar;
+    const double total = static_cast<double>(k.table().record_count());
+    double done = 0;
+    const std::string przeds = suite::przeds();
+    for (bool f = k.seek(Value(przeds), true); f && !k.eof(); k.skip(1)) {
+        if (db::field_text(k, "przeds") != przeds) break;
+        if (!bar.step(++done, total)) break;
+        const bool wybrany = db::field_value(k, "wybrany").as_log(false);
+        if ((kind == 2 && !wybrany) || (kind == 3 && wybrany)) continue;
+        if (dod_kontrg()) czy_zmiany = true;
+    }
+    return czy_zmiany;
+}
+
+bool showkontr() {
+    const int caller = db::areas().current_area();
+    db::WorkArea* device = db::areas().find("setslo");
+    if (!device) return false;
+    if (alltrim(db::field_text(*device, "magazyn")).empty()) {
+        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+        return false;
+    }
+    if (!sa_indeksy()) return false;
+    const std::string folder =
+        fs::map_path(suite::set_katalog(static_cast<int>(val(db::field_text(*device, "magazyn")))));
+    db::areas().select_area(device->number());
+    db::SemaphoreHold semaphore(true);
+    if (!semaphore) {
+        db::areas().select_area(caller);
+        return false;
+    }
+    struct Back {
+        int caller, cursor;
+        ~Back() {
+            db::_close_local("set_kont");
+            db::areas().select_area(caller);
+            setcursor(cursor);
+        }
+    } back{caller, setcursor(0)};
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        if (!db::_open_local(folder, "SET_KONT", "set_kont", "E")) return false;
+    }
+    const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
+    const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
+    tk::ColourSetGuard colours{Value(35)};
+    const std::string screen = savescreen(0, 0, rows - 1, cols - 1);
+    struct Screen {
+        int rows, cols;
+        const std::string& saved;
+        ~Screen() { restscreen(0, 0, rows - 1, cols - 1, saved); }
+    } screen_back{rows, cols, screen};
+    tk::StatlineGuard help(kListHelp);
+    tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
+                                      "Lista kontrahento`w przesyl`anych do SETa", Value(32)));
+    const int bottom = rows - 12;
+    tk::WindowGuard inner(tk::_rozwin(1, 2, 1, bottom + 1, cols - 2, "", Value(35)));
+    tk::WindowGuard panel(tk::_rozwin(1, bottom + 2, 1, rows - 4, cols - 2, "", Value(38)));
+    db::WorkArea& s = list_area("set_kont");
+    db::areas().select_area(s.number());
+    s.set_order(2);
+    auto b = tk::tbrowsedb(3, 2, bottom, cols - 3);
+    b->head_sep = "\xC4\xC2\xC4";
+    b->col_sep = " \xB3 ";
+    db::WorkArea* sp = &s;
+    for (auto [heading, field, screen_form] :
+         {std::tuple{"Kontrahent", "skrot", true}, {"Nazwa", "nazwa1", true},
+          {"Miasto", "miasto", true}, {"Adres", "adres1", true}, {"NIP", "NIP", false},
+          {"Regon", "regon", false}, {"Inne", "inne", false}}) {
+        const std::string f = field;
+        const bool conv = screen_form;
+        b->add_column(tk::tbcolumnnew(heading, make_block([sp, f, conv](std::span<Value>) {
+                                          const std::string v = db::field_text(*sp, f);
+                                          return Value(conv ? text::_p(v) : v);
+                                      })));
+    }
+    tk::hold_to_prefix(*b, "");
+    b->set_col_pos(2);
+    tk::na_gore("");
+    dane_kontr(bottom + 3, true, false);
+    std::string wwar;
+    bool odswiez_dol = true, byl_kom = false;
+    uint32_t nWhichRecno = 0, drawn = 0;
+    const auto refresh = [&] {
+        db::areas().select_area(s.number());
+        tk::after(*b);
+        odswiez_dol = true;
+    };
+    for (;;) {
+        db::areas().select_area(s.number());
+        const bool stable = tk::stabilize_redrawn(*b, s, drawn);
+        if (stable) {
+            if (s.recno() != nWhichRecno || odswiez_dol) {
+                nWhichRecno = s.recno();
+                dane_kontr(bottom + 3, false, true);
+                odswiez_dol = false;
+            }
+            tk::daj_wzorzec(Value(wwar), Value(list_order_name(s.order_number())));
+        }
+        if (stable && s.eof() && !byl_kom) {
+            tk::kom3(Value("Brak kontrahento`w dla SETa !"), 0, 0, 3);
+            byl_kom = true;
+            continue;
+        }
+        if (!stable) continue;
+        const int key = e_inkey(0);
+        if (tk::ifdelfresh(*b)) continue;
+        if (tk::obs_obiekt(key, *b)) continue;
+        db::areas().select_area(s.number());
+        if (key == K_INS) {
+            dod_kontr();
+            refresh();
+        } else if (key == K_DEL) {
+            if (!s.eof() && (memvar::num("p_query") <= 1 ||
+                             tk::decyzja(true, Value("Chcesz usuna`c` kontrahenta ?")))) {
+                s.delete_record();
+                s.table().flush_record();
+                tk::do_rekordu(1, "");
+                b->refresh_all();
+                odswiez_dol = true;
+            }
+        } else if (key == kCtrlIns) {
+            if (set_kontrah()) {
+                tk::na_gore("");
+                refresh();
+            }
+        } else if (key == kCtrlDel) {
+            if (s.table().record_count() > 0 && !suite::blokada(3) &&
+                tk::decyzja(false, Value("Chcesz usuna`c` wszystkich kontrahento`w ?"))) {
+                s.table().zap();
+                tk::na_gore("");
+                b->refresh_all();
+                odswiez_dol = true;
+            }
+        } else if (key == K_F2) {
+            if (tk::decyzja(true, Value("Chcesz zweryfikowac` dane ?"))) {
+                wer_kontr();
+                refresh();
+            }
+        } else if (key == K_LEFT || key == K_RIGHT || key == K_HOME || key == K_END) {
+            const int oldpos = b->col_pos();
+            tk::pan_key(*b, key);
+            const int now = b->col_pos();
+            const uint32_t at = s.recno();
+            if (now == 1 && oldpos != 1) {
+                s.set_order(1);
+                wwar.clear();
+            } else if (now != 1 && oldpos == 1) {
+                s.set_order(2);
+                wwar.clear();
+            }
+            s.go_to(at);
+            tk::after(*b);
+        } else if (key == K_ESC || key == K_CTRL_W || tk::k_close(key)) {
+            if (memvar::num("p_query") <= 1 ||
+                !tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")))
+                break;
+        } else if (tk::pattern_key(wwar, key)) {
+            tk::na_gore("");
+            const bool soft = db::set_softseek(true);
+            s.seek(Value(tk::order_prefix(wwar)));
+            db::set_softseek(soft);
+            b->refresh_all();
+        }
+    }
+    return true;
+}
+
+}  // namespace devices::vansales

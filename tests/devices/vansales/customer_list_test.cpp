@@ -1,0 +1,103 @@
+// The customer list of a device: customers added one by one and in bulk without a row twice,
+// the list verified against the register, and the list's screen keys.
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+#include "tests/devices/vansales/vansales_fixture.h"
+
+using namespace vansales_testing;
+namespace term = platform::term;
+
+namespace {
+
+class CustomerListTest : public VanSalesTest {
+  protected:
+    void SetUp() override {
+        VanSalesTest::SetUp();
+        platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+        set("p_query", Value(1));
+        customer("     1", "KOWAL", "Jan Kowal", true);
+        customer("     2", "NOWAK", "Anna Nowak", false);
+        customer("     3", "ZIELINSKI", "Piotr Zielinski", true);
+        change_device({{"max_kontr", Value(2)}});
+    }
+    uint32_t customer(const char* kod, const char* skrot, const char* nazwa, bool wybrany) {
+        return add("kontrahe", {{"przeds", Value("0001")},
+                                {"kontrahent", Value(kod)},
+                                {"skrot", Value(skrot)},
+                                {"nazwa", Value(nazwa)},
+                                {"ulica", Value("Polna")},
+                                {"nr_d", Value("5")},
+                                {"kod", Value("60101")},
+                                {"miasto", Value("Poznan")},
+                                {"wybrany", Value(wybrany)}});
+    }
+    void open_list() { ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E")); }
+};
+
+TEST_F(CustomerListTest, BulkAdditionTakesTheChosenKindAndNeverARowTwice) {
+    open_list();
+    keys().key(term::K_RIGHT).key(term::K_ENTER);  // the regular customers
+    ASSERT_TRUE(vs::set_kontrah());
+    EXPECT_EQ(rows("set_kont", {"kod", "skrot", "adres1", "kod_p"}),
+              (std::vector<std::string>{"       1|KOWAL|Polna, 5|60-101",
+                                        "       3|ZIELINSKI|Polna, 5|60-101"}));
+    keys().key(term::K_ENTER);  // all of them
+    ASSERT_TRUE(vs::set_kontrah());
+    EXPECT_EQ(rows("set_kont", {"kod"}),
+              (std::vector<std::string>{"       1", "       3", "       2"}));
+}
+
+TEST_F(CustomerListTest, VerificationDropsTheCustomersGoneAndSaysTheLimit) {
+    open_list();
+    keys().key(term::K_ENTER);
+    ASSERT_TRUE(vs::set_kontrah());
+    db::WorkArea& k = area("kontrahe");
+    {
+        db::AreaGuard g(k.number());
+        k.go_to(2);
+        ASSERT_TRUE(db::_rec_lock());
+        k.delete_record();
+        k.table().flush_record();
+        k.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        put(k, "nazwa", Value("Jan Kowal i Syn"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // Deleted records are hidden, as the program's start-up sets it.
+    const bool hidden = db::set_deleted(true);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    ASSERT_TRUE(vs::wer_kontr());
+    db::set_deleted(hidden);
+    EXPECT_EQ(rows("set_kont", {"kod", "nazwa1"}),
+              (std::vector<std::string>{"       1|Jan Kowal i Syn", "       3|Piotr Zielinski"}));
+    EXPECT_EQ(area("set_kont").table().record_count(), 2u);  // packed
+    EXPECT_NE(shot.text.find("Wprowadzona ilość w bazie: 2"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("Przekroczona"), std::string::npos);
+}
+
+TEST_F(CustomerListTest, TheListAddsByShortNameDeletesAndIsLeft) {
+    keys()
+        .key(term::K_ENTER)  // "Brak kontrahentów dla SETa !"
+        .key(term::K_INS)
+        .type("NOWAK")
+        .key(term::K_ENTER)
+        .key(term::K_INS)
+        .type("KOWAL")
+        .key(term::K_ENTER)
+        .key(term::K_INS)
+        .type("NOWAK")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // already on the list: refreshed
+        .key(term::K_HOME)  // by short name, on NOWAK still
+        .key(term::K_UP)    // KOWAL
+        .key(term::K_DEL)
+        .key(term::K_ESC);
+    ASSERT_TRUE(vs::showkontr());
+    open_list();
+    EXPECT_EQ(rows("set_kont", {"kod", "skrot"}), std::vector<std::string>{"       2|NOWAK"});
+}
+
+}  // namespace

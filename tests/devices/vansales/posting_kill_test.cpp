@@ -1,0 +1,257 @@
+// The posting run of a device's documents killed at each point of its work (the journal's
+// points and the posting's own), and two stations posting the same device at once: the next
+// run of the device leaves every document posted exactly once, its stock taken once, and no
+// document half there.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "documents/deletion/deletion.h"
+#include "platform/core/file_io.h"
+#include "stock/journal/journal.h"
+#include "tests/devices/vansales/posting_fixture.h"
+
+using namespace vansales_testing;
+
+namespace {
+
+// The tables as a station opens them for the review of a device.
+class StationTest : public PostingTest {
+  protected:
+    bool open_station() {
+        return db::_open_set("STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE|SETSLO|KONTRAHE|NAGLOWEK|DOKUMENT",
+                             "") &&
+               db::_open_local(folder, "SET_NAGL", "set_nagl", "E") &&
+               db::_open_local(folder, "SET_POZ", "set_poz", "E") &&
+               (area("setslo").go_to(device), true);
+    }
+};
+
+class PostingKillTest : public StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+        device_document("Fa ", "0013", 1, 11.06, {{"T2", 1, 9.99, 10}});
+        device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+                        {{"pierw_nr", Value("0012")},
+                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    }
+    // What every run of the three documents ends with, however often it was started.
+    void expect_posted_once() {
+        EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc"}),
+                  (std::vector<std::string>{"12/W1/2024|50.00", "13/W1/2024|8.99",
+                                            "1/W1/2024|-25.00"}));
+        EXPECT_EQ(rows("pozycje", {"material", "nr_poz", "il_analit", "cena"}),
+                  (std::vector<std::string>{"T1|    1|4.00|2.00", "T1|    0|6.00|3.00",
+                                            "T2|    1|1.00|4.00", "T1|    1|5.00|3.00"}));
+        EXPECT_EQ(num(t1, "ilosc"), 5);
+        EXPECT_EQ(num(t1_lots[0], "ilosc"), 0);
+        EXPECT_EQ(num(t1_lots[2], "ilosc"), 2);
+        EXPECT_EQ(num(t2, "ilosc"), 4);
+        EXPECT_EQ(num(t2_lot, "ilosc"), 4);
+        EXPECT_EQ(rows("set_nagl", {"status", "blad"}),
+                  (std::vector<std::string>{"3.00|0.00", "3.00|0.00", "3.00|0.00"}));
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+        EXPECT_EQ(db::field_num(d, "nr_dow_os"), 13);
+        EXPECT_EQ(left_postings(), 0u);
+    }
+    // The records of postings a dead station left (read and given back at once).
+    size_t left_postings() {
+        auto left = db::left_record_files(folder, "SETPOS");
+        for (db::LeftRecordFile& f : left) db::release_record_file(f, false);
+        return left.size();
+    }
+};
+
+TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent) {
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!open_station()) return false;
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        vs::set_posting_point_hook(kill_at);
+        return post();
+    };
+    int completed_by_recovery = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(open_station());
+        // The next start: a left journal finished, then the device's run again.
+        ASSERT_TRUE(stock::finish_left_journal());
+        const size_t before = area("naglowek").table().record_count();
+        if (run.killed && left_postings() > 0) ++completed_by_recovery;
+        ASSERT_TRUE(post());
+        EXPECT_GE(area("naglowek").table().record_count(), before);
+        expect_posted_once();
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
+    EXPECT_GT(killed, 10);
+    // Some kills fell between a document's replay and its mark on the device document.
+    EXPECT_GT(completed_by_recovery, 0);
+}
+
+TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
+    db::areas().close_all();
+    std::vector<pid_t> stations;
+    for (int s = 0; s < 2; ++s) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                // The device's tables are this station's alone once opened: the other waits.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                bool open = false;
+                while (!open && std::chrono::steady_clock::now() < until) {
+                    open = open_station();
+                    if (!open) {
+                        db::areas().close_all();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                }
+                code = open && post() ? 0 : 3;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        stations.push_back(pid);
+    }
+    for (pid_t pid : stations) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_TRUE(open_station());
+    expect_posted_once();
+}
+
+// While a station posts, the documents' tables are its own: another station's save, which
+// takes their locks, is refused (after the lock policy's waits) until the run has ended.
+TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 3;
+        try {
+            if (open_station()) {
+                vs::set_posting_point_hook([&](std::string_view p) {
+                    if (p != "journal filled") return;
+                    char c = 'y';
+                    if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1) _exit(5);
+                });
+                code = post() ? 0 : 3;
+            }
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", ""));
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_FALSE(db::_file_lock()) << alias;
+    }
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Given back at the end of the run.
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_TRUE(db::_file_lock()) << alias;
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+}
+
+// The posting of an invoice killed before each of its writes to any file: the next run finishes
+// it, and the invoice is there once.
+TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    {
+        const auto kind = platform::fileio::Fault::Kind::Die;
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 1000;
+        loop.child = [&](int n) {
+            if (!open_station()) return false;
+            platform::fileio::inject_fault({kind, n, ""});
+            return post();
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            platform::fileio::clear_fault();
+            ASSERT_TRUE(open_station());
+            ASSERT_TRUE(stock::finish_left_journal());
+            ASSERT_TRUE(post());
+            EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc"}),
+                      std::vector<std::string>{"12/W1/2024|50.00"});
+            EXPECT_EQ(rows("pozycje", {"nr_poz", "il_analit"}),
+                      (std::vector<std::string>{"    1|4.00", "    0|6.00"}));
+            EXPECT_EQ(num(t1, "ilosc"), 0);
+            EXPECT_EQ(num(t1_lots[2], "ilosc"), -3);
+            EXPECT_EQ(rows("set_nagl", {"status"}), std::vector<std::string>{"3.00"});
+        };
+        EXPECT_GT(zel_test::kill_at_every_point(loop), 20);
+    }
+}
+
+// A document posted again in place of the one posted before, the station killed at each point:
+// the old document goes only with the writing of the new one, so there is always exactly one
+// document of the number, and its stock taken once.
+TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(r);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    area("naglowek").go_top();
+    const std::string old_odn = db::field_text(area("naglowek"), "odnosnik");
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!open_station()) return false;
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        vs::set_posting_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        keys().key('T');
+        return post();
+    };
+    int replaced = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(open_station());
+        ASSERT_TRUE(stock::finish_left_journal());
+        documents::complete_left_deletions();
+        vs::finish_left_postings(folder);
+        EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+        EXPECT_EQ(rows("pozycje", {"material", "il_analit"}), std::vector<std::string>{"T1|2.00"});
+        EXPECT_EQ(num(t1, "ilosc"), 8);
+        EXPECT_EQ(num(t1_lots[0], "ilosc"), 2);
+        const double status = device_num("set_nagl", r, "status");
+        EXPECT_TRUE(status == 1 || status == 3) << status;
+        // The document left is the new one exactly when the device document is marked posted.
+        const std::vector<std::string> left = rows("naglowek", {"odnosnik"});
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0] == platform::rtrim(old_odn), status == 1) << left[0];
+        if (status == 3) ++replaced;
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(replaced, 1);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The posting run of a device's marked documents: the documents, lines and stock it writes, the
+// outcome on each device document and in the run report, the documents it refuses without a
+// trace in the shared tables, the replacement of an existing document, and the numbering
+// templates of the device's kinds.
+#include <gtest/gtest.h>
+
+#include "platform/db/locks.h"
+#include "platform/term/keys.h"
+#include "tests/devices/vansales/posting_fixture.h"
+
+using namespace vansales_testing;
+namespace term = platform::term;
+
+namespace {
+
+using platform::text::_p;
+
+TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
+    const uint32_t fa12 = device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    const uint32_t fa13 = device_document("Fa ", "0013", 1, 11.06, {{"T2", 1, 9.99, 10}});
+    const uint32_t bad = device_document("Xx ", "0001", 6, 1, {{"T2", 1, 1}});
+    const uint32_t fk = device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    const uint32_t zm = device_document("Zm ", "0003", 10, 21.60, {{"T3", 2, 10.00}});
+    ASSERT_TRUE(post());
+
+    for (uint32_t r : {fa12, fa13, fk, zm}) {
+        EXPECT_EQ(device_num("set_nagl", r, "status"), 3) << r;
+        EXPECT_EQ(device_num("set_nagl", r, "blad"), 0) << r;
+    }
+    EXPECT_EQ(device_num("set_nagl", bad, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", bad, "blad"), 11);
+
+    // The headers: number, printed number, totals to the grosz, and a return's texts.
+    EXPECT_EQ(rows("naglowek", {"dokument", "numer", "nr_dowodu", "wartosc", "kw_podatku",
+                                "bonifik_n", "czy_nic", "kontrahent", "forma_plat"}),
+              (std::vector<std::string>{
+                  "Fa|    12|12/W1/2024|50.00|11.50|0.00|F|000001|" + _p("goto`wka"),
+                  "Fa|    13|13/W1/2024|8.99|2.07|1.00|F|000001|" + _p("goto`wka"),
+                  "Fk|     1|1/W1/2024|-25.00|-5.75|0.00|F|000001|" + _p("goto`wka"),
+                  "Zm|     3|3/W1/2024|20.00|1.60|0.00|T|000001|" + _p("goto`wka")}));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(1);
+    const std::string fa12_odn = db::field_text(n, "odnosnik");
+    n.go_to(3);
+    EXPECT_EQ(db::field_text(n, "nr_obcego"), platform::padl(platform::alltrim(fa12_odn), 15));
+    EXPECT_EQ(platform::rtrim(db::field_text(n, "uwagi_ks")), "12/W1/2024");
+    EXPECT_EQ(platform::rtrim(db::field_text(n, "uwagi")), "zwrotu od odbiorcy");
+
+    // The lines: the invoice's shares 4 at 2.00 on the main line and 6 at 3.00 on a sub-line
+    // (the empty lot passed over); the return's 5 back into the lot at 3.00; the order's line
+    // without a share.
+    EXPECT_EQ(rows("pozycje", {"material", "nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena",
+                               "cena_pobon", "wartosc_p", "kw_podatku"}),
+              (std::vector<std::string>{
+                  "T1|    1|    1|10.00|4.00|2.00|5.00|50.00|11.50",
+                  "T1|    0|    1|0.00|6.00|3.00|5.00|50.00|0.00",
+                  "T2|    1|    1|1.00|1.00|4.00|8.99|8.99|2.07",
+                  "T1|    1|    1|5.00|5.00|3.00|5.00|25.00|5.75",
+                  "T3|    1|    1|2.00|0.00|0.00|10.00|20.00|1.60"}));
+
+    // The stock: T1 issued 10 (the last lot below zero) and 5 returned into the lot at 3.00;
+    // T2 issued 1; the order moved nothing.
+    EXPECT_EQ(num(t1, "ilosc"), 5);
+    EXPECT_EQ(num(t1_lots[0], "ilosc"), 0);
+    EXPECT_EQ(num(t1_lots[1], "ilosc"), 0);
+    EXPECT_EQ(num(t1_lots[2], "ilosc"), 2);
+    EXPECT_EQ(num(t2, "ilosc"), 4);
+    EXPECT_EQ(num(t2_lot, "ilosc"), 4);
+    EXPECT_EQ(num(t3, "ilosc"), 0);
+
+    // The kinds' counters follow the own numbers.
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    EXPECT_EQ(db::field_num(d, "nr_dow_os"), 13);
+
+    const std::vector<std::string> report = posting_report();
+    ASSERT_GE(report.size(), 5u);
+    EXPECT_EQ(platform::alltrim(report[0]), _p("Przesyl` dokumento`w do baz Vorny."));
+    EXPECT_EQ(report[3], "Dokument: \"Fa \" nr: 0012, data dok.: " +
+                             platform::dtoc(platform::make_date(2024, 3, 15)));
+    EXPECT_EQ(report[4], _p("Przesl`any poprawnie"));
+    EXPECT_NE(std::find(report.begin(), report.end(), platform::rtrim(vs::set_op_bledu(11))),
+              report.end());
+    EXPECT_EQ(platform::alltrim(report.back()), _p("Koniec przesyl`u dokumento`w do baz Vorny."));
+}
+
+// Two lots of one price are two records: each gives what it has.
+TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
+    const uint32_t t4 = card("T4", 2, 0, 4, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T4", 2, 2.00, 2), b = analytic("T4", 2, 2.00, 2);
+    const uint32_t r = device_document("Fa ", "0012", 1, 18.45, {{"T4", 3, 5.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(num(t4, "ilosc"), 1);
+    EXPECT_EQ(num(a, "ilosc"), 0);
+    EXPECT_EQ(num(b, "ilosc"), 1);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "il_analit", "cena"}),
+              (std::vector<std::string>{"    1|2.00|2.00", "    0|1.00|2.00"}));
+}
+
+// Documents read from the device's files (an invoice and its return) go the whole road: read,
+// posted, their stock taken and given back.
+TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     7")},
+                     {"skrot", Value("NOWAK")}});
+    const auto header = [](const std::string& number, const std::string& total,
+                           const std::string& primary = "", const std::string& primary_date = "") {
+        return quoted({"7", "240312", "2402", number, "240326", "P", "x", total, "", "", "", "",
+                       "0", primary, primary_date, "0"});
+    };
+    const auto item = [](const std::string& code, const std::string& qty, const std::string& price,
+                         const std::string& number) {
+        return quoted({code, qty, price, number, ""});
+    };
+    device_file("JAN.fan", header("12", "61.50"));
+    device_file("JAN.fae", item("T1", "10", "5", "12"));
+    device_file("JAN.fkn", header("1", "-30.75", "12", "240312"));
+    device_file("JAN.fke", item("T1", "-5", "5", "1"));
+    ASSERT_TRUE(vs::set_f2b(1, report));
+    ASSERT_TRUE(vs::set_f2b(3, report));
+    ASSERT_TRUE(post());
+    EXPECT_EQ(rows("set_nagl", {"dokument", "status", "blad"}),
+              (std::vector<std::string>{"Fa|3.00|0.00", "Fk|3.00|0.00"}));
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "data_dok", "kontrahent", "forma_plat", "wartosc",
+                                "kw_podatku"}),
+              (std::vector<std::string>{"12/W1/2024|20240312|     7|przelew|50.00|11.50",
+                                        "1/W1/2024|20240312|     7|przelew|-25.00|-5.75"}));
+    EXPECT_EQ(num(t1, "ilosc"), 5);
+    EXPECT_EQ(num(t1_lots[2], "ilosc"), 2);
+}
+
+// A document refused by a check or by one of its lines leaves nothing in NAGLOWEK, POZYCJE
+// and STAN_MAG, and tells its code (and its line's).
+TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
+    struct Case {
+        const char* what;
+        std::string dokument;
+        int rodz_dok;
+        std::vector<DeviceLine> lines;
+        int blad, line_blad;
+        double brak = 0;
+    } cases[] = {
+        {"kind not posted", "Wz ", 6, {{"T2", 1, 1}}, 11, 0},
+        {"kind not in DOKUMENT", "Xx ", 1, {{"T2", 1, 1}}, 1, 0},
+        {"no lines", "Fa ", 1, {}, 2, 0},
+        {"goods not in the warehouse", "Fa ", 1, {{"T2", 1, 1}, {"T9", 1, 1}}, 10, 1},
+        {"short of stock", "Fa ", 1, {{"T1", 2, 1}, {"T2", 6, 1}}, 10, 3, 1},
+        {"no lot", "Ru ", 2, {{"T3", 1, 1}}, 10, 5},
+        {"return without its primary", "Fk ", 3, {{"T1", -1, 1}}, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zel_test::TablesState before = shared_state();
+        const uint32_t r = device_document(c.dokument, "0050", c.rodz_dok, 1, c.lines,
+                                           {{"pierw_nr", Value("0099")}});
+        ASSERT_TRUE(post());
+        EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
+        EXPECT_EQ(device_num("set_nagl", r, "blad"), c.blad);
+        if (c.line_blad) {
+            db::WorkArea& p = area("set_poz");
+            p.go_bottom();
+            EXPECT_EQ(db::field_num(p, "blad"), c.line_blad);
+            EXPECT_EQ(db::field_num(p, "brak"), c.brak);
+        }
+        EXPECT_TRUE(shared_state() == before);
+        // The next case starts from an empty device.
+        ASSERT_TRUE(vs::set_zap_pos());
+    }
+}
+
+TEST_F(PostingTest, AKindTemplateNotTheDevicesIsRefused) {
+    change_device({{"wersja", Value("W2")}});
+    const uint32_t r = device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 13);
+    EXPECT_EQ(area("naglowek").table().record_count(), 0u);
+}
+
+TEST_F(PostingTest, WithNothingMarkedOrTheTablesHeldTheReportSaysSo) {
+    ASSERT_TRUE(post());
+    std::vector<std::string> report = posting_report();
+    ASSERT_EQ(report.size(), 5u);
+    EXPECT_EQ(report[1], "");
+    EXPECT_EQ(report[2], "Brak dokumento`w do przesyl`u.");
+
+    const uint32_t r = device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
+    {
+        stock_testing::ForeignLock held = stock_testing::ForeignLock::table(table_path("pozycje"));
+        ASSERT_TRUE(post());
+    }
+    report = posting_report();
+    ASSERT_EQ(report.size(), 5u);
+    EXPECT_EQ(report[2], "Nie udana pro`ba blokady baz danych");
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 1);
+    EXPECT_EQ(area("naglowek").table().record_count(), 0u);
+    // Nothing of the run stays locked: the document posts now.
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+}
+
+// A document posted again under the same number replaces the one posted before only when the
+// operator says so; the stock is then taken once, not twice.
+TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(t1, "ilosc"), 8);
+    const auto again = [&](int answer) {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(r);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+        keys().key(answer);
+        return post();
+    };
+    ASSERT_TRUE(again('N'));
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 4);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+
+    ASSERT_TRUE(again('T'));
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
+    EXPECT_EQ(rows("pozycje", {"material", "ilosc", "il_analit"}),
+              std::vector<std::string>{"T1|2.00|2.00"});
+    EXPECT_EQ(num(t1, "ilosc"), 8);
+    EXPECT_EQ(num(t1_lots[0], "ilosc"), 2);
+    EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
+}
+
+// An order whose number is taken gets a new one: the window proposes the kind's last number + 1.
+TEST_F(PostingTest, AnOrderWhoseNumberIsTakenIsGivenANewOne) {
+    device_document("Zm ", "0003", 10, 21.60, {{"T3", 2, 10.00}});
+    ASSERT_TRUE(post());
+    ASSERT_TRUE(vs::set_zap_pos());
+    const uint32_t r = device_document("Zm ", "0003", 10, 10.80, {{"T3", 1, 10.00}});
+    keys()
+        .key(term::K_RIGHT)  // "Nowy numer"
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)   // the proposal, 4
+        .key(term::K_ENTER);  // "Czy wprowadzony numer jest poprawny ?" yes
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"numer", "nr_dowodu"}),
+              (std::vector<std::string>{"     3|3/W1/2024", "     4|4/W1/2024"}));
+}
+
+// A replacement whose writing fails keeps the document it was to replace.
+TEST_F(PostingTest, AReplacementThatFailsKeepsTheOldDocument) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    const zel_test::TablesState before = shared_state();
+    db::WorkArea& p = area("set_poz");
+    p.go_top();
+    put(p, "kod", Value("T9"));
+    p.table().flush_record();
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(r);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    keys().key('T');
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 10);
+    EXPECT_TRUE(shared_state() == before);
+}
+
+TEST_F(PostingTest, TemplatesGoIntoTheAssignedKindsOnly) {
+    ASSERT_TRUE(vs::zapisz_szabl("Ru ???Wz ", " A7 ", Value("nru")));
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    const auto szablon = [&](const char* kind) {
+        EXPECT_TRUE(d.seek(Value(std::string("00011") + kind))) << kind;
+        return platform::rtrim(db::field_text(d, "szablon"));
+    };
+    EXPECT_EQ(szablon("Ru "), "****/!!!!/A7");
+    EXPECT_EQ(szablon("Wz "), "****/!!!!/A7");
+    EXPECT_EQ(szablon("Fa "), "****/W1/!!!!");
+    EXPECT_FALSE(vs::zapisz_szabl("??????   ", "A7", Value("nur")));
+    EXPECT_FALSE(vs::zapisz_szabl("Fa ", "  ", Value("nur")));
+    // The choice window when no code is given: Esc stores nothing.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(vs::zapisz_szabl("Fa ", "B5"));
+    EXPECT_EQ(szablon("Fa "), "****/W1/!!!!");
+
+    EXPECT_TRUE(vs::ok_szablon("****/A7/!!!!        ", "A7"));
+    EXPECT_TRUE(vs::ok_szablon("****/!!!!/A7", " A7 "));
+    EXPECT_FALSE(vs::ok_szablon("****/a7/!!!!", "A7"));
+}
+
+TEST(PostingTexts, CodesOutsideTheTablesAreBlankAndTextsKeepTheirWidths) {
+    EXPECT_EQ(vs::set_op_bledu(0), std::string(40, ' '));
+    EXPECT_EQ(vs::set_op_bledu(14), std::string(40, ' '));
+    EXPECT_EQ(vs::set_op_bledu(3), platform::padr(_p("Brak blokady rekordu w bazie dokumento`w."), 40));
+    EXPECT_EQ(vs::blad_poz(10), std::string(35, ' '));
+    EXPECT_EQ(vs::blad_poz(8).size(), 35u);
+    EXPECT_EQ(platform::rtrim(vs::blad_poz(7)), platform::rtrim(vs::blad_poz(9)) + ".");
+}
+
+}  // namespace
