@@ -1,5 +1,6 @@
 // The bodies of the exchange services not built yet (declared in exchange/exchange.h).
 #include "platform/core/not_built.h"
+#include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
 #include "exchange/vxml/import_posting.h"
 #include "platform/core/memvar.h"
@@ -31,18 +32,23 @@ void export_not_built(const char* setting, const char* routine) {
     if (v == 1 || v == 3) platform::not_built(routine);
 }
 }  // namespace
-void wystaw_xmldok() {
-    export_not_built("xml_ifgen", "WYSTAW_XMLDOK");
-}
-void wystaw_pcmdok() {
-    export_not_built("pcm_ifgen", "WYSTAW_PCMDOK");
-}
 void wystaw_vardok() {
     export_not_built("var_ifgen", "WYSTAW_VARDOK");
 }
 void wystaw_pssdok() {
     // The PSS settings are not loaded yet, so no document is marked for the partner.
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
+}
+
+bool nagl_xml(int, bool&, std::string&, bool, int) {
+    platform::not_built("NAGL_XML");
+}
+bool poz_xml(const std::string&, const std::string&, std::string&, int, const std::string&,
+             const platform::Value&) {
+    platform::not_built("POZ_XML");
+}
+bool nagl2xml1(std::string&, bool, int) {
+    platform::not_built("NAGL2XML1");
 }
 
 }  // namespace exchange

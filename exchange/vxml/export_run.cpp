@@ -11,6 +11,7 @@
 
 #include "documents/documents.h"
 #include "exchange/exchange.h"
+#include "exchange/run_tables.h"
 #include "exchange/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
@@ -59,29 +60,6 @@ void no_price_history() {
 Value block(std::function<Value()> fn) {
     return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
 }
-
-// Tables the run needs: those open already keep their state, the others are opened shared and
-// closed at the end.
-class RunTables {
-  public:
-    bool need(const char* name) {
-        if (db::WorkArea* w = db::areas().find(name)) {
-            kept_.emplace_back(std::make_unique<db::KeepArea>(w, db::KeepArea::kOrderRecord));
-            return true;
-        }
-        if (!db::_open_set(name, "S")) return false;
-        opened_.push_back(name);
-        return true;
-    }
-    ~RunTables() {
-        kept_.clear();
-        for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) db::_close_set(*it);
-    }
-
-  private:
-    std::vector<std::unique_ptr<db::KeepArea>> kept_;
-    std::vector<std::string> opened_;
-};
 
 bool zaklad_found() {
     db::WorkArea* z = db::areas().find("ZAKLAD");

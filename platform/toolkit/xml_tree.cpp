@@ -184,7 +184,7 @@ std::optional<DefinitionFile> parse_definition(std::string_view text, std::strin
     return def;
 }
 
-std::optional<DefinitionFile> read_definition(std::string_view name, std::string* error) {
+std::optional<std::string> read_program_file(std::string_view name, std::string* error) {
     // A program file named by the program: a relative name below the program's folder.
     std::string rel = strtran(std::string(name), "\\", "/");
     if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
@@ -196,11 +196,16 @@ std::optional<DefinitionFile> read_definition(std::string_view name, std::string
     if (*ZEL_XMLDEF_SOURCE_DIR) places.push_back(stdfs::path(ZEL_XMLDEF_SOURCE_DIR) / rel);
     for (const stdfs::path& p : places) {
         std::string text;
-        if (!fs::readfile(p.string(), text)) continue;
-        return parse_definition(text, error);
+        if (fs::readfile(p.string(), text)) return text;
     }
     if (error) *error = "brak pliku definicji " + std::string(name);
     return std::nullopt;
+}
+
+std::optional<DefinitionFile> read_definition(std::string_view name, std::string* error) {
+    std::optional<std::string> text = read_program_file(name, error);
+    if (!text) return std::nullopt;
+    return parse_definition(*text, error);
 }
 
 // ---- Building ---------------------------------------------------------------------------------

@@ -38,6 +38,10 @@ struct DefinitionFile {
     std::set<std::string> nodes;        // names read as nodes even when they stand empty
 };
 
+// The text of a program file of the xml folder ("xml\dokpcm.txt"): looked up in the program's
+// folder (and, for the tests, in the sources); a name that leaves that folder is refused.
+// nullopt with *error when it cannot be read.
+std::optional<std::string> read_program_file(std::string_view name, std::string* error = nullptr);
 // Reads a definition file: its name as the program gives it ("xml\vxml.txt"), looked up in the
 // program's folder (and, for the tests, in the sources). nullopt with *error when it is missing
 // or a line cannot be read.
