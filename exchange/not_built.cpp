@@ -40,13 +40,6 @@ void wystaw_pssdok() {
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
 
-bool nagl_xml(int, bool&, std::string&, bool, int) {
-    platform::not_built("NAGL_XML");
-}
-bool poz_xml(const std::string&, const std::string&, std::string&, int, const std::string&,
-             const platform::Value&) {
-    platform::not_built("POZ_XML");
-}
 bool nagl2xml1(std::string&, bool, int) {
     platform::not_built("NAGL2XML1");
 }

@@ -8,7 +8,8 @@
 // written whole under a temporary name and renamed, never half-written under its own name.
 //
 // The definition file of a block-table format (see app/xml/dokpcm.txt) is a template:
-//   kind text|xml   xml escapes the characters XML reserves in every value
+//   kind text|xml   xml escapes the characters XML reserves in every value and writes it in
+//                   UTF-8 (from the data's code page); text writes the values as held
 //   template        every line after it is the file's text, each line ended by CR LF;
 //                   {id} is the value of that record, {#} the number of the block's occurrence;
 //                   "@block name" ... "@end" repeat their lines once per occurrence of the block;
@@ -20,6 +21,7 @@
 #include "exchange/edi/edi_export.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
@@ -34,6 +36,7 @@
 #include "platform/suite/work_table.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
@@ -91,6 +94,18 @@ bool logical_true(const Value& v) {
 }
 
 }  // namespace
+
+std::string amount_text(double v) {
+    return alltrim(str(v, 13, 2));
+}
+std::string whole_text(double v) {
+    return alltrim(str(v, 20, 0));
+}
+std::string iso_date(Date d) {
+    if (d.empty()) return "";
+    const std::string s = dtos(d);
+    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
+}
 
 // ---- ZROB_BAZE -------------------------------------------------------------------------------
 
@@ -465,7 +480,7 @@ bool fill(std::string line, const Collected& c, const Occurrence* occ, int numbe
                 if (it != c.single.end()) v = &it->second;
             }
             if (!v && optional) return false;
-            if (v) result += xml ? xml_escaped(*v) : *v;
+            if (v) result += xml ? xml_escaped(text::to_utf8(*v, text::data_codepage())) : *v;
         }
         i = close + 1;
     }

@@ -17,6 +17,7 @@
 // so a long name or address reaches the file whole.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,13 @@ bool exportxml(const std::string& definition, const std::string& path, const std
 std::optional<std::string> block_file_text(const std::string& definition_text,
                                            const std::string& alias, std::string* why);
 
+// The value forms of the records: an amount with two decimals after a point and a leading minus
+// (13 asterisks when it does not fit 13 characters), a whole number as its digits, a date as
+// YYYY-MM-DD ("" for the empty date).
+std::string amount_text(double v);
+std::string whole_text(double v);
+std::string iso_date(platform::Date d);
+
 // ---- Settings --------------------------------------------------------------------------------
 
 // DAJ_NR_H(n): two blanks for n <= 0, n in two digits for 1-99, "9" + a letter from 100 on.
@@ -80,6 +88,16 @@ std::string ustal_konto(const std::string& alias, const std::string& nag_txt, bo
 platform::Value ustal_bank(const std::string& alias, bool lGenerator);
 // BANK_DOMYSLNY(): the position in _pcm_kontk of the header customer's entry, 0 when none.
 int bank_domyslny();
+
+// ---- The walk over a document's lines, shared by both formats ------------------------------
+
+// Every line of the document (POZYCJE on its first line, in the order enterprise + branch +
+// reference + line number) with its goods card made current in STAN_MAG, given to block with
+// the block's number from 1; for an invoice correction (nTypDok 2) the corrected document's
+// line of the same number (reference odn_kor) comes first. The number of blocks written, or -1
+// with the reason in opis (a missing goods card or corrected line) or when block failed.
+int walk_lines(int nTypDok, const platform::Value& odn_kor, std::string& opis,
+               const std::function<bool(int npoz)>& block);
 
 // ---- PC-Market records -----------------------------------------------------------------------
 
@@ -111,11 +129,19 @@ bool dok2xml(bool lGenerator, const platform::Value& cOdnosnik, int fmt);
 // out in the block table.
 bool nagl2xml(std::string& opis, bool lGenerator, int fmt);
 
-// The record writers of the EDI XML before version 7.1 and the tree writer of the later
-// versions; not built yet (an error naming them).
+// ---- EDI XML records before version 7.1 -------------------------------------------------------
+
 bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTypDok);
 bool poz_xml(const std::string& NrDokKor, const std::string& DataDokKor, std::string& opis,
              int nTypDok, const std::string& KontrKor, const platform::Value& odn_kor);
+bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::string& DataDokKor,
+               bool& lPierwszy, std::string& opis, int nTypDok, const std::string& KontrKor,
+               int npoz);
+// DAJ_ZAMOW(co_dac): the number ("numer", as stored) or the date ("data", 8 digits) of the order
+// document the current line was taken from; "" when there is none.
+std::string daj_zamow(const std::string& co_dac);
+
+// The tree writer of the EDI XML versions 7.1 and 7.49; not built yet (an error naming it).
 bool nagl2xml1(std::string& opis, bool lGenerator, int fmt);
 
 }  // namespace exchange

@@ -137,8 +137,7 @@ bool nagl2xml(std::string& opis, bool lGenerator, int fmt) {
             opis = "Brak daty dokumentu korygowanego!";
             result = false;
         } else {
-            DataDokKor = dtos(data_kor).substr(0, 4) + "-" + dtos(data_kor).substr(4, 2) + "-" +
-                         dtos(data_kor).substr(6, 2);
+            DataDokKor = iso_date(data_kor);
         }
     }
     if (!result) return false;

@@ -25,7 +25,7 @@ std::string ft(const char* alias, const char* field) {
 }
 
 std::string amount(double v) {
-    return alltrim(str(v, 13, 2));
+    return amount_text(v);
 }
 
 bool rec(const char* id, const std::string& value, const char* poz) {

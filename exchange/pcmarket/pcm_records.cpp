@@ -51,10 +51,10 @@ std::string conv(const std::string& v) {
 }
 
 std::string amount(double v) {
-    return alltrim(str(v, 13, 2));
+    return amount_text(v);
 }
 std::string whole(double v) {
-    return alltrim(str(v, 20, 0));
+    return whole_text(v);
 }
 
 bool rec(const std::string& id, const std::string& value, const std::string& blok = {},
@@ -197,20 +197,6 @@ bool nagl_pcm(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTy
 
 namespace {
 
-// The goods card of the current line made current in STAN_MAG (its order 2); false with the
-// message in opis when there is none.
-bool seek_goods_card(std::string& opis) {
-    const std::string material = ft("POZYCJE", "material");
-    const double mag = fn("POZYCJE", "magazyn");
-    const double cena = memvar::log("sp_ceny") ? fn("POZYCJE", "cena") : 0;
-    const std::string key = memvar::text("p_przds") + memvar::text("p_zkld") + "11" + material +
-                            str(cena, 13, 2) + str(mag, 3);
-    if (area("STAN_MAG").seek(Value(text::_pl(key)))) return true;
-    opis = "Towar: \"" + text::_p(alltrim(material)) + "\" magazyn: \"" + alltrim(str(mag, 3)) +
-           "\".Brak m magazynie!";
-    return false;
-}
-
 // The name of the goods item's group; "" when it is in none or the group is missing.
 std::string group_name() {
     db::WorkArea& mg = area("MATGRUPY");
@@ -223,13 +209,6 @@ std::string group_name() {
     gr.set_order(2);
     if (!gr.seek(Value(br + db::field_text(mg, "grupa")))) return "";
     return db::field_text(gr, "nazwa");
-}
-
-bool line_block(int nTypDok, int npoz, bool& lPierwszy, std::string& opis) {
-    bool koniec = false;
-    for (int iii = 1; !koniec; ++iii)
-        if (!poz_pcm_1(iii, koniec, lPierwszy, opis, nTypDok, npoz)) return false;
-    return true;
 }
 
 }  // namespace
@@ -245,32 +224,14 @@ double ile_poz(const Value& cOdn) {
 
 bool poz_pcm(const std::string&, const std::string&, std::string& opis, int nTypDok,
              const std::string&, const Value& odn_kor) {
-    const std::string odn = ft("NAGLOWEK", "odnosnik");
-    if (!rec("totline", whole(ile_poz(Value(odn))))) return false;
-    db::WorkArea& p = area("POZYCJE");
-    const std::string przds = memvar::text("p_przds"), zkld = memvar::text("p_zkld");
-    int npoz = 0;
+    if (!rec("totline", whole(ile_poz(Value(ft("NAGLOWEK", "odnosnik")))))) return false;
     bool lPierwszy = true;
-    while (!p.eof() && db::field_text(p, "odnosnik") == odn &&
-           db::field_text(p, "zaklad") == zkld && db::field_text(p, "przeds") == przds) {
-        if (nTypDok == 2) {
-            const uint32_t here = p.recno();
-            const std::string nr = db::field_text(p, "nr_poz");
-            const std::string kor = odn_kor.is_char() ? odn_kor.str() : "";
-            if (!p.seek(Value(przds + zkld + kor + nr))) {
-                opis = "Brak pozycji nr \"" + alltrim(nr) + "\" w dokumencie" + "korygowanym!";
-                p.go_to(here);
-                return false;
-            }
-            if (!seek_goods_card(opis)) return false;
-            if (!line_block(nTypDok, ++npoz, lPierwszy, opis)) return false;
-            p.go_to(here);
-        }
-        if (!seek_goods_card(opis)) return false;
-        if (!line_block(nTypDok, ++npoz, lPierwszy, opis)) return false;
-        p.skip(1);
-    }
-    return true;
+    return walk_lines(nTypDok, odn_kor, opis, [&](int npoz) {
+        bool koniec = false;
+        for (int iii = 1; !koniec; ++iii)
+            if (!poz_pcm_1(iii, koniec, lPierwszy, opis, nTypDok, npoz)) return false;
+        return true;
+    }) >= 0;
 }
 
 bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nTypDok,

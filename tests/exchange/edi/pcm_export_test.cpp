@@ -24,7 +24,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/text/codepage.h"
 #include "sales/sales.h"
-#include "tests/sales/header/header_fixture.h"
+#include "tests/exchange/edi/export_fixture.h"
 
 namespace {
 
@@ -32,14 +32,6 @@ using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace stdfs = std::filesystem;
-
-void build_demo_with_documents(const std::string& d) {
-    header_test::build_demo_folder(d);
-    const std::vector<std::string> failed = sales::write_demo_documents();
-    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
-    db::areas().close_all();
-    mv::reset_all();
-}
 
 // A file of sections: each section's name and its name=value lines in order.
 struct Section {
@@ -84,78 +76,19 @@ double amount(const std::string& v) {
     return std::stod(n);
 }
 
-class PcmExport : public header_test::HeaderTest {
+class PcmExport : public export_test::ExportTest {
   protected:
     void SetUp() override {
-        folder = std::make_unique<zel_test::FolderCopy>(
-            zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-pcm");
-        dir = folder->path();
-        zel_test::fresh_run();
-        previous = stdfs::current_path();
-        stdfs::current_path(dir);
-        platform::tk::pikedycja(true);
-        platform::suite::_kat_ini(dir);
-        mv::declare_public("pikconfig") = Value("TK_RW");
-        mv::declare_public("pik_data") = Value(platform::today());
-        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
-        platform::suite::ini_sp("0001", "1");
-        platform::suite::set_no_operator_control();
-        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
-        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
-        exchange::load_settings();
-        out = dir + "/pcm";
-        stdfs::create_directory(out);
+        ExportTest::SetUp();
         mv::declare_public("pcm_fcat") = Value(out + "/");
         mv::declare_public("pcm_ifgen") = Value(1);
         mv::declare_public("pcm_konto") = Value(1);
         mv::declare_public("pcm_kontok") = Value(1);
         mv::declare_public("pcm_stpol") = Value(2);
     }
-    void stand_on(const std::string& odnosnik) {
-        db::WorkArea& n = area("naglowek");
-        n.set_order(0);
-        for (n.go_top(); !n.eof(); n.skip(1))
-            if (platform::alltrim(db::field_text(n, "odnosnik")) == odnosnik) return;
-        FAIL() << "no document " << odnosnik;
-    }
-    // The document saved last exported as after its save; the one file written, read whole.
     std::string export_one(const std::string& odnosnik, std::string& name) {
-        stand_on(odnosnik);
-        db::areas().select_area(area("naglowek").number());
-        platform::term::keyboard("\r\r\r");
-        exchange::wystaw_pcmdok();
-        for (const auto& e : stdfs::directory_iterator(out)) {
-            name = e.path().filename().string();
-            std::ifstream in(e.path(), std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            return ss.str();
-        }
-        return "";
+        return ExportTest::export_one(odnosnik, name, exchange::wystaw_pcmdok);
     }
-    void put(const char* alias, const char* field, const Value& v) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard sel(w.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(w, field, v);
-        w.table().flush_record();
-        db::_db_unlock();
-    }
-    // The lines of a document in line order: {quantity, value, VAT}.
-    std::vector<std::array<double, 3>> lines_of(const std::string& odnosnik) {
-        std::vector<std::array<double, 3>> l;
-        db::WorkArea& p = area("pozycje");
-        p.set_order(0);
-        for (p.go_top(); !p.eof(); p.skip(1))
-            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
-                db::field_text(p, "zaklad") == "1")
-                l.push_back({db::field_num(p, "ilosc"), db::field_num(p, "wartosc_p"),
-                             db::field_num(p, "kw_podatku")});
-        return l;
-    }
-    std::string out;
 };
 
 }  // namespace
@@ -225,7 +158,7 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     ASSERT_EQ(platform::alltrim(db::field_text(k, "rodz_ewid")), "FV");
     ASSERT_EQ(db::field_text(k, "vat"), "1");
     put("dokument", "magazyn", Value("3"));
-    for (const auto& e : stdfs::directory_iterator(out)) stdfs::remove(e.path());
+    clear_out();
     f = parse(export_one("5", name));
     ASSERT_FALSE(f.empty()) << "no file";
     EXPECT_EQ(f[0].values.at("TypDokumentu"), "KF");
@@ -258,7 +191,7 @@ TEST_F(PcmExport, NamesComeWholeInTheLettersOfTheFile) {
     put("kontrahe", "nazwa", Value(nazwa));
     put("kontrahe", "miasto", Value(town_l2));
     for (int stpol : {2, 1}) {
-        for (const auto& e : stdfs::directory_iterator(out)) stdfs::remove(e.path());
+        clear_out();
         mv::declare_public("pcm_stpol") = Value(stpol);
         std::string name;
         const std::vector<Section> f = parse(export_one("1", name));
@@ -296,22 +229,11 @@ TEST_F(PcmExport, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
         std::ofstream o(out + "/fa1.txt");
         o << "old";
     }
-    stand_on("1");
-    db::areas().select_area(area("naglowek").number());
-    platform::term::keyboard("N\r\r");
-    exchange::wystaw_pcmdok();
-    std::ifstream in(out + "/fa1.txt");
-    std::string old;
-    in >> old;
-    EXPECT_EQ(old, "old");
-    stand_on("1");
-    db::areas().select_area(area("naglowek").number());
-    platform::term::keyboard("T\r\r");
-    exchange::wystaw_pcmdok();
-    std::ifstream in2(out + "/fa1.txt", std::ios::binary);
-    std::stringstream ss;
-    ss << in2.rdbuf();
-    EXPECT_EQ(ss.str().rfind("[DOKUMENT]\r\n", 0), 0u);
+    std::string name;
+    ExportTest::export_one("1", name, exchange::wystaw_pcmdok, "N\r\r");
+    EXPECT_EQ(read(out + "/fa1.txt"), "old");
+    ExportTest::export_one("1", name, exchange::wystaw_pcmdok, "T\r\r");
+    EXPECT_EQ(read(out + "/fa1.txt").rfind("[DOKUMENT]\r\n", 0), 0u);
 }
 
 // The branch's bank: the first filled pair with setting 1, whichever of the six it is (the
