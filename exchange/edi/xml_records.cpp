@@ -142,9 +142,15 @@ bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int) {
             return iln_record("payiln", alltrim(ft("ZAKLAD", "iln")), opis,
                               "Brak ILN odbiorcy pl`atnos`ci !");
         case 14: {
-            const std::string konto = alltrim(left(ustal_konto("zaklad", "zakl`adu", lGenerator), 30));
+            // The format holds 30 characters: an account written with blanks between its groups
+            // (32 for a Polish one) loses its blanks rather than its last digits; one still
+            // longer is refused, never cut into another number.
+            std::string konto = alltrim(ustal_konto("zaklad", "zakl`adu", lGenerator));
+            if (konto.size() > 30) konto = strtran(konto, " ", "");
             koniec = true;
             if (konto.empty()) return fail(opis, "Brak konta bankowego benificjenta !");
+            if (konto.size() > 30)
+                return fail(opis, "Numer konta bankowego benificjenta dl`uz`szy niz` 30 znako`w !");
             return rec("accnum", konto);
         }
         case 15: return rec("totnetamo", amount_text(fn("NAGLOWEK", "wartosc")));
