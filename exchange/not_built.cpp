@@ -43,5 +43,14 @@ void wystaw_pssdok() {
 bool nagl2xml1(std::string&, bool, int) {
     platform::not_built("NAGL2XML1");
 }
+int daj_fmt_var() {
+    platform::not_built("DAJ_FMT_VAR");
+}
+bool zrob_b_var(int) {
+    platform::not_built("ZROB_B_VAR");
+}
+bool dok2var(int, bool) {
+    platform::not_built("DOK2VAR");
+}
 
 }  // namespace exchange

@@ -144,4 +144,18 @@ std::string daj_zamow(const std::string& co_dac);
 // The tree writer of the EDI XML versions 7.1 and 7.49; not built yet (an error naming it).
 bool nagl2xml1(std::string& opis, bool lGenerator, int fmt);
 
+// ---- The selection run -----------------------------------------------------------------------
+
+// GENDOK2XML(format): the export run over documents the operator chooses in the selection
+// generator (1: the EDI XML of the version set, 2 PC-Market, 3 Varico with its variant asked,
+// 4 and 5 the Varico books, 6 and 7 the EDI XML of 2007 and 2011). False when it gave up before
+// the generator.
+bool gendok2xml(const platform::Value& format);
+
+// The Varico export's pieces the run calls: the variant question (3, 4, 5, or 0 for none), the
+// start of a run and the export of one document; not built yet (an error naming them).
+int daj_fmt_var();
+bool zrob_b_var(int fmt);
+bool dok2var(int fmt, bool lGenerator);
+
 }  // namespace exchange
