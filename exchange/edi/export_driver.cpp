@@ -209,10 +209,14 @@ bool gendok2xml(const Value& format) {
         fmt = daj_fmt_var();
         if (fmt == 0) return false;
     }
+    // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
+    // price and warehouse, the others by their first order).
     RunTables tables;
     for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
-                          "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"})
+                          "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"}) {
         if (!tables.need(t)) return false;
+        db::areas().find(t)->set_order(std::string_view(t) == "STAN_MAG" ? 2 : 1);
+    }
     if (!db::areas().find("ZAKLAD")->seek(Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
         tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
         return false;

@@ -5,6 +5,7 @@
 // refused documents, a kept existing file and a folder that cannot take the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,7 +23,9 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
 #include "sales/sales.h"
 #include "tests/exchange/edi/export_fixture.h"
 
@@ -263,4 +266,28 @@ TEST(DajNrH, TwoCharactersForEveryNumber) {
     const std::pair<double, const char*> cases[] = {{0, "  "}, {-3, "  "}, {7, " 7"},
                                                     {99, "99"}, {100, "9A"}, {101, "9B"}};
     for (const auto& [n, want] : cases) EXPECT_EQ(exchange::daj_nr_h(n), want) << n;
+}
+
+// The export run over two marked documents: each its own file, a row of the run report each.
+TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
+    keys().key(platform::term::K_F10).keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    std::string screen;
+    try {
+        exchange::gendok2xml(Value(2));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fa1.txt", "fk1.txt"}));
+    const std::string report = ExportTest::read(dir + "/raport.txt");
+    EXPECT_NE(report.find("Wyeksportowany do pliku: fa1.txt"), std::string::npos) << report;
+    EXPECT_NE(report.find("Wyeksportowany do pliku: fk1.txt"), std::string::npos) << report;
 }
