@@ -40,9 +40,6 @@ void wystaw_pssdok() {
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
 
-bool nagl2xml1(std::string&, bool, int) {
-    platform::not_built("NAGL2XML1");
-}
 int daj_fmt_var() {
     platform::not_built("DAJ_FMT_VAR");
 }

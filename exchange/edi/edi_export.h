@@ -141,8 +141,9 @@ bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::st
 // document the current line was taken from; "" when there is none.
 std::string daj_zamow(const std::string& co_dac);
 
-// The tree writer of the EDI XML versions 7.1 and 7.49; not built yet (an error naming it).
-bool nagl2xml1(std::string& opis, bool lGenerator, int fmt);
+// NAGL2XML1(@opisbledu, lGenerator, _fmt_): the whole tree of one document in the EDI XML of
+// 2011 (6: version 7.1, 7: version 7.49) in the tree engine; false with the reason.
+bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt);
 
 // ---- The selection run -----------------------------------------------------------------------
 

@@ -72,6 +72,7 @@ class EdiXml : public export_test::ExportTest {
     // windows: how many windows the refusal shows (a lookup's, then the closing one).
     std::string refusal(const std::string& odnosnik, int windows = 1) {
         std::string screen;
+        platform::term::clear_keyboard();
         stand_on(odnosnik);
         db::areas().select_area(area("naglowek").number());
         for (int i = 0; i < windows; ++i)
@@ -219,4 +220,126 @@ TEST_F(EdiXml, ACorrectionNamesTheCorrectedInvoiceAndTurnsTheSigns) {
     // The summary is the document's VAT structure (the change the correction makes), negated.
     stand_on("5");
     EXPECT_NEAR(summary, -db::field_num(area("naglowek"), "kw_podatku"), 0.001);
+}
+
+// ---- The EDI XML of 2011 ---------------------------------------------------------------------
+
+// An invoice in version 7.49: the header, the parties, one line per item and the summary, the
+// values to the grosz against the document's records, the totals per rate against its lines.
+TEST_F(EdiXml, AnInvoiceOf2011CarriesItsLinesAndTotalsPerRate) {
+    mv::declare_public("xml_wersja") = Value(3);
+    stand_on("1");
+    db::WorkArea& h = area("naglowek");
+    put("naglowek", "data_wpl", db::field_value(h, "data_dok"));
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text.substr(0, 60);
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.name(), "Document-Invoice");
+    stand_on("1");
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceNumber"),
+              platform::alltrim(db::field_text(h, "nr_dowodu")));
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceCurrency"), "PLN");
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "1");
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoicePaymentTerms/InvoicePaymentTerms"), "14");
+    EXPECT_EQ(root.child_text("Invoice-Header/Delivery/DeliveryLocationNumber"), "5900000000017");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Buyer/ILN"), "5900000000017");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Seller/ILN"), "5900000000024");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Seller/AccountNumber/AccountNumber"),
+              "12 1020 1234 0000 0000 0000 0001");
+    const std::vector<std::array<double, 3>> lines = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), lines.size());
+    std::map<std::string, std::array<double, 2>> per_rate;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const xml::Node it = l[i].child("Line-Item");
+        EXPECT_EQ(it.child_text("LineNumber"), std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), lines[i][0]);
+        EXPECT_EQ(it.child_text("NetAmount"), platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        // Version 7.49 writes the line's VAT amount in a block.
+        EXPECT_EQ(it.child_text("TaxAmount/TaxAmount"),
+                  platform::alltrim(platform::str(lines[i][2], 13, 2)));
+        EXPECT_TRUE(it.child("SupplierItemCode/SupplierItemCode"));
+        EXPECT_FALSE(it.child("BuyerItemCode"));
+        EXPECT_FALSE(it.child("PreviousInvoiceQuantity"));
+        per_rate[*it.child_text("TaxRate")][0] += lines[i][1];
+        per_rate[*it.child_text("TaxRate")][1] += lines[i][2];
+    }
+    const xml::Node sum = root.child("Invoice-Summary");
+    EXPECT_EQ(sum.child_text("TotalLines"), std::to_string(lines.size()));
+    EXPECT_NEAR(num(sum, "TotalNetAmount"), db::field_num(h, "wartosc"), 1e-9);
+    EXPECT_NEAR(num(sum, "TotalTaxAmount"), db::field_num(h, "kw_podatku"), 1e-9);
+    EXPECT_NEAR(num(sum, "TotalGrossAmount"),
+                db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 1e-9);
+    EXPECT_FALSE(sum.child("PreviousTotalNetAmount"));
+    const std::vector<xml::Node> t = sum.child("Tax-Summary").children("Tax-Summary-Line");
+    ASSERT_EQ(t.size(), per_rate.size());
+    for (const xml::Node& r : t) {
+        const std::string rate = *r.child_text("TaxRate");
+        ASSERT_TRUE(per_rate.count(rate)) << rate;
+        EXPECT_NEAR(num(r, "TaxAbleAmount"), per_rate[rate][0], 0.001) << rate;
+        EXPECT_NEAR(num(r, "TaxAmount"), per_rate[rate][1], 0.001) << rate;
+        EXPECT_FALSE(r.child("PreviousTaxAmount"));
+    }
+}
+
+// The sales date: version 7.1 leaves it out when the header has none, version 7.49 refuses the
+// document without it.
+TEST_F(EdiXml, TheSalesDateIsOptionalOnlyInVersion71) {
+    stand_on("1");
+    put("naglowek", "data_wpl", Value(platform::Date{}));
+    mv::declare_public("xml_wersja") = Value(2);
+    std::string name;
+    std::optional<xml::Document> doc = export_xml("1", name);
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->root().child("Invoice-Header/SalesDate"));
+    // Version 7.1 writes the line's VAT amount directly.
+    EXPECT_TRUE(doc->root().child("Invoice-Lines/Line/Line-Item/TaxAmount"));
+    EXPECT_FALSE(doc->root().child("Invoice-Lines/Line/Line-Item/TaxAmount/TaxAmount"));
+    clear_out();
+    mv::declare_public("xml_wersja") = Value(3);
+    const std::string screen = refusal("1");
+    EXPECT_NE(screen.find("Błędna data sprzedaży"), std::string::npos) << screen;
+}
+
+// The demo's correction (a kind with stock effect) in version 7.49: each line states the
+// quantity left after it, the corrected line's values and the differences; the summary the
+// corrected invoice's totals and the correction's own.
+TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
+    mv::declare_public("xml_wersja") = Value(3);
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("5", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "3");
+    stand_on("1");
+    const double net1 = db::field_num(area("naglowek"), "wartosc");
+    const double vat1 = db::field_num(area("naglowek"), "kw_podatku");
+    EXPECT_EQ(root.child_text("Invoice-Header/Reference/InvoiceReferenceNumber"),
+              platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")));
+    stand_on("5");
+    const double net2 = db::field_num(area("naglowek"), "wartosc");
+    const double vat2 = db::field_num(area("naglowek"), "kw_podatku");
+    const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), kor.size());
+    for (size_t i = 0; i < l.size(); ++i) {
+        const xml::Node it = l[i].child("Line-Item");
+        EXPECT_DOUBLE_EQ(num(it, "PreviousInvoiceQuantity/PreviousInvoiceQuantity"), orig[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), orig[i][0] - kor[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"), -kor[i][0]);
+        EXPECT_NEAR(num(it, "PreviousNetAmount/PreviousNetAmount"), orig[i][1], 1e-9);
+        EXPECT_NEAR(num(it, "CorrectionNetAmount/CorrectionNetAmount"), -kor[i][1], 1e-9);
+    }
+    const xml::Node sum = root.child("Invoice-Summary");
+    EXPECT_NEAR(num(sum, "PreviousTotalNetAmount/PreviousTotalNetAmount"), net1, 1e-9);
+    EXPECT_NEAR(num(sum, "PreviousTotalTaxableBasis/PreviousTotalTaxableBasis"), net1, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalNetAmount/CorrectionTotalNetAmount"), net2, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), vat2, 1e-9);
+    EXPECT_NEAR(num(sum, "TotalGrossAmount"), net1 + net2 + vat1 + vat2, 1e-9);
 }
