@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/edi/edi_export.h"
+#include "exchange/settings_form.h"
 #include "exchange/settings_loaders.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -40,71 +41,10 @@ std::string daj_nr_h(double n) {
 
 namespace {
 
-struct Field {
-    std::string caption;
-    Value* value;
-    Value options;  // nil: the folder field
-};
-
 Value opts(std::initializer_list<const char*> texts) {
     Array a;
     for (const char* t : texts) a.push_back(Value(t));
     return Value::array(std::move(a));
-}
-
-// The form's fields edited one after the other until the operator leaves; false after Esc.
-bool edit_form(int bottom, const std::string& title, std::vector<Field>& fields) {
-    const Value colour = term::k_set_zestaw(Value(38));
-    bool esc = false;
-    {
-        tk::WindowGuard win(tk::_rozwin(-2, 5, 5, bottom, 74, title, Value(38)));
-        Value lens = Value::array();
-        std::vector<int> cols;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const std::string l = tk::_len(fields[i].caption, static_cast<int>(i) + 1, lens);
-            term::devpos(7 + static_cast<int>(i), 7);
-            term::devout(l);
-            cols.push_back(7 + static_cast<int>(lens.arr()[i].num()));
-        }
-        int opcja = 1;
-        for (;;) {
-            Field& f = fields[static_cast<size_t>(opcja - 1)];
-            const int row = 6 + opcja, col = cols[static_cast<size_t>(opcja - 1)];
-            if (f.options.is_nil())
-                tk::read_par(row, col, *f.value, Value("@S28"));
-            else
-                tk::wybor_op(row, col, *f.value, f.options);
-            const bool folder = f.options.is_nil();
-            if (tk::inc_opcje(opcja, static_cast<int>(fields.size()), 3)) {
-                esc = term::lastkey() == term::K_ESC;
-                if (!esc) {
-                    // A folder is accepted only when it exists.
-                    auto bad = std::find_if(fields.begin(), fields.end(), [](const Field& x) {
-                        return x.options.is_nil() &&
-                               !fs::sprawdz_kat(fs::map_path(alltrim(x.value->str())));
-                    });
-                    if (bad != fields.end()) {
-                        Array a{Value("Katalog: " + alltrim(bad->value->str())),
-                                Value("Niepoprawny katalog do zapisu pliko`w")};
-                        tk::kom3(Value::array(std::move(a)), 0, 0, 4);
-                        opcja = static_cast<int>(bad - fields.begin()) + 1;
-                        continue;
-                    }
-                }
-                break;
-            }
-            (void)folder;
-        }
-    }
-    term::k_set_zestaw(colour);
-    term::clear_keyboard();
-    return !esc;
-}
-
-std::string folder_saved(const Value& v) {
-    std::string f = alltrim(v.str());
-    if (f.empty() || f.back() != '\\') f += "\\";
-    return f;
 }
 
 void save_set(const char* tag, const char* mask, const char* what) {
@@ -186,8 +126,8 @@ void par_xml() {
         cena(memvar::num("xml_cena")), odbior(memvar::num("xml_odbior")),
         zamow(memvar::num("xml_zamow")), wersja(memvar::num("xml_wersja"));
     Value vd(nd), vn(code_choice("xml_kodwgn")), vs(code_choice("xml_kodwgd"));
-    std::vector<Field> fields = {
-        {"Nazwa katalogu docelowego: ", &kat, Value()},
+    std::vector<SettingsField> fields = {
+        {"Nazwa katalogu docelowego: ", &kat, Value(), Value("@S28"), true},
         {"Generowac` bezpos`rednio po wystawieniu dokumentu: ", &gen,
          opts({"    Tak    ", "    Nie    ", "Po zapytaniu"})},
         {"Podczas eksportu wybierac` konto bankowe: ", &konto,
@@ -202,7 +142,7 @@ void par_xml() {
         {"Kod prod, wg nabywcy: ", &vn, kody},
         {"Kod prod, wg dostawcy: ", &vs, kody},
     };
-    if (!edit_form(17, "Parametry generowania pliko`w w formacie XML", fields)) return;
+    if (!edit_settings_form(17, "Parametry generowania pliko`w w formacie XML", fields)) return;
     memvar::assign("xml_fcat", Value(folder_saved(kat)));
     memvar::assign("xml_ifgen", Value(gen.num()));
     memvar::assign("xml_konto", Value(konto.num()));
@@ -223,16 +163,16 @@ bool par_pcm() {
         gen(memvar::num("pcm_ifgen")), konto(memvar::num("pcm_konto")),
         kontok(memvar::num("pcm_kontok")), cena(memvar::num("pcm_cena"));
     const Value banks = opts({"Pierwsze wypel`nione ", "    Po zapytaniu     "});
-    std::vector<Field> fields = {
+    std::vector<SettingsField> fields = {
         {"Standard polskich znako`w: ", &st, opts({" Mazovia ", " Latin 2 "})},
-        {"Nazwa katalogu docelowego: ", &kat, Value()},
+        {"Nazwa katalogu docelowego: ", &kat, Value(), Value("@S28"), true},
         {"Generowac` bezpos`rednio po wystawieniu dokumentu: ", &gen,
          opts({"    Tak    ", "    Nie    ", "Po zapytaniu"})},
         {"Konto bankowe zakl`adu: ", &konto, banks},
         {"Konto bankowe kontrahenta: ", &kontok, banks},
         {"Cena sprzedax`y towaru: ", &cena, opts({"Przed bonifikata`", "Po bonifikacie  "})},
     };
-    if (!edit_form(13, "Parametry generowania pliko`w w formacie PC-Market", fields)) return true;
+    if (!edit_settings_form(13, "Parametry generowania pliko`w w formacie PC-Market", fields)) return true;
     memvar::assign("pcm_stpol", Value(st.num()));
     memvar::assign("pcm_fcat", Value(folder_saved(kat)));
     memvar::assign("pcm_ifgen", Value(gen.num()));

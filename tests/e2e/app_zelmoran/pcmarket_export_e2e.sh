@@ -26,7 +26,7 @@ open_edi_menu() {
 }
 
 run_export() { # $1: the report file, $2: the answer to an existing file ("" none asked)
-  keys Home Enter
+  keys Home Down Down Enter
   wait_for "F10-Wykonanie" 30
   keys F6
   wait_for "Oznacz/Odznacz"
@@ -44,7 +44,7 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_edi_menu
-keys Down Down Enter
+keys End Enter
 wait_for "Parametry generowania plików w formacie PC-Market"
 keys Down
 settled
@@ -134,7 +134,7 @@ grep -aqF "Wyeksportowany do pliku: fa1.txt" "$report" || e2e_fail "the report: 
 grep -aqF "Wyeksportowany do pliku: fk1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
 
 # The same documents in Latin 2: the first file asked about, all replaced.
-keys Down Down Enter
+keys End Enter
 wait_for "Parametry generowania plików w formacie PC-Market"
 keys Right
 settled
