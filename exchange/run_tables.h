@@ -9,8 +9,21 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/schema.h"
 
 namespace exchange {
+
+// A work table of an export run made empty at base (base + ".dbf", its index beside it) and
+// opened exclusively under alias with the tag given (the schema's tags when null), the area
+// current at the call current again. On failure the message of the step (lines for a table that
+// cannot be opened, for an index that cannot be made; none when the file cannot be created) is
+// shown, both files are erased and false returned.
+bool make_export_table(const platform::suite::TableSchema& schema, const std::string& base,
+                       const char* alias, const std::vector<std::string>& open_failed,
+                       const std::vector<std::string>& index_failed,
+                       const platform::suite::TagDef* tag = nullptr);
+// The work table of that alias closed (when open) and its two files erased.
+void drop_export_table(const char* alias, const std::string& base);
 
 class RunTables {
   public:

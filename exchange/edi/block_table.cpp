@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exchange/edi/edi_export.h"
+#include "exchange/run_tables.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -33,7 +34,6 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/schema.h"
-#include "platform/suite/work_table.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
@@ -67,11 +67,6 @@ std::string folder_of(int fmt) {
     if (fmt == 2) return memvar::text("pcm_fcat");
     if (is_varico(fmt)) return memvar::text("var_fcat");
     return memvar::text("xml_fcat");
-}
-
-void erase_table(const std::string& base) {
-    fs::ferase(base + ".dbf");
-    fs::ferase(base + std::string(db::kIndexExtension));
 }
 
 // BAZA_XML as we keep it: the layout of the data dictionary with the value column widened (and
@@ -123,31 +118,12 @@ bool zrob_baze(const std::string& naz_baza, int fmt, std::string& opisbledu) {
             5);
         return false;
     }
-    if (db::WorkArea* old = db::areas().find(kAlias)) db::areas().close(old->number());
-    const std::string base = fs::map_path(naz_baza);
-    const suite::WorkTable made = suite::make_work_table(block_schema(), base, kAlias);
-    switch (made.step) {
-        case suite::WorkTableStep::made:
-            db::areas().select_area(selected);
-            return true;
-        case suite::WorkTableStep::not_created:
-            erase_table(base);
-            break;
-        case suite::WorkTableStep::not_opened:
-            kom({"Bl`a`d otwarcia bazy tymczasowej BAZA_XML.",
-                 "Biex`a`ca operacja nie jest mox`liwa!"},
-                10);
-            erase_table(base);
-            break;
-        case suite::WorkTableStep::no_orders:
-            kom({"Bl`a`d tworzenia indeksu bazy tymczasowej BAZA_XML.",
-                 "Biex`a`ca operacja nie jest mox`liwa!"},
-                10);
-            erase_table(base);
-            break;
-    }
-    db::areas().select_area(selected);
-    return false;
+    (void)selected;
+    return make_export_table(
+        block_schema(), fs::map_path(naz_baza), kAlias,
+        {"Bl`a`d otwarcia bazy tymczasowej BAZA_XML.", "Biex`a`ca operacja nie jest mox`liwa!"},
+        {"Bl`a`d tworzenia indeksu bazy tymczasowej BAZA_XML.",
+         "Biex`a`ca operacja nie jest mox`liwa!"});
 }
 
 // ---- ZROBREKXML ------------------------------------------------------------------------------
@@ -369,8 +345,7 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
             tk::ie_druk_err();
             tk::ie_destroy();
         } else {
-            if (db::WorkArea* w = db::areas().find(kAlias)) db::areas().close(w->number());
-            erase_table(fs::map_path(naz_baza));
+            drop_export_table(kAlias, fs::map_path(naz_baza));
         }
     }
     if (fs::file("DEBUG")) {
