@@ -7,11 +7,15 @@
 #include <span>
 
 #include "documents/documents.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/term/keyboard.h"
 
@@ -190,6 +194,49 @@ bool tab_g_exp(Value& values, Value& types, Value& captions) {
     };
     for (const Col& c : rest) add(values, types, captions, c);
     return true;
+}
+
+bool ustaw_bazy() {
+    if (db::WorkArea* k = db::areas().find("kontrahe"))
+        k->seek(Value(memvar::text("p_przds") + db::field_text(header(), "kontrahent")));
+    return true;
+}
+
+void restore_document_formats(memvar::PrivateScope& scope) {
+    const std::string path = fs::map_path(suite::przeds_path(memvar::text("p_przds")) +
+                                          fmemorxpf("faktury.mem"));
+    if (!fs::file(path)) return;
+    for (const auto& [name, value] : read_memvars(path)) {
+        if (memvar::is_private(name) || memvar::is_public(name))
+            memvar::assign(name, value);
+        else
+            scope.declare(name, value);
+    }
+    const int n = static_cast<int>(memvar::num("fx_ilosc", 0));
+    for (int i = 1; i <= n; ++i) scope.declare("w_fx" + std::to_string(i), Value());
+}
+
+Value browse_columns() {
+    auto kf = [](const char* f) {
+        db::WorkArea* k = db::areas().find("kontrahe");
+        return k ? db::field_text(*k, f) : std::string();
+    };
+    return Value::array(
+        {header_field("dokument"), header_field("data_dok"), header_field("nr_dowodu"),
+         block([kf] {
+             if (db::WorkArea* k = db::areas().find("kontrahe"))
+                 k->seek(Value(db::field_text(header(), "przeds") +
+                               db::field_text(header(), "kontrahent")));
+             return Value(kf("skrot"));
+         }),
+         block([kf] { return Value(left(kf("nazwa"), 60) + " ..."); }),
+         block([kf] { return Value(left(alltrim(kf("miasto")) + ", " + kf("ulica"), 24) + ".."); }),
+         block([kf] { return Value(suite::daj_nip(kf("nip"))); })});
+}
+
+Value browse_captions() {
+    return Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"), Value("Skro`t"),
+                         Value("Nazwa kontrahenta"), Value("Adres kontrahenta"), Value("NIP")});
 }
 
 }  // namespace exchange

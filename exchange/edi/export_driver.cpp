@@ -159,29 +159,6 @@ bool spr_selekcji(const std::string& naz_b, int fmt) {
     return result;
 }
 
-// USTAW_BAZY(): KONTRAHE on the customer of the current header.
-bool ustaw_bazy() {
-    if (db::WorkArea* k = db::areas().find("kontrahe"))
-        k->seek(Value(memvar::text("p_przds") + db::field_text(header(), "kontrahent")));
-    return true;
-}
-
-// The document formats' definitions ("faktury.mem" of the enterprise folder) added to the run's
-// variables, and one w_fx<n> per additional header field.
-void restore_formats(memvar::PrivateScope& scope) {
-    const std::string path = fs::map_path(suite::przeds_path(memvar::text("p_przds")) +
-                                          fmemorxpf("faktury.mem"));
-    if (!fs::file(path)) return;
-    for (const auto& [name, value] : read_memvars(path)) {
-        if (memvar::is_private(name) || memvar::is_public(name))
-            memvar::assign(name, value);
-        else
-            scope.declare(name, value);
-    }
-    const int n = static_cast<int>(memvar::num("fx_ilosc", 0));
-    for (int i = 1; i <= n; ++i) scope.declare("w_fx" + std::to_string(i), Value());
-}
-
 }  // namespace
 
 bool gendok2xml(const Value& format) {
@@ -248,7 +225,7 @@ bool gendok2xml(const Value& format) {
     } run_end{nagl};
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        restore_formats(scope);
+        restore_document_formats(scope);
         memvar::assign("extension", Value(info.extension));
         db::db_set_scope(nagl, 255, Value(br));
         memvar::assign("pom", Value(std::string(kBranchFilter) + info.filter));
@@ -256,9 +233,6 @@ bool gendok2xml(const Value& format) {
         nagl.go_top();
         tab_g_exp(wartosci, typy, naglowki);
     }
-    db::WorkArea* kontrahe = db::areas().find("KONTRAHE");
-    auto nf = [](const char* f) { return block([f] { return db::field_value(header(), f); }); };
-    auto kf = [kontrahe](const char* f) { return db::field_text(*kontrahe, f); };
     Value orders = Value::array();
     for (int n : {1, 2, 4}) orders.arr().push_back(block([n] { return Value(n); }));
     const std::string naz_b = fs::nazwa_procesu() + "x";
@@ -271,18 +245,8 @@ bool gendok2xml(const Value& format) {
     a[6] = Value::array({Value("Symbolu dokumentu, daty i numeru"),
                          Value("Daty, symbolu i numeru dokumentu"),
                          Value("Symbolu dokumentu i numeru")});
-    a[7] = Value::array(
-        {nf("dokument"), nf("data_dok"), nf("nr_dowodu"), block([kontrahe] {
-             kontrahe->seek(Value(db::field_text(header(), "przeds") +
-                                  db::field_text(header(), "kontrahent")));
-             return Value(db::field_text(*kontrahe, "skrot"));
-         }),
-         block([kf] { return Value(left(kf("nazwa"), 60) + " ..."); }), block([kf] {
-             return Value(left(alltrim(kf("miasto")) + ", " + kf("ulica"), 24) + "..");
-         }),
-         block([kf] { return Value(suite::daj_nip(kf("nip"))); })});
-    a[8] = Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"), Value("Skro`t"),
-                         Value("Nazwa kontrahenta"), Value("Adres kontrahenta"), Value("NIP")});
+    a[7] = browse_columns();
+    a[8] = browse_captions();
     a[9] = block([br] { return Value(br); });
     a[10] = block([br] {
         return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
