@@ -102,6 +102,13 @@ std::string iso_date(Date d) {
     return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
 }
 
+std::string postal_code(const std::string& kod) {
+    const std::string k = alltrim(kod);
+    if (k.size() == 5 && k.find_first_not_of("0123456789") == std::string::npos)
+        return k.substr(0, 2) + "-" + k.substr(2);
+    return k;
+}
+
 // ---- ZROB_BAZE -------------------------------------------------------------------------------
 
 bool zrob_baze(const std::string& naz_baza, int fmt, std::string& opisbledu) {

@@ -69,6 +69,9 @@ std::optional<std::string> block_file_text(const std::string& definition_text,
 std::string amount_text(double v);
 std::string whole_text(double v);
 std::string iso_date(platform::Date d);
+// A postal code in print: five digits as "99-999"; a code that already holds its hyphen (or any
+// other form) trimmed as it is.
+std::string postal_code(const std::string& kod);
 
 // ---- Settings --------------------------------------------------------------------------------
 

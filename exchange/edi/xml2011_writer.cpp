@@ -174,7 +174,7 @@ void parties(Tree& t, bool lGenerator) {
         const std::string city = alltrim(ft(alias, "miasto"));
         if (!city.empty()) t.text("CityName", city, 35, false);
         const std::string kod = alltrim(ft(alias, "kod"));
-        if (!kod.empty()) t.text("PostalCode", transform(Value(kod), "@R 99-999"), 9, false);
+        if (!kod.empty()) t.text("PostalCode", postal_code(kod), 9, false);
         if (!buyer) {
             const std::string court = court_and_capital();
             if (!court.empty()) t.text("CourtAndCapitalInformation", court, 350, false);

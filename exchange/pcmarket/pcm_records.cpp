@@ -65,7 +65,7 @@ bool rec(const std::string& id, const std::string& value, const std::string& blo
 std::string postal(const char* alias) {
     const std::string kod = alltrim(ft(alias, "kod"));
     if (kod.empty() || kod == "-") return "";
-    return transform(Value(kod), "@R 99-999");
+    return postal_code(kod);
 }
 
 std::string number_text(const char* alias) {
