@@ -141,7 +141,10 @@ bool daj_plik(std::string& edi_plik) {
         const Value check = term::make_block([&name](std::span<Value>) {
             return Value(fs::sprawdz_naz(alltrim(name.str())));
         });
+        // The field is edited, whatever display pass the caller's screen is in.
+        const bool pass = tk::pikedycja(false);
         tk::read_par(12, 46, name, Value("@S8"), check);
+        tk::pikedycja(pass);
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value("Chcesz wyjs`c` bez nadania nazwy plikowi?"))) {
                 edi_plik.clear();
