@@ -43,6 +43,8 @@ bool edit_settings_form(int bottom, const std::string& title, std::vector<Settin
             const int row = first_row - 1 + opcja, col = cols[static_cast<size_t>(opcja - 1)];
             if (f.options.is_nil())
                 tk::read_par(row, col, *f.value, f.picture);
+            else if (f.options.is_array() && f.options.arr().empty())
+                tk::wybor_op(row, col, *f.value);  // a Tak/Nie field
             else
                 tk::wybor_op(row, col, *f.value, f.options);
             if (!tk::inc_opcje(opcja, static_cast<int>(fields.size()), 3)) continue;

@@ -17,7 +17,7 @@ struct SettingsField {
         : caption(std::move(c)), value(v), options(std::move(o)), picture(std::move(p)), folder(f) {}
     std::string caption;
     platform::Value* value;
-    platform::Value options;  // texts of a choice field; nil: an edit field
+    platform::Value options;  // texts of a choice field (none: Tak/Nie); nil: an edit field
     platform::Value picture;  // of an edit field ("@S28": 28 shown of the whole)
     bool folder = false;      // an edit field that must name an existing folder
 };

@@ -80,6 +80,8 @@ std::string daj_nr_h(double n);
 // PAR_XML(), PAR_PCM(): the two settings forms (saved only when not left with Esc).
 void par_xml();
 bool par_pcm();
+// PAR_VAR(): the settings form of the Varico files.
+bool par_var();
 
 // ---- Bank accounts ---------------------------------------------------------------------------
 

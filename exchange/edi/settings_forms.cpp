@@ -183,7 +183,31 @@ bool par_pcm() {
     return true;
 }
 
+bool par_var() {
+    Value st(memvar::num("var_stpol")), kat(padr(memvar::text("var_fcat"), 64)),
+        gen(memvar::num("var_ifgen")), cena(memvar::num("var_cena")),
+        maly(memvar::log("var_maly_p"));
+    std::vector<SettingsField> fields = {
+        {"Standard polskich znako`w: ", &st, opts({" Mazovia ", " Latin 2 "})},
+        {"Nazwa katalogu docelowego: ", &kat, Value(), Value("@S28"), true},
+        {"Generowac` bezpos`rednio po wystawieniu dokumentu: ", &gen,
+         opts({"    Tak    ", "    Nie    ", "Po zapytaniu"})},
+        {"Cena sprzedax`y towaru: ", &cena, opts({"Przed bonifikata`", "Po bonifikacie  "})},
+        {"Przedsie`biorstwo jest Mal`ym Podatnikiem: ", &maly, Value::array()},
+    };
+    if (!edit_settings_form(12, "Parametry generowania pliko`w w formacie Varico-Poznan`", fields))
+        return true;
+    memvar::assign("var_stpol", Value(st.num()));
+    memvar::assign("var_fcat", Value(folder_saved(kat)));
+    memvar::assign("var_ifgen", Value(gen.num()));
+    memvar::assign("var_cena", Value(cena.num()));
+    memvar::assign("var_maly_p", Value(maly.as_log(false)));
+    save_set("\\VAR", "var_*", "Varico-Poznan`");
+    return true;
+}
+
 namespace {
+const expr::Registrar reg_par_var("PAR_VAR", [](expr::Args&) { return Value(par_var()); });
 const expr::Registrar reg_par_xml("PAR_XML", [](expr::Args&) { return par_xml(), Value(); });
 const expr::Registrar reg_par_pcm("PAR_PCM", [](expr::Args&) { return Value(par_pcm()); });
 }  // namespace
