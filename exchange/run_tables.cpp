@@ -24,8 +24,8 @@ void tell(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-bool make_export_table(const suite::TableSchema& schema, const std::string& base,
-                       const char* alias, const std::vector<std::string>& open_failed,
+bool make_export_table(const suite::TableSchema& schema, const std::string& base, const char* alias,
+                       const std::vector<std::string>& open_failed,
                        const std::vector<std::string>& index_failed, const suite::TagDef* tag) {
     const int selected = db::areas().current_area();
     if (db::WorkArea* old = db::areas().find(alias)) db::areas().close(old->number());

@@ -33,8 +33,8 @@ class RunTables {
     // False when the table cannot be opened.
     bool need(const char* name) {
         if (platform::db::WorkArea* w = platform::db::areas().find(name)) {
-            kept_.emplace_back(std::make_unique<platform::db::KeepArea>(
-                w, platform::db::KeepArea::kOrderRecord));
+            kept_.emplace_back(
+                std::make_unique<platform::db::KeepArea>(w, platform::db::KeepArea::kOrderRecord));
             return true;
         }
         if (!platform::db::_open_set(name, "S")) return false;

@@ -203,8 +203,8 @@ bool ustaw_bazy() {
 }
 
 void restore_document_formats(memvar::PrivateScope& scope) {
-    const std::string path = fs::map_path(suite::przeds_path(memvar::text("p_przds")) +
-                                          fmemorxpf("faktury.mem"));
+    const std::string path =
+        fs::map_path(suite::przeds_path(memvar::text("p_przds")) + fmemorxpf("faktury.mem"));
     if (!fs::file(path)) return;
     for (const auto& [name, value] : read_memvars(path)) {
         if (memvar::is_private(name) || memvar::is_public(name))
@@ -222,8 +222,7 @@ Value browse_columns() {
         return k ? db::field_text(*k, f) : std::string();
     };
     return Value::array(
-        {header_field("dokument"), header_field("data_dok"), header_field("nr_dowodu"),
-         block([kf] {
+        {header_field("dokument"), header_field("data_dok"), header_field("nr_dowodu"), block([kf] {
              if (db::WorkArea* k = db::areas().find("kontrahe"))
                  k->seek(Value(db::field_text(header(), "przeds") +
                                db::field_text(header(), "kontrahent")));

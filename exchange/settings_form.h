@@ -14,7 +14,11 @@ namespace exchange {
 struct SettingsField {
     SettingsField(std::string c, platform::Value* v, platform::Value o, platform::Value p = {},
                   bool f = false)
-        : caption(std::move(c)), value(v), options(std::move(o)), picture(std::move(p)), folder(f) {}
+        : caption(std::move(c)),
+          value(v),
+          options(std::move(o)),
+          picture(std::move(p)),
+          folder(f) {}
     std::string caption;
     platform::Value* value;
     platform::Value options;  // texts of a choice field (none: Tak/Nie); nil: an edit field

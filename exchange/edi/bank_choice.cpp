@@ -136,9 +136,9 @@ Value ustal_bank(const std::string& alias, bool lGenerator) {
             // The account of the highlighted bank, until a key.
             const Value colour = term::k_set_zestaw(Value(38));
             {
-                tk::WindowGuard win(tk::_rozwin(-2, 10 + n, 7, 13 + n, 73,
-                                                "Bank: " + alltrim(pary[static_cast<size_t>(n) - 1].first),
-                                                Value(38)));
+                tk::WindowGuard win(tk::_rozwin(
+                    -2, 10 + n, 7, 13 + n, 73,
+                    "Bank: " + alltrim(pary[static_cast<size_t>(n) - 1].first), Value(38)));
                 term::devpos(12 + n, 9);
                 term::devout("Konto: ");
                 term::devpos(12 + n, 16);

@@ -179,17 +179,16 @@ std::string ustal_nazwe(const std::string& dok, int fmt, const Value& lGenerator
     const std::string folder = folder_of(fmt);
     if (!fs::file(fs::map_path(folder + name))) return name;
     const double pyt = memvar::num("_xml_pyt");
-    const Value lines = Value::array(
-        {Value("W wybranym katalogu: "), Value(folder == ".\\" ? folder : alltrim(folder)),
-         Value("znajduje sie` jux` plik o nazwie: \"" + name + "\"")});
+    const Value lines = Value::array({Value("W wybranym katalogu: "),
+                                      Value(folder == ".\\" ? folder : alltrim(folder)),
+                                      Value("znajduje sie` jux` plik o nazwie: \"" + name + "\"")});
     int answer;
     if (pyt != 0) {
         answer = static_cast<int>(pyt);
     } else if (is_varico(fmt)) {
-        answer = !kontrola ? 1
-                 : tk::decyzja(true, Value("Czy zasta`pic` istnieja`cy plik ?"), 0, 0, lines)
-                     ? 1
-                     : 2;
+        answer = !kontrola                                                                    ? 1
+                 : tk::decyzja(true, Value("Czy zasta`pic` istnieja`cy plik ?"), 0, 0, lines) ? 1
+                                                                                              : 2;
     } else if (kontrola) {
         answer = tk::_alert(Value("Czy zasta`pic` istnieja`cy plik ?"),
                             Value::array({Value("Tak"), Value("Nie"), Value("Wszystkie Tak"),
@@ -221,8 +220,8 @@ std::string zn(const char* name) {
 }
 
 std::string row_line(const std::string& a, const std::string& b) {
-    return zn("zn_pion") + " " + padr(text::_p(a), 34) + zn("zn_dz") + padr(text::_p(b), 55) +
-           " " + zn("zn_pion");
+    return zn("zn_pion") + " " + padr(text::_p(a), 34) + zn("zn_dz") + padr(text::_p(b), 55) + " " +
+           zn("zn_pion");
 }
 
 std::string bottom_border() {
@@ -328,9 +327,10 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
                 }
                 kom({"Plik: " + name, opis}, 5);
                 const Value* stopka = memvar::find("dev_stopka");
-                const int reserve = !stopka                ? 1
-                                    : stopka->is_array() ? static_cast<int>(stopka->arr().size()) + 2
-                                                         : 2;
+                const int reserve = !stopka ? 1
+                                    : stopka->is_array()
+                                        ? static_cast<int>(stopka->arr().size()) + 2
+                                        : 2;
                 if (memvar::num("dev_ll") + 2 <= memvar::num("p_licz_wie") - reserve) {
                     memvar::assign("dev_stopka", Value::array());
                     rap_opis("Plik: " + name, opis);
@@ -418,12 +418,23 @@ std::string xml_escaped(const std::string& v) {
     std::string out;
     for (char ch : v) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;

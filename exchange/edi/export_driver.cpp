@@ -88,7 +88,9 @@ FormatInfo format_info(int fmt) {
                     ".and.dokument->oper_kier$'sz'.and. dokument->magazyn$'1345'"};
         default: {
             const char* ext = fmt == 6 ? ".EML" : fmt == 7 ? ".DML" : ".VML";
-            const char* what = fmt == 6 ? "XML (od 09.2007)" : fmt == 7 ? "XML (od 04.2011)" : "XML";
+            const char* what = fmt == 6   ? "XML (od 09.2007)"
+                               : fmt == 7 ? "XML (od 04.2011)"
+                                          : "XML";
             return {ext, pre + what,
                     ".and.dokument->oper_kier=='s'.and.dokument->magazyn$'3|4'.and.dokument->"
                     "fiskalny=='0'.and.!(naglowek->dokument=='Sn ')"};
@@ -113,15 +115,17 @@ void drop_work_table(const std::string& naz_b, int fmt) {
 // limits the run, the run state reset and the report device opened. False stops the run.
 bool spr_selekcji(const std::string& naz_b, int fmt) {
     if (memvar::num("g_przebieg", 0) > 1) return true;
-    memvar::assign("dev_stopka",
-                   Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
+    memvar::assign(
+        "dev_stopka",
+        Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
     memvar::assign("dev_tytul", Value::array());
     bool result = true;
     const Value* marked = memvar::find("g_tab_ozn");
     const bool none_marked = !marked || marked->is_nil() ||
                              (marked->is_char() && alltrim(marked->str()).empty()) ||
                              (marked->is_array() && marked->arr().empty());
-    if ((alltrim(memvar::text("r_zakr_od")).empty() || alltrim(memvar::text("r_zakr_do")).empty()) &&
+    if ((alltrim(memvar::text("r_zakr_od")).empty() ||
+         alltrim(memvar::text("r_zakr_do")).empty()) &&
         none_marked) {
         const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
         const char* kind = fmt == 2         ? "pliko`w PC-Market"
@@ -129,13 +133,16 @@ bool spr_selekcji(const std::string& naz_b, int fmt) {
                                             : "pliko`w *.XML";
         Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
                     Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
-        lines.push_back(Value(selection ? std::string("Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!")
-                                        : "Spowoduje to utworzenie " + std::string(kind) +
-                                              " dla wszystkich dokumento`w!"));
-        const std::string question =
-            std::string("Czy utworzyc`") +
-            (fmt == 2 ? " pliki typu PC-Market" : is_varico(fmt) ? " plik typu Varico-Poznan`" : "pliki *.XML") +
-            " dla " + (selection ? "wybranych" : "wszystkich") + " dokumento`w ?";
+        lines.push_back(Value(
+            selection
+                ? std::string("Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!")
+                : "Spowoduje to utworzenie " + std::string(kind) + " dla wszystkich dokumento`w!"));
+        const std::string question = std::string("Czy utworzyc`") +
+                                     (fmt == 2         ? " pliki typu PC-Market"
+                                      : is_varico(fmt) ? " plik typu Varico-Poznan`"
+                                                       : "pliki *.XML") +
+                                     " dla " + (selection ? "wybranych" : "wszystkich") +
+                                     " dokumento`w ?";
         if (!tk::decyzja(false, Value(question), 0, 0, Value::array(std::move(lines)))) {
             drop_work_table(naz_b, fmt);
             result = false;
@@ -194,7 +201,8 @@ bool gendok2xml(const Value& format) {
         if (!tables.need(t)) return false;
         db::areas().find(t)->set_order(std::string_view(t) == "STAN_MAG" ? 2 : 1);
     }
-    if (!db::areas().find("ZAKLAD")->seek(Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
+    if (!db::areas().find("ZAKLAD")->seek(
+            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
         tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
         return false;
     }

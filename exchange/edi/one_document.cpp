@@ -86,8 +86,8 @@ bool nagl2xml(std::string& opis, bool lGenerator, int fmt) {
     const std::string dokument = ft("NAGLOWEK", "dokument");
     const std::string mag = ft("DOKUMENT", "magazyn");
     const std::string rodz = alltrim(ft("DOKUMENT", "rodz_ewid"));
-    const bool vat_kor = !rodz.empty() && contains(rodz, kVatRegisterKinds) &&
-                         ft("DOKUMENT", "vat") == "1";
+    const bool vat_kor =
+        !rodz.empty() && contains(rodz, kVatRegisterKinds) && ft("DOKUMENT", "vat") == "1";
     const std::string fisk = alltrim(ft("DOKUMENT", "fiskalny"));
     bool correction = false;
     Date data_kor;
@@ -144,12 +144,14 @@ bool nagl2xml(std::string& opis, bool lGenerator, int fmt) {
     bool koniec = false;
     int iii = 0;
     if (fmt == 2) {
-        while (result && !koniec) result = nagl_pcm(++iii, koniec, opis, lGenerator, nTypDok, bank_konto);
+        while (result && !koniec)
+            result = nagl_pcm(++iii, koniec, opis, lGenerator, nTypDok, bank_konto);
         if (result) result = poz_pcm(NrDokKor, DataDokKor, opis, nTypDok, KontrKor, pom0);
         if (result) result = tax_xml(opis, nTypDok, Value(2));
         iii = 27;
         koniec = false;
-        while (result && !koniec) result = nagl_pcm(++iii, koniec, opis, lGenerator, nTypDok, bank_konto);
+        while (result && !koniec)
+            result = nagl_pcm(++iii, koniec, opis, lGenerator, nTypDok, bank_konto);
     } else {
         while (result && !koniec) result = nagl_xml(++iii, koniec, opis, lGenerator, nTypDok);
         if (result) result = poz_xml(NrDokKor, DataDokKor, opis, nTypDok, KontrKor, pom0);
@@ -297,8 +299,8 @@ void after_save(const char* setting, const char* question, int fmt) {
     if (!db::areas().find("NAGLOWEK")) return;
     // Tables the saving editor has not open are opened for the export and closed after it.
     RunTables tables;
-    for (const char* t : {"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG", "ZAKLAD",
-                          "MATGRUPY", "GRUPY"})
+    for (const char* t :
+         {"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG", "ZAKLAD", "MATGRUPY", "GRUPY"})
         if (!tables.need(t)) {
             kom({"Nie otwarto bazy " + std::string(t) + " dla eksportu dokumentu."}, 3);
             return;

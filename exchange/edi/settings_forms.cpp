@@ -61,8 +61,8 @@ struct Definition {
     double number;
     std::string name;
 };
-std::vector<Definition> definitions(const std::string& file, const char* count,
-                                    const char* hash, const char* name) {
+std::vector<Definition> definitions(const std::string& file, const char* count, const char* hash,
+                                    const char* name) {
     std::vector<Definition> out;
     if (!fs::file(file)) return out;
     const MemVars vars = read_memvars(fs::map_path(file));
@@ -105,7 +105,8 @@ void par_xml() {
          definitions(folder + fmemorxpf("faktury.mem"), "fx_ilosc", "fx_hash", "fx_n"))
         daty.arr().push_back(
             Value(padl("#" + daj_nr_h(d.number), 4) + ": " + padr(d.name, 30) + " "));
-    Value kody = Value::array({Value(padr(" Nie obsl`ugiwany", 36)), Value(padr(" Skro`t towaru", 36))});
+    Value kody =
+        Value::array({Value(padr(" Nie obsl`ugiwany", 36)), Value(padr(" Skro`t towaru", 36))});
     const std::string md = settings_file("\\MD");
     for (const Definition& d : definitions(md, "md_ilosc", "md_hash", "md_n"))
         kody.arr().push_back(Value(str(d.number, 4) + ": " + padr(d.name, 30)));
@@ -150,9 +151,10 @@ void par_xml() {
     memvar::assign("xml_odbior", Value(odbior.num()));
     memvar::assign("xml_zamow", Value(zamow.num()));
     memvar::assign("xml_wersja", Value(wersja.num()));
-    memvar::assign("xml_ddost",
-                   Value(vd.num() <= 1 ? std::string("ddok")
-                                       : left(daty.arr()[static_cast<size_t>(vd.num()) - 1].str(), 4)));
+    memvar::assign(
+        "xml_ddost",
+        Value(vd.num() <= 1 ? std::string("ddok")
+                            : left(daty.arr()[static_cast<size_t>(vd.num()) - 1].str(), 4)));
     memvar::assign("xml_kodwgn", Value(product_code(kody, vn.num())));
     memvar::assign("xml_kodwgd", Value(product_code(kody, vs.num())));
     save_set("\\XML", "xml_*", "XML");
@@ -172,7 +174,8 @@ bool par_pcm() {
         {"Konto bankowe kontrahenta: ", &kontok, banks},
         {"Cena sprzedax`y towaru: ", &cena, opts({"Przed bonifikata`", "Po bonifikacie  "})},
     };
-    if (!edit_settings_form(13, "Parametry generowania pliko`w w formacie PC-Market", fields)) return true;
+    if (!edit_settings_form(13, "Parametry generowania pliko`w w formacie PC-Market", fields))
+        return true;
     memvar::assign("pcm_stpol", Value(st.num()));
     memvar::assign("pcm_fcat", Value(folder_saved(kat)));
     memvar::assign("pcm_ifgen", Value(gen.num()));

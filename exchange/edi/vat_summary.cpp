@@ -48,9 +48,8 @@ bool tax_xml(std::string& opis, int nTypDok, const Value& fmt) {
     if (alltrim(kier) == "s")
         rodzaj = !rodz.empty() && contains(rodz, kVatRegisterKinds) && vat ? "sp_kor" : "sp";
     else
-        rodzaj = (!rodz.empty() && contains(rodz, "ZV|IM|WN|IU|DP") && vat) || mag == "4"
-                     ? "zk_kor"
-                     : "zk";
+        rodzaj = (!rodz.empty() && contains(rodz, "ZV|IM|WN|IU|DP") && vat) || mag == "4" ? "zk_kor"
+                                                                                          : "zk";
     tax::vat::Structure s;
     tax::vat::strstawkowa("POZYCJE", rodzaj, Value(memvar::text("p_zkld")),
                           ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"));

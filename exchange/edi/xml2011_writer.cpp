@@ -157,13 +157,14 @@ void parties(Tree& t, bool lGenerator) {
         if (t.ok && iln_ok(t, iln, buyer ? "Brak ILN kupuja`cego !" : "Brak ILN sprzedaja`cego !"))
             t.own("ILN", iln, true);
         const std::string nip = tax_id(alias);
-        if (t.ok && nip.empty()) t.fail(buyer ? "Brak NIP kupuja`cego !" : "Brak NIP sprzedaja`cego !");
+        if (t.ok && nip.empty())
+            t.fail(buyer ? "Brak NIP kupuja`cego !" : "Brak NIP sprzedaja`cego !");
         t.own("TaxID", nip, true);
         if (t.ok) {
-            const std::string konto = alltrim(left(
-                alltrim(buyer ? ustal_konto("kontrahe", "kontrahenta", lGenerator)
-                              : ustal_konto("zaklad", "zakl`adu", lGenerator)),
-                35));
+            const std::string konto =
+                alltrim(left(alltrim(buyer ? ustal_konto("kontrahe", "kontrahenta", lGenerator)
+                                           : ustal_konto("zaklad", "zakl`adu", lGenerator)),
+                             35));
             if (!konto.empty()) t.own("AccountNumber", konto, false);
         }
         std::string name = buyer ? alltrim(field_if(alias, "nazwapelna")) : "";
@@ -192,8 +193,8 @@ bool spr_pozy(bool& lPozy, Tree& t) {
     const std::string odn = ft("NAGLOWEK", "odnosnik");
     if (!p.seek(Value(branch() + odn + str(1, 5)))) {
         return t.fail("Dokument: " + alltrim(ft("NAGLOWEK", "dokument")) + " " +
-                      alltrim(ft("NAGLOWEK", "nr_dowodu")) + " " + dtoc(fd("NAGLOWEK", "data_dok")) +
-                      " - brak pozycji");
+                      alltrim(ft("NAGLOWEK", "nr_dowodu")) + " " +
+                      dtoc(fd("NAGLOWEK", "data_dok")) + " - brak pozycji");
     }
     lPozy = false;
     const std::string first = db::field_text(p, "zamodn");
@@ -233,7 +234,8 @@ bool is_correction_of_second_kind() {
 }
 
 // XNAGL: the header and the parties.
-void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, bool& lPozy, int fmt) {
+void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, bool& lPozy,
+           int fmt) {
     t.node("Invoice-Header");
     const std::string nr = alltrim(ft("NAGLOWEK", "nr_dowodu"));
     if (t.ok && nr.empty()) t.fail("Bl`e`dny numer faktury!");
@@ -263,8 +265,8 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
     if (days != 0) t.num("InvoicePaymentTerms", number(days, 0), false);
     if (!dok.empty()) t.text("InvoicePPostDate", iso_date(dok), 10, false);
     const int code = is_correction_of_first_kind() || is_correction_of_second_kind() ? 3
-                     : !dpl.empty()                                                 ? 2
-                                                                                    : 1;
+                     : !dpl.empty()                                                  ? 2
+                                                                                     : 1;
     t.num("DocumentFunctionCode", number(code, 0), true);
     if (nTypDok > 0) {
         std::string reason = alltrim(ft("NAGLOWEK", "uwagi"));
@@ -291,8 +293,9 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
             t.node("Order");
             t.text("BuyerOrderNumber", alltrim(numer), 16, true);
             t.text("BuyerOrderDate",
-                   data.size() == 8 ? data.substr(0, 4) + "-" + data.substr(4, 2) + "-" + data.substr(6, 2)
-                                    : "",
+                   data.size() == 8
+                       ? data.substr(0, 4) + "-" + data.substr(4, 2) + "-" + data.substr(6, 2)
+                       : "",
                    10, true);
             t.up();
         }
@@ -305,7 +308,8 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
             n.set_order(3);
             if (n.seek(Value(branch() + corrected_ref()))) {
                 const Value d = db::field_value(n, "data_dok");
-                ref.emplace(alltrim(db::field_text(n, "nr_dowodu")), d.is_date() ? d.date() : Date{});
+                ref.emplace(alltrim(db::field_text(n, "nr_dowodu")),
+                            d.is_date() ? d.date() : Date{});
             }
         }
         if (ref) {
@@ -329,7 +333,8 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
     } else {
         iln = alltrim(ft("KONTRAHE", "iln"));
     }
-    if (t.ok && iln_ok(t, iln, "Brak ILN odbiorcy!")) t.text("DeliveryLocationNumber", iln, 13, true);
+    if (t.ok && iln_ok(t, iln, "Brak ILN odbiorcy!"))
+        t.text("DeliveryLocationNumber", iln, 13, true);
     const std::string dd = iso_date(data_dostawy());
     if (t.ok && dd.empty()) t.fail("Bl`e`dna data dostawy!");
     t.text("DeliveryDate", dd, 10, true);
@@ -344,7 +349,8 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
 
 // The unit net price of the current item, by the price setting and the header's pricing.
 double unit_net_price(bool od_brutta) {
-    double c = memvar::num("xml_cena", 1) == 1 ? fn("POZYCJE", "cena_sp") : fn("POZYCJE", "cena_pobon");
+    double c =
+        memvar::num("xml_cena", 1) == 1 ? fn("POZYCJE", "cena_sp") : fn("POZYCJE", "cena_pobon");
     if (od_brutta)
         c = documents::csp_obl(c, Value("n"), Value(ft("POZYCJE", "vat_symbol")), Value(od_brutta));
     return e_round(c, 2);
@@ -385,8 +391,8 @@ struct Pair {
     double after = 0, before = 0;
 };
 
-void xpoz0(Tree& t, int nTypDok, int nPoz, const std::vector<std::pair<std::string, std::string>>& aJm,
-           bool lPozy, int fmt) {
+void xpoz0(Tree& t, int nTypDok, int nPoz,
+           const std::vector<std::pair<std::string, std::string>>& aJm, bool lPozy, int fmt) {
     Pair q, price, vat, net;
     const bool gross = header_gross();
     const std::string nr_poz = alltrim(ft("POZYCJE", "nr_poz"));
@@ -532,7 +538,8 @@ void xpozycje(Tree& t, int nTypDok, const std::vector<std::pair<std::string, std
         const std::string material = db::field_text(p, "material");
         const double mag = db::field_num(p, "magazyn");
         const double cena = memvar::log("sp_ceny") ? db::field_num(p, "cena") : 0;
-        if (!s.seek(Value(text::_pl(branch() + "11" + material + str(cena, 13, 2) + str(mag, 3))))) {
+        if (!s.seek(
+                Value(text::_pl(branch() + "11" + material + str(cena, 13, 2) + str(mag, 3))))) {
             t.fail("Towar: \"" + text::_p(alltrim(material)) + "\" magazyn: \"" +
                    alltrim(str(mag, 3)) + "\". Brak w magazynie!");
             break;
@@ -593,8 +600,8 @@ void xtaxsumary(Tree& t, int nTypDok) {
     const Value zkld(memvar::text("p_zkld"));
     const Value stawki = memvar::value("sp_stawki");
     tax::vat::Structure s;
-    tax::vat::strstawkowa("POZYCJE", nTypDok == 2 ? "sp_kor" : "sp", zkld, ft("NAGLOWEK", "odnosnik"),
-                          s, stawki, Value(!header_gross()));
+    tax::vat::strstawkowa("POZYCJE", nTypDok == 2 ? "sp_kor" : "sp", zkld,
+                          ft("NAGLOWEK", "odnosnik"), s, stawki, Value(!header_gross()));
     Rates now = rates_of(s.new_stawki), before = rates_of(s.old_stawki);
     if (nTypDok == 1) {
         const std::string ref = corrected_ref();
@@ -627,7 +634,8 @@ void xtaxsumary(Tree& t, int nTypDok) {
     t.up();
 }
 
-void xstopka(Tree& t, int nTypDok, int nPoz, const std::array<std::array<double, 2>, 2>& w, int fmt) {
+void xstopka(Tree& t, int nTypDok, int nPoz, const std::array<std::array<double, 2>, 2>& w,
+             int fmt) {
     t.node("Invoice-Summary");
     const double net1 = w[0][0], net2 = w[0][1], vat1 = w[1][0], vat2 = w[1][1];
     t.num("TotalLines", number(nPoz, 0), true);
@@ -679,11 +687,13 @@ bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt) {
     std::string KontrKor;
     std::string kor_nr;
     Date kor_date;
-    const bool kind1 = is_correction_of_first_kind(), kind2 = !kind1 && is_correction_of_second_kind();
+    const bool kind1 = is_correction_of_first_kind(),
+               kind2 = !kind1 && is_correction_of_second_kind();
     const std::string fisk = alltrim(ft("DOKUMENT", "fiskalny"));
     if (ft("NAGLOWEK", "dokument") == "Sn ")
         return t.fail("Sprzedax` niefakturowana - dokument nieobsl`ugiwany");
-    if (!fisk.empty() && contains(fisk, "1|2")) return t.fail("Dokuemtn fiskalny - nieobsl`ugiwany");
+    if (!fisk.empty() && contains(fisk, "1|2"))
+        return t.fail("Dokuemtn fiskalny - nieobsl`ugiwany");
     if (kind1 || kind2) {
         w[0][1] = fn("NAGLOWEK", "wartosc");
         w[1][1] = fn("NAGLOWEK", "kw_podatku");
@@ -705,7 +715,8 @@ bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt) {
         } else {
             db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
             p.set_order(1);
-            if (!p.seek(Value(branch() + ref))) return t.fail("Brak pozycji dokumentu korygowanego!");
+            if (!p.seek(Value(branch() + ref)))
+                return t.fail("Brak pozycji dokumentu korygowanego!");
             nTypDok = 2;
         }
     } else {

@@ -121,7 +121,8 @@ bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int) {
             if (d.empty()) return fail(opis, "Bl`e`dna data wpl`ynie`cia do Ahold!");
             return rec("invpostdate", iso_date(d));
         }
-        case 8: return rec("docfuncode", is_correction_kind() ? "C" : "O");
+        case 8:
+            return rec("docfuncode", is_correction_kind() ? "C" : "O");
         case 9:
             return iln_record("buyiln", alltrim(ft("KONTRAHE", "iln")), opis,
                               "Brak ILN kupuja`cego !");
@@ -153,15 +154,18 @@ bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int) {
                 return fail(opis, "Numer konta bankowego benificjenta dl`uz`szy niz` 30 znako`w !");
             return rec("accnum", konto);
         }
-        case 15: return rec("totnetamo", amount_text(fn("NAGLOWEK", "wartosc")));
-        case 16: return rec("tottaxamo", amount_text(fn("NAGLOWEK", "kw_podatku")));
+        case 15:
+            return rec("totnetamo", amount_text(fn("NAGLOWEK", "wartosc")));
+        case 16:
+            return rec("tottaxamo", amount_text(fn("NAGLOWEK", "kw_podatku")));
         case 17:
             if (!rec("totgrosamo",
                      amount_text(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku"))))
                 return false;
             koniec = true;
             return true;
-        default: return fail(opis, "Przekroczony zakres danych dla nagl`o`wka!");
+        default:
+            return fail(opis, "Przekroczony zakres danych dla nagl`o`wka!");
     }
 }
 
@@ -226,7 +230,8 @@ bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::st
             if (nazwa.empty()) return fail(opis, "Brak nazwy produktu!");
             return r("itemdescr", nazwa);
         }
-        case 4: return r("invquant", amount_text(e_round(sign * fn("POZYCJE", "ilosc"), 2)));
+        case 4:
+            return r("invquant", amount_text(e_round(sign * fn("POZYCJE", "ilosc"), 2)));
         case 5: {
             double cena = memvar::num("xml_cena", 1) == 1 ? fn("POZYCJE", "cena_sp")
                                                           : fn("POZYCJE", "cena_pobon");
@@ -234,34 +239,40 @@ bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::st
                 cena = documents::csp_obl(cena, Value("n"), Value(vat_symbol), Value(true));
             return r("uninetprice", amount_text(e_round(cena, 2)));
         }
-        case 6: return r("taxrate", rate_text(suite::getprocptu(Value(vat_symbol))));
+        case 6:
+            return r("taxrate", rate_text(suite::getprocptu(Value(vat_symbol))));
         case 7:
-            return r("taxcatcode", alltrim(vat_symbol) == "B"                   ? "Z"
+            return r("taxcatcode", alltrim(vat_symbol) == "B"                  ? "Z"
                                    : suite::getprocptu(Value(vat_symbol)) == 0 ? "E"
-                                                                                : "S");
-        case 8: return r("reftype", memvar::log("sp_pkwiu") ? "PKWiU" : "SWW");
+                                                                               : "S");
+        case 8:
+            return r("reftype", memvar::log("sp_pkwiu") ? "PKWiU" : "SWW");
         case 9:
             return r("refnumber",
                      alltrim(ft("STAN_MAG", memvar::log("sp_pkwiu") ? "pkwiu" : "sww")));
         case 10: {
             double v = fn("POZYCJE", "kw_podatku");
-            if (nTypDok == 2) v = negate ? -std::abs(v) : std::abs(v);
-            else v *= sign;
+            if (nTypDok == 2)
+                v = negate ? -std::abs(v) : std::abs(v);
+            else
+                v *= sign;
             return r("taxamount", amount_text(v));
         }
         case 11:
             if (nTypDok != 0 || zamow <= 1) return true;
-            return r("buyordnum", alltrim(zamow == 2 ? ft("NAGLOWEK", "nr_zamow")
-                                                     : daj_zamow("numer")));
+            return r("buyordnum",
+                     alltrim(zamow == 2 ? ft("NAGLOWEK", "nr_zamow") : daj_zamow("numer")));
         case 12: {
             if (nTypDok != 0 || zamow <= 1) return true;
-            const std::string d =
-                zamow == 2 ? dtos(fd("NAGLOWEK", "data_dok")) : daj_zamow("data");
+            const std::string d = zamow == 2 ? dtos(fd("NAGLOWEK", "data_dok")) : daj_zamow("data");
             return r("buyorddate", d.size() == 8 ? iso_date(platform::stod(d)) : "");
         }
-        case 13: return r("netamount", amount_text(sign * fn("POZYCJE", "wartosc_p")));
-        case 14: return r("invrefnum", NrDokKor);
-        case 15: return r("invrefdat", DataDokKor);
+        case 13:
+            return r("netamount", amount_text(sign * fn("POZYCJE", "wartosc_p")));
+        case 14:
+            return r("invrefnum", NrDokKor);
+        case 15:
+            return r("invrefdat", DataDokKor);
         case 16: {
             std::string iln;
             if (nTypDok == 0 && memvar::num("xml_odbior", 1) == 1 && !alltrim(KontrKor).empty() &&
@@ -289,7 +300,8 @@ bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::st
             if (alltrim(v).empty()) return fail(opis, "Bl`e`dny numer dostawy!");
             return r("despnumber", v, "9");
         }
-        default: return fail(opis, "Przekroczony zakres danych pozycji!");
+        default:
+            return fail(opis, "Przekroczony zakres danych pozycji!");
     }
 }
 

@@ -89,8 +89,8 @@ void edi_message(std::initializer_list<std::string> lines) {
 
 std::string edi_konwert(const std::string& text) {
     const std::string from = text::daj_pol(static_cast<int>(memvar::num("p_pol", 2)));
-    const std::string to = memvar::num("edi_stpol", 1) == 2 ? std::string(kWin1250, 18)
-                                                            : text::daj_pol(text::kLatin2);
+    const std::string to =
+        memvar::num("edi_stpol", 1) == 2 ? std::string(kWin1250, 18) : text::daj_pol(text::kLatin2);
     return text::_rt(text, from, to);
 }
 
@@ -133,14 +133,14 @@ bool daj_plik(std::string& edi_plik) {
     Value name(padr("EX" + dtos(today()), 10));
     bool result = false;
     for (;;) {
-        tk::WindowGuard win(tk::_rozwin(-2, 10, 21, 13, 59, "Eksport w formacie EDI++ ", Value(38)));
+        tk::WindowGuard win(
+            tk::_rozwin(-2, 10, 21, 13, 59, "Eksport w formacie EDI++ ", Value(38)));
         term::devpos(12, 24);
         term::devout("Nazwa pliku eksportu:");
         term::devpos(12, 55);
         term::devout(".EPP");
-        const Value check = term::make_block([&name](std::span<Value>) {
-            return Value(fs::sprawdz_naz(alltrim(name.str())));
-        });
+        const Value check = term::make_block(
+            [&name](std::span<Value>) { return Value(fs::sprawdz_naz(alltrim(name.str()))); });
         // The field is edited, whatever display pass the caller's screen is in.
         const bool pass = tk::pikedycja(false);
         tk::read_par(12, 46, name, Value("@S8"), check);
@@ -215,9 +215,10 @@ bool zamk_pliki(RunFile& we, RunFile& errwe, const std::string& edi_plik,
         const std::string log = errwe.path;
         errwe.commit();
         const std::string nazwa = alltrim(edi_plik);
-        if (tk::decyzja(true, Value("Chcesz obejrzec` plik z opisem przebiegu eksportu?"), 0, 0,
-                        Value::array({Value("Eksport danych do pliku " + nazwa + " w formacie EDI++"),
-                                      Value("zostal` zakon`czony.")}))) {
+        if (tk::decyzja(
+                true, Value("Chcesz obejrzec` plik z opisem przebiegu eksportu?"), 0, 0,
+                Value::array({Value("Eksport danych do pliku " + nazwa + " w formacie EDI++"),
+                              Value("zostal` zakon`czony.")}))) {
             tk::mk_viewer(log);
             if (tk::decyzja(true, Value("Chcesz usuna`c` plik z opisem przebiegu eksportu?"), 0, 0,
                             Value::array({Value("Eksport danych do pliku " + nazwa +
@@ -242,10 +243,10 @@ bool edi_par() {
         kodid(padr(alltrim(memvar::text("edi_kodid")), 20)),
         magkod(padr(alltrim(memvar::text("edi_magkod")), 20)),
         magnaz(padr(alltrim(memvar::text("edi_magnaz")), 40)),
-        magopi(padr(alltrim(memvar::text("edi_magopi")), 255)),
-        nrfoz(memvar::log("edi_nrfozdok"));
+        magopi(padr(alltrim(memvar::text("edi_magopi")), 255)), nrfoz(memvar::log("edi_nrfozdok"));
     std::vector<SettingsField> fields = {
-        {"Standard polskich znako`w: ", &st, Value::array({Value(" Latin 2 "), Value(" CP 1250 ")})},
+        {"Standard polskich znako`w: ", &st,
+         Value::array({Value(" Latin 2 "), Value(" CP 1250 ")})},
         {"Nazwa katalogu docelowego: ", &kat, Value(), Value("@S28"), true},
         {"Kod identyfikacyjny nadawcy pliku: ", &kodid, Value(), Value("@S20")},
         {"Kod magazynu: ", &magkod, Value()},
@@ -264,7 +265,8 @@ bool edi_par() {
         memvar::assign("edi_nrfozdok", Value(nrfoz.as_log(true)));
         const std::string file = settings_file("\\EDI");
         suite::ensure_folder_of(file);
-        if (!save_memvars(fs::map_path(file), "edi_*")) edi_message({"Nie zapisano ustawien`", file});
+        if (!save_memvars(fs::map_path(file), "edi_*"))
+            edi_message({"Nie zapisano ustawien`", file});
     }
     edi_release();
     return true;

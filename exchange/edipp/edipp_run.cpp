@@ -50,14 +50,16 @@ db::WorkArea& header() {
 
 // SPR_SELEKCJI(): the question when neither a range nor a mark limits the run.
 bool spr_selekcji() {
-    memvar::assign("dev_stopka",
-                   Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
+    memvar::assign(
+        "dev_stopka",
+        Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
     memvar::assign("dev_tytul", Value::array());
     const Value* marked = memvar::find("g_tab_ozn");
     const bool none_marked = !marked || marked->is_nil() ||
                              (marked->is_char() && alltrim(marked->str()).empty()) ||
                              (marked->is_array() && marked->arr().empty());
-    if (!(alltrim(memvar::text("r_zakr_od")).empty() || alltrim(memvar::text("r_zakr_do")).empty()) ||
+    if (!(alltrim(memvar::text("r_zakr_od")).empty() ||
+          alltrim(memvar::text("r_zakr_do")).empty()) ||
         !none_marked)
         return true;
     const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
@@ -128,7 +130,8 @@ bool doki2edi() {
         const std::string_view n(t);
         db::areas().find(t)->set_order(n == "STAN_MAG" ? 2 : n == "WALUTY" ? 3 : 1);
     }
-    if (!db::areas().find("ZAKLAD")->seek(Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
+    if (!db::areas().find("ZAKLAD")->seek(
+            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
         tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
         return false;
     }
@@ -194,7 +197,8 @@ bool doki2edi() {
         return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
     });
     a[11] = block([] { return Value(ustaw_bazy()); });
-    a[12] = block([&run] { return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date())); });
+    a[12] =
+        block([&run] { return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date())); });
     a[13] = Value(false);
     a[14] = block([&run] { return Value(run.start()); });
     a[15] = block([&run] { return Value(run.end()); });

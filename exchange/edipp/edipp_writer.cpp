@@ -102,8 +102,8 @@ Value ok_list() {
 }
 
 std::string doc_place() {
-    return "Dok: " + alltrim(ft("NAGLOWEK", "dokument")) + " " + alltrim(ft("NAGLOWEK", "nr_dowodu")) +
-           " z dnia: " + dtoc(fd("NAGLOWEK", "data_dok"));
+    return "Dok: " + alltrim(ft("NAGLOWEK", "dokument")) + " " +
+           alltrim(ft("NAGLOWEK", "nr_dowodu")) + " z dnia: " + dtoc(fd("NAGLOWEK", "data_dok"));
 }
 
 // A line written, or the failure entered in the log with place + suffix.
@@ -239,23 +239,21 @@ bool folder_ok() {
 }  // namespace
 
 bool zrob_knt_tmp(const std::string& naz_baza) {
-    return folder_ok() &&
-           make_export_table(schema("KNT_TMP"), fs::map_path(naz_baza), "knt_tmp",
-                             {"Bl`a`d otwarcia bazy tymczasowej KNT_TMP.",
-                              "Biex`a`ca operacja nie jest mox`liwa!"},
-                             {"Bl`a`d tworzenia indeksu bazy tymczasowej KNT_TMP.",
-                              "Biex`a`ca operacja nie jest mox`liwa!"});
+    return folder_ok() && make_export_table(schema("KNT_TMP"), fs::map_path(naz_baza), "knt_tmp",
+                                            {"Bl`a`d otwarcia bazy tymczasowej KNT_TMP.",
+                                             "Biex`a`ca operacja nie jest mox`liwa!"},
+                                            {"Bl`a`d tworzenia indeksu bazy tymczasowej KNT_TMP.",
+                                             "Biex`a`ca operacja nie jest mox`liwa!"});
 }
 
 bool zr_b_znacz(const std::string& naz_baza) {
     static const suite::TagDef tag{"jeden", "zn_jpkv7->dok_numer", "! DELETED ()"};
-    return folder_ok() &&
-           make_export_table(schema("ZN_JPKV7"), fs::map_path(naz_baza), "zn_jpkv7",
-                             {"Bl`a`d otwarcia bazy tymczasowej ZN_JPKV7.",
-                              "Biex`a`ca operacja nie jest mox`liwa!"},
-                             {"Bl`a`d tworzenia indeksu bazy tymczasowej ZN_JPKV7.",
-                              "Biex`a`ca operacja nie jest mox`liwa!"},
-                             &tag);
+    return folder_ok() && make_export_table(schema("ZN_JPKV7"), fs::map_path(naz_baza), "zn_jpkv7",
+                                            {"Bl`a`d otwarcia bazy tymczasowej ZN_JPKV7.",
+                                             "Biex`a`ca operacja nie jest mox`liwa!"},
+                                            {"Bl`a`d tworzenia indeksu bazy tymczasowej ZN_JPKV7.",
+                                             "Biex`a`ca operacja nie jest mox`liwa!"},
+                                            &tag);
 }
 
 bool zr_b_ksef(const std::string& naz_baza) {
@@ -285,8 +283,9 @@ bool edi_nagl(RunFile& we, RunFile& errwe, Date od, Date do_) {
     if (!line(we, errwe, "[INFO]", blad, place)) return false;
     db::WorkArea& z = area("ZAKLAD");
     if (!z.seek(Value(branch()))) {
-        err_write(errwe, place,
-                  Value("Nie znaleziono zakl`adu " + memvar::text("p_zkld") + " w bazie ZAKLAD.dbf"));
+        err_write(
+            errwe, place,
+            Value("Nie znaleziono zakl`adu " + memvar::text("p_zkld") + " w bazie ZAKLAD.dbf"));
         return false;
     }
     const std::string nip = ft("ZAKLAD", "nip");
@@ -344,12 +343,12 @@ bool record_contractor() {
     const std::string nazwa = obetnij_naz(db::field_text(k, "nazwa"), w("nazwa"), del);
     db::put_field(t, "nazwa", Value(nazwa));
     const std::string pelna = db::has_field(k, "nazwapelna") ? db::field_text(k, "nazwapelna") : "";
-    db::put_field(t, "nazwap",
-                  Value(alltrim(pelna).empty()
-                            ? nazwa
-                            : obetnij_naz(pelna, w("nazwap"),
-                                          Value::array({Value("\r\n"), Value("\x8D\n"), Value("\""),
-                                                        Value(",")}))));
+    db::put_field(
+        t, "nazwap",
+        Value(alltrim(pelna).empty() ? nazwa
+                                     : obetnij_naz(pelna, w("nazwap"),
+                                                   Value::array({Value("\r\n"), Value("\x8D\n"),
+                                                                 Value("\""), Value(",")}))));
     for (const char* f : {"miasto", "kod", "ulica", "nr_d", "nr_m", "nip", "regon", "tel", "fax",
                           "telex", "email", "osoba", "bank", "konto"})
         if (db::has_field(k, f)) db::put_field(t, f, Value(db::field_text(k, f)));
@@ -374,8 +373,8 @@ void prepare_structure() {
     if (ft("DOKUMENT", "oper_kier") == "i" && ft("DOKUMENT", "magazyn") == "1") return;
     tax::vat::Structure s;
     const double poprz = val(ft("NAGLOWEK", "odn_poprz"));
-    const Value total = poprz != 0 ? Value(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku"))
-                                   : Value();
+    const Value total =
+        poprz != 0 ? Value(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku")) : Value();
     tax::vat::strstawkowa("POZYCJE", operation_kind(), Value(memvar::text("p_zkld")),
                           ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"), Value(),
                           total);
@@ -408,10 +407,17 @@ std::string header_line(const std::string& code) {
     const std::string kraj = kod_kraju(nip);
     std::string waluta = alltrim(ft("NAGLOWEK", "waluta"));
     if (waluta.empty()) waluta = "PLN";
-    std::vector<std::string> f = {
-        q(code), "1", "0", alltrim(ft("NAGLOWEK", "numer")), fz ? q(obcy) : "", "",
-        q(alltrim(ft("NAGLOWEK", "nr_dowodu"))), kor ? q(alltrim(nr_kor)) : "",
-        kor ? edi_data(data_kor) : "", "", q("1")};
+    std::vector<std::string> f = {q(code),
+                                  "1",
+                                  "0",
+                                  alltrim(ft("NAGLOWEK", "numer")),
+                                  fz ? q(obcy) : "",
+                                  "",
+                                  q(alltrim(ft("NAGLOWEK", "nr_dowodu"))),
+                                  kor ? q(alltrim(nr_kor)) : "",
+                                  kor ? edi_data(data_kor) : "",
+                                  "",
+                                  q("1")};
     if (party) {
         for (const std::string& v :
              {q(alltrim(ft("knt_tmp", "skrot"))), q(alltrim(ft("knt_tmp", "nazwa"))),
@@ -426,7 +432,9 @@ std::string header_line(const std::string& code) {
         "",
         pw_rw ? "" : q(alltrim(ft("KONTRAHE", "miasto"))),
         edi_data(fz ? fd("NAGLOWEK", "data_wst") : fd("NAGLOWEK", "data_dok")),
-        fz ? edi_data(fd("NAGLOWEK", "data_sp")) : pw_rw ? "" : edi_data(fd("NAGLOWEK", "data_wpl")),
+        fz      ? edi_data(fd("NAGLOWEK", "data_sp"))
+        : pw_rw ? ""
+                : edi_data(fd("NAGLOWEK", "data_wpl")),
         fz ? edi_data(fd("NAGLOWEK", "data_wpl")) : "",
         pw_rw ? "0" : std::to_string(suite::niezerptu()),
         pw_rw ? "1" : (fl("NAGLOWEK", "od_brutta") ? "0" : "1"),
@@ -485,10 +493,10 @@ void rate_section(RunFile& we, RunFile& errwe, const std::string& place, double 
         const double vat = suite::getsetptu_get(Value(s), 2).value_or(0);
         const double gross = suite::getsetptu_get(Value(s), 3).value_or(0);
         if (net == 0 && vat == 0) continue;
-        std::vector<std::string> f = {q(edi_stawka(s)), edi_kwota(edi_proc(s)),
-                                      edi_kwota(net * mnoznik), edi_kwota(vat * mnoznik),
+        std::vector<std::string> f = {q(edi_stawka(s)),           edi_kwota(edi_proc(s)),
+                                      edi_kwota(net * mnoznik),   edi_kwota(vat * mnoznik),
                                       edi_kwota(gross * mnoznik), edi_kwota(net * mnoznik),
-                                      edi_kwota(vat * mnoznik), edi_kwota(gross * mnoznik)};
+                                      edi_kwota(vat * mnoznik),   edi_kwota(gross * mnoznik)};
         for (int i = 0; i < 10; ++i) f.push_back("0");
         if (!line(we, errwe, fields(f), blad, place + " stawka: " + s)) {
             zwrot = false;
@@ -502,9 +510,9 @@ bool marks_record(const std::string& code) {
     const std::string numer = left(code + " " + alltrim(ft("NAGLOWEK", "nr_dowodu")), 30);
     std::string zn(28, ' ');
     if (in(code, {"FS", "KFS"})) {
-        const char* marks[] = {"SW",    "EE",    "TP",    "TT_WNT",        "TT_D",
-                               "MR_T",  "MR_UZ", "I_42",  "I_63",          "B_SPV",
-                               "B_SPV_DOSTAWA",  "B_SPV_PROWIZJA", "MPP",  "IMP"};
+        const char* marks[] = {"SW",    "EE",   "TP",   "TT_WNT", "TT_D",          "MR_T",
+                               "MR_UZ", "I_42", "I_63", "B_SPV",  "B_SPV_DOSTAWA", "B_SPV_PROWIZJA",
+                               "MPP",   "IMP"};
         const std::string mpp = ft("NAGLOWEK", "oz_sw_mpp"), gtu = ft("NAGLOWEK", "oz_tow_gtu");
         for (size_t i = 0; i < 14; ++i)
             if (contains(std::string(marks[i]) + "|", mpp)) zn[i] = '1';
@@ -539,9 +547,10 @@ bool ksef_record(const std::string& code) {
     const std::string nr = alltrim(ft("NAGLOWEK", "nr_ksef"));
     db::put_field(t, "dok_numer", Value(numer));
     db::put_field(t, "nr_ksef", Value(nr));
-    db::put_field(t, "tryb", Value(!nr.empty() ? 0.0
-                                   : upper_ascii(alltrim(ft("NAGLOWEK", "znacz_ksef"))) == "BFK" ? 3.0
-                                                                                                 : 2.0));
+    db::put_field(t, "tryb",
+                  Value(!nr.empty()                                                   ? 0.0
+                        : upper_ascii(alltrim(ft("NAGLOWEK", "znacz_ksef"))) == "BFK" ? 3.0
+                                                                                      : 2.0));
     if (!nr.empty()) db::put_field(t, "data_ksef", Value(platform::stod(substr(nr, 12, 8))));
     t.table().flush_record();
     return true;
@@ -585,7 +594,8 @@ bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_) {
             prepare_structure();
             if (!line(we, errwe, header_line(code), blad, place + " po [ZAWARTOSC]")) zwrot = false;
         }
-        if (zwrot && in(code, {"FS", "KFS", "PA", "WZ", "ZW", "FZ", "KFZ"}) && suite::niezerptu() > 0)
+        if (zwrot && in(code, {"FS", "KFS", "PA", "WZ", "ZW", "FZ", "KFZ"}) &&
+            suite::niezerptu() > 0)
             rate_section(we, errwe, place, mnoznik, zwrot, blad);
     }
     if (zwrot && in(code, {"FZ", "FS", "KFZ", "KFS"})) {
@@ -621,7 +631,9 @@ bool edi_kontr(RunFile& we, RunFile& errwe) {
             if (!tf("nr_m").empty()) street += "/" + tf("nr_m");
         }
         const std::string nip = db::field_text(t, "nip");
-        std::vector<std::string> f = {dost == "1" ? "1" : dost == "2" ? "2" : "0",
+        std::vector<std::string> f = {dost == "1"   ? "1"
+                                      : dost == "2" ? "2"
+                                                    : "0",
                                       q(no_quotes(tf("skrot"))),
                                       q(tf("nazwa")),
                                       q(no_quotes(tf("nazwap"))),
@@ -684,21 +696,21 @@ bool edi_znjpkv7(RunFile& we, RunFile& errwe) {
                             false, [](db::WorkArea& t) {
                                 std::string l = q(alltrim(db::field_text(t, "dok_numer")));
                                 const std::string zn = padr(db::field_text(t, "znaczniki"), 28);
-                                for (char c : zn) l += std::string(",") + (c >= '1' && c <= '9' ? c : '0');
+                                for (char c : zn)
+                                    l += std::string(",") + (c >= '1' && c <= '9' ? c : '0');
                                 return l;
                             });
 }
 
 bool edi_ksef(RunFile& we, RunFile& errwe) {
-    return register_section(we, errwe, "zn_ksef", "Numery KSeF: ", "DOKUMENTYKSEF", true,
-                            [](db::WorkArea& t) {
-                                const std::string nr = alltrim(db::field_text(t, "nr_ksef"));
-                                const Value d = db::field_value(t, "data_ksef");
-                                return fields({q(alltrim(db::field_text(t, "dok_numer"))),
-                                               nr.empty() ? "" : q(nr),
-                                               std::to_string(static_cast<int>(db::field_num(t, "tryb"))),
-                                               d.is_date() ? edi_data(d.date()) : "", ""});
-                            });
+    return register_section(
+        we, errwe, "zn_ksef", "Numery KSeF: ", "DOKUMENTYKSEF", true, [](db::WorkArea& t) {
+            const std::string nr = alltrim(db::field_text(t, "nr_ksef"));
+            const Value d = db::field_value(t, "data_ksef");
+            return fields({q(alltrim(db::field_text(t, "dok_numer"))), nr.empty() ? "" : q(nr),
+                           std::to_string(static_cast<int>(db::field_num(t, "tryb"))),
+                           d.is_date() ? edi_data(d.date()) : "", ""});
+        });
 }
 
 }  // namespace exchange

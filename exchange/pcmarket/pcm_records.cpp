@@ -128,8 +128,10 @@ bool nagl_pcm(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTy
               Value& bank_konto) {
     std::string v;
     switch (iii) {
-        case 1: return rec("standpl", memvar::num("pcm_stpol") == 1 ? "MA" : "LA");
-        case 2: return rec("typdok", kind_code(nTypDok));
+        case 1:
+            return rec("standpl", memvar::num("pcm_stpol") == 1 ? "MA" : "LA");
+        case 2:
+            return rec("typdok", kind_code(nTypDok));
         case 3:
             v = conv(ft("NAGLOWEK", "nr_dowodu"));
             if (v.empty()) {
@@ -145,7 +147,8 @@ bool nagl_pcm(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTy
             }
             return rec("invdate", vxmldata(d.date()));
         }
-        case 5: return rec("platnosc", conv(ft("NAGLOWEK", "forma_plat")));
+        case 5:
+            return rec("platnosc", conv(ft("NAGLOWEK", "forma_plat")));
         case 6: {
             const Value dp = db::field_value(area("NAGLOWEK"), "data_plat");
             const Value dd = db::field_value(area("NAGLOWEK"), "data_dok");
@@ -153,30 +156,48 @@ bool nagl_pcm(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTy
             if (dp.is_date() && !dp.date().empty()) days = dp.date().jd - dd.date().jd;
             return rec("invpayterm", whole(days > 0 ? days : 0));
         }
-        case 7: return rec("indcentr", "");
-        case 8: return rec("wystnazwa", conv(ft("ZAKLAD", "nazwa")));
-        case 9: return rec("wystadres", conv(address("ZAKLAD")));
-        case 10: return rec("wystkod", conv(postal("ZAKLAD")));
-        case 11: return rec("wystmiasto", conv(ft("ZAKLAD", "miasto")));
-        case 12: return rec("wystulica", conv(street("ZAKLAD")));
-        case 13: return rec("seltax", conv(tax_number("ZAKLAD")));
+        case 7:
+            return rec("indcentr", "");
+        case 8:
+            return rec("wystnazwa", conv(ft("ZAKLAD", "nazwa")));
+        case 9:
+            return rec("wystadres", conv(address("ZAKLAD")));
+        case 10:
+            return rec("wystkod", conv(postal("ZAKLAD")));
+        case 11:
+            return rec("wystmiasto", conv(ft("ZAKLAD", "miasto")));
+        case 12:
+            return rec("wystulica", conv(street("ZAKLAD")));
+        case 13:
+            return rec("seltax", conv(tax_number("ZAKLAD")));
         case 14:
             bank_konto = ustal_bank("zaklad", lGenerator);
             return rec("wystbank", conv(bank_part(bank_konto, 0)));
-        case 15: return rec("wystkonto", conv(bank_part(bank_konto, 1)));
-        case 16: return rec("wysttel", conv(ft("ZAKLAD", "tel")));
-        case 17: return rec("wystnr", iln("ZAKLAD"));
-        case 18: return rec("odbnazwa", conv(ft("KONTRAHE", "nazwa")));
-        case 19: return rec("odbadres", conv(address("KONTRAHE")));
-        case 20: return rec("odbkod", conv(postal("KONTRAHE")));
-        case 21: return rec("odbmiasto", conv(ft("KONTRAHE", "miasto")));
-        case 22: return rec("odbulica", conv(street("KONTRAHE")));
-        case 23: return rec("buytax", conv(tax_number("KONTRAHE")));
+        case 15:
+            return rec("wystkonto", conv(bank_part(bank_konto, 1)));
+        case 16:
+            return rec("wysttel", conv(ft("ZAKLAD", "tel")));
+        case 17:
+            return rec("wystnr", iln("ZAKLAD"));
+        case 18:
+            return rec("odbnazwa", conv(ft("KONTRAHE", "nazwa")));
+        case 19:
+            return rec("odbadres", conv(address("KONTRAHE")));
+        case 20:
+            return rec("odbkod", conv(postal("KONTRAHE")));
+        case 21:
+            return rec("odbmiasto", conv(ft("KONTRAHE", "miasto")));
+        case 22:
+            return rec("odbulica", conv(street("KONTRAHE")));
+        case 23:
+            return rec("buytax", conv(tax_number("KONTRAHE")));
         case 24:
             bank_konto = ustal_bank("kontrahe", lGenerator);
             return rec("odbbank", conv(bank_part(bank_konto, 0)));
-        case 25: return rec("odbkonto", conv(bank_part(bank_konto, 1)));
-        case 26: return rec("odbtel", conv(ft("KONTRAHE", "tel")));
+        case 25:
+            return rec("odbkonto", conv(bank_part(bank_konto, 1)));
+        case 26:
+            return rec("odbtel", conv(ft("KONTRAHE", "tel")));
         case 27:
             if (!rec("odbnr", iln("KONTRAHE"))) return false;
             koniec = true;
@@ -227,19 +248,18 @@ bool poz_pcm(const std::string&, const std::string&, std::string& opis, int nTyp
     if (!rec("totline", whole(ile_poz(Value(ft("NAGLOWEK", "odnosnik")))))) return false;
     bool lPierwszy = true;
     return walk_lines(nTypDok, odn_kor, opis, [&](int npoz) {
-        bool koniec = false;
-        for (int iii = 1; !koniec; ++iii)
-            if (!poz_pcm_1(iii, koniec, lPierwszy, opis, nTypDok, npoz)) return false;
-        return true;
-    }) >= 0;
+               bool koniec = false;
+               for (int iii = 1; !koniec; ++iii)
+                   if (!poz_pcm_1(iii, koniec, lPierwszy, opis, nTypDok, npoz)) return false;
+               return true;
+           }) >= 0;
 }
 
-bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nTypDok,
-               int npoz) {
+bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nTypDok, int npoz) {
     const bool negate = nTypDok == 1 || (nTypDok == 2 && npoz % 2 == 1);
     const double sign = negate ? -1 : 1;
-    const std::string letter = db::field_value(area("NAGLOWEK"), "od_brutta").as_log(false) ? "b"
-                                                                                           : "n";
+    const std::string letter =
+        db::field_value(area("NAGLOWEK"), "od_brutta").as_log(false) ? "b" : "n";
     auto r = [](const char* id, const std::string& v, const char* poz) {
         return rec(id, v, "line", poz);
     };
@@ -253,15 +273,18 @@ bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nT
             lPierwszy = false;
             return r("itemdescr", nazwa, "0");
         }
-        case 2: return r("grupa", conv(group_name()), "5");
-        case 3: return r("ean", alltrim(ft("STAN_MAG", "kodpaskowy")), "5");
+        case 2:
+            return r("grupa", conv(group_name()), "5");
+        case 3:
+            return r("ean", alltrim(ft("STAN_MAG", "kodpaskowy")), "5");
         case 4: {
             const std::string s = ft("POZYCJE", "vat_symbol");
             return r("taxrate",
                      alltrim(s) == "B" ? "ZW." : whole(e_round(suite::getprocptu(Value(s)), 0)),
                      "5");
         }
-        case 5: return r("jm", conv(suite::jm_nazwa(db::field_value(area("STAN_MAG"), "jm"))), "5");
+        case 5:
+            return r("jm", conv(suite::jm_nazwa(db::field_value(area("STAN_MAG"), "jm"))), "5");
         case 6: {
             const std::string v = conv(ft("STAN_MAG", "sww"));
             return v.empty() || r("sww", v, "5");
@@ -270,8 +293,10 @@ bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nT
             const std::string v = conv(ft("STAN_MAG", "pkwiu"));
             return v.empty() || r("pkwiu", v, "5");
         }
-        case 8: return r("invquant", amount(e_round(sign * fn("POZYCJE", "ilosc"), 2)), "5");
-        case 9: return r("cena", letter + amount(e_round(fn("POZYCJE", "cena_pobon"), 2)), "5");
+        case 8:
+            return r("invquant", amount(e_round(sign * fn("POZYCJE", "ilosc"), 2)), "5");
+        case 9:
+            return r("cena", letter + amount(e_round(fn("POZYCJE", "cena_pobon"), 2)), "5");
         case 10: {
             double w = fn("POZYCJE", "wartosc_p");
             if (letter == "b") w += fn("POZYCJE", "kw_podatku");
@@ -300,8 +325,7 @@ bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierws
                        alltrim(cSymbVAT) == "B" ? "ZW." : whole(e_round(suite::getprocptu(s), 0)),
                        "taxline", "0");
         case 2:
-            return rec("sumnetamo", amount(suite::getsetptu_get(s, 1).value_or(0)), "taxline",
-                       "5");
+            return rec("sumnetamo", amount(suite::getsetptu_get(s, 1).value_or(0)), "taxline", "5");
         case 3:
             if (!rec("sumtaxamo", amount(suite::getsetptu_get(s, 2).value_or(0)), "taxline", "9"))
                 return false;

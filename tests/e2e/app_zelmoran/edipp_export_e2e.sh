@@ -28,7 +28,7 @@ open_accounting_menu() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_accounting_menu
-keys End Enter
+keys Home Down Enter
 wait_for "Parametry generowania plików w formacie EDI++"
 keys Right # CP 1250
 settled

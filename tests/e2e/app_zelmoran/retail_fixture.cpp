@@ -53,27 +53,26 @@ int main(int argc, char** argv) {
         term::install_virtual();
         suite::_kat_ini(argv[1]);
         if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
-        const bool ok =
-            each("KONTRAHE", nullptr,
-                 [](db::WorkArea& w, int n) {
-                     db::put_field(w, "iln", Value("59000000" + strzero(n, 5)));
-                 }) &&
-            each("ZAKLAD", "zaklad",
-                 [](db::WorkArea& w, int) {
-                     db::put_field(w, "iln", Value("5909999999999"));
-                     db::put_field(w, "konto", Value("12102012340000000000000001"));
-                 }) &&
-            each("STAN_MAG", "zaklad",
-                 [](db::WorkArea& w, int n) {
-                     if (alltrim(db::field_text(w, "kodpaskowy")).empty())
-                         db::put_field(w, "kodpaskowy", Value("59011" + strzero(n, 8)));
-                 }) &&
-            each("NAGLOWEK", "zaklad", [](db::WorkArea& w, int) {
-                const Value d = db::field_value(w, "data_dok");
-                if (!d.is_date()) return;
-                db::put_field(w, "data_plat", Value(Date{d.date().jd + 14}));
-                db::put_field(w, "data_wpl", d);
-            });
+        const bool ok = each("KONTRAHE", nullptr,
+                             [](db::WorkArea& w, int n) {
+                                 db::put_field(w, "iln", Value("59000000" + strzero(n, 5)));
+                             }) &&
+                        each("ZAKLAD", "zaklad",
+                             [](db::WorkArea& w, int) {
+                                 db::put_field(w, "iln", Value("5909999999999"));
+                                 db::put_field(w, "konto", Value("12102012340000000000000001"));
+                             }) &&
+                        each("STAN_MAG", "zaklad",
+                             [](db::WorkArea& w, int n) {
+                                 if (alltrim(db::field_text(w, "kodpaskowy")).empty())
+                                     db::put_field(w, "kodpaskowy", Value("59011" + strzero(n, 8)));
+                             }) &&
+                        each("NAGLOWEK", "zaklad", [](db::WorkArea& w, int) {
+                            const Value d = db::field_value(w, "data_dok");
+                            if (!d.is_date()) return;
+                            db::put_field(w, "data_plat", Value(Date{d.date().jd + 14}));
+                            db::put_field(w, "data_wpl", d);
+                        });
         db::areas().close_all();
         return ok ? 0 : 1;
     } catch (const std::exception& e) {

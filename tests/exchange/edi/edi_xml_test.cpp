@@ -123,8 +123,10 @@ TEST_F(EdiXml, AnInvoiceIsWrittenWellFormedWithItsTotalsPerRate) {
     for (size_t i = 0; i < l.size(); ++i) {
         EXPECT_EQ(l[i].child_text("LineNumber"), std::to_string(i + 1));
         EXPECT_DOUBLE_EQ(num(l[i], "InvoiceQuantity"), lines[i][0]);
-        EXPECT_EQ(l[i].child_text("NetAmount"), platform::alltrim(platform::str(lines[i][1], 13, 2)));
-        EXPECT_EQ(l[i].child_text("TaxAmount"), platform::alltrim(platform::str(lines[i][2], 13, 2)));
+        EXPECT_EQ(l[i].child_text("NetAmount"),
+                  platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        EXPECT_EQ(l[i].child_text("TaxAmount"),
+                  platform::alltrim(platform::str(lines[i][2], 13, 2)));
         EXPECT_EQ(l[i].child_text("CorrectedInvoiceNumber"), "");
         EXPECT_FALSE(l[i].child("BuyerOrderNumber"));
         per_rate[*l[i].child_text("TaxRate")][0] += lines[i][1];
@@ -154,9 +156,9 @@ TEST_F(EdiXml, TextsAreEscapedAndWrittenInTheDeclaredEncoding) {
                              platform::str(1, 5))));
     db::WorkArea& s = area("stan_mag");
     s.set_order(2);
-    ASSERT_TRUE(s.seek(Value(platform::text::_pl("00011" + std::string("11") +
-                                                 db::field_text(p, "material") +
-                                                 platform::str(0, 13, 2) + platform::str(1, 3)))));
+    ASSERT_TRUE(s.seek(
+        Value(platform::text::_pl("00011" + std::string("11") + db::field_text(p, "material") +
+                                  platform::str(0, 13, 2) + platform::str(1, 3)))));
     const std::string l2 = platform::text::daj_pol(2);
     put("stan_mag", "nazwa_mat", Value(std::string("Pa") + l2[12] + "ka <A&B> \"" + l2[17] + "\""));
     std::string name;
@@ -234,7 +236,8 @@ TEST_F(EdiXml, AnInvoiceOf2011CarriesItsLinesAndTotalsPerRate) {
     std::string name, text;
     std::optional<xml::Document> doc = export_xml("1", name, &text);
     ASSERT_TRUE(doc) << text;
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text.substr(0, 60);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u)
+        << text.substr(0, 60);
     const xml::Node root = doc->root();
     EXPECT_EQ(root.name(), "Document-Invoice");
     stand_on("1");
@@ -332,7 +335,8 @@ TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
         const xml::Node it = l[i].child("Line-Item");
         EXPECT_DOUBLE_EQ(num(it, "PreviousInvoiceQuantity/PreviousInvoiceQuantity"), orig[i][0]);
         EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), orig[i][0] - kor[i][0]);
-        EXPECT_DOUBLE_EQ(num(it, "CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"), -kor[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"),
+                         -kor[i][0]);
         EXPECT_NEAR(num(it, "PreviousNetAmount/PreviousNetAmount"), orig[i][1], 1e-9);
         EXPECT_NEAR(num(it, "CorrectionNetAmount/CorrectionNetAmount"), -kor[i][1], 1e-9);
     }

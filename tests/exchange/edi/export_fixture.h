@@ -37,7 +37,6 @@ inline void build_demo_with_documents(const std::string& d) {
     mv::reset_all();
 }
 
-
 class ExportTest : public header_test::HeaderTest {
   protected:
     void SetUp() override {

@@ -120,7 +120,8 @@ TEST_F(PcmExport, AnInvoiceIsWrittenWithItsLinesAndTotalsToTheGrosz) {
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(poz[i]->name, "POZYCJA " + std::to_string(i + 1));
         EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), lines[i][0]);
-        EXPECT_EQ(poz[i]->values.at("Wartosc"), "n" + platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        EXPECT_EQ(poz[i]->values.at("Wartosc"),
+                  "n" + platform::alltrim(platform::str(lines[i][1], 13, 2)));
         EXPECT_EQ(poz[i]->values.at("Cena")[0], 'n');
         EXPECT_FALSE(poz[i]->values.at("Nazwa").empty());
     }
@@ -263,7 +264,7 @@ TEST(FileBase, NamesAreMadeOfTheAllowedCharacters) {
 }
 
 TEST(DajNrH, TwoCharactersForEveryNumber) {
-    const std::pair<double, const char*> cases[] = {{0, "  "}, {-3, "  "}, {7, " 7"},
+    const std::pair<double, const char*> cases[] = {{0, "  "},  {-3, "  "},  {7, " 7"},
                                                     {99, "99"}, {100, "9A"}, {101, "9B"}};
     for (const auto& [n, want] : cases) EXPECT_EQ(exchange::daj_nr_h(n), want) << n;
 }
@@ -275,7 +276,11 @@ TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
     platform::tk::set_report_folder(dir);
     db::areas().select_area(area("naglowek").number());
     keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
-    keys().key(platform::term::K_F10).keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys()
+        .key(platform::term::K_F10)
+        .keys({K_DOWN, K_DOWN, K_ENTER})
+        .type("raport.txt")
+        .key(K_ENTER);
     for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
     std::string screen;
     try {

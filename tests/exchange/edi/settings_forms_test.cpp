@@ -32,8 +32,8 @@ class SettingsForms : public export_test::ExportTest {
   protected:
     // The value a memory file holds, nil when it has none.
     Value saved(const char* tag, const char* name) {
-        for (const auto& [n, v] : platform::read_memvars(
-                 platform::fs::map_path(exchange::settings_file(tag))))
+        for (const auto& [n, v] :
+             platform::read_memvars(platform::fs::map_path(exchange::settings_file(tag))))
             if (platform::same_ascii_nocase(n, name)) return v;
         return Value();
     }

@@ -62,7 +62,8 @@ TEST_F(EdiFiles, ARunWritesItsFilesWholeUnderTheirNames) {
     Value blad;
     ASSERT_TRUE(exchange::zap_linia(we, "[INFO]", blad));
     ASSERT_TRUE(exchange::zap_linia(we, std::string("\"") + l2[9] + l2[6] + "\",1,2", blad));
-    ASSERT_TRUE(exchange::err_write(errwe, "  Modul: [INFO] ", Value::array({Value("A"), Value("B")})));
+    ASSERT_TRUE(
+        exchange::err_write(errwe, "  Modul: [INFO] ", Value::array({Value("A"), Value("B")})));
     EXPECT_TRUE(files().size() == 2 && files()[0][0] == '.') << "a file under its own name early";
     platform::term::keyboard("N");
     bool closing = false;
@@ -75,7 +76,8 @@ TEST_F(EdiFiles, ARunWritesItsFilesWholeUnderTheirNames) {
     EXPECT_EQ(read(out + "/EKSPORT.epp"), "[INFO]\r\n\"\xB9\x8C\",1,2\r\n\r\n[KONIEC]\r\n");
     const std::string log = read(out + "/ERR_EDI.TXT");
     EXPECT_EQ(log.rfind("Data: ", 0), 0u) << log;
-    EXPECT_NE(log.find("\r\n\r\nEksport danych do pliku w formacie EDI++\r\n\r\nModul: [INFO]   A\r\n   B\r\n"),
+    EXPECT_NE(log.find("\r\n\r\nEksport danych do pliku w formacie EDI++\r\n\r\nModul: [INFO]   "
+                       "A\r\n   B\r\n"),
               std::string::npos)
         << log;
 }
@@ -119,8 +121,9 @@ TEST(ObetnijNaz, NamesAreFittedAtAWordBoundary) {
         {"ABCDEFGHIJKL", 10, "ABCDEFGHIJ"},
         {"\"Kram\" s.c.", 40, "Kram  s.c."},
     };
-    for (const Case& c : cases) EXPECT_EQ(exchange::obetnij_naz(c.name, c.width, del), c.want) << c.name;
-    EXPECT_EQ(exchange::obetnij_naz("Jan\r\nNowak", 40,
-                                    Value::array({Value("\r\n"), Value("\x8D\n")})),
-              "Jan Nowak");
+    for (const Case& c : cases)
+        EXPECT_EQ(exchange::obetnij_naz(c.name, c.width, del), c.want) << c.name;
+    EXPECT_EQ(
+        exchange::obetnij_naz("Jan\r\nNowak", 40, Value::array({Value("\r\n"), Value("\x8D\n")})),
+        "Jan Nowak");
 }

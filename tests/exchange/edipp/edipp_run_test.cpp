@@ -104,7 +104,7 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     EXPECT_EQ(info[18], "\"Administrator\"");
     // The documents of the period, by their numbers.
     const platform::Date od = platform::bom(platform::today()), to = platform::today();
-    std::map<std::string, std::vector<std::string>> headers;   // nr_dowodu -> header line
+    std::map<std::string, std::vector<std::string>> headers;  // nr_dowodu -> header line
     std::map<std::string, std::vector<std::vector<std::string>>> rates;
     std::string last;
     for (size_t i = 2; i + 2 < l.size(); ++i) {
@@ -171,7 +171,8 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
         for (size_t i = 0; i + 4 < l.size(); ++i)
             if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"" + name + "\"") {
                 std::vector<std::vector<std::string>> rows;
-                for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j) rows.push_back(split(l[j]));
+                for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j)
+                    rows.push_back(split(l[j]));
                 return rows;
             }
         return std::vector<std::vector<std::string>>{};
