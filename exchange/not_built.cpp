@@ -1,6 +1,5 @@
 // The bodies of the exchange services not built yet (declared in exchange/exchange.h).
 #include "platform/core/not_built.h"
-#include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
 #include "exchange/vxml/import_posting.h"
 #include "platform/core/memvar.h"
@@ -32,22 +31,11 @@ void export_not_built(const char* setting, const char* routine) {
     if (v == 1 || v == 3) platform::not_built(routine);
 }
 }  // namespace
-void wystaw_vardok() {
-    export_not_built("var_ifgen", "WYSTAW_VARDOK");
-}
 void wystaw_pssdok() {
     // The PSS settings are not loaded yet, so no document is marked for the partner.
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
 
-int daj_fmt_var() {
-    platform::not_built("DAJ_FMT_VAR");
-}
-bool zrob_b_var(int) {
-    platform::not_built("ZROB_B_VAR");
-}
-bool dok2var(int, bool) {
-    platform::not_built("DOK2VAR");
-}
+
 
 }  // namespace exchange

@@ -158,10 +158,14 @@ bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt);
 // the generator.
 bool gendok2xml(const platform::Value& format);
 
-// The Varico export's pieces the run calls: the variant question (3, 4, 5, or 0 for none), the
-// start of a run and the export of one document; not built yet (an error naming them).
+// The Varico export's pieces the run calls: DAJ_FMT_VAR, the variant question (3, 4, 5, or 0
+// for none); ZROB_B_VAR(_fmt_, @opisbledu), the tree started (pass 1) and the block opened
+// (the form without a description tells its failure); DOK2VAR(_fmt_, lGenerator, cOdnosnik),
+// one document into the tree (and, for a single export's last pass, into its file).
 int daj_fmt_var();
+bool zrob_b_var(int fmt, std::string& opisbledu);
 bool zrob_b_var(int fmt);
+bool dok2var(int fmt, bool lGenerator, const platform::Value& cOdnosnik);
 bool dok2var(int fmt, bool lGenerator);
 
 }  // namespace exchange

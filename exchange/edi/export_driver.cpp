@@ -193,6 +193,14 @@ bool gendok2xml(const Value& format) {
         fmt = daj_fmt_var();
         if (fmt == 0) return false;
     }
+    // The commercial books with VAT take two passes over the same documents, which the selection
+    // generator does not make; the variant is written document by document after their save.
+    if (fmt == 5) {
+        tk::kom3(Value::array({Value("Wariant Ks.handl.+VAT jest zapisywany"),
+                               Value("po wystawieniu kaz`dego dokumentu.")}),
+                 0, 0, 5);
+        return false;
+    }
     // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
     // price and warehouse, the others by their first order).
     RunTables tables;
