@@ -285,6 +285,8 @@ bool gendok2xml(const Value& format) {
                      db::field_text(header(), "nr_dowodu"));
     });
     a[19] = Value("Brak dokumento`w w bazie!");
+    // The generator makes one pass over the selection: its number.
+    memvar::assign("g_przebieg", Value(1));
     {
         std::optional<memvar::PrivateScope> xml_file;
         if (!is_varico(fmt)) {
