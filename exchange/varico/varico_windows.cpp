@@ -343,11 +343,21 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(17, 49, "Podstawa VAT:", podst_vat, "999 999 999.99")
                 ->valid(at_least0(podst_vat, nullptr));
             field(18, 4, "Stawka VAT:", vat, "")->valid([&](tk::Get&) {
-                const std::string typed = suite::jaki_opis(alltrim(vat.str()));
-                if (!typed.empty()) stawka_vat = Value(typed);
-                const bool ok = suite::dobry_vat(stawka_vat, false, Value(true));
-                if (ok) vat = Value(suite::getopsptu(stawka_vat));
-                return ok;
+                // A rate in force, typed by its description or symbol (F2 picks one).
+                const std::string typed = alltrim(vat.str());
+                std::string symbol;
+                for (int pos = 1; pos <= suite::lstawek() && symbol.empty(); ++pos) {
+                    const std::string sym = suite::getsymbptu(pos);
+                    if (alltrim(suite::getopsptu(Value(sym))) == typed || alltrim(sym) == typed)
+                        symbol = sym;
+                }
+                if (symbol.empty()) {
+                    tk::kom3(Value("Nieprawidl`owa stawka VAT !"), 0, 0, 3);
+                    return false;
+                }
+                stawka_vat = Value(symbol);
+                vat = Value(suite::getopsptu(stawka_vat));
+                return true;
             });
             field(18, 58, "VAT:", vat_poz, "999 999 999.99")
                 ->when([&](tk::Get&) {
@@ -363,10 +373,15 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(19, 4, "Opl`ata manipulacyjna:", oplata, "999 999 999.99")
                 ->valid(at_least0(oplata, nullptr));
             tk::StatlineGuard help("F2-Waluty,Enter-Potwierdzenie,Esc-Rezygnacja");
-            const Value old = term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                               suite::currency::ed_walut(waluta);
-                                               return Value();
-                                           }));
+            // F2: the currency list on the currency, the rate list on the rate.
+            const Value old =
+                term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
+                                 if (alltrim(waluta.str()).empty())
+                                     suite::currency::ed_walut(waluta);
+                                 else if (suite::dobry_vat(stawka_vat, false, Value(false)))
+                                     vat = Value(suite::getopsptu(stawka_vat));
+                                 return Value();
+                             }));
             read(list, {term::K_F2});
             term::setkey(term::K_F2, old);
             const int key = term::lastkey();

@@ -149,6 +149,51 @@ TEST_F(Varico, TheBooksWithVatMakeOneFileOfBothBlocks) {
     EXPECT_EQ(l[l.size() - 2].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
 }
 
+// An import purchase (its outside kind of the import register): the ledger's operation I with
+// the customs charges typed in the customs window, the duty computed from its rate.
+TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fo ")));
+    put("dokument", "rodz_ewid", Value("IM"));
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    put("dokument", "rodz_ewid", Value("ZV"));
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ENTER);  // KPiR
+    keys().type("Import towarow").key(term::K_ENTER);
+    // The customs window: the currency value and symbol, the statistical value converted, a
+    // duty rate of 10 %, the rest as computed, a handling fee of 7.
+    keys().type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("10").key(term::K_ENTER);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { screen += term::screen_text(); }).key(term::K_ESC);
+    try {
+        exchange::wystaw_vardok();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << screen;
+    }
+    std::string name;
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    ASSERT_FALSE(text.empty()) << screen;
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    EXPECT_EQ(l[0].substr(198, 1), "I");
+    // The second line: date, register, the seven deduction elements, KZ, then the charges.
+    const std::string& w2 = l[1];
+    ASSERT_EQ(w2.size(), 11u + 7 * 12 + 12 + 4 * 12) << w2;
+    const size_t charges = 11 + 7 * 12 + 12;
+    const double clo = std::stod(w2.substr(charges, 12));
+    EXPECT_GT(clo, 0);
+    EXPECT_DOUBLE_EQ(std::stod(w2.substr(charges + 36, 12)), 7);
+}
+
 // Esc in the variant question: no file, no window.
 TEST_F(Varico, NoVariantNoFile) {
     stand_on("1");
