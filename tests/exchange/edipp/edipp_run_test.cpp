@@ -215,3 +215,42 @@ TEST(EdiCodes, ValueForms) {
     EXPECT_EQ(exchange::edi_data(platform::Date{}), "");
     EXPECT_EQ(exchange::edi_data(platform::make_date(2024, 1, 31)), "20240131000000");
 }
+
+// A purchase invoice (its kind a purchase one, its outside document of a VAT-register kind):
+// code FZ with the outside document named by its symbol and number, the purchase mark 4, and
+// of the JPK_V7 marks only the document type (the goods groups are a sale's).
+TEST_F(EdiRun, APurchaseInvoiceIsWrittenAsFz) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    stand_on("3");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    put("naglowek", "nr_obcego", Value("F/123"));
+    put("naglowek", "oz_dow_dok", Value("RO|"));
+    put("naglowek", "oz_tow_gtu", Value("01|"));
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    bool header = false;
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
+        const std::vector<std::string> f = split(l[i + 1]);
+        if (l[i] != "[NAGLOWEK]" || f.size() != 62 || f[6] != nr) continue;
+        header = true;
+        EXPECT_EQ(f[0], "\"FZ\"");
+        EXPECT_EQ(f[4], "\"Fo F/123\"");
+        EXPECT_EQ(f[40], "4");
+    }
+    EXPECT_TRUE(header);
+    bool marks = false;
+    for (size_t i = 0; i + 4 < l.size(); ++i)
+        if (l[i + 1] == "\"DOKUMENTYZNACZNIKIJPKVAT\"")
+            for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j) {
+                const std::vector<std::string> r = split(l[j]);
+                if (r[0] != "\"FZ " + nr.substr(1)) continue;
+                marks = true;
+                EXPECT_EQ(r[15], "0");  // no goods group on a purchase
+                EXPECT_EQ(r[28], "1");  // RO
+            }
+    EXPECT_TRUE(marks);
+}
