@@ -31,18 +31,11 @@ void export_not_built(const char* setting, const char* routine) {
     if (v == 1 || v == 3) platform::not_built(routine);
 }
 }  // namespace
-void wystaw_xmldok() {
-    export_not_built("xml_ifgen", "WYSTAW_XMLDOK");
-}
-void wystaw_pcmdok() {
-    export_not_built("pcm_ifgen", "WYSTAW_PCMDOK");
-}
-void wystaw_vardok() {
-    export_not_built("var_ifgen", "WYSTAW_VARDOK");
-}
 void wystaw_pssdok() {
     // The PSS settings are not loaded yet, so no document is marked for the partner.
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
+
+
 
 }  // namespace exchange

@@ -148,6 +148,27 @@ void var_ini() {
     repair_logical("var_maly_p", false);
 }
 
+void edi_ini() {
+    declare_typed("edi_stpol", 'N', Value(1));
+    for (const char* t : {"edi_fcat", "edi_kodid", "edi_magkod", "edi_magnaz", "edi_magopi"})
+        declare_typed(t, 'C', Value(""));
+    declare_typed("edi_nrfozdok", 'L', Value(true));
+    restore("\\EDI");
+    repair_number("edi_stpol", 1, 2, 1);
+    Value& f = var("edi_fcat");
+    if (!f.is_char() || alltrim(f.str()).empty()) f = Value("EDI\\");
+    Value& k = var("edi_kodid");
+    if (!k.is_char() || alltrim(k.str()).empty()) k = Value("VORNA");
+    if (!var("edi_nrfozdok").is_log()) memvar::declare_public("edi_nrfozdok") = Value(true);
+}
+
+bool edi_release() {
+    for (const char* n :
+         {"edi_fcat", "edi_stpol", "edi_kodid", "edi_magkod", "edi_magnaz", "edi_magopi"})
+        memvar::release_publics(n);
+    return true;
+}
+
 void load_settings() {
     xml_ini();
     pcm_ini();

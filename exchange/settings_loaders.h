@@ -19,6 +19,11 @@ void pcm_ini();
 // VAR_INI(): the var_* set (Varico files).
 void var_ini();
 
+// EDI_INI(): the edi_* set (EDI++ file), loaded by the EDI++ run and its settings screen only;
+// EDI_RELEASE(): the set released again but for edi_nrfozdok, which stays with its value.
+void edi_ini();
+bool edi_release();
+
 // The settings file of a set: PRZEDS_PATH() + _KAT_MEM() + tag + enterprise (blanks as "_") +
 // branch + MEMORXPF(), in the program's path form.
 std::string settings_file(std::string_view tag);

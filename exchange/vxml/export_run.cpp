@@ -11,6 +11,9 @@
 
 #include "documents/documents.h"
 #include "exchange/exchange.h"
+#include "exchange/run_frame.h"
+#include "exchange/run_tables.h"
+#include "exchange/selection_columns.h"
 #include "exchange/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
@@ -60,48 +63,11 @@ Value block(std::function<Value()> fn) {
     return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
 }
 
-// Tables the run needs: those open already keep their state, the others are opened shared and
-// closed at the end.
-class RunTables {
-  public:
-    bool need(const char* name) {
-        if (db::WorkArea* w = db::areas().find(name)) {
-            kept_.emplace_back(std::make_unique<db::KeepArea>(w, db::KeepArea::kOrderRecord));
-            return true;
-        }
-        if (!db::_open_set(name, "S")) return false;
-        opened_.push_back(name);
-        return true;
-    }
-    ~RunTables() {
-        kept_.clear();
-        for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) db::_close_set(*it);
-    }
-
-  private:
-    std::vector<std::unique_ptr<db::KeepArea>> kept_;
-    std::vector<std::string> opened_;
-};
-
 bool zaklad_found() {
     db::WorkArea* z = db::areas().find("ZAKLAD");
     if (z && z->seek(Value(memvar::text("p_przds") + memvar::text("p_zkld")))) return true;
     kom({"Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"}, 3);
     return false;
-}
-
-void frame_characters(memvar::PrivateScope& scope) {
-    const bool graf = memvar::log("p_graf");
-    struct Zn {
-        const char* name;
-        const char* graf;
-        const char* plain;
-    } const zn[] = {
-        {"zn_poz", "\xC4", "-"},   {"zn_pion", "\xB3", "|"},  {"zn_rlz", "\xDA", "/"},
-        {"zn_rpz1", "\xBF", "\\"}, {"zn_rlz2", "\xC0", "\\"}, {"zn_rpz", "\xD9", "/"},
-        {"zn_dz1", "\xB4", "|"},   {"zn_dz2", "\xC3", "|"},   {"zn_lzg", "\xC2", "-"},
-        {"zn_lzd", "\xC1", "-"},   {"zn_l1", "\xC5", "+"},    {"zn_dz", " \xB3 ", " | "}};
-    for (const Zn& z : zn) scope.declare(z.name, Value(graf ? z.graf : z.plain));
 }
 
 // ---- The start check -------------------------------------------------------------------------
@@ -167,21 +133,14 @@ void przyg_tab_vxml(Value& wartosci, Value& typy, Value& naglowki) {
 
 bool vxml_exp() {
     memvar::PrivateScope scope;
-    frame_characters(scope);
+    declare_frame_characters(scope);
     scope.declare("fx_ilosc", Value(0));
     scope.declare("zn", Value(""));
     scope.declare("extension", Value(""));
     scope.declare("dev_tytul", Value::array());
     scope.declare("dev_stopka", Value::array());
     scope.declare("kod", Value(1));
-    scope.declare("T_Glob",
-                  Value::array({Value::array({Value("0Zwykl`y   "), Value("1Wto`rny   "),
-                                              Value("2Pierwotny"), Value("3Oferta   ")}),
-                                Value::array({Value("0Inny           "), Value("1Niedopuszczony "),
-                                              Value("2Dopuszczony    "), Value("3Zrealizowany   "),
-                                              Value("4               "), Value("5Niezrealizowany"),
-                                              Value("6Zrealizowany   ")}),
-                                Value::array({Value("0Nieprzesl`any"), Value("1Przesl`any   ")})}));
+    scope.declare("T_Glob", t_glob());
     scope.declare("pom", Value(""));
     scope.declare("vxml_blad", Value(false));
     scope.declare("DokiExp", Value(""));

@@ -6,6 +6,7 @@
 // file is written under a temporary name and renamed, never left half-written under its name.
 #include "platform/toolkit/xml_tree.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -36,7 +38,8 @@ namespace stdfs = std::filesystem;
 struct Item {
     std::string name;
     bool node = true;
-    Value value;  // a value element's value (a text unescaped, in the file's standard)
+    Value value;        // a value element's value (a text unescaped, in the file's standard)
+    double width = -1;  // the length it was added with (-1: none)
     Item* parent = nullptr;
     std::vector<std::unique_ptr<Item>> kids;
 };
@@ -119,6 +122,32 @@ bool to_element(const Item& it, int cp, xml::Element& out) {
     return true;
 }
 
+// The text layout: value elements in their widths, a line ended after each listed node.
+void to_text(const Item& it, const DefinitionFile& def, std::string& out, bool within = false) {
+    if (!it.node) {
+        const int w = it.width >= 0 ? static_cast<int>(it.width) : -1;
+        std::string v;
+        if (it.value.is_num()) {
+            v = str(it.value.num(), w > 0 ? w : 15, def.decimals);
+            if (w <= 0) v = alltrim(v);
+        } else {
+            v = item_text(it.value);
+            if (w >= 0) v = padr(v, w);
+        }
+        out += v;
+        return;
+    }
+    // A listed node within a node that keeps its children on its own line breaks no line.
+    const bool line = def.lines.count(it.name) > 0 && !within;
+    auto end_line = [&out] {
+        if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
+    };
+    if (line) end_line();
+    for (const auto& k : it.kids)
+        to_text(*k, def, out, within || (line && def.one_line.count(it.name)));
+    if (line) end_line();
+}
+
 // A read element becomes a node when it has element children or the definition file names it a
 // node (a node may stand empty, a table without lines); otherwise a value element holding its
 // text.
@@ -173,6 +202,15 @@ std::optional<DefinitionFile> parse_definition(std::string_view text, std::strin
             def.root = args[0];
         } else if (key == "VERSIONS" && !args.empty()) {
             def.versions = args;
+        } else if (key == "LAYOUT" && args.size() == 1 && upper_ascii(args[0]) == "TEXT") {
+            def.text = true;
+        } else if (key == "LINES" && !args.empty()) {
+            for (const std::string& a : args) def.lines.insert(a);
+        } else if (key == "ONELINE" && !args.empty()) {
+            for (const std::string& a : args) def.one_line.insert(a);
+        } else if (key == "DECIMALS" && args.size() == 1 &&
+                   std::isdigit(static_cast<unsigned char>(args[0][0]))) {
+            def.decimals = std::stoi(args[0]);
         } else if (key == "NODES" && !args.empty()) {
             for (const std::string& a : args) def.nodes.insert(a);
         } else if ((key == "N" || key == "D" || key == "L" || key == "C") && !args.empty()) {
@@ -184,7 +222,7 @@ std::optional<DefinitionFile> parse_definition(std::string_view text, std::strin
     return def;
 }
 
-std::optional<DefinitionFile> read_definition(std::string_view name, std::string* error) {
+std::optional<std::string> read_program_file(std::string_view name, std::string* error) {
     // A program file named by the program: a relative name below the program's folder.
     std::string rel = strtran(std::string(name), "\\", "/");
     if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
@@ -196,11 +234,16 @@ std::optional<DefinitionFile> read_definition(std::string_view name, std::string
     if (*ZEL_XMLDEF_SOURCE_DIR) places.push_back(stdfs::path(ZEL_XMLDEF_SOURCE_DIR) / rel);
     for (const stdfs::path& p : places) {
         std::string text;
-        if (!fs::readfile(p.string(), text)) continue;
-        return parse_definition(text, error);
+        if (fs::readfile(p.string(), text)) return text;
     }
     if (error) *error = "brak pliku definicji " + std::string(name);
     return std::nullopt;
+}
+
+std::optional<DefinitionFile> read_definition(std::string_view name, std::string* error) {
+    std::optional<std::string> text = read_program_file(name, error);
+    if (!text) return std::nullopt;
+    return parse_definition(*text, error);
 }
 
 // ---- Building ---------------------------------------------------------------------------------
@@ -241,6 +284,7 @@ bool ie_addelem(std::string_view name, const Value& value, const Value& length) 
     item->name = std::string(name);
     item->node = false;
     item->parent = e.cur;
+    if (length.is_num()) item->width = length.num();
     if (value.is_char()) {
         std::string plain = text::xmlznspec(value.str(), true);
         if (length.is_num())
@@ -277,6 +321,11 @@ std::optional<std::string> ie_text(const DefinitionFile& def, std::string_view) 
     if (!def.root.empty() && root.name != def.root) {
         note("Wezel glowny " + root.name + " zamiast " + def.root);
         return std::nullopt;
+    }
+    if (def.text) {
+        std::string out;
+        to_text(root, def, out);
+        return out;
     }
     xml::Element doc;
     to_element(root, def.codepage, doc);

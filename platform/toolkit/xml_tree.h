@@ -36,8 +36,21 @@ struct DefinitionFile {
     std::vector<std::string> versions;  // the format versions a reader knows, earliest first
     std::map<std::string, char> types;  // value element name -> 'C', 'N', 'D' or 'L'
     std::set<std::string> nodes;        // names read as nodes even when they stand empty
+    // "layout text": the tree written as text lines instead of XML: each value element in the
+    // width it was added with (texts padded or cut, numbers right-aligned with `decimals`
+    // decimals, a point), each node named in `lines` on lines of its own (the line before it
+    // ended, and its own ended by CR LF); the root and the other nodes only hold their children.
+    // The texts are written as the tree holds them.
+    bool text = false;
+    std::set<std::string> lines;
+    std::set<std::string> one_line;  // listed nodes that keep all their children on their line
+    int decimals = 2;
 };
 
+// The text of a program file of the xml folder ("xml\dokpcm.txt"): looked up in the program's
+// folder (and, for the tests, in the sources); a name that leaves that folder is refused.
+// nullopt with *error when it cannot be read.
+std::optional<std::string> read_program_file(std::string_view name, std::string* error = nullptr);
 // Reads a definition file: its name as the program gives it ("xml\vxml.txt"), looked up in the
 // program's folder (and, for the tests, in the sources). nullopt with *error when it is missing
 // or a line cannot be read.

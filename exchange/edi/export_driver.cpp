@@ -1,0 +1,306 @@
+// The export run over a selection of documents (GENDOK2XML): the operator chooses documents of
+// the branch in the selection generator and each chosen one is exported into its file of the
+// EDI invoice XML (2007 or 2011), the PC-Market format or a Varico format, with a run report.
+// The driver opens the tables the exporters read, filters the branch's headers to the kinds the
+// format takes, builds the column table and hands over to the generator with the format's
+// start, action and end callbacks; it writes nothing itself.
+//
+// Invariants: every table the driver opened is closed again and every table it found open gets
+// its order and record back, on every exit (an exception included); the header table leaves the
+// run with order 1, no scope and no filter; the run state starts empty with every run.
+#include <functional>
+#include <span>
+
+#include "documents/doc_kinds.h"
+#include "exchange/edi/edi_export.h"
+#include "exchange/exchange.h"
+#include "exchange/run_frame.h"
+#include "exchange/run_tables.h"
+#include "exchange/selection_columns.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/error.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/nip.h"
+#include "platform/suite/operators.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace exchange {
+
+namespace {
+
+Value block(std::function<Value()> fn) {
+    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+
+db::WorkArea& header() {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) throw std::runtime_error("NAGLOWEK is not open");
+    return *n;
+}
+
+bool is_varico(int fmt) {
+    return fmt == 3 || fmt == 4 || fmt == 5;
+}
+
+struct FormatInfo {
+    const char* extension;
+    std::string title;
+    const char* filter;
+};
+
+constexpr const char* kBranchFilter =
+    "przeds+zaklad==p_przds+p_zkld.and.aktualny.and.dokument->(dbseek(p_przds+p_zkld+naglowek->"
+    "dokument))";
+
+FormatInfo format_info(int fmt) {
+    const std::string pre = "Kopiowanie dokumento`w do pliko`w ";
+    switch (fmt) {
+        case 2:
+            return {".PCM", pre + "PC-Market",
+                    ".and.dokument->oper_kier=='s'.and.( dokument->magazyn=='4'.or.dokument->"
+                    "magazyn=='3'.and.dokument->vat== '0')"};
+        case 3:
+            return {".VAR", "Kopiowanie dokumento`w do pliko`w Varico-Poznan` (KPiR)",
+                    ".and.dokument->oper_kier$'sz'.and. dokument->magazyn$'345'"};
+        case 4:
+            return {".VAF", "Kopiowanie dokumento`w do pliko`w Varico-Poznan` (Ksie`gi handlowe)",
+                    ".and.dokument->oper_kier$'sz'.and. dokument->magazyn$'1345'"};
+        case 5:
+            return {".VAV",
+                    "Kopiowanie dokumento`w do pliko`w Varico-Poznan` (Ksie`gi handlowe + VAT)",
+                    ".and.dokument->oper_kier$'sz'.and. dokument->magazyn$'1345'"};
+        default: {
+            const char* ext = fmt == 6 ? ".EML" : fmt == 7 ? ".DML" : ".VML";
+            const char* what = fmt == 6   ? "XML (od 09.2007)"
+                               : fmt == 7 ? "XML (od 04.2011)"
+                                          : "XML";
+            return {ext, pre + what,
+                    ".and.dokument->oper_kier=='s'.and.dokument->magazyn$'3|4'.and.dokument->"
+                    "fiskalny=='0'.and.!(naglowek->dokument=='Sn ')"};
+        }
+    }
+}
+
+// The run state every first pass starts with.
+void reset_run_state() {
+    memvar::assign("_xml_pyt", Value(0));
+    memvar::assign("_xml_konto", Value(""));
+    memvar::assign("_pcm_konto", Value::array({Value(""), Value("")}));
+    memvar::assign("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
+    memvar::assign("_xml_druk", Value(false));
+}
+
+void drop_work_table(const std::string& naz_b, int fmt) {
+    usun_baze(naz_b, Value(), fmt, Value(false), Value(true));
+}
+
+// SPR_SELEKCJI(naz_b, format): the start check: the question when neither a range nor a mark
+// limits the run, the run state reset and the report device opened. False stops the run.
+bool spr_selekcji(const std::string& naz_b, int fmt) {
+    if (memvar::num("g_przebieg", 0) > 1) return true;
+    memvar::assign(
+        "dev_stopka",
+        Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
+    memvar::assign("dev_tytul", Value::array());
+    bool result = true;
+    const Value* marked = memvar::find("g_tab_ozn");
+    const bool none_marked = !marked || marked->is_nil() ||
+                             (marked->is_char() && alltrim(marked->str()).empty()) ||
+                             (marked->is_array() && marked->arr().empty());
+    if ((alltrim(memvar::text("r_zakr_od")).empty() ||
+         alltrim(memvar::text("r_zakr_do")).empty()) &&
+        none_marked) {
+        const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
+        const char* kind = fmt == 2         ? "pliko`w PC-Market"
+                           : is_varico(fmt) ? "pliku Varico-Poznan`"
+                                            : "pliko`w *.XML";
+        Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
+                    Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
+        lines.push_back(Value(
+            selection
+                ? std::string("Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!")
+                : "Spowoduje to utworzenie " + std::string(kind) + " dla wszystkich dokumento`w!"));
+        const std::string question = std::string("Czy utworzyc`") +
+                                     (fmt == 2         ? " pliki typu PC-Market"
+                                      : is_varico(fmt) ? " plik typu Varico-Poznan`"
+                                                       : "pliki *.XML") +
+                                     " dla " + (selection ? "wybranych" : "wszystkich") +
+                                     " dokumento`w ?";
+        if (!tk::decyzja(false, Value(question), 0, 0, Value::array(std::move(lines)))) {
+            drop_work_table(naz_b, fmt);
+            result = false;
+        }
+    }
+    reset_run_state();
+    if (result) {
+        result = false;
+        if (memvar::num("nUrzadzenie", 0) == 0) {
+            try {
+                if (tk::wyb_urz() != tk::Device::None && tk::dev_open() &&
+                    memvar::num("g_przebieg", 1) <= 1)
+                    memvar::assign("nUrzadzenie", Value(memvar::num("urzadzenie", 0)));
+            } catch (const expr::BreakSignal&) {
+                // The device routines gave up: no device.
+            }
+        }
+        result = memvar::num("nUrzadzenie", 0) != 0;
+        if (!result) drop_work_table(naz_b, fmt);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool gendok2xml(const Value& format) {
+    int fmt = format.is_num() ? static_cast<int>(format.num()) : 1;
+    if (fmt == 1) fmt = memvar::num("xml_wersja", 1) == 2 ? 6 : 7;
+    memvar::PrivateScope scope;
+    declare_frame_characters(scope);
+    scope.declare("fx_ilosc", Value(0));
+    scope.declare("zn", Value(""));
+    scope.declare("_xml_pyt", Value(0));
+    scope.declare("_xml_konto", Value(""));
+    scope.declare("_pcm_konto", Value::array({Value(""), Value("")}));
+    scope.declare("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
+    scope.declare("_xml_druk", Value(false));
+    scope.declare("aZdGosp", Value::array());
+    scope.declare("extension", Value(""));
+    scope.declare("dev_tytul", Value::array());
+    scope.declare("dev_stopka", Value::array());
+    scope.declare("kod", Value(1));
+    scope.declare("T_Glob", t_glob());
+    scope.declare("pom", Value(""));
+    scope.declare("nUrzadzenie", Value(0));
+    scope.declare("g_przebieg", Value(0));
+    if (fmt == 3) {
+        fmt = daj_fmt_var();
+        if (fmt == 0) return false;
+    }
+    // The commercial books with VAT take two passes over the same documents, which the selection
+    // generator does not make; the variant is written document by document after their save.
+    if (fmt == 5) {
+        tk::kom3(Value::array({Value("Wariant Ks.handl.+VAT jest zapisywany"),
+                               Value("po wystawieniu kaz`dego dokumentu.")}),
+                 0, 0, 5);
+        return false;
+    }
+    // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
+    // price and warehouse, the others by their first order).
+    RunTables tables;
+    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
+                          "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"}) {
+        if (!tables.need(t)) return false;
+        db::areas().find(t)->set_order(std::string_view(t) == "STAN_MAG" ? 2 : 1);
+    }
+    if (!db::areas().find("ZAKLAD")->seek(
+            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
+        tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
+        return false;
+    }
+    if (!documents::czy_sa_doki() || suite::blokada(1)) return false;
+    for (const char* t : {"GRUPY", "MATGRUPY", "RYCZ_STA"})
+        if (!tables.need(t)) return false;
+    db::areas().find("GRUPY")->set_order(2);
+    db::areas().find("MATGRUPY")->set_order(2);
+    db::WorkArea& nagl = header();
+    db::KeepArea keep_nagl(&nagl, db::KeepArea::kAll);
+    db::areas().select_area(nagl.number());
+    nagl.set_order(1);
+    const std::string br = memvar::text("p_przds") + memvar::text("p_zkld");
+    if (!nagl.seek(Value(br))) {
+        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
+        return true;
+    }
+    const FormatInfo info = format_info(fmt);
+    Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
+    struct RunEnd {
+        db::WorkArea& n;
+        ~RunEnd() {
+            db::AreaGuard sel(n.number());
+            n.set_order(1);
+            db::db_set_scope(n, 255, Value());
+            db::cmfilter(std::nullopt);
+        }
+    } run_end{nagl};
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        restore_document_formats(scope);
+        memvar::assign("extension", Value(info.extension));
+        db::db_set_scope(nagl, 255, Value(br));
+        memvar::assign("pom", Value(std::string(kBranchFilter) + info.filter));
+        db::cmfilter(memvar::text("pom"));
+        nagl.go_top();
+        tab_g_exp(wartosci, typy, naglowki);
+    }
+    Value orders = Value::array();
+    for (int n : {1, 2, 4}) orders.arr().push_back(block([n] { return Value(n); }));
+    const std::string naz_b = fs::nazwa_procesu() + "x";
+    std::vector<Value> a(20);
+    a[0] = Value(info.title);
+    a[2] = wartosci;
+    a[3] = typy;
+    a[4] = naglowki;
+    a[5] = orders;
+    a[6] = Value::array({Value("Symbolu dokumentu, daty i numeru"),
+                         Value("Daty, symbolu i numeru dokumentu"),
+                         Value("Symbolu dokumentu i numeru")});
+    a[7] = browse_columns();
+    a[8] = browse_captions();
+    a[9] = block([br] { return Value(br); });
+    a[10] = block([br] {
+        return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
+    });
+    a[11] = block([] { return Value(ustaw_bazy()); });
+    if (is_varico(fmt)) {
+        a[12] = block([fmt] { return Value(dok2var(fmt, true)); });
+        a[14] = block([naz_b, fmt] { return Value(zrob_b_var(fmt) && spr_selekcji(naz_b, fmt)); });
+    } else {
+        a[12] = block([fmt] { return Value(dok2xml(true, Value(), fmt)); });
+        a[14] = block([naz_b, fmt] {
+            std::string opis;
+            return Value(zrob_baze(naz_b, fmt, opis) && spr_selekcji(naz_b, fmt));
+        });
+    }
+    a[13] = Value(false);
+    a[15] = block([naz_b, fmt] { return Value(usun_baze(naz_b, Value(true), fmt)); });
+    a[16] = block([] {
+        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
+                     db::field_text(header(), "nr_dowodu"));
+    });
+    a[19] = Value("Brak dokumento`w w bazie!");
+    // The generator makes one pass over the selection: its number.
+    memvar::assign("g_przebieg", Value(1));
+    {
+        std::optional<memvar::PrivateScope> xml_file;
+        if (!is_varico(fmt)) {
+            xml_file.emplace();
+            xml_file->declare("cxmlfile1", Value(""));
+        }
+        tk::gen(a);
+    }
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_gendok2xml("GENDOK2XML",
+                                     [](expr::Args& a) { return Value(gendok2xml(a[0])); });
+}  // namespace
+
+}  // namespace exchange

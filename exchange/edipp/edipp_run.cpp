@@ -1,0 +1,218 @@
+// The EDI++ export run (DOKI2EDI): the sale and purchase documents of the branch the operator
+// chooses in the selection generator become one EDI++ file for an outside accounting program.
+// The start step checks the selection, makes the run's work tables and files and writes the
+// [INFO] section; each chosen document is written by DOK2EDI; the end step writes the closing
+// sections, closes the files and drops the work tables.
+//
+// Invariants: every table the run opened is closed again and every table it found open gets its
+// order and record back, on every exit (an exception included); the work tables and the files of
+// a run that does not end normally are dropped (nothing half-written stays under its name).
+#include <functional>
+#include <span>
+
+#include "documents/doc_kinds.h"
+#include "exchange/edipp/edipp_writer.h"
+#include "exchange/run_frame.h"
+#include "exchange/run_tables.h"
+#include "exchange/selection_columns.h"
+#include "exchange/settings_loaders.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/operators.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/gen_select.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace exchange {
+
+namespace {
+
+Value block(std::function<Value()> fn) {
+    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
+}
+
+db::WorkArea& header() {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) throw std::runtime_error("NAGLOWEK is not open");
+    return *n;
+}
+
+// SPR_SELEKCJI(): the question when neither a range nor a mark limits the run.
+bool spr_selekcji() {
+    memvar::assign(
+        "dev_stopka",
+        Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
+    memvar::assign("dev_tytul", Value::array());
+    const Value* marked = memvar::find("g_tab_ozn");
+    const bool none_marked = !marked || marked->is_nil() ||
+                             (marked->is_char() && alltrim(marked->str()).empty()) ||
+                             (marked->is_array() && marked->arr().empty());
+    if (!(alltrim(memvar::text("r_zakr_od")).empty() ||
+          alltrim(memvar::text("r_zakr_do")).empty()) ||
+        !none_marked)
+        return true;
+    const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
+    Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
+                Value("i  nie  zaznaczono  x`adnego dokumentu."), Value(""),
+                Value(selection ? "Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"
+                                : "Spowoduje to utworzenie raportu dla wszystkich dokumento`w!")};
+    return tk::decyzja(false,
+                       Value(std::string("Czy utworzyc` raport dla ") +
+                             (selection ? "wybranych" : "wszystkich") + " dokumento`w ?"),
+                       0, 0, Value::array(std::move(lines)));
+}
+
+// The state of one run.
+struct EdiRun {
+    RunFile we, errwe;
+    std::string edi_plik;
+    Value od{bom(today())}, do_{today()};
+    std::string naz_b, naz_baza1, naz_baza2;
+    bool tables = false;
+    ~EdiRun() {
+        if (tables) usun_bazy(naz_b, naz_baza1, naz_baza2);
+    }
+    bool start() {
+        if (!spr_selekcji()) return false;
+        tables = true;
+        if (!zrob_knt_tmp(naz_b) || !zr_b_znacz(naz_baza1) || !zr_b_ksef(naz_baza2) ||
+            !zrob_pliki(we, errwe, edi_plik, od, do_) ||
+            !edi_nagl(we, errwe, od.date(), do_.date())) {
+            usun_pliki(we, errwe);
+            usun_bazy(naz_b, naz_baza1, naz_baza2);
+            tables = false;
+            return false;
+        }
+        return true;
+    }
+    bool end() {
+        zamk_pliki(we, errwe, edi_plik, [](RunFile& w, RunFile& e) {
+            return edi_kontr(w, e) && edi_znjpkv7(w, e) && edi_ksef(w, e);
+        });
+        usun_bazy(naz_b, naz_baza1, naz_baza2);
+        tables = false;
+        return true;
+    }
+};
+
+struct SettingsReleased {
+    ~SettingsReleased() { edi_release(); }
+};
+
+}  // namespace
+
+bool doki2edi() {
+    memvar::PrivateScope scope;
+    declare_frame_characters(scope);
+    scope.declare("fx_ilosc", Value(0));
+    scope.declare("zn", Value(""));
+    scope.declare("extension", Value(""));
+    scope.declare("dev_tytul", Value::array());
+    scope.declare("dev_stopka", Value::array());
+    scope.declare("kod", Value(1));
+    scope.declare("pom", Value(""));
+    scope.declare("T_Glob", t_glob());
+    RunTables tables;
+    for (const char* t :
+         {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "WALUTY", "KONTRAHE", "OPIS", "ZAKLAD"}) {
+        if (!tables.need(t)) return false;
+        const std::string_view n(t);
+        db::areas().find(t)->set_order(n == "STAN_MAG" ? 2 : n == "WALUTY" ? 3 : 1);
+    }
+    if (!db::areas().find("ZAKLAD")->seek(
+            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
+        tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
+        return false;
+    }
+    if (!documents::czy_sa_doki() || suite::blokada(1)) return false;
+    for (const char* t : {"GRUPY", "MATGRUPY", "RYCZ_STA"})
+        if (!tables.need(t)) return false;
+    db::areas().find("GRUPY")->set_order(2);
+    db::areas().find("MATGRUPY")->set_order(2);
+    db::WorkArea& nagl = header();
+    db::KeepArea keep_nagl(&nagl, db::KeepArea::kAll);
+    db::areas().select_area(nagl.number());
+    nagl.set_order(1);
+    const std::string br = memvar::text("p_przds") + memvar::text("p_zkld");
+    if (!nagl.seek(Value(br))) {
+        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
+        return true;
+    }
+    Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
+    edi_ini();
+    SettingsReleased released;
+    struct RunEnd {
+        db::WorkArea& n;
+        ~RunEnd() {
+            db::AreaGuard sel(n.number());
+            n.set_order(1);
+            db::db_set_scope(n, 255, Value());
+            db::cmfilter(std::nullopt);
+        }
+    } run_end{nagl};
+    {
+        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        restore_document_formats(scope);
+        memvar::assign("extension", Value(".EDI"));
+        db::db_set_scope(nagl, 255, Value(br));
+        memvar::assign("pom", Value("przeds+zaklad==p_przds+p_zkld.and.aktualny.and.dokument->("
+                                    "dbseek(p_przds+p_zkld+naglowek->dokument)).and.dokument->"
+                                    "oper_kier$'sz'.and. dokument->magazyn$'1345'"));
+        db::cmfilter(memvar::text("pom"));
+        nagl.go_top();
+        tab_g_exp(wartosci, typy, naglowki);
+    }
+    db::areas().find("WALUTY")->set_order(3);
+    EdiRun run;
+    const std::string proc = fs::nazwa_procesu();
+    run.naz_b = proc + "e";
+    run.naz_baza1 = proc + "f";
+    run.naz_baza2 = proc + "g";
+    Value orders = Value::array();
+    for (int n : {2, 1, 4}) orders.arr().push_back(block([n] { return Value(n); }));
+    std::vector<Value> a(20);
+    a[0] = Value("Generowanie raportu w formacie EDI++");
+    a[2] = wartosci;
+    a[3] = typy;
+    a[4] = naglowki;
+    a[5] = orders;
+    a[6] = Value::array({Value("Daty, symbolu i numeru dokumentu"),
+                         Value("Symbolu dokumentu, daty i numeru"),
+                         Value("Symbolu dokumentu i numeru")});
+    a[7] = browse_columns();
+    a[8] = browse_captions();
+    a[9] = block([br] { return Value(br); });
+    a[10] = block([br] {
+        return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
+    });
+    a[11] = block([] { return Value(ustaw_bazy()); });
+    a[12] =
+        block([&run] { return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date())); });
+    a[13] = Value(false);
+    a[14] = block([&run] { return Value(run.start()); });
+    a[15] = block([&run] { return Value(run.end()); });
+    a[16] = block([] {
+        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
+                     db::field_text(header(), "nr_dowodu"));
+    });
+    a[19] = Value("Brak dokumento`w w bazie!");
+    tk::gen(a);
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_doki2edi("DOKI2EDI", [](expr::Args&) { return Value(doki2edi()); });
+}  // namespace
+
+}  // namespace exchange

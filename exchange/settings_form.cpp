@@ -1,0 +1,72 @@
+#include "exchange/settings_form.h"
+
+#include <algorithm>
+
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace exchange {
+
+std::string folder_saved(const Value& v) {
+    std::string f = alltrim(v.str());
+    if (f.empty() || f.back() != '\\') f += "\\";
+    return f;
+}
+
+bool edit_settings_form(int bottom, const std::string& title, std::vector<SettingsField>& fields,
+                        int first_row) {
+    const Value colour = term::k_set_zestaw(Value(38));
+    bool esc = false;
+    {
+        tk::WindowGuard win(tk::_rozwin(-2, 5, 5, bottom, 74, title, Value(38)));
+        Value lens = Value::array();
+        std::vector<int> cols;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const std::string l = tk::_len(fields[i].caption, static_cast<int>(i) + 1, lens);
+            term::devpos(first_row + static_cast<int>(i), 7);
+            term::devout(l);
+            cols.push_back(7 + static_cast<int>(lens.arr()[i].num()));
+        }
+        int opcja = 1;
+        for (;;) {
+            SettingsField& f = fields[static_cast<size_t>(opcja - 1)];
+            const int row = first_row - 1 + opcja, col = cols[static_cast<size_t>(opcja - 1)];
+            if (f.options.is_nil())
+                tk::read_par(row, col, *f.value, f.picture);
+            else if (f.options.is_array() && f.options.arr().empty())
+                tk::wybor_op(row, col, *f.value);  // a Tak/Nie field
+            else
+                tk::wybor_op(row, col, *f.value, f.options);
+            if (!tk::inc_opcje(opcja, static_cast<int>(fields.size()), 3)) continue;
+            esc = term::lastkey() == term::K_ESC;
+            if (!esc) {
+                auto bad = std::find_if(fields.begin(), fields.end(), [](const SettingsField& x) {
+                    return x.folder && !fs::sprawdz_kat(fs::map_path(alltrim(x.value->str())));
+                });
+                if (bad != fields.end()) {
+                    Array a{Value("Katalog: " + alltrim(bad->value->str())),
+                            Value("Niepoprawny katalog do zapisu pliko`w")};
+                    tk::kom3(Value::array(std::move(a)), 0, 0, 4);
+                    opcja = static_cast<int>(bad - fields.begin()) + 1;
+                    continue;
+                }
+            }
+            break;
+        }
+    }
+    term::k_set_zestaw(colour);
+    term::clear_keyboard();
+    return !esc;
+}
+
+}  // namespace exchange

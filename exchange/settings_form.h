@@ -1,0 +1,37 @@
+// The one-window settings form of the exchange formats: captions written one a row from row 7,
+// column 7, each field right after its caption, edited field after field (INC_OPCJE) until the
+// operator leaves. A folder field is accepted only when the folder exists.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace exchange {
+
+struct SettingsField {
+    SettingsField(std::string c, platform::Value* v, platform::Value o, platform::Value p = {},
+                  bool f = false)
+        : caption(std::move(c)),
+          value(v),
+          options(std::move(o)),
+          picture(std::move(p)),
+          folder(f) {}
+    std::string caption;
+    platform::Value* value;
+    platform::Value options;  // texts of a choice field (none: Tak/Nie); nil: an edit field
+    platform::Value picture;  // of an edit field ("@S28": 28 shown of the whole)
+    bool folder = false;      // an edit field that must name an existing folder
+};
+
+// The window from row 5, column 5 to row bottom, column 74, titled, in colour set 38; false
+// when it was left with Esc (the values then are as the operator left them, unsaved).
+bool edit_settings_form(int bottom, const std::string& title, std::vector<SettingsField>& fields,
+                        int first_row = 7);
+
+// A folder as it is saved: trimmed, ending with "\".
+std::string folder_saved(const platform::Value& v);
+
+}  // namespace exchange

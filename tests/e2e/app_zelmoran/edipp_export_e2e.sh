@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The EDI++ export of the current month on a fresh demo folder. The settings are set on their
+# screen ("Wprowadzanie", "Eksport do programów księgowych", "Parametry eksportu EDI++": a target
+# folder, Windows-1250 letters); the run ("Eksport dokumentów EDI++") takes every document of the
+# branch, the proposed file name and the proposed period (the first of the month to today).
+# python3 then reads the file line by line: the [INFO] line of 24 fields naming code page 1250,
+# one header line of 62 fields per document of the period with its amounts as NAGLOWEK holds
+# them (python3-dbf), its VAT-rate lines summing to them (the stock correction's with the sign
+# turned), the corrected invoice named in the correction, one contractor line of 30 fields, the
+# JPK_V7 marks and KSeF sections; documents outside the period are not there.
+# Usage: edipp_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+out="$work/edi"
+mkdir -p "$out"
+
+open_accounting_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys End Up Up Up Enter # the submenu before "Eksport dla sieci handlowych"
+  wait_for "Eksport dokumentów EDI++"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_accounting_menu
+keys Home Down Enter
+wait_for "Parametry generowania plików w formacie EDI++"
+keys Right # CP 1250
+settled
+keys Down
+settled
+keys C-y
+type_text "$out"
+keys Enter
+settled
+keys C-w
+wait_gone "Parametry generowania plików w formacie EDI++"
+
+keys Home Enter
+wait_for "F10-Wykonanie" 30
+keys F10
+wait_for "Czy utworzyć raport dla wszystkich dokumentów ?"
+keys T
+wait_for "Nazwa pliku eksportu:"
+keys Enter
+wait_for "Daty od..do"
+keys Enter Enter
+wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
+keys N
+wait_gone "F10-Wykonanie" 30
+
+file="$(find "$out" -name '*.epp' | head -n 1)"
+[ -n "$file" ] || e2e_fail "no EDI++ file in $out: $(ls "$out")"
+[ -f "$out/ERR_EDI.TXT" ] || e2e_fail "no run log"
+result="$("$PY" - "$data" "$file" <<'PY' 2>&1
+import sys, datetime
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d, path = sys.argv[1], sys.argv[2]
+raw = open(path, 'rb').read()
+assert raw.endswith(b'\r\n')
+lines = raw[:-2].split(b'\r\n')
+assert all(b'\n' not in l and b'\r' not in l for l in lines)
+text = [l.decode('cp1250') for l in lines]
+def split(line):
+    f, cur, q = [], '', False
+    for c in line:
+        if c == '"': q = not q
+        if c == ',' and not q:
+            f.append(cur); cur = ''
+        else:
+            cur += c
+    f.append(cur)
+    return f
+assert text[0] == '[INFO]'
+info = split(text[1])
+assert len(info) == 24, len(info)
+assert info[0] == '"1.12"' and info[2] == '1250', info[:3]
+today = datetime.date.today()
+od = today.replace(day=1)
+assert info[16] == od.strftime('%Y%m%d') + '000000', info[16]
+nagl = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852'); nagl.open()
+poz = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852'); poz.open()
+heads = [r for r in nagl if not dbf.is_deleted(r) and r.zaklad == '1']
+docs, i = {}, 2
+while i < len(text):
+    if text[i] == '[NAGLOWEK]' and i + 1 < len(text):
+        f = split(text[i + 1])
+        if len(f) == 62:
+            rates = []
+            j = i + 2
+            if j + 1 < len(text) and text[j] == '' and text[j + 1] == '[ZAWARTOSC]':
+                j += 2
+                while j < len(text) and text[j]:
+                    rates.append(split(text[j])); j += 1
+            docs[f[6].strip('"')] = (f, rates)
+    i += 1
+seen = 0
+for h in heads:
+    nr = h.nr_dowodu.strip()
+    inside = od <= h.data_dok <= today
+    if h.dokument.strip() == 'Sn':
+        continue
+    if not inside:
+        assert nr not in docs, nr + ' outside the period'
+        continue
+    assert nr in docs, (nr, list(docs))
+    f, rates = docs[nr]
+    seen += 1
+    assert f[27] == '%.4f' % h.wartosc and f[28] == '%.4f' % h.kw_podatku, (f[27], f[28])
+    assert f[29] == '%.4f' % (h.wartosc + h.kw_podatku)
+    assert f[21] == h.data_dok.strftime('%Y%m%d') + '000000'
+    sign = -1 if f[0] == '"KFS"' else 1
+    assert abs(sum(float(r[2]) for r in rates) * sign - h.wartosc) < 0.00005, (rates, h.wartosc)
+    assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005
+    for r in rates:
+        assert len(r) == 18
+    if f[0] == '"KFS"':
+        ref = h.nr_obcego.strip().rjust(6)
+        kor = [x for x in heads if x.odnosnik == ref][0]
+        assert f[7] == '"' + kor.nr_dowodu.strip() + '"', f[7]
+assert seen >= 2, seen
+def section(name):
+    for k in range(len(text) - 4):
+        if text[k] == '[NAGLOWEK]' and text[k + 1] == '"' + name + '"':
+            rows, j = [], k + 4
+            while j < len(text) and text[j]:
+                rows.append(split(text[j])); j += 1
+            return rows
+    return None
+knt = section('KONTRAHENCI')
+assert knt and all(len(r) == 30 for r in knt), knt
+marks = section('DOKUMENTYZNACZNIKIJPKVAT')
+assert marks is not None and all(len(r) == 29 for r in marks) and len(marks) == seen, marks
+ksef = section('DOKUMENTYKSEF')
+assert ksef is not None and all(len(r) == 5 and r[4] == '' for r in ksef), ksef
+print('ok', seen)
+PY
+)" || e2e_fail "the EDI++ file: $result"
+
+keys Escape
+wait_gone "Eksport dokumentów EDI++"
+keys Escape
+wait_gone "Przegląd i edycja dokumentów"
+leave_program
+e2e_expect_end 0
+echo "ok"

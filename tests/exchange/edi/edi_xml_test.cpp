@@ -1,0 +1,349 @@
+// The EDI invoice XML of the versions before 7.1 of the demo's saved documents, written as the
+// program writes it after a save (WYSTAW_XMLDOK with its setting on): the file read back with the
+// XML service and its values checked to the grosz against the document's records; the checks that
+// refuse a document (the reason shown, no file written), and the correction's lines.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "exchange/edi/edi_export.h"
+#include "platform/core/numfmt.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/text/codepage.h"
+#include "platform/xml/xml.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace xml = platform::xml;
+namespace stdfs = std::filesystem;
+
+class EdiXml : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        mv::declare_public("xml_fcat") = Value(out + "/");
+        mv::declare_public("xml_ifgen") = Value(1);
+        mv::declare_public("xml_wersja") = Value(1);
+        mv::declare_public("xml_konto") = Value(1);
+        mv::declare_public("xml_zamow") = Value(1);
+        // The parties' ILNs, the branch's account and the goods' barcodes the format needs.
+        stand_on("1");
+        const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value("0001" + kod)));
+        put("kontrahe", "iln", Value("5900000000017"));
+        db::WorkArea& z = area("zaklad");
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value("00011")));
+        put("zaklad", "iln", Value("5900000000024"));
+        put("zaklad", "konto", Value("12 1020 1234 0000 0000 0000 0001"));
+        // A payment term of 14 days on the invoice and its correction.
+        for (const char* odn : {"1", "5"}) {
+            stand_on(odn);
+            const platform::Date d = db::field_value(area("naglowek"), "data_dok").date();
+            put("naglowek", "data_plat", Value(platform::Date{d.jd + 14}));
+        }
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(0);
+        int n = 0;
+        for (s.go_top(); !s.eof(); s.skip(1)) {
+            db::AreaGuard sel(s.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "kodpaskowy", Value("590123412345" + std::to_string(++n % 10)));
+            s.table().flush_record();
+            db::_db_unlock();
+        }
+    }
+    std::optional<xml::Document> export_xml(const std::string& odnosnik, std::string& name,
+                                            std::string* text = nullptr) {
+        const std::string t = export_one(odnosnik, name, exchange::wystaw_xmldok);
+        if (text) *text = t;
+        if (t.empty()) return std::nullopt;
+        std::string why;
+        return xml::Document::load_file(out + "/" + name, &why);
+    }
+    // The reason the closing window gives when the export fails; no file is written.
+    // windows: how many windows the refusal shows (a lookup's, then the closing one).
+    std::string refusal(const std::string& odnosnik, int windows = 1) {
+        std::string screen;
+        platform::term::clear_keyboard();
+        stand_on(odnosnik);
+        db::areas().select_area(area("naglowek").number());
+        for (int i = 0; i < windows; ++i)
+            keys()
+                .action([&] { screen += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        exchange::wystaw_xmldok();
+        EXPECT_TRUE(stdfs::is_empty(out)) << "a file was written";
+        return screen;
+    }
+};
+
+double num(const xml::Node& n, const char* path) {
+    std::optional<std::string> t = n.child_text(path);
+    EXPECT_TRUE(t) << path;
+    return t ? std::stod(*t) : 0;
+}
+
+}  // namespace
+
+TEST_F(EdiXml, AnInvoiceIsWrittenWellFormedWithItsTotalsPerRate) {
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    EXPECT_EQ(name, "fa1.xml");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
+    stand_on("1");
+    db::WorkArea& h = area("naglowek");
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.name(), "Document-Invoice");
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceNumber"),
+              "Fa " + platform::alltrim(db::field_text(h, "nr_dowodu")));
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceCurrency"), "PLN");
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "O");
+    const std::string ds = platform::dtos(db::field_value(h, "data_dok").date());
+    const std::string iso = ds.substr(0, 4) + "-" + ds.substr(4, 2) + "-" + ds.substr(6, 2);
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceDate"), iso);
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoicePostDate"), iso);
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoicePaymentTerms"), "14");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Buyer/ILN"), "5900000000017");
+    // An account longer than the format's 30 characters is written without its blanks.
+    EXPECT_EQ(root.child_text("Invoice-Parties/Seller/AccountNumber"),
+              "12102012340000000000000001");
+    const std::vector<std::array<double, 3>> lines = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), lines.size());
+    std::map<std::string, std::array<double, 2>> per_rate;  // rate -> net, VAT from the lines
+    for (size_t i = 0; i < l.size(); ++i) {
+        EXPECT_EQ(l[i].child_text("LineNumber"), std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(num(l[i], "InvoiceQuantity"), lines[i][0]);
+        EXPECT_EQ(l[i].child_text("NetAmount"),
+                  platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        EXPECT_EQ(l[i].child_text("TaxAmount"),
+                  platform::alltrim(platform::str(lines[i][2], 13, 2)));
+        EXPECT_EQ(l[i].child_text("CorrectedInvoiceNumber"), "");
+        EXPECT_FALSE(l[i].child("BuyerOrderNumber"));
+        per_rate[*l[i].child_text("TaxRate")][0] += lines[i][1];
+        per_rate[*l[i].child_text("TaxRate")][1] += lines[i][2];
+    }
+    EXPECT_EQ(root.child_text("Invoice-Summary/TotalLines"), std::to_string(lines.size()));
+    EXPECT_NEAR(num(root, "Invoice-Summary/TotalNetAmount"), db::field_num(h, "wartosc"), 1e-9);
+    EXPECT_NEAR(num(root, "Invoice-Summary/TotalGrossAmount"),
+                db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 1e-9);
+    const std::vector<xml::Node> t =
+        root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line");
+    ASSERT_EQ(t.size(), per_rate.size());
+    for (const xml::Node& r : t) {
+        const std::string rate = *r.child_text("TaxRate");
+        ASSERT_TRUE(per_rate.count(rate)) << rate;
+        EXPECT_NEAR(num(r, "TaxableAmount"), per_rate[rate][0], 0.001) << rate;
+        EXPECT_NEAR(num(r, "TaxAmount"), per_rate[rate][1], 0.001) << rate;
+    }
+}
+
+// A goods name with Polish letters and XML's reserved characters comes back whole, in UTF-8.
+TEST_F(EdiXml, TextsAreEscapedAndWrittenInTheDeclaredEncoding) {
+    stand_on("1");
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value(std::string("00011") + db::field_text(area("naglowek"), "odnosnik") +
+                             platform::str(1, 5))));
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(2);
+    ASSERT_TRUE(s.seek(
+        Value(platform::text::_pl("00011" + std::string("11") + db::field_text(p, "material") +
+                                  platform::str(0, 13, 2) + platform::str(1, 3)))));
+    const std::string l2 = platform::text::daj_pol(2);
+    put("stan_mag", "nazwa_mat", Value(std::string("Pa") + l2[12] + "ka <A&B> \"" + l2[17] + "\""));
+    std::string name;
+    std::optional<xml::Document> doc = export_xml("1", name);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child("Invoice-Lines").children("Line")[0].child_text("ItemDescription"),
+              "Pa\xC5\x82ka <A&B> \"\xC5\xBC\"");
+}
+
+// Each check that refuses a document names its reason in the closing window.
+TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
+    stand_on("1");
+    struct Case {
+        const char* alias;
+        const char* field;
+        const char* value;
+        const char* reason;
+    } const cases[] = {
+        {"kontrahe", "iln", "", "Brak ILN kupuj"},
+        {"kontrahe", "iln", "59000 1", "ILN mo"},
+        {"zaklad", "konto", "", "Brak konta bankowego"},
+        {"naglowek", "waluta", "E1R", "Waluta faktury"},
+    };
+    for (const Case& c : cases) {
+        db::WorkArea& w = area(c.alias);
+        stand_on("1");
+        const Value old = db::field_value(w, c.field);
+        put(c.alias, c.field, Value(c.value));
+        const std::string screen = refusal("1");
+        EXPECT_NE(screen.find(c.reason), std::string::npos) << c.field << "\n" << screen;
+        stand_on("1");
+        put(c.alias, c.field, old);
+    }
+    // The short document has no customer: the lookup's window, then the closing one.
+    EXPECT_NE(refusal("2", 2).find("KONTRAHE.dbf"), std::string::npos);
+}
+
+// The demo's correction (a kind with stock effect): function code C, every quantity, VAT amount
+// and net value negated, the corrected invoice named in each line, the VAT summary negated.
+TEST_F(EdiXml, ACorrectionNamesTheCorrectedInvoiceAndTurnsTheSigns) {
+    std::string name;
+    std::optional<xml::Document> doc = export_xml("5", name);
+    ASSERT_TRUE(doc);
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "C");
+    stand_on("1");
+    const std::string nr = "Fa " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    const std::vector<std::array<double, 3>> kor = lines_of("5");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), kor.size());
+    for (size_t i = 0; i < l.size(); ++i) {
+        EXPECT_EQ(l[i].child_text("CorrectedInvoiceNumber"), nr);
+        EXPECT_DOUBLE_EQ(num(l[i], "InvoiceQuantity"), -kor[i][0]);
+        EXPECT_NEAR(num(l[i], "NetAmount"), -kor[i][1], 1e-9);
+        EXPECT_NEAR(num(l[i], "TaxAmount"), -kor[i][2], 1e-9);
+    }
+    double summary = 0;
+    for (const xml::Node& r :
+         root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line"))
+        summary += num(r, "TaxAmount");
+    // The summary is the document's VAT structure (the change the correction makes), negated.
+    stand_on("5");
+    EXPECT_NEAR(summary, -db::field_num(area("naglowek"), "kw_podatku"), 0.001);
+}
+
+// ---- The EDI XML of 2011 ---------------------------------------------------------------------
+
+// An invoice in version 7.49: the header, the parties, one line per item and the summary, the
+// values to the grosz against the document's records, the totals per rate against its lines.
+TEST_F(EdiXml, AnInvoiceOf2011CarriesItsLinesAndTotalsPerRate) {
+    mv::declare_public("xml_wersja") = Value(3);
+    stand_on("1");
+    db::WorkArea& h = area("naglowek");
+    put("naglowek", "data_wpl", db::field_value(h, "data_dok"));
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u)
+        << text.substr(0, 60);
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.name(), "Document-Invoice");
+    stand_on("1");
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceNumber"),
+              platform::alltrim(db::field_text(h, "nr_dowodu")));
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoiceCurrency"), "PLN");
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "1");
+    EXPECT_EQ(root.child_text("Invoice-Header/InvoicePaymentTerms/InvoicePaymentTerms"), "14");
+    EXPECT_EQ(root.child_text("Invoice-Header/Delivery/DeliveryLocationNumber"), "5900000000017");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Buyer/ILN"), "5900000000017");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Seller/ILN"), "5900000000024");
+    EXPECT_EQ(root.child_text("Invoice-Parties/Seller/AccountNumber/AccountNumber"),
+              "12 1020 1234 0000 0000 0000 0001");
+    const std::vector<std::array<double, 3>> lines = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), lines.size());
+    std::map<std::string, std::array<double, 2>> per_rate;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const xml::Node it = l[i].child("Line-Item");
+        EXPECT_EQ(it.child_text("LineNumber"), std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), lines[i][0]);
+        EXPECT_EQ(it.child_text("NetAmount"), platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        // Version 7.49 writes the line's VAT amount in a block.
+        EXPECT_EQ(it.child_text("TaxAmount/TaxAmount"),
+                  platform::alltrim(platform::str(lines[i][2], 13, 2)));
+        EXPECT_TRUE(it.child("SupplierItemCode/SupplierItemCode"));
+        EXPECT_FALSE(it.child("BuyerItemCode"));
+        EXPECT_FALSE(it.child("PreviousInvoiceQuantity"));
+        per_rate[*it.child_text("TaxRate")][0] += lines[i][1];
+        per_rate[*it.child_text("TaxRate")][1] += lines[i][2];
+    }
+    const xml::Node sum = root.child("Invoice-Summary");
+    EXPECT_EQ(sum.child_text("TotalLines"), std::to_string(lines.size()));
+    EXPECT_NEAR(num(sum, "TotalNetAmount"), db::field_num(h, "wartosc"), 1e-9);
+    EXPECT_NEAR(num(sum, "TotalTaxAmount"), db::field_num(h, "kw_podatku"), 1e-9);
+    EXPECT_NEAR(num(sum, "TotalGrossAmount"),
+                db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 1e-9);
+    EXPECT_FALSE(sum.child("PreviousTotalNetAmount"));
+    const std::vector<xml::Node> t = sum.child("Tax-Summary").children("Tax-Summary-Line");
+    ASSERT_EQ(t.size(), per_rate.size());
+    for (const xml::Node& r : t) {
+        const std::string rate = *r.child_text("TaxRate");
+        ASSERT_TRUE(per_rate.count(rate)) << rate;
+        EXPECT_NEAR(num(r, "TaxAbleAmount"), per_rate[rate][0], 0.001) << rate;
+        EXPECT_NEAR(num(r, "TaxAmount"), per_rate[rate][1], 0.001) << rate;
+        EXPECT_FALSE(r.child("PreviousTaxAmount"));
+    }
+}
+
+// The sales date: version 7.1 leaves it out when the header has none, version 7.49 refuses the
+// document without it.
+TEST_F(EdiXml, TheSalesDateIsOptionalOnlyInVersion71) {
+    stand_on("1");
+    put("naglowek", "data_wpl", Value(platform::Date{}));
+    mv::declare_public("xml_wersja") = Value(2);
+    std::string name;
+    std::optional<xml::Document> doc = export_xml("1", name);
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->root().child("Invoice-Header/SalesDate"));
+    // Version 7.1 writes the line's VAT amount directly.
+    EXPECT_TRUE(doc->root().child("Invoice-Lines/Line/Line-Item/TaxAmount"));
+    EXPECT_FALSE(doc->root().child("Invoice-Lines/Line/Line-Item/TaxAmount/TaxAmount"));
+    clear_out();
+    mv::declare_public("xml_wersja") = Value(3);
+    const std::string screen = refusal("1");
+    EXPECT_NE(screen.find("Błędna data sprzedaży"), std::string::npos) << screen;
+}
+
+// The demo's correction (a kind with stock effect) in version 7.49: each line states the
+// quantity left after it, the corrected line's values and the differences; the summary the
+// corrected invoice's totals and the correction's own.
+TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
+    mv::declare_public("xml_wersja") = Value(3);
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("5", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "3");
+    stand_on("1");
+    const double net1 = db::field_num(area("naglowek"), "wartosc");
+    const double vat1 = db::field_num(area("naglowek"), "kw_podatku");
+    EXPECT_EQ(root.child_text("Invoice-Header/Reference/InvoiceReferenceNumber"),
+              platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")));
+    stand_on("5");
+    const double net2 = db::field_num(area("naglowek"), "wartosc");
+    const double vat2 = db::field_num(area("naglowek"), "kw_podatku");
+    const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), kor.size());
+    for (size_t i = 0; i < l.size(); ++i) {
+        const xml::Node it = l[i].child("Line-Item");
+        EXPECT_DOUBLE_EQ(num(it, "PreviousInvoiceQuantity/PreviousInvoiceQuantity"), orig[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), orig[i][0] - kor[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"),
+                         -kor[i][0]);
+        EXPECT_NEAR(num(it, "PreviousNetAmount/PreviousNetAmount"), orig[i][1], 1e-9);
+        EXPECT_NEAR(num(it, "CorrectionNetAmount/CorrectionNetAmount"), -kor[i][1], 1e-9);
+    }
+    const xml::Node sum = root.child("Invoice-Summary");
+    EXPECT_NEAR(num(sum, "PreviousTotalNetAmount/PreviousTotalNetAmount"), net1, 1e-9);
+    EXPECT_NEAR(num(sum, "PreviousTotalTaxableBasis/PreviousTotalTaxableBasis"), net1, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalNetAmount/CorrectionTotalNetAmount"), net2, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), vat2, 1e-9);
+    EXPECT_NEAR(num(sum, "TotalGrossAmount"), net1 + net2 + vat1 + vat2, 1e-9);
+}

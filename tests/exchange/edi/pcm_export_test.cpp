@@ -1,0 +1,298 @@
+// The PC-Market file of the demo's saved documents, written as the program writes it after a
+// save (WYSTAW_PCMDOK with its setting on): the file read back section by section and its
+// values checked to the grosz against the document's header and line records; the invoice
+// correction's pairs of lines, the letters of the file's standard, a long name kept whole,
+// refused documents, a kept existing file and a folder that cannot take the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "exchange/edi/edi_export.h"
+#include "exchange/exchange.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
+#include "sales/sales.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace stdfs = std::filesystem;
+
+// A file of sections: each section's name and its name=value lines in order.
+struct Section {
+    std::string name;
+    std::map<std::string, std::string> values;
+};
+std::vector<Section> parse(const std::string& text) {
+    std::vector<Section> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF at " << at;
+            break;
+        }
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            out.push_back({line.substr(1, line.size() - 2), {}});
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (out.empty() || eq == std::string::npos) {
+            ADD_FAILURE() << "not a name=value line: " << line;
+            continue;
+        }
+        out.back().values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+std::vector<const Section*> sections(const std::vector<Section>& f, const std::string& prefix) {
+    std::vector<const Section*> out;
+    for (const Section& s : f)
+        if (s.name.rfind(prefix, 0) == 0) out.push_back(&s);
+    return out;
+}
+
+double amount(const std::string& v) {
+    // A price or value may lead with its price letter.
+    const std::string n = (!v.empty() && (v[0] == 'n' || v[0] == 'b')) ? v.substr(1) : v;
+    return std::stod(n);
+}
+
+class PcmExport : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        mv::declare_public("pcm_fcat") = Value(out + "/");
+        mv::declare_public("pcm_ifgen") = Value(1);
+        mv::declare_public("pcm_konto") = Value(1);
+        mv::declare_public("pcm_kontok") = Value(1);
+        mv::declare_public("pcm_stpol") = Value(2);
+    }
+    std::string export_one(const std::string& odnosnik, std::string& name) {
+        return ExportTest::export_one(odnosnik, name, exchange::wystaw_pcmdok);
+    }
+};
+
+}  // namespace
+
+TEST_F(PcmExport, AnInvoiceIsWrittenWithItsLinesAndTotalsToTheGrosz) {
+    std::string name;
+    const std::string text = export_one("1", name);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(name, "fa1.txt");
+    const std::vector<Section> f = parse(text);
+    ASSERT_FALSE(f.empty());
+    const Section& d = f[0];
+    EXPECT_EQ(d.name, "DOKUMENT");
+    stand_on("1");
+    db::WorkArea& n = area("naglowek");
+    EXPECT_EQ(d.values.at("Standard"), "LA");
+    EXPECT_EQ(d.values.at("TypDokumentu"), "FW");
+    EXPECT_EQ(d.values.at("Numer"), platform::alltrim(db::field_text(n, "nr_dowodu")));
+    const std::string ds = platform::dtos(db::field_value(n, "data_dok").date());
+    EXPECT_EQ(d.values.at("DataWystawienia"),
+              ds.substr(6, 2) + "." + ds.substr(4, 2) + "." + ds.substr(0, 4));
+    const std::vector<std::array<double, 3>> lines = lines_of("1");
+    const std::vector<const Section*> poz = sections(f, "POZYCJA ");
+    ASSERT_EQ(poz.size(), lines.size());
+    EXPECT_EQ(sections(f, "POZYCJE")[0]->values.at("Ilosc"), std::to_string(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(poz[i]->name, "POZYCJA " + std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), lines[i][0]);
+        EXPECT_EQ(poz[i]->values.at("Wartosc"),
+                  "n" + platform::alltrim(platform::str(lines[i][1], 13, 2)));
+        EXPECT_EQ(poz[i]->values.at("Cena")[0], 'n');
+        EXPECT_FALSE(poz[i]->values.at("Nazwa").empty());
+    }
+    double net = 0, vat = 0;
+    for (const Section* s : sections(f, "VAT ")) {
+        net += amount(s->values.at("Netto"));
+        vat += amount(s->values.at("Podatek"));
+    }
+    EXPECT_NEAR(net, db::field_num(n, "wartosc"), 0.001);
+    EXPECT_NEAR(vat, db::field_num(n, "kw_podatku"), 0.001);
+    EXPECT_EQ(sections(f, "RAZEM")[0]->values.at("Brutto"),
+              platform::alltrim(platform::str(
+                  db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), 13, 2)));
+    // The work table of the export is gone.
+    EXPECT_FALSE(stdfs::exists(platform::fs::nazwa_procesu() + "x.dbf"));
+}
+
+// The demo's discount correction is of a kind with stock effect "4": every quantity and value
+// negated, no corrected lines. Made a pure VAT-register correction (its kind without the stock
+// effect), each of its lines is preceded by the corrected line of the same number, whose
+// quantity and value are negated while the correction's own are written as stored.
+TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
+    std::string name;
+    std::vector<Section> f = parse(export_one("5", name));
+    ASSERT_FALSE(f.empty()) << "no file";
+    EXPECT_EQ(f[0].values.at("TypDokumentu"), "ZD");
+    const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
+    std::vector<const Section*> poz = sections(f, "POZYCJA ");
+    ASSERT_EQ(poz.size(), kor.size());
+    for (size_t i = 0; i < kor.size(); ++i) {
+        EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), -kor[i][0]);
+        EXPECT_NEAR(amount(poz[i]->values.at("Wartosc")), -kor[i][1], 0.001);
+    }
+
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fk ")));
+    ASSERT_EQ(platform::alltrim(db::field_text(k, "rodz_ewid")), "FV");
+    ASSERT_EQ(db::field_text(k, "vat"), "1");
+    put("dokument", "magazyn", Value("3"));
+    clear_out();
+    f = parse(export_one("5", name));
+    ASSERT_FALSE(f.empty()) << "no file";
+    EXPECT_EQ(f[0].values.at("TypDokumentu"), "KF");
+    poz = sections(f, "POZYCJA ");
+    ASSERT_EQ(poz.size(), 2 * kor.size());
+    EXPECT_EQ(sections(f, "POZYCJE")[0]->values.at("Ilosc"), std::to_string(kor.size()));
+    for (size_t i = 0; i < kor.size(); ++i) {
+        EXPECT_DOUBLE_EQ(amount(poz[2 * i]->values.at("Ilosc")), -orig[i][0]);
+        EXPECT_NEAR(amount(poz[2 * i]->values.at("Wartosc")), -orig[i][1], 0.001);
+        EXPECT_EQ(poz[2 * i]->values.at("Wartosc").substr(0, 2), "n-");
+        EXPECT_DOUBLE_EQ(amount(poz[2 * i + 1]->values.at("Ilosc")), kor[i][0]);
+        EXPECT_NEAR(amount(poz[2 * i + 1]->values.at("Wartosc")), kor[i][1], 0.001);
+    }
+}
+
+// The names come in the file's letters; a name longer than the block table's first layout
+// (35 characters) reaches the file whole.
+TEST_F(PcmExport, NamesComeWholeInTheLettersOfTheFile) {
+    stand_on("1");
+    const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(std::string("0001") + kod)));
+    const std::string l2 = platform::text::daj_pol(2), maz = platform::text::daj_pol(1);
+    // "Łódź" in Latin 2 (the data's letters) and in Mazovia.
+    const std::string town_l2 = std::string{l2[3], l2[14], 'd', l2[16]};
+    const std::string nazwa = "Hurtownia " + std::string{l2[3]} + "a" + std::string{l2[15]} +
+                              "ka spolka z ograniczona odpowiedzialnoscia";
+    ASSERT_GT(nazwa.size(), 35u);
+    put("kontrahe", "nazwa", Value(nazwa));
+    put("kontrahe", "miasto", Value(town_l2));
+    for (int stpol : {2, 1}) {
+        clear_out();
+        mv::declare_public("pcm_stpol") = Value(stpol);
+        std::string name;
+        const std::vector<Section> f = parse(export_one("1", name));
+        const Section& odb = *sections(f, "ODBIORCA")[0];
+        const std::string want = platform::text::_rt(nazwa, l2, stpol == 1 ? maz : l2);
+        EXPECT_EQ(odb.values.at("Nazwa"), want) << stpol;
+        EXPECT_EQ(odb.values.at("Miasto"), platform::text::_rt(town_l2, l2, stpol == 1 ? maz : l2));
+        EXPECT_EQ(f[0].values.at("Standard"), stpol == 1 ? "MA" : "LA");
+    }
+}
+
+// Documents the format does not take, and a folder that cannot take the file: no file at all
+// (nor a temporary one), the work table gone.
+TEST_F(PcmExport, RefusedDocumentsAndABadFolderLeaveNoFile) {
+    std::string name;
+    EXPECT_TRUE(export_one("2", name).empty()) << "a short document was written";
+    EXPECT_TRUE(stdfs::is_empty(out));
+    stand_on("1");
+    const std::string ref = db::field_text(area("naglowek"), "nr_obcego");
+    // A correction whose corrected document does not exist.
+    stand_on("5");
+    put("naglowek", "nr_obcego", Value("999"));
+    EXPECT_TRUE(export_one("5", name).empty());
+    EXPECT_TRUE(stdfs::is_empty(out));
+    mv::declare_public("pcm_fcat") = Value(out + "/none/");
+    EXPECT_TRUE(export_one("1", name).empty());
+    EXPECT_TRUE(stdfs::is_empty(out));
+    EXPECT_FALSE(stdfs::exists(platform::fs::nazwa_procesu() + "x.dbf"));
+    (void)ref;
+}
+
+// An existing file: "Nie" keeps it as it was, "Tak" replaces it.
+TEST_F(PcmExport, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
+    {
+        std::ofstream o(out + "/fa1.txt");
+        o << "old";
+    }
+    std::string name;
+    ExportTest::export_one("1", name, exchange::wystaw_pcmdok, "N\r\r");
+    EXPECT_EQ(read(out + "/fa1.txt"), "old");
+    ExportTest::export_one("1", name, exchange::wystaw_pcmdok, "T\r\r");
+    EXPECT_EQ(read(out + "/fa1.txt").rfind("[DOKUMENT]\r\n", 0), 0u);
+}
+
+// The branch's bank: the first filled pair with setting 1, whichever of the six it is (the
+// branch keeps one bank name, for its first account).
+TEST_F(PcmExport, TheFirstFilledBankOfTheBranchIsWritten) {
+    db::WorkArea& z = area("zaklad");
+    z.set_order(1);
+    ASSERT_TRUE(z.seek(Value("00011")));
+    for (const char* f : {"bank", "konto", "konto1", "konto3", "konto4"})
+        put("zaklad", f, Value(""));
+    put("zaklad", "konto2", Value("11 2222 3333"));
+    put("zaklad", "konto5", Value("55 5555 5555"));
+    std::string name;
+    const std::vector<Section> f = parse(export_one("1", name));
+    const Section& w = *sections(f, "WYSTAWCA")[0];
+    EXPECT_EQ(w.values.at("Bank"), "");
+    EXPECT_EQ(w.values.at("Konto"), "11 2222 3333");
+}
+
+TEST(FileBase, NamesAreMadeOfTheAllowedCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fa 12/3", "fa_12_3"}, {"FA12345678901", "fa123456"}, {"Wz$@#!&-", "wz$@#!&-"}};
+    for (const auto& [in, want] : cases) EXPECT_EQ(exchange::file_base(in), want) << in;
+}
+
+TEST(DajNrH, TwoCharactersForEveryNumber) {
+    const std::pair<double, const char*> cases[] = {{0, "  "},  {-3, "  "},  {7, " 7"},
+                                                    {99, "99"}, {100, "9A"}, {101, "9B"}};
+    for (const auto& [n, want] : cases) EXPECT_EQ(exchange::daj_nr_h(n), want) << n;
+}
+
+// The export run over two marked documents: each its own file, a row of the run report each.
+TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
+    keys()
+        .key(platform::term::K_F10)
+        .keys({K_DOWN, K_DOWN, K_ENTER})
+        .type("raport.txt")
+        .key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    std::string screen;
+    try {
+        exchange::gendok2xml(Value(2));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fa1.txt", "fk1.txt"}));
+    const std::string report = ExportTest::read(dir + "/raport.txt");
+    EXPECT_NE(report.find("Wyeksportowany do pliku: fa1.txt"), std::string::npos) << report;
+    EXPECT_NE(report.find("Wyeksportowany do pliku: fk1.txt"), std::string::npos) << report;
+}

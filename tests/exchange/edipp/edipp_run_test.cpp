@@ -1,0 +1,256 @@
+// The EDI++ export run of the demo's documents through the selection generator, as the menu runs
+// it: the file read back line by line and field by field, each document's header line and VAT
+// rates to the grosz against its records, the corrected invoice of the correction, the
+// contractor, the JPK_V7 marks and the KSeF numbers; documents outside the period are left out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "exchange/edipp/edipp_writer.h"
+#include "exchange/settings_loaders.h"
+#include "platform/core/memfile.h"
+#include "platform/core/numfmt.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/settings.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace stdfs = std::filesystem;
+
+// The fields of a line: commas outside double quotes separate them; quotes are kept.
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> f(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted)
+            f.emplace_back();
+        else
+            f.back() += c;
+    }
+    return f;
+}
+
+std::vector<std::string> lines_of_file(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF";
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string amount4(double v) {
+    return platform::alltrim(platform::str(v, 13, 4));
+}
+
+class EdiRun : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        exchange::edi_ini();
+        mv::declare_public("edi_fcat") = Value(out + "/");
+        exchange::edi_release();
+        // The settings file the run loads: the folder of this test.
+        exchange::edi_ini();
+        mv::declare_public("edi_fcat") = Value(out + "/");
+        const std::string file = exchange::settings_file("\\EDI");
+        (void)platform::suite::ensure_folder_of(file);
+        ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(file), "edi_*"));
+        mv::declare_public("pikoperator") = Value("Administrator");
+    }
+    // The run over every document of the branch: the question answered, the proposed name and
+    // period taken, the log not viewed.
+    std::string run() {
+        platform::tk::pikedycja(false);
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_F10).key('T').keys({13, 13, 13}).key('N');
+        exchange::doki2edi();
+        for (const auto& e : stdfs::directory_iterator(out))
+            if (e.path().extension() == ".epp") return read(e.path().string());
+        return "";
+    }
+};
+
+}  // namespace
+
+TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
+    stand_on("3");
+    put("naglowek", "nr_ksef", Value("5260250995-20261228-0A1B2C-3D"));
+    put("naglowek", "oz_tow_gtu", Value("01|06|"));
+    const std::string text = run();
+    ASSERT_FALSE(text.empty()) << platform::term::screen_text();
+    const std::vector<std::string> l = lines_of_file(text);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[0], "[INFO]");
+    const std::vector<std::string> info = split(l[1]);
+    ASSERT_EQ(info.size(), 24u) << l[1];
+    EXPECT_EQ(info[0], "\"1.12\"");
+    EXPECT_EQ(info[2], "852");
+    EXPECT_EQ(info[4], "\"VORNA\"");
+    EXPECT_EQ(info[16], platform::dtos(platform::bom(platform::today())) + "000000");
+    EXPECT_EQ(info[18], "\"Administrator\"");
+    // The documents of the period, by their numbers.
+    const platform::Date od = platform::bom(platform::today()), to = platform::today();
+    std::map<std::string, std::vector<std::string>> headers;  // nr_dowodu -> header line
+    std::map<std::string, std::vector<std::vector<std::string>>> rates;
+    std::string last;
+    for (size_t i = 2; i + 2 < l.size(); ++i) {
+        if (l[i] == "[NAGLOWEK]") {
+            const std::vector<std::string> f = split(l[i + 1]);
+            if (f.size() == 62) {
+                last = f[6];
+                headers[last] = f;
+            } else {
+                last.clear();
+            }
+        } else if (!last.empty() && !l[i].empty() && l[i][0] == '"' && split(l[i]).size() == 18) {
+            rates[last].push_back(split(l[i]));
+        }
+    }
+    db::WorkArea& n = area("naglowek");
+    int in_period = 0;
+    for (const char* odn : {"1", "3", "5"}) {
+        stand_on(odn);
+        const platform::Date d = db::field_value(n, "data_dok").date();
+        const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+        if (d < od || to < d) {
+            EXPECT_FALSE(headers.count(nr)) << nr << " outside the period";
+            continue;
+        }
+        ++in_period;
+        ASSERT_TRUE(headers.count(nr)) << nr;
+        const std::vector<std::string>& h = headers[nr];
+        const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
+        EXPECT_EQ(h[27], amount4(net));
+        EXPECT_EQ(h[28], amount4(vat));
+        EXPECT_EQ(h[29], amount4(net + vat));
+        EXPECT_EQ(h[46], "\"PLN\"");
+        EXPECT_EQ(h[47], "1.0000");
+        // A domestic customer: its postal code in print, the country code PL and the mark 0.
+        EXPECT_EQ(h[15].find("--"), std::string::npos) << h[15];
+        EXPECT_EQ(h[60], "\"PL\"");
+        EXPECT_EQ(h[61], "0");
+        EXPECT_EQ(h[21], platform::dtos(d) + "000000");
+        double rn = 0, rv = 0;
+        for (const auto& r : rates[nr]) {
+            rn += std::stod(r[2]);
+            rv += std::stod(r[3]);
+        }
+        if (std::string(odn) == "5") {
+            // The correction: the corrected invoice named, the rate sums with their sign turned.
+            EXPECT_EQ(h[0], "\"KFS\"");
+            stand_on("1");
+            EXPECT_EQ(h[7], "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"");
+            EXPECT_EQ(h[8], platform::dtos(db::field_value(n, "data_dok").date()) + "000000");
+            EXPECT_NEAR(rn, -net, 0.00005);
+            EXPECT_NEAR(rv, -vat, 0.00005);
+        } else {
+            EXPECT_EQ(h[0], "\"FS\"");
+            EXPECT_EQ(h[7], "");
+            EXPECT_NEAR(rn, net, 0.00005);
+            EXPECT_NEAR(rv, vat, 0.00005);
+            EXPECT_EQ(h[24], std::to_string(rates[nr].size()));
+        }
+    }
+    ASSERT_GT(in_period, 0);
+    // The closing sections: one contractor, the marks and the KSeF number of invoice 3.
+    auto section = [&l](const std::string& name) {
+        for (size_t i = 0; i + 4 < l.size(); ++i)
+            if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"" + name + "\"") {
+                std::vector<std::vector<std::string>> rows;
+                for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j)
+                    rows.push_back(split(l[j]));
+                return rows;
+            }
+        return std::vector<std::vector<std::string>>{};
+    };
+    const auto knt = section("KONTRAHENCI");
+    ASSERT_EQ(knt.size(), 1u);
+    EXPECT_EQ(knt[0].size(), 30u);
+    stand_on("3");
+    const std::string fs = "\"FS " + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    bool marks = false;
+    for (const auto& r : section("DOKUMENTYZNACZNIKIJPKVAT")) {
+        EXPECT_EQ(r.size(), 29u);
+        if (r[0] != fs) continue;
+        marks = true;
+        EXPECT_EQ(r[15], "1");  // GTU_01
+        EXPECT_EQ(r[20], "1");  // GTU_06
+        EXPECT_EQ(r[16], "0");
+    }
+    EXPECT_TRUE(marks);
+    bool ksef = false;
+    for (const auto& r : section("DOKUMENTYKSEF")) {
+        ASSERT_EQ(r.size(), 5u);
+        if (r[0] != fs) continue;
+        ksef = true;
+        EXPECT_EQ(r[1], "\"5260250995-20261228-0A1B2C-3D\"");
+        EXPECT_EQ(r[2], "0");
+        EXPECT_EQ(r[3], "20261228000000");
+        EXPECT_EQ(r[4], "");
+    }
+    EXPECT_TRUE(ksef);
+    // The run's work tables are gone; the log stays beside the file.
+    EXPECT_FALSE(db::areas().find("knt_tmp"));
+    EXPECT_TRUE(stdfs::exists(out + "/ERR_EDI.TXT"));
+}
+
+TEST(EdiCodes, ValueForms) {
+    EXPECT_EQ(exchange::edi_kwota(1234.5), "1234.5000");
+    EXPECT_EQ(exchange::edi_kwota(-2), "-2.0000");
+    EXPECT_EQ(exchange::edi_kwota(0), "0.0000");
+    EXPECT_EQ(exchange::edi_data(platform::Date{}), "");
+    EXPECT_EQ(exchange::edi_data(platform::make_date(2024, 1, 31)), "20240131000000");
+}
+
+// A purchase invoice (its kind a purchase one, its outside document of a VAT-register kind):
+// code FZ with the outside document named by its symbol and number, the purchase mark 4, and
+// of the JPK_V7 marks only the document type (the goods groups are a sale's).
+TEST_F(EdiRun, APurchaseInvoiceIsWrittenAsFz) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    stand_on("3");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    put("naglowek", "nr_obcego", Value("F/123"));
+    put("naglowek", "oz_dow_dok", Value("RO|"));
+    put("naglowek", "oz_tow_gtu", Value("01|"));
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    bool header = false;
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
+        const std::vector<std::string> f = split(l[i + 1]);
+        if (l[i] != "[NAGLOWEK]" || f.size() != 62 || f[6] != nr) continue;
+        header = true;
+        EXPECT_EQ(f[0], "\"FZ\"");
+        EXPECT_EQ(f[4], "\"Fo F/123\"");
+        EXPECT_EQ(f[40], "4");
+    }
+    EXPECT_TRUE(header);
+    bool marks = false;
+    for (size_t i = 0; i + 4 < l.size(); ++i)
+        if (l[i + 1] == "\"DOKUMENTYZNACZNIKIJPKVAT\"")
+            for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j) {
+                const std::vector<std::string> r = split(l[j]);
+                if (r[0] != "\"FZ " + nr.substr(1)) continue;
+                marks = true;
+                EXPECT_EQ(r[15], "0");  // no goods group on a purchase
+                EXPECT_EQ(r[28], "1");  // RO
+            }
+    EXPECT_TRUE(marks);
+}

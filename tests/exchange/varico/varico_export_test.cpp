@@ -1,0 +1,225 @@
+// The Varico-Poznan` file of a saved invoice, written as the program writes it after a save
+// (WYSTAW_VARDOK with its setting on, the variant chosen, the business event typed): the
+// fixed-width lines read back field by field and checked against the document's records: the
+// ledger variant's first and second lines with the VAT structure per rate, the commercial
+// books' head, rates and items; the run's assignment of a business event; the customs chain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "exchange/varico/varico.h"
+#include "platform/core/numfmt.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace stdfs = std::filesystem;
+namespace term = platform::term;
+
+std::vector<std::string> file_lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF";
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string ddmmyyyy(platform::Date d) {
+    const std::string s = platform::dtos(d);
+    return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
+}
+
+class Varico : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        for (const char* t : {"ROZRACH", "PLATNOSC"})
+            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "S")) << t;
+        mv::declare_public("var_fcat") = Value(out + "/");
+        mv::declare_public("var_ifgen") = Value(1);
+        mv::declare_public("var_stpol") = Value(2);
+        platform::tk::pikedycja(false);
+    }
+    // The invoice exported after its save in the variant of that button (1 KPiR, 2 the books),
+    // the business event typed; its file read whole.
+    std::string export_one(const std::string& odnosnik, int button, std::string& name) {
+        stand_on(odnosnik);
+        db::areas().select_area(area("naglowek").number());
+        for (int i = 1; i < button; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        if (button == 1) keys().type("Sprzedaz towarow").key(term::K_ENTER);
+        keys().key(term::K_ENTER);
+        exchange::wystaw_vardok();
+        for (const auto& e : stdfs::directory_iterator(out)) {
+            name = e.path().filename().string();
+            return read(e.path().string());
+        }
+        return "";
+    }
+    std::vector<std::array<double, 3>> lines_of_doc(const std::string& odnosnik) {
+        return ExportTest::lines_of(odnosnik);
+    }
+};
+
+}  // namespace
+
+TEST_F(Varico, TheLedgerLinesOfAnInvoice) {
+    std::string name;
+    const std::string text = export_one("1", 1, name);
+    ASSERT_FALSE(text.empty()) << term::screen_text();
+    EXPECT_EQ(name, "fa1.txt");
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    stand_on("1");
+    db::WorkArea& h = area("naglowek");
+    const std::string& w1 = l[0];
+    ASSERT_EQ(w1.size(), 200u) << w1;
+    EXPECT_EQ(w1.substr(0, 8), ddmmyyyy(db::field_value(h, "data_dok").date()));
+    EXPECT_EQ(w1.substr(8, 16),
+              platform::padr(platform::alltrim(db::field_text(h, "nr_dowodu")), 16));
+    EXPECT_EQ(w1.substr(119, 30), platform::padr("Sprzedaz towarow", 30));
+    EXPECT_EQ(w1.substr(149, 12), "        0.00");  // no payment of a sale
+    EXPECT_EQ(w1[196], ' ');                        // no payment mark of a sale
+    EXPECT_EQ(w1.substr(198, 2), "FN");             // an invoice priced net, not a correction
+    // The second line: the date, the register, then per rate its net and its VAT.
+    const std::string& w2 = l[1];
+    ASSERT_EQ((w2.size() - 11) % 32, 0u) << w2;
+    const size_t rates = (w2.size() - 11) / 32;
+    double net = 0, vat = 0;
+    for (size_t i = 0; i < rates; ++i) {
+        net += std::stod(w2.substr(11 + 16 * i + 4, 12));
+        vat += std::stod(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+        EXPECT_EQ(w2.substr(11 + 16 * i, 4), w2.substr(11 + 16 * rates + 16 * i, 4));
+    }
+    EXPECT_NEAR(net, db::field_num(h, "wartosc"), 0.005);
+    EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 0.005);
+}
+
+TEST_F(Varico, TheCommercialBooksOfAnInvoice) {
+    std::string name;
+    const std::string text = export_one("1", 2, name);
+    ASSERT_FALSE(text.empty()) << term::screen_text();
+    const std::vector<std::string> l = file_lines(text);
+    stand_on("1");
+    db::WorkArea& h = area("naglowek");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0].substr(0, 2), "SP");
+    EXPECT_EQ(l[0].substr(5, 8), ddmmyyyy(db::field_value(h, "data_dok").date()));
+    EXPECT_NEAR(std::stod(l[0].substr(59, 12)),
+                db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 0.005);
+    // The items: one line each, their net and VAT as stored.
+    const std::vector<std::array<double, 3>> items = lines_of_doc("1");
+    std::vector<std::string> towary;
+    for (const std::string& s : l)
+        if (s.size() == 56) towary.push_back(s);
+    ASSERT_EQ(towary.size(), items.size()) << text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_NEAR(std::stod(towary[i].substr(32, 12)), items[i][1], 0.005);
+        EXPECT_NEAR(std::stod(towary[i].substr(44, 12)), items[i][2], 0.005);
+    }
+}
+
+// The commercial books with VAT: one file written by the second pass, the books' lines first and
+// the ledger's lines of the VAT register after them.
+TEST_F(Varico, TheBooksWithVatMakeOneFileOfBothBlocks) {
+    stand_on("1");
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(term::K_RIGHT).key(term::K_ENTER);
+    keys().type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+    exchange::wystaw_vardok();
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    ASSERT_EQ(names, std::vector<std::string>{"fa1.txt"});
+    const std::vector<std::string> l = file_lines(read(out + "/fa1.txt"));
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[0].substr(0, 5), "SPFVN");
+    EXPECT_EQ(l[l.size() - 2].size(), 200u);  // the ledger's first line
+    EXPECT_EQ(l[l.size() - 2].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
+}
+
+// An import purchase (its outside kind of the import register): the ledger's operation I with
+// the customs charges typed in the customs window, the duty computed from its rate.
+TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fo ")));
+    put("dokument", "rodz_ewid", Value("IM"));
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    put("dokument", "rodz_ewid", Value("ZV"));
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ENTER);  // KPiR
+    keys().type("Import towarow").key(term::K_ENTER);
+    // The customs window: the currency value and symbol, the statistical value converted, a
+    // duty rate of 10 %, the rest as computed, a handling fee of 7.
+    keys().type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("10").key(term::K_ENTER);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { screen += term::screen_text(); }).key(term::K_ESC);
+    try {
+        exchange::wystaw_vardok();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << screen;
+    }
+    std::string name;
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    ASSERT_FALSE(text.empty()) << screen;
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    EXPECT_EQ(l[0].substr(198, 1), "I");
+    // The second line: date, register, the seven deduction elements, KZ, then the charges.
+    const std::string& w2 = l[1];
+    ASSERT_EQ(w2.size(), 11u + 7 * 12 + 12 + 4 * 12) << w2;
+    const size_t charges = 11 + 7 * 12 + 12;
+    const double clo = std::stod(w2.substr(charges, 12));
+    EXPECT_GT(clo, 0);
+    EXPECT_DOUBLE_EQ(std::stod(w2.substr(charges + 36, 12)), 7);
+}
+
+// Esc in the variant question: no file, no window.
+TEST_F(Varico, NoVariantNoFile) {
+    stand_on("1");
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ESC);
+    exchange::wystaw_vardok();
+    EXPECT_TRUE(stdfs::is_empty(out));
+}
+
+// The customs chain: duty from its rate, the value with duty, and the two codes of a percentage.
+TEST(OblClo, TheCustomsChainStepByStep) {
+    double clo = 5, z_clem = 0;
+    exchange::varico::obl_clo(10, 1000, clo, "*1000", true);
+    EXPECT_DOUBLE_EQ(clo, 100);
+    exchange::varico::obl_clo(clo, 1000, z_clem, "+", true);
+    EXPECT_DOUBLE_EQ(z_clem, 1100);
+    double a = 0, b = 0;
+    exchange::varico::obl_clo(23, 33.33, a, "*", true);
+    exchange::varico::obl_clo(23, 33.33, b, "*1000", true);
+    EXPECT_DOUBLE_EQ(a, b);
+    double kept = 7;
+    exchange::varico::obl_clo(10, 1000, kept, "*", false);
+    EXPECT_DOUBLE_EQ(kept, 7);
+}
+
+TEST(VaricoForms, DatesAndRates) {
+    EXPECT_EQ(exchange::varico::date_text(platform::make_date(2024, 3, 5)), "05032024");
+    EXPECT_EQ(exchange::varico::date_text(platform::Date{}), "        ");
+}
