@@ -48,8 +48,45 @@ bool kl_tow_gen();
 // CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
 // model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
 bool czy_posdll(std::string_view eprom);
-// KL_PLIK(program, file): the exchange file name of the current KOLE_URZ collector (no folder).
+// ---- Collector library, kinds, folders and exchange files ------------------------------------
+
+// The kind tests: the code equals the kind's code exactly (" 10  1" C8000, " 10  2" SCANPAL 2,
+// " 10  3" CPT 711).
+bool kl_c8000(std::string_view kodslo);
+bool kl_mscpl2(std::string_view kodslo);
+bool kl_cpt711(std::string_view kodslo);
+// The kind code given, or (NIL or blank) the one of the KOLE_SLO record that is current.
+std::string collector_kind(const platform::Value& kodslo);
+// KL_INIT(): the collector library ready for a transfer.
+bool kl_init();
+// KL_SLODAN(kind, item[, a[, b[, c[, d]]]]): the collector library's dictionary: 1 the kind's
+// name, 2 the generic loader word, 3 the port a's name, 4 the speeds (array) or speed a's name
+// (d 1: as loaders take it), 5 the operation word of a, 6 the applications (array) or
+// application a's name, 7 the loader of application a for sub-item b (1 program, 2 files in,
+// 3 files out), 8 the base name of application a's program b file c, 9 the communication kinds
+// (array) or kind a's name (b 1) or parameter (b 2). A blank or NIL kind is KOLE_SLO's current.
+platform::Value kl_slodan(const platform::Value& kodslo, int item, const platform::Value& a = {},
+                          const platform::Value& b = {}, const platform::Value& c = {},
+                          const platform::Value& d = {});
+// KL_KATALOG([branch[, code]]): the device's working folder (its goods table): the enterprise's
+// data folder + "KOLE" + branch + device code with blanks as "_"; the current KOLE_URZ record's
+// branch and code when not given as texts. "" when they are blank or could name another folder.
+std::string kl_katalog(const platform::Value& zaklad = {}, const platform::Value& kodurz = {});
+// KL_END_FILE(): the device ending of exchange file names: branch + code (blanks as "_") + ".txt".
+std::string kl_end_file();
+// KL_PLIK(program, file): the exchange file name of the current KOLE_URZ collector (no folder):
+// the library's base name for its application, with the device ending unless it is the
+// application program (program 1, file 1); "" for an application of 0 or less.
 std::string kl_plik(int program, int file);
+// KL_8400(file): "8400" put before the first ".AGX" of a name whose part before it ends in
+// DOSTAWA, INWENTAR or KODY (letter case ignored); other names unchanged.
+std::string kl_8400(const std::string& file);
+// KL_GETPROG(program, command, file[, application]): the loader command line of the current
+// device for the program (1 application, 2 lookup files, 3 data file); for a C8000 with
+// application 8 and program 3 the reader's "KOLEKT_1\Data_Read.ini" is written first and the
+// loader alone returned ("" when the file could not be written).
+std::string kl_getprog(int program, int command, const std::string& file,
+                       const platform::Value& aplikacja = {});
 // KLERROR(), KLPARMESSA(code, @group, @detail): the last collector error and its texts.
 int klerror();
 void klparmessa(int code, std::string& group, std::string& detail);

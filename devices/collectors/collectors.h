@@ -22,10 +22,23 @@ bool kl_tym0(std::string& nazwa_bazy);
 // a new work table; true when it holds at least one collected record ("KOD:"/"TOWAR:"). False
 // after a message, with no work table left.
 bool kl_pl2tym0(std::string& nazwa_bazy);
-// FIREADLINE(handle, @line, @ok, plik): the next line (without CR LF) of a collector text file;
-// true when it was the last one (or a read failed: ok false, with a message naming plik when it
-// is a text).
-bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik);
+// KL_PL2TYM1(@_nazwa_bazy): the same for the data layout of the applications above 5, whose
+// lookup records carry a warehouse and a price.
+bool kl_pl2tym1(std::string& nazwa_bazy);
+// FIREADLINE(handle, @line, @ok, plik[, too_long]): the next line (without its line end) of a
+// collector text file; true when it was the last one (or a read failed: ok false, with a
+// message naming plik when it is a text). A line longer than a read chunk is passed whole
+// (line holds its first 100 characters); *too_long tells a line of more than 98 characters.
+bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik,
+                bool* too_long = nullptr);
+// The records the last load skipped as damaged: the line number in the file (from 1), the
+// line as read and why.
+struct DamagedLine {
+    int line = 0;
+    std::string text;
+    std::string reason;
+};
+const std::vector<DamagedLine>& damaged_lines();
 // The work table's two files removed (name without extension).
 void erase_work_table(const std::string& nazwa_bazy);
 

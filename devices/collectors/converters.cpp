@@ -56,8 +56,12 @@ struct Target {
 class Run {
   public:
     Run(int nMag, int nCo, Target target)
-        : mag_(nMag), co_(nCo), target_(target), t_(*db::areas().find("tymczas")),
-          s_(*db::areas().find("stan_mag")), k_(*db::areas().find("tym_kol")) {}
+        : mag_(nMag),
+          co_(nCo),
+          target_(target),
+          t_(*db::areas().find("tymczas")),
+          s_(*db::areas().find("stan_mag")),
+          k_(*db::areas().find("tym_kol")) {}
 
     bool go();
 
@@ -67,6 +71,8 @@ class Run {
         return fs::fwrite(h_, l) == static_cast<long>(l.size());
     }
     bool find_lookup(const char* kind, const std::string& code);
+    // The damaged records the reader skipped, one report line each.
+    bool write_damaged();
     bool card_by_code(const std::string& material) {
         s_.set_order(kOrderCard);
         return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(mag_))));
@@ -118,8 +124,8 @@ bool Run::find_lookup(const char* kind, const std::string& code) {
 void Run::add_card() {
     goods::ViewMaterArgs a;
     a.wybr_m = material_;
-    a.aNewTowar = Value::array({Value(material_), Value(static_cast<double>(mag_)), Value(nazwa_),
-                                Value(kod_)});
+    a.aNewTowar = Value::array(
+        {Value(material_), Value(static_cast<double>(mag_)), Value(nazwa_), Value(kod_)});
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
@@ -195,7 +201,8 @@ void Run::fill_item(double cena) {
         if (db::has_field(t_, f)) db::put_field(t_, f, v);
     };
     const double ilosc = db::field_num(k_, "ilosc");
-    for (const char* f : {"magazyn", "material", "nazwa_mat", "grupa"}) put(f, db::field_value(s_, f));
+    for (const char* f : {"magazyn", "material", "nazwa_mat", "grupa"})
+        put(f, db::field_value(s_, f));
     put("ilosc", Value(ilosc));
     put("jm", jm_);
     put("cena", Value(e_round(cena, 2)));
@@ -239,8 +246,8 @@ bool Run::price_and_item() {
     const double cena2 = e_round(cena, 2);
     if (!fifo_kind) {
         s_.set_order(kOrderLot);
-        jest_analityka_ = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
-                                                  str(cena2, 13, 2) + mag3(mag_))));
+        jest_analityka_ = s_.seek(Value(
+            text::_pl(suite::branch_key() + "0 " + material_ + str(cena2, 13, 2) + mag3(mag_))));
         if (!jest_analityka_) {
             if (target_.stocktaking && !target_.dod_analit) {
                 line += "brak analityki w magazynie";
@@ -370,6 +377,20 @@ bool Run::go() {
             return false;
         }
     }
+    if (!write_damaged()) {
+        tk::kom3(Value::array({Value("Bl`a`d w trakcie zapisu raportu o kopiowaniu"),
+                               Value("towaro`w z kolektora."), Value("Koniec przetwarzania!")}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
+bool Run::write_damaged() {
+    for (const DamagedLine& d : damaged_lines())
+        if (!write("Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
+                   "): " + d.text))
+            return false;
     return true;
 }
 
@@ -389,8 +410,7 @@ bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
     {
         db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
         t.set_order(0);
-        for (t.go_top(); !t.eof() && !has_lines; t.skip(1))
-            has_lines = !t.table().deleted();
+        for (t.go_top(); !t.eof() && !has_lines; t.skip(1)) has_lines = !t.table().deleted();
     }
     if (has_lines)
         target.jak_wpisac = tk::_alert(

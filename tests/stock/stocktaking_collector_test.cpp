@@ -37,8 +37,8 @@ class StocktakingCollector : public Stocktaking {
         db::WorkArea& m = area("id_magaz");
         for (uint32_t r : live("id_magaz")) {
             m.go_to(r);
-            have_1 = have_1 || (db::field_num(m, "magazyn") == 1 &&
-                                db::field_text(m, "zaklad") == "1");
+            have_1 =
+                have_1 || (db::field_num(m, "magazyn") == 1 && db::field_text(m, "zaklad") == "1");
         }
         if (!have_1)
             add("id_magaz", {{"przeds", Value("0001")},
@@ -104,9 +104,7 @@ class StocktakingCollector : public Stocktaking {
         }
         return out;
     }
-    void write(const std::string& text) {
-        std::ofstream(data_file, std::ios::binary) << text;
-    }
+    void write(const std::string& text) { std::ofstream(data_file, std::ios::binary) << text; }
     // The new stocktaking's header as proposed, the opening balance as asked; then the
     // collector's warehouse picked.
     void header(bool balance) {
@@ -141,7 +139,9 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
     };
     const Case cases[] = {
-        {"a goods code and a barcode, at the prices of their lots", 2, false,
+        {"a goods code and a barcode, at the prices of their lots",
+         2,
+         false,
          "TOWAR:,A,2.00,3\r\nKOD:," + BC + ",5.00,4\r\n",
          {"A 1 2.00 3", "B 1 5.00 4"},
          26,
@@ -150,7 +150,9 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
           "kod: " + BC + ", towar: " + none + ": towar istnieje w magazynie",
           price(5.00, "dodany do dokumentu")},
          no_new_lots},
-        {"a price without a lot, lots not to be added", 2, false,
+        {"a price without a lot, lots not to be added",
+         2,
+         false,
          "TOWAR:,A,7.00,1\n\nTOWAR:,B,5.00,2\n",
          {"B 1 5.00 2"},
          10,
@@ -159,7 +161,10 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
           "towar: " + B + ", kod: " + none + ": istnieje w magazynie",
           price(5.00, "dodany do dokumentu")},
          no_new_lots},
-        {"an opening balance adds the lot", 2, true, "TOWAR:,A,7.00,1\r\n",
+        {"an opening balance adds the lot",
+         2,
+         true,
+         "TOWAR:,A,7.00,1\r\n",
          {"A 1 7.00 1"},
          7,
          {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
@@ -167,7 +172,9 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
          {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
         // The lookup lists follow the collected records; a goods code missing from them is
         // refused, and the lookup records themselves are no counted lines.
-        {"checked against the lookup lists", 1, false,
+        {"checked against the lookup lists",
+         1,
+         false,
          "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:," + BC + ",5.00,1\r\nTowar:,A," + BC +
              ",Towar A\r\nKod:," + BC + ",B,Towar B\r\n",
          {"A 1 3.00 2", "B 1 5.00 1"},
@@ -256,9 +263,11 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
         const char* first_outcome;
     };
     const Case cases[] = {
-        {"correction", 'K', {"A 1 2.00 9", "B 1 5.00 5", "A 1 3.00 1"}, 46,
-         "pozycja skorygowana"},
-        {"new lines", 'N', {"A 1 2.00 4", "B 1 5.00 5", "A 1 2.00 9", "A 1 3.00 1"}, 54,
+        {"correction", 'K', {"A 1 2.00 9", "B 1 5.00 5", "A 1 3.00 1"}, 46, "pozycja skorygowana"},
+        {"new lines",
+         'N',
+         {"A 1 2.00 4", "B 1 5.00 5", "A 1 2.00 9", "A 1 3.00 1"},
+         54,
          "dodany do dokumentu"},
     };
     for (const Case& c : cases) {
@@ -318,6 +327,61 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
         EXPECT_FALSE(work_tables_left());
     }
+}
+
+// A damaged record of the data file (too few fields, a price or quantity that is no number, a
+// kind no collector writes, a line past the 98 characters of the format) is no line of the
+// receipt: it is named in the copy report with its line, the records after it are read, and the
+// saved receipt holds and books exactly the sound records.
+TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
+    const std::string BC = "5900000000022";
+    const std::string long_line = "TOWAR:,A,3.00,1," + std::string(90, 'x');
+    write(
+        "TOWAR:,A,2.00,2\r\n"
+        "TOWAR:,B,5.00\r\n"
+        "KOD:," +
+        BC +
+        ",x.5,1\r\n"
+        "KOD,A,2.00,1\r\n" +
+        long_line +
+        "\r\n"
+        "TOWAR:,B,5.00,4\r\n");
+    db::WorkArea& s = area("stan_mag");
+    auto stock = [&](const char* m) {
+        s.go_to(card_of(m));
+        return db::field_num(s, "ilosc");
+    };
+    const double a_before = stock("A"), b_before = stock("B");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
+    const std::vector<std::string> r = report();
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(r.end() - 4, r.end()),
+        (std::vector<std::string>{
+            "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
+            "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
+            "Wiersz 4 pliku pominie`ty (nieznany rodzaj rekordu): KOD,A,2.00,1",
+            "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
+                long_line.substr(0, 100)}));
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> saved;
+    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
+        p.go_to(rec);
+        if (p.table().deleted()) continue;
+        saved.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                        platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                        qty(db::field_num(p, "ilosc")));
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
+    EXPECT_DOUBLE_EQ(stock("A"), a_before + 2);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before + 4);
+    EXPECT_FALSE(work_tables_left());
 }
 
 // Ctrl+K with no report yet says so and the editor goes on.
