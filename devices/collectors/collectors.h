@@ -57,6 +57,9 @@ double kl_wyb_cene(const std::string& material, double mag, const std::string& n
 
 // KL_TYM2TYM(nMag, nCo): the collected records as items of the receipt or purchase under edit.
 bool kl_tym2tym(int nMag, int nCo);
+// KL_TYM2TY1(nMag, nCo): the same for the data layout of the applications above 5: a record's
+// warehouse is its lookup record's (else its goods' only card's, else nMag's).
+bool kl_tym2ty1(int nMag, int nCo);
 // KL_TYM2INW(nMag, nCo, @sum_netto, lDodAnalit): the collected records as stocktaking items.
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
 

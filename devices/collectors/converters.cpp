@@ -12,6 +12,7 @@
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/prices_conversions.h"
+#include "goods/barcodes/search.h"
 #include "goods/list/list.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -51,6 +52,7 @@ struct Target {
     int jak_wpisac = 0;
     bool dod_analit = true;
     double* sum_netto = nullptr;
+    bool second = false;  // the data layout of the applications above 5
 };
 
 class Run {
@@ -75,7 +77,7 @@ class Run {
     bool write_damaged();
     bool card_by_code(const std::string& material) {
         s_.set_order(kOrderCard);
-        return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(mag_))));
+        return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(rec_mag_))));
     }
     bool card_by_barcode(const std::string& kod) {
         s_.set_order(kOrderBarcode);
@@ -95,7 +97,15 @@ class Run {
     bool price_and_item();
     void fill_item(double cena);
 
+    // The second layout (applications above 5): lookup records carry a warehouse, and a goods
+    // code or barcode is settled as ok_tow_mag / ok_kod_mag settle it.
+    bool ok_tow_mag(const std::string& material);
+    bool ok_kod_mag(const std::string& kod, const std::string& material, const std::string& cmag);
+    std::string identify_towar_2();
+    std::string identify_kod_2();
+
     int mag_, co_;
+    int rec_mag_ = 0;  // the warehouse of the record under work
     Target target_;
     db::WorkArea &t_, &s_, &k_;
     int h_ = -1;
@@ -125,7 +135,7 @@ void Run::add_card() {
     goods::ViewMaterArgs a;
     a.wybr_m = material_;
     a.aNewTowar = Value::array(
-        {Value(material_), Value(static_cast<double>(mag_)), Value(nazwa_), Value(kod_)});
+        {Value(material_), Value(static_cast<double>(rec_mag_)), Value(nazwa_), Value(kod_)});
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
@@ -196,6 +206,109 @@ std::string Run::identify_kod() {
     return line + "nie dodany do magazynu";
 }
 
+bool Run::ok_tow_mag(const std::string& material) {
+    s_.set_order(kOrderCard);
+    const std::string key = text::_pl(suite::branch_key() + "11" + material);
+    if (!s_.seek(Value(key))) return false;
+    const uint32_t first = s_.recno();
+    s_.skip(1);
+    const bool another = !s_.eof() && db::field_text(s_, "material") == material &&
+                         db::field_text(s_, "filt") == "11" &&
+                         text::_pl(suite::branch_key()) ==
+                             text::_pl(db::field_text(s_, "przeds") + db::field_text(s_, "zaklad"));
+    if (!another) {
+        s_.go_to(first);
+        return true;
+    }
+    return card_by_code(material);
+}
+
+bool Run::ok_kod_mag(const std::string& kod, const std::string& material, const std::string& cmag) {
+    memvar::PrivateScope scope;
+    const double where = alltrim(cmag).empty() ? rec_mag_ : val(cmag);
+    scope.declare("sp_mag_szu", Value(where));
+    goods::BarcodeHit hit;
+    goods::BarcodeSearch how;
+    how.gdzie = "z";
+    how.lWybTowar = true;
+    if (!goods::szukaj_kod(kod, hit, how)) return false;
+    if (!alltrim(material).empty() && db::field_text(s_, "material") != material) return false;
+    if (!alltrim(cmag).empty() && db::field_num(s_, "magazyn") != val(cmag)) return false;
+    return true;
+}
+
+std::string Run::identify_towar_2() {
+    material_ = db::field_text(k_, "identyf1");
+    std::string line = "towar: " + material_;
+    const uint32_t rec = k_.recno();
+    if (co_ == 1 && !find_lookup("Towar:", material_)) {
+        k_.go_to(rec);
+        return line + std::string(20, ' ') + ": brak towaru z pliku Lookup2";
+    }
+    if (co_ != 1) k_.go_to(rec);
+    const std::string cmag = db::field_text(k_, "cmag");
+    nazwa_ = padr(db::field_text(k_, "nazwa"), 40);
+    line += ", kod: " + kod_ + ": ";
+    bool found = false;
+    if (!alltrim(cmag).empty()) {
+        rec_mag_ = static_cast<int>(val(cmag));
+        found = card_by_code(material_);
+    } else {
+        found = ok_tow_mag(material_);
+    }
+    if (found) {
+        rec_mag_ = static_cast<int>(db::field_num(s_, "magazyn"));
+        take_card();
+        kod_ = db::field_text(s_, "kodpaskowy");
+        found_ = true;
+        return line + "istnieje w magazynie";
+    }
+    if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    rec_mag_ = alltrim(cmag).empty() ? mag_ : static_cast<int>(val(cmag));
+    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
+    add_card();
+    if (card_by_code(material_)) {
+        take_card();
+        found_ = true;
+        return line + "dodany do magazynu";
+    }
+    return line + "nie dodany do magazynu";
+}
+
+std::string Run::identify_kod_2() {
+    kod_ = db::field_text(k_, "identyf1");
+    std::string line = "kod: " + kod_;
+    const uint32_t rec = k_.recno();
+    if (co_ == 1 && !find_lookup("Kod:", kod_)) {
+        k_.go_to(rec);
+        return line + std::string(22, ' ') + ": brak towaru z pliku Lookup1";
+    }
+    if (co_ != 1) k_.go_to(rec);
+    line += ", towar: " + material_ + ": ";
+    const std::string cmag = db::field_text(k_, "cmag");
+    material_ = padr(db::field_text(k_, "identyf2"), 13);
+    if (!alltrim(cmag).empty()) rec_mag_ = static_cast<int>(val(cmag));
+    if (ok_kod_mag(kod_, material_, cmag)) {
+        material_ = db::field_text(s_, "material");
+        rec_mag_ = static_cast<int>(db::field_num(s_, "magazyn"));
+        grupa_ = db::field_value(s_, "grupa");
+        jm_ = db::field_value(s_, "jm");
+        vat_ = db::field_value(s_, "vat_symbol");
+        found_ = true;
+        return line;
+    }
+    if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
+    if (alltrim(nazwa_).empty()) nazwa_ = padr(material_, 40);
+    add_card();
+    if (card_by_code(material_)) {
+        take_card();
+        found_ = true;
+        return line + "dodany do magaznyu";
+    }
+    return line + "nie dodany do magazynu";
+}
+
 void Run::fill_item(double cena) {
     auto put = [&](const char* f, const Value& v) {
         if (db::has_field(t_, f)) db::put_field(t_, f, v);
@@ -238,7 +351,7 @@ bool Run::price_and_item() {
                                 : Value(false);
         cena = documents::csp_obl(zebrana, Value("n"), Value(true), gross);
     } else {
-        cena = kl_wyb_cene(material_, mag_, nazwa_, kod_, nKtoraCena_,
+        cena = kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_,
                            target_.stocktaking && target_.jak_wpisac == 1);
     }
     std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
@@ -246,8 +359,8 @@ bool Run::price_and_item() {
     const double cena2 = e_round(cena, 2);
     if (!fifo_kind) {
         s_.set_order(kOrderLot);
-        jest_analityka_ = s_.seek(Value(
-            text::_pl(suite::branch_key() + "0 " + material_ + str(cena2, 13, 2) + mag3(mag_))));
+        jest_analityka_ = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
+                                                  str(cena2, 13, 2) + mag3(rec_mag_))));
         if (!jest_analityka_) {
             if (target_.stocktaking && !target_.dod_analit) {
                 line += "brak analityki w magazynie";
@@ -258,7 +371,7 @@ bool Run::price_and_item() {
                     db::put_field(s_, "przeds", Value(suite::przeds()));
                     db::put_field(s_, "zaklad", Value(suite::zaklad()));
                     db::put_field(s_, "filt", Value("0 "));
-                    db::put_field(s_, "magazyn", Value(static_cast<double>(mag_)));
+                    db::put_field(s_, "magazyn", Value(static_cast<double>(rec_mag_)));
                     db::put_field(s_, "material", Value(material_));
                     db::put_field(s_, "nazwa_mat", Value(nazwa_));
                     db::put_field(s_, "cena", Value(cena2));
@@ -358,11 +471,13 @@ bool Run::go() {
         bar.step(static_cast<double>(i + 1), static_cast<double>(collected.size()));
         k_.go_to(collected[i]);
         found_ = false;
+        rec_mag_ = mag_;
         material_ = blank_mat;
         nazwa_ = blank_name;
         kod_ = blank_code;
         const bool towar = alltrim(db::field_text(k_, "wyroznik")) == "TOWAR:";
-        const std::string line = towar ? identify_towar() : identify_kod();
+        const std::string line = target_.second ? (towar ? identify_towar_2() : identify_kod_2())
+                                                : (towar ? identify_towar() : identify_kod());
         if (!write(line)) {
             tk::kom3(Value::array({Value("Bl`a`d w trakcie zapisu raportu o kopiowaniu"),
                                    Value("towaro`w z kolektora."), Value("Koniec przetwarzania!")}),
@@ -398,6 +513,12 @@ bool Run::write_damaged() {
 
 bool kl_tym2tym(int nMag, int nCo) {
     return Run(nMag, nCo, Target{}).go();
+}
+
+bool kl_tym2ty1(int nMag, int nCo) {
+    Target target;
+    target.second = true;
+    return Run(nMag, nCo, target).go();
 }
 
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {

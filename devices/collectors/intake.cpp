@@ -27,9 +27,9 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     const bool stocktaking = operacja == "9";
     const bool receipt = !operacja.empty() && std::string("34").find(operacja) != std::string::npos;
     // Conversions this program does not make yet refuse before anything is read or changed.
-    if (aplikacja > 5 && (stocktaking || receipt)) {
-        tk::kom3(Value::array({Value("Dane kolektora w drugim ukl`adzie (aplikacja powyx`ej 5)"),
-                               Value("nie sa` jeszcze obsl`ugiwane.")}),
+    if (aplikacja > 5 && stocktaking) {
+        tk::kom3(Value::array({Value("Inwentaryzacja z danych kolektora w drugim ukl`adzie"),
+                               Value("(aplikacja powyx`ej 5) nie jest jeszcze obsl`ugiwana.")}),
                  0, 0, 3);
         return false;
     }
@@ -41,13 +41,14 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     }
     const int mag = std::max(suite::wyb_mag("wybor"), 0);  // none picked: warehouse 0
     std::string nazwa;
-    if (!collectors::kl_pl2tym0(nazwa)) return false;
+    const bool second = aplikacja > 5;
+    if (!(second ? collectors::kl_pl2tym1(nazwa) : collectors::kl_pl2tym0(nazwa))) return false;
     bool result = true;
     double local_sum = 0;
     if (stocktaking)
         result = collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
     else if (receipt)
-        result = collectors::kl_tym2tym(mag, nCo);
+        result = second ? collectors::kl_tym2ty1(mag, nCo) : collectors::kl_tym2tym(mag, nCo);
     if (db::WorkArea* k = db::areas().find("tym_kol")) db::areas().close(k->number());
     collectors::erase_work_table(nazwa);
     return result;

@@ -384,6 +384,70 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
     EXPECT_FALSE(work_tables_left());
 }
 
+// The second layout (application 6): a barcode known only as an additional barcode, an unknown
+// barcode (its message, then no line), a record without a price (the price typed), a damaged
+// record and a sound one; the saved receipt holds the three lines and books them, the typed
+// price with a lot of its own.
+TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
+    {
+        db::WorkArea& u = area("kole_urz");
+        db::areas().select_area(u.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "aplikacja", Value(6.0));
+        db::_db_unlock(0);
+    }
+    data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"kodpaskowy", Value("5900000000099")}});
+    write(
+        "KOD:,5900000000099,2.00,1\r\n"
+        "KOD:,5999999999999,1.00,1\r\n"
+        "TOWAR:,B,0,3\r\n"
+        "TOWAR:,A,abc,1\r\n"
+        "TOWAR:,A,3.00,2\r\n");
+    db::WorkArea& s = area("stan_mag");
+    auto stock = [&](const char* m) {
+        s.go_to(card_of(m));
+        return db::field_num(s, "ilosc");
+    };
+    const double a_before = stock("A"), b_before = stock("B");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("3");
+    keys().key(k::K_ENTER);                             // warehouse 1
+    keys().key(k::K_ENTER);                             // the unknown barcode's message
+    keys().key(k::K_ESC).type("4.50").key(k::K_ENTER);  // no price kind: the price typed
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2"}));
+    const std::vector<std::string> r = report();
+    const std::string none(13, ' ');
+    ASSERT_EQ(r.size(), 8u) << testing::PrintToString(r);
+    EXPECT_EQ(r[0], "kod: 5900000000099, towar: " + none + ":");
+    EXPECT_EQ(r[2], "kod: 5999999999999, towar: " + none + ": brak skrotu towaru");
+    EXPECT_EQ(r[7],
+              "Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A,abc,1");
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> saved;
+    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
+        p.go_to(rec);
+        if (p.table().deleted()) continue;
+        saved.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                        platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                        qty(db::field_num(p, "ilosc")));
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2"}));
+    EXPECT_DOUBLE_EQ(stock("A"), a_before + 3);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
+    const std::vector<std::string> l = lots();
+    EXPECT_NE(std::find(l.begin(), l.end(), "B 1 4.50"), l.end());
+    EXPECT_FALSE(work_tables_left());
+}
+
 // Ctrl+K with no report yet says so and the editor goes on.
 TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
     write("TOWAR:,B,5.00,1\r\n");
