@@ -97,6 +97,50 @@ bool kl_pl2sp();
 // document was saved, and kept otherwise.
 void collector_file_done(bool document_saved);
 
+// ---- Collector register, editor and operations ---------------------------------------------
+
+// KL_URZADZ(): the register of the branch's collectors ("Kolektory danych"); false when it
+// refused to open (a stock register without price history, the tables not opened).
+bool kl_urzadz();
+// KL_SH_CPT([top[, wait]]): the information panel of the current device; with wait, shown until
+// a key and closed (true), else left on the screen (its saved screen returned).
+platform::Value kl_sh_cpt(const platform::Value& top = {}, bool wait = false);
+// KL_DEL_URZ(): the current device deleted with its working folder (removed only inside the
+// enterprise's data folder), under its semaphore and record lock; false after its message when
+// the folder could not be removed or the device not be taken.
+bool kl_del_urz();
+// KL_APLIKACJA(): the operations menu of the current device when its kind and application have
+// one, under the device's semaphore.
+bool kl_aplikacja();
+// KL_ED_URZ(new): a new device added (the next free code of the branch, under a lock of the
+// whole table) or the current one changed; true when the record was written.
+bool kl_ed_urz(bool nowy);
+// KL_WYB_SLO(@kodslo): the kind picker (no list for a dictionary of one kind).
+bool kl_wyb_slo(std::string& kodslo);
+// KL_ED_CTP(...): the device form; the values given back only when the operator saves.
+bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, double& transmisja,
+               double& aplikacja, double& urz_komun, bool nowy, bool& czy_brutto, bool& zewn_odcz,
+               bool& zewn_zapis);
+// KL_OK_NAZWA(name, new): the name is not empty and, for a new device, not taken in the branch.
+bool kl_ok_nazwa(const std::string& nazwa, bool nowy);
+// KL_KAT_ROB(force, semaphore): the current device's working folder made, with its goods table
+// KOLE_TOW when it has none; false when the folder cannot be made.
+bool kl_kat_rob(bool force, bool semafor);
+// KL_C8_DOST(): the operations menu of the current device (load the application, lookup files,
+// read the data); false when its kind is not in the dictionary or the library is not ready.
+bool kl_c8_dost();
+// KL_LO_PRC8(), KL_LO_LP8(), KL_ODB8(): the menu's three operations.
+bool kl_lo_prc8();
+bool kl_lo_lp8();
+bool kl_odb8();
+// KL_Z_C8(): the download of the current device's data file through its loader (or the outside
+// reader "DataRead.exe"), then the document its application names, filled from the file; the
+// file removed once that document was saved.
+bool kl_z_c8();
+// DATA_READ(): the outside reader of a C8000 run in "KOLEKTOR" after the device's port, speed and
+// communication kind are checked; true when it ran and ended well.
+bool data_read();
+
 // ---- Cash registers ---------------------------------------------------------------------------
 
 // The link program of a cash register (devices/registers/exchange.h has the exchange files).
