@@ -11,7 +11,9 @@
 #include "devices/devices.h"
 #include "platform/devices/collector.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
 
 using namespace rules_testing;
@@ -139,6 +141,115 @@ TEST_F(CollectorFiles, ALoaderRunsInTheExchangeFolderAndItsFailureIsNamed) {
     // A program name with a folder in it is never run.
     EXPECT_FALSE(pd::collector_run("..\\FREAD.EXE x"));
     EXPECT_FALSE(pd::collector_run(""));
+}
+
+}  // namespace
+
+namespace {
+
+namespace term = platform::term;
+
+// The register's editor and deletion on the fixture's device (branch 1, code " 5").
+class CollectorRegister : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        // The kinds a new installation holds.
+        for (const auto& [kod, nazwa] : {std::pair{" 10  1", "CTP CipherLab C8000"},
+                                         std::pair{" 10  2", "Metrologic SCANPAL 2"},
+                                         std::pair{" 10  3", "CipherLab CPT 711"}})
+            add("kole_slo", {{"kodslo", Value(kod)},
+                             {"nazwa", Value(nazwa)},
+                             {"programy", Value("1|2|3|4")}});
+    }
+    // A new C8000 through the kind picker and the form: the name typed, the rest as proposed,
+    // Ctrl+W saves.
+    bool add_c8000(const std::string& name) {
+        keys().key(term::K_DOWN).key(term::K_ENTER);  // the kinds by name: C8000 second
+        keys().type(name).key(term::K_ENTER).key(term::K_CTRL_W);
+        db::areas().select_area(area("kole_urz").number());
+        return devices::kl_ed_urz(true);
+    }
+    // The records of a table not marked deleted.
+    std::vector<uint32_t> live(const char* alias) {
+        std::vector<uint32_t> out;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted()) out.push_back(r);
+        }
+        return out;
+    }
+    std::vector<std::string> devices_of(const char* branch) {
+        std::vector<std::string> out;
+        db::WorkArea& k = area("kole_urz");
+        for (uint32_t r : live("kole_urz")) {
+            k.go_to(r);
+            if (db::field_text(k, "zaklad") == branch)
+                out.push_back("[" + db::field_text(k, "kodurz") + "] " +
+                              platform::alltrim(db::field_text(k, "nazwa")));
+        }
+        return out;
+    }
+};
+
+// A new device takes the branch's highest code + 1, counting the branch's devices only; with
+// code 99 taken, adding is refused after the form and nothing is written. A name already in
+// the branch is refused for a new device.
+TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
+    add("kole_urz", {{"zaklad", Value("2")}, {"kodurz", Value("40")}, {"nazwa", Value("Obcy")}});
+    ASSERT_TRUE(add_c8000("Drugi")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Kolektor", "[ 6] Drugi"}));
+    db::WorkArea& k = area("kole_urz");
+    EXPECT_EQ(db::field_text(k, "kodslo"), " 10  1");
+    EXPECT_EQ(db::field_num(k, "komunik"), 1);
+    EXPECT_EQ(db::field_num(k, "aplikacja"), 1);
+    // Its working folder with an empty goods table.
+    EXPECT_TRUE(fs::file(devices::kl_katalog() + "\\KOLE_TOW.DBF"));
+
+    // The name is taken: the form stays until Esc, nothing is written.
+    ScreenShot refused;
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Drugi").key(term::K_ENTER);
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    db::areas().select_area(k.number());
+    EXPECT_FALSE(devices::kl_ed_urz(true));
+    EXPECT_NE(refused.text.find("Istnieje już"), std::string::npos) << refused.text;
+
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value("99")}, {"nazwa", Value("Ostatni")}});
+    ScreenShot full;
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Trzeci").key(term::K_ENTER);
+    keys().key(term::K_CTRL_W).action(full.take()).key(term::K_ENTER);
+    db::areas().select_area(k.number());
+    EXPECT_FALSE(devices::kl_ed_urz(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(full.text.find("przekroczenie"), std::string::npos) << full.text;
+    EXPECT_EQ(devices_of("1").size(), 3u);
+    EXPECT_EQ(devices_of("2"), (std::vector<std::string>{"[40] Obcy"}));
+}
+
+// A device goes with its working folder; a folder that is not below the enterprise's folder is
+// never removed, and the device stays.
+TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesFolder) {
+    ASSERT_TRUE(devices::kl_kat_rob(true, true));
+    const std::string folder = fs::map_path(devices::kl_katalog());
+    std::ofstream(folder + "/notes.txt") << "x";
+    ASSERT_TRUE(devices::kl_del_urz());
+    EXPECT_FALSE(fsys::exists(folder));
+    EXPECT_TRUE(live("kole_urz").empty());
+
+    // A link in the folder's place pointing elsewhere: nothing behind it is touched.
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value(" 7")}, {"nazwa", Value("Inny")}});
+    const std::string outside = dir + "/elsewhere";
+    fsys::create_directories(outside);
+    std::ofstream(outside + "/keep.txt") << "x";
+    fsys::create_directory_symlink(outside, fs::map_path(devices::kl_katalog()));
+    keys().key(term::K_ENTER);  // the message
+    EXPECT_FALSE(devices::kl_del_urz());
+    EXPECT_TRUE(fsys::exists(outside + "/keep.txt"));
+    EXPECT_EQ(live("kole_urz").size(), 1u);
+    EXPECT_FALSE(platform::tk::delstruct(outside, platform::suite::przeds_path()));
 }
 
 }  // namespace
