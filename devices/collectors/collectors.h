@@ -60,6 +60,14 @@ bool kl_tym2tym(int nMag, int nCo);
 // KL_TYM2TY1(nMag, nCo): the same for the data layout of the applications above 5: a record's
 // warehouse is its lookup record's (else its goods' only card's, else nMag's).
 bool kl_tym2ty1(int nMag, int nCo);
+// KL_TYM2WW(nMag, nCo): the collected records as items of the internal issue under edit: goods
+// and lots only as they exist, each quantity checked against the stock, a FIFO price kind
+// spreading it over the lots (KL_FIFO_WW).
+bool kl_tym2ww(int nMag, int nCo);
+// KL_FIFO_WW(@cLine): the quantity of the current TYM_KOL record issued from the lots of the
+// goods of the current STAN_MAG card, oldest first, one TYMCZAS item per lot, each share taken
+// off its lot under its semaphore and lock; cLine the report text.
+bool kl_fifo_ww(std::string& cLine);
 // KL_TYM2INW(nMag, nCo, @sum_netto, lDodAnalit): the collected records as stocktaking items.
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
 

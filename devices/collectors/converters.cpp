@@ -29,6 +29,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
 #include "stock/stocktaking/stocktaking.h"
+#include "warehouse/warehouse.h"
 
 using namespace platform;
 
@@ -53,6 +54,7 @@ struct Target {
     bool dod_analit = true;
     double* sum_netto = nullptr;
     bool second = false;  // the data layout of the applications above 5
+    bool issue = false;   // an internal issue: goods and lots only as they exist
 };
 
 class Run {
@@ -95,6 +97,9 @@ class Run {
     std::string identify_towar();
     std::string identify_kod();
     bool price_and_item();
+    // The price, lot and item of a record of an internal issue: the lot looked up, never
+    // appended; the quantity checked against the stock; or spread over the lots per FIFO.
+    bool price_and_issue();
     void fill_item(double cena);
 
     // The second layout (applications above 5): lookup records carry a warehouse, and a goods
@@ -155,11 +160,13 @@ std::string Run::identify_towar() {
     kod_ = db::field_text(k_, "identyf2");
     nazwa_ = db::field_text(k_, "nazwa");
     line += ", kod: " + kod_ + ": ";
+    if (target_.issue && alltrim(material_).empty()) return line + "brak skrotu towaru";
     if (card_by_code(material_)) {
         take_card();
         found_ = true;
         return line + "istnieje w magazynie";
     }
+    if (target_.issue) return line + "nie istnieje w magazynie";
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
     if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     add_card();
@@ -194,6 +201,7 @@ std::string Run::identify_kod() {
         return line + "towar istnieje w magazynie";
     }
     if (co_ == 1 && alltrim(material_).empty()) return line + "brak nazwy lub skrotu";
+    if (target_.issue) return line + "towar nie istnieje w magazynie";
     if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     add_card();
     const bool again = co_ == 1 ? card_by_code(material_) : card_by_barcode(kod_);
@@ -340,9 +348,71 @@ void Run::fill_item(double cena) {
     put("odl_vat", Value("P"));
 }
 
+bool Run::price_and_issue() {
+    Value& cena_v = memvar::assign("_cena", Value(0.0));
+    const double zebrana = db::field_num(k_, "cena");
+    if (zebrana != 0) {
+        const Value gross = db::field_value(*db::areas().find("kole_urz"), "czy_brutto");
+        cena_v = Value(documents::csp_obl(zebrana, Value("n"), Value(true), gross));
+    } else {
+        cena_v = Value(kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_, true));
+    }
+    const double cena = memvar::num("_cena");
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    // The FIFO kind stands for the record it was chosen for (and, as 11, for every record
+    // without a price); a collected price names its own lot.
+    if (zebrana == 0 && (nKtoraCena_ == 10 || nKtoraCena_ == 11)) {
+        std::string cLine1;
+        card_by_code(material_);
+        kl_fifo_ww(cLine1);
+        return write(line + cLine1);
+    }
+    s_.set_order(kOrderLot);
+    const bool lot = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
+                                             str(e_round(cena, 3), 13, 2) + mag3(rec_mag_))));
+    s_.set_order(kOrderCard);
+    if (!lot) return write(line + "brak analityki");
+    memvar::assign("lZamow", Value(false));
+    memvar::assign("_grupa", db::field_value(s_, "grupa"));
+    memvar::assign("_ilosc", db::field_value(k_, "ilosc"));
+    memvar::assign("_material", Value(material_));
+    memvar::assign("_magazyn", Value(static_cast<double>(rec_mag_)));
+    memvar::assign("_typ", Value("rozchod_wew"));
+    const Value lot_grupa = db::field_value(s_, "grupa"),
+                lot_name = db::field_value(s_, "nazwa_mat");
+    const std::string uwagi = db::field_text(s_, "uwagi");
+    db::AreaGuard sel(t_.number());
+    if (!db::_appe_blan()) return write(line + "nie dodany do dokumentu");
+    const double ilosc = db::field_num(k_, "ilosc");
+    db::put_field(t_, "material", Value(material_));
+    db::put_field(t_, "magazyn", Value(static_cast<double>(rec_mag_)));
+    db::put_field(t_, "ilosc", Value(ilosc));
+    db::put_field(t_, "cena", Value(e_round(cena, 3)));
+    Value error(std::string{});
+    warehouse::ZOkIloscArgs z;
+    z.spr_cenka = cena;
+    z.uw = uwagi;
+    z.cTextError = &error;
+    z.lValid = false;
+    if (!warehouse::z_ok_ilosc(z)) {
+        // A refused quantity leaves no blank line on the document.
+        t_.delete_record();
+        t_.table().flush_record();
+        return write(line + error.as_str());
+    }
+    db::put_field(t_, "nazwa_mat", lot_name);
+    db::put_field(t_, "grupa", lot_grupa);
+    db::put_field(t_, "jm", jm_);
+    db::put_field(t_, "vat_symbol", vat_);
+    db::put_field(t_, "wartosc_p", Value(e_round(ilosc * cena, 2)));
+    t_.table().flush_record();
+    return write(line + "dodany do dokumentu");
+}
+
 // The price, the lot and the item of a found record, and its price line; false when the line
 // could not be written.
 bool Run::price_and_item() {
+    if (target_.issue) return price_and_issue();
     double cena = 0;
     const double zebrana = db::field_num(k_, "cena");
     if (zebrana != 0) {
@@ -513,6 +583,14 @@ bool Run::write_damaged() {
 
 bool kl_tym2tym(int nMag, int nCo) {
     return Run(nMag, nCo, Target{}).go();
+}
+
+bool kl_tym2ww(int nMag, int nCo) {
+    memvar::PrivateScope scope;
+    scope.declare("_cena", Value(0.0));
+    Target target;
+    target.issue = true;
+    return Run(nMag, nCo, target).go();
 }
 
 bool kl_tym2ty1(int nMag, int nCo) {

@@ -33,12 +33,6 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
                  0, 0, 3);
         return false;
     }
-    if (operacja == "1") {
-        tk::kom3(Value("Kopiowanie towaro`w z kolektora na wydanie wewne`trzne nie jest jeszcze "
-                       "doste`pne."),
-                 0, 0, 3);
-        return false;
-    }
     const int mag = std::max(suite::wyb_mag("wybor"), 0);  // none picked: warehouse 0
     std::string nazwa;
     const bool second = aplikacja > 5;
@@ -49,6 +43,8 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
         result = collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
     else if (receipt)
         result = second ? collectors::kl_tym2ty1(mag, nCo) : collectors::kl_tym2tym(mag, nCo);
+    else if (operacja == "1")
+        result = collectors::kl_tym2ww(mag, nCo);
     if (db::WorkArea* k = db::areas().find("tym_kol")) db::areas().close(k->number());
     collectors::erase_work_table(nazwa);
     return result;

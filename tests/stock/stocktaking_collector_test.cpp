@@ -448,6 +448,65 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_FALSE(work_tables_left());
 }
 
+// An internal issue from a collector: a record without a price takes the FIFO price kind, and
+// its quantity is spread over the goods' lots oldest first (STAN_MAG order 13), one line per
+// lot; a record at a price without a lot gets none; after the save each lot and the card hold
+// exactly what was issued from them.
+TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoOrder) {
+    // A's lots in FIFO order with what they hold.
+    std::vector<std::pair<double, double>> fifo;
+    {
+        db::WorkArea& s = area("stan_mag");
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(13);
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (db::field_text(s, "filt") == "0 " &&
+                platform::alltrim(db::field_text(s, "material")) == "A" &&
+                db::field_num(s, "magazyn") == 1 && !s.table().deleted())
+                fifo.emplace_back(db::field_num(s, "cena"), db::field_num(s, "ilosc"));
+    }
+    ASSERT_GE(fifo.size(), 2u);
+    ASSERT_GT(fifo[0].second, 0);
+    const double first = fifo[0].second;
+    const double wanted = first + 0.5;  // the first lot and half a unit of the second
+    const double card_before = card_quantity("A", 1);
+    write("TOWAR:,A,0," + platform::alltrim(platform::str(wanted, 13, 3)) +
+          "\r\nTOWAR:,A,9.99,1\r\n");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("1");
+    keys().key(k::K_ENTER);                // warehouse 1
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // not for every item
+    ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    auto line = [](double cena, double ilosc) {
+        return "A 1 " + platform::alltrim(platform::str(cena, 13, 2)) + " " + qty(ilosc);
+    };
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{line(fifo[0].first, first), line(fifo[1].first, 0.5)}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 4u) << testing::PrintToString(r);
+    EXPECT_NE(r[1].find("Liczba dodanych pozycji 2"), std::string::npos) << r[1];
+    EXPECT_NE(r[3].find("brak analityki"), std::string::npos) << r[3];
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> saved;
+    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
+        p.go_to(rec);
+        if (!p.table().deleted())
+            saved.push_back(line(db::field_num(p, "cena"), db::field_num(p, "ilosc")));
+    }
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{line(fifo[0].first, first), line(fifo[1].first, 0.5)}));
+    EXPECT_NEAR(card_quantity("A", 1), card_before - wanted, 1e-9);
+    for (const Row_& lot : lot_rows("A", 1)) {
+        if (lot.cena == fifo[0].first) EXPECT_NEAR(lot.ilosc, 0, 1e-9);
+        if (lot.cena == fifo[1].first) EXPECT_NEAR(lot.ilosc, fifo[1].second - 0.5, 1e-9);
+    }
+    expect_consistent();
+    EXPECT_FALSE(work_tables_left());
+}
+
 // Ctrl+K with no report yet says so and the editor goes on.
 TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
     write("TOWAR:,B,5.00,1\r\n");
