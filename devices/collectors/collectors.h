@@ -70,5 +70,7 @@ bool kl_tym2ww(int nMag, int nCo);
 bool kl_fifo_ww(std::string& cLine);
 // KL_TYM2INW(nMag, nCo, @sum_netto, lDodAnalit): the collected records as stocktaking items.
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
+// KL_TYM2IN1(...): the same for the data layout of the applications above 5.
+bool kl_tym2in1(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
 
 }  // namespace devices::collectors

@@ -581,6 +581,10 @@ bool Run::write_damaged() {
 
 }  // namespace
 
+namespace {
+bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit, bool second);
+}  // namespace
+
 bool kl_tym2tym(int nMag, int nCo) {
     return Run(nMag, nCo, Target{}).go();
 }
@@ -600,7 +604,18 @@ bool kl_tym2ty1(int nMag, int nCo) {
 }
 
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
+    return stocktaking_run(nMag, nCo, sum_netto, lDodAnalit, false);
+}
+
+bool kl_tym2in1(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
+    return stocktaking_run(nMag, nCo, sum_netto, lDodAnalit, true);
+}
+
+namespace {
+
+bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit, bool second) {
     Target target;
+    target.second = second;
     target.stocktaking = true;
     target.dod_analit = !lDodAnalit.is_log() || lDodAnalit.log();
     target.sum_netto = &sum_netto;
@@ -623,5 +638,7 @@ bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
                           Value("    wprowadzone jako nowe pozycje                          ")}));
     return Run(nMag, nCo, target).go();
 }
+
+}  // namespace
 
 }  // namespace devices::collectors

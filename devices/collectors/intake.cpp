@@ -26,13 +26,6 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     const int aplikacja = urz ? static_cast<int>(db::field_num(*urz, "aplikacja")) : 0;
     const bool stocktaking = operacja == "9";
     const bool receipt = !operacja.empty() && std::string("34").find(operacja) != std::string::npos;
-    // Conversions this program does not make yet refuse before anything is read or changed.
-    if (aplikacja > 5 && stocktaking) {
-        tk::kom3(Value::array({Value("Inwentaryzacja z danych kolektora w drugim ukl`adzie"),
-                               Value("(aplikacja powyx`ej 5) nie jest jeszcze obsl`ugiwana.")}),
-                 0, 0, 3);
-        return false;
-    }
     const int mag = std::max(suite::wyb_mag("wybor"), 0);  // none picked: warehouse 0
     std::string nazwa;
     const bool second = aplikacja > 5;
@@ -40,7 +33,10 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     bool result = true;
     double local_sum = 0;
     if (stocktaking)
-        result = collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
+        result =
+            second
+                ? collectors::kl_tym2in1(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit)
+                : collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
     else if (receipt)
         result = second ? collectors::kl_tym2ty1(mag, nCo) : collectors::kl_tym2tym(mag, nCo);
     else if (operacja == "1")

@@ -507,6 +507,36 @@ TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoO
     EXPECT_FALSE(work_tables_left());
 }
 
+// The second layout (application 7) into a stocktaking: the lookup records, received with the
+// data, give the goods' warehouse; a goods code missing from them is refused. No stock changes
+// until the stocktaking's differences are emitted.
+TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAStocktaking) {
+    {
+        db::WorkArea& u = area("kole_urz");
+        db::areas().select_area(u.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "aplikacja", Value(7.0));
+        db::_db_unlock(0);
+    }
+    data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    write(
+        "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:,5900000000022,5.00,4\r\n"
+        "Towar:,A,1,Towar A,3.00\r\nKod:,5900000000022,B,1,5.00\r\n");
+    const double a_before = card_quantity("A", 1), b_before = card_quantity("B", 1);
+    std::vector<std::string> seen;
+    header(false);
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2", "B 1 5.00 4"}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 5u) << testing::PrintToString(r);
+    EXPECT_NE(r[2].find("brak towaru z pliku Lookup2"), std::string::npos) << r[2];
+    EXPECT_DOUBLE_EQ(card_quantity("A", 1), a_before);
+    EXPECT_DOUBLE_EQ(card_quantity("B", 1), b_before);
+    EXPECT_FALSE(work_tables_left());
+}
+
 // Ctrl+K with no report yet says so and the editor goes on.
 TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
     write("TOWAR:,B,5.00,1\r\n");
