@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "platform/core/strings.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 
 namespace platform::tk {
 
@@ -40,6 +45,62 @@ int e_remdir(const std::string& folder) {
     if (!fsys::exists(fsys::symlink_status(native, ec))) return 0;
     fsys::remove(native, ec);
     return ec ? ec.value() : 0;
+}
+
+namespace {
+
+// The folder's subfolders by name (the names "." and ".." left out).
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fsys::path native = fs::map_path(folder.empty() ? std::string(".") : folder);
+    for (const fsys::directory_entry& e : fsys::directory_iterator(native, ec)) {
+        if (!e.is_directory(ec) || e.is_symlink(ec)) continue;
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The folder above (program form, ending with "\"; "" for the current folder's parent given
+// as "..\" steps).
+std::string parent_of(const std::string& folder) {
+    std::string f = folder;
+    while (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+    if (f.empty() || f == ".") return "..\\";
+    const size_t at = f.find_last_of("\\/");
+    const std::string last = at == std::string::npos ? f : f.substr(at + 1);
+    if (last == "..") return f + "\\..\\";
+    if (at == std::string::npos) return "";
+    return f.substr(0, at + 1);
+}
+
+}  // namespace
+
+bool wyb_katalog(std::string& folder, int) {
+    std::string at = alltrim(folder);
+    if (!at.empty() && !fs::isdir(at)) at.clear();
+    if (!at.empty() && at.back() != '\\' && at.back() != '/') at += "\\";
+    if (at == ".\\" || at == "./") at.clear();  // the current folder: its names stay relative
+    for (;;) {
+        const std::vector<std::string> names = subfolders(at);
+        std::vector<std::string> rows;
+        rows.push_back(
+            padr(text::_p(" [Wybierz: ") + (at.empty() ? std::string(".\\") : at) + "]", 40));
+        rows.push_back(padr(" ..", 40));
+        for (const std::string& n : names) rows.push_back(padr(" " + n, 40));
+        MenuOptions o;
+        o.title = text::_p("Wybo`r katalogu");
+        const int picked = menu(rows, o);
+        if (picked <= 0) return false;
+        if (picked == 1) {
+            folder = at.empty() ? std::string(".\\") : at;
+            return true;
+        }
+        at = picked == 2 ? parent_of(at) : at + names[static_cast<size_t>(picked - 3)] + "\\";
+    }
 }
 
 }  // namespace platform::tk

@@ -13,4 +13,10 @@ bool delstruct(const std::string& folder, const std::string& within);
 // the system's error number.
 int e_remdir(const std::string& folder);
 
+// WYB_KATALOG(@cFolder[, mode]): the folder picker: a list of the folder's subfolders (from the
+// given folder when it exists, else the current one), " .." going up, a subfolder going into it,
+// its first row choosing the folder shown. True with the chosen folder in cFolder, ending with
+// the path separator; false when the operator left with Esc (cFolder unchanged).
+bool wyb_katalog(std::string& folder, int mode = -1);
+
 }  // namespace platform::tk

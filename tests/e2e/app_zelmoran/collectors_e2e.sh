@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The data collectors on a fresh demo folder: "Kartoteki", "Kolektory danych" opens on an empty
+# The data collectors on a fresh demo folder: "Słowniki", "Kolektory danych" opens on an empty
 # register and adds a C8000 named "Magazyn" (port 2, speed 57600, application 6 "Przyje`cie z
 # cenami") through the device form. F8 opens its operations menu; "Odczyt danych z kolektora"
 # runs the stand-in loader FREAD.EXE in KOLEKTOR (tests/devices/collectors/loader.py), which
@@ -29,10 +29,10 @@ printf 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,59999999
 before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-keys End Up Up
+keys End # "Słowniki"
 keys Enter
 wait_for "Kolektory danych"
-keys End Up Up
+keys Down
 keys Enter
 wait_for "Baza urządzeń jest pusta"
 keys T
@@ -92,7 +92,7 @@ wait_for "Kolektory danych"
 keys Escape
 settled
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Parametry wydruku etykiet" # the register closed, "Kartoteki" open
+wait_for "Urządzenia SET" # the register closed, "Słowniki" open
 keys Escape
 leave_program
 e2e_expect_end 0
