@@ -42,6 +42,17 @@ const std::vector<DamagedLine>& damaged_lines();
 // The work table's two files removed (name without extension).
 void erase_work_table(const std::string& nazwa_bazy);
 
+// KL_ZROBLKP(lookup): lookup file 1 (by barcode) or 2 (by goods code) of the current collector
+// built from its goods table KOLE_TOW (open as kole_tow) into "KOLEKTOR": 0 built with lines,
+// 1 built empty (after its message), -1 no file (not created, a field holding a comma, a
+// repeated code the operator stopped at, a line not written whole): nothing is left under the
+// file's name then.
+int kl_zroblkp(int lookup);
+// SPR_TEXT(lookup, @pole): the current KOLE_TOW record may go into the lookup file: no field the
+// file's layout checks holds a comma; false after its message with the field's number (2
+// barcode, 1 goods code, 3 name).
+bool spr_text(int lookup, int& pole);
+
 // KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
 std::string kl_rap_plik();
 

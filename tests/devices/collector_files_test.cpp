@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "platform/devices/collector.h"
 #include "platform/fs/files.h"
@@ -159,9 +160,8 @@ class CollectorRegister : public CollectorFiles {
         for (const auto& [kod, nazwa] : {std::pair{" 10  1", "CTP CipherLab C8000"},
                                          std::pair{" 10  2", "Metrologic SCANPAL 2"},
                                          std::pair{" 10  3", "CipherLab CPT 711"}})
-            add("kole_slo", {{"kodslo", Value(kod)},
-                             {"nazwa", Value(nazwa)},
-                             {"programy", Value("1|2|3|4")}});
+            add("kole_slo",
+                {{"kodslo", Value(kod)}, {"nazwa", Value(nazwa)}, {"programy", Value("1|2|3|4")}});
     }
     // A new C8000 through the kind picker and the form: the name typed, the rest as proposed,
     // Ctrl+W saves.
@@ -250,6 +250,98 @@ TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesF
     EXPECT_TRUE(fsys::exists(outside + "/keep.txt"));
     EXPECT_EQ(live("kole_urz").size(), 1u);
     EXPECT_FALSE(platform::tk::delstruct(outside, platform::suite::przeds_path()));
+}
+
+}  // namespace
+
+namespace {
+
+// Lookup files built from the collector's goods table in its working folder.
+class CollectorLookup : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        ASSERT_TRUE(devices::kl_kat_rob(true, true));
+        ASSERT_TRUE(
+            db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+    }
+    void TearDown() override {
+        db::_close_local("kole_tow");
+        CollectorFiles::TearDown();
+    }
+    void goods(const char* zaklad, const char* material, const char* kod, const char* nazwa,
+               double magazyn, double cena) {
+        add("kole_tow", {{"zaklad", Value(zaklad)},
+                         {"material", Value(material)},
+                         {"kod", Value(kod)},
+                         {"nazwa", Value(nazwa)},
+                         {"magazyn", Value(magazyn)},
+                         {"cena", Value(cena)}});
+    }
+    std::string built(int lookup) { return read(dir + "/KOLEKTOR/" + devices::kl_plik(2, lookup)); }
+};
+
+TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
+    goods("1", "B", "5900000000022", "Towar B", 2, 1.5);
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    goods("1", "C", "", "Bez kodu", 1, 7);
+    goods("2", "X", "5900000000099", "Inny oddzial", 1, 1);
+    const std::string A = "A            ", B = "B            ", C = "C            ";
+    const std::string kA = "5900000000011", kB = "5900000000022", none(13, ' ');
+    const std::string nA = platform::padr("Towar A", 40), nB = platform::padr("Towar B", 40),
+                      nC = platform::padr("Bez kodu", 40);
+    const std::string pA = platform::str(12.3, 13, 2), pB = platform::str(1.5, 13, 2),
+                      pC = platform::str(7, 13, 2);
+    const struct {
+        double aplikacja;
+        int lookup;
+        std::string file;
+    } cases[] = {
+        {3, 1, "Kod:," + kA + "," + A + "," + nA + "\r\nKod:," + kB + "," + B + "," + nB + "\r\n"},
+        {3, 2,
+         "Towar:," + A + "," + kA + "," + nA + "\r\nTowar:," + B + "," + kB + "," + nB +
+             "\r\nTowar:," + C + "," + none + "," + nC + "\r\n"},
+        {6, 1,
+         "Kod:," + kA + "," + A + ",  1," + pA + "\r\nKod:," + kB + "," + B + ",  2," + pB +
+             "\r\n"},
+        {6, 2,
+         "Towar:," + A + ",  1," + nA + "," + pA + "\r\nTowar:," + B + ",  2," + nB + "," + pB +
+             "\r\nTowar:," + C + ",  1," + nC + "," + pC + "\r\n"},
+        {8, 1,
+         kA + "," + A + "," + nA + ",  1," + pA + "\r\n" + kB + "," + B + "," + nB + ",  2," + pB +
+             "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.aplikacja) + "/" + std::to_string(c.lookup));
+        device(" 10  1", c.aplikacja);
+        EXPECT_EQ(devices::collectors::kl_zroblkp(c.lookup), 0);
+        EXPECT_EQ(built(c.lookup), c.file);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A comma in a field the layout checks stops the build and leaves no file under the name (an
+// older one is replaced only by a whole file); a list without lines is an empty file, said.
+TEST_F(CollectorLookup, AFieldWithACommaLeavesNoFileAndAnEmptyListIsSaid) {
+    device(" 10  1", 3);
+    const std::string path = dir + "/KOLEKTOR/" + devices::kl_plik(2, 1);
+    keys().key(term::K_ENTER);  // the empty-file message
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 1);
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(keys().pending(), 0u);
+    goods("1", "A", "5900000000011", "Towar A", 1, 2);
+    goods("1", "B", "5900000000022", "Towar, B", 1, 2);
+    keys().key(term::K_ENTER);  // the message of the comma
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), -1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(path), "");  // the older file stays whole, nothing of the stopped build
+    EXPECT_EQ(
+        std::distance(fsys::directory_iterator(dir + "/KOLEKTOR"), fsys::directory_iterator()), 1);
+    EXPECT_EQ(platform::devices::collector_error(), 1006);
+    // The long group writes no name into lookup 1: the same list goes.
+    device(" 10  1", 6);
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 0);
 }
 
 }  // namespace
