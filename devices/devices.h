@@ -137,6 +137,16 @@ bool kl_odb8();
 // reader "DataRead.exe"), then the document its application names, filled from the file; the
 // file removed once that document was saved.
 bool kl_z_c8();
+// KL_LOOPY(), KL_SEND_LP(n), KL_LOOKUP(n), KL_LUP_ALL(): the lookup files of the current
+// collector (its goods table open as kole_tow) built and sent: both (a SCANPAL 2 or CPT 711 in one
+// run), one with its question and outcome report, one file's transfer, both in one run.
+bool kl_loopy();
+bool kl_send_lp(int n);
+bool kl_lookup(int n);
+bool kl_lup_all();
+// DLOOKUP(n): lookup file n sent through the maker's writer "DLookup.exe" in "KOLEKTOR" after the
+// device's settings are checked; the file is removed afterwards, sent or not.
+bool dlookup(int file);
 // DATA_READ(): the outside reader of a C8000 run in "KOLEKTOR" after the device's port, speed and
 // communication kind are checked; true when it ran and ended well.
 bool data_read();

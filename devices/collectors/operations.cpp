@@ -158,36 +158,58 @@ void note_and_wait(const Value& lines, const char* title) {
     term::inkey(0);
 }
 
-}  // namespace
-
-bool data_read() {
+// The maker's transfer program run in "KOLEKTOR" once the device's communication settings are
+// checked (in the order given by `device_first`); `what` names the program in the messages and
+// `file` the file it moves. True when it ran and ended well.
+bool maker_transfer(const std::string& program_and_file, const std::string& rest, const char* what,
+                    const std::string& file, bool device_first) {
     db::WorkArea& k = urz();
     const int port = static_cast<int>(db::field_num(k, "komunik"));
     const int speed = static_cast<int>(db::field_num(k, "transmisja"));
     const int komun = static_cast<int>(db::field_num(k, "urz_komun"));
-    auto parameter = [](const char* first) {
-        tk::kom3(Value::array({Value(first), Value("Aplikacja odczytuja`ca dane z kolektora"),
-                               Value("nie mox`e byc` uruchomiona."),
+    auto parameter = [what](const char* first) {
+        tk::kom3(Value::array({Value(first), Value(what), Value("nie mox`e byc` uruchomiona."),
                                Value("Przejdz` do edycji danych kolektora"),
                                Value("i ustaw odpowiedni parametr.")}),
                  0, 0, 5);
         return false;
     };
-    if (komun < 1 || komun > 3) return parameter("Bl`e`dnie okres`lone urza`dzenie komunikacyjne!");
+    const bool bad_device = komun < 1 || komun > 3;
+    if (device_first && bad_device)
+        return parameter("Bl`e`dnie okres`lone urza`dzenie komunikacyjne!");
     if (port < 1 || port > 255) return parameter("Bl`e`dnie zdefiniowany numer portu COM!");
     if (speed < 1 || speed > 5) return parameter("Bl`e`dnie zdefiniowana pre`dkos`c` transmisji!");
-    const std::string name = kl_plik(3, 1);
-    const std::string line = "DataRead.exe " + name + "," + std::to_string(komun == 3 ? 2 : 1) +
-                             "," + std::to_string(port) + "," + std::to_string(6 - speed) +
-                             ",1,1,1,1,0,0,0,1,0";
+    if (bad_device) return parameter("Bl`e`dnie okres`lone urza`dzenie komunikacyjne!");
+    const std::string device = std::to_string(komun == 3 ? 2 : 1);
+    const std::string line =
+        program_and_file + "," +
+        (device_first ? device + "," + std::to_string(port) + "," + std::to_string(6 - speed)
+                      : std::to_string(port) + "," + std::to_string(6 - speed) + "," + device) +
+        rest;
     const bool ran = platform::devices::collector_run(line);
     if (!ran) {
         std::string group, detail;
         platform::devices::collector_error_texts(0, group, detail);
-        tk::kom3(Value::array({Value("Zal`adowanie pliku " + name + " do kolektora"),
+        tk::kom3(Value::array({Value("Zal`adowanie pliku " + file + " do kolektora"),
                                Value("nie powiodl`o sie`!"), Value(group)}),
                  0, 0, 5);
     }
+    return ran;
+}
+
+}  // namespace
+
+bool data_read() {
+    const std::string name = kl_plik(3, 1);
+    return maker_transfer("DataRead.exe " + name, ",1,1,1,1,0,0,0,1,0",
+                          "Aplikacja odczytuja`ca dane z kolektora", name, true);
+}
+
+bool dlookup(int file) {
+    const std::string name = kl_plik(2, file);
+    const bool ran = maker_transfer("DLookup.exe " + name, ",0",
+                                    "Aplikacja l`aduja`ca pliki lookup", name, false);
+    fs::ferase(std::string(collectors::kFolder) + "/" + name);
     return ran;
 }
 

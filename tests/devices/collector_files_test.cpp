@@ -345,3 +345,41 @@ TEST_F(CollectorLookup, AFieldWithACommaLeavesNoFileAndAnEmptyListIsSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lookup files sent through the collector's loader or the maker's writer, both stand-ins that
+// note their arguments.
+TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    // The loader picked in the instructions (FLOAD.EXE of application 6), the file kept.
+    loader("FLOAD.EXE");
+    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
+    keys().key(term::K_ENTER);            // "... zakon`czone !"
+    EXPECT_TRUE(devices::kl_send_lp(1)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
+    EXPECT_TRUE(fs::file("KOLEKTOR/SLOW11_5.txt"));
+    // The maker's writer: its own argument line, the file removed after the run.
+    fsys::remove(calls);
+    {
+        db::WorkArea& k = area("kole_urz");
+        db::areas().select_area(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "zewn_zapis", Value(true));
+        db::_db_unlock(0);
+    }
+    loader("DLookup.exe");
+    keys().key(term::K_ENTER);  // the instructions
+    keys().key(term::K_ENTER);  // "... zakon`czone !"
+    EXPECT_TRUE(devices::kl_send_lp(2)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "DLookup.exe|SLOW21_5.txt,3,5,1,0\n");
+    EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
+}
+
+}  // namespace
