@@ -124,8 +124,13 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
 // KL_OK_NAZWA(name, new): the name is not empty and, for a new device, not taken in the branch.
 bool kl_ok_nazwa(const std::string& nazwa, bool nowy);
 // KL_KAT_ROB(force, semaphore): the current device's working folder made, with its goods table
-// KOLE_TOW when it has none; false when the folder cannot be made.
+// KOLE_TOW when it has none (one of the old structure brought to the current one); false after
+// its message when there is no device or the folder cannot be made.
 bool kl_kat_rob(bool force, bool semafor);
+// ZM_KOLTOW(): the current device's goods table of the old structure (no numeric warehouse and
+// price) rewritten in the current one, its goods lines carried over: the new table is filled as
+// KTOW_TYM beside the old and renamed over it only when whole, so the old lines are never lost.
+bool zm_koltow();
 // KL_C8_DOST(): the operations menu of the current device (load the application, lookup files,
 // read the data); false when its kind is not in the dictionary or the library is not ready.
 bool kl_c8_dost();

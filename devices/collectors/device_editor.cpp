@@ -2,6 +2,8 @@
 // parameters edited on one form, the KOLE_URZ record written under a lock. A new device takes
 // the next free internal code (1 to 99) under a lock of the whole table, so two stations never
 // take the same one, and gets its working folder and goods table.
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,11 @@
 #include "devices/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
+#include "platform/db/order_hooks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -26,6 +30,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
+#include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
@@ -228,16 +233,149 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
     return true;
 }
 
-bool kl_kat_rob(bool, bool) {
+namespace {
+
+// A goods table of the old structure: its warehouse or price missing or not a number.
+bool old_structure(db::WorkArea& t) {
+    for (const char* f : {"magazyn", "cena"}) {
+        if (!db::has_field(t, f)) return true;
+        const int i = t.field_index(f);
+        if (t.table().fields()[static_cast<size_t>(i)].type != 'N') return true;
+    }
+    return false;
+}
+
+const char* const kNewStructure = "Tworzenie bazy towaro`w kolektora o nowej strukturze";
+
+}  // namespace
+
+bool zm_koltow() {
     const std::string folder = kl_katalog();
     if (folder.empty()) return false;
-    if (!fs::isdir(folder) && !fs::makedir(folder)) return false;
     const std::string native = fs::map_path(folder);
-    if (fs::file(folder + "\\KOLE_TOW.DBF")) return true;
+    const std::string index = native + "/KOLE_TOW" + std::string(db::kIndexExtension);
+    const std::string temp = native + "/KTOW_TYM";
+    auto say = [](const std::string& line) {
+        tk::kom3(Value::array({Value(kNewStructure), Value(line)}), 0, 0, 5);
+    };
+    if (fs::file(folder + "\\KTOW_TYM.DBF")) {
+        if (!tk::decyzja(true, Value("Usuna`c` ten plik ?"), 0, 0,
+                         Value::array({Value("Baza KOLE_TOW.dbf musi byc` skopiowana do"),
+                                       Value("pliku tymczasowego: KTOW_TYM.cbf."),
+                                       Value("Taki plik jux` istnieje.")})))
+            return false;
+        if (fs::ferase(folder + "\\KTOW_TYM.DBF") != 0) {
+            say("Nie usunie`ta baza KTOW_TYM.dbf !");
+            return false;
+        }
+    }
+    // The new table is filled under the temporary name while the old one stays whole under its
+    // own; only the finished table replaces it, in one rename. A run killed at any point leaves
+    // the old table as it was.
     const suite::TableSchema* schema = suite::find_schema("KOLE_TOW");
     if (!schema) return false;
-    suite::create_table(native, *schema);
-    return fs::file(folder + "\\KOLE_TOW.DBF");
+    suite::TableSchema temp_schema = *schema;
+    temp_schema.name = "KTOW_TYM";
+    temp_schema.tags.clear();
+    const int selected = db::areas().current_area();
+    bool ok = true;
+    {
+        suite::create_table(native, temp_schema);
+        if (!db::_open_local(native, "KTOW_TYM", "ktow_tym", "E")) {
+            say("Bla`d utworzenia bazy tymczasowej KTOW_TYM.dbf !");
+            fs::ferase(folder + "\\KTOW_TYM.DBF");
+            db::areas().select_area(selected);
+            return false;
+        }
+        if (!db::_open_local(native, "KOLE_TOW", "kole_tow_old", "E")) {
+            db::_close_local("ktow_tym");
+            fs::ferase(folder + "\\KTOW_TYM.DBF");
+            db::areas().select_area(selected);
+            return false;
+        }
+        db::WorkArea& from = *db::areas().find("kole_tow_old");
+        db::WorkArea& to = *db::areas().find("ktow_tym");
+        tk::ProgressBar bar;
+        const double total = from.table().record_count();
+        double n = 0;
+        for (uint32_t r = 1; ok && r <= from.table().record_count(); ++r) {
+            from.go_to(r);
+            bar.step(++n, total);
+            if (from.table().deleted()) continue;
+            db::areas().select_area(to.number());
+            if (!db::_appe_blan()) {
+                tk::kom3(Value::array({Value(kNewStructure), Value("Niedodany rekord w bazie."),
+                                       Value("Dane nie zostana` zapisane !")}),
+                         0, 0, 5);
+                ok = false;
+                break;
+            }
+            for (const char* f : {"zaklad", "material", "kod", "nazwa"})
+                if (db::has_field(from, f)) db::put_field(to, f, db::field_value(from, f));
+        }
+        db::_close_local("kole_tow_old");
+        db::_close_local("ktow_tym");
+    }
+    db::areas().select_area(selected);
+    if (ok) {
+        // The old index first (a table without one is indexed again), then the table in one
+        // rename over the old; then its tags.
+        std::error_code ec;
+        std::filesystem::remove(index, ec);
+        ok = !ec && std::rename((temp + ".dbf").c_str(),
+                                fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
+        if (!ok) say("Bla`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
+        if (ok && db::_open_local(native, "KOLE_TOW", "kole_tow", "E")) {
+            db::WorkArea& t = *db::areas().find("kole_tow");
+            try {
+                for (const suite::TagDef& tag : schema->tags) {
+                    db::IndexOnSpec spec;
+                    spec.tag = tag.name;
+                    spec.key_expr = tag.key;
+                    spec.for_expr = tag.for_cond;
+                    db::ord_create(t, "", spec);
+                }
+            } catch (const std::exception&) {
+                tk::kom3(Value("Bl`a`d przy tworzeniu indekso`w bazy kole_tow !"), 0, 0, 3);
+            }
+            db::_close_local("kole_tow");
+            db::areas().select_area(selected);
+        }
+        if (ok) return true;
+    }
+    {
+        fs::ferase(folder + "\\KTOW_TYM.DBF");
+        fs::ferase(folder + "\\KTOW_TYM" + std::string(db::kIndexExtension));
+    }
+    return ok;
+}
+
+bool kl_kat_rob(bool, bool) {
+    const std::string folder = kl_katalog();
+    if (folder.empty() || alltrim(db::field_text(urz(), "kodurz")).empty()) {
+        tk::kom3(Value("Brak urza`dzenia!"), 0, 0, 3);
+        return false;
+    }
+    if (!fs::isdir(folder) && !fs::makedir(folder)) {
+        tk::kom3(Value("Nie utworzony katalog roboczy kolektora!"), 0, 0, 3);
+        return false;
+    }
+    const std::string native = fs::map_path(folder);
+    if (!fs::file(folder + "\\KOLE_TOW.DBF")) {
+        const suite::TableSchema* schema = suite::find_schema("KOLE_TOW");
+        if (!schema) return false;
+        suite::create_table(native, *schema);
+        return fs::file(folder + "\\KOLE_TOW.DBF");
+    }
+    // A table of the old structure is brought to the current one.
+    const int selected = db::areas().current_area();
+    bool old = false;
+    if (db::_open_local(native, "KOLE_TOW", "kole_tow_chk", "E")) {
+        old = old_structure(*db::areas().find("kole_tow_chk"));
+        db::_close_local("kole_tow_chk");
+    }
+    db::areas().select_area(selected);
+    return !old || zm_koltow();
 }
 
 bool kl_ed_urz(bool nowy) {

@@ -383,3 +383,64 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A goods table of the old structure (no warehouse and price) in the device's working folder.
+class CollectorOldTable : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        folder = fs::map_path(devices::kl_katalog());
+        fsys::create_directories(folder);
+        auto row = [](const char* n, const char* t, double w) {
+            return Value::array({Value(n), Value(t), Value(w), Value(0.0)});
+        };
+        ASSERT_TRUE(db::create_dbf(folder + "/KOLE_TOW", "old_tow",
+                                   Value::array({row("ZAKLAD", "C", 1), row("MATERIAL", "C", 13),
+                                                 row("KOD", "C", 13), row("NAZWA", "C", 40)})));
+        for (const char* m : {"A", "B", "C"})
+            add("old_tow", {{"zaklad", Value("1")},
+                            {"material", Value(m)},
+                            {"kod", Value(std::string("590000000000") + m)},
+                            {"nazwa", Value(std::string("Towar ") + m)}});
+        db::WorkArea& o = area("old_tow");
+        o.go_to(2);
+        o.delete_record();
+        o.table().flush_record();
+        db::_close_local("old_tow");
+    }
+    std::string folder;
+};
+
+// The old lines go into a table of the current structure, indexed by its four tags; a leftover
+// temporary table is removed only when the operator agrees, else the old table stays as it is.
+TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) {
+    std::ofstream(folder + "/KTOW_TYM.DBF") << "left by a run that stopped";
+    keys().key('N');
+    EXPECT_FALSE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
+    EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));
+    db::_close_local("kole_tow");
+
+    keys().key('T');
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file(devices::kl_katalog() + "\\KTOW_TYM.DBF"));
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
+    db::WorkArea& t = area("kole_tow");
+    std::vector<std::string> lines;
+    t.set_order(4);  // goods, warehouse, barcode, name
+    for (t.go_top(); !t.eof(); t.skip(1))
+        lines.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                        platform::alltrim(db::field_text(t, "kod")) + " " +
+                        platform::str(db::field_num(t, "magazyn"), 3) + " " +
+                        platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"A 590000000000A   0 0.00", "C 590000000000C   0 0.00"}));
+    db::_close_local("kole_tow");
+}
+
+}  // namespace
