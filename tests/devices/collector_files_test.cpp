@@ -27,6 +27,8 @@ namespace {
 class CollectorFiles : public RulesTest {
   protected:
     void SetUp() override {
+        char here[4096];
+        if (::getcwd(here, sizeof here)) started_in_ = here;
         RulesTest::SetUp();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         ASSERT_TRUE(db::_open_set("KOLE_URZ | KOLE_SLO", "SS"));
@@ -39,6 +41,12 @@ class CollectorFiles : public RulesTest {
                          {"transmisja", Value(1.0)},
                          {"urz_komun", Value(2.0)}});
     }
+    void TearDown() override {
+        // The test's folder goes: the tests after it start where it started.
+        if (!started_in_.empty()) EXPECT_EQ(::chdir(started_in_.c_str()), 0);
+        RulesTest::TearDown();
+    }
+    std::string started_in_;
     void device(const char* kodslo, double aplikacja) {
         db::WorkArea& k = area("kole_urz");
         db::areas().select_area(k.number());

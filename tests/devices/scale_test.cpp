@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -34,7 +35,10 @@ namespace {
 class Dev3Scale : public app_testing::DataFolderTest {
   protected:
     void SetUp() override {
+        // A test before this one in the process may have left it in a folder since removed.
         char here[4096];
+        if (!::getcwd(here, sizeof here))
+            ASSERT_EQ(::chdir(std::filesystem::temp_directory_path().c_str()), 0);
         ASSERT_NE(::getcwd(here, sizeof here), nullptr);
         started_in = here;
         DataFolderTest::SetUp();
