@@ -51,6 +51,8 @@ Value pad60(const std::string& s) {
 }
 
 const char* const kTitle = "Instrukcja obsl`ugi kolektora";
+// The step naming the collector's own menu item, as the collector shows it.
+const char* const kAllLookupStep = " 5. Wybierz [3] - (All lookup file).";
 
 std::string fifth_step(int n) {
     return std::string(" 5. Wybierz ") +
@@ -233,8 +235,7 @@ bool kl_lup_all() {
                           pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
                           pad(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego."),
                           pad(" 3. Nacis`nij przycisk [3] (Narzedzia)."),
-                          pad(" 4. Wybierz [8] (Plik Lookup)."),
-                          pad(" 5. Wybierz [3] - (All lookup file)."),
+                          pad(" 4. Wybierz [8] (Plik Lookup)."), pad(kAllLookupStep),
                           pad(" 6. Podl`a`cz kolektor do portu komputera."),
                           pad(" 7. Nacis`nij dowolny klawisz na klawiaturze komuputera.")}),
             0, 0, kTitle));

@@ -135,6 +135,8 @@ std::string kind_name_of_family() {
 }
 
 const char* const kInstructions = "Instrukcja obsl`ugi kolektora";
+// The collector's own menu item the operator picks on it, named as the collector shows it.
+const char* const kDataFileItem = "Data file";
 
 // The instruction lines of the download for a collector without the program pick.
 Value download_lines(const std::string& name, bool all, bool c8000) {
@@ -291,9 +293,9 @@ bool kl_lo_lp8() {
 
 bool kl_z_c8() {
     const std::string name = kl_plik(3, 1);
-    const int choice =
-        tk::_alert(Value("S`cia`ganie danych z kolektora"),
-                   Value::array({Value("Wszystkie"), Value("Data file"), Value("Rezygnacja")}), 2);
+    const int choice = tk::_alert(
+        Value("S`cia`ganie danych z kolektora"),
+        Value::array({Value("Wszystkie"), Value(kDataFileItem), Value("Rezygnacja")}), 2);
     if (choice <= 0 || choice == 3) return false;
     const std::string k = kind();
     const bool c8000 = kl_c8000(k);
