@@ -8,10 +8,21 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace devices::collectors {
 
 // The folder below the current one into which a collector's loader leaves its files.
 inline constexpr const char* kFolder = "KOLEKTOR";
+
+// The current collector (KOLE_URZ record), its kind code and application number; the test
+// marker "DEBUGWIN" in the current folder (no transfer program is started).
+platform::db::WorkArea& current_device();
+std::string device_kind();
+int device_application();
+bool transfer_test_mode();
 
 // KL_TYM0(@_nazwa_bazy): the work table created (named after the process + "h", in the current
 // folder), opened exclusively as "tym_kol", empty, its three orders made, order 1 controlling

@@ -75,6 +75,24 @@ class Run {
         return fs::fwrite(h_, l) == static_cast<long>(l.size());
     }
     bool find_lookup(const char* kind, const std::string& code);
+    // The record supplying the goods data: with the lookup lists (nCo 1) the lookup record of
+    // the code (false when there is none), else the collected record itself.
+    bool supplying_record(const char* kind, const std::string& code) {
+        const uint32_t rec = k_.recno();
+        const bool found = co_ != 1 || find_lookup(kind, code);
+        if (!found || co_ != 1) k_.go_to(rec);
+        return found;
+    }
+    // A missing goods card offered for adding in the goods list, then looked up again; the
+    // identification line's end.
+    std::string offered_card(const std::string& line, const char* added) {
+        if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
+        add_card();
+        if (!card_by_code(material_)) return line + "nie dodany do magazynu";
+        take_card();
+        found_ = true;
+        return line + added;
+    }
     // The damaged records the reader skipped, one report line each.
     bool write_damaged();
     bool card_by_code(const std::string& material) {
@@ -151,12 +169,8 @@ void Run::add_card() {
 std::string Run::identify_towar() {
     material_ = db::field_text(k_, "identyf1");
     std::string line = "towar: " + material_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Towar:", material_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Towar:", material_))
         return line + std::string(20, ' ') + ": brak towaru z pliku Lookup2";
-    }
-    if (co_ != 1) k_.go_to(rec);
     kod_ = db::field_text(k_, "identyf2");
     nazwa_ = db::field_text(k_, "nazwa");
     line += ", kod: " + kod_ + ": ";
@@ -168,25 +182,14 @@ std::string Run::identify_towar() {
     }
     if (target_.issue) return line + "nie istnieje w magazynie";
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
-    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
-    add_card();
-    if (card_by_code(material_)) {
-        take_card();
-        found_ = true;
-        return line + "dodany do magazynu";
-    }
-    return line + "nie dodany do magazynu";
+    return offered_card(line, "dodany do magazynu");
 }
 
 std::string Run::identify_kod() {
     kod_ = db::field_text(k_, "identyf1");
     std::string line = "kod: " + kod_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Kod:", kod_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Kod:", kod_))
         return line + std::string(22, ' ') + ": brak towaru z pliku Lookup1";
-    }
-    if (co_ != 1) k_.go_to(rec);
     const std::string from_lookup = db::field_text(k_, "identyf2");
     material_ = padr(from_lookup, 13);
     nazwa_ = db::field_text(k_, "nazwa");
@@ -248,12 +251,8 @@ bool Run::ok_kod_mag(const std::string& kod, const std::string& material, const 
 std::string Run::identify_towar_2() {
     material_ = db::field_text(k_, "identyf1");
     std::string line = "towar: " + material_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Towar:", material_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Towar:", material_))
         return line + std::string(20, ' ') + ": brak towaru z pliku Lookup2";
-    }
-    if (co_ != 1) k_.go_to(rec);
     const std::string cmag = db::field_text(k_, "cmag");
     nazwa_ = padr(db::field_text(k_, "nazwa"), 40);
     line += ", kod: " + kod_ + ": ";
@@ -273,25 +272,14 @@ std::string Run::identify_towar_2() {
     }
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
     rec_mag_ = alltrim(cmag).empty() ? mag_ : static_cast<int>(val(cmag));
-    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
-    add_card();
-    if (card_by_code(material_)) {
-        take_card();
-        found_ = true;
-        return line + "dodany do magazynu";
-    }
-    return line + "nie dodany do magazynu";
+    return offered_card(line, "dodany do magazynu");
 }
 
 std::string Run::identify_kod_2() {
     kod_ = db::field_text(k_, "identyf1");
     std::string line = "kod: " + kod_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Kod:", kod_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Kod:", kod_))
         return line + std::string(22, ' ') + ": brak towaru z pliku Lookup1";
-    }
-    if (co_ != 1) k_.go_to(rec);
     line += ", towar: " + material_ + ": ";
     const std::string cmag = db::field_text(k_, "cmag");
     material_ = padr(db::field_text(k_, "identyf2"), 13);
@@ -306,15 +294,8 @@ std::string Run::identify_kod_2() {
         return line;
     }
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
-    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     if (alltrim(nazwa_).empty()) nazwa_ = padr(material_, 40);
-    add_card();
-    if (card_by_code(material_)) {
-        take_card();
-        found_ = true;
-        return line + "dodany do magaznyu";
-    }
-    return line + "nie dodany do magazynu";
+    return offered_card(line, "dodany do magaznyu");
 }
 
 void Run::fill_item(double cena) {

@@ -1,10 +1,12 @@
 // KL_SLODAN and KL_INIT as the collector Parts call them: the collector library's dictionary
 // for a kind code, or, with none given, for the kind KOLE_SLO stands on.
+#include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/devices/collector.h"
+#include "platform/fs/files.h"
 
 using namespace platform;
 
@@ -28,6 +30,23 @@ std::string collector_kind(const Value& kodslo) {
     db::WorkArea* s = db::areas().find("kole_slo");
     return s && !s->eof() ? db::field_text(*s, "kodslo") : std::string();
 }
+
+namespace collectors {
+
+db::WorkArea& current_device() {
+    return *db::areas().find("kole_urz");
+}
+std::string device_kind() {
+    return db::field_text(current_device(), "kodslo");
+}
+int device_application() {
+    return static_cast<int>(db::field_num(current_device(), "aplikacja"));
+}
+bool transfer_test_mode() {
+    return fs::file("DEBUGWIN");
+}
+
+}  // namespace collectors
 
 bool kl_init() {
     return platform::devices::collector_init();

@@ -31,18 +31,6 @@ using namespace platform;
 namespace devices {
 namespace {
 
-db::WorkArea& urz() {
-    return *db::areas().find("kole_urz");
-}
-std::string kind() {
-    return db::field_text(urz(), "kodslo");
-}
-int application() {
-    return static_cast<int>(db::field_num(urz(), "aplikacja"));
-}
-bool test_mode() {
-    return fs::file("DEBUGWIN");
-}
 std::string path_of(const std::string& name) {
     return std::string(collectors::kFolder) + "/" + name;
 }
@@ -87,7 +75,8 @@ LoaderList lookup_loaders() {
     const int count = p.empty() ? 0 : static_cast<int>(std::count(p.begin(), p.end(), '|')) + 1;
     std::vector<std::string> seen;
     for (int n = 6; n <= count; ++n) {
-        const std::string text = kl_slodan(Value(kind()), 7, Value(n), Value(2.0)).as_str();
+        const std::string text =
+            kl_slodan(Value(collectors::device_kind()), 7, Value(n), Value(2.0)).as_str();
         if (text.empty() || std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
         seen.push_back(text);
         l.numbers.push_back(n);
@@ -104,14 +93,15 @@ bool kl_lookup(int n) {
     if (built == -1) return false;
     if (built == 1) return true;
     const std::string name = kl_plik(2, n);
-    const std::string k = kind();
+    const std::string k = collectors::device_kind();
     const bool c8000 = kl_c8000(k);
-    const bool outside = db::field_value(urz(), "zewn_zapis").as_log(false);
+    const bool outside = db::field_value(collectors::current_device(), "zewn_zapis").as_log(false);
     if (c8000 && !outside) {
         const LoaderList l = lookup_loaders();
         double chosen = 1;
         for (size_t i = 0; i < l.numbers.size(); ++i)
-            if (l.numbers[i] == application()) chosen = static_cast<double>(i + 1);
+            if (l.numbers[i] == collectors::device_application())
+                chosen = static_cast<double>(i + 1);
         Value choice(chosen);
         {
             const Value colours = term::k_set_zestaw(Value(38));
@@ -157,8 +147,9 @@ bool kl_lookup(int n) {
             if (!go) return true;
         }
         const size_t at = static_cast<size_t>(choice.as_num()) - 1;
-        const int program = at < l.numbers.size() ? l.numbers[at] : application();
-        if (test_mode()) {
+        const int program =
+            at < l.numbers.size() ? l.numbers[at] : collectors::device_application();
+        if (collectors::transfer_test_mode()) {
             test_message(n, "CTP CipherLab C8000",
                          upper_ascii(kl_slodan(Value(), 7, Value(program), Value(1.0)).as_str()),
                          name);
@@ -191,12 +182,14 @@ bool kl_lookup(int n) {
         0, 0, kTitle));
     term::inkey(0);
     lines.close();
-    if (test_mode()) {
+    if (collectors::transfer_test_mode()) {
         const std::string to =
             kl_c8000(k) || kl_mscpl2(k) || kl_cpt711(k) ? kl_slodan(Value(k), 1).as_str() : "";
         test_message(
             n, to,
-            upper_ascii(kl_slodan(Value(), 7, Value(static_cast<double>(application())), Value(1.0))
+            upper_ascii(kl_slodan(Value(), 7,
+                                  Value(static_cast<double>(collectors::device_application())),
+                                  Value(1.0))
                             .as_str()),
             name);
         return true;
@@ -222,7 +215,7 @@ bool kl_send_lp(int n) {
                                  ") do kolektora?")))
         return false;
     const bool sent = kl_lookup(n);
-    return fiscal::_dfbladkom(sent ? 0 : -2, true, false, Value(kind())) == 0;
+    return fiscal::_dfbladkom(sent ? 0 : -2, true, false, Value(collectors::device_kind())) == 0;
 }
 
 bool kl_lup_all() {
@@ -242,13 +235,15 @@ bool kl_lup_all() {
         term::inkey(0);
     }
     const std::string program = upper_ascii(
-        kl_slodan(Value(), 7, Value(static_cast<double>(application())), Value(1.0)).as_str());
-    if (test_mode()) {
+        kl_slodan(Value(), 7, Value(static_cast<double>(collectors::device_application())),
+                  Value(1.0))
+            .as_str());
+    if (collectors::transfer_test_mode()) {
         for (int n : {1, 2}) {
             tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
                                    Value("komunikacujnego"),
                                    Value("L`adowanie pliko`w Lookup do kolektora " +
-                                         kl_slodan(Value(kind()), 1).as_str()),
+                                         kl_slodan(Value(collectors::device_kind()), 1).as_str()),
                                    Value("Program l`aduja`cy: " + program),
                                    Value("Plik: " + upper_ascii(kl_plik(2, n)))}));
             tk::mk_viewer(path_of(kl_plik(2, n)));
@@ -273,7 +268,8 @@ bool kl_lup_all() {
                 term::inkey(0);
             }
             const bool ran = platform::devices::collector_run(kl_getprog(2, 2, kl_plik(2, n)));
-            sent = fiscal::_dfbladkom(ran ? 0 : -2, true, false, Value(kind())) == 0;
+            sent = fiscal::_dfbladkom(ran ? 0 : -2, true, false,
+                                      Value(collectors::device_kind())) == 0;
             if (!sent) break;
         }
     }
@@ -282,7 +278,7 @@ bool kl_lup_all() {
 }
 
 bool kl_loopy() {
-    const std::string k = kind();
+    const std::string k = collectors::device_kind();
     if (kl_mscpl2(k) || kl_cpt711(k)) {
         kl_lup_all();
         return true;

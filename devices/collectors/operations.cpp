@@ -39,22 +39,6 @@ using namespace platform;
 namespace devices {
 namespace {
 
-db::WorkArea& urz() {
-    return *db::areas().find("kole_urz");
-}
-
-std::string kind() {
-    return db::field_text(urz(), "kodslo");
-}
-
-int application() {
-    return static_cast<int>(db::field_num(urz(), "aplikacja"));
-}
-
-bool test_mode() {
-    return fs::file("DEBUGWIN");
-}
-
 int def_rows() {
     return static_cast<int>(memvar::num("_DefRows", term::maxrow() + 1));
 }
@@ -94,7 +78,8 @@ struct Loaders {
 Loaders loaders_of(int sub) {
     Loaders l;
     for (int n = 1; n <= kind_applications(); ++n) {
-        const std::string name = kl_slodan(Value(kind()), 7, Value(n), Value(sub)).as_str();
+        const std::string name =
+            kl_slodan(Value(collectors::device_kind()), 7, Value(n), Value(sub)).as_str();
         if (name.empty() || std::find(l.names.begin(), l.names.end(), name) != l.names.end())
             continue;
         l.names.push_back(name);
@@ -105,7 +90,7 @@ Loaders loaders_of(int sub) {
 
 // The one-field form of a loader pick; the chosen application number, 0 when given up.
 int pick_loader(const Loaders& l, const char* give_up, const char* go_on) {
-    Value choice(l.preselected(application()));
+    Value choice(l.preselected(collectors::device_application()));
     const Value entries = l.entries();
     for (;;) {
         Value field(1.0);
@@ -125,11 +110,11 @@ int pick_loader(const Loaders& l, const char* give_up, const char* go_on) {
 
 // A loader run reported through the device error report; true when it went well.
 bool report_run(bool ran) {
-    return fiscal::_dfbladkom(ran ? 0 : -2, true, false, Value(kind())) == 0;
+    return fiscal::_dfbladkom(ran ? 0 : -2, true, false, Value(collectors::device_kind())) == 0;
 }
 
 std::string kind_name_of_family() {
-    const std::string k = kind();
+    const std::string k = collectors::device_kind();
     return kl_c8000(k) || kl_mscpl2(k) || kl_cpt711(k) ? kl_slodan(Value(k), 1).as_str()
                                                        : std::string();
 }
@@ -165,7 +150,7 @@ void note_and_wait(const Value& lines, const char* title) {
 // `file` the file it moves. True when it ran and ended well.
 bool maker_transfer(const std::string& program_and_file, const std::string& rest, const char* what,
                     const std::string& file, bool device_first) {
-    db::WorkArea& k = urz();
+    db::WorkArea& k = collectors::current_device();
     const int port = static_cast<int>(db::field_num(k, "komunik"));
     const int speed = static_cast<int>(db::field_num(k, "transmisja"));
     const int komun = static_cast<int>(db::field_num(k, "urz_komun"));
@@ -219,8 +204,8 @@ bool kl_lo_prc8() {
     kl_init();
     const std::string program = kl_plik(1, 1);
     const std::string path = (std::string("KOLEKTOR\\") + program);
-    const std::string k = kind();
-    int app = application();
+    const std::string k = collectors::device_kind();
+    int app = collectors::device_application();
     std::string loader;
     if (kl_c8000(k)) {
         const Loaders l = loaders_of(1);
@@ -268,7 +253,7 @@ bool kl_lo_prc8() {
     }
     loader = kl_slodan(Value(k), 7, Value(app), Value(1.0)).as_str();
     bool result = true;
-    if (test_mode()) {
+    if (collectors::transfer_test_mode()) {
         tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
                                Value("komunikacujnego"),
                                Value("L`adowanie programu kolektora " + kind_name_of_family()),
@@ -297,10 +282,10 @@ bool kl_z_c8() {
         Value("S`cia`ganie danych z kolektora"),
         Value::array({Value("Wszystkie"), Value(kDataFileItem), Value("Rezygnacja")}), 2);
     if (choice <= 0 || choice == 3) return false;
-    const std::string k = kind();
+    const std::string k = collectors::device_kind();
     const bool c8000 = kl_c8000(k);
-    const bool outside = db::field_value(urz(), "zewn_odcz").as_log(false);
-    int program = application();
+    const bool outside = db::field_value(collectors::current_device(), "zewn_odcz").as_log(false);
+    int program = collectors::device_application();
     bool ok = true;
     if (c8000 && !outside) {
         const Loaders l = loaders_of(3);
@@ -338,7 +323,7 @@ bool kl_z_c8() {
         term::k_set_zestaw(colours);
         if (program == 0) return true;
         const std::string loader = kl_slodan(Value(k), 7, Value(program), Value(3.0)).as_str();
-        if (test_mode()) {
+        if (collectors::transfer_test_mode()) {
             tk::kom3(
                 Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
                               Value("komunikacyjnego"),
@@ -354,7 +339,7 @@ bool kl_z_c8() {
         note_and_wait(download_lines(name, choice == 1, c8000), kInstructions);
         const std::string loader =
             kl_slodan(Value(k), 7, Value(static_cast<double>(program)), Value(3.0)).as_str();
-        if (test_mode()) {
+        if (collectors::transfer_test_mode()) {
             tk::kom3(Value::array(
                 {Value("Wersja testowa programu, bez uruchamiania programu"),
                  Value("komunikacyjnego"),
@@ -368,7 +353,7 @@ bool kl_z_c8() {
                      : report_run(platform::devices::collector_run(kl_getprog(3, 3, name)));
         }
     }
-    if (!test_mode())
+    if (!collectors::transfer_test_mode())
         tk::kom3(Value("S`cia`ganie pliku: " + name + " zostal`o zakon`czone!"), 0, 0, 3);
     if (!ok) return false;
     const std::string path = std::string(collectors::kFolder) + "/" + name;
@@ -378,7 +363,8 @@ bool kl_z_c8() {
     }
     // The document the application names.
     const std::string app_name =
-        text::_p(kl_slodan(Value(), 6, Value(static_cast<double>(application()))).as_str());
+        text::_p(kl_slodan(Value(), 6, Value(static_cast<double>(collectors::device_application())))
+                     .as_str());
     auto starts = [&](const std::string& with, bool fold) {
         const std::string head = app_name.substr(0, with.size());
         return (fold ? lower_ascii(head) : head) == with;
@@ -426,9 +412,10 @@ bool kl_c8_dost() {
     if (!s) return false;
     db::KeepArea keep(s, db::KeepArea::kOrderRecord);
     s->set_order(1);
-    if (!s->seek(Value(text::_pl(kind())))) {
-        tk::kom3(Value("Brak w sl`owniku kolektora o symbolu wewne`trznym: \"" + kind() + "\"!"), 0,
-                 0, 3);
+    if (!s->seek(Value(text::_pl(collectors::device_kind())))) {
+        tk::kom3(Value("Brak w sl`owniku kolektora o symbolu wewne`trznym: \"" +
+                       collectors::device_kind() + "\"!"),
+                 0, 0, 3);
         return false;
     }
     if (!kl_init()) {
@@ -438,11 +425,13 @@ bool kl_c8_dost() {
     const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
     const Value help = tk::savestatline();
     {
-        const std::string app =
-            text::_p(kl_slodan(Value(), 6, Value(static_cast<double>(application()))).as_str());
+        const std::string app = text::_p(
+            kl_slodan(Value(), 6, Value(static_cast<double>(collectors::device_application())))
+                .as_str());
         tk::WindowGuard win(tk::_rozwin(
             2, 0, 0, def_rows() - 3, def_cols() - 1,
-            "Kolektor: " + alltrim(db::field_text(urz(), "nazwa")) + " Aplikacja: " + padc(app, 25),
+            "Kolektor: " + alltrim(db::field_text(collectors::current_device(), "nazwa")) +
+                " Aplikacja: " + padc(app, 25),
             Value(32)));
         tk::statline("\x1a\x18\x19\x1b-Wybo`r,Enter-Potwierdzenie,Esc-Powro`t");
         const std::vector<std::string> rows = {padc(text::_p("L`adowanie aplikacji"), 49),
