@@ -116,6 +116,28 @@ class StocktakingCollector : public Stocktaking {
         const std::string name = platform::fs::claimed_process_name() + "h";
         return platform::fs::file(name + ".dbf") || platform::fs::file(name + ".cdx");
     }
+    // The collector's application number.
+    void application(double aplikacja) {
+        db::WorkArea& u = area("kole_urz");
+        db::areas().select_area(u.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "aplikacja", Value(aplikacja));
+        db::_db_unlock(0);
+        data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    }
+    // The items saved after record `before` of POZYCJE as "material price quantity".
+    std::vector<std::string> saved_items(uint32_t before) {
+        db::WorkArea& p = area("pozycje");
+        std::vector<std::string> out;
+        for (uint32_t rec = before + 1; rec <= p.table().record_count(); ++rec) {
+            p.go_to(rec);
+            if (p.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(p, "ilosc")));
+        }
+        return out;
+    }
     std::string data_file;
 };
 
@@ -369,15 +391,7 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
             "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
                 long_line.substr(0, 100)}));
     ASSERT_TRUE(save_wh());
-    db::WorkArea& p = area("pozycje");
-    std::vector<std::string> saved;
-    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
-        p.go_to(rec);
-        if (p.table().deleted()) continue;
-        saved.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
-                        platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
-                        qty(db::field_num(p, "ilosc")));
-    }
+    const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
     EXPECT_DOUBLE_EQ(stock("A"), a_before + 2);
     EXPECT_DOUBLE_EQ(stock("B"), b_before + 4);
@@ -389,14 +403,7 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
 // record and a sound one; the saved receipt holds the three lines and books them, the typed
 // price with a lot of its own.
 TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
-    {
-        db::WorkArea& u = area("kole_urz");
-        db::areas().select_area(u.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(u, "aplikacja", Value(6.0));
-        db::_db_unlock(0);
-    }
-    data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    application(6.0);
     ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
     add("kodykres", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -431,15 +438,7 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_EQ(r[7],
               "Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A,abc,1");
     ASSERT_TRUE(save_wh());
-    db::WorkArea& p = area("pozycje");
-    std::vector<std::string> saved;
-    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
-        p.go_to(rec);
-        if (p.table().deleted()) continue;
-        saved.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
-                        platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
-                        qty(db::field_num(p, "ilosc")));
-    }
+    const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2"}));
     EXPECT_DOUBLE_EQ(stock("A"), a_before + 3);
     EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
@@ -511,14 +510,7 @@ TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoO
 // data, give the goods' warehouse; a goods code missing from them is refused. No stock changes
 // until the stocktaking's differences are emitted.
 TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAStocktaking) {
-    {
-        db::WorkArea& u = area("kole_urz");
-        db::areas().select_area(u.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(u, "aplikacja", Value(7.0));
-        db::_db_unlock(0);
-    }
-    data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    application(7.0);
     write(
         "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:,5900000000022,5.00,4\r\n"
         "Towar:,A,1,Towar A,3.00\r\nKod:,5900000000022,B,1,5.00\r\n");
