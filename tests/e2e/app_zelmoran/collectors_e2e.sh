@@ -32,7 +32,7 @@ wait_for "$MAIN_MENU"
 keys End # "Słowniki"
 keys Enter
 wait_for "Kolektory danych"
-keys Down
+keys Down Down
 keys Enter
 wait_for "Baza urządzeń jest pusta"
 keys T
