@@ -85,7 +85,8 @@ std::string kl_plik(int program, int file) {
     std::string name;
     if (app > 0) name = alltrim(platform::devices::collector_base_name(app, program, file));
     if ((program != 1 || file != 1) && !name.empty()) name += kl_end_file();
-    return name;
+    // A device code from the record that would make the name reach another folder gives none.
+    return name.empty() || fs::sprawdz_naz(name) ? name : std::string();
 }
 
 std::string kl_8400(const std::string& file) {

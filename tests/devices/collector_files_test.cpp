@@ -77,6 +77,15 @@ TEST_F(CollectorFiles, ExchangeFilesCarryTheDeviceEndingButTheProgramFile) {
     EXPECT_EQ(devices::kl_end_file(), "1_5.txt");
     device(" 10  1", 0);
     EXPECT_EQ(devices::kl_plik(3, 1), "");
+    // A device code that would name another folder gives no exchange file.
+    device(" 10  1", 6);
+    db::WorkArea& k = area("kole_urz");
+    db::areas().select_area(k.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(k, "kodurz", Value("/x"));
+    db::_db_unlock(0);
+    EXPECT_EQ(devices::kl_plik(3, 1), "");
+    EXPECT_EQ(devices::kl_katalog(), "");
 }
 
 // The working folder lies inside the enterprise's folder; a code that could name another folder
