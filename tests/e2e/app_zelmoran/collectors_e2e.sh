@@ -14,60 +14,15 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
-here="$(cd "$(dirname "$0")" && pwd)"
-data="$cfg/P0001"
-PY=/usr/bin/python3
+source "$(dirname "$0")/collectors_e2e_lib.sh"
 cwd="$work/cwd"
-
-# The collector's loader FREAD.EXE: the stand-in leaves the data file of device.out.
-mkdir -p "$cwd/KOLEKTOR/device.out"
-cp "$here/../../devices/collectors/loader.py" "$cwd/KOLEKTOR/FREAD.EXE"
-chmod +x "$cwd/KOLEKTOR/FREAD.EXE"
-printf 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n' \
-  >"$cwd/KOLEKTOR/device.out/DANE11_1.txt"
+collector_loader DANE11_1.txt 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n'
 
 before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End # "Słowniki"
-keys Enter
-wait_for "Kolektory danych"
-keys Down Down
-keys Enter
-wait_for "Baza urządzeń jest pusta"
-keys T
-wait_for "Wybierz kolektor"
-keys Down Enter
-wait_for "Parametry kolektora"
-type_text "Magazyn"
-keys Enter     # the name
-keys Enter     # the communication kind
-keys BSpace BSpace BSpace
-type_text "2"
-keys Enter     # port 2
-keys Right     # the speed: 57600
-keys Enter
-keys Right Right Right Right Right # application 6
-settled
-keys C-w
-if on_screen "Chcesz zapisać dane ?"; then keys T; fi
-wait_for "Magazyn"
-wait_for "Przyjęcie z cenami"
-settled
-screen
-keys F8
-wait_for "Wybór opcji"
-keys End Enter
-wait_for "Ściąganie danych z kolektora"
-keys Enter # "Data file"
-wait_for "Instrukcja obsługi kolektora"
-keys C-w
-wait_for "Chcesz odebrać plik z kolektora?"
-keys T
-wait_for "zostało zakończone!"
-keys Enter
+collector_added "Przyjęcie z cenami" 5 # application 6
+collector_download
 # The receipt the application opens: its lines come from the data file, into warehouse 1.
-wait_for "Magazyny"
 keys Enter
 wait_for "Brak w systemie kodu kreskowego"
 keys Enter
@@ -85,17 +40,7 @@ for ((i = 0; i < 100; i++)); do
 done
 wait_for "T000009"
 wait_for "591.20"
-keys C-w
-finish_save "Wybór opcji"
-keys Escape
-wait_for "Kolektory danych"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Urządzenia SET" # the register closed, "Słowniki" open
-keys Escape
-leave_program
-e2e_expect_end 0
+collector_saved_and_left
 
 [ "$before" = "(132.0, {112.06: 132.0}) (277.0, {84.72: 99.0, 92.02: 61.0, 115.4: 117.0}) (26.0, {83.65: 26.0}) (173.0, {68.24: 173.0})" ] ||
   e2e_fail "the demo stock is not as this script knows it: $before"
