@@ -22,6 +22,7 @@ before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 collector_added "Przyjęcie z cenami" 5 # application 6
 collector_download
+wait_for "Magazyny"
 # The receipt the application opens: its lines come from the data file, into warehouse 1.
 keys Enter
 wait_for "Brak w systemie kodu kreskowego"

@@ -46,7 +46,7 @@ collector_added() {
 }
 
 # F8 in the register: "Odczyt danych z kolektora", the data file alone, the loader as proposed;
-# ends where the document's warehouse is picked.
+# ends where the document the application names opens.
 collector_download() {
   keys F8
   wait_for "Wybór opcji"
@@ -59,7 +59,6 @@ collector_download() {
   keys T
   wait_for "zostało zakończone!"
   keys Enter
-  wait_for "Magazyny"
 }
 
 # From the document's item list: saved, then the operations menu, the register and the program
@@ -67,6 +66,12 @@ collector_download() {
 collector_saved_and_left() {
   keys C-w
   finish_save "Wybór opcji"
+  collector_left
+}
+
+# From the operations menu: the register and the program left.
+collector_left() {
+  wait_for "Wybór opcji"
   keys Escape
   wait_for "Kolektory danych"
   keys Escape

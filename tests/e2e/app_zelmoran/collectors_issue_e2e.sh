@@ -30,6 +30,7 @@ PY
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 collector_added "Wydanie wewnętrzne" 2 # application 3
 collector_download
+wait_for "Magazyny"
 keys Enter # warehouse 1
 wait_for "Ceny towaru (kryterium/koszt)"
 settled
