@@ -142,6 +142,11 @@ bool kl_odb8();
 // reader "DataRead.exe"), then the document its application names, filled from the file; the
 // file removed once that document was saved.
 bool kl_z_c8();
+// KLSHTOWARY(), KLSHTOWAR1(): the goods list of the current collector, plain or with the
+// warehouse and price of each line (a C8000 with application 6 to 8); false when it did not
+// open (no working folder or goods table, the table held by another station).
+bool klshtowary();
+bool klshtowar1();
 // KL_LOOPY(), KL_SEND_LP(n), KL_LOOKUP(n), KL_LUP_ALL(): the lookup files of the current
 // collector (its goods table open as kole_tow) built and sent: both (a SCANPAL 2 or CPT 711 in one
 // run), one with its question and outcome report, one file's transfer, both in one run.

@@ -64,6 +64,10 @@ int kl_zroblkp(int lookup);
 // barcode, 1 goods code, 3 name).
 bool spr_text(int lookup, int& pole);
 
+// KL_DEL_TY(): every line of the current branch in the open goods table (kole_tow) marked
+// deleted under a lock of the table, after the operator's second yes.
+bool kl_del_ty();
+
 // KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
 std::string kl_rap_plik();
 

@@ -258,6 +258,16 @@ bool zm_koltow() {
     auto say = [](const std::string& line) {
         tk::kom3(Value::array({Value(kNewStructure), Value(line)}), 0, 0, 5);
     };
+    // The old index first: it is rebuilt from the table, which stays whole.
+    {
+        std::error_code ec;
+        std::filesystem::remove(index, ec);
+        if (ec) {
+            say("Bl`a`d usuwania starego pliku indeksowego KOLE_TOW" +
+                std::string(db::kIndexExtension) + " !");
+            return false;
+        }
+    }
     if (fs::file(folder + "\\KTOW_TYM.DBF")) {
         if (!tk::decyzja(true, Value("Usuna`c` ten plik ?"), 0, 0,
                          Value::array({Value("Baza KOLE_TOW.dbf musi byc` skopiowana do"),
@@ -318,12 +328,9 @@ bool zm_koltow() {
     }
     db::areas().select_area(selected);
     if (ok) {
-        // The old index first (a table without one is indexed again), then the table in one
-        // rename over the old; then its tags.
-        std::error_code ec;
-        std::filesystem::remove(index, ec);
-        ok = !ec && std::rename((temp + ".dbf").c_str(),
-                                fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
+        // The table in one rename over the old; then its tags.
+        ok = std::rename((temp + ".dbf").c_str(),
+                         fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
         if (!ok) say("Bla`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
         if (ok && db::_open_local(native, "KOLE_TOW", "kole_tow", "E")) {
             db::WorkArea& t = *db::areas().find("kole_tow");
@@ -370,9 +377,10 @@ bool kl_kat_rob(bool, bool) {
     // A table of the old structure is brought to the current one.
     const int selected = db::areas().current_area();
     bool old = false;
-    if (db::_open_local(native, "KOLE_TOW", "kole_tow_chk", "E")) {
-        old = old_structure(*db::areas().find("kole_tow_chk"));
-        db::_close_local("kole_tow_chk");
+    // Under its own alias: its tags name it.
+    if (db::_open_local(native, "KOLE_TOW", "kole_tow", "E")) {
+        old = old_structure(*db::areas().find("kole_tow"));
+        db::_close_local("kole_tow");
     }
     db::areas().select_area(selected);
     return !old || zm_koltow();

@@ -270,9 +270,11 @@ bool kl_lo_prc8() {
 
 bool kl_lo_lp8() {
     kl_init();
-    tk::kom3(Value::array({Value("Lista towaro`w kolektora i wysyl`anie pliko`w lookup"),
-                           Value("nie sa` jeszcze doste`pne.")}),
-             0, 0, 3);
+    const int app = collectors::device_application();
+    if (kl_c8000(collectors::device_kind()) && app >= 6 && app <= 8)
+        klshtowar1();
+    else
+        klshtowary();
     return true;
 }
 

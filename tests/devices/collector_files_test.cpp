@@ -461,3 +461,31 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
 }
 
 }  // namespace
+
+namespace {
+
+// The goods list with additional codes: Del takes the line under the cursor off the list (the
+// goods-code order: A first), F8 sends lookup file 1 built from what is left.
+TEST_F(CollectorLookup, TheGoodsListDeletesALineAndSendsWhatIsLeft) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    db::_close_local("kole_tow");  // the list holds it itself
+    loader("FLOAD.EXE");
+    ScreenShot list;
+    keys().action(list.take()).key(term::K_DEL);
+    keys().key(term::K_F8).key(term::K_CTRL_W).key('T').key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    db::areas().select_area(area("kole_urz").number());
+    EXPECT_TRUE(devices::klshtowar1()) << db::last_table_error() << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.text.find("Cena NETTO"), std::string::npos) << list.text;
+    EXPECT_EQ(read(dir + "/KOLEKTOR/calls.txt"),
+              "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
+    EXPECT_EQ(built(1), "Kod:,5900000000022,B            ,  1," + platform::str(5, 13, 2) + "\r\n");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+}  // namespace
