@@ -139,15 +139,6 @@ void show_totals(db::WorkArea& t, const std::string& rodzaj) {
 
 }  // namespace
 
-std::string kl_plik(int program, int file) {
-    db::WorkArea* k = db::areas().find("kole_urz");
-    const int app = k ? static_cast<int>(db::field_num(*k, "aplikacja")) : 0;
-    std::string name = alltrim(platform::devices::collector_base_name(app, program, file));
-    if ((program != 1 || file != 1) && !name.empty())
-        name += suite::zaklad() + strtran(db::field_text(*k, "kodurz"), " ", "_") + ".txt";
-    return name;
-}
-
 int klerror() {
     return platform::devices::collector_error();
 }

@@ -48,8 +48,45 @@ bool kl_tow_gen();
 // CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
 // model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
 bool czy_posdll(std::string_view eprom);
-// KL_PLIK(program, file): the exchange file name of the current KOLE_URZ collector (no folder).
+// ---- Collector library, kinds, folders and exchange files ------------------------------------
+
+// The kind tests: the code equals the kind's code exactly (" 10  1" C8000, " 10  2" SCANPAL 2,
+// " 10  3" CPT 711).
+bool kl_c8000(std::string_view kodslo);
+bool kl_mscpl2(std::string_view kodslo);
+bool kl_cpt711(std::string_view kodslo);
+// The kind code given, or (NIL or blank) the one of the KOLE_SLO record that is current.
+std::string collector_kind(const platform::Value& kodslo);
+// KL_INIT(): the collector library ready for a transfer.
+bool kl_init();
+// KL_SLODAN(kind, item[, a[, b[, c[, d]]]]): the collector library's dictionary: 1 the kind's
+// name, 2 the generic loader word, 3 the port a's name, 4 the speeds (array) or speed a's name
+// (d 1: as loaders take it), 5 the operation word of a, 6 the applications (array) or
+// application a's name, 7 the loader of application a for sub-item b (1 program, 2 files in,
+// 3 files out), 8 the base name of application a's program b file c, 9 the communication kinds
+// (array) or kind a's name (b 1) or parameter (b 2). A blank or NIL kind is KOLE_SLO's current.
+platform::Value kl_slodan(const platform::Value& kodslo, int item, const platform::Value& a = {},
+                          const platform::Value& b = {}, const platform::Value& c = {},
+                          const platform::Value& d = {});
+// KL_KATALOG([branch[, code]]): the device's working folder (its goods table): the enterprise's
+// data folder + "KOLE" + branch + device code with blanks as "_"; the current KOLE_URZ record's
+// branch and code when not given as texts. "" when they are blank or could name another folder.
+std::string kl_katalog(const platform::Value& zaklad = {}, const platform::Value& kodurz = {});
+// KL_END_FILE(): the device ending of exchange file names: branch + code (blanks as "_") + ".txt".
+std::string kl_end_file();
+// KL_PLIK(program, file): the exchange file name of the current KOLE_URZ collector (no folder):
+// the library's base name for its application, with the device ending unless it is the
+// application program (program 1, file 1); "" for an application of 0 or less.
 std::string kl_plik(int program, int file);
+// KL_8400(file): "8400" put before the first ".AGX" of a name whose part before it ends in
+// DOSTAWA, INWENTAR or KODY (letter case ignored); other names unchanged.
+std::string kl_8400(const std::string& file);
+// KL_GETPROG(program, command, file[, application]): the loader command line of the current
+// device for the program (1 application, 2 lookup files, 3 data file); for a C8000 with
+// application 8 and program 3 the reader's "KOLEKT_1\Data_Read.ini" is written first and the
+// loader alone returned ("" when the file could not be written).
+std::string kl_getprog(int program, int command, const std::string& file,
+                       const platform::Value& aplikacja = {});
 // KLERROR(), KLPARMESSA(code, @group, @detail): the last collector error and its texts.
 int klerror();
 void klparmessa(int code, std::string& group, std::string& detail);
@@ -59,6 +96,70 @@ bool kl_pl2sp();
 // The end of the document KL_PL2SP gave lines to: the collector's file is removed when the
 // document was saved, and kept otherwise.
 void collector_file_done(bool document_saved);
+
+// ---- Collector register, editor and operations ---------------------------------------------
+
+// KL_URZADZ(): the register of the branch's collectors ("Kolektory danych"); false when it
+// refused to open (a stock register without price history, the tables not opened).
+bool kl_urzadz();
+// KL_SH_CPT([top[, wait]]): the information panel of the current device; with wait, shown until
+// a key and closed (true), else left on the screen (its saved screen returned).
+platform::Value kl_sh_cpt(const platform::Value& top = {}, bool wait = false);
+// KL_DEL_URZ(): the current device deleted with its working folder (removed only inside the
+// enterprise's data folder), under its semaphore and record lock; false after its message when
+// the folder could not be removed or the device not be taken.
+bool kl_del_urz();
+// KL_APLIKACJA(): the operations menu of the current device when its kind and application have
+// one, under the device's semaphore.
+bool kl_aplikacja();
+// KL_ED_URZ(new): a new device added (the next free code of the branch, under a lock of the
+// whole table) or the current one changed; true when the record was written.
+bool kl_ed_urz(bool nowy);
+// KL_WYB_SLO(@kodslo): the kind picker (no list for a dictionary of one kind).
+bool kl_wyb_slo(std::string& kodslo);
+// KL_ED_CTP(...): the device form; the values given back only when the operator saves.
+bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, double& transmisja,
+               double& aplikacja, double& urz_komun, bool nowy, bool& czy_brutto, bool& zewn_odcz,
+               bool& zewn_zapis);
+// KL_OK_NAZWA(name, new): the name is not empty and, for a new device, not taken in the branch.
+bool kl_ok_nazwa(const std::string& nazwa, bool nowy);
+// KL_KAT_ROB(force, semaphore): the current device's working folder made, with its goods table
+// KOLE_TOW when it has none (one of the old structure brought to the current one); false after
+// its message when there is no device or the folder cannot be made.
+bool kl_kat_rob(bool force, bool semafor);
+// ZM_KOLTOW(): the current device's goods table of the old structure (no numeric warehouse and
+// price) rewritten in the current one, its goods lines carried over: the new table is filled as
+// KTOW_TYM beside the old and renamed over it only when whole, so the old lines are never lost.
+bool zm_koltow();
+// KL_C8_DOST(): the operations menu of the current device (load the application, lookup files,
+// read the data); false when its kind is not in the dictionary or the library is not ready.
+bool kl_c8_dost();
+// KL_LO_PRC8(), KL_LO_LP8(), KL_ODB8(): the menu's three operations.
+bool kl_lo_prc8();
+bool kl_lo_lp8();
+bool kl_odb8();
+// KL_Z_C8(): the download of the current device's data file through its loader (or the outside
+// reader "DataRead.exe"), then the document its application names, filled from the file; the
+// file removed once that document was saved.
+bool kl_z_c8();
+// KLSHTOWARY(), KLSHTOWAR1(): the goods list of the current collector, plain or with the
+// warehouse and price of each line (a C8000 with application 6 to 8); false when it did not
+// open (no working folder or goods table, the table held by another station).
+bool klshtowary();
+bool klshtowar1();
+// KL_LOOPY(), KL_SEND_LP(n), KL_LOOKUP(n), KL_LUP_ALL(): the lookup files of the current
+// collector (its goods table open as kole_tow) built and sent: both (a SCANPAL 2 or CPT 711 in one
+// run), one with its question and outcome report, one file's transfer, both in one run.
+bool kl_loopy();
+bool kl_send_lp(int n);
+bool kl_lookup(int n);
+bool kl_lup_all();
+// DLOOKUP(n): lookup file n sent through the maker's writer "DLookup.exe" in "KOLEKTOR" after the
+// device's settings are checked; the file is removed afterwards, sent or not.
+bool dlookup(int file);
+// DATA_READ(): the outside reader of a C8000 run in "KOLEKTOR" after the device's port, speed and
+// communication kind are checked; true when it ran and ended well.
+bool data_read();
 
 // ---- Cash registers ---------------------------------------------------------------------------
 

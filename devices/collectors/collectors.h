@@ -8,10 +8,21 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace devices::collectors {
 
 // The folder below the current one into which a collector's loader leaves its files.
 inline constexpr const char* kFolder = "KOLEKTOR";
+
+// The current collector (KOLE_URZ record), its kind code and application number; the test
+// marker "DEBUGWIN" in the current folder (no transfer program is started).
+platform::db::WorkArea& current_device();
+std::string device_kind();
+int device_application();
+bool transfer_test_mode();
 
 // KL_TYM0(@_nazwa_bazy): the work table created (named after the process + "h", in the current
 // folder), opened exclusively as "tym_kol", empty, its three orders made, order 1 controlling
@@ -22,12 +33,40 @@ bool kl_tym0(std::string& nazwa_bazy);
 // a new work table; true when it holds at least one collected record ("KOD:"/"TOWAR:"). False
 // after a message, with no work table left.
 bool kl_pl2tym0(std::string& nazwa_bazy);
-// FIREADLINE(handle, @line, @ok, plik): the next line (without CR LF) of a collector text file;
-// true when it was the last one (or a read failed: ok false, with a message naming plik when it
-// is a text).
-bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik);
+// KL_PL2TYM1(@_nazwa_bazy): the same for the data layout of the applications above 5, whose
+// lookup records carry a warehouse and a price.
+bool kl_pl2tym1(std::string& nazwa_bazy);
+// FIREADLINE(handle, @line, @ok, plik[, too_long]): the next line (without its line end) of a
+// collector text file; true when it was the last one (or a read failed: ok false, with a
+// message naming plik when it is a text). A line longer than a read chunk is passed whole
+// (line holds its first 100 characters); *too_long tells a line of more than 98 characters.
+bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik,
+                bool* too_long = nullptr);
+// The records the last load skipped as damaged: the line number in the file (from 1), the
+// line as read and why.
+struct DamagedLine {
+    int line = 0;
+    std::string text;
+    std::string reason;
+};
+const std::vector<DamagedLine>& damaged_lines();
 // The work table's two files removed (name without extension).
 void erase_work_table(const std::string& nazwa_bazy);
+
+// KL_ZROBLKP(lookup): lookup file 1 (by barcode) or 2 (by goods code) of the current collector
+// built from its goods table KOLE_TOW (open as kole_tow) into "KOLEKTOR": 0 built with lines,
+// 1 built empty (after its message), -1 no file (not created, a field holding a comma, a
+// repeated code the operator stopped at, a line not written whole): nothing is left under the
+// file's name then.
+int kl_zroblkp(int lookup);
+// SPR_TEXT(lookup, @pole): the current KOLE_TOW record may go into the lookup file: no field the
+// file's layout checks holds a comma; false after its message with the field's number (2
+// barcode, 1 goods code, 3 name).
+bool spr_text(int lookup, int& pole);
+
+// KL_DEL_TY(): every line of the current branch in the open goods table (kole_tow) marked
+// deleted under a lock of the table, after the operator's second yes.
+bool kl_del_ty();
 
 // KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
 std::string kl_rap_plik();
@@ -44,7 +83,20 @@ double kl_wyb_cene(const std::string& material, double mag, const std::string& n
 
 // KL_TYM2TYM(nMag, nCo): the collected records as items of the receipt or purchase under edit.
 bool kl_tym2tym(int nMag, int nCo);
+// KL_TYM2TY1(nMag, nCo): the same for the data layout of the applications above 5: a record's
+// warehouse is its lookup record's (else its goods' only card's, else nMag's).
+bool kl_tym2ty1(int nMag, int nCo);
+// KL_TYM2WW(nMag, nCo): the collected records as items of the internal issue under edit: goods
+// and lots only as they exist, each quantity checked against the stock, a FIFO price kind
+// spreading it over the lots (KL_FIFO_WW).
+bool kl_tym2ww(int nMag, int nCo);
+// KL_FIFO_WW(@cLine): the quantity of the current TYM_KOL record issued from the lots of the
+// goods of the current STAN_MAG card, oldest first, one TYMCZAS item per lot, each share taken
+// off its lot under its semaphore and lock; cLine the report text.
+bool kl_fifo_ww(std::string& cLine);
 // KL_TYM2INW(nMag, nCo, @sum_netto, lDodAnalit): the collected records as stocktaking items.
 bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
+// KL_TYM2IN1(...): the same for the data layout of the applications above 5.
+bool kl_tym2in1(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
 
 }  // namespace devices::collectors

@@ -12,6 +12,7 @@
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/prices_conversions.h"
+#include "goods/barcodes/search.h"
 #include "goods/list/list.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -28,6 +29,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
 #include "stock/stocktaking/stocktaking.h"
+#include "warehouse/warehouse.h"
 
 using namespace platform;
 
@@ -51,13 +53,19 @@ struct Target {
     int jak_wpisac = 0;
     bool dod_analit = true;
     double* sum_netto = nullptr;
+    bool second = false;  // the data layout of the applications above 5
+    bool issue = false;   // an internal issue: goods and lots only as they exist
 };
 
 class Run {
   public:
     Run(int nMag, int nCo, Target target)
-        : mag_(nMag), co_(nCo), target_(target), t_(*db::areas().find("tymczas")),
-          s_(*db::areas().find("stan_mag")), k_(*db::areas().find("tym_kol")) {}
+        : mag_(nMag),
+          co_(nCo),
+          target_(target),
+          t_(*db::areas().find("tymczas")),
+          s_(*db::areas().find("stan_mag")),
+          k_(*db::areas().find("tym_kol")) {}
 
     bool go();
 
@@ -67,9 +75,29 @@ class Run {
         return fs::fwrite(h_, l) == static_cast<long>(l.size());
     }
     bool find_lookup(const char* kind, const std::string& code);
+    // The record supplying the goods data: with the lookup lists (nCo 1) the lookup record of
+    // the code (false when there is none), else the collected record itself.
+    bool supplying_record(const char* kind, const std::string& code) {
+        const uint32_t rec = k_.recno();
+        const bool found = co_ != 1 || find_lookup(kind, code);
+        if (!found || co_ != 1) k_.go_to(rec);
+        return found;
+    }
+    // A missing goods card offered for adding in the goods list, then looked up again; the
+    // identification line's end.
+    std::string offered_card(const std::string& line, const char* added) {
+        if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
+        add_card();
+        if (!card_by_code(material_)) return line + "nie dodany do magazynu";
+        take_card();
+        found_ = true;
+        return line + added;
+    }
+    // The damaged records the reader skipped, one report line each.
+    bool write_damaged();
     bool card_by_code(const std::string& material) {
         s_.set_order(kOrderCard);
-        return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(mag_))));
+        return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(rec_mag_))));
     }
     bool card_by_barcode(const std::string& kod) {
         s_.set_order(kOrderBarcode);
@@ -87,9 +115,20 @@ class Run {
     std::string identify_towar();
     std::string identify_kod();
     bool price_and_item();
+    // The price, lot and item of a record of an internal issue: the lot looked up, never
+    // appended; the quantity checked against the stock; or spread over the lots per FIFO.
+    bool price_and_issue();
     void fill_item(double cena);
 
+    // The second layout (applications above 5): lookup records carry a warehouse, and a goods
+    // code or barcode is settled as ok_tow_mag / ok_kod_mag settle it.
+    bool ok_tow_mag(const std::string& material);
+    bool ok_kod_mag(const std::string& kod, const std::string& material, const std::string& cmag);
+    std::string identify_towar_2();
+    std::string identify_kod_2();
+
     int mag_, co_;
+    int rec_mag_ = 0;  // the warehouse of the record under work
     Target target_;
     db::WorkArea &t_, &s_, &k_;
     int h_ = -1;
@@ -118,8 +157,8 @@ bool Run::find_lookup(const char* kind, const std::string& code) {
 void Run::add_card() {
     goods::ViewMaterArgs a;
     a.wybr_m = material_;
-    a.aNewTowar = Value::array({Value(material_), Value(static_cast<double>(mag_)), Value(nazwa_),
-                                Value(kod_)});
+    a.aNewTowar = Value::array(
+        {Value(material_), Value(static_cast<double>(rec_mag_)), Value(nazwa_), Value(kod_)});
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
@@ -130,40 +169,27 @@ void Run::add_card() {
 std::string Run::identify_towar() {
     material_ = db::field_text(k_, "identyf1");
     std::string line = "towar: " + material_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Towar:", material_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Towar:", material_))
         return line + std::string(20, ' ') + ": brak towaru z pliku Lookup2";
-    }
-    if (co_ != 1) k_.go_to(rec);
     kod_ = db::field_text(k_, "identyf2");
     nazwa_ = db::field_text(k_, "nazwa");
     line += ", kod: " + kod_ + ": ";
+    if (target_.issue && alltrim(material_).empty()) return line + "brak skrotu towaru";
     if (card_by_code(material_)) {
         take_card();
         found_ = true;
         return line + "istnieje w magazynie";
     }
+    if (target_.issue) return line + "nie istnieje w magazynie";
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
-    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
-    add_card();
-    if (card_by_code(material_)) {
-        take_card();
-        found_ = true;
-        return line + "dodany do magazynu";
-    }
-    return line + "nie dodany do magazynu";
+    return offered_card(line, "dodany do magazynu");
 }
 
 std::string Run::identify_kod() {
     kod_ = db::field_text(k_, "identyf1");
     std::string line = "kod: " + kod_;
-    const uint32_t rec = k_.recno();
-    if (co_ == 1 && !find_lookup("Kod:", kod_)) {
-        k_.go_to(rec);
+    if (!supplying_record("Kod:", kod_))
         return line + std::string(22, ' ') + ": brak towaru z pliku Lookup1";
-    }
-    if (co_ != 1) k_.go_to(rec);
     const std::string from_lookup = db::field_text(k_, "identyf2");
     material_ = padr(from_lookup, 13);
     nazwa_ = db::field_text(k_, "nazwa");
@@ -178,6 +204,7 @@ std::string Run::identify_kod() {
         return line + "towar istnieje w magazynie";
     }
     if (co_ == 1 && alltrim(material_).empty()) return line + "brak nazwy lub skrotu";
+    if (target_.issue) return line + "towar nie istnieje w magazynie";
     if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     add_card();
     const bool again = co_ == 1 ? card_by_code(material_) : card_by_barcode(kod_);
@@ -190,12 +217,94 @@ std::string Run::identify_kod() {
     return line + "nie dodany do magazynu";
 }
 
+bool Run::ok_tow_mag(const std::string& material) {
+    s_.set_order(kOrderCard);
+    const std::string key = text::_pl(suite::branch_key() + "11" + material);
+    if (!s_.seek(Value(key))) return false;
+    const uint32_t first = s_.recno();
+    s_.skip(1);
+    const bool another = !s_.eof() && db::field_text(s_, "material") == material &&
+                         db::field_text(s_, "filt") == "11" &&
+                         text::_pl(suite::branch_key()) ==
+                             text::_pl(db::field_text(s_, "przeds") + db::field_text(s_, "zaklad"));
+    if (!another) {
+        s_.go_to(first);
+        return true;
+    }
+    return card_by_code(material);
+}
+
+bool Run::ok_kod_mag(const std::string& kod, const std::string& material, const std::string& cmag) {
+    memvar::PrivateScope scope;
+    const double where = alltrim(cmag).empty() ? rec_mag_ : val(cmag);
+    scope.declare("sp_mag_szu", Value(where));
+    goods::BarcodeHit hit;
+    goods::BarcodeSearch how;
+    how.gdzie = "z";
+    how.lWybTowar = true;
+    if (!goods::szukaj_kod(kod, hit, how)) return false;
+    if (!alltrim(material).empty() && db::field_text(s_, "material") != material) return false;
+    if (!alltrim(cmag).empty() && db::field_num(s_, "magazyn") != val(cmag)) return false;
+    return true;
+}
+
+std::string Run::identify_towar_2() {
+    material_ = db::field_text(k_, "identyf1");
+    std::string line = "towar: " + material_;
+    if (!supplying_record("Towar:", material_))
+        return line + std::string(20, ' ') + ": brak towaru z pliku Lookup2";
+    const std::string cmag = db::field_text(k_, "cmag");
+    nazwa_ = padr(db::field_text(k_, "nazwa"), 40);
+    line += ", kod: " + kod_ + ": ";
+    bool found = false;
+    if (!alltrim(cmag).empty()) {
+        rec_mag_ = static_cast<int>(val(cmag));
+        found = card_by_code(material_);
+    } else {
+        found = ok_tow_mag(material_);
+    }
+    if (found) {
+        rec_mag_ = static_cast<int>(db::field_num(s_, "magazyn"));
+        take_card();
+        kod_ = db::field_text(s_, "kodpaskowy");
+        found_ = true;
+        return line + "istnieje w magazynie";
+    }
+    if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    rec_mag_ = alltrim(cmag).empty() ? mag_ : static_cast<int>(val(cmag));
+    return offered_card(line, "dodany do magazynu");
+}
+
+std::string Run::identify_kod_2() {
+    kod_ = db::field_text(k_, "identyf1");
+    std::string line = "kod: " + kod_;
+    if (!supplying_record("Kod:", kod_))
+        return line + std::string(22, ' ') + ": brak towaru z pliku Lookup1";
+    line += ", towar: " + material_ + ": ";
+    const std::string cmag = db::field_text(k_, "cmag");
+    material_ = padr(db::field_text(k_, "identyf2"), 13);
+    if (!alltrim(cmag).empty()) rec_mag_ = static_cast<int>(val(cmag));
+    if (ok_kod_mag(kod_, material_, cmag)) {
+        material_ = db::field_text(s_, "material");
+        rec_mag_ = static_cast<int>(db::field_num(s_, "magazyn"));
+        grupa_ = db::field_value(s_, "grupa");
+        jm_ = db::field_value(s_, "jm");
+        vat_ = db::field_value(s_, "vat_symbol");
+        found_ = true;
+        return line;
+    }
+    if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    if (alltrim(nazwa_).empty()) nazwa_ = padr(material_, 40);
+    return offered_card(line, "dodany do magaznyu");
+}
+
 void Run::fill_item(double cena) {
     auto put = [&](const char* f, const Value& v) {
         if (db::has_field(t_, f)) db::put_field(t_, f, v);
     };
     const double ilosc = db::field_num(k_, "ilosc");
-    for (const char* f : {"magazyn", "material", "nazwa_mat", "grupa"}) put(f, db::field_value(s_, f));
+    for (const char* f : {"magazyn", "material", "nazwa_mat", "grupa"})
+        put(f, db::field_value(s_, f));
     put("ilosc", Value(ilosc));
     put("jm", jm_);
     put("cena", Value(e_round(cena, 2)));
@@ -220,9 +329,71 @@ void Run::fill_item(double cena) {
     put("odl_vat", Value("P"));
 }
 
+bool Run::price_and_issue() {
+    Value& cena_v = memvar::assign("_cena", Value(0.0));
+    const double zebrana = db::field_num(k_, "cena");
+    if (zebrana != 0) {
+        const Value gross = db::field_value(*db::areas().find("kole_urz"), "czy_brutto");
+        cena_v = Value(documents::csp_obl(zebrana, Value("n"), Value(true), gross));
+    } else {
+        cena_v = Value(kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_, true));
+    }
+    const double cena = memvar::num("_cena");
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    // The FIFO kind stands for the record it was chosen for (and, as 11, for every record
+    // without a price); a collected price names its own lot.
+    if (zebrana == 0 && (nKtoraCena_ == 10 || nKtoraCena_ == 11)) {
+        std::string cLine1;
+        card_by_code(material_);
+        kl_fifo_ww(cLine1);
+        return write(line + cLine1);
+    }
+    s_.set_order(kOrderLot);
+    const bool lot = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
+                                             str(e_round(cena, 3), 13, 2) + mag3(rec_mag_))));
+    s_.set_order(kOrderCard);
+    if (!lot) return write(line + "brak analityki");
+    memvar::assign("lZamow", Value(false));
+    memvar::assign("_grupa", db::field_value(s_, "grupa"));
+    memvar::assign("_ilosc", db::field_value(k_, "ilosc"));
+    memvar::assign("_material", Value(material_));
+    memvar::assign("_magazyn", Value(static_cast<double>(rec_mag_)));
+    memvar::assign("_typ", Value("rozchod_wew"));
+    const Value lot_grupa = db::field_value(s_, "grupa"),
+                lot_name = db::field_value(s_, "nazwa_mat");
+    const std::string uwagi = db::field_text(s_, "uwagi");
+    db::AreaGuard sel(t_.number());
+    if (!db::_appe_blan()) return write(line + "nie dodany do dokumentu");
+    const double ilosc = db::field_num(k_, "ilosc");
+    db::put_field(t_, "material", Value(material_));
+    db::put_field(t_, "magazyn", Value(static_cast<double>(rec_mag_)));
+    db::put_field(t_, "ilosc", Value(ilosc));
+    db::put_field(t_, "cena", Value(e_round(cena, 3)));
+    Value error(std::string{});
+    warehouse::ZOkIloscArgs z;
+    z.spr_cenka = cena;
+    z.uw = uwagi;
+    z.cTextError = &error;
+    z.lValid = false;
+    if (!warehouse::z_ok_ilosc(z)) {
+        // A refused quantity leaves no blank line on the document.
+        t_.delete_record();
+        t_.table().flush_record();
+        return write(line + error.as_str());
+    }
+    db::put_field(t_, "nazwa_mat", lot_name);
+    db::put_field(t_, "grupa", lot_grupa);
+    db::put_field(t_, "jm", jm_);
+    db::put_field(t_, "vat_symbol", vat_);
+    db::put_field(t_, "wartosc_p", Value(e_round(ilosc * cena, 2)));
+    t_.table().flush_record();
+    return write(line + "dodany do dokumentu");
+}
+
 // The price, the lot and the item of a found record, and its price line; false when the line
 // could not be written.
 bool Run::price_and_item() {
+    if (target_.issue) return price_and_issue();
     double cena = 0;
     const double zebrana = db::field_num(k_, "cena");
     if (zebrana != 0) {
@@ -231,7 +402,7 @@ bool Run::price_and_item() {
                                 : Value(false);
         cena = documents::csp_obl(zebrana, Value("n"), Value(true), gross);
     } else {
-        cena = kl_wyb_cene(material_, mag_, nazwa_, kod_, nKtoraCena_,
+        cena = kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_,
                            target_.stocktaking && target_.jak_wpisac == 1);
     }
     std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
@@ -240,7 +411,7 @@ bool Run::price_and_item() {
     if (!fifo_kind) {
         s_.set_order(kOrderLot);
         jest_analityka_ = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
-                                                  str(cena2, 13, 2) + mag3(mag_))));
+                                                  str(cena2, 13, 2) + mag3(rec_mag_))));
         if (!jest_analityka_) {
             if (target_.stocktaking && !target_.dod_analit) {
                 line += "brak analityki w magazynie";
@@ -251,7 +422,7 @@ bool Run::price_and_item() {
                     db::put_field(s_, "przeds", Value(suite::przeds()));
                     db::put_field(s_, "zaklad", Value(suite::zaklad()));
                     db::put_field(s_, "filt", Value("0 "));
-                    db::put_field(s_, "magazyn", Value(static_cast<double>(mag_)));
+                    db::put_field(s_, "magazyn", Value(static_cast<double>(rec_mag_)));
                     db::put_field(s_, "material", Value(material_));
                     db::put_field(s_, "nazwa_mat", Value(nazwa_));
                     db::put_field(s_, "cena", Value(cena2));
@@ -351,11 +522,13 @@ bool Run::go() {
         bar.step(static_cast<double>(i + 1), static_cast<double>(collected.size()));
         k_.go_to(collected[i]);
         found_ = false;
+        rec_mag_ = mag_;
         material_ = blank_mat;
         nazwa_ = blank_name;
         kod_ = blank_code;
         const bool towar = alltrim(db::field_text(k_, "wyroznik")) == "TOWAR:";
-        const std::string line = towar ? identify_towar() : identify_kod();
+        const std::string line = target_.second ? (towar ? identify_towar_2() : identify_kod_2())
+                                                : (towar ? identify_towar() : identify_kod());
         if (!write(line)) {
             tk::kom3(Value::array({Value("Bl`a`d w trakcie zapisu raportu o kopiowaniu"),
                                    Value("towaro`w z kolektora."), Value("Koniec przetwarzania!")}),
@@ -370,17 +543,60 @@ bool Run::go() {
             return false;
         }
     }
+    if (!write_damaged()) {
+        tk::kom3(Value::array({Value("Bl`a`d w trakcie zapisu raportu o kopiowaniu"),
+                               Value("towaro`w z kolektora."), Value("Koniec przetwarzania!")}),
+                 0, 0, 3);
+        return false;
+    }
     return true;
 }
 
+bool Run::write_damaged() {
+    for (const DamagedLine& d : damaged_lines())
+        if (!write("Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
+                   "): " + d.text))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit, bool second);
 }  // namespace
 
 bool kl_tym2tym(int nMag, int nCo) {
     return Run(nMag, nCo, Target{}).go();
 }
 
-bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
+bool kl_tym2ww(int nMag, int nCo) {
+    memvar::PrivateScope scope;
+    scope.declare("_cena", Value(0.0));
     Target target;
+    target.issue = true;
+    return Run(nMag, nCo, target).go();
+}
+
+bool kl_tym2ty1(int nMag, int nCo) {
+    Target target;
+    target.second = true;
+    return Run(nMag, nCo, target).go();
+}
+
+bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
+    return stocktaking_run(nMag, nCo, sum_netto, lDodAnalit, false);
+}
+
+bool kl_tym2in1(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
+    return stocktaking_run(nMag, nCo, sum_netto, lDodAnalit, true);
+}
+
+namespace {
+
+bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit, bool second) {
+    Target target;
+    target.second = second;
     target.stocktaking = true;
     target.dod_analit = !lDodAnalit.is_log() || lDodAnalit.log();
     target.sum_netto = &sum_netto;
@@ -389,8 +605,7 @@ bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
     {
         db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
         t.set_order(0);
-        for (t.go_top(); !t.eof() && !has_lines; t.skip(1))
-            has_lines = !t.table().deleted();
+        for (t.go_top(); !t.eof() && !has_lines; t.skip(1)) has_lines = !t.table().deleted();
     }
     if (has_lines)
         target.jak_wpisac = tk::_alert(
@@ -404,5 +619,7 @@ bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const Value& lDodAnalit) {
                           Value("    wprowadzone jako nowe pozycje                          ")}));
     return Run(nMag, nCo, target).go();
 }
+
+}  // namespace
 
 }  // namespace devices::collectors

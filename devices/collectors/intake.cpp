@@ -26,28 +26,21 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     const int aplikacja = urz ? static_cast<int>(db::field_num(*urz, "aplikacja")) : 0;
     const bool stocktaking = operacja == "9";
     const bool receipt = !operacja.empty() && std::string("34").find(operacja) != std::string::npos;
-    // Conversions this program does not make yet refuse before anything is read or changed.
-    if (aplikacja > 5 && (stocktaking || receipt)) {
-        tk::kom3(Value::array({Value("Dane kolektora w drugim ukl`adzie (aplikacja powyx`ej 5)"),
-                               Value("nie sa` jeszcze obsl`ugiwane.")}),
-                 0, 0, 3);
-        return false;
-    }
-    if (operacja == "1") {
-        tk::kom3(Value("Kopiowanie towaro`w z kolektora na wydanie wewne`trzne nie jest jeszcze "
-                       "doste`pne."),
-                 0, 0, 3);
-        return false;
-    }
     const int mag = std::max(suite::wyb_mag("wybor"), 0);  // none picked: warehouse 0
     std::string nazwa;
-    if (!collectors::kl_pl2tym0(nazwa)) return false;
+    const bool second = aplikacja > 5;
+    if (!(second ? collectors::kl_pl2tym1(nazwa) : collectors::kl_pl2tym0(nazwa))) return false;
     bool result = true;
     double local_sum = 0;
     if (stocktaking)
-        result = collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
+        result =
+            second
+                ? collectors::kl_tym2in1(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit)
+                : collectors::kl_tym2inw(mag, nCo, sum_netto ? *sum_netto : local_sum, lDodAnalit);
     else if (receipt)
-        result = collectors::kl_tym2tym(mag, nCo);
+        result = second ? collectors::kl_tym2ty1(mag, nCo) : collectors::kl_tym2tym(mag, nCo);
+    else if (operacja == "1")
+        result = collectors::kl_tym2ww(mag, nCo);
     if (db::WorkArea* k = db::areas().find("tym_kol")) db::areas().close(k->number());
     collectors::erase_work_table(nazwa);
     return result;

@@ -53,12 +53,12 @@ bool ok_cena(tk::Get& g, const std::vector<std::string>& linie, int& nKtoraCena)
     const int n = static_cast<int>(linie.size());
     if (nKtoraCena >= 2 && nKtoraCena <= n) {
         const std::string kind = alltrim(linie[static_cast<size_t>(nKtoraCena - 1)].substr(0, 23));
-        const bool all = tk::decyzja(
-            false, Value("Chcesz wyliczenia tej ceny dla wszystkich pozycji? "), 0, 0,
-            Value::array({Value("Wybrano rodzaj ceny`: \"" + kind + "\""),
-                          Value("Ta cena mox`e byc` automatycznie wyliczona dla"),
-                          Value("wszystkich pozycji s`cia`ganych z kolektora,"),
-                          Value("dla kto`rych cena jest ro`wna ZERO !")}));
+        const bool all =
+            tk::decyzja(false, Value("Chcesz wyliczenia tej ceny dla wszystkich pozycji? "), 0, 0,
+                        Value::array({Value("Wybrano rodzaj ceny`: \"" + kind + "\""),
+                                      Value("Ta cena mox`e byc` automatycznie wyliczona dla"),
+                                      Value("wszystkich pozycji s`cia`ganych z kolektora,"),
+                                      Value("dla kto`rych cena jest ro`wna ZERO !")}));
         if (!all) {
             if (nKtoraCena != 10) nKtoraCena = 1;
         } else if (nKtoraCena == 10) {
@@ -100,7 +100,8 @@ std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bo
     wartosci.assign(ceny.begin(), ceny.end());
     std::vector<std::string> linie;
     for (size_t i = 0; i < 9; ++i) {
-        const std::string text = i == 0 && indywidualna ? " Cena indywidualna" : kl_rodzaje_cen()[i];
+        const std::string text =
+            i == 0 && indywidualna ? " Cena indywidualna" : kl_rodzaje_cen()[i];
         linie.push_back(padr(text::_p(text), 23) + " " + char(179) + " " +
                         (i == 0 && indywidualna ? std::string(19, ' ') : price_column(ceny[i])));
     }

@@ -1,9 +1,16 @@
-// The collector work table TYM_KOL and its reader: the data file the collector's loader left in
+// The collector work table TYM_KOL and its readers: the data file the collector's loader left in
 // "KOLEKTOR" copied record by record (collected records "KOD:"/"TOWAR:" with their price and
-// quantity, lookup records with their second code and name) into a per-process table opened
-// exclusively, which the converters then read. A load that fails leaves no table behind and the
-// data file where it was.
+// quantity, lookup records with their codes, name, and in the second layout their warehouse
+// and price) into a per-process table opened exclusively, which the converters then read. A
+// load that fails leaves no table behind and the data file where it was.
+//
+// A damaged record is never read as data: a line of no known kind, one with too few fields, a
+// number field that is no plain number, a line longer than the 98 characters the format allows.
+// It is skipped, kept with its line number and reason for the copy report (damaged_lines()),
+// and the rest of the file is read.
+#include <cctype>
 #include <exception>
+#include <vector>
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
@@ -32,23 +39,14 @@ namespace devices::collectors {
 namespace {
 
 constexpr long kLineChunk = 100;
+constexpr size_t kLongestLine = 98;
+
+std::vector<DamagedLine> g_damaged;
 
 const char* const kNotPossible = "Biex`a`ca operacja nie jest mox`liwa !";
 
 void refuse(const char* first) {
     tk::kom3(Value::array({Value(first), Value(kNotPossible)}), 0, 0, 10);
-}
-
-// The n-th comma-separated field of a line (from 1), "" past the last one.
-std::string field(const std::string& line, int n) {
-    size_t start = 0;
-    for (int i = 1; i < n; ++i) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string::npos) return {};
-        start = comma + 1;
-    }
-    const size_t comma = line.find(',', start);
-    return line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
 }
 
 std::string without_crlf(std::string s) {
@@ -87,34 +85,178 @@ bool kl_tym0(std::string& nazwa_bazy) {
     return false;
 }
 
-bool fireadline(int handle, std::string& line, bool& ok, const Value& plik) {
+// Where the line end at q (a CR or LF) is followed by the next line: after CR LF, a lone CR or
+// a lone LF.
+long after_line_end(int handle, long q, char at_q) {
+    if (at_q != '\r') return q + 1;
+    fs::fseek(handle, q + 1, 0);
+    std::string next;
+    return fs::fread(handle, next, 1) == 1 && next[0] == '\n' ? q + 2 : q + 1;
+}
+
+bool fireadline(int handle, std::string& line, bool& ok, const Value& plik, bool* too_long) {
     const long p = fs::fseek(handle, 0, 1);
+    const long size = fs::fseek(handle, 0, 2);
+    fs::fseek(handle, p, 0);
     std::string buffer;
     const long n = std::max(fs::fread(handle, buffer, kLineChunk), 0L);
-    const bool short_chunk = n < kLineChunk;
-    if (short_chunk && fs::ferror() != 0) {
+    if (n < kLineChunk && fs::ferror() != 0) {
         if (plik.is_char())
             tk::kom3(Value("Bl`a`d odczytu pliku: " + upper_ascii(plik.str()) +
                            " bl`a`d DOSa: " + std::to_string(fs::ferror()) + ")"),
                      0, 0, 3);
         ok = false;
+        if (too_long) *too_long = false;
         return true;
     }
     buffer.resize(static_cast<size_t>(n));
-    const size_t end = buffer.find_first_of("\r\n");
+    size_t end = buffer.find_first_of("\r\n");
     line = end == std::string::npos ? buffer : buffer.substr(0, end);
-    // Past the line and its end: CR LF, a lone CR or LF, or nothing for a last line without one.
-    long next = p + static_cast<long>(line.size());
-    if (end != std::string::npos)
-        next += buffer[end] == '\r' && end + 1 < buffer.size() && buffer[end + 1] == '\n' ? 2 : 1;
-    const long size = short_chunk ? p + n : fs::fseek(handle, 0, 2);
+    long next = p + n;  // a last line without a line end
+    if (end != std::string::npos) {
+        next = after_line_end(handle, p + static_cast<long>(end), buffer[end]);
+    } else if (n == kLineChunk) {
+        // Longer than a chunk: its end further on (or the end of the file).
+        for (long at = p + n;;) {
+            std::string more;
+            const long m = std::max(fs::fread(handle, more, kLineChunk), 0L);
+            more.resize(static_cast<size_t>(m));
+            end = more.find_first_of("\r\n");
+            if (end != std::string::npos) {
+                next = after_line_end(handle, at + static_cast<long>(end), more[end]);
+                break;
+            }
+            at += m;
+            if (m < kLineChunk) {
+                next = at;
+                break;
+            }
+        }
+    }
+    // The line's own length, its end left out.
+    long length = next - p;
+    fs::fseek(handle, next - 1, 0);
+    std::string tail;
+    if (length > 0 && fs::fread(handle, tail, 1) == 1 && (tail[0] == '\n' || tail[0] == '\r')) {
+        --length;
+        if (tail[0] == '\n' && length > 0) {
+            fs::fseek(handle, next - 2, 0);
+            if (fs::fread(handle, tail, 1) == 1 && tail[0] == '\r') --length;
+        }
+    }
+    if (too_long) *too_long = length > static_cast<long>(kLongestLine);
     fs::fseek(handle, next, 0);
     ok = true;
     // A line that ends exactly at the end of the file is the last one, whatever its length.
     return next >= size;
 }
 
-bool kl_pl2tym0(std::string& nazwa_bazy) {
+const std::vector<DamagedLine>& damaged_lines() {
+    return g_damaged;
+}
+
+namespace {
+
+// One record of the work table as a line gives it.
+struct Record {
+    std::string kind, id1, id2, cmag, nazwa;
+    double cena = 0, ilosc = 0;
+    bool collected = false;
+};
+
+// A number as the collectors write it: blanks around, an optional sign, digits with at most one
+// decimal point, at least one digit. Anything else is no number.
+bool plain_number(const std::string& raw, double& out) {
+    const std::string t = alltrim(raw);
+    size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+    bool digit = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(t[i])))
+            digit = true;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit) return false;
+    out = val(t);
+    return true;
+}
+
+// A line's fields separated by commas.
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        out.push_back(
+            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
+// The kind of a lookup record: its first field, or for a blank one "Towar:" when the line's
+// first comma is its 7th character and "Kod:" otherwise. "" for no kind the collectors write.
+std::string lookup_kind(const std::string& line, const std::string& first) {
+    if (alltrim(first).empty()) return line.find(',') == 6 ? "Towar:" : "Kod:";
+    const std::string t = alltrim(first);
+    return t == "Kod:" || t == "Towar:" ? first : std::string();
+}
+
+// The warehouse field of a second-layout lookup record: its number right-aligned in three
+// characters, blank when empty; false when it holds something else.
+bool warehouse_field(const std::string& raw, std::string& cmag) {
+    if (alltrim(raw).empty()) {
+        cmag.clear();
+        return true;
+    }
+    double mag = 0;
+    if (!plain_number(raw, mag) || mag < 0 || mag > 999 || mag != static_cast<int>(mag))
+        return false;
+    cmag = str(mag, 3, 0);
+    return true;
+}
+
+// A line parsed into r; "" when it is sound, else why it is damaged. second: the layout of the
+// applications above 5 (lookup records with warehouse and price).
+std::string parse_line(const std::string& line, bool second, Record& r) {
+    const std::vector<std::string> f = fields_of(line);
+    const std::string first = alltrim(f[0]);
+    if (first == "KOD:" || first == "TOWAR:") {
+        if (f.size() < 4) return "za mal`o pol`";
+        r.collected = true;
+        r.kind = f[0];
+        r.id1 = f[1];
+        if (!plain_number(f[2], r.cena) || !plain_number(without_crlf(f[3]), r.ilosc))
+            return "cena lub ilos`c` nie jest liczba`";
+        return {};
+    }
+    r.kind = lookup_kind(line, f[0]);
+    if (r.kind.empty()) return "nieznany rodzaj rekordu";
+    r.id1 = f.size() > 1 ? f[1] : std::string();
+    if (!second) {
+        if (f.size() < 4) return "za mal`o pol`";
+        r.id2 = f[2];
+        r.nazwa = without_crlf(f[3]);
+        return {};
+    }
+    const bool kod = alltrim(r.kind) == "Kod:";
+    if (f.size() < 4) return "za mal`o pol`";
+    const std::string price = f.size() > 4 ? without_crlf(f[4]) : std::string();
+    if (!alltrim(price).empty() && !plain_number(price, r.cena)) return "cena nie jest liczba`";
+    if (kod) {
+        r.id2 = f[2];
+        if (!warehouse_field(f[3], r.cmag)) return "magazyn nie jest liczba`";
+    } else {
+        if (!warehouse_field(f[2], r.cmag)) return "magazyn nie jest liczba`";
+        r.nazwa = without_crlf(f[3]);
+    }
+    return {};
+}
+
+bool load(std::string& nazwa_bazy, bool second) {
+    g_damaged.clear();
     tk::WindowGuard note(tk::kom4(Value("kopiowanie danych do bazy tymczasowej...")));
     const int row = term::maxrow() - 1;
     const std::string saved_row = term::savescreen(row, 0, row, std::max(0, term::maxcol() - 19));
@@ -127,8 +269,8 @@ bool kl_pl2tym0(std::string& nazwa_bazy) {
     const std::string path = std::string(kFolder) + "/" + name;
     const int h = name.empty() ? -1 : fs::fopen(path, fs::FO_READ);
     if (h < 0) {
-        tk::kom3(Value("Bl`a`d otwarcia pliku: " + upper_ascii(name) + " (bl`a`d DOSa nr: " +
-                       std::to_string(fs::ferror()) + ")"),
+        tk::kom3(Value("Bl`a`d otwarcia pliku: " + upper_ascii(name) +
+                       " (bl`a`d DOSa nr: " + std::to_string(fs::ferror()) + ")"),
                  0, 0, 3);
         return false;
     }
@@ -142,37 +284,35 @@ bool kl_pl2tym0(std::string& nazwa_bazy) {
     if (!kl_tym0(nazwa_bazy)) return false;
     db::WorkArea& t = *db::areas().find("tym_kol");
     bool ok = true, failed = false;
-    int collected = 0;
+    int collected = 0, number = 0;
     for (bool last = false; !last;) {
         std::string line;
-        last = fireadline(h, line, ok, Value(name));
+        bool too_long = false;
+        last = fireadline(h, line, ok, Value(name), &too_long);
         if (!ok) break;
+        ++number;
         if (line.empty()) continue;
-        std::string kind = field(line, 1);
-        const std::string trimmed = alltrim(kind);
-        std::string id1 = field(line, 2), id2, nazwa;
-        double cena = 0, ilosc = 0;
-        if (!trimmed.empty() && std::string("KOD:|TOWAR:").find(trimmed) != std::string::npos) {
-            ++collected;
-            cena = val(field(line, 3));
-            ilosc = val(without_crlf(field(line, 4)));
-        } else {
-            if (trimmed.empty()) kind = line.find(',') == 6 ? "Towar:" : "Kod:";
-            id2 = field(line, 3);
-            nazwa = without_crlf(field(line, 4));
+        Record r;
+        const std::string why =
+            too_long ? std::string("wiersz dl`uxszy niz` 98 znako`w") : parse_line(line, second, r);
+        if (!why.empty()) {
+            g_damaged.push_back({number, line, why});
+            continue;
         }
-        tk::daj_wzorzec(Value(kind + " " + id1), Value());
+        if (r.collected) ++collected;
+        tk::daj_wzorzec(Value(r.kind + " " + r.id1), Value());
         db::areas().select_area(t.number());
         if (!db::_appe_blan()) {
             failed = true;
             break;
         }
-        db::put_field(t, "wyroznik", Value(kind));
-        db::put_field(t, "identyf1", Value(id1));
-        db::put_field(t, "identyf2", Value(id2));
-        db::put_field(t, "nazwa", Value(nazwa));
-        db::put_field(t, "cena", Value(cena));
-        db::put_field(t, "ilosc", Value(ilosc));
+        db::put_field(t, "wyroznik", Value(r.kind));
+        db::put_field(t, "identyf1", Value(r.id1));
+        db::put_field(t, "identyf2", Value(r.id2));
+        db::put_field(t, "cmag", Value(r.cmag));
+        db::put_field(t, "nazwa", Value(r.nazwa));
+        db::put_field(t, "cena", Value(r.cena));
+        db::put_field(t, "ilosc", Value(r.ilosc));
         t.table().flush_record();
     }
     if (ok && !failed && collected == 0) {
@@ -186,6 +326,16 @@ bool kl_pl2tym0(std::string& nazwa_bazy) {
     }
     t.go_top();
     return true;
+}
+
+}  // namespace
+
+bool kl_pl2tym0(std::string& nazwa_bazy) {
+    return load(nazwa_bazy, false);
+}
+
+bool kl_pl2tym1(std::string& nazwa_bazy) {
+    return load(nazwa_bazy, true);
 }
 
 }  // namespace devices::collectors

@@ -15,6 +15,8 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/folder_tools.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
@@ -110,9 +112,24 @@ bool eti_par() {
         const int col = 7 + static_cast<int>(were.at(opcja).as_num());
         const int row = rows[opcja - 1].row;
         switch (opcja) {
-            case 1:
+            case 1: {
+                // F2: the folder picker on the folder typed.
+                const Value f2 = term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
+                                                  std::string f = folder.as_str();
+                                                  if (tk::wyb_katalog(f, -1)) {
+                                                      folder = Value(platform::padr(f, 64));
+                                                      if (tk::GetPtr g = tk::getactive()) {
+                                                          g->var_put(folder);
+                                                          g->update_buffer();
+                                                          g->display(true);
+                                                      }
+                                                  }
+                                                  return Value();
+                                              }));
                 tk::read_par(row, col, folder, Value("@S28"), folder_ok);
+                term::setkey(term::K_F2, f2);
                 break;
+            }
             case 2:
                 tk::wybor_op(row, col, ifgen, gen_texts);
                 break;

@@ -106,7 +106,7 @@ std::string stat_fakt() {
         s += per_unit() + packaging(true) + data_dates() + scale() + search_warehouse() +
              last_price() + substitutes();
         s += ",Ctrl+T-Dane JPK,Ctrl+F6-Dane dodatkowe pozycji";
-    } else if (memvar::find("aLustrzane")) {
+    } else if (memvar::type_of("aLustrzane") == 'A') {
         s = "Enter-Edycja,Ctrl+W/Esc-Wyjs`cie";
         s += oss ? ",Ctrl+F8-Struktura stawkowa,F2-stawka VAT (OSS),F3-Kolumna"
                  : ",Ctrl+F8-Struktura stawkowa,F2-VAT zaniechany,F3-Kolumna";

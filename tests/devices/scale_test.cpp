@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -34,6 +35,12 @@ namespace {
 class Dev3Scale : public app_testing::DataFolderTest {
   protected:
     void SetUp() override {
+        // A test before this one in the process may have left it in a folder since removed.
+        char here[4096];
+        if (!::getcwd(here, sizeof here))
+            ASSERT_EQ(::chdir(std::filesystem::temp_directory_path().c_str()), 0);
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        started_in = here;
         DataFolderTest::SetUp();
         enter_branch();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
@@ -48,8 +55,11 @@ class Dev3Scale : public app_testing::DataFolderTest {
     }
     void TearDown() override {
         pdev::install_scale_program(nullptr);
+        // The folder of the test goes: the tests after this one start where it started.
+        EXPECT_EQ(::chdir(started_in.c_str()), 0);
         DataFolderTest::TearDown();
     }
+    std::string started_in;
     // Runs f with Enter queued for the messages it shows; the screen of the first one.
     std::string answered(const std::function<void()>& f, int enters = 1) {
         ScreenShot s;
@@ -262,19 +272,10 @@ TEST_F(Dev3Scale, QuantityByReferenceAndKeyHandlerRestored) {
 class Dev3AxisProgram : public Dev3Scale {
   protected:
     void SetUp() override {
-        char here[4096];
-        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-        started_in = here;
         Dev3Scale::SetUp();
         pdev::install_scale_program(std::make_unique<pdev::AxisScaleProgram>());
         fs::makedir("FISK");
     }
-    void TearDown() override {
-        // The folder of the test goes: the tests after this one start where it started.
-        EXPECT_EQ(::chdir(started_in.c_str()), 0);
-        Dev3Scale::TearDown();
-    }
-    std::string started_in;
     void stand_in(const std::string& body) {
         const std::string path = dir + "/FISK/AXIS.EXE";
         std::FILE* f = std::fopen(path.c_str(), "w");

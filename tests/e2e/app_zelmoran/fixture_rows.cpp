@@ -19,6 +19,8 @@
 //     history);
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> vat <reference>
 //     adds an entry of the document to the VAT register (the document was passed to it).
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> scale
+//     adds a scale of every station (kind "  3  1") to the branch's devices in FISK_URZ.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,12 +157,26 @@ int vat_entry(char** a) {
     return 0;
 }
 
+int scale_device() {
+    if (!db::_open_set("FISK_URZ", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    db::put_field(w, "przeds", Value(suite::przeds()));
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "kodurz", Value("W1 "));
+    db::put_field(w, "kodslo", Value("  3  1"));
+    db::put_field(w, "opis", Value("Waga"));
+    db::_db_unlock(0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
           (what == "param" && argc == 8) || (what == "substitute" && argc == 10) ||
-          (what == "vat" && argc == 6))) {
+          (what == "vat" && argc == 6) || (what == "scale" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -173,7 +189,8 @@ int main(int argc, char** argv) {
                      "<value>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> substitute <goods> "
                      "<warehouse> <substitute> <warehouse> <type>\n"
-                     "       e2e_fixture_rows <folder> <enterprise> <branch> vat <reference>\n");
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> vat <reference>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> scale\n");
         return 2;
     }
     try {
@@ -186,6 +203,7 @@ int main(int argc, char** argv) {
                        : what == "param"      ? param(argv + 5)
                        : what == "substitute" ? substitute(argv + 5)
                        : what == "vat"        ? vat_entry(argv + 5)
+                       : what == "scale"      ? scale_device()
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

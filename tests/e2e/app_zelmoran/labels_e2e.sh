@@ -43,12 +43,17 @@ keys End Up Up # "Kartoteki": its last two entries are the label ones
 keys Enter
 wait_for "Definicje etykiet"
 
-# The settings: the folder ETI\ and "Tak" for labels after a document.
+# The settings: the folder ETI\ chosen in the folder picker (F2) and "Tak" for labels after a
+# document.
 keys End
 keys Enter
 wait_for "Parametry wydruków na drukarce etykiet"
-keys C-y
-type_text 'ETI\'
+keys F2 # the folder picker: the current folder, "..", then its folders by name
+wait_for "Wybór katalogu"
+keys Down Down Enter # into ETI
+wait_for "[Wybierz: ETI\]"
+keys Enter
+wait_gone "Wybór katalogu"
 keys Enter
 keys Left # "    Nie    " -> "    Tak    "
 sleep 0.3

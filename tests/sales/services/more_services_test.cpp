@@ -234,6 +234,20 @@ TEST_F(ServicesLines, KeyHelpOfANewInvoice) {
     EXPECT_NE(k.find(",F3-Dane z kasy"), std::string::npos);
 }
 
+// The sales run declares the mirror document's variable for every document, nil unless a
+// mirror is being made: only an array makes the key help the mirror's, without the scale.
+TEST_F(ServicesLines, KeyHelpOfASaleWithAScale) {
+    set("czy_fakt", Value(true));
+    set("sp_axiscom", Value(2));
+    memvar::PrivateScope scope;
+    Value& mirror = scope.declare("aLustrzane", Value());
+    EXPECT_NE(sales::stat_fakt().find(",Ctrl+Q-Odczyt z wagi"), std::string::npos);
+    mirror = Value::array({Value("x")});
+    const std::string m = sales::stat_fakt();
+    EXPECT_EQ(m.find(",Ctrl+Q-Odczyt z wagi"), std::string::npos);
+    EXPECT_EQ(m.find("Enter-Edycja,Ctrl+W/Esc-Wyjs`cie,Ctrl+F8"), 0u) << m;
+}
+
 TEST_F(ServicesLines, TitleOfACorrection) {
     set("czy_fakt", Value(true));
     set("_faktura", Value(12));

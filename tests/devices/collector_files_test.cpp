@@ -1,0 +1,491 @@
+// The collector's folders, exchange file names and loader command lines as the loaders get them,
+// and the run of a loader through the program runner (a stand-in program in "KOLEKTOR" that
+// notes its arguments).
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "devices/collectors/collectors.h"
+#include "devices/devices.h"
+#include "platform/devices/collector.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/toolkit/folder_tools.h"
+#include "tests/sales/rules/rules_fixture.h"
+
+using namespace rules_testing;
+namespace db = platform::db;
+namespace fs = platform::fs;
+namespace fsys = std::filesystem;
+
+namespace {
+
+class CollectorFiles : public RulesTest {
+  protected:
+    void SetUp() override {
+        char here[4096];
+        if (::getcwd(here, sizeof here)) started_in_ = here;
+        RulesTest::SetUp();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        ASSERT_TRUE(db::_open_set("KOLE_URZ | KOLE_SLO", "SS"));
+        add("kole_urz", {{"zaklad", Value("1")},
+                         {"kodurz", Value(" 5")},
+                         {"kodslo", Value(" 10  1")},
+                         {"nazwa", Value("Kolektor")},
+                         {"aplikacja", Value(6.0)},
+                         {"komunik", Value(3.0)},
+                         {"transmisja", Value(1.0)},
+                         {"urz_komun", Value(2.0)}});
+    }
+    void TearDown() override {
+        // The test's folder goes: the tests after it start where it started.
+        if (!started_in_.empty()) EXPECT_EQ(::chdir(started_in_.c_str()), 0);
+        RulesTest::TearDown();
+    }
+    std::string started_in_;
+    void device(const char* kodslo, double aplikacja) {
+        db::WorkArea& k = area("kole_urz");
+        db::areas().select_area(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "kodslo", Value(kodslo));
+        db::put_field(k, "aplikacja", Value(aplikacja));
+        db::_db_unlock(0);
+    }
+    void loader(const std::string& name) {
+        fsys::create_directories(dir + "/KOLEKTOR");
+        const std::string to = dir + "/KOLEKTOR/" + name;
+        fsys::copy_file(ZEL_SOURCE_DIR "/tests/devices/collectors/loader.py", to,
+                        fsys::copy_options::overwrite_existing);
+        fsys::permissions(to, fsys::perms::owner_all);
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(CollectorFiles, ExchangeFilesCarryTheDeviceEndingButTheProgramFile) {
+    EXPECT_EQ(devices::kl_plik(1, 1), "APLIK6.AGX");
+    EXPECT_EQ(devices::kl_plik(2, 1), "SLOW11_5.txt");
+    EXPECT_EQ(devices::kl_plik(3, 1), "DANE11_5.txt");
+    EXPECT_EQ(devices::kl_end_file(), "1_5.txt");
+    device(" 10  1", 0);
+    EXPECT_EQ(devices::kl_plik(3, 1), "");
+    // A device code that would name another folder gives no exchange file.
+    device(" 10  1", 6);
+    db::WorkArea& k = area("kole_urz");
+    db::areas().select_area(k.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(k, "kodurz", Value("/x"));
+    db::_db_unlock(0);
+    EXPECT_EQ(devices::kl_plik(3, 1), "");
+    EXPECT_EQ(devices::kl_katalog(), "");
+}
+
+// The working folder lies inside the enterprise's folder; a code that could name another folder
+// gives none.
+TEST_F(CollectorFiles, TheWorkingFolderStaysInsideTheEnterprisesFolder) {
+    const std::string base = platform::suite::przeds_path();
+    EXPECT_EQ(devices::kl_katalog(), base + "KOLE1_5");
+    EXPECT_EQ(devices::kl_katalog(Value("1"), Value("12")), base + "KOLE112");
+    for (const char* code : {"..", "/x", "\\x", "a:", "*", "  "})
+        EXPECT_EQ(devices::kl_katalog(Value("1"), Value(code)), "") << code;
+}
+
+TEST_F(CollectorFiles, TheMarker8400GoesBeforeTheFirstProgramExtension) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"C:\\W\\KOLEKTOR\\Dostawa.agx", "C:\\W\\KOLEKTOR\\Dostawa8400.agx"},
+                 {"inwentar.agx", "inwentar8400.agx"},
+                 {"KODY.AGX.AGX", "KODY8400.AGX.AGX"},
+                 {"CENY.AGX", "CENY.AGX"},
+                 {"DOSTAWA.TXT", "DOSTAWA.TXT"}};
+    for (const auto& c : cases) EXPECT_EQ(devices::kl_8400(c.in), c.out) << c.in;
+}
+
+// Port 3, speed code 1 (the fastest), communication kind 2, per kind and application.
+TEST_F(CollectorFiles, LoaderCommandLinesFollowTheKindAndApplication) {
+    const struct {
+        const char* kodslo;
+        double aplikacja;
+        int program;
+        const char* line;
+    } cases[] = {
+        {" 10  1", 8, 1, "LOAD8400.EXE F,3,115200,2,0,0"},
+        {" 10  1", 8, 2, "LOAD8400.EXE F,3,115200,2,0,0"},
+        {" 10  1", 2, 1, "PRGLOAD.EXE F,3,5"},
+        {" 10  3", 1, 1, "CPTLOAD.EXE F,3,5"},
+        {" 10  3", 1, 2, "CPTSEND.EXE /KOLEKTOR /IR COM3 115200 /WYSLIJ F"},
+        {" 10  1", 6, 3, "FREAD.EXE /KOLEKTOR /IR COM3 115200 /ODBIERZ F"},
+    };
+    for (const auto& c : cases) {
+        device(c.kodslo, c.aplikacja);
+        EXPECT_EQ(devices::kl_getprog(c.program, c.program, "F"), c.line)
+            << c.kodslo << " " << c.aplikacja << " " << c.program;
+    }
+    // Application 8's reader takes its settings from an INI file written on every call.
+    device(" 10  1", 8);
+    EXPECT_EQ(devices::kl_getprog(3, 3, "DANE81_5.txt"), "READ8400.EXE");
+    const std::vector<std::string> ini = fs::file2array("KOLEKT_1/Data_Read.ini");
+    ASSERT_EQ(ini.size(), 27u);
+    EXPECT_EQ(ini[0], (fsys::current_path() / "KOLEKTOR" / "DANE81_5.txt").string());
+    EXPECT_EQ(ini[2], "3");
+    EXPECT_EQ(ini[3], "115200");
+    EXPECT_EQ(ini[26], "1");
+}
+
+// A loader runs in "KOLEKTOR" with its arguments as given; one that is missing or ends with
+// another code than 0 is a failed run, with the collector error naming it.
+TEST_F(CollectorFiles, ALoaderRunsInTheExchangeFolderAndItsFailureIsNamed) {
+    namespace pd = platform::devices;
+    EXPECT_FALSE(pd::collector_run("FREAD.EXE /KOLEKTOR COM3 DANE11_5.txt"));
+    std::string group, detail;
+    pd::collector_error_texts(pd::collector_error(), group, detail);
+    EXPECT_NE(group.find("FREAD.EXE"), std::string::npos) << group;
+    loader("FREAD.EXE");
+    EXPECT_TRUE(pd::collector_run("FREAD.EXE /KOLEKTOR \"a b;c\" DANE11_5.txt"));
+    EXPECT_EQ(read(dir + "/KOLEKTOR/calls.txt"), "FREAD.EXE|/KOLEKTOR|a b;c|DANE11_5.txt\n");
+    std::ofstream(dir + "/KOLEKTOR/exit.code") << "4";
+    EXPECT_FALSE(pd::collector_run("FREAD.EXE x"));
+    pd::collector_error_texts(pd::collector_error(), group, detail);
+    EXPECT_NE(group.find("4"), std::string::npos) << group;
+    // A program name with a folder in it is never run.
+    EXPECT_FALSE(pd::collector_run("..\\FREAD.EXE x"));
+    EXPECT_FALSE(pd::collector_run(""));
+}
+
+}  // namespace
+
+namespace {
+
+namespace term = platform::term;
+
+// The register's editor and deletion on the fixture's device (branch 1, code " 5").
+class CollectorRegister : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        // The kinds a new installation holds.
+        for (const auto& [kod, nazwa] : {std::pair{" 10  1", "CTP CipherLab C8000"},
+                                         std::pair{" 10  2", "Metrologic SCANPAL 2"},
+                                         std::pair{" 10  3", "CipherLab CPT 711"}})
+            add("kole_slo",
+                {{"kodslo", Value(kod)}, {"nazwa", Value(nazwa)}, {"programy", Value("1|2|3|4")}});
+    }
+    // A new C8000 through the kind picker and the form: the name typed, the rest as proposed,
+    // Ctrl+W saves.
+    bool add_c8000(const std::string& name) {
+        keys().key(term::K_DOWN).key(term::K_ENTER);  // the kinds by name: C8000 second
+        keys().type(name).key(term::K_ENTER).key(term::K_CTRL_W);
+        db::areas().select_area(area("kole_urz").number());
+        return devices::kl_ed_urz(true);
+    }
+    // The records of a table not marked deleted.
+    std::vector<uint32_t> live(const char* alias) {
+        std::vector<uint32_t> out;
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted()) out.push_back(r);
+        }
+        return out;
+    }
+    std::vector<std::string> devices_of(const char* branch) {
+        std::vector<std::string> out;
+        db::WorkArea& k = area("kole_urz");
+        for (uint32_t r : live("kole_urz")) {
+            k.go_to(r);
+            if (db::field_text(k, "zaklad") == branch)
+                out.push_back("[" + db::field_text(k, "kodurz") + "] " +
+                              platform::alltrim(db::field_text(k, "nazwa")));
+        }
+        return out;
+    }
+};
+
+// A new device takes the branch's highest code + 1, counting the branch's devices only; with
+// code 99 taken, adding is refused after the form and nothing is written. A name already in
+// the branch is refused for a new device.
+TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
+    add("kole_urz", {{"zaklad", Value("2")}, {"kodurz", Value("40")}, {"nazwa", Value("Obcy")}});
+    ASSERT_TRUE(add_c8000("Drugi")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Kolektor", "[ 6] Drugi"}));
+    db::WorkArea& k = area("kole_urz");
+    EXPECT_EQ(db::field_text(k, "kodslo"), " 10  1");
+    EXPECT_EQ(db::field_num(k, "komunik"), 1);
+    EXPECT_EQ(db::field_num(k, "aplikacja"), 1);
+    // Its working folder with an empty goods table.
+    EXPECT_TRUE(fs::file(devices::kl_katalog() + "\\KOLE_TOW.DBF"));
+
+    // The name is taken: the form stays until Esc, nothing is written.
+    ScreenShot refused;
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Drugi").key(term::K_ENTER);
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    db::areas().select_area(k.number());
+    EXPECT_FALSE(devices::kl_ed_urz(true));
+    EXPECT_NE(refused.text.find("Istnieje już"), std::string::npos) << refused.text;
+
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value("99")}, {"nazwa", Value("Ostatni")}});
+    ScreenShot full;
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Trzeci").key(term::K_ENTER);
+    keys().key(term::K_CTRL_W).action(full.take()).key(term::K_ENTER);
+    db::areas().select_area(k.number());
+    EXPECT_FALSE(devices::kl_ed_urz(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(full.text.find("przekroczenie"), std::string::npos) << full.text;
+    EXPECT_EQ(devices_of("1").size(), 3u);
+    EXPECT_EQ(devices_of("2"), (std::vector<std::string>{"[40] Obcy"}));
+}
+
+// A device goes with its working folder; a folder that is not below the enterprise's folder is
+// never removed, and the device stays.
+TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesFolder) {
+    ASSERT_TRUE(devices::kl_kat_rob(true, true));
+    const std::string folder = fs::map_path(devices::kl_katalog());
+    std::ofstream(folder + "/notes.txt") << "x";
+    ASSERT_TRUE(devices::kl_del_urz());
+    EXPECT_FALSE(fsys::exists(folder));
+    EXPECT_TRUE(live("kole_urz").empty());
+
+    // A link in the folder's place pointing elsewhere: nothing behind it is touched.
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value(" 7")}, {"nazwa", Value("Inny")}});
+    const std::string outside = dir + "/elsewhere";
+    fsys::create_directories(outside);
+    std::ofstream(outside + "/keep.txt") << "x";
+    fsys::create_directory_symlink(outside, fs::map_path(devices::kl_katalog()));
+    keys().key(term::K_ENTER);  // the message
+    EXPECT_FALSE(devices::kl_del_urz());
+    EXPECT_TRUE(fsys::exists(outside + "/keep.txt"));
+    EXPECT_EQ(live("kole_urz").size(), 1u);
+    EXPECT_FALSE(platform::tk::delstruct(outside, platform::suite::przeds_path()));
+}
+
+}  // namespace
+
+namespace {
+
+// Lookup files built from the collector's goods table in its working folder.
+class CollectorLookup : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        ASSERT_TRUE(devices::kl_kat_rob(true, true));
+        ASSERT_TRUE(
+            db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+    }
+    void TearDown() override {
+        db::_close_local("kole_tow");
+        CollectorFiles::TearDown();
+    }
+    void goods(const char* zaklad, const char* material, const char* kod, const char* nazwa,
+               double magazyn, double cena) {
+        add("kole_tow", {{"zaklad", Value(zaklad)},
+                         {"material", Value(material)},
+                         {"kod", Value(kod)},
+                         {"nazwa", Value(nazwa)},
+                         {"magazyn", Value(magazyn)},
+                         {"cena", Value(cena)}});
+    }
+    std::string built(int lookup) { return read(dir + "/KOLEKTOR/" + devices::kl_plik(2, lookup)); }
+};
+
+TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
+    goods("1", "B", "5900000000022", "Towar B", 2, 1.5);
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    goods("1", "C", "", "Bez kodu", 1, 7);
+    goods("2", "X", "5900000000099", "Inny oddzial", 1, 1);
+    const std::string A = "A            ", B = "B            ", C = "C            ";
+    const std::string kA = "5900000000011", kB = "5900000000022", none(13, ' ');
+    const std::string nA = platform::padr("Towar A", 40), nB = platform::padr("Towar B", 40),
+                      nC = platform::padr("Bez kodu", 40);
+    const std::string pA = platform::str(12.3, 13, 2), pB = platform::str(1.5, 13, 2),
+                      pC = platform::str(7, 13, 2);
+    const struct {
+        double aplikacja;
+        int lookup;
+        std::string file;
+    } cases[] = {
+        {3, 1, "Kod:," + kA + "," + A + "," + nA + "\r\nKod:," + kB + "," + B + "," + nB + "\r\n"},
+        {3, 2,
+         "Towar:," + A + "," + kA + "," + nA + "\r\nTowar:," + B + "," + kB + "," + nB +
+             "\r\nTowar:," + C + "," + none + "," + nC + "\r\n"},
+        {6, 1,
+         "Kod:," + kA + "," + A + ",  1," + pA + "\r\nKod:," + kB + "," + B + ",  2," + pB +
+             "\r\n"},
+        {6, 2,
+         "Towar:," + A + ",  1," + nA + "," + pA + "\r\nTowar:," + B + ",  2," + nB + "," + pB +
+             "\r\nTowar:," + C + ",  1," + nC + "," + pC + "\r\n"},
+        {8, 1,
+         kA + "," + A + "," + nA + ",  1," + pA + "\r\n" + kB + "," + B + "," + nB + ",  2," + pB +
+             "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.aplikacja) + "/" + std::to_string(c.lookup));
+        device(" 10  1", c.aplikacja);
+        EXPECT_EQ(devices::collectors::kl_zroblkp(c.lookup), 0);
+        EXPECT_EQ(built(c.lookup), c.file);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A comma in a field the layout checks stops the build and leaves no file under the name (an
+// older one is replaced only by a whole file); a list without lines is an empty file, said.
+TEST_F(CollectorLookup, AFieldWithACommaLeavesNoFileAndAnEmptyListIsSaid) {
+    device(" 10  1", 3);
+    const std::string path = dir + "/KOLEKTOR/" + devices::kl_plik(2, 1);
+    keys().key(term::K_ENTER);  // the empty-file message
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 1);
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(keys().pending(), 0u);
+    goods("1", "A", "5900000000011", "Towar A", 1, 2);
+    goods("1", "B", "5900000000022", "Towar, B", 1, 2);
+    keys().key(term::K_ENTER);  // the message of the comma
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), -1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(path), "");  // the older file stays whole, nothing of the stopped build
+    EXPECT_EQ(
+        std::distance(fsys::directory_iterator(dir + "/KOLEKTOR"), fsys::directory_iterator()), 1);
+    EXPECT_EQ(platform::devices::collector_error(), 1006);
+    // The long group writes no name into lookup 1: the same list goes.
+    device(" 10  1", 6);
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Lookup files sent through the collector's loader or the maker's writer, both stand-ins that
+// note their arguments.
+TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    // The loader picked in the instructions (FLOAD.EXE of application 6), the file kept.
+    loader("FLOAD.EXE");
+    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
+    keys().key(term::K_ENTER);            // "... zakon`czone !"
+    EXPECT_TRUE(devices::kl_send_lp(1)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
+    EXPECT_TRUE(fs::file("KOLEKTOR/SLOW11_5.txt"));
+    // The maker's writer: its own argument line, the file removed after the run.
+    fsys::remove(calls);
+    {
+        db::WorkArea& k = area("kole_urz");
+        db::areas().select_area(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "zewn_zapis", Value(true));
+        db::_db_unlock(0);
+    }
+    loader("DLookup.exe");
+    keys().key(term::K_ENTER);  // the instructions
+    keys().key(term::K_ENTER);  // "... zakon`czone !"
+    EXPECT_TRUE(devices::kl_send_lp(2)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "DLookup.exe|SLOW21_5.txt,3,5,1,0\n");
+    EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A goods table of the old structure (no warehouse and price) in the device's working folder.
+class CollectorOldTable : public CollectorFiles {
+  protected:
+    void SetUp() override {
+        CollectorFiles::SetUp();
+        set("p_query", Value(1.0));
+        folder = fs::map_path(devices::kl_katalog());
+        fsys::create_directories(folder);
+        auto row = [](const char* n, const char* t, double w) {
+            return Value::array({Value(n), Value(t), Value(w), Value(0.0)});
+        };
+        ASSERT_TRUE(db::create_dbf(folder + "/KOLE_TOW", "old_tow",
+                                   Value::array({row("ZAKLAD", "C", 1), row("MATERIAL", "C", 13),
+                                                 row("KOD", "C", 13), row("NAZWA", "C", 40)})));
+        for (const char* m : {"A", "B", "C"})
+            add("old_tow", {{"zaklad", Value("1")},
+                            {"material", Value(m)},
+                            {"kod", Value(std::string("590000000000") + m)},
+                            {"nazwa", Value(std::string("Towar ") + m)}});
+        db::WorkArea& o = area("old_tow");
+        o.go_to(2);
+        o.delete_record();
+        o.table().flush_record();
+        db::_close_local("old_tow");
+    }
+    std::string folder;
+};
+
+// The old lines go into a table of the current structure, indexed by its four tags; a leftover
+// temporary table is removed only when the operator agrees, else the old table stays as it is.
+TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) {
+    std::ofstream(folder + "/KTOW_TYM.DBF") << "left by a run that stopped";
+    keys().key('N');
+    EXPECT_FALSE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
+    EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));
+    db::_close_local("kole_tow");
+
+    keys().key('T');
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file(devices::kl_katalog() + "\\KTOW_TYM.DBF"));
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
+    db::WorkArea& t = area("kole_tow");
+    std::vector<std::string> lines;
+    t.set_order(4);  // goods, warehouse, barcode, name
+    for (t.go_top(); !t.eof(); t.skip(1))
+        lines.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                        platform::alltrim(db::field_text(t, "kod")) + " " +
+                        platform::str(db::field_num(t, "magazyn"), 3) + " " +
+                        platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"A 590000000000A   0 0.00", "C 590000000000C   0 0.00"}));
+    db::_close_local("kole_tow");
+}
+
+}  // namespace
+
+namespace {
+
+// The goods list with additional codes: Del takes the line under the cursor off the list (the
+// goods-code order: A first), F8 sends lookup file 1 built from what is left.
+TEST_F(CollectorLookup, TheGoodsListDeletesALineAndSendsWhatIsLeft) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    db::_close_local("kole_tow");  // the list holds it itself
+    loader("FLOAD.EXE");
+    ScreenShot list;
+    keys().action(list.take()).key(term::K_DEL);
+    keys().key(term::K_F8).key(term::K_CTRL_W).key('T').key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    db::areas().select_area(area("kole_urz").number());
+    EXPECT_TRUE(devices::klshtowar1()) << db::last_table_error() << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.text.find("Cena NETTO"), std::string::npos) << list.text;
+    EXPECT_EQ(read(dir + "/KOLEKTOR/calls.txt"),
+              "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
+    EXPECT_EQ(built(1), "Kod:,5900000000022,B            ,  1," + platform::str(5, 13, 2) + "\r\n");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+}  // namespace

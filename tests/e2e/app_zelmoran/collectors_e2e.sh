@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The data collectors on a fresh demo folder: "Słowniki", "Kolektory danych" opens on an empty
+# register and adds a C8000 named "Magazyn" (port 2, speed 57600, application 6 "Przyje`cie z
+# cenami") through the device form. F8 opens its operations menu; "Odczyt danych z kolektora"
+# runs the stand-in loader FREAD.EXE in KOLEKTOR (tests/devices/collectors/loader.py), which
+# leaves a data file of five records: a goods code, a barcode, an unknown barcode (its message,
+# no line), a goods without price (the price typed: a new lot) and a damaged record (no line,
+# named in the copy report). The receipt (Pw) the application opens is saved. An outside reader
+# (python3-dbf) finds the device's KOLE_URZ record and working folder, the receipt's three
+# lines, the stock they booked, the loader's arguments, the report, and the data file gone.
+# Usage: collectors_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
+
+source "$(dirname "$0")/collectors_e2e_lib.sh"
+cwd="$work/cwd"
+collector_loader DANE11_1.txt 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n'
+
+before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+collector_added "Przyjęcie z cenami" 5 # application 6
+collector_download
+wait_for "Magazyny"
+# The receipt the application opens: its lines come from the data file, into warehouse 1.
+keys Enter
+wait_for "Brak w systemie kodu kreskowego"
+keys Enter
+wait_for "Ceny towaru (kryterium/koszt)"
+settled
+keys Escape
+type_text "80.00"
+keys Enter
+wait_for "Przyjęcie do magazynu"
+for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+for ((i = 0; i < 100; i++)); do
+  on_screen "RAZEM WARTOŚĆ" && break
+  if on_screen "czytnika kodów kreskowych !"; then keys Enter; fi
+  sleep 0.1
+done
+wait_for "T000009"
+wait_for "591.20"
+collector_saved_and_left
+
+[ "$before" = "(132.0, {112.06: 132.0}) (277.0, {84.72: 99.0, 92.02: 61.0, 115.4: 117.0}) (26.0, {83.65: 26.0}) (173.0, {68.24: 173.0})" ] ||
+  e2e_fail "the demo stock is not as this script knows it: $before"
+[ "$(stock_of A000005)" = "(134.0, {112.06: 134.0})" ] || e2e_fail "A000005: $(stock_of A000005)"
+[ "$(stock_of A000007)" = "(278.5, {84.72: 100.5, 92.02: 61.0, 115.4: 117.0})" ] ||
+  e2e_fail "A000007: $(stock_of A000007)"
+[ "$(stock_of T000009)" = "(29.0, {83.65: 26.0, 80.0: 3.0})" ] || e2e_fail "T000009: $(stock_of T000009)"
+[ "$(stock_of A000010)" = "(173.0, {68.24: 173.0})" ] || e2e_fail "the damaged record was booked"
+
+"$PY" - "$cfg" "$data" "$cwd/KOLEKTOR" <<'PY' || e2e_fail "the collector's tables or files are not as expected"
+import os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+cfg, data, kol = sys.argv[1:4]
+t = dbf.Table(data + '/KOLE_URZ.dbf', codepage='cp852')
+t.open()
+rows = [(r.zaklad, r.kodurz, r.kodslo, r.nazwa.strip(), r.komunik, r.transmisja, r.aplikacja, r.czy_brutto)
+        for r in t if not dbf.is_deleted(r)]
+assert rows == [('1', ' 1', ' 10  1', 'Magazyn', 2, 2, 6, False)], rows
+# Its working folder with its goods table, inside the enterprise's folder.
+assert any(n.upper() == 'KOLE_TOW.DBF' for n in os.listdir(data + '/KOLE1_1')), os.listdir(data)
+# The saved receipt: its three lines at their prices.
+heads = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+heads.open()
+pw = [r for r in heads if not dbf.is_deleted(r) and r.dokument.strip() == 'Pw']
+newest = max(pw, key=lambda r: r.odnosnik)
+items = dbf.Table(data + '/POZYCJE.dbf', codepage='cp852')
+items.open()
+got = sorted((r.material.strip(), round(r.cena, 2), r.ilosc) for r in items
+             if not dbf.is_deleted(r) and r.odnosnik == newest.odnosnik)
+assert got == [('A000005', 112.06, 2.0), ('A000007', 84.72, 1.5), ('T000009', 80.0, 3.0)], got
+# The loader ran in KOLEKTOR with its command line; the data file went with the saved receipt.
+calls = open(kol + '/calls.txt').read().splitlines()
+assert calls == ['FREAD.EXE|/KOLEKTOR|/RS|COM2|57600|/ODBIERZ|DANE11_1.txt'], calls
+assert not os.path.exists(kol + '/DANE11_1.txt'), os.listdir(kol)
+report = open(kol + '/KOLRAP1_1.TXT', encoding='cp852').read().splitlines()
+assert any('brak skrotu towaru' in l and '5999999999999' in l for l in report), report
+assert report[-1] == 'Wiersz 5 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A000010,abc,1', report
+PY
+echo "ok"

@@ -1,0 +1,84 @@
+# Shared steps of the collector scripts (sourced after e2e_lib.sh, e2e_setup and
+# warehouse_e2e_lib.sh): the stand-in loader with its data file, a device added in the register,
+# and the download of its data up to the document the application opens.
+
+# The collector's loader FREAD.EXE in KOLEKTOR (tests/devices/collectors/loader.py): it leaves
+# the data file $1 with the records $2 (printf form).
+collector_loader() {
+  local here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  mkdir -p "$work/cwd/KOLEKTOR/device.out"
+  cp "$here/../../devices/collectors/loader.py" "$work/cwd/KOLEKTOR/FREAD.EXE"
+  chmod +x "$work/cwd/KOLEKTOR/FREAD.EXE"
+  printf "$2" >"$work/cwd/KOLEKTOR/device.out/$1"
+}
+
+# From the main menu: "Słowniki", "Kolektory danych" on an empty register, a C8000 named
+# "Magazyn" added with port 2, speed 57600 and the application $2 positions after the first
+# (its name $1 shown in the register afterwards).
+collector_added() {
+  wait_for "$MAIN_MENU"
+  keys End # "Słowniki"
+  keys Enter
+  wait_for "Kolektory danych"
+  keys Down Down
+  keys Enter
+  wait_for "Baza urządzeń jest pusta"
+  keys T
+  wait_for "Wybierz kolektor"
+  keys Down Enter
+  wait_for "Parametry kolektora"
+  type_text "Magazyn"
+  keys Enter # the name
+  keys Enter # the communication kind
+  keys BSpace BSpace BSpace
+  type_text "2"
+  keys Enter # port 2
+  keys Right # the speed: 57600
+  keys Enter
+  for ((i = 0; i < $2; i++)); do keys Right; done
+  settled
+  keys C-w
+  if on_screen "Chcesz zapisać dane ?"; then keys T; fi
+  wait_for "Magazyn"
+  wait_for "$1"
+  settled
+}
+
+# F8 in the register: "Odczyt danych z kolektora", the data file alone, the loader as proposed;
+# ends where the document the application names opens.
+collector_download() {
+  keys F8
+  wait_for "Wybór opcji"
+  keys End Enter
+  wait_for "Ściąganie danych z kolektora"
+  keys Enter # "Data file"
+  wait_for "Instrukcja obsługi kolektora"
+  keys C-w
+  wait_for "Chcesz odebrać plik z kolektora?"
+  keys T
+  wait_for "zostało zakończone!"
+  keys Enter
+}
+
+# From the document's item list: saved, then the operations menu, the register and the program
+# left.
+collector_saved_and_left() {
+  keys C-w
+  finish_save "Wybór opcji"
+  collector_left
+}
+
+# From the operations menu: the register and the program left.
+collector_left() {
+  wait_for "Wybór opcji"
+  keys Escape
+  wait_for "Kolektory danych"
+  keys Escape
+  settled
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "Urządzenia SET" # the register closed, "Słowniki" open
+  keys Escape
+  leave_program
+  e2e_expect_end 0
+}
