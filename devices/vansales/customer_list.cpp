@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "devices/vansales/device_screen.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -281,43 +282,13 @@ bool set_kontrah() {
 }
 
 bool showkontr() {
-    const int caller = db::areas().current_area();
-    db::WorkArea* device = db::areas().find("setslo");
-    if (!device) return false;
-    if (alltrim(db::field_text(*device, "magazyn")).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+    DeviceScreen session({"set_kont"});
+    if (!session.start([](const std::string& folder) {
+            return db::_open_local(folder, "SET_KONT", "set_kont", "E");
+        }))
         return false;
-    }
-    if (!sa_indeksy()) return false;
-    const std::string folder =
-        fs::map_path(suite::set_katalog(static_cast<int>(val(db::field_text(*device, "magazyn")))));
-    db::areas().select_area(device->number());
-    db::SemaphoreHold semaphore(true);
-    if (!semaphore) {
-        db::areas().select_area(caller);
-        return false;
-    }
-    struct Back {
-        int caller, cursor;
-        ~Back() {
-            db::_close_local("set_kont");
-            db::areas().select_area(caller);
-            setcursor(cursor);
-        }
-    } back{caller, setcursor(0)};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!db::_open_local(folder, "SET_KONT", "set_kont", "E")) return false;
-    }
-    const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
-    const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
+    const int rows = session.rows(), cols = session.cols();
     tk::ColourSetGuard colours{Value(35)};
-    const std::string screen = savescreen(0, 0, rows - 1, cols - 1);
-    struct Screen {
-        int rows, cols;
-        const std::string& saved;
-        ~Screen() { restscreen(0, 0, rows - 1, cols - 1, saved); }
-    } screen_back{rows, cols, screen};
     tk::StatlineGuard help(kListHelp);
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
                                       "Lista kontrahento`w przesyl`anych do SETa", Value(32)));

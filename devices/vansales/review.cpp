@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "devices/vansales/device_screen.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -224,47 +225,18 @@ bool ust_all_stat(int nNaCo) {
 }
 
 bool showposred() {
-    const int caller = db::areas().current_area();
     db::WorkArea* device = db::areas().find("setslo");
     if (!device) return false;
     if (suite::blokada(3)) return false;
-    const std::string magazyn = db::field_text(*device, "magazyn");
-    if (alltrim(magazyn).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+    DeviceScreen session({"set_poz", "set_nagl"});
+    if (!session.start([](const std::string& folder) {
+            return _open_s_nagl(folder, "E") && _open_s_poz(folder, "E");
+        }))
         return false;
-    }
-    const int nMag = static_cast<int>(val(magazyn));
-    const std::string folder = fs::map_path(suite::set_katalog(nMag));
-    if (!sa_indeksy()) return false;
-    db::areas().select_area(device->number());
-    db::SemaphoreHold semaphore(true);
-    if (!semaphore) {
-        db::areas().select_area(caller);
-        return false;
-    }
-    struct Back {
-        int caller, cursor;
-        ~Back() {
-            db::_close_local("set_poz");
-            db::_close_local("set_nagl");
-            db::areas().select_area(caller);
-            setcursor(cursor);
-        }
-    } back{caller, setcursor(0)};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!_open_s_nagl(folder, "E") || !_open_s_poz(folder, "E")) return false;
-    }
-    const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
-    const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
+    const int nMag = static_cast<int>(val(db::field_text(*device, "magazyn")));
+    const int rows = session.rows(), cols = session.cols();
     tk::StatlineGuard help(kReviewHelp);
     tk::ColourSetGuard colours{Value(35)};
-    const std::string screen = savescreen(0, 0, rows - 1, cols - 1);
-    struct Screen {
-        int rows, cols;
-        const std::string& saved;
-        ~Screen() { restscreen(0, 0, rows - 1, cols - 1, saved); }
-    } screen_back{rows, cols, screen};
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
                                       "Dokumenty przesl`ane z SETa", Value(32)));
     tk::WindowGuard inner(tk::_rozwin(1, 2, 1, rows - 12, cols - 2, "", Value(35)));
