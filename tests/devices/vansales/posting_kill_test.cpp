@@ -2,6 +2,8 @@
 // points and the posting's own), and two stations posting the same device at once: the next
 // run of the device leaves every document posted exactly once, its stock taken once, and no
 // document half there.
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,21 @@ class StationTest : public PostingTest {
                db::_open_local(folder, "SET_NAGL", "set_nagl", "E") &&
                db::_open_local(folder, "SET_POZ", "set_poz", "E") &&
                (area("setslo").go_to(device), true);
+    }
+    // A kill loop from this folder whose child station posts the device's documents, killed at
+    // point n of the journal and the posting alike (and of what `more` arms besides).
+    zel_test::KillLoop posting_loop(std::function<void(const zel_test::KillAt&)> more = {}) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.child = [this, more](int n) {
+            if (!open_station()) return false;
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            vs::set_posting_point_hook(kill_at);
+            if (more) more(kill_at);
+            return post();
+        };
+        return loop;
     }
 };
 
@@ -70,15 +87,7 @@ class PostingKillTest : public StationTest {
 };
 
 TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent) {
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.child = [&](int n) {
-        if (!open_station()) return false;
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        vs::set_posting_point_hook(kill_at);
-        return post();
-    };
+    zel_test::KillLoop loop = posting_loop();
     int completed_by_recovery = 0;
     loop.check = [&](const zel_test::KillRun& run) {
         ASSERT_TRUE(open_station());
@@ -221,17 +230,10 @@ TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
     }
     area("naglowek").go_top();
     const std::string old_odn = db::field_text(area("naglowek"), "odnosnik");
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.child = [&](int n) {
-        if (!open_station()) return false;
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        vs::set_posting_point_hook(kill_at);
+    zel_test::KillLoop loop = posting_loop([this](const zel_test::KillAt& kill_at) {
         documents::set_deletion_point_hook(kill_at);
         keys().key('T');
-        return post();
-    };
+    });
     int replaced = 0;
     loop.check = [&](const zel_test::KillRun&) {
         ASSERT_TRUE(open_station());
