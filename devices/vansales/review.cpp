@@ -111,18 +111,32 @@ void inishpoz(LinesWindow& w, const std::string& klucz) {
     p.seek(Value(klucz));
 }
 
+// SET_POZ selected in its order by document and kept to the lines of `key`, the lines window
+// pointed at them and the record on the first of them; the caller's selection, order and scope
+// come back when this goes.
+struct OnDocumentLines {
+    db::WorkArea& p;
+    db::AreaGuard area;
+    db::KeepArea keep;
+    db::ScopeOn scope;
+    OnDocumentLines(LinesWindow& w, const std::string& key)
+        : p(review_area("set_poz")),
+          area(p.number()),
+          keep(&p, db::KeepArea::kOrder),
+          scope(by_document(p, w, key), Value(key)) {
+        if (line_key(p) != key) p.seek(Value(key));
+    }
+    static db::WorkArea& by_document(db::WorkArea& p, LinesWindow& w, const std::string& key) {
+        p.set_order(1);
+        w.point_at(key);
+        return p;
+    }
+};
+
 // FRESHSHPOZ: the lines window shows the lines of another document.
 void freshshpoz(LinesWindow& w, const std::string& key) {
-    db::WorkArea& p = review_area("set_poz");
-    db::AreaGuard g(p.number());
-    db::KeepArea keep(&p, db::KeepArea::kOrder);
-    p.set_order(1);
-    w.point_at(key);
-    db::ScopeOn scope(p, Value(key));
-    if (line_key(p) != key) {
-        db::WorkArea& pw = p;
-        pw.seek(Value(key));
-    }
+    const OnDocumentLines on(w, key);
+    db::WorkArea& p = on.p;
     dispbegin();
     w.browse->refresh_all();
     uint32_t drawn = 0;
@@ -134,14 +148,9 @@ void freshshpoz(LinesWindow& w, const std::string& key) {
 
 // SHOWPOZ: the operator in the lines window until Tab, Esc or Ctrl+W.
 void showpoz(LinesWindow& w, const std::string& key) {
-    db::WorkArea& p = review_area("set_poz");
-    db::AreaGuard g(p.number());
-    db::KeepArea keep(&p, db::KeepArea::kOrder);
-    p.set_order(1);
-    w.point_at(key);
     tk::StatlineGuard help("Tab/Ctrl+W/Esc-Go`rne okno,Ctrl+F3-Szukanie liniowe");
-    db::ScopeOn scope(p, Value(key));
-    if (line_key(p) != key) p.seek(Value(key));
+    const OnDocumentLines on(w, key);
+    db::WorkArea& p = on.p;
     uint32_t drawn = 0;
     for (;;) {
         const bool stable = tk::stabilize_redrawn(*w.browse, p, drawn);
