@@ -13,12 +13,7 @@ e2e_setup "$@"
 
 source "$(dirname "$0")/vansales_steps.sh"
 
-data="$cfg/P0001"
-
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
-add_device_with_warehouse_2
-leave_register
+register_device_with_warehouse_2
 
 "$PY" - "$data" <<'PY' || e2e_fail "SETSLO does not hold the device"
 import sys
@@ -33,28 +28,14 @@ assert got == [('1', 'Van 1', 'JAN', '  2', 1, 100)], got
 with rows[0] as r:
     r.doki = 'Fa '
 PY
-folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
-[ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
 for t in SET_NAGL SET_POZ SET_KONT; do
   [ -n "$(find "$folder" -maxdepth 1 -iname "$t.dbf")" ] || e2e_fail "no $t in $folder"
 done
 
 # The load: goods of warehouse 2, the (empty) customer list and the parameters, through a
 # stand-in transfer program in the SET folder that keeps what it was given.
-mkdir -p "$work/cwd/SET"
-cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
-chmod 700 "$work/cwd/SET/set126.exe"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
-wait_for "Van 1"
-keys F9
-wait_for "Chcesz załadować urządzenie SET ?"
-keys T
-wait_for "został utworzony poprawnie !"
-keys Enter
-wait_for "Wprowadzona ilość w pliku: 0"
-keys Enter
-wait_gone "Wprowadzona ilość w pliku: 0"
+start_in_register
+load_device 0
 wait_for "Van 1"
 leave_register
 [ "$(cat "$work/cwd/SET/calls.txt")" = "set126.exe|JAN|/Z" ] ||
@@ -82,8 +63,7 @@ line() { printf '"%s","240312","2402","%s","240326","G","","%s","","","","","0",
 { line 12 1 10.50; line 12 2 20; line 12 3 5 | head -c 30; } >"$work/cwd/SET/JAN.fan"
 printf '"A1","2","5.25","1",""\r\n"A2","1","20","2",""\r\n' >"$work/cwd/SET/JAN.fae"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+start_in_register
 wait_for "Van 1"
 keys F8
 wait_for "Chcesz odczytać dokumenty z urządzenia SET ?"

@@ -19,16 +19,8 @@ e2e_setup "$@"
 
 source "$(dirname "$0")/vansales_steps.sh"
 
-data="$cfg/P0001"
+register_device_with_warehouse_2
 
-# The device, with warehouse 2.
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
-add_device_with_warehouse_2
-leave_register
-
-folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
-[ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
 
 # The device's kinds, and the documents a read of the device left in its tables.
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the device's documents could not be prepared"
@@ -57,8 +49,7 @@ PY
 # The index files of the device's tables, as a read builds them, are rebuilt by the review.
 find "$folder" -maxdepth 1 \( -iname 'SET_NAGL.cdx' -o -iname 'SET_POZ.cdx' \) -delete
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+start_in_register
 wait_for "Van 1"
 # The device saved again: its kinds take the template of its version.
 keys F4
@@ -133,18 +124,7 @@ wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Lista kontrahentów przesyłanych do SETa"
 # The next load carries the customer to the device (a stand-in transfer program keeps the files).
-mkdir -p "$work/cwd/SET"
-cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
-chmod 700 "$work/cwd/SET/set126.exe"
-wait_for "Van 1"
-keys F9
-wait_for "Chcesz załadować urządzenie SET ?"
-keys T
-wait_for "został utworzony poprawnie !"
-keys Enter
-wait_for "Wprowadzona ilość w pliku: 4"
-keys Enter
-wait_gone "Wprowadzona ilość w pliku: 4"
+load_device 4
 leave_register
 
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the posted documents are not as the device recorded them"

@@ -1,9 +1,11 @@
 # The steps the van-sales end-to-end scripts share: the device register ("Urządzenia SET")
 # opened and left, a device added with warehouse 2, and the tables read by an outside reader
 # (vansales_tables.py, on the Python path of the scripts' readers).
-# Sourced after e2e_lib.sh and e2e_setup.
+# Sourced after e2e_lib.sh and e2e_setup; `data` is the demo enterprise's data folder.
 PY=/usr/bin/python3
 export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+
+data="$cfg/P0001"
 
 open_register() {
   wait_for "$MAIN_MENU"
@@ -52,4 +54,39 @@ add_device_with_warehouse_2() {
   wait_for "Magazyn został przypisany do SETa."
   keys Enter
   wait_gone "Magazyn został przypisany do SETa."
+}
+
+# The program started on the demo enterprise and branch, in the device register.
+start_in_register() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  open_register
+}
+
+# A first run of the program that registers the device with warehouse 2; `folder` is then its
+# device warehouse folder.
+register_device_with_warehouse_2() {
+  start_in_register
+  add_device_with_warehouse_2
+  leave_register
+  folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
+  [ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
+}
+
+# In the register on the device: a load run (F9) through a stand-in transfer program in the SET
+# folder that keeps what it was given (in SET/loaded, its arguments in SET/calls.txt); the
+# customer file holds $1 customers.
+load_device() {
+  mkdir -p "$work/cwd/SET"
+  cp "$(dirname "${BASH_SOURCE[0]}")/../devices/vansales/transfer/set_transfer.py" \
+    "$work/cwd/SET/set126.exe"
+  chmod 700 "$work/cwd/SET/set126.exe"
+  wait_for "Van 1"
+  keys F9
+  wait_for "Chcesz załadować urządzenie SET ?"
+  keys T
+  wait_for "został utworzony poprawnie !"
+  keys Enter
+  wait_for "Wprowadzona ilość w pliku: $1"
+  keys Enter
+  wait_gone "Wprowadzona ilość w pliku: $1"
 }

@@ -2,19 +2,17 @@
 // points and the posting's own), and two stations posting the same device at once: the next
 // run of the device leaves every document posted exactly once, its stock taken once, and no
 // document half there.
-#include <functional>
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "documents/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
+#include "tests/support/stations.h"
 
 using namespace vansales_testing;
 
@@ -107,35 +105,16 @@ TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent)
 
 TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
     db::areas().close_all();
-    std::vector<pid_t> stations;
-    for (int s = 0; s < 2; ++s) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                // The device's tables are this station's alone once opened: the other waits.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                bool open = false;
-                while (!open && std::chrono::steady_clock::now() < until) {
-                    open = open_station();
-                    if (!open) {
-                        db::areas().close_all();
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    }
-                }
-                code = open && post() ? 0 : 3;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        stations.push_back(pid);
-    }
-    for (pid_t pid : stations) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    zel_test::expect_stations(2, [&](int st) {
+        // The device's tables are this station's alone once opened: the other waits.
+        db::areas().close_all();
+        const bool open = zel_test::retry(st, [&] {
+            if (open_station()) return true;
+            db::areas().close_all();
+            return false;
+        }, 20000);
+        return open && post() ? 0 : 3;
+    });
     ASSERT_TRUE(open_station());
     expect_posted_once();
 }
