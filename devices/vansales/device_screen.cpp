@@ -2,6 +2,7 @@
 
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"

@@ -14,6 +14,7 @@
 #include "devices/vansales/device_screen.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
