@@ -7,9 +7,11 @@
 // The list holds the device's register record by its semaphore and SET_KONT opened exclusively
 // from its opening to its end; both are given back, with the caller's screen, colours, cursor
 // and key-help line, on every way out.
+#include <functional>
 #include <span>
 #include <string>
 
+#include "devices/vansales/device_screen.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -19,17 +21,17 @@
 #include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
-#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
-#include "platform/suite/vansales_folders.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -109,13 +111,15 @@ bool dod_kontrg() {
     db::WorkArea& k = list_area("kontrahe");
     db::WorkArea& s = list_area("set_kont");
     bool found = false;
-    if (!row_of_customer(s, db::field_text(k, "kontrahent"), found)) {
+    const bool row = row_of_customer(s, db::field_text(k, "kontrahent"), found);
+    if (row && found) return true;
+    if (!row || !set_k2kont()) {
         tk::kom3(Value::array({Value("Kontrahent: " + text::_p(db::field_text(k, "skrot"))),
                                Value("Bl`a`d przy wprowadzaniu danych !")}),
                  0, 0, 3);
         return false;
     }
-    set_k2kont();
+    if (memvar::find("czy_zmiany")) memvar::assign("czy_zmiany", Value(true));
     return true;
 }
 
@@ -216,68 +220,73 @@ bool wer_kontr() {
 bool set_kontrah() {
     db::WorkArea& s = list_area("set_kont");
     db::WorkArea& k = list_area("kontrahe");
-    const int kind = tk::_alert(Value("Wykaz kontrahento`w "),
-                                Value::array({Value("wszystkich"), Value(text::_p("stal`ych")),
-                                              Value("jednokrotnych")}),
-                                1);
-    if (kind < 1 || kind > 3) return false;
-    bool czy_zmiany = false;
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".SET"));
+    scope.declare("kod", Value(1));
+    scope.declare("T_glob", Value::array({suite::customers::kntstgen()}));
+    scope.declare("nLicznik", Value(0));
+    scope.declare("czy_zmiany", Value(false));
     db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
     db::KeepArea keep_k(&k, db::KeepArea::kOrderRecord);
     s.set_order(3);
-    k.set_order(1);
-    tk::ProgressBar bar;
-    const double total = static_cast<double>(k.table().record_count());
-    double done = 0;
+    Value blocks, defs, captions;
+    suite::customers::przygkontr("", blocks, defs, captions);
+    const auto block = [](std::function<Value()> fn) {
+        return Value(make_block([fn = std::move(fn)](std::span<Value>) { return fn(); }));
+    };
+    const auto field = [&k](const char* name) { return db::field_text(k, name); };
+    Array orders, columns;
+    for (int o : {2, 3, 4, 8, 10}) orders.push_back(block([o] { return Value(o); }));
+    columns.push_back(block([field] { return Value(field("skrot")); }));
+    columns.push_back(block([field] { return Value(left(field("nazwa"), 30) + ".."); }));
+    columns.push_back(block([field] {
+        return Value(left(alltrim(field("miasto")) + ", " + field("ulica"), 24) + "..");
+    }));
+    columns.push_back(block([field] { return Value(suite::daj_nip(field("nip"))); }));
+    columns.push_back(block([field] { return Value(field("numer")); }));
     const std::string przeds = suite::przeds();
-    for (bool f = k.seek(Value(przeds), true); f && !k.eof(); k.skip(1)) {
-        if (db::field_text(k, "przeds") != przeds) break;
-        if (!bar.step(++done, total)) break;
-        const bool wybrany = db::field_value(k, "wybrany").as_log(false);
-        if ((kind == 2 && !wybrany) || (kind == 3 && wybrany)) continue;
-        if (dod_kontrg()) czy_zmiany = true;
+    std::vector<Value> a(22);
+    // The generator's window has one title line: the two lines of the list's title side by side.
+    a[0] = Value("Wykaz kontrahento`w wszystkich  P: " + alltrim(memvar::text("p_nazwa_p")));
+    a[2] = blocks;
+    a[3] = defs;
+    a[4] = captions;
+    a[5] = Value::array(std::move(orders));
+    a[6] = Value::array({Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"),
+                         Value("Numeru")});
+    a[7] = Value::array(std::move(columns));
+    a[8] = Value::array({Value("Skro`t"), Value("Nazwa( nazwisko )"), Value("Adres"),
+                         Value("NIP"), Value("Numer")});
+    a[9] = block([przeds] { return Value(przeds); });
+    a[10] = block([field, przeds] { return Value(field("przeds") == przeds); });
+    // A customer that cannot be added answers "T" after its message.
+    a[12] = block([] { return dod_kontrg() ? Value() : Value("T"); });
+    a[13] = Value(true);
+    a[14] = block([] {
+        memvar::assign("nLicznik", Value(0));
+        return Value(true);
+    });
+    a[15] = block([] { return Value(true); });
+    a[16] = block([field] {
+        const double n = memvar::num("nLicznik") + 1;
+        memvar::assign("nLicznik", Value(n));
+        return Value("Kontrahent: " + field("skrot") + " Licznik: " + str(n, 5));
+    });
+    {
+        db::AreaGuard g(k.number());
+        tk::gen(a);
     }
-    return czy_zmiany;
+    return memvar::log("czy_zmiany");
 }
 
 bool showkontr() {
-    const int caller = db::areas().current_area();
-    db::WorkArea* device = db::areas().find("setslo");
-    if (!device) return false;
-    if (alltrim(db::field_text(*device, "magazyn")).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+    DeviceScreen session({"set_kont"});
+    if (!session.start([](const std::string& folder) {
+            return db::_open_local(folder, "SET_KONT", "set_kont", "E");
+        }))
         return false;
-    }
-    if (!sa_indeksy()) return false;
-    const std::string folder =
-        fs::map_path(suite::set_katalog(static_cast<int>(val(db::field_text(*device, "magazyn")))));
-    db::areas().select_area(device->number());
-    db::SemaphoreHold semaphore(true);
-    if (!semaphore) {
-        db::areas().select_area(caller);
-        return false;
-    }
-    struct Back {
-        int caller, cursor;
-        ~Back() {
-            db::_close_local("set_kont");
-            db::areas().select_area(caller);
-            setcursor(cursor);
-        }
-    } back{caller, setcursor(0)};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!db::_open_local(folder, "SET_KONT", "set_kont", "E")) return false;
-    }
-    const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
-    const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
+    const int rows = session.rows(), cols = session.cols();
     tk::ColourSetGuard colours{Value(35)};
-    const std::string screen = savescreen(0, 0, rows - 1, cols - 1);
-    struct Screen {
-        int rows, cols;
-        const std::string& saved;
-        ~Screen() { restscreen(0, 0, rows - 1, cols - 1, saved); }
-    } screen_back{rows, cols, screen};
     tk::StatlineGuard help(kListHelp);
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
                                       "Lista kontrahento`w przesyl`anych do SETa", Value(32)));

@@ -9,15 +9,13 @@
 // buffer, is said in the report as a refused line; nothing of it is read.
 #include <vector>
 
+#include "devices/vansales/file_reading.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
-#include "platform/fs/files.h"
-#include "platform/fs/lowio.h"
-#include "platform/suite/vansales_folders.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
@@ -87,60 +85,16 @@ void item_limits(const Kind& k, int typ_plikow, int nRodzDok, int& buffer, int& 
     }
 }
 
-std::string counter_text(int n) {
-    return alltrim(str(n, 10));
-}
-
-// The report of one run of the reader: each write that fails ends the reader.
-struct Report {
-    int handle;
-    bool ok = true;
-    bool operator()(const std::string& text) {
-        if (ok) ok = zap_err(handle, text);
-        return ok;
-    }
-};
-
-// Closes a device file on every way out.
-struct FileBack {
-    int handle = -1;
-    ~FileBack() {
-        if (handle >= 0) fs::fclose(handle);
-    }
-    void close() {
-        if (handle >= 0) fs::fclose(handle);
-        handle = -1;
-    }
-};
+using reading::counter_text;
+using reading::delete_appended;
+using reading::delete_items;
+using reading::FileBack;
+using reading::kind_symbol;
+using reading::Report;
+using reading::report_not_copied;
 
 std::string key_of(const std::string& symbol, const std::string& number) {
     return padr(symbol, kSymbolWidth) + padr(number.substr(0, kNumberWidth), kNumberWidth);
-}
-
-// Every item stored for a document (SET_POZ in its order by dokument + fa) marked deleted.
-void delete_items(db::WorkArea& w, const std::string& key) {
-    std::vector<uint32_t> found;
-    if (w.seek(Value(key)))
-        while (!w.eof() && padr(db::field_value(w, "dokument").as_str(), kSymbolWidth) +
-                                   padr(db::field_value(w, "fa").as_str(), kNumberWidth) ==
-                               key) {
-            found.push_back(w.recno());
-            w.skip();
-        }
-    for (uint32_t r : found) {
-        w.go_to(r);
-        w.delete_record();
-        w.table().flush_record();
-    }
-}
-
-// The record a parser appended for the line just read, marked deleted (none when the parser
-// could not append: the count did not grow).
-void delete_appended(db::WorkArea& w, uint32_t count_before) {
-    if (w.table().known_record_count() <= count_before) return;
-    w.go_to(w.table().known_record_count());
-    w.delete_record();
-    w.table().flush_record();
 }
 
 // Says in the report a line that is no whole line; false when the report failed.
@@ -152,57 +106,23 @@ bool report_refused_line(Report& report, LineRead r, int counter, int buffer) {
                            " znako`w - dane nie skopiowane"));
 }
 
-bool report_not_copied(Report& report, int counter, const std::string& symbol,
-                       const std::string& number) {
-    report(text::_p("Bl`a`d odczytu w linii: " + counter_text(counter)));
-    return report("Dokument:" + symbol + " nr: " + alltrim(number) + "- nie skopiowany");
-}
-
-// The symbol of a device setting, said in the report when it is missing; empty then.
-std::string kind_symbol(Report& report, int setting, const std::string& unreadable,
-                        const std::string& for_whom) {
-    Value symbol;
-    if (!set_dan_set(setting, symbol)) {
-        report(text::_p(unreadable));
-        return {};
-    }
-    const std::string s = alltrim(symbol.as_str());
-    if (s.empty() || s == "???") {
-        report(text::_p("Brak symbolu dokumentu dla ") + for_whom);
-        return {};
-    }
-    return symbol.as_str();
-}
-
 }  // namespace
 
 bool set_f2b(int nRodzDok, int nErrHandle) {
     Report report{nErrHandle};
     db::WorkArea* setslo = db::areas().find("setslo");
-    db::WorkArea* nagl = db::areas().find("set_nagl");
-    db::WorkArea* poz = db::areas().find("set_poz");
-    if (!setslo || !nagl || !poz) return report("Brak otwartych baz urza`dzenia SET");
-    const int typ = static_cast<int>(db::field_value(*setslo, "typ_plikow").as_num());
-    const int magazyn = static_cast<int>(val(db::field_value(*setslo, "magazyn").as_str()));
-    const std::string folder = suite::set_katalog(magazyn) + "\\";
+    const int typ = setslo ? static_cast<int>(db::field_value(*setslo, "typ_plikow").as_num()) : 0;
     const Kind* kind = kind_of(nRodzDok, typ);
     const Kind none{"", "", ""};
     const Kind& k = kind ? *kind : none;
     const std::string kind_name = text::_p(k.name);
-    const std::string uzytkownik = db::field_value(*setslo, "uzytkownik").as_str();
-    const std::string base = exchange_base_name(uzytkownik);
-
-    report("");
-    report(text::_p("Kopiowanie pliko`w ") + kind_name + ": " + alltrim(uzytkownik) + k.header_ext +
-           " i " + alltrim(uzytkownik) + k.item_ext);
-    if (!report("")) return false;
-    // A user identifier that could name a file outside the device folder names none.
-    if (base.empty())
-        return report(text::_p("Niedozwolona nazwa ux`ytkownika SETa: ") + alltrim(uzytkownik));
-    const std::string header_path = folder + base + k.header_ext;
-    const std::string item_path = folder + base + k.item_ext;
-    for (const std::string& path : {header_path, item_path})
-        if (!kind || !fs::file(path)) return report("Brak pliku: " + path);
+    reading::Start start;
+    if (!reading::begin(report, kind_name, {k.header_ext, k.item_ext}, start)) return report.ok;
+    db::WorkArea* nagl = start.nagl;
+    db::WorkArea* poz = start.poz;
+    const std::string& header_path = start.paths[0];
+    const std::string& item_path = start.paths[1];
+    if (!kind) return report("Brak pliku: " + header_path);
 
     const std::string symbol =
         kind_symbol(report, nRodzDok, "Bl`a`d odczytu symbolu dokumentu", kind_name);
@@ -216,13 +136,9 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
     if (!report(text::_p("Otwieranie pliko`w"))) return false;
 
     FileBack header, items;
-    for (auto [file, path] : {std::pair{&header, &header_path}, std::pair{&items, &item_path}}) {
-        file->handle = fs::fopen(*path, fs::FO_READ | fs::FO_EXCLUSIVE);
-        if (file->handle < 0) {
-            tk::kom3(Value("Bl`a`d otwarcia pliku: \"" + *path + "\" !"), 0, 0, 3);
-            return report(text::_p("Bl`a`d otwarcia pliku: ") + *path);
-        }
-    }
+    if (!reading::open_file(report, header_path, header) ||
+        !reading::open_file(report, item_path, items))
+        return report.ok;
 
     // Header pass.
     {

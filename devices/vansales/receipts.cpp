@@ -4,6 +4,7 @@
 // read withdraws the whole report, as the document reader does.
 #include <vector>
 
+#include "devices/vansales/file_reading.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
@@ -12,10 +13,8 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
-#include "platform/fs/files.h"
 #include "platform/fs/lowio.h"
 #include "platform/suite/current.h"
-#include "platform/suite/vansales_folders.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
@@ -117,39 +116,18 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
 }
 
 bool set_p2b(int nErrHandle) {
-    const auto report = [&](const std::string& t) { return zap_err(nErrHandle, t); };
-    db::WorkArea* setslo = db::areas().find("setslo");
-    db::WorkArea* nagl = db::areas().find("set_nagl");
-    db::WorkArea* poz = db::areas().find("set_poz");
-    if (!setslo || !nagl || !poz) return report("Brak otwartych baz urza`dzenia SET");
+    reading::Report report{nErrHandle};
     const std::string kind_name = text::_p("paragono`w");
-    const std::string uzytkownik = alltrim(db::field_value(*setslo, "uzytkownik").as_str());
-    const std::string base = exchange_base_name(uzytkownik);
-    const std::string folder =
-        suite::set_katalog(static_cast<int>(val(db::field_value(*setslo, "magazyn").as_str())));
-    if (!report("") ||
-        !report(text::_p("Kopiowanie pliko`w ") + kind_name + ": " + uzytkownik + ".pae") ||
-        !report(""))
-        return false;
-    if (base.empty())
-        return report(text::_p("Niedozwolona nazwa ux`ytkownika SETa: ") + uzytkownik);
-    const std::string path = folder + "\\" + base + ".pae";
-    if (!fs::file(path)) return report("Brak pliku: " + path);
-    Value symbol_value;
-    if (!set_dan_set(kReceiptKind, symbol_value))
-        return report(text::_p("Bl`a`d odczytu symbolu dokumentu"));
-    const std::string symbol = symbol_value.as_str();
-    if (alltrim(symbol).empty() || alltrim(symbol) == "???")
-        return report(text::_p("Brak symbolu dokumentu dla ") + kind_name);
-    const int h = fs::fopen(path, fs::FO_READ | fs::FO_EXCLUSIVE);
-    if (h < 0) {
-        tk::kom3(Value("Bl`a`d otwarcia pliku: \"" + path + "\" !"), 0, 0, 3);
-        return report(text::_p("Bl`a`d otwarcia pliku: ") + path);
-    }
-    struct CloseBack {
-        int h;
-        ~CloseBack() { fs::fclose(h); }
-    } close_back{h};
+    reading::Start start;
+    if (!reading::begin(report, kind_name, {".pae"}, start)) return report.ok;
+    db::WorkArea* nagl = start.nagl;
+    db::WorkArea* poz = start.poz;
+    const std::string& path = start.paths[0];
+    const std::string symbol =
+        reading::kind_symbol(report, kReceiptKind, "Bl`a`d odczytu symbolu dokumentu", kind_name);
+    if (symbol.empty()) return report.ok;
+    reading::FileBack file;
+    if (!reading::open_file(report, path, file)) return report.ok;
     {
         tk::WindowGuard note(
             tk::kom4(Value("kopiowanie pozycji " + kind_name + text::_p(" do bazy pos`redniej"))));
@@ -168,17 +146,13 @@ bool set_p2b(int nErrHandle) {
         bool withdrawn = false;
         for (int counter = 1;; ++counter) {
             std::string line;
-            const LineRead r = read_device_line(h, line, kBuffer, kFields);
+            const LineRead r = read_device_line(file.handle, line, kBuffer, kFields);
             if (r == LineRead::end) break;
             bool failed = r != LineRead::line;
             if (!failed && !withdrawn) {
                 const uint32_t before = poz->table().known_record_count();
                 failed = !add2pozpr(line, symbol, total, counter, number);
-                if (failed && poz->table().known_record_count() > before) {
-                    poz->go_to(poz->table().known_record_count());
-                    poz->delete_record();
-                    poz->table().flush_record();
-                }
+                if (failed) reading::delete_appended(*poz, before);
             } else if (!failed) {
                 std::string v;
                 failed = !wytnij_dana(line, v, 1);
@@ -186,28 +160,14 @@ bool set_p2b(int nErrHandle) {
             if (failed) {
                 if (!withdrawn) {
                     // The report's items and its header go together.
-                    std::vector<uint32_t> items;
-                    for (uint32_t rec = 1; rec <= poz->table().record_count(); ++rec) {
-                        poz->go_to(rec);
-                        if (!poz->table().deleted() &&
-                            padr(db::field_value(*poz, "dokument").as_str(), 3) +
-                                    padr(db::field_value(*poz, "fa").as_str(), 4) ==
-                                key)
-                            items.push_back(rec);
-                    }
-                    for (uint32_t rec : items) {
-                        poz->go_to(rec);
-                        poz->delete_record();
-                        poz->table().flush_record();
-                    }
+                    poz->set_order(1);
+                    reading::delete_items(*poz, key);
                     nagl->go_to(header);
                     nagl->delete_record();
                     nagl->table().flush_record();
                     withdrawn = true;
                 }
-                if (!report(text::_p("Bl`a`d odczytu w linii: ") + alltrim(str(counter, 10))) ||
-                    !report("Dokument:" + symbol + " nr: " + number + "- nie skopiowany"))
-                    return false;
+                if (!reading::report_not_copied(report, counter, symbol, number)) return false;
                 if (r == LineRead::cut) break;
             }
         }

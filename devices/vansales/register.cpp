@@ -12,6 +12,7 @@
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
 #include "platform/core/not_built.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"

@@ -11,8 +11,10 @@
 #include <span>
 #include <string>
 
+#include "devices/vansales/device_screen.h"
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
@@ -110,18 +112,32 @@ void inishpoz(LinesWindow& w, const std::string& klucz) {
     p.seek(Value(klucz));
 }
 
+// SET_POZ selected in its order by document and kept to the lines of `key`, the lines window
+// pointed at them and the record on the first of them; the caller's selection, order and scope
+// come back when this goes.
+struct OnDocumentLines {
+    db::WorkArea& p;
+    db::AreaGuard area;
+    db::KeepArea keep;
+    db::ScopeOn scope;
+    OnDocumentLines(LinesWindow& w, const std::string& key)
+        : p(review_area("set_poz")),
+          area(p.number()),
+          keep(&p, db::KeepArea::kOrder),
+          scope(by_document(p, w, key), Value(key)) {
+        if (line_key(p) != key) p.seek(Value(key));
+    }
+    static db::WorkArea& by_document(db::WorkArea& p, LinesWindow& w, const std::string& key) {
+        p.set_order(1);
+        w.point_at(key);
+        return p;
+    }
+};
+
 // FRESHSHPOZ: the lines window shows the lines of another document.
 void freshshpoz(LinesWindow& w, const std::string& key) {
-    db::WorkArea& p = review_area("set_poz");
-    db::AreaGuard g(p.number());
-    db::KeepArea keep(&p, db::KeepArea::kOrder);
-    p.set_order(1);
-    w.point_at(key);
-    db::ScopeOn scope(p, Value(key));
-    if (line_key(p) != key) {
-        db::WorkArea& pw = p;
-        pw.seek(Value(key));
-    }
+    const OnDocumentLines on(w, key);
+    db::WorkArea& p = on.p;
     dispbegin();
     w.browse->refresh_all();
     uint32_t drawn = 0;
@@ -133,14 +149,9 @@ void freshshpoz(LinesWindow& w, const std::string& key) {
 
 // SHOWPOZ: the operator in the lines window until Tab, Esc or Ctrl+W.
 void showpoz(LinesWindow& w, const std::string& key) {
-    db::WorkArea& p = review_area("set_poz");
-    db::AreaGuard g(p.number());
-    db::KeepArea keep(&p, db::KeepArea::kOrder);
-    p.set_order(1);
-    w.point_at(key);
     tk::StatlineGuard help("Tab/Ctrl+W/Esc-Go`rne okno,Ctrl+F3-Szukanie liniowe");
-    db::ScopeOn scope(p, Value(key));
-    if (line_key(p) != key) p.seek(Value(key));
+    const OnDocumentLines on(w, key);
+    db::WorkArea& p = on.p;
     uint32_t drawn = 0;
     for (;;) {
         const bool stable = tk::stabilize_redrawn(*w.browse, p, drawn);
@@ -224,47 +235,18 @@ bool ust_all_stat(int nNaCo) {
 }
 
 bool showposred() {
-    const int caller = db::areas().current_area();
     db::WorkArea* device = db::areas().find("setslo");
     if (!device) return false;
     if (suite::blokada(3)) return false;
-    const std::string magazyn = db::field_text(*device, "magazyn");
-    if (alltrim(magazyn).empty()) {
-        tk::kom3(Value("Brak przypisania magazynu do SETa !"), 0, 0, 3);
+    DeviceScreen session({"set_poz", "set_nagl"});
+    if (!session.start([](const std::string& folder) {
+            return _open_s_nagl(folder, "E") && _open_s_poz(folder, "E");
+        }))
         return false;
-    }
-    const int nMag = static_cast<int>(val(magazyn));
-    const std::string folder = fs::map_path(suite::set_katalog(nMag));
-    if (!sa_indeksy()) return false;
-    db::areas().select_area(device->number());
-    db::SemaphoreHold semaphore(true);
-    if (!semaphore) {
-        db::areas().select_area(caller);
-        return false;
-    }
-    struct Back {
-        int caller, cursor;
-        ~Back() {
-            db::_close_local("set_poz");
-            db::_close_local("set_nagl");
-            db::areas().select_area(caller);
-            setcursor(cursor);
-        }
-    } back{caller, setcursor(0)};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!_open_s_nagl(folder, "E") || !_open_s_poz(folder, "E")) return false;
-    }
-    const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
-    const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
+    const int nMag = static_cast<int>(val(db::field_text(*device, "magazyn")));
+    const int rows = session.rows(), cols = session.cols();
     tk::StatlineGuard help(kReviewHelp);
     tk::ColourSetGuard colours{Value(35)};
-    const std::string screen = savescreen(0, 0, rows - 1, cols - 1);
-    struct Screen {
-        int rows, cols;
-        const std::string& saved;
-        ~Screen() { restscreen(0, 0, rows - 1, cols - 1, saved); }
-    } screen_back{rows, cols, screen};
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
                                       "Dokumenty przesl`ane z SETa", Value(32)));
     tk::WindowGuard inner(tk::_rozwin(1, 2, 1, rows - 12, cols - 2, "", Value(35)));

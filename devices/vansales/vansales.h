@@ -135,14 +135,16 @@ bool showkontr();
 bool dane_kontr(int www, bool lOpisy, bool lDane);
 // DOD_KONTR(): one customer asked for and added to the list (or its row refreshed).
 bool dod_kontr();
-// DOD_KONTRG(): the customer KONTRAHE stands on added to the list or its row refreshed; false
-// after a message when the row could not be appended.
+// DOD_KONTRG(): the customer KONTRAHE stands on added to the list unless its code is there
+// already (its row is left as it is); an addition sets the private `czy_zmiany` true. False
+// after a message when the row could not be appended or filled.
 bool dod_kontrg();
 // WER_KONTR(): every row refreshed from the register or dropped, the table packed, the count
 // said against the device's limit.
 bool wer_kontr();
-// SET_KONTRAH(): the customers of a kind the operator chooses (all, regular, one-time) added to
-// the list; true when a row was added or refreshed.
+// SET_KONTRAH(): the customers of the enterprise the operator chooses in the selection
+// generator (its conditions over the suite's customer columns, its five sorts, its range and
+// its marks) added to the list in the chosen order, none twice; true when a row was added.
 bool set_kontrah();
 
 // ---- Exchange folders, the transfer program and the read run ----

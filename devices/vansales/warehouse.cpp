@@ -21,6 +21,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/vansales_folders.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"

@@ -11,59 +11,15 @@ set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
+source "$(dirname "$0")/vansales_steps.sh"
 
-open_register() {
-  wait_for "$MAIN_MENU"
-  keys End
-  keys Enter
-  wait_for "Jednostki miary"
-  keys Down
-  wait_for "Urządzenia SET"
-  keys Enter
-}
+register_device_with_warehouse_2
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
-wait_for "Czy dodać nowe urządzenie ?"
-keys T
-wait_for "Identyfikator użytkownika:"
-type_text "Van 1"
-keys Enter Enter
-type_text "V1"
-keys Enter Enter Enter Enter
-type_text "JAN"
-keys Enter Enter
-type_text "100"
-keys Enter
-type_text "50"
-keys C-w
-wait_for "Van 1"
-wait_for "Identyfikator użytkownika:"
-keys M-IC
-wait_for "Wprowadź numer magazynu"
-type_text "2"
-keys Enter
-wait_for "Magazyn został przypisany do SETa."
-keys Enter
-wait_gone "Magazyn został przypisany do SETa."
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys N
-wait_gone "Urządzenia ewidencjonowania transakcji"
-keys Escape
-wait_gone "Jednostki miary"
-leave_program
-e2e_expect_end 0
-
-setslo="$(find "$data" -maxdepth 1 -iname 'SETSLO.dbf' | head -n 1)"
-"$PY" - "$setslo" <<'PY' || e2e_fail "SETSLO does not hold the device"
+"$PY" - "$data" <<'PY' || e2e_fail "SETSLO does not hold the device"
 import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
+from vansales_tables import table
+t = table(sys.argv[1], 'SETSLO', write=True)
 rows = [r for r in t if not dbf.is_deleted(r)]
 got = [(r.zaklad, r.nazwa.strip(), r.uzytkownik.strip(), r.magazyn, r.sposob_kom, r.max_tow)
        for r in rows]
@@ -72,37 +28,16 @@ assert got == [('1', 'Van 1', 'JAN', '  2', 1, 100)], got
 with rows[0] as r:
     r.doki = 'Fa '
 PY
-folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
-[ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
 for t in SET_NAGL SET_POZ SET_KONT; do
   [ -n "$(find "$folder" -maxdepth 1 -iname "$t.dbf")" ] || e2e_fail "no $t in $folder"
 done
 
 # The load: goods of warehouse 2, the (empty) customer list and the parameters, through a
 # stand-in transfer program in the SET folder that keeps what it was given.
-mkdir -p "$work/cwd/SET"
-cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
-chmod 700 "$work/cwd/SET/set126.exe"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+start_in_register
+load_device 0
 wait_for "Van 1"
-keys F9
-wait_for "Chcesz załadować urządzenie SET ?"
-keys T
-wait_for "został utworzony poprawnie !"
-keys Enter
-wait_for "Wprowadzona ilość w pliku: 0"
-keys Enter
-wait_gone "Wprowadzona ilość w pliku: 0"
-wait_for "Van 1"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys N
-wait_gone "Urządzenia ewidencjonowania transakcji"
-keys Escape
-wait_gone "Jednostki miary"
-leave_program
-e2e_expect_end 0
+leave_register
 [ "$(cat "$work/cwd/SET/calls.txt")" = "set126.exe|JAN|/Z" ] ||
   e2e_fail "the transfer program was given: $(cat "$work/cwd/SET/calls.txt" 2>/dev/null)"
 "$PY" - "$work/cwd/SET/loaded" "$folder" <<'PY' || e2e_fail "the load files are not as the device takes them"
@@ -128,8 +63,7 @@ line() { printf '"%s","240312","2402","%s","240326","G","","%s","","","","","0",
 { line 12 1 10.50; line 12 2 20; line 12 3 5 | head -c 30; } >"$work/cwd/SET/JAN.fan"
 printf '"A1","2","5.25","1",""\r\n"A2","1","20","2",""\r\n' >"$work/cwd/SET/JAN.fae"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+start_in_register
 wait_for "Van 1"
 keys F8
 wait_for "Chcesz odczytać dokumenty z urządzenia SET ?"
@@ -137,33 +71,19 @@ keys T
 wait_for "Czy chcesz przeglądać raport ?"
 keys N
 wait_gone "Czy chcesz przeglądać raport ?"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys N
-wait_gone "Urządzenia ewidencjonowania transakcji"
-keys Escape
-wait_gone "Jednostki miary"
-leave_program
-e2e_expect_end 0
+leave_register
 
 "$PY" - "$folder" <<'PY' || e2e_fail "the intermediate tables do not hold the invoices"
 import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+from vansales_tables import named, rows
 folder = sys.argv[1]
-def table(name):
-    f = [n for n in os.listdir(folder) if n.lower() == name.lower() + '.dbf'][0]
-    t = dbf.Table(os.path.join(folder, f), codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
-heads = [(r.dokument, r.numer.strip(), r.suma, r.status) for r in table('SET_NAGL')]
+heads = [(r.dokument, r.numer.strip(), r.suma, r.status) for r in rows(folder, 'SET_NAGL')]
 assert heads == [('Fa ', '1', 10.5, 1), ('Fa ', '2', 20, 1)], heads
-items = [(r.dokument, r.fa.strip(), r.kod.strip(), r.ile, r.cena) for r in table('SET_POZ')]
+items = [(r.dokument, r.fa.strip(), r.kod.strip(), r.ile, r.cena) for r in rows(folder, 'SET_POZ')]
 assert items == [('Fa ', '1', 'A1', 2, 5.25), ('Fa ', '2', 'A2', 1, 20)], items
 names = {n.lower() for n in os.listdir(folder)}
 assert 'jan.!an' in names and 'jan.~ae' in names, names
-report = open(os.path.join(folder, [n for n in os.listdir(folder) if n.lower() == 'rapimp.txt'][0]),
-              'rb').read()
+report = open(named(folder, 'rapimp.txt'), 'rb').read()
 assert len(report) % 80 == 0, len(report)
 assert 'Linia niepe'.encode() in report, report
 PY

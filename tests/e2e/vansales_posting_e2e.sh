@@ -9,83 +9,31 @@
 # stock of warehouse 2 lower by what was invoiced and the return back in the invoice's lot,
 # the order without a stock change, each posted device document with status 3, the refused
 # one with status 2 and its error code, and the run report rap2sys.txt saying so; then the
-# device's customer list (F2) given a customer by its short name, which the next load writes
-# into the device's customer file.
+# device's customer list (F2) given a customer by its short name and then more in bulk through
+# the selection generator (marked in its list, one of them twice, kept once), which the next
+# load writes into the device's customer file.
 # Usage: vansales_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
+source "$(dirname "$0")/vansales_steps.sh"
 
-open_register() {
-  wait_for "$MAIN_MENU"
-  keys End
-  keys Enter
-  wait_for "Jednostki miary"
-  keys Down
-  wait_for "Urządzenia SET"
-  keys Enter
-}
-leave_register() {
-  keys Escape
-  wait_for "Czy kontynuować przegląd ?"
-  keys N
-  wait_gone "Urządzenia ewidencjonowania transakcji"
-  keys Escape
-  wait_gone "Jednostki miary"
-  leave_program
-  e2e_expect_end 0
-}
+register_device_with_warehouse_2
 
-# The device, with warehouse 2.
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
-wait_for "Czy dodać nowe urządzenie ?"
-keys T
-wait_for "Identyfikator użytkownika:"
-type_text "Van 1"
-keys Enter Enter
-type_text "V1"
-keys Enter Enter Enter Enter
-type_text "JAN"
-keys Enter Enter
-type_text "100"
-keys Enter
-type_text "50"
-keys C-w
-wait_for "Van 1"
-keys M-IC
-wait_for "Wprowadź numer magazynu"
-type_text "2"
-keys Enter
-wait_for "Magazyn został przypisany do SETa."
-keys Enter
-wait_gone "Magazyn został przypisany do SETa."
-leave_register
-
-folder="$(find "$data" -maxdepth 1 -iname 'SET002' | head -n 1)"
-[ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
 
 # The device's kinds, and the documents a read of the device left in its tables.
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the device's documents could not be prepared"
-import datetime, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import datetime, sys
+from vansales_tables import table
 data, folder = sys.argv[1], sys.argv[2]
-def table(where, name):
-    f = [n for n in os.listdir(where) if n.lower() == name.lower() + '.dbf'][0]
-    t = dbf.Table(os.path.join(where, f), codepage='cp852')
-    t.open(dbf.READ_WRITE)
-    return t
-setslo = table(data, 'SETSLO')
+setslo = table(data, 'SETSLO', write=True)
 for r in setslo:
     with r as rec:
         rec.doki = 'Fa Ru Fk Fk ' + ' ' * 15 + 'Zm '
 day = datetime.date(2024, 3, 12)
-heads = table(folder, 'SET_NAGL')
-lines = table(folder, 'SET_POZ')
+heads = table(folder, 'SET_NAGL', write=True)
+lines = table(folder, 'SET_POZ', write=True)
 def document(dokument, numer, rodz_dok, suma, items, **more):
     heads.append(dict(dokument=dokument, numer=numer, rodz_dok=rodz_dok, datas=day,
                       termin=day, platnosc='G', kontrahent='     1', skrkontr='HURT1',
@@ -101,8 +49,7 @@ PY
 # The index files of the device's tables, as a read builds them, are rebuilt by the review.
 find "$folder" -maxdepth 1 \( -iname 'SET_NAGL.cdx' -o -iname 'SET_POZ.cdx' \) -delete
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+start_in_register
 wait_for "Van 1"
 # The device saved again: its kinds take the template of its version.
 keys F4
@@ -152,35 +99,38 @@ type_text "KRAM2"
 keys Enter
 wait_gone "Wprowadź kontrahenta"
 wait_for "KRAM2"
+# Then the bulk addition (Ctrl+Ins) through the selection generator: in its list (F6) in the
+# order of short names the first two customers marked, and the run (F10); then again with the
+# first and the third marked, the first being on the device's list already.
+bulk_addition() {
+  keys C-IC
+  wait_for "F6-Lista i zaznaczanie"
+  wait_for "Porządek: Skrótu"
+  keys F6
+  wait_for "Oznacz/Odznacz"
+  wait_for "AGRO18"
+  keys "$@"
+  keys Enter
+  wait_gone "Oznacz/Odznacz"
+  keys F10
+  wait_gone "F6-Lista i zaznaczanie"
+}
+bulk_addition + +
+wait_for "AGRO16"
+bulk_addition + Down +
+wait_for "AGRO18"
 keys Escape
 wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_gone "Lista kontrahentów przesyłanych do SETa"
 # The next load carries the customer to the device (a stand-in transfer program keeps the files).
-mkdir -p "$work/cwd/SET"
-cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
-chmod 700 "$work/cwd/SET/set126.exe"
-wait_for "Van 1"
-keys F9
-wait_for "Chcesz załadować urządzenie SET ?"
-keys T
-wait_for "został utworzony poprawnie !"
-keys Enter
-wait_for "Wprowadzona ilość w pliku: 1"
-keys Enter
-wait_gone "Wprowadzona ilość w pliku: 1"
+load_device 4
 leave_register
 
 "$PY" - "$data" "$folder" <<'PY' || e2e_fail "the posted documents are not as the device recorded them"
-import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+import sys
+from vansales_tables import named, rows
 data, folder = sys.argv[1], sys.argv[2]
-def rows(where, name):
-    f = [n for n in os.listdir(where) if n.lower() == name.lower() + '.dbf'][0]
-    t = dbf.Table(os.path.join(where, f), codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
 heads = [r for r in rows(data, 'NAGLOWEK') if r.nr_dowodu.strip().endswith('/V1/2024')]
 got = [(r.dokument, r.nr_dowodu.strip(), round(r.wartosc, 2), round(r.kw_podatku, 2), r.czy_nic)
        for r in heads]
@@ -200,23 +150,25 @@ assert device == [('Fa ', '0012', 3, 0), ('Fa ', '0013', 3, 0), ('Fk ', '0001', 
                   ('Zm ', '0003', 3, 0), ('Fa ', '0014', 2, 10)], device
 codes = [(r.kod.strip(), r.blad) for r in rows(folder, 'SET_POZ')]
 assert codes[-1] == ('NIEMA', 1), codes
-name = [n for n in os.listdir(folder) if n.lower() == 'rap2sys.txt'][0]
-report = open(os.path.join(folder, name), 'rb').read()
+report = open(named(folder, 'rap2sys.txt'), 'rb').read()
 assert len(report) % 80 == 0 and report.count(b'\r\n') == len(report) // 80, len(report)
 text = report.decode('cp852')
 assert text.count('Przesłany poprawnie') == 4, text
 assert 'Błąd w pozycji dokumentu.' in text, text
 assert 'Dokument: "Fa " nr: 0014' in text, text
 customers = [(r.kod, r.skrot.strip()) for r in rows(folder, 'SET_KONT')]
-assert customers == [('       2', 'KRAM2')], customers
+assert customers == [('       2', 'KRAM2'), ('      15', 'AGRO15'), ('      16', 'AGRO16'),
+                     ('      18', 'AGRO18')], customers
 PY
-"$PY" - "$work/cwd/SET/loaded/JAN.kon" <<'PY' || e2e_fail "the customer file does not carry the customer"
+"$PY" - "$work/cwd/SET/loaded/JAN.kon" <<'PY' || e2e_fail "the customer file does not carry the customers"
 import sys
-line = open(sys.argv[1], 'rb').read()
-assert line.endswith(b'\r\n') and line.count(b'\r\n') == 1, line
-fields = line[:-2].split(b'","')
-assert len(fields) == 12, fields
-assert fields[0] == b'"2' and fields[1] == b'Kram Sp. z o.o. nr 2', fields
+text = open(sys.argv[1], 'rb').read()
+assert text.endswith(b'\r\n') and text.count(b'\r\n') == 4, text
+lines = [l[1:-1].split(b'","') for l in text.split(b'\r\n')[:-1]]
+assert all(len(f) == 12 for f in lines), lines
+assert sorted(f[0] for f in lines) == [b'15', b'16', b'18', b'2'], lines
+fields = [f for f in lines if f[0] == b'2'][0]
+assert fields[1] == b'Kram Sp. z o.o. nr 2', fields
 assert fields[4] == b'31-000' and fields[5] == 'Kraków'.encode('cp852'), fields
 PY
 echo "ok"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -16,13 +17,20 @@ class CustomerListTest : public VanSalesTest {
         VanSalesTest::SetUp();
         platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
         set("p_query", Value(1));
-        customer("     1", "KOWAL", "Jan Kowal", true);
+        customer("     1", "KOWAL", "Zofia Kowalska-Wisniewska i Synowie", true);
         customer("     2", "NOWAK", "Anna Nowak", false);
         customer("     3", "ZIELINSKI", "Piotr Zielinski", true);
         change_device({{"max_kontr", Value(2)}});
+        // The generator keeps its settings beside the reports.
+        platform::tk::set_report_folder(dir);
     }
-    uint32_t customer(const char* kod, const char* skrot, const char* nazwa, bool wybrany) {
-        return add("kontrahe", {{"przeds", Value("0001")},
+    void TearDown() override {
+        platform::tk::set_report_folder("");
+        VanSalesTest::TearDown();
+    }
+    uint32_t customer(const char* kod, const char* skrot, const char* nazwa, bool wybrany,
+                      const char* przeds = "0001") {
+        return add("kontrahe", {{"przeds", Value(przeds)},
                                 {"kontrahent", Value(kod)},
                                 {"skrot", Value(skrot)},
                                 {"nazwa", Value(nazwa)},
@@ -35,22 +43,65 @@ class CustomerListTest : public VanSalesTest {
     void open_list() { ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E")); }
 };
 
-TEST_F(CustomerListTest, BulkAdditionTakesTheChosenKindAndNeverARowTwice) {
+// The bulk addition through the selection generator: the operator chooses the sort by names
+// (F5) and marks two customers in its list (F6); they are added in that order. The next run
+// takes every customer of the enterprise and adds only the one missing; a run that finds every
+// chosen customer on the list already adds nothing, leaves the rows as they are and says false.
+TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverARowTwice) {
+    customer("     4", "ADAM", "Adam Obcy", true, "0002");
     open_list();
-    keys().key(term::K_RIGHT).key(term::K_ENTER);  // the regular customers
+    stock_testing::ScreenShot listed;
+    keys()
+        .key(-4)  // F5: the sort
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)  // by names
+        .key(-5)             // F6: the list
+        .action(listed.take())
+        .key('+')  // Anna Nowak (each mark moves down)
+        .key(term::K_DOWN)
+        .key('+')  // Zofia ..., Piotr left out
+        .key(term::K_ENTER)
+        .key(-9);  // F10
     ASSERT_TRUE(vs::set_kontrah());
-    EXPECT_EQ(rows("set_kont", {"kod", "skrot", "adres1", "kod_p"}),
-              (std::vector<std::string>{"       1|KOWAL|Polna, 5|60-101",
-                                        "       3|ZIELINSKI|Polna, 5|60-101"}));
-    keys().key(term::K_ENTER);  // all of them
+    EXPECT_EQ(rows("set_kont", {"kod", "skrot"}),
+              (std::vector<std::string>{"       2|NOWAK", "       1|KOWAL"}));
+    EXPECT_NE(listed.text.find("Zofia Kowalska-Wisniewska i Sy.."), std::string::npos)
+        << listed.text;
+    EXPECT_EQ(listed.text.find("ADAM"), std::string::npos) << listed.text;
+
+    keys().key(-9);  // every customer, the sort kept from the last run
     ASSERT_TRUE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod"}),
-              (std::vector<std::string>{"       1", "       3", "       2"}));
+              (std::vector<std::string>{"       2", "       1", "       3"}));
+
+    db::WorkArea& k = area("kontrahe");
+    {
+        db::AreaGuard g(k.number());
+        k.go_to(2);
+        ASSERT_TRUE(db::_rec_lock());
+        put(k, "nazwa", Value("Anna Nowak-Lis"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    keys().key(-9);
+    EXPECT_FALSE(vs::set_kontrah());
+    EXPECT_EQ(rows("set_kont", {"kod", "nazwa1"}),
+              (std::vector<std::string>{"       2|Anna Nowak", "       1|" +
+                                            std::string("Zofia Kowalska-Wisniewska i Synowie"),
+                                        "       3|Piotr Zielinski"}));
+}
+
+// The run of the generator is the operator's to leave: Esc on its screen adds nothing.
+TEST_F(CustomerListTest, BulkAdditionLeftOnTheGeneratorScreenAddsNothing) {
+    open_list();
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(vs::set_kontrah());
+    EXPECT_TRUE(rows("set_kont", {"kod"}).empty());
 }
 
 TEST_F(CustomerListTest, VerificationDropsTheCustomersGoneAndSaysTheLimit) {
     open_list();
-    keys().key(term::K_ENTER);
+    keys().key(-9);  // F10: every customer
     ASSERT_TRUE(vs::set_kontrah());
     db::WorkArea& k = area("kontrahe");
     {

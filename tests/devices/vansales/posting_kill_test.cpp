@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "documents/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
+#include "tests/support/stations.h"
 
 using namespace vansales_testing;
 
@@ -27,6 +27,21 @@ class StationTest : public PostingTest {
                db::_open_local(folder, "SET_NAGL", "set_nagl", "E") &&
                db::_open_local(folder, "SET_POZ", "set_poz", "E") &&
                (area("setslo").go_to(device), true);
+    }
+    // A kill loop from this folder whose child station posts the device's documents, killed at
+    // point n of the journal and the posting alike (and of what `more` arms besides).
+    zel_test::KillLoop posting_loop(std::function<void(const zel_test::KillAt&)> more = {}) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.child = [this, more](int n) {
+            if (!open_station()) return false;
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            vs::set_posting_point_hook(kill_at);
+            if (more) more(kill_at);
+            return post();
+        };
+        return loop;
     }
 };
 
@@ -70,15 +85,7 @@ class PostingKillTest : public StationTest {
 };
 
 TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent) {
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.child = [&](int n) {
-        if (!open_station()) return false;
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        vs::set_posting_point_hook(kill_at);
-        return post();
-    };
+    zel_test::KillLoop loop = posting_loop();
     int completed_by_recovery = 0;
     loop.check = [&](const zel_test::KillRun& run) {
         ASSERT_TRUE(open_station());
@@ -98,35 +105,16 @@ TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent)
 
 TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {
     db::areas().close_all();
-    std::vector<pid_t> stations;
-    for (int s = 0; s < 2; ++s) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                // The device's tables are this station's alone once opened: the other waits.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                bool open = false;
-                while (!open && std::chrono::steady_clock::now() < until) {
-                    open = open_station();
-                    if (!open) {
-                        db::areas().close_all();
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    }
-                }
-                code = open && post() ? 0 : 3;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        stations.push_back(pid);
-    }
-    for (pid_t pid : stations) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    zel_test::expect_stations(2, [&](int st) {
+        // The device's tables are this station's alone once opened: the other waits.
+        db::areas().close_all();
+        const bool open = zel_test::retry(st, [&] {
+            if (open_station()) return true;
+            db::areas().close_all();
+            return false;
+        }, 20000);
+        return open && post() ? 0 : 3;
+    });
     ASSERT_TRUE(open_station());
     expect_posted_once();
 }
@@ -221,17 +209,10 @@ TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
     }
     area("naglowek").go_top();
     const std::string old_odn = db::field_text(area("naglowek"), "odnosnik");
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.child = [&](int n) {
-        if (!open_station()) return false;
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        vs::set_posting_point_hook(kill_at);
+    zel_test::KillLoop loop = posting_loop([this](const zel_test::KillAt& kill_at) {
         documents::set_deletion_point_hook(kill_at);
         keys().key('T');
-        return post();
-    };
+    });
     int replaced = 0;
     loop.check = [&](const zel_test::KillRun&) {
         ASSERT_TRUE(open_station());

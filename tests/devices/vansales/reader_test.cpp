@@ -3,6 +3,7 @@
 // and said in the report, never stored in part.
 #include <gtest/gtest.h>
 
+#include "platform/text/polish.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "devices/vansales/vansales.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
