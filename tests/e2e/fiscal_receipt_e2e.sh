@@ -70,7 +70,7 @@ receipt_header() {
   keys Enter
   wait_for "Czy wpisać podpowiedź bonifikaty indywidualnej ?"
   keys Enter
-  wait_for "Enter-Edycja,Ctrl+W/Esc-Wyjście"
+  wait_for "Ins-Dodaj,Del-Usuń,Ctrl+W/Esc-Wyjście"
 }
 
 # receipt_line CODE QUANTITY GROSS: a line of the item list; GROSS is the receipt's total after it.
