@@ -292,6 +292,8 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
 namespace {
 
 void after_save(const char* setting, const char* question, int fmt) {
+    // The saving editor goes on in the area it had selected.
+    db::AreaGuard selected(db::areas().current_area());
     memvar::PrivateScope scope;
     scope.declare("g_przebieg", Value(1));
     const double gen = memvar::num(setting, 2);

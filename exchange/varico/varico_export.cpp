@@ -253,6 +253,8 @@ bool dok2var(int fmt, bool lGenerator) {
 }
 
 void wystaw_vardok() {
+    // The saving editor goes on in the area it had selected.
+    db::AreaGuard selected(db::areas().current_area());
     memvar::PrivateScope scope;
     scope.declare("g_przebieg", Value(1));
     if (!db::areas().find("NAGLOWEK")) return;

@@ -200,12 +200,16 @@ TEST_F(WarehousePostings, APostingSwitchedOffLeavesItsMarkUnsetAndTheNextOneStil
     }
 }
 
-// An export that raises an error once the purchase is written: the error is said, the save
-// ends as written (the editor closes instead of writing it again), and the postings, their
-// marks and the event-log line still follow.
+// An export that fails once the purchase is written: its failure is said, the save ends as
+// written (the editor closes instead of writing it again), and the postings, their marks and
+// the event-log line still follow.
 TEST_F(WarehousePostings, AFollowUpThatFailsLeavesThePurchaseWrittenOncePostedAndLogged) {
     platform::fs::set_event_log_folder(dir);
-    set("var_ifgen", Value(1));  // the export file that cannot be written yet
+    // The accounting export after each save, into a folder that is not there: its variant is
+    // chosen, then its failure said.
+    set("var_ifgen", Value(1));
+    set("var_fcat", Value((std::filesystem::path(dir) / "brak").string() + "/"));
+    keys().type("\r\r");
     db::WorkArea& n = purchase();
     const std::string odn = db::field_text(n, "odnosnik");
     EXPECT_EQ(live("naglowek").size(), 1u);
@@ -219,6 +223,7 @@ TEST_F(WarehousePostings, AFollowUpThatFailsLeavesThePurchaseWrittenOncePostedAn
     for (const std::string& line : platform::fs::file2array(platform::fs::event_log_path()))
         logged += line.find(" 6003 Pz  Nr ") != std::string::npos;
     EXPECT_EQ(logged, 1);
+    EXPECT_EQ(keys().pending(), 0u);  // the export ran to its failure
 }
 
 TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
