@@ -22,8 +22,9 @@ mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then
   "$root/build/platform/suite/brelstan" --demo 'C:\LUMA_WRK' && touch "$ZEL_DRIVE_C/LUMA_WRK/.demo"
 fi
-# The program writes its work files and the printouts sent to a file into the folder it is
-# started in: the station's work folder beside the demo, never the source checkout.
+# The program keeps its work files and the printouts sent to a file in the station's folder of
+# the configuration folder; it is started beside the demo all the same, so that nothing it names
+# relative to its start folder lands in the source checkout.
 # Drive C: stays where it was when the folder changes.
 ZEL_DRIVE_C="$(cd "$ZEL_DRIVE_C" && pwd)"
 station="$ZEL_DRIVE_C/STACJA${ZEL_STATION:-1}"

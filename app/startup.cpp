@@ -40,6 +40,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/table_messages.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
@@ -136,6 +137,9 @@ void main(const Value& _pathini) {
     term::k_zmien_palete();
     text::e_polznak(true);
     fs::station_nr();
+    // The generators' settings and the printouts to a file go to the station's work folder,
+    // never to the folder the program happened to be started in.
+    tk::set_report_folder(suite::station_folder());
     // 7-11: the enterprise and branch, the parameters and the exchange settings.
     suite::vorna(kVersion);
     // Without an operator (a refused password) or without an enterprise and branch the run

@@ -12,9 +12,13 @@
 
 #include "platform/core/value.h"
 #include "stock/journal/engine.h"
-#include "stock/stocktaking/stocktaking.h"
 #include "stock/records/records.h"
 #include "stock/short_key_map.h"
+#include "stock/stocktaking/stocktaking.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace stock {
 
@@ -136,10 +140,18 @@ void alfa_inw(const std::string& rodz_dok);
 // The quantities left taken off stock (zdjety) by editing runs that never gave them back (a
 // station killed while editing) given back: every zdjety of STAN_MAG in the folder set to 0,
 // only when the table can be opened exclusively (no station works on the register, so none is
-// editing); a register with nothing taken off is only read, in shared use. The number of
-// records changed; -1 when another station has the table open (or, with nothing taken off,
-// holds it exclusively).
+// editing); a register with nothing taken off is only read, in shared use. The register is
+// looked at only when a run that took stock off left its mark (put_taken_off) and is gone: the
+// mark's lock can be taken. The marks of such runs are removed once nothing they left is
+// taken off any more. The number of records changed (0 also when no such mark is left); -1
+// when another station has the table open (or, with nothing taken off, holds it exclusively),
+// the marks then kept for the next start.
 int zeruj_zdjete(const std::string& folder);
+// Writes zdjety of the STAN_MAG record s stands on (not yet forced), after this run has left
+// its mark in the table's folder: a file of the station and process, held under its lock until
+// the run ends. A run killed while editing leaves the mark unheld, and the next start then
+// gives back what is left taken off (zeruj_zdjete).
+void put_taken_off(platform::db::WorkArea& s, double zdjety);
 
 // ZNAK_ILOSC: the sign (1, -1 or 0) with which the items of document kind dok count in stock
 // and turnover figures, and what sort of kind it is. DOKUMENT must be open in its kind order.

@@ -1,10 +1,13 @@
 // The start of the program up to its main menu, on the demo folder (200 goods) and on the large
 // folder (100 000 goods cards, 100 000 invoices of 10 items), side by side: the operator, the
 // enterprise and the branch given beforehand, the start-up steps, the shared tables opened and
-// the menu drawn; Esc on the menu ends the run. Goal: the start on the large folder takes about
-// as long and as much memory as on the demo (what it reads does not grow with the tables). The
-// counters give the records and index pages read per start, and the most the process held at
-// the menu more than before its first start: file pages (file_MB) and its own memory (own_MB).
+// the menu drawn; Esc on the menu, answered yes, ends the run. Goal: the start on the large folder
+// takes about as long and as much memory as on the demo (what it reads does not grow with the
+// tables). The counters give the records and index pages read per start, and the most the process
+// held at the menu more than before its first start: file pages (file_MB) and its own memory
+// (own_MB). A third row starts on the large folder with the mark of a run that died with stock
+// taken off left in it, so that the start looks over the whole stock register for what to give back
+// (as every start did before such marks were kept).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -60,7 +63,8 @@ struct Resident {
 };
 
 void BM_Start(benchmark::State& state) {
-    const bool large = state.range(0) == 1;
+    const bool large = state.range(0) >= 1;
+    const bool dead_mark = state.range(0) == 2;
     const std::string& dir = demo_folder(large);
     ::setenv("ZEL_OPERATOR", "1", 1);
     ::setenv("ZEL_PRZEDS", "0001", 1);
@@ -72,6 +76,7 @@ void BM_Start(benchmark::State& state) {
     for (auto _ : state) {
         zel_test::fresh_run();
         suite::clear_operator();
+        if (dead_mark) std::ofstream(dir + "/P0001/ZDJ99_1.INF") << "stanowisko=99\nKONIEC\n";
         auto& console = static_cast<term::VirtualBackend&>(term::backend());
         std::chrono::steady_clock::time_point start;
         double seconds = 0;
@@ -87,7 +92,8 @@ void BM_Start(benchmark::State& state) {
                 own_mb = std::max(own_mb, at_menu.own - before.own);
                 zel_bench::profile(false);
             })
-            .key(term::K_ESC);
+            .key(term::K_ESC)
+            .key('T');  // the question whether to end the work with the program
         records0 = db::records_read();
         index0 = db::index_reads();
         zel_bench::profile(true);
@@ -101,11 +107,19 @@ void BM_Start(benchmark::State& state) {
     state.counters["file_MB"] = file_mb;
     state.counters["own_MB"] = own_mb;
 }
-BENCHMARK(BM_Start)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Start)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return zel_bench::run_with_peers(
-        argc, argv, {{"BM_Start/1", "BM_Start/0", "the start, large folder over the demo"}});
+        argc, argv,
+        {{"BM_Start/1", "BM_Start/0", "the start, large folder over the demo"},
+         {"BM_Start/2", "BM_Start/1", "the start, a dead run's mark over none"}});
 }

@@ -176,7 +176,7 @@ bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double
         }
     }
     if (ok) {
-        db::put_field(s, "zdjety", Value(db::field_num(s, "zdjety") - zdj));
+        stock::put_taken_off(s, db::field_num(s, "zdjety") - zdj);
         s.table().flush_record();
         const double copy = kier == 1 ? nowa : kier == 2 ? stara : kier == 3 ? 0 : pocz;
         db::put_field(t, "ilosc", Value(copy));
@@ -372,7 +372,7 @@ bool op_akt_ed(const OpAktEd& a, double* wart_opak, uint32_t& nr_rek) {
         nr_rek = t.recno();
         if (!kauc && dodac != 0) {
             s.go_to(card_rec);
-            db::put_field(s, "zdjety", Value(db::field_num(s, "zdjety") - dodac));
+            stock::put_taken_off(s, db::field_num(s, "zdjety") - dodac);
             s.table().flush_record();
         }
         hold.release();

@@ -52,7 +52,7 @@ bool seek_card(const Held& h) {
 
 void book_card(double d) {
     db::WorkArea& s = stock::stan_mag();
-    db::put_field(s, "zdjety", Value(db::field_num(s, "zdjety") - d));
+    stock::put_taken_off(s, db::field_num(s, "zdjety") - d);
     s.table().flush_record();
 }
 

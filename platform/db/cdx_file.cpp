@@ -352,16 +352,19 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
     n->pad = cdx_pad_char(t.type_);
     std::string error;
     if (!cdx_decode_page(buf, *n, &error)) t.fail("page " + std::to_string(off) + ": " + error);
-    if (cache_.size() >= cache_limit_ && pinned_ == 0) {
-        // Leaves go first (a walk or a seek needs the few interior pages again and again);
-        // about half of the cache is kept, and pages changed under the write lock always.
-        size_t target = cache_limit_ / 2;
-        for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
-            cache_.erase_if([&](const CdxNode& c) { return !c.dirty && (pass == 1 || c.leaf()); },
-                            target);
-    }
+    make_room();
     cache_.put(off, n);
     return n;
+}
+
+void CdxFile::make_room() {
+    if (cache_.size() < cache_limit_ || pinned_ != 0) return;
+    // Leaves go first (a walk or a seek needs the few interior pages again and again); about
+    // half of the cache is kept, and pages changed under the write lock always.
+    const size_t target = cache_limit_ / 2;
+    for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
+        cache_.erase_if([&](const CdxNode& c) { return !c.dirty && (pass == 1 || c.leaf()); },
+                        target);
 }
 
 CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf) {
@@ -678,11 +681,14 @@ void CdxFile::WriteLock::release() {
     }
     // In exclusive use nobody else reads the file: changed pages stay in memory (written by
     // write_through, when the table is flushed or closed, or when too many have gathered).
+    // The pages a change made (splits of a growing tag) are held to the cache's bound as the
+    // pages read are: a table filled in one run would otherwise keep every page it ever made.
     if (f_.exclusive_ && f_.dirty_count_ < f_.cache_limit_ / 4) {
         // Marked at once, so that a crash before the write-through is found at the next open.
         if (f_.dirty_count_ > 0 || !f_.freed_.empty() || !f_.dirty_headers_.empty() ||
             f_.header_dirty_)
             f_.mark_busy();
+        f_.make_room();
         return;
     }
     try {
@@ -692,6 +698,7 @@ void CdxFile::WriteLock::release() {
         f_.unlock_os();
         throw;
     }
+    f_.make_room();
     f_.unlock_os();
 }
 

@@ -201,8 +201,7 @@ class CdxTag {
     // belongs in the hinted leaf and the way down to it still holds (every page as the cache
     // has it now): no descent is needed. False leaves path empty. exact: the leaf's entry at
     // the way's index is (key, recno) itself.
-    bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path,
-                       bool& exact);
+    bool way_from_hint(std::string_view key, uint32_t recno, bool removal, Way& path, bool& exact);
     // The way down to the end of the tag along the last entry of each page, when (key, recno)
     // comes after every entry and every page of the way is in the cache: a growing tag's keys
     // go there without a search even when searches or changes elsewhere moved the hint away.
@@ -350,6 +349,8 @@ class CdxFile {
 
     // Upper bound of decoded pages kept in memory (the cache is emptied when it is reached).
     void set_cache_limit(size_t pages) { cache_limit_ = pages; }
+    // Decoded pages held in memory now.
+    size_t cached_pages() const { return cache_.size(); }
 
   private:
     friend class CdxTag;
@@ -375,6 +376,9 @@ class CdxFile {
     CdxNodePtr new_node(CdxTag& t, bool leaf);
     void mark_dirty(const CdxNodePtr& n);
     void mark_dirty(CdxNode& n);  // a page of the cache
+    // Below the cache's bound again when it is reached and no change holds its way: clean pages
+    // leave, leaves first.
+    void make_room();
     void mark_clean(CdxNode& n);
     void clear_dirty();
     void free_page(uint32_t off);
@@ -424,7 +428,7 @@ class CdxFile {
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
     bool header_dirty_ = false;
-    size_t cache_limit_ = 262144;
+    size_t cache_limit_ = 16384;
     CdxPageMap cache_;
     std::vector<CdxNodePtr> dirty_;  // pages marked dirty (a page whose mark went is passed over)
     // While a change holds its way down (CdxTag::Path), no page leaves the cache for room, and

@@ -16,6 +16,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -311,8 +312,8 @@ std::vector<DocKind> standard_document_kinds() {
     return {
         {"Fa ", "Faktura VAT", "s", "3", "0", "FV", "0", "1", "1", "1", "FV ****/@@/!!!!", 2, 1,
          true, 1},
-        {"Fk ", "Faktura koryguja`ca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK ****/@@/!!!!", 2,
-         1, true, 1},
+        {"Fk ", "Faktura koryguja`ca", "s", "4", "1", "FV", "0", "2", "1", "1", "FK ****/@@/!!!!",
+         2, 1, true, 1},
         {"Fz ", "Faktura zaliczkowa", "s", "3", "0", "FV", "0", "1", "1", "1", "FZ ****/@@/!!!!", 2,
          1, true, 1},
         {"Ru ", "Rachunek uproszczony", "s", "3", "0", "  ", "0", "1", "1", "1", "RU ****/@@/!!!!",
@@ -377,6 +378,7 @@ void put_kind(db::WorkArea& w, const std::string& code, const std::string& br, c
     put(w, "bru_net", Value(k.bru_net));
     put(w, "uwzg_jpkfa", Value(k.jpk));
     put(w, "uwzg_ksef", Value(k.ksef));
+    put(w, "rodz_fa", Value(demo_form_code(k.symbol)));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ struct NewBranch {
     std::string name, skrot, miasto, kod, ulica, nr_d, nip;
 };
 // Adds a branch to ZAKLAD and writes its parameter file with the defaults; refused when taken
-// or when the enterprise is unknown.
+// or when the enterprise is unknown. The register's new branch is then given the default print
+// forms (add_default_forms, demo_forms.h).
 void add_branch(const NewBranch& b);
 
 // Adds a warehouse to ID_MAGAZ of the enterprise's folder.

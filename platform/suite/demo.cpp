@@ -436,42 +436,6 @@ Fill fill_items(const std::string& code, const std::string& br, const Docs& d) {
     };
 }
 
-// The print forms of the demo document kinds and their continuation records.
-Fill fill_forms(const std::string& code, const std::string& br, bool continuation) {
-    return [=](db::WorkArea& w) {
-        if (continuation) {
-            Writer f(w, {"przeds", "zaklad", "odnosnik"});
-            for (const DemoForm& d : demo_forms())
-                f.row({Value(code), Value(br), Value("DEMO" + d.code)});
-            return;
-        }
-        Writer f(w, {"przeds", "zaklad", "odnosnik", "rodz_fa", "nazwa_fa", "plik", "dlugosc",
-                     "ramki", "czy_otocz", "obetnij_n", "obetnij_s", "czy_tabela", "czy_spacja"});
-        // The item table's columns: line, position, width and alignment, and the heading: the
-        // goods name as wide as the rest lets it be in 80 columns, the price before the discount,
-        // the discount percent and the value after it.
-        static const struct {
-            const char* p;
-            const char* def;
-            const char* n;
-            const char* heading;
-        } columns[] = {
-            {"p1", "1.0103  ", "n1", "Lp"},         {"p2", "1.0233l ", "n2", "Nazwa towaru"},
-            {"p4", "1.0309  ", "n4", "Ilos`c`"},    {"p3", "2.0309  ", "n3", "Jm"},
-            {"p5", "1.0410  ", "n5", "Cena netto"}, {"p7", "2.0410  ", "n7", "Rabat %"},
-            {"p9", "1.0510  ", "n9", "Wart.netto"}, {"p10", "2.0510  ", "n10", "VAT"}};
-        for (const DemoForm& d : demo_forms()) {
-            f.row({Value(code), Value(br), Value("DEMO" + d.code), Value(d.code),
-                   Value(text::_p(d.nazwa)), Value(d.plik), Value(80), Value(1), Value(true),
-                   Value(false), Value(false), Value(true), Value(true)});
-            for (const auto& c : columns) {
-                w.put(w.field_index(c.p), Value(c.def));
-                w.put(w.field_index(c.n), Value(c.heading));
-            }
-        }
-    };
-}
-
 std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranch& b, int goods_n,
                                           int customers_n, int documents, int items,
                                           uint64_t seed) {
@@ -488,16 +452,14 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
                            if (s.name == "SLO_WAL") return fill_currencies();
                            if (s.name == "WALUTY") return fill_rates();
                            if (s.name == "DOKUMENT") return fill_kinds(code, br);
-                           if (s.name == "POZ_FAKT") return fill_forms(code, br, false);
-                           if (s.name == "POZ_FA1") return fill_forms(code, br, true);
                            if (documents > 0 && s.name == "NAGLOWEK")
                                return fill_headers(code, br, d);
                            if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);
                            return {};
                        }));
+    // The branch gets the default print forms of every document family, as any new branch.
     add_branch(b);
-    if (!write_demo_templates(fs::map_path(przeds_path(code)), e.name))
-        problems.push_back("szablony wydruko`w");
+    if (!add_default_forms(code, br)) problems.push_back("szablony wydruko`w");
     return problems;
 }
 

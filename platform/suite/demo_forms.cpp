@@ -2,7 +2,19 @@
 // letters in backtick form, as template files do; the print engine converts them on output.
 #include "platform/suite/demo_forms.h"
 
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "platform/core/value.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/enterprises.h"
+#include "platform/suite/folders.h"
+#include "platform/text/polish.h"
 
 namespace platform::suite {
 
@@ -121,9 +133,15 @@ std::string demo_form_code(const std::string& kind_symbol) {
     return "";
 }
 
-bool write_demo_templates(const std::string& folder, const std::string& seller) {
+namespace {
+
+// The templates, the seller's name in place of its mark; only those the folder lacks unless
+// every one is written anew.
+bool write_templates(const std::string& folder, const std::string& seller, bool missing_only) {
     bool ok = true;
     for (const DemoForm& f : demo_forms()) {
+        const std::string path = folder + "/" + f.plik + ".txt";
+        if (missing_only && !db::find_file_nocase(folder, f.plik + ".txt").empty()) continue;
         std::string szablon = f.szablon;
         for (size_t at; (at = szablon.find(kDemoSeller)) != std::string::npos;)
             szablon.replace(at, std::char_traits<char>::length(kDemoSeller), seller);
@@ -132,9 +150,69 @@ bool write_demo_templates(const std::string& folder, const std::string& seller) 
             if (*c == '\n') text += '\r';
             text += *c;
         }
-        ok = fs::writefile(folder + "/" + f.plik + ".txt", text) && ok;
+        ok = fs::writefile(path, text) && ok;
     }
     return ok;
+}
+
+}  // namespace
+
+bool write_demo_templates(const std::string& folder, const std::string& seller) {
+    return write_templates(folder, seller, false);
+}
+
+bool add_default_forms(const std::string& enterprise_code, const std::string& branch_code) {
+    const std::string enterprise = normalise_enterprise_code(enterprise_code);
+    const std::string branch = normalise_branch_code(branch_code);
+    const std::string folder = fs::map_path(przeds_path(enterprise));
+    // A folder made for a part of the tables only (a test's) has no forms to take them.
+    if (!table_exists(folder, "POZ_FAKT") || !table_exists(folder, "POZ_FA1")) return true;
+    // The item table's columns: line, position, width and alignment, and the heading: the goods
+    // name as wide as the rest lets it be in 80 columns, the price before the discount, the
+    // discount percent and the value after it.
+    static const struct {
+        const char* p;
+        const char* def;
+        const char* n;
+        const char* heading;
+    } columns[] = {{"p1", "1.0103  ", "n1", "Lp"},         {"p2", "1.0233l ", "n2", "Nazwa towaru"},
+                   {"p4", "1.0309  ", "n4", "Ilos`c`"},    {"p3", "2.0309  ", "n3", "Jm"},
+                   {"p5", "1.0410  ", "n5", "Cena netto"}, {"p7", "2.0410  ", "n7", "Rabat %"},
+                   {"p9", "1.0510  ", "n9", "Wart.netto"}, {"p10", "2.0510  ", "n10", "VAT"}};
+    append_to_table(folder, "POZ_FAKT", [&](db::WorkArea& w) {
+        for (const DemoForm& d : demo_forms()) {
+            append(w);
+            for (auto [field, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"przeds", Value(enterprise)},
+                     {"zaklad", Value(branch)},
+                     {"odnosnik", Value("DEMO" + d.code)},
+                     {"rodz_fa", Value(d.code)},
+                     {"nazwa_fa", Value(text::_p(d.nazwa))},
+                     {"plik", Value(d.plik)},
+                     {"dlugosc", Value(80)},
+                     {"ramki", Value(1)},
+                     {"czy_otocz", Value(true)},
+                     {"obetnij_n", Value(false)},
+                     {"obetnij_s", Value(false)},
+                     {"czy_tabela", Value(true)},
+                     {"czy_spacja", Value(true)}})
+                put(w, field, v);
+            for (const auto& c : columns) {
+                put(w, c.p, Value(c.def));
+                put(w, c.n, Value(c.heading));
+            }
+        }
+    });
+    append_to_table(folder, "POZ_FA1", [&](db::WorkArea& w) {
+        for (const DemoForm& d : demo_forms()) {
+            append(w);
+            put(w, "przeds", Value(enterprise));
+            put(w, "zaklad", Value(branch));
+            put(w, "odnosnik", Value("DEMO" + d.code));
+        }
+    });
+    const std::optional<Enterprise> e = find_enterprise(enterprise);
+    return write_templates(folder, e ? e->name : std::string(), true);
 }
 
 }  // namespace platform::suite

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -59,6 +60,19 @@ std::string station_file() {
     std::string nn = std::to_string(fs::station_nr());
     if (nn.size() < 2) nn = "0" + nn;
     return config_path("STACJA" + nn + ".INI");
+}
+
+std::string station_folder() {
+    std::string nn = std::to_string(fs::station_nr());
+    if (nn.size() < 2) nn = "0" + nn;
+    const std::string folder = fs::map_path(config_path("STACJA" + nn));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        fs::raport(6252, "Nie mozna utworzyc katalogu stanowiska " + folder);
+        return config_folder_native();
+    }
+    return folder;
 }
 
 std::vector<BranchChoice> branch_choices() {

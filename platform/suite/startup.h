@@ -43,6 +43,10 @@ void add_enterprise_change_listener(EnterpriseChangeListener fn);
 
 // The file in which this station keeps the pair it used last (program form).
 std::string station_file();
+// The station's work folder (native), "STACJA<nn>" of the configuration folder, made when
+// missing: the report generators' settings and the printouts to a file go there, whatever
+// folder the program was started in. The configuration folder itself when it cannot be made.
+std::string station_folder();
 
 // KSEF_INI(): the e-invoice settings of the enterprise (p_ksef_srod from PRZEDS->ksef_srod,
 // "T" test, "D" demo, "P" production; "T" when not set).

@@ -76,7 +76,7 @@ SaleData sale_data() {
 
 void subtract_taken_off(db::WorkArea& s, uint32_t recno, double d) {
     s.go_to(recno);
-    db::put_field(s, "zdjety", Value(db::field_num(s, "zdjety") - d));
+    put_taken_off(s, db::field_num(s, "zdjety") - d);
     s.table().flush_record();
 }
 
@@ -151,7 +151,7 @@ bool an_rec_rzecz(int nOperKier, std::string_view, int, double nIleSkl, double& 
                                       sd.gross, Value(), Value(std::string(kShare)))) {
                         nIleSkl -= take;
                         wartosc += e_round(take * po_den(lot.num("cena")), 2);
-                        db::put_field(s, "zdjety", Value(lot.num("zdjety") + take));
+                        put_taken_off(s, lot.num("zdjety") + take);
                         s.table().flush_record();
                     }
                     s.skip(1);

@@ -78,7 +78,7 @@ struct PriceChange {
 void write_booking(db::WorkArea& s, uint32_t recno, double d, bool notes, const Value& uwagi,
                    const PriceChange& pc) {
     s.go_to(recno);
-    db::put_field(s, "zdjety", Value(db::field_num(s, "zdjety") - d));
+    put_taken_off(s, db::field_num(s, "zdjety") - d);
     if (notes) db::put_field(s, "uwagi", uwagi);
     if (pc.c1.as_num() >= 0 || pc.c2.as_num() >= 0 || pc.c3.as_num() >= 0) {
         db::put_field(s, "cena1", pc.c1);

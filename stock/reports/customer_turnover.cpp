@@ -6,6 +6,7 @@
 // report's parameter screens.
 //
 // Only the register kept with price history has the lots the goods rows are counted from.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -230,16 +232,44 @@ void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto)
     o.table().flush_record();
 }
 
-// Writes the summed rows into KONTR_TOW; false when a row cannot be appended.
+// Writes the summed rows into KONTR_TOW; false when a row cannot be appended. A row not there
+// yet is appended whole, its keys made once: a blank row filled afterwards would change every
+// tag of the table twice more.
 bool write_sums(GoodsRowSums& sums) {
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
     if (sums.rows.empty()) return true;
     if (!o || !k) return false;
     db::AreaGuard g(o->number());
+    const std::string customer = txt(*k, "kontrahent"), skrot = txt(*k, "skrot"),
+                      nazwa = txt(*k, "nazwa");
+    const std::vector<db::Field>& fields = o->table().fields();
+    size_t length = 1;
+    for (const db::Field& f : fields)
+        length = std::max(length, static_cast<size_t>(f.offset) + static_cast<size_t>(f.length));
+    std::string image;
+    const auto set = [&](const char* name, const Value& v) {
+        const db::Field& f = fields[static_cast<size_t>(db::field_at(*o, name))];
+        db::encode_field(f, v, image.data() + f.offset);
+    };
     for (const GoodsRowSum& r : sums.rows) {
-        if (!goods_row(*o, *k, r.material, r.magazyn, r.nazwa_mat)) return false;
-        subtract(*o, r.ilosc, r.netto, r.brutto);
+        const std::string key =
+            customer + " " + std::string(kGroupWidth, ' ') + r.material + str(r.magazyn, 3, 0);
+        if (o->seek(Value(text::_pl(key)))) {
+            subtract(*o, r.ilosc, r.netto, r.brutto);
+            continue;
+        }
+        image.assign(length, ' ');
+        set("SKROT", Value(skrot));
+        set("KONTRAHENT", Value(customer));
+        set("NAZWA_KON", Value(nazwa));
+        set("MATERIAL", Value(r.material));
+        set("NAZWA_MAT", Value(r.nazwa_mat));
+        set("MAGAZYN", Value(r.magazyn));
+        set("ILOSC", Value(0 - r.ilosc));
+        set("WARTOSC_N", Value(0 - r.netto));
+        set("WARTOSC_B", Value(0 - r.brutto));
+        if (!o->append_image(image)) return false;
     }
     sums.rows.clear();
     sums.at.clear();
@@ -281,33 +311,71 @@ bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
     return into_goods_row(card_facts(*sm), nIlosc, nKwNetto, nKwBrutto);
 }
 
-bool zapisz_obroty(const CustomerItemKind& k) {
-    db::WorkArea* p = area("pozycje");
-    db::WorkArea* h = area("naglowek");
-    db::WorkArea* sm = area("stan_mag");
-    if (!p || !h || !sm) return false;
-    const std::string nr_poz = txt(*p, "nr_poz");
+namespace {
+
+// The fields the item walk reads of POZYCJE and NAGLOWEK, found by name once for a customer's
+// run instead of for every item.
+struct ItemFields {
+    int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit;
+    explicit ItemFields(const db::WorkArea& p)
+        : przeds(db::field_at(p, "przeds")),
+          zaklad(db::field_at(p, "zaklad")),
+          odnosnik(db::field_at(p, "odnosnik")),
+          nr_poz(db::field_at(p, "nr_poz")),
+          material(db::field_at(p, "material")),
+          magazyn(db::field_at(p, "magazyn")),
+          grupa(db::field_at(p, "grupa")),
+          ilosc(db::field_at(p, "ilosc")),
+          il_analit(db::field_at(p, "il_analit")) {}
+    // The item's enterprise, branch and document reference, as one text.
+    std::string reference(db::WorkArea& p) const {
+        return db::field_text_at(p, przeds) + db::field_text_at(p, zaklad) +
+               db::field_text_at(p, odnosnik);
+    }
+};
+struct HeaderFields {
+    int przeds, zaklad, kontrahent, status, data_dok, dokument, czy_nic, aktualny, odnosnik,
+        odl_vat;
+    explicit HeaderFields(const db::WorkArea& h)
+        : przeds(db::field_at(h, "przeds")),
+          zaklad(db::field_at(h, "zaklad")),
+          kontrahent(db::field_at(h, "kontrahent")),
+          status(db::field_at(h, "status")),
+          data_dok(db::field_at(h, "data_dok")),
+          dokument(db::field_at(h, "dokument")),
+          czy_nic(db::field_at(h, "czy_nic")),
+          aktualny(db::field_at(h, "aktualny")),
+          odnosnik(db::field_at(h, "odnosnik")),
+          odl_vat(db::field_at(h, "odl_vat")) {}
+};
+
+// ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
+bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
+                    const ItemFields& pf, int odl_vat_field) {
+    if (p.eof()) return true;
+    const std::string nr_poz = db::field_text_at(p, pf.nr_poz);
     if (nr_poz < "    0") return true;
-    const std::string mat = txt(*p, "material");
-    const double mag_no = num(*p, "magazyn");
+    const std::string mat = db::field_text_at(p, pf.material);
+    const double mag_no = db::field_num_at(p, pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
     const std::string card_key = mat + str(mag_no, 3, 0);
     const KindTable::CardFacts* card = g_cards ? g_cards->find(card_key) : nullptr;
     KindTable::CardFacts sought;
     if (!card) {
-        if (!sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
+        if (!sm.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
             return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
                                Value("Brak towaru: " + text::_p(mat) + " m mag. nr " +
                                      alltrim(str(mag_no, 3, 0))));
-        sought = card_facts(*sm);
+        sought = card_facts(sm);
         if (g_cards) g_cards->put(card_key, sought);
         card = &sought;
     }
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
-    const bool service = txt(*p, "grupa") == "u";
-    const bool odl_vat = alltrim(txt(*h, "odl_vat")).empty();
-    const double ilosc = num(*p, "ilosc"), il_analit = num(*p, "il_analit");
+    const bool service = db::field_text_at(p, pf.grupa) == "u";
+    const bool odl_vat = h.eof() || alltrim(db::field_text_at(h, odl_vat_field)).empty();
+    const double ilosc = db::field_num_at(p, pf.ilosc),
+                 il_analit = db::field_num_at(p, pf.il_analit);
     double q = 0, net = 0, vat = 0;
     if (nr_poz > "    0" && il_analit == 0) {
         if (!service && card->typ_rec != 2) return true;
@@ -325,31 +393,43 @@ bool zapisz_obroty(const CustomerItemKind& k) {
     return into_goods_row(*card, q, net, net + vat);
 }
 
+}  // namespace
+
+bool zapisz_obroty(const CustomerItemKind& k) {
+    db::WorkArea* p = area("pozycje");
+    db::WorkArea* h = area("naglowek");
+    db::WorkArea* sm = area("stan_mag");
+    if (!p || !h || !sm) return false;
+    return item_into_sums(k, *p, *h, *sm, ItemFields(*p), db::field_at(*h, "odl_vat"));
+}
+
 namespace {
 
 // The documents of the current customer in the period into the sums of its goods rows.
 bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea* p) {
+    db::WorkArea* sm = area("stan_mag");
+    if (!sm) return false;
     const std::string customer = txt("kontrahe", "kontrahent");
     const Date od = memvar::value("data_pocz").date(), to = memvar::value("data_konc").date();
     const std::string doki = memvar::text("r_doki");
     const std::string groups = memvar::text("r_gr_tow");
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const HeaderFields hf(*h);
+    const ItemFields pf(*p);
     for (; !h->eof(); h->skip(1)) {
-        const Date d = db::field_value(h, "data_dok").date();
-        if (db::field_text(*h, "przeds") != suite::przeds() ||
-            db::field_text(*h, "zaklad") != suite::zaklad() ||
-            db::field_text(*h, "kontrahent") != customer || db::field_num(*h, "status") != 0 ||
-            d < od || d > to)
+        const Value dv = h->get(hf.data_dok);
+        const Date d = dv.is_date() ? dv.date() : Date{};
+        if (db::field_text_at(*h, hf.przeds) != przeds ||
+            db::field_text_at(*h, hf.zaklad) != zaklad ||
+            db::field_text_at(*h, hf.kontrahent) != customer ||
+            db::field_num_at(*h, hf.status) != 0 || d < od || d > to)
             break;
-        const std::string kind = db::field_text(*h, "dokument");
-        if (db::field_value(h, "czy_nic").as_log() || !db::field_value(h, "aktualny").as_log() ||
+        const std::string kind = db::field_text_at(*h, hf.dokument);
+        if (h->get(hf.czy_nic).as_log() || !h->get(hf.aktualny).as_log() ||
             (!doki.empty() && !contains(kind, doki)))
             continue;
-        const std::string ref = suite::przeds() + suite::zaklad() + db::field_text(*h, "odnosnik");
-        if (!p->seek(Value(ref), true) || db::field_text(*p, "przeds") +
-                                                  db::field_text(*p, "zaklad") +
-                                                  db::field_text(*p, "odnosnik") !=
-                                              ref)
-            continue;
+        const std::string ref = przeds + zaklad + db::field_text_at(*h, hf.odnosnik);
+        if (!p->seek(Value(ref), true) || p->eof() || pf.reference(*p) != ref) continue;
         const int at = kinds.find(kind);
         CustomerItemKind k;
         const double sign = at < 0 ? 0 : kinds.te_znaki[static_cast<size_t>(at)];
@@ -359,15 +439,12 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
         k.czy_kor_pz = type == 7;
         k.czy_inw = type == 8;
         k.czy_pw = k.czy_to_wew && sign > 0;
-        for (; !p->eof() && db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
-                                    db::field_text(*p, "odnosnik") ==
-                                ref;
-             p->skip(1)) {
+        for (; !p->eof() && pf.reference(*p) == ref; p->skip(1)) {
             // No group chosen: no goods item is a member of none.
             if (groups != "-1" && (alltrim(groups).empty() ||
-                                   !goods::czy_w_gr(db::field_text(*p, "material"), groups)))
+                                   !goods::czy_w_gr(db::field_text_at(*p, pf.material), groups)))
                 continue;
-            if (!zapisz_obroty(k)) return false;
+            if (!item_into_sums(k, *p, *h, *sm, pf, hf.odl_vat)) return false;
         }
     }
     return true;
@@ -1028,8 +1105,7 @@ bool przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
     col(row_num("wartosc_n"), "1n132;", "Wartos`c` NETTO");
     col(row_num("wartosc_b"), "1n132;", "Wartos`c` BRUTTO");
     col(var("jm_nazwa"), "1c10;", "Jednostka miary");
-    col(var("k_nip_ue"), "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",
-        "NIP UE kontrahenta");
+    col(var("k_nip_ue"), "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)", "NIP UE kontrahenta");
     wartosci = Value::array(std::move(v));
     typy = Value::array(std::move(t));
     naglowki = Value::array(std::move(n));
@@ -1047,8 +1123,8 @@ bool fun1() {
         return w;
     };
     db::WorkArea* k = seek("kontrahe", przeds + txt(*o, "kontrahent"));
-    db::WorkArea* sm =
-        seek("stan_mag", text::_pl(przeds + zaklad + "11" + material + str(num(*o, "magazyn"), 3, 0)));
+    db::WorkArea* sm = seek(
+        "stan_mag", text::_pl(przeds + zaklad + "11" + material + str(num(*o, "magazyn"), 3, 0)));
     db::WorkArea* mg = seek("matgrupy", przeds + zaklad + text::_pl(material));
     if (mg) seek("grupy", przeds + zaklad + txt(*mg, "grupa"));
     db::WorkArea* jm = seek("jm", " " + (sm ? txt(*sm, "jm") : std::string()));
@@ -1106,30 +1182,31 @@ bool wydrgen2() {
                          Value("Nazwy kontrahenta, grupy i magazynu")});
     auto row = [](const char* name) { return block([name] { return Value(txt(kTable, name)); }); };
     auto goods_row = [] { return txt(kTable, "rodzaj_rek") == " "; };
-    a[9] = Value::array(
-        {row("skrot"), block([goods_row] {
-             return Value(goods_row() ? txt(kTable, "material") : left(txt(kTable, "nazwa_mat"), 13));
-         }),
-         block([goods_row] {
-             db::WorkArea* w = area(kTable);
-             return goods_row() && w ? Value(num(*w, "magazyn")) : Value(std::string(3, ' '));
-         }),
-         block([] {
-             const std::string r = txt(kTable, "rodzaj_rek");
-             return Value(r == "T" ? "Total" : r == "G" ? "Grupa" : "Towar");
-         }),
-         row("nazwa_gr"), block([] {
-             db::WorkArea* w = area(kTable);
-             return Value(w ? num(*w, "ilosc") : 0.0);
-         }),
-         block([] {
-             db::WorkArea* w = area(kTable);
-             return Value(w ? num(*w, "wartosc_n") : 0.0);
-         }),
-         block([] {
-             db::WorkArea* w = area(kTable);
-             return Value(w ? num(*w, "wartosc_b") : 0.0);
-         })});
+    a[9] = Value::array({row("skrot"), block([goods_row] {
+                             return Value(goods_row() ? txt(kTable, "material")
+                                                      : left(txt(kTable, "nazwa_mat"), 13));
+                         }),
+                         block([goods_row] {
+                             db::WorkArea* w = area(kTable);
+                             return goods_row() && w ? Value(num(*w, "magazyn"))
+                                                     : Value(std::string(3, ' '));
+                         }),
+                         block([] {
+                             const std::string r = txt(kTable, "rodzaj_rek");
+                             return Value(r == "T" ? "Total" : r == "G" ? "Grupa" : "Towar");
+                         }),
+                         row("nazwa_gr"), block([] {
+                             db::WorkArea* w = area(kTable);
+                             return Value(w ? num(*w, "ilosc") : 0.0);
+                         }),
+                         block([] {
+                             db::WorkArea* w = area(kTable);
+                             return Value(w ? num(*w, "wartosc_n") : 0.0);
+                         }),
+                         block([] {
+                             db::WorkArea* w = area(kTable);
+                             return Value(w ? num(*w, "wartosc_b") : 0.0);
+                         })});
     a[10] = Value::array({Value("Kontrahent"), Value(text::_p("Material`/Jm")), Value("Magazyn"),
                           Value("Rodzaj rekordu"), Value("Grupa"), Value(text::_p("Ilos`c`")),
                           Value(text::_p("Wart. NETTO")), Value(text::_p("Wart. BRUTTO"))});

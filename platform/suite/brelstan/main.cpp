@@ -15,6 +15,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/ksef_schema.h"
@@ -160,6 +161,8 @@ int run(std::vector<std::string> args) {
         b.name = rest[3];
         b.skrot = upper_ascii(left(b.name, 10));
         add_branch(b);
+        // A new branch prints its documents from the start, as a branch of a new data folder.
+        if (!add_default_forms(b.enterprise, b.code)) warn({"szablony wydruko`w"});
     } else if (cmd == "add-warehouse") {
         need(4);
         char* end = nullptr;

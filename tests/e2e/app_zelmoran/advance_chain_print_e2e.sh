@@ -226,7 +226,7 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
-out="$work/cwd/koncowa.txt"
+out="$rep/koncowa.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
 after_a="$(stock_of A000005)"
 after_t="$(stock_of T000001)"

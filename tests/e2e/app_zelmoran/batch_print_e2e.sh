@@ -56,9 +56,9 @@ wait_gone "Emisja dokumentów"
 leave_program
 e2e_expect_end 0
 
-out="$work/cwd/emisja.txt"
+out="$rep/emisja.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
-one="$work/cwd/jeden.txt"
+one="$rep/jeden.txt"
 [ -f "$one" ] || e2e_fail "no report file $one"
 folder="$(dirname "$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)")"
 /usr/bin/python3 - "$out" "$folder" "$one" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order"

@@ -180,9 +180,9 @@ wait_for "Salda opakowan"
 quit_main_menu
 e2e_expect_end 0
 
-report="$(find "$work/cwd" -iname 'opak.txt' | head -n 1)"
+report="$(find "$rep" -iname 'opak.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no report file"
-summary="$(find "$work/cwd" -iname 'suma.txt' | head -n 1)"
+summary="$(find "$rep" -iname 'suma.txt' | head -n 1)"
 [ -n "$summary" ] || e2e_fail "no statement file"
 grep -q "12.00000" "$summary" || e2e_fail "the statement does not hold the balance: $(cat "$summary")"
 grep -q "$pack_code" "$summary" || e2e_fail "the statement does not name the packaging"

@@ -40,7 +40,7 @@ wait_for "Chcesz przeprowadzić symulację zapotrzebowania na towary?"
 keys Enter
 settled
 choose_file_device "SYME2E.TXT"
-report="$work/cwd/SYME2E.TXT"
+report="$rep/SYME2E.TXT"
 wait_report "$report" "Zapotrzebowanie na towary:"
 wait_for "Symulacja zapotrzebowania na produkty"
 settled

@@ -72,7 +72,7 @@ e2e_expect_end 0
 
 # The printout holds the invoice's number, its customer, its lines and its gross total, within
 # the form's 80 columns.
-out="$work/cwd/wydruk.txt"
+out="$rep/wydruk.txt"
 [ -f "$out" ] || e2e_fail "no printout $out"
 /usr/bin/python3 - "$out" <<'PY' || e2e_fail "the printout does not hold the invoice"
 import sys

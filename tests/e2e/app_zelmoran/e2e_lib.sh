@@ -85,6 +85,8 @@ e2e_setup() {
       e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
   fi
   cfg="$work/c/LUMA_WRK"
+  # The station's work folder (station 7): printouts to a file and the generators' settings.
+  rep="$cfg/STACJA07"
 }
 
 # The parameter memory file of an enterprise and branch ("0001" "1").

@@ -19,7 +19,7 @@ open_reports_entry "Zestawienie obrotów pełne" 10
 wait_for "Porządek: Symbolu dokumentu"
 settled
 print_to_file "PELNE2E.TXT"
-report="$work/cwd/PELNE2E.TXT"
+report="$rep/PELNE2E.TXT"
 wait_report "$report"
 settled
 wait_for "$MAIN_MENU"

@@ -26,7 +26,7 @@ keys Enter
 wait_for "Daty od..do"
 keys Enter Enter
 wait_for "Lista przedmiotów obrotu"
-report="$work/cwd/GDOKE2E.TXT"
+report="$rep/GDOKE2E.TXT"
 for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.2; done
 [ -s "$report" ] || e2e_fail "no report file"
 grep -a -q "Dokumenty dla przedmiot" "$report" || e2e_fail "no title: $(head -c 600 "$report")"

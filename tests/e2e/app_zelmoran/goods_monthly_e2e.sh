@@ -18,7 +18,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_goods_monthly_report 2
 wait_for "Porządek:"
 print_to_file "MIESE2E.TXT"
-report="$work/cwd/MIESE2E.TXT"
+report="$rep/MIESE2E.TXT"
 wait_report "$report"
 settled
 close_goods_reports

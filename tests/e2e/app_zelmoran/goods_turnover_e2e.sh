@@ -29,7 +29,7 @@ wait_for "Wykazy obrotów"
 settled
 # F10 runs; the device "Plik" (third) and its name.
 print_to_file "OBRGE2E.TXT"
-report="$work/cwd/OBRGE2E.TXT"
+report="$rep/OBRGE2E.TXT"
 wait_report "$report"
 settled
 wait_for "GENEROWANIE RAPORTU"

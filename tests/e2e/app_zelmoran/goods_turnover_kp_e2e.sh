@@ -103,7 +103,7 @@ settled
 keys Enter
 wait_for "Porządek:"
 print_to_file "KPE2E.TXT"
-report="$work/cwd/KPE2E.TXT"
+report="$rep/KPE2E.TXT"
 wait_report "$report"
 settled
 close_goods_reports

@@ -82,7 +82,7 @@ wait_for "Salda opakowan"
 quit_main_menu
 e2e_expect_end 0
 
-report="$(find "$work/cwd" -iname 'saldo.txt' | head -n 1)"
+report="$(find "$rep" -iname 'saldo.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no balance printout"
 "$PY" - "$report" "$crate" <<'PY' || e2e_fail "the balance printout is not as held: $(iconv -f cp852 -t utf-8 "$report")"
 import sys
@@ -100,8 +100,8 @@ assert any('Podpis wystawcy' in l for l in lines), text
 print('ok')
 PY
 # (the file-name field offers the last printout's name, the typed name follows it)
-verification="$(find "$work/cwd" -iname '*weryf.txt' | head -n 1)"
-[ -n "$verification" ] || e2e_fail "no verification report: $(ls "$work/cwd")"
+verification="$(find "$rep" -iname '*weryf.txt' | head -n 1)"
+[ -n "$verification" ] || e2e_fail "no verification report: $(ls "$rep")"
 iconv -f cp852 -t utf-8 "$verification" | grep -qF "Weryfikacja rozliczenia opakowań z kontrahentami" ||
   e2e_fail "the verification report has no title: $(iconv -f cp852 -t utf-8 "$verification")"
 echo "ok"

@@ -26,8 +26,8 @@ settled
 quit_main_menu
 e2e_expect_end 0
 
-report="$(find "$work/cwd" -iname '*pods.txt' | head -n 1)"
-[ -n "$report" ] || e2e_fail "no summary printout: $(ls "$work/cwd")"
+report="$(find "$rep" -iname '*pods.txt' | head -n 1)"
+[ -n "$report" ] || e2e_fail "no summary printout: $(ls "$rep")"
 /usr/bin/python3 - "$report" <<'PY' || e2e_fail "the summary is not as printed: $(iconv -f cp852 -t utf-8 "$report")"
 import sys
 text = open(sys.argv[1], 'rb').read().decode('cp852')

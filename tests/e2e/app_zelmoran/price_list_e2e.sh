@@ -22,7 +22,7 @@ keys Enter
 wait_for "Cennik"
 settled
 print_to_file "CENE2E.TXT"
-report="$work/cwd/CENE2E.TXT"
+report="$rep/CENE2E.TXT"
 wait_report "$report"
 settled
 wait_for "$MAIN_MENU"

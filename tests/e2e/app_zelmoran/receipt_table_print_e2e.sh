@@ -33,7 +33,7 @@ wait_gone "Emisja dokumentów"
 leave_program
 e2e_expect_end 0
 
-out="$work/cwd/odbior.txt"
+out="$rep/odbior.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
 folder="$(dirname "$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)")"
 /usr/bin/python3 - "$out" "$folder" <<'PY' || e2e_fail "an invoice lacks its goods receipt table"

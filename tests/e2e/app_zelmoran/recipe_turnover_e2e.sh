@@ -83,7 +83,7 @@ settled
 keys F6
 wait_for "Wydruk zestawienia obrotów (z uwzględnieniem receptur)"
 print_to_file "RECE2E.TXT"
-report="$work/cwd/RECE2E.TXT"
+report="$rep/RECE2E.TXT"
 wait_report "$report"
 settled
 wait_for "Zestawienie Obrotów (z uwzględnienie receptur)"

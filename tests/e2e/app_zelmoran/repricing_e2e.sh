@@ -107,7 +107,7 @@ wait_for "Wydrukować raport z przebiegu przeceny?" 60
 keys T
 wait_for "Urządzenie wyjściowe"
 choose_file_device "PRZECENA.TXT"
-report="$work/cwd/PRZECENA.TXT"
+report="$rep/PRZECENA.TXT"
 for ((i = 0; i < 200; i++)); do
   [ -s "$report" ] && break
   sleep 0.05

@@ -29,7 +29,7 @@ settled
 print_to_file "STAGE2E.TXT"
 wait_for "Usuwać towary w trakcie działania generatora?"
 keys N
-report="$work/cwd/STAGE2E.TXT"
+report="$rep/STAGE2E.TXT"
 wait_report "$report"
 settled
 wait_for "$MAIN_MENU"

@@ -64,7 +64,7 @@ post_month_one_by_one() {
   settled
   type_text "$1"
   keys Enter
-  report="$work/cwd/$1"
+  report="$rep/$1"
   local answered=0 idle=0
   for _ in $(seq 200); do
     settled 10

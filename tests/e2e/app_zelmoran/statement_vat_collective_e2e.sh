@@ -22,7 +22,7 @@ open_statement_for_month
 screen_line "Numer dokumentu:" | grep -qF "Wszystkie" || e2e_fail "not all documents: $(screen)"
 start_statement_of_deliveries
 choose_file_device "ZESTVATZ.TXT"
-report="$work/cwd/ZESTVATZ.TXT"
+report="$rep/ZESTVATZ.TXT"
 post_collective_vat
 leave_posted_statement
 

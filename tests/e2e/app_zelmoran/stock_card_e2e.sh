@@ -40,7 +40,7 @@ wait_for "Podaj okres"
 keys Enter
 wait_for "Data dok."
 keys Enter
-report="$work/cwd/KARTAE2E.TXT"
+report="$rep/KARTAE2E.TXT"
 for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
 [ -s "$report" ] || e2e_fail "no report file"
 settled

@@ -25,13 +25,17 @@ wait_for "Zestawienie stanów magazynowych na dzień"
 print_to_file "STDZE2E.TXT"
 wait_for "Wprowadź datę zestawienia"
 keys Enter
-report="$work/cwd/STDZE2E.TXT"
+report="$rep/STDZE2E.TXT"
 wait_report "$report" ""
 settled
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
+# The printout and the generator's settings went to the station's work folder: nothing was
+# written in the folder the program was started in.
+[ -z "$(ls -A "$work/cwd")" ] || e2e_fail "files in the start folder: $(ls -A "$work/cwd")"
+ls "$rep" | grep -qi '^GENERUJ\.' || e2e_fail "no generator settings in the station's folder: $(ls -A "$rep")"
 
 "$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the printout does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys, datetime

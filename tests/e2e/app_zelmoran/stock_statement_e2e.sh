@@ -29,7 +29,7 @@ keys End
 keys Enter
 settled
 choose_file_device "STANE2E.TXT"
-report="$work/cwd/STANE2E.TXT"
+report="$rep/STANE2E.TXT"
 # After the print the quantities per unit may be offered: not wanted.
 for _ in $(seq 100); do
   if on_screen "Czy pokazać ilości"; then keys n; fi

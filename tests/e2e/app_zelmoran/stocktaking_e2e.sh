@@ -99,7 +99,7 @@ answer_until "Urządzenie wyjściowe" "Rodzaj ceny|Enter"
 choose_file_device SPIS.TXT
 sheet=""
 for _ in $(seq 100); do
-  sheet="$(find "$work/cwd" "$cfg" -iname SPIS.TXT 2>/dev/null | head -n 1)"
+  sheet="$(find "$rep" -iname SPIS.TXT 2>/dev/null | head -n 1)"
   [ -n "$sheet" ] && break
   sleep 0.1
 done
@@ -133,7 +133,7 @@ wait_for "Aktualizacja stanów magazynowych zakończona."
 wait_for "Liczba pozycji zaktualizowanych: 1"
 keys Enter
 answer_until "$MAIN_MENU" "Czy przesłać dane do FK ?|N"
-report="$(find "$work/cwd" "$cfg" -iname ROZNICE.TXT 2>/dev/null | head -n 1)"
+report="$(find "$rep" -iname ROZNICE.TXT 2>/dev/null | head -n 1)"
 [ -n "$report" ] || e2e_fail "the statement of differences was not written"
 iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | grep -qE -- "-2\.0*( |$)" ||
   e2e_fail "the statement does not show the difference -2: $(iconv -f cp852 -t utf-8 "$report")"

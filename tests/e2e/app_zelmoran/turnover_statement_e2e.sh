@@ -30,7 +30,7 @@ settled
 choose_file_device "OBROTE2E.TXT"
 wait_for "Czy drukować sumy dzienne ?"
 keys T
-report="$work/cwd/OBROTE2E.TXT"
+report="$rep/OBROTE2E.TXT"
 wait_report "$report" ""
 settled
 wait_for "Wprowadzanie parametrów"

@@ -54,7 +54,7 @@ keys Enter   # no: without a divisor
 wait_for "Obroty towarów w 2 jednostkach miary"
 settled
 print_to_file "O2JE2E.TXT"
-report="$work/cwd/O2JE2E.TXT"
+report="$rep/O2JE2E.TXT"
 wait_report "$report"
 settled
 wait_for "GENEROWANIE ZESTAWIENIA"

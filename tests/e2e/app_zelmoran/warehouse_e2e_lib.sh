@@ -113,7 +113,8 @@ new_purchase() {
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
 
-# From the item browse of a document just saved: the register closed, the program left.
+# From the item browse of a document just saved: the register closed, the program left. A
+# program that ended as it ends leaves no mark of stock taken off for the next start to look at.
 close_and_leave() {
   keys Escape
   if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
@@ -121,6 +122,9 @@ close_and_leave() {
   keys Escape
   leave_program
   e2e_expect_end 0
+  local marks
+  marks="$(find "$cfg" -iname 'ZDJ*.INF')"
+  [ -z "$marks" ] || e2e_fail "the run left its taken-off marks: $marks"
 }
 
 # From the main menu: a new internal issue ("Wydanie wewnętrzne", the second line beginning

@@ -21,7 +21,7 @@ keys C-w
 finish_save
 close_and_leave
 
-out="$work/cwd/PZ1.TXT"
+out="$rep/PZ1.TXT"
 [ -s "$out" ] || e2e_fail "no device file $out"
 text="$(iconv -f cp852 -t utf-8 "$out")"
 # The receipt prints in the warehouse format the demo holds for purchases: under its kind's

@@ -157,8 +157,7 @@ TEST_P(FixtureWalk, LeavesOfTheOtherRuntimeEncodeToTheirOwnBytes) {
             raw.read(on_disk.data(), cdx::kPage);
             cdx_encode_page(*p.leaf, reinterpret_cast<unsigned char*>(encoded.data()));
             const auto* b = reinterpret_cast<const unsigned char*>(on_disk.data());
-            const size_t entries_end =
-                cdx::kPgLeafEntries + p.leaf->size() * b[cdx::kPgEntryBytes];
+            const size_t entries_end = cdx::kPgLeafEntries + p.leaf->size() * b[cdx::kPgEntryBytes];
             const size_t free_space =
                 static_cast<size_t>(b[cdx::kPgFreeSpace] | (b[cdx::kPgFreeSpace + 1] << 8));
             const size_t keys_start = entries_end + free_space;
@@ -286,6 +285,37 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TagModel,
                                            TagCase{CdxKeyType::Character, 6, true},
                                            TagCase{CdxKeyType::Character, 120, false, 3}));
 
+// A tag filled in one run (a report's work table) holds no more pages in memory than the
+// cache's bound, in exclusive and in shared use: the pages its splits make leave the cache as
+// the pages read do, once they are written, and every key is still found.
+TEST(CdxCache, AGrowingTagKeepsItsPagesWithinTheCachesBound) {
+    for (const bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempDir dir;
+        CdxFile::create(dir / "g.cdx")
+            ->add_tag({"T1", "X", "", CdxKeyType::Character, 40, false, false});
+        auto f = CdxFile::open(dir / "g.cdx", false, exclusive);
+        constexpr size_t kBound = 64;
+        f->set_cache_limit(kBound);
+        CdxTag& t = *f->find_tag("t1");
+        t.set_key_type(CdxKeyType::Character);
+        std::mt19937 rng(11);
+        std::vector<Entry> want;
+        size_t most = 0;
+        for (uint32_t r = 1; r <= 20000; ++r) {
+            std::string k = random_key(rng, 40);
+            ASSERT_TRUE(t.insert(k, r));
+            want.push_back({k, r});
+            most = std::max(most, f->cached_pages());
+        }
+        // One change may add its own few pages above the bound before it ends.
+        EXPECT_LE(most, 2 * kBound);
+        std::sort(want.begin(), want.end());
+        t.check();
+        EXPECT_EQ(walk(t), want);
+    }
+}
+
 // A search, insertion or removal that lands in the leaf the tag's last one ended in is done
 // there without a descent. Each step works near the last one (appends at the end of the tag
 // with its splits and new roots, a key next to the last one, the entry just added taken out),
@@ -349,7 +379,8 @@ TEST(CdxLeafHint, WorkNearTheLastChangeThroughTwoHandlesKeepsTheModel) {
             // prefix, as the model has them.
             uint32_t probe = next - std::min<uint32_t>(next - 1, rng() % c.probe_spread);
             for (CdxTag* h : tags) {
-                ASSERT_EQ(found(*h, h->lower_bound(key(probe), probe)), model_lower(key(probe), probe))
+                ASSERT_EQ(found(*h, h->lower_bound(key(probe), probe)),
+                          model_lower(key(probe), probe))
                     << "step " << step;
                 std::string prefix = key(probe).substr(0, 6);
                 ASSERT_EQ(found(*h, h->lower_bound_prefix(prefix)), model_lower(prefix, 0))
@@ -473,7 +504,8 @@ TEST(CdxLeafHint, ChangesWhereAWalkStandsKeepTheModel) {
             }
             if (step % 60 == 0) {
                 t.check();
-                ASSERT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end())) << "step " << step;
+                ASSERT_EQ(walk(t), std::vector<Entry>(model.begin(), model.end()))
+                    << "step " << step;
             }
         }
         t.check();
@@ -509,8 +541,7 @@ TEST(CdxLeafSize, KeptSizesEqualTheEntriesBytesAfterEveryChange) {
         auto sizes_hold = [&]() {
             for (CdxPos p = t.first(); p.valid();) {
                 const CdxNode& leaf = *p.leaf;
-                if (leaf.bytes() != leaf.leaf_bytes(0, leaf.size()) || !leaf.fits())
-                    return false;
+                if (leaf.bytes() != leaf.leaf_bytes(0, leaf.size()) || !leaf.fits()) return false;
                 p.idx = static_cast<int>(leaf.size()) - 1;
                 t.next(p);
             }
@@ -608,12 +639,11 @@ TEST(CdxLeafImage, LeavesWrittenAfterEachChangeAreTheirWholeEncoding) {
             if (model.size() < c.entries && what < 5) {
                 uint32_t r = rng() % 60 == 0 ? c.rec_spread - rng() % 16
                                              : 1 + static_cast<uint32_t>(rng() % 5000);
-                std::string k = what == 0   ? blank
-                                : what == 1 && !model.empty()
-                                    ? std::next(model.begin(),
-                                                static_cast<long>(rng() % model.size()))
-                                          ->first
-                                    : random_key(rng, c.len);
+                std::string k =
+                    what == 0 ? blank
+                    : what == 1 && !model.empty()
+                        ? std::next(model.begin(), static_cast<long>(rng() % model.size()))->first
+                        : random_key(rng, c.len);
                 if (model.insert({t.full_key(k), r}).second) {
                     ASSERT_TRUE(t.insert(k, r));
                 }
@@ -847,7 +877,8 @@ TEST(CdxTagBuild, BuiltLeavesAreTheBytesTheirEntriesEncodeTo) {
             std::string k = c.type == CdxKeyType::Character
                                 ? random_key(rng, c.len)
                                 : cdx_encode_number(static_cast<double>(rng() % 300) / 4);
-            uint32_t r = c.rec_spread == 30000 ? i : 1 + static_cast<uint32_t>(rng() % c.rec_spread);
+            uint32_t r =
+                c.rec_spread == 30000 ? i : 1 + static_cast<uint32_t>(rng() % c.rec_spread);
             entries.emplace_back(k, r);
             if (c.repeats && i % 50 == 0) entries.emplace_back(k, r);
         }

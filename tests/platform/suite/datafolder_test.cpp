@@ -8,6 +8,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
@@ -20,6 +21,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
@@ -563,6 +565,65 @@ TEST_F(Admin, CommandsAddEnterpriseBranchWarehouseAndKinds) {
     ASSERT_TRUE(d->set_order(1));
     EXPECT_TRUE(d->seek(Value(std::string("AB  1Pz "))));
     EXPECT_EQ(d->order()->key_count(), standard_document_kinds().size());
+}
+
+// A branch added through the register gets the default print forms of every document family,
+// sales and warehouse, as a branch of a new data folder does; its sales kinds name theirs. A
+// template already in the enterprise's folder (changed by an operator) is kept.
+TEST_F(Admin, ANewBranchGetsTheDefaultFormsOfEveryDocumentFamily) {
+    int st = -1;
+    brel({config}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-enterprise", "AB__", "Firma AB"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-branch", "AB__", "1", "Centrala"}, &st);
+    ASSERT_EQ(st, 0);
+    const std::string folder = config + "/PAB__";
+    std::ofstream(folder + "/KOREKTA.txt") << "zmieniony\r\n";
+    brel({config, "add-branch", "AB__", "2", "Filia"}, &st);
+    ASSERT_EQ(st, 0);
+    brel({config, "add-kinds", "AB__", "2"}, &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(set_enterprise_and_branch("AB  ", "2"));
+    ASSERT_TRUE(db::_open_set("POZ_FAKT | POZ_FA1 | DOKUMENT", "SSS")) << db::last_table_error();
+    std::map<std::string, std::vector<std::string>> wanted, forms, continued;
+    for (const DemoForm& f : demo_forms())
+        for (const char* br : {"1", "2"}) wanted[br].push_back(f.code + "|" + f.plik);
+    const auto rows = [](const char* alias, const std::vector<const char*>& fields) {
+        std::map<std::string, std::vector<std::string>> out;
+        db::WorkArea& w = *db::areas().find(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            EXPECT_EQ(db::field_text(w, "przeds"), "AB  ");
+            std::string row;
+            for (const char* f : fields)
+                row += (row.empty() ? "" : "|") + alltrim(db::field_text(w, f));
+            out[db::field_text(w, "zaklad")].push_back(row);
+        }
+        return out;
+    };
+    EXPECT_EQ(rows("POZ_FAKT", {"rodz_fa", "plik"}), wanted);
+    const auto refs = rows("POZ_FA1", {"odnosnik"});
+    const auto fakt_refs = rows("POZ_FAKT", {"odnosnik"});
+    EXPECT_EQ(refs, fakt_refs);
+    EXPECT_EQ(refs.at("2").size(), demo_forms().size());
+    // Each template the forms name is in the folder, the enterprise as the seller.
+    for (const DemoForm& f : demo_forms()) {
+        std::ifstream in(folder + "/" + f.plik + ".txt");
+        ASSERT_TRUE(in) << f.plik;
+        std::stringstream text;
+        text << in.rdbuf();
+        if (f.plik == "KOREKTA")
+            EXPECT_EQ(text.str(), "zmieniony\r\n");
+        else if (f.szablon.find(kDemoSeller) != std::string::npos)
+            EXPECT_NE(text.str().find("Firma AB"), std::string::npos) << f.plik;
+    }
+    db::WorkArea& d = *db::areas().find("DOKUMENT");
+    ASSERT_TRUE(d.set_order(1));
+    for (auto [kind, code] : {std::pair{"Fa ", "F"}, {"Fk ", "K"}, {"Ru ", "R"}, {"Wz ", "W"}}) {
+        ASSERT_TRUE(d.seek(Value(std::string("AB  2") + kind))) << kind;
+        EXPECT_EQ(alltrim(db::field_text(d, "rodz_fa")), code) << kind;
+    }
 }
 
 // Names typed in a UTF-8 terminal are kept in the data code page; a letter it lacks is refused

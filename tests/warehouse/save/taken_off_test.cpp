@@ -1,12 +1,18 @@
 // Quantities a station killed while editing a document left taken off stock: given back by the
 // next start of the program when no other station works on the register, and left alone while
-// one does (its own bookings cannot be told from the dead station's).
+// one does (its own bookings cannot be told from the dead station's). The start looks at the
+// register only when a run that took stock off is gone without removing its mark.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "platform/db/io_counts.h"
 #include "platform/db/locks.h"
 #include "tests/support/other_station.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -14,6 +20,29 @@
 using namespace warehouse_save_testing;
 
 namespace {
+
+// The marks of taken-off bookings in the folder.
+std::vector<std::string> marks_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.rfind("ZDJ", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".INF")
+                out.push_back(n);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+double taken_off_sum(db::WorkArea& s) {
+    double sum = 0;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        sum += db::field_num(s, "zdjety");
+    }
+    return sum;
+}
 
 TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStart) {
     db::areas().close_all();
@@ -43,8 +72,11 @@ TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStar
     // While a station has the register open nothing is given back.
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), -1);
     db::areas().close_all();
-    // Alone: every leftover is given back.
+    // The dead run's mark stays for a later start meanwhile.
+    EXPECT_EQ(marks_in(db::przeds_path()).size(), 1u);
+    // Alone: every leftover is given back, and the mark goes.
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 4);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
     restart();
     EXPECT_DOUBLE_EQ(taken(), 0);
     EXPECT_EQ(card_quantity("A"), 10);
@@ -59,7 +91,69 @@ TEST_F(WarehouseSave, NothingTakenOffIsFoundWithoutTakingTheRegisterAlone) {
     ASSERT_FALSE(path.empty());
     zel_test::StationHoldingTable other(path);
     ASSERT_TRUE(other.locked());
+    // A run that died with nothing left taken off.
+    std::ofstream(db::przeds_path() + "/ZDJ07_1.INF") << "stanowisko=07\nKONIEC\n";
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 0);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
+}
+
+// Without the mark of a dead run the start reads nothing of the register: a quantity taken off
+// by a run still at work (another station editing) stays, however the start finds the register.
+TEST_F(WarehouseSave, TheStartLooksAtTheRegisterOnlyForTheMarkOfADeadRun) {
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}});
+        // Another station's run, still editing, with the register closed meanwhile.
+        db::areas().close_all();
+        char c = 'y';
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c = 'n';
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    close(up[0]);
+    EXPECT_EQ(marks_in(db::przeds_path()).size(), 1u);
+    const uint64_t read_before = db::records_read();
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 0);
+    EXPECT_EQ(db::records_read(), read_before);
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 6);
+    // The run killed: its mark is a dead run's now, and the next start gives its stock back.
+    kill(pid, SIGKILL);
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    db::areas().close_all();
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 2);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 0);
+}
+
+// A run that ends as a run ends removes its mark: the next start has nothing to look at.
+TEST_F(WarehouseSave, ARunThatEndsLeavesNoMark) {
+    db::areas().close_all();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}});
+        db::areas().close_all();
+        exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
 }
 
 // Deleting a move item whose receiving warehouse's stock records another station holds: the
