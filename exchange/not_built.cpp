@@ -6,14 +6,6 @@
 
 namespace exchange {
 
-bool stc_pozzam(platform::Value&, const platform::Value&) {
-    platform::not_built("STC_POZZAM");
-}
-
-bool stc_pozww(platform::Value&) {
-    platform::not_built("STC_POZWW");
-}
-
 bool fim_obroty(std::string_view, const platform::Value&, const platform::Value&,
                 const platform::Value&, std::string_view, std::string&, const platform::Value&) {
     platform::not_built("FIM_OBROTY");
