@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The joinery-order imports on a fresh demo folder ("Wprowadzanie", "Import zamówień
-# stolarki"): the STOLCAD settings saved once from their screen (warehouse 1), then a STOLCAD
-# order file (two products, the first followed by an accessory line, for the demo customer
-# AGRO15 by its tax number) made into a customer order and saved; then the WH OKNA settings
+# stolarki"): the STOLCAD settings saved once from their screen (warehouse 1, goods taken off
+# stock automatically), then a STOLCAD order file (two products, the first followed by an
+# accessory line, for the demo customer AGRO15 by its tax number) made into a customer order
+# and saved, and a STOLCAD internal-issue file (windows-1250) made into an internal issue that
+# takes its goods off stock; then the WH OKNA settings
 # saved and a WH OKNA order file of two windows made into a customer order and saved. An outside
 # reader (python3-dbf) then finds both orders with their priced items, the goods cards the
 # imports made, and the STOLCAD order number kept in the goods' codes.
@@ -42,6 +44,18 @@ cat >"$work/cwd/zl15_fv.xml" <<XML
   </FAKTURA></FAKTURY>
 </STOLCAD>
 XML
+cat >"$work/cwd/rw3_rw.xml" <<'XML'
+<?xml version="1.0" encoding="windows-1250"?>
+<STOLCAD>
+  <Xml><Xml_ver>2.1</Xml_ver><Encoding>windows-1250</Encoding></Xml>
+  <ROZCHOD><RW>
+    <NAGLOWEK><NRZLEC>RW/2026/3</NRZLEC><DATA>20261201</DATA></NAGLOWEK>
+    <POZYCJE>
+      <POZYCJA><Identyf>A000005</Identyf><Opis>Lakier</Opis><Ilosc>2</Ilosc><Jm>szt</Jm></POZYCJA>
+    </POZYCJE>
+  </RW></ROZCHOD>
+</STOLCAD>
+XML
 {
   printf 'WH OKNA\r\nZL/7/2026;\r\n\r\n\r\n\r\n;Agro Dostawy;NIP: %s\r\n' "$nip"
   printf ';ul. Polna 1\r\n;60-101 Poznan\r\n;Tel: 61 000;Fax: 61 001\r\n'
@@ -50,6 +64,21 @@ XML
   printf '1;Profil A;1200;1500;bialy;x;y;2;1000,00;1230,00\r\n'
   printf '2;Profil B;600;900;zloty;x;y;1;300.00;369.00\r\n'
 } >"$work/cwd/okna7.txt"
+
+# The stock of a goods item on its card in warehouse 1.
+stock_card() {
+  "$PY" - "$data" "$1" <<'PY'
+import os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+for f in os.listdir(sys.argv[1]):
+    if f.upper() == 'STAN_MAG.DBF':
+        t = dbf.Table(os.path.join(sys.argv[1], f), codepage='cp852')
+        t.open()
+        print(sum(r.ilosc for r in t if not dbf.is_deleted(r) and r.filt.strip() == '11'
+                  and r.material.strip() == sys.argv[2] and r.magazyn == 1))
+PY
+}
 
 to_menu() {
   wait_for "$MAIN_MENU"
@@ -113,6 +142,10 @@ wait_for "Parametry importu/eksportu z STOLCAD"
 wait_for "Magazyn domyślny dla zamówienia:"
 keys Down Down Down
 type_text "1"
+# Goods of the internal issue taken off stock automatically.
+keys Down Down Down Down Down Down
+keys Space
+wait_for "Automatycznie"
 keys C-w
 if on_screen "Chcesz zapamiętać parametry ?"; then keys T; fi
 wait_gone "Parametry importu/eksportu z STOLCAD"
@@ -130,6 +163,33 @@ wait_for "01/0015/ZK/26"
 wait_for "02/0015/ZK/26"
 save_order "Zamówienie z pliku STOLCAD"
 settled
+
+# The internal-issue file: a new internal issue of the STOLCAD kind, its item taken off the
+# stock of warehouse 1, saved.
+read -r stock0 <<<"$(stock_card A000005)"
+keys Down
+keys Enter
+wait_for "Wybierz plik importu"
+wait_for "rw3_rw.xml"
+keys Enter
+wait_for "Wykonać import zamówienia z tego pliku ?"
+keys T
+wait_for "Wydanie z magazynu"
+for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+for ((n = 0; n < 50; n++)); do
+  if on_screen "czytnika kodów kreskowych !"; then keys Enter; fi
+  on_screen "Ins-Dodaj,Enter-Edycja pozycji" && break
+  sleep 0.2
+done
+wait_for "A000005"
+keys C-w
+SAVE_ANSWERS=("Czy zapisać dane ?|T|!" "Pierwszy format dokumentu|Enter|!" "Liczba egzemplarzy|Escape|!"
+  "Czy przesłać informacje do modułu|T|!" "Czy wprowadzanie nowego dokumentu ?|N|!" "${SAVE_ANSWERS[@]}")
+finish_save "Zamówienie z pliku STOLCAD"
+settled
+read -r stock1 <<<"$(stock_card A000005)"
+"$PY" -c "import sys; sys.exit(0 if round(float(sys.argv[1]) - float(sys.argv[2]), 5) == 2 else 1)" \
+  "$stock0" "$stock1" || e2e_fail "the internal issue did not take 2 of A000005: $stock0 -> $stock1"
 
 # The WH OKNA settings: warehouse 1 and the unit "szt." of the goods made, saved; then the
 # order file (the first file of the folder) imported.
