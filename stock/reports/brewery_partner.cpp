@@ -71,6 +71,8 @@ bool settings_folder(int* error, std::string* detail) {
     return false;
 }
 
+}  // namespace
+
 bool kp_ini_p(int* error, std::string* detail) {
     std::vector<std::string> names;
     for (auto& [name, v] : enterprise_set()) {
@@ -106,6 +108,8 @@ bool kp_ini_z(int* error, std::string* detail) {
     return true;
 }
 
+namespace {
+
 const char* const kState[] = {
     "tryb_3",    "czy_polskie", "g_tab_ozn",  "g_T_Glob", "g_t_sel", "r_ktora_ko", "r_selekcji",
     "r_zakr_od", "r_zakr_do",   "r_sensetiv", "r_trail",  "r_graf",  "r_pom1",     "r_pom6",
@@ -137,9 +141,27 @@ bool kp_ini(int* error, std::string* detail) {
     return kp_ini_p(error, detail) && kp_ini_z(error, detail);
 }
 
-void kp_release() {
+void kp_relea_z() {
     for (const char* n : kBranchSet) memvar::release_publics(n);
+}
+
+void kp_relea_p() {
     for (auto& [name, v] : enterprise_set()) memvar::release_publics(name);
+}
+
+void kp_release() {
+    kp_relea_z();
+    kp_relea_p();
+}
+
+std::vector<std::string> enterprise_set_names() {
+    std::vector<std::string> out;
+    for (auto& [name, v] : enterprise_set()) out.emplace_back(name);
+    return out;
+}
+
+std::vector<std::string> branch_set_names() {
+    return std::vector<std::string>(std::begin(kBranchSet), std::end(kBranchSet));
 }
 
 bool sel_kontr(std::string& text) {
