@@ -108,4 +108,8 @@ bool stc_inspoz(const std::string& zn_Mat, platform::Value& nPozIlosc,
                 platform::Value& BladPozycji, bool& koniec);
 bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary, bool bylo200);
 
+// KONTR_SEL(): the selection of the customers exported to the brewery, stored in the KP folder
+// ("SEL_KNTR.XKP") by the suite's selection engine, which is not built yet: an error.
+bool kontr_sel();
+
 }  // namespace exchange

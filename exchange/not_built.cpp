@@ -6,6 +6,10 @@
 
 namespace exchange {
 
+bool kontr_sel() {
+    platform::not_built("KONTR_SEL");
+}
+
 bool fim_obroty(std::string_view, const platform::Value&, const platform::Value&,
                 const platform::Value&, std::string_view, std::string&, const platform::Value&) {
     platform::not_built("FIM_OBROTY");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/adddata_lists.h"
 #include "exchange/exchange.h"
 #include "exchange/joinery/joinery.h"
 #include "platform/core/memfile.h"
@@ -54,41 +55,6 @@ const std::vector<joinery::SettingVar>& stc_set() {
 
 const char* const kGoodsTypes[] = {" Material`       ", " Towar handlowy ", " Usl`uga         ",
                                    " Wyro`b gotowy   ", " Opakowanie     "};
-
-// The additional document data as the screen lists them: " Brak", then "nnnn: name".
-std::vector<std::string> additional_data_list() {
-    std::vector<std::string> list = {padr(" Brak", 36)};
-    const std::string file = suite::przeds_path() + fmemorxpf("faktury.mem");
-    if (!fs::file(file)) return list;
-    const MemVars vars = read_memvars(fs::map_path(file));
-    auto find = [&](const std::string& name) -> Value {
-        for (const auto& [n, v] : vars)
-            if (n == upper_ascii(name) || n == name) return v;
-        return {};
-    };
-    const Value count = find("fx_ilosc");
-    const int n = count.is_num() ? static_cast<int>(count.num()) : 0;
-    for (int i = 1; i <= n; ++i) {
-        const Value hash = find("fx_hash" + std::to_string(i));
-        const Value name = find("fx_n" + std::to_string(i));
-        list.push_back(str(hash.as_num(), 4, 0) + ": " + padr(name.as_str(), 30));
-    }
-    return list;
-}
-
-// The entry a stored datum number names (" Brak" for "brak", empty or a number no longer
-// defined).
-int datum_entry(const std::vector<std::string>& list, const std::string& stored) {
-    if (stored.substr(0, std::min<size_t>(4, stored.size())) == "brak") return 1;
-    for (size_t i = 1; i < list.size(); ++i)
-        if (alltrim(list[i].substr(0, 4)) == alltrim(stored) && !alltrim(stored).empty())
-            return static_cast<int>(i + 1);
-    return 1;
-}
-
-std::string datum_setting(const std::vector<std::string>& list, int chosen) {
-    return chosen <= 1 ? "brak" : list[static_cast<size_t>(chosen - 1)].substr(0, 4);
-}
 
 Value texts(const std::vector<std::string>& v) {
     Array a;
@@ -144,7 +110,7 @@ bool stc_par() {
         Value c;
         ~RestoreColour() { term::k_set_zestaw(c); }
     } restore_colour{colour};
-    const std::vector<std::string> datums = additional_data_list();
+    const std::vector<std::string> datums = document_data_list();
     if (!ini_stc(Value(true))) return false;
     Value folder(padr(memvar::text("stc_fcat"), 64));
     std::vector<std::string> za_symbols, ww_symbols;
@@ -164,8 +130,8 @@ bool stc_par() {
     Value grupa_choice(grupa);
     const double cena = memvar::num("stc_cenasp", 1);
     Value cena_choice(cena >= 1 && cena <= 3 ? cena : 1);
-    Value nr_choice(datum_entry(datums, memvar::text("stc_nrzlec")));
-    Value data_choice(datum_entry(datums, memvar::text("stc_datazl")));
+    Value nr_choice(definition_entry(datums, memvar::text("stc_nrzlec")));
+    Value data_choice(definition_entry(datums, memvar::text("stc_datazl")));
     Value magi = Value::array(), magi_show = Value::array();
     tab_magi(magi, magi_show);
     const std::string stored_magww = memvar::text("stc_magww");
@@ -293,8 +259,8 @@ bool stc_par() {
         memvar::assign("stc_grupa",
                        Value(lower_ascii(std::string(1, kGoodsTypes[static_cast<int>(grupa_choice.num()) - 1][1]))));
         memvar::assign("stc_cenasp", Value(cena_choice.num(), 1, 0));
-        memvar::assign("stc_nrzlec", Value(datum_setting(datums, static_cast<int>(nr_choice.num()))));
-        memvar::assign("stc_datazl", Value(datum_setting(datums, static_cast<int>(data_choice.num()))));
+        memvar::assign("stc_nrzlec", Value(definition_setting(datums, static_cast<int>(nr_choice.num()))));
+        memvar::assign("stc_datazl", Value(definition_setting(datums, static_cast<int>(data_choice.num()))));
         const size_t count = magi.arr().size();
         const std::string m = marks.as_str();
         memvar::assign("stc_magww", Value(m.size() == 4 * count ? std::string("all") : m));
