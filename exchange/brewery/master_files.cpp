@@ -1,0 +1,211 @@
+// The brewery's master-data files and their common run (the export frame): the settings of the
+// enterprise loaded, the file written in the exchange folder branch by branch with the branch's
+// own settings, then shown when the settings ask for it and sent to the brewery's FTP server.
+// KP_ODDZIAL writes ODDZIALY.csv, one line per branch and warehouse chosen for it. The file is
+// written whole under a temporary name and takes its name only after its last line, so a run
+// stopped by a gap in the data leaves no half file for the brewery.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchange/brewery/csv_files.h"
+#include "exchange/brewery/ftp_link.h"
+#include "exchange/brewery/settings.h"
+#include "exchange/exchange.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/viewer.h"
+#include "platform/toolkit/windows.h"
+#include "stock/reports/brewery_partner.h"
+
+using namespace platform;
+
+namespace exchange::brewery {
+
+namespace {
+
+struct Frame {
+    std::string file;         // "ODDZIALY.csv"
+    std::string preview;      // "ODD"
+    std::vector<std::pair<std::string, int>> areas;  // work areas saved, with their order
+    std::string tables;       // the table set opened shared
+    std::vector<std::string> columns;
+    // One branch's lines (p_zkld is the branch, its settings loaded); false after its message.
+    std::function<bool(const std::string& branch, CsvFile& f)> body;
+};
+
+bool kom(std::initializer_list<std::string> lines, int style) {
+    Array a;
+    for (const std::string& l : lines) a.emplace_back(l);
+    tk::kom3(Value::array(a), 0, 0, style);
+    return false;
+}
+
+// The folder of the exchange: kp_fcat trimmed, with its backslash.
+std::string exchange_folder() {
+    std::string f = alltrim(memvar::text("kp_fcat"));
+    if (f.empty() || f.back() != '\\') f += "\\";
+    return f;
+}
+
+// Shown and sent as the settings ask; false when a send failed.
+bool preview_and_send(const std::string& folder, const std::string& file, const std::string& code) {
+    const double viewer = memvar::num("kp_viewer", 1);
+    const bool wanted = memvar::text("kp_vpliki").find(code) != std::string::npos &&
+                        (viewer == 3 || (viewer == 2 && tk::decyzja(true, Value("Chcesz obejrzec` plik " + file +
+                                                                               " przed wysl`aniem go do KP?"))));
+    bool send = memvar::log("kp_na_ftp");
+    if (wanted) {
+        tk::mk_viewer(fs::map_path(folder + file));
+        send = send && tk::decyzja(true, Value("Wysl`ac` plik do Kompanii Piwowarskiej?"), 0, 0,
+                                   Value::array({Value("Plik: " + folder + file)}));
+    }
+    if (!send) return true;
+    if (!kp_styk()) return false;
+    TFTP link(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"), memvar::text("kp_ftp_pas"),
+              memvar::num("kp_ftp_port"), memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
+              memvar::log("kp_ft_pass"));
+    return link.put(memvar::text("kp_fcat"), file, "REPORTS", file, false);
+}
+
+bool run_frame(const Frame& fr) {
+    tk::WindowGuard note(tk::kom4(Value("tworzenie pliku " + fr.file + "...")));
+    if (memvar::log("sp_ceny")) {
+        tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0, 0, 3);
+        return false;
+    }
+    Value nBlad(0), cBlad("");
+    if (!kp_ini_p(&nBlad, &cBlad, true)) {
+        if (nBlad.as_num() > 0)
+            kom({"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
+                 padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60), padr(cBlad.as_str(), 60)},
+                5);
+        stock::brewery::kp_relea_p();
+        return false;
+    }
+    struct ReleaseEnterprise {
+        ~ReleaseEnterprise() { kp_release(); }
+    } release;
+    if (!fs::sprawdz_kat(fs::map_path(alltrim(memvar::text("kp_fcat"))))) return false;
+    const std::string branches = strtran(memvar::text("kp_oddzial"), "|", "");
+    if (branches.empty())
+        return kom({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych", "program VORNA - Kompania Piwowarska!"}, 5);
+    Value saved;
+    for (const auto& [alias, order] : fr.areas) db::zap_obszar(saved, alias, order);
+    struct Restore {
+        Value& saved;
+        ~Restore() { db::odtw_obszar(saved); }
+    } restore{saved};
+    if (!db::_open_set(fr.tables, "S")) return false;
+    struct CloseSet {
+        ~CloseSet() { db::_close_set("ZAKLAD"); }
+    } close_set;
+    if (db::WorkArea* z = db::areas().find("zaklad")) z->set_order(1);
+    const std::string folder = exchange_folder();
+    CsvFile f(folder, fr.file);
+    if (!f.ok())
+        return kom({"Bl`a`d tworzenia pliku:", folder + fr.file + ".", "Raport oddzial`o`w nie mox`e byc` wykonany!"}, 4);
+    if (!f.header(fr.columns))
+        return kom({"Bl`a`d w trakcie zapisu do pliku:", folder + fr.file, "Eksport nie be`dzie wykonany!"}, 4);
+    bool result = true;
+    {
+        // The branch of the run comes back whichever way the loop ends.
+        const std::string zaklad = suite::zaklad();
+        struct Branch {
+            std::string code;
+            ~Branch() { memvar::assign("p_zkld", Value(code)); }
+        } branch{zaklad};
+        for (char b : branches) {
+            if (!fr.body(std::string(1, b), f)) {
+                result = false;
+                break;
+            }
+        }
+    }
+    if (result && !f.commit())
+        result = kom({"Bl`a`d w trakcie zapisu do pliku:", folder + fr.file, "Eksport nie be`dzie wykonany!"}, 4);
+    if (result) result = preview_and_send(folder, fr.file, fr.preview);
+    tk::kom3(Value("Tworzenie pliku " + fr.file + (result ? " zakon`czyl`o sie` powodzeniem!" : " zakon`czyl`o sie` niepowodzeniem!")),
+             0, 0, 4);
+    return result;
+}
+
+// The branch's settings loaded for its lines and released after them.
+bool with_branch_settings(const std::string& branch, const std::function<bool()>& lines) {
+    memvar::assign("p_zkld", Value(branch));
+    Value nBlad(0), cBlad("");
+    if (!kp_ini_z(&nBlad, &cBlad, true))
+        return kom({"Bla`d inicjacji parametro`w oddzial`u (zakl`adu).", "Bl`a`d nr: #" + alltrim(str(nBlad.as_num(), 10, 0)),
+                    cBlad.as_str()},
+                   6);
+    const bool ok = lines();
+    stock::brewery::kp_relea_z();
+    return ok;
+}
+
+bool branch_lines(const std::string& b, CsvFile& f) {
+    db::WorkArea& z = *db::areas().find("zaklad");
+    const std::string przeds = suite::przeds();
+    if (!z.seek(Value(przeds + b)))
+        return kom({"Brak zakl`adu: \"" + b + "\" w bazie ZAKLAD.dbf!", "Przetwarzanie zostanie przerwane."}, 4);
+    const std::string skrot = text::_p(alltrim(db::field_text(z, "skrot")));
+    for (auto [field, message] : {std::pair{"miasto", "Brak nazwy miasta (miejscowos`ci) dla zakl`adu "},
+                                  std::pair{"kod", "Brak kodu pocztowego dla zakl`adu "},
+                                  std::pair{"ulica", "Brak nazwy ulicy dla zakl`adu "},
+                                  std::pair{"nr_d", "Brak numeru domu dla zakl`adu "}})
+        if (alltrim(db::field_text(z, field)).empty()) return kom({message + skrot}, 4);
+    std::string name = kp_text(text::_p(alltrim(db::field_text(z, "nazwa"))));
+    name = alltrim(name.substr(0, std::min<size_t>(50, name.size())));
+    const std::string kod = alltrim(db::field_text(z, "kod")) + "     ";
+    const std::string address = kp_text(text::_p(alltrim(db::field_text(z, "miasto"))) + " " + kod.substr(0, 2) + "-" +
+                                        kod.substr(2, 3) + " " + alltrim(text::_p(db::field_text(z, "ulica"))) + " " +
+                                        alltrim(db::field_text(z, "nr_d")));
+    return with_branch_settings(b, [&] {
+        db::WorkArea& m = *db::areas().find("id_magaz");
+        const std::string magi = memvar::text("kz_magi");
+        const bool has_address = m.field_index("adres_mag") >= 0;
+        for (size_t at = 0; at + 4 <= magi.size(); at += 4) {
+            const std::string wh = alltrim(magi.substr(at, 3));
+            if (!m.seek(Value(przeds + b + padl(wh, 3))))
+                return kom({"Brak magazynu: \"" + wh + "\" w zakl`adzie: \"" + b + "\"!", "Przetwarzanie zostanie przerwane."}, 4);
+            const std::string number = kp_whole(db::field_num(m, "magazyn"));
+            const std::string wh_name = alltrim(db::field_text(m, "nazwa_mag"));
+            const std::string wh_address = has_address ? alltrim(db::field_text(m, "adres_mag")) : std::string();
+            if (wh_name.empty()) return kom({"Brak nazwy magazynu nr " + number}, 4);
+            if (wh_address.empty()) return kom({"Brak adresu magazynu nr " + number}, 4);
+            // Every text column has its quotes doubled, so a quote in a name cannot end its value.
+            if (!f.line({b, name, address, number, kp_text(text::_p(wh_name)), kp_text(text::_p(wh_address)), "True"}))
+                return kom({"Bl`a`d w trakcie zapisu do pliku:", f.path(), "Eksport nie be`dzie wykonany!"}, 4);
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+bool kp_oddzial() {
+    Frame fr;
+    fr.file = "ODDZIALY.csv";
+    fr.preview = "ODD";
+    fr.areas = {{"ID_MAGAZ", 1}};
+    fr.tables = "ZAKLAD";
+    fr.columns = {"ID_ODDZIAL", "NAZWA_ODDZIALU", "ADRES_ODDZIALU", "ID_MAGAZYN", "NAZWA_MAGAZYNU", "ADRES_MAGAZYNU", "TYP_MAG"};
+    fr.body = branch_lines;
+    return run_frame(fr);
+}
+
+namespace {
+const expr::Registrar reg_kp_oddzial("KP_ODDZIAL", [](expr::Args&) { return Value(kp_oddzial()); });
+}  // namespace
+
+}  // namespace exchange::brewery

@@ -1,0 +1,148 @@
+// The brewery's CSV lines: the split of a data line of an order file (quoted and unquoted
+// fields, doubled quotes, a missing closing quote said with the line), the dates, and the
+// branches file ODDZIALY.csv written by its run from the branch and warehouse tables: its lines
+// as the brewery reads them, a quote in a name kept inside its value, and a run stopped by a gap
+// in the data leaving no file under the name.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/brewery/csv_files.h"
+#include "exchange/brewery/settings.h"
+#include "platform/core/dates.h"
+#include "platform/expr/registry.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+namespace sfs = std::filesystem;
+
+namespace {
+
+TEST(Brewery3Csv, DataLinesAreSplitIntoTheirValues) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"\"1\",\"Agro, Sp.\",\"5.50\"", {"1", "Agro, Sp.", "5.50"}},
+        {"\"a \"\"b\"\" c\",x", {"a \"b\" c", "x"}},
+        {"1,,3", {"1", "", "3"}},
+        {"1,2,", {"1", "2", ""}},
+        {"\"1\",\"2\",", {"1", "2"}},
+        {"\"1\";\"2\"", {"1", "2"}},  // the character after a closing quote is the separator
+        {"   ", {}},
+        {"\"1\",  ", {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(exchange::brewery::line2array(c.line, 3), c.values);
+    }
+}
+
+TEST(Brewery3Csv, DatesAndNumbersTakeTheirWrittenForms) {
+    EXPECT_EQ(exchange::brewery::data_kp(make_date(2024, 3, 7)), "2024-03-07");
+    EXPECT_EQ(exchange::brewery::data_kp(Date{}), "");
+    EXPECT_EQ(exchange::brewery::kp2data("2024-03-07"), make_date(2024, 3, 7));
+    EXPECT_TRUE(exchange::brewery::kp2data("").empty());
+    EXPECT_TRUE(exchange::brewery::kp2data("07.03.2024").empty());
+    EXPECT_EQ(exchange::brewery::kp_amount(-12.5), "-12.50");
+    EXPECT_EQ(exchange::brewery::kp_amount(0), "0.00");
+    EXPECT_EQ(exchange::brewery::kp_amount(0.1 + 0.2), "0.30");
+    EXPECT_EQ(exchange::brewery::kp_logical(true), "True");
+    EXPECT_EQ(exchange::brewery::data_e_kp().size(), 19u);
+}
+
+class Brewery3Branches : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        ASSERT_TRUE(db::_open_set("ID_MAGAZ|ZAKLAD", ""));
+        db::WorkArea& z = area("zaklad");
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (db::field_text(z, "zaklad") == "1") {
+                db::AreaGuard g(z.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(z, "nazwa", Value("Hurtownia \"Pod Beczka\""));
+                db::put_field(z, "miasto", Value("Poznan"));
+                db::put_field(z, "kod", Value("60101"));
+                db::put_field(z, "ulica", Value("Polna"));
+                db::put_field(z, "nr_d", Value("7"));
+                z.table().flush_record();
+                db::_db_unlock(0);
+            }
+        }
+        db::_close_set("ZAKLAD");
+        db::WorkArea& m = area("id_magaz");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "adres_mag", Value("Poznan, Polna 7"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        exchange_dir = sfs::path(dir) / "wymiana";
+        sfs::create_directories(exchange_dir);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        memvar::assign("kp_fcat", Value(exchange_dir.string()));
+        memvar::assign("kp_oddzial", Value("1|"));
+        memvar::assign("kz_magi", Value("  1|"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    }
+    bool run() {
+        expr::Args a;
+        return expr::call("KP_ODDZIAL", a).as_log(false);
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    std::string file_text() {
+        std::ifstream f(exchange_dir / "ODDZIALY.csv", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    sfs::path exchange_dir;
+};
+
+TEST_F(Brewery3Branches, TheBranchesFileHoldsALinePerBranchAndWarehouse) {
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("Tworzenie pliku ODDZIALY.csv zakończyło się powodzeniem!"), std::string::npos) << shown;
+    EXPECT_EQ(file_text(),
+              "\"ID_ODDZIAL\",\"NAZWA_ODDZIALU\",\"ADRES_ODDZIALU\",\"ID_MAGAZYN\",\"NAZWA_MAGAZYNU\","
+              "\"ADRES_MAGAZYNU\",\"TYP_MAG\"\r\n"
+              "\"1\",\"Hurtownia \"\"Pod Beczka\"\"\",\"Poznan 60-101 Polna 7\",\"1\",\"Magazyn 1\","
+              "\"Poznan, Polna 7\",\"True\"\r\n");
+    // Read back as the brewery reads a line, the quote stays inside the name.
+    const std::string line2 = file_text().substr(file_text().find("\r\n") + 2);
+    EXPECT_EQ(exchange::brewery::line2array(line2.substr(0, line2.size() - 2), 2).at(1),
+              "Hurtownia \"Pod Beczka\"");
+    EXPECT_EQ(memvar::text("p_zkld"), "1");
+    EXPECT_EQ(memvar::type_of("kp_init"), 'U');
+}
+
+TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("  1|  9|"));  // warehouse 9 does not exist
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(run());
+    EXPECT_NE(shown.find("Brak magazynu: \"9\" w zakładzie: \"1\"!"), std::string::npos) << shown;
+    EXPECT_FALSE(sfs::exists(exchange_dir / "ODDZIALY.csv"));
+    for (const auto& e : sfs::directory_iterator(exchange_dir)) ADD_FAILURE() << "left: " << e.path();
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
