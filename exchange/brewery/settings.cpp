@@ -1,7 +1,8 @@
 // The brewery exchange's settings sets as the exchange keeps them: loaded through the readers of
 // the turnover report's partner variant (stock/reports/brewery_partner.cpp), with the FTP
 // password turned back from the form the enterprise file keeps it in; saved whole (ZAP_PARAM)
-// with the password scrambled and the files readable by the program's users only; the
+// with the password enciphered (as the program keeps its other passwords) and the files
+// readable by the program's users only; the
 // exchange folder and the exchange point checked (OK_KAT_KP, KP_STYK).
 #include "exchange/brewery/settings.h"
 
@@ -20,6 +21,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/secret_cipher.h"
 #include "platform/toolkit/messages.h"
 #include "stock/reports/brewery_partner.h"
 
@@ -29,9 +31,6 @@ namespace exchange::brewery {
 
 namespace {
 
-// The enterprise file keeps the password behind this mark, scrambled; a value without it is
-// taken as it stands (written by hand).
-constexpr std::string_view kProtected = "#KPZ#";
 
 void report(Value* nBlad, Value* cBladSzcz, int error, const std::string& detail) {
     if (nBlad) *nBlad = Value(error);
@@ -59,8 +58,10 @@ bool kp_ini_p(Value* nBlad, Value* cBladSzcz, bool lExpImp) {
     const bool ok = stock::brewery::kp_ini_p(&error, &detail);
     report(nBlad, cBladSzcz, error, detail);
     if (!ok) return false;
+    // The enterprise file keeps the password enciphered as the program keeps its other
+    // passwords; a value that is not one of those is taken as it stands (written by hand).
     const std::string pas = memvar::text("kp_ftp_pas");
-    if (pas.rfind(kProtected, 0) == 0) memvar::assign("kp_ftp_pas", Value(kp_rozszyfr(pas.substr(kProtected.size()))));
+    if (const std::string plain = suite::b64szyfr(pas); !plain.empty()) memvar::assign("kp_ftp_pas", Value(plain));
     if (lExpImp && !memvar::log("kp_init")) {
         tk::kom3(Value::array({Value("Modul` wymiany danych dystrybutor - Kompania Piwowarska"),
                                Value("nie zostal zainicjowany!")}),
@@ -131,9 +132,9 @@ bool zap_param(bool lZrobStyk) {
     }
     if (ok) {
         memvar::assign("kp_init", Value(true));
-        // The password goes into the file scrambled; the memory keeps it as typed.
+        // The password goes into the file enciphered; the memory keeps it as typed.
         const std::string pas = memvar::text("kp_ftp_pas");
-        memvar::assign("kp_ftp_pas", Value(std::string(kProtected) + kp_zaszyfr(pas)));
+        memvar::assign("kp_ftp_pas", Value(alltrim(pas).empty() ? std::string() : suite::zaszyfrb64(pas)));
         ok = save_memvars(fs::map_path(kp_enterprise_file()), "kp_*");
         memvar::assign("kp_ftp_pas", Value(pas));
         if (ok) ok = save_memvars(fs::map_path(kp_branch_file()), "kz_*");
