@@ -85,7 +85,7 @@ to_menu() {
   keys Home Down Down
   keys Enter
   wait_for "Usuwanie dokumentów"
-  keys End Up
+  keys End Up Up
   keys Enter
   wait_for "Zamówienie z pliku STOLCAD"
 }
