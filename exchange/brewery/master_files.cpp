@@ -97,7 +97,10 @@ bool run_frame(const Frame& fr) {
         ~ReleaseEnterprise() { kp_release(); }
     } release;
     if (!fs::sprawdz_kat(fs::map_path(alltrim(memvar::text("kp_fcat"))))) return false;
-    const std::string branches = strtran(memvar::text("kp_oddzial"), "|", "");
+    // Each branch once, in the order of the setting.
+    std::string branches;
+    for (char b : strtran(memvar::text("kp_oddzial"), "|", ""))
+        if (branches.find(b) == std::string::npos) branches += b;
     if (branches.empty())
         return kom({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych", "program VORNA - Kompania Piwowarska!"}, 5);
     Value saved;
@@ -166,13 +169,21 @@ bool branch_lines(const std::string& b, CsvFile& f) {
         if (alltrim(db::field_text(z, field)).empty()) return kom({message + skrot}, 4);
     std::string name = kp_text(text::_p(alltrim(db::field_text(z, "nazwa"))));
     name = alltrim(name.substr(0, std::min<size_t>(50, name.size())));
-    const std::string kod = alltrim(db::field_text(z, "kod")) + "     ";
+    // The postcode as its five digits (a stored "60-101" and "60101" alike), written 99-999.
+    const std::string kod = strtran(alltrim(db::field_text(z, "kod")), "-", "") + "     ";
     const std::string address = kp_text(text::_p(alltrim(db::field_text(z, "miasto"))) + " " + kod.substr(0, 2) + "-" +
                                         kod.substr(2, 3) + " " + alltrim(text::_p(db::field_text(z, "ulica"))) + " " +
                                         alltrim(db::field_text(z, "nr_d")));
     return with_branch_settings(b, [&] {
         db::WorkArea& m = *db::areas().find("id_magaz");
-        const std::string magi = memvar::text("kz_magi");
+        std::string magi = memvar::text("kz_magi");
+        // The dictionary's "wszystkie" (nothing marked) stands for every warehouse of the branch.
+        if (alltrim(magi) == "wszystkie") {
+            magi.clear();
+            Value codes = Value::array(), shown = Value::array();
+            tab_magi(codes, shown);
+            for (const Value& c : codes.arr()) magi += c.str() + "|";
+        }
         const bool has_address = m.field_index("adres_mag") >= 0;
         for (size_t at = 0; at + 4 <= magi.size(); at += 4) {
             const std::string wh = alltrim(magi.substr(at, 3));

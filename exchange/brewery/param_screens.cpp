@@ -67,7 +67,7 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
     Colour38 colour;
     Value na_ftp(e_na_ftp.as_log(false)), adr(padr(alltrim(e_ftp_adr.as_str()), 60)),
         log(padr(alltrim(e_ftp_log.as_str()), 60)), pas(padr(alltrim(e_ftp_pas.as_str()), 30)),
-        fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num()), tim(e_ftp_tim.as_num()),
+        fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num(), 5, 0), tim(e_ftp_tim.as_num(), 6, 0),
         ssl(e_ftp_ssl.as_log(false)), pass(e_ft_pass.as_log(false));
     tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 13, 78, "Parametry lokalizacji wymiany danych Vorna - KP", Value(38)));
     const char* labels[9] = {"Punkt wymiany:",   "Adres serwera FTP:", "Login do FTPa:",
@@ -247,8 +247,10 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     } close{area};
     db::WorkArea& z = *db::areas().find("zaklad");
     std::vector<std::string> texts, codes;
+    // The branches of the current enterprise: the exchange is the enterprise's, and a branch
+    // code of another enterprise would name this enterprise's branch of the same code again.
     for (z.go_top(); !z.eof(); z.skip()) {
-        if (alltrim(db::field_text(z, "przeds")).empty()) continue;
+        if (db::field_text(z, "przeds") != suite::przeds()) continue;
         std::string t = alltrim(db::field_text(z, "skrot")) + ", " + alltrim(db::field_text(z, "nazwa"));
         if (t.size() > 55) t = t.substr(0, 52) + "...";
         texts.push_back(padr(t, 55));

@@ -8,6 +8,7 @@
 
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -51,12 +52,14 @@ char type_letter(const Value& v) {
 }
 
 // Takes over the values a settings file holds for the declared names; no other variable of the
-// file is created.
+// file is created. A memory file keeps a name by its first ten characters (kp_ftp_port is
+// stored as KP_FTP_POR), so names are compared by those.
 void take_from_file(const std::string& file, const std::vector<std::string>& names) {
     if (!fs::file(file)) return;
+    auto key = [](std::string_view n) { return platform::upper_ascii(n.substr(0, std::min<size_t>(10, n.size()))); };
     for (auto& [name, v] : platform::read_memvars(fs::map_path(file)))
         for (const std::string& n : names)
-            if (memvar::name_matches(name, n)) memvar::assign(n, v);
+            if (key(name) == key(n)) memvar::assign(n, v);
 }
 
 // The settings folder, created when missing; false (1004 and its detail) when it cannot be had.

@@ -72,7 +72,7 @@ class Brewery3Branches : public ReservationsTest {
                 ASSERT_TRUE(db::_rec_lock());
                 db::put_field(z, "nazwa", Value("Hurtownia \"Pod Beczka\""));
                 db::put_field(z, "miasto", Value("Poznan"));
-                db::put_field(z, "kod", Value("60101"));
+                db::put_field(z, "kod", Value("60-101"));
                 db::put_field(z, "ulica", Value("Polna"));
                 db::put_field(z, "nr_d", Value("7"));
                 z.table().flush_record();
@@ -93,7 +93,7 @@ class Brewery3Branches : public ReservationsTest {
         sfs::create_directories(exchange_dir);
         ASSERT_TRUE(exchange::brewery::kp_ini());
         memvar::assign("kp_fcat", Value(exchange_dir.string()));
-        memvar::assign("kp_oddzial", Value("1|"));
+        memvar::assign("kp_oddzial", Value("1|1|"));  // a branch named twice gives its lines once
         memvar::assign("kz_magi", Value("  1|"));
         ASSERT_TRUE(exchange::brewery::zap_param(false));
         exchange::brewery::kp_release();

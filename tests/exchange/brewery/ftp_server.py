@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A small FTP server for the tests of the brewery exchange's transfer program.
 
-Usage: ftp_server.py ROOT USER PASSWORD PORTFILE
+Usage: ftp_server.py ROOT USER PASSWORD PORTFILE [SECONDS]
 Serves the folder ROOT on 127.0.0.1 (a free port, written to PORTFILE once listening), passive
 mode only, one user. It knows the commands libcurl sends for a download, an upload, a listing
 of names and a deletion; every command it received goes to ROOT/../ftp_commands.log (the
-password replaced by "***"). It ends when its parent closes its standard input.
+password replaced by "***"). It ends when its parent closes its standard input, or, given
+SECONDS, after that many seconds.
 """
 import os
 import socket
@@ -127,4 +128,7 @@ def accept_loop():
 
 
 threading.Thread(target=accept_loop, daemon=True).start()
-sys.stdin.read()
+if len(sys.argv) > 5:
+    threading.Event().wait(float(sys.argv[5]))
+else:
+    sys.stdin.read()

@@ -36,6 +36,7 @@ TEST_F(Brewery3ParamMenu, TheLocationTypedIsSavedFromTheMenu) {
     keys().key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
     keys().type("dystrybutor").key(K_DOWN);          // the login
     keys().type("Tajne-1").key(K_DOWN);              // the password
+    keys().type("2121").key(K_DOWN);                 // the port
     keys().key(K_CTRL_W);                            // left: taken over
     keys().key(K_END).key(K_ENTER).type("T");        // the save item, confirmed
     ASSERT_TRUE(kp_param());
@@ -45,6 +46,7 @@ TEST_F(Brewery3ParamMenu, TheLocationTypedIsSavedFromTheMenu) {
     EXPECT_EQ(memvar::text("kp_ftp_adr"), "ftp.kp.test");
     EXPECT_EQ(memvar::text("kp_ftp_log"), "dystrybutor");
     EXPECT_EQ(memvar::text("kp_ftp_pas"), "Tajne-1");
+    EXPECT_EQ(memvar::num("kp_ftp_port"), 2121);
     EXPECT_EQ(memvar::text("kp_fcat"), ".\\");
     exchange::brewery::kp_release();
 }
