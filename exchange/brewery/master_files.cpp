@@ -1,9 +1,11 @@
 // The brewery's master-data files and their common run (the export frame): the settings of the
 // enterprise loaded, the file written in the exchange folder branch by branch with the branch's
 // own settings, then shown when the settings ask for it and sent to the brewery's FTP server.
-// KP_ODDZIAL writes ODDZIALY.csv, one line per branch and warehouse chosen for it. The file is
+// KP_ODDZIAL writes ODDZIALY.csv, one line per branch and warehouse chosen for it; KP_STANY writes
+// STANY.csv, the stock of the brewery's own goods per chosen warehouse. The file is
 // written whole under a temporary name and takes its name only after its last line, so a run
 // stopped by a gap in the data leaves no half file for the brewery.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,9 +26,11 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 #include "stock/reports/brewery_partner.h"
+#include "stock/stock.h"
 
 using namespace platform;
 
@@ -42,6 +46,8 @@ struct Frame {
     std::vector<std::string> columns;
     // One branch's lines (p_zkld is the branch, its settings loaded); false after its message.
     std::function<bool(const std::string& branch, CsvFile& f)> body;
+    std::string done_mark = "!";  // the final messages' closing mark
+    std::vector<std::string> orders;  // "ALIAS=order" set after the table set opens
 };
 
 bool kom(std::initializer_list<std::string> lines, int style) {
@@ -104,7 +110,8 @@ bool run_frame(const Frame& fr) {
     if (branches.empty())
         return kom({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych", "program VORNA - Kompania Piwowarska!"}, 5);
     Value saved;
-    for (const auto& [alias, order] : fr.areas) db::zap_obszar(saved, alias, order);
+    for (const auto& [alias, order] : fr.areas)
+        if (db::areas().find(alias)) db::zap_obszar(saved, alias, order);
     struct Restore {
         Value& saved;
         ~Restore() { db::odtw_obszar(saved); }
@@ -114,6 +121,10 @@ bool run_frame(const Frame& fr) {
         ~CloseSet() { db::_close_set("ZAKLAD"); }
     } close_set;
     if (db::WorkArea* z = db::areas().find("zaklad")) z->set_order(1);
+    for (const std::string& o : fr.orders) {
+        const size_t eq = o.find('=');
+        if (db::WorkArea* w = db::areas().find(o.substr(0, eq))) w->set_order(std::stoi(o.substr(eq + 1)));
+    }
     const std::string folder = exchange_folder();
     CsvFile f(folder, fr.file);
     if (!f.ok())
@@ -138,17 +149,19 @@ bool run_frame(const Frame& fr) {
     if (result && !f.commit())
         result = kom({"Bl`a`d w trakcie zapisu do pliku:", folder + fr.file, "Eksport nie be`dzie wykonany!"}, 4);
     if (result) result = preview_and_send(folder, fr.file, fr.preview);
-    tk::kom3(Value("Tworzenie pliku " + fr.file + (result ? " zakon`czyl`o sie` powodzeniem!" : " zakon`czyl`o sie` niepowodzeniem!")),
+    tk::kom3(Value("Tworzenie pliku " + fr.file +
+                   (result ? " zakon`czyl`o sie` powodzeniem" : " zakon`czyl`o sie` niepowodzeniem") + fr.done_mark),
              0, 0, 4);
     return result;
 }
 
 // The branch's settings loaded for its lines and released after them.
-bool with_branch_settings(const std::string& branch, const std::function<bool()>& lines) {
+bool with_branch_settings(const std::string& branch, const std::function<bool()>& lines,
+                          const std::string& first_line = "Bla`d inicjacji parametro`w oddzial`u (zakl`adu).") {
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
     if (!kp_ini_z(&nBlad, &cBlad, true))
-        return kom({"Bla`d inicjacji parametro`w oddzial`u (zakl`adu).", "Bl`a`d nr: #" + alltrim(str(nBlad.as_num(), 10, 0)),
+        return kom({first_line, "Bl`a`d nr: #" + alltrim(str(nBlad.as_num(), 10, 0)),
                     cBlad.as_str()},
                    6);
     const bool ok = lines();
@@ -202,7 +215,77 @@ bool branch_lines(const std::string& b, CsvFile& f) {
     });
 }
 
+// The stock lines of one branch: the goods of its own goods groups, per chosen warehouse in
+// which they have a card. A goods item of two chosen groups is written once: its stock counted
+// twice would overstate it.
+bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
+    db::WorkArea& z = *db::areas().find("zaklad");
+    const std::string przeds = suite::przeds();
+    if (!z.seek(Value(przeds + b)))
+        return kom({"Brak zakl`adu: \"" + b + "\" w bazie ZAKLAD.dbf!", "Przetwarzanie zostanie przerwane."}, 4);
+    return with_branch_settings(
+        b,
+        [&] {
+            tk::WindowGuard note(tk::kom4(Value("wyszukiwanie towaro`w KP. Zakl`ad: " + b + "...")));
+            tk::WindowGuard bar(tk::initprogres());
+            db::WorkArea& g = *db::areas().find("grupy");
+            db::WorkArea& mg = *db::areas().find("matgrupy");
+            db::WorkArea& m = *db::areas().find("stan_mag");
+            const std::string groups = memvar::text("kz_grkomp"), magi = memvar::text("kz_magi");
+            const size_t count = groups.size() / 6;
+            std::vector<std::string> written;
+            for (size_t i = 0; i < count; ++i) {
+                tk::goprogres(static_cast<double>(i + 1), static_cast<double>(count));
+                const std::string nr = alltrim(groups.substr(i * 6 + 1, 5));
+                const std::string key = przeds + b + padl(nr, 5);
+                if (!g.seek(Value(key)))
+                    return kom({"Brak grupy: \"" + nr + "\" w zakl`adzie: \"" + b + "\"!", "Przetwarzanie zostanie przerwane."}, 4);
+                if (!mg.seek(Value(key), true)) continue;
+                for (; !mg.eof(); mg.skip()) {
+                    if (val(db::field_text(mg, "grupa")) != val(nr) || db::field_text(mg, "zaklad") != b ||
+                        db::field_text(mg, "przeds") != przeds)
+                        break;
+                    const std::string mat = db::field_text(mg, "material");
+                    db::AreaGuard guard(m.number());
+                    if (!m.seek(Value(text::_pl(przeds + b + std::string(stock::kCardFilt) + mat))))
+                        return kom({"Brak w bazie STAN_MAG.dbf towaru " + alltrim(text::_p(mat)) + "\"!",
+                                    "Przetwarzanie zostanie przerwane."},
+                                   4);
+                    for (; !m.eof(); m.skip()) {
+                        if (db::field_text(m, "material") != mat || db::field_text(m, "filt") != stock::kCardFilt ||
+                            db::field_text(m, "zaklad") != b || db::field_text(m, "przeds") != przeds)
+                            break;
+                        const std::string wh = str(db::field_num(m, "magazyn"), 3, 0);
+                        if (magi.find(wh) == std::string::npos) continue;
+                        const std::string id = mat + "|" + wh;
+                        if (std::find(written.begin(), written.end(), id) != written.end()) continue;
+                        written.push_back(id);
+                        if (!f.line({b, kp_whole(db::field_num(m, "magazyn")), b + "_" + alltrim(text::_p(mat)),
+                                     kp_amount(db::field_num(m, "ilosc")), "True", stamp}))
+                            return kom({"Bl`a`d w trakcie zapisu do pliku:", f.path(), "Eksport nie be`dzie wykonany!"}, 4);
+                    }
+                }
+            }
+            return true;
+        },
+        "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
+}
+
 }  // namespace
+
+bool kp_stany() {
+    const std::string stamp = data_e_kp();
+    Frame fr;
+    fr.file = "STANY.csv";
+    fr.preview = "STA";
+    fr.areas = {{"ID_MAGAZ", 1}, {"STAN_MAG", stock::kOrderGoodsWh}, {"OPAKOW", 4}};
+    fr.tables = "ZAKLAD | GRUPY | MATGRUPY";
+    fr.orders = {"GRUPY=2", "MATGRUPY=1"};
+    fr.columns = {"ID_ODDZIAL", "ID_MAGAZYN", "ID_PRODUKT", "STAN", "MOBILE", "DATA_EXP"};
+    fr.done_mark = "";
+    fr.body = [stamp](const std::string& b, CsvFile& f) { return stock_lines(b, f, stamp); };
+    return run_frame(fr);
+}
 
 bool kp_oddzial() {
     Frame fr;
@@ -217,6 +300,7 @@ bool kp_oddzial() {
 
 namespace {
 const expr::Registrar reg_kp_oddzial("KP_ODDZIAL", [](expr::Args&) { return Value(kp_oddzial()); });
+const expr::Registrar reg_kp_stany("KP_STANY", [](expr::Args&) { return Value(kp_stany()); });
 }  // namespace
 
 }  // namespace exchange::brewery

@@ -145,4 +145,39 @@ TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses) {
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    for (const char* g : {"    1", "    2"})
+        add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"nazwa", Value("Piwo")}});
+    for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "A"}, std::pair{"    2", "C"}})
+        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"material", Value(mat)}});
+    card("A", 12.5);
+    card("B", 3);  // in no chosen group
+    card("C", -2);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_grkomp", Value("|    1|    2"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    ASSERT_TRUE(expr::call("KP_STANY", a).as_log(false)) << shown;
+    std::ifstream f(exchange_dir / "STANY.csv", std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u) << text.str();
+    EXPECT_EQ(lines[0], "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
+    // A of both groups once; C's negative stock with its sign; one stamp for the run.
+    const std::vector<std::string> a_line = exchange::brewery::line2array(lines[1].substr(0, lines[1].size() - 1), 2);
+    const std::vector<std::string> c_line = exchange::brewery::line2array(lines[2].substr(0, lines[2].size() - 1), 3);
+    ASSERT_EQ(a_line.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(a_line.begin(), a_line.begin() + 5),
+              (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
+    EXPECT_EQ(c_line.at(3), "-2.00");
+    EXPECT_EQ(a_line.at(5), c_line.at(5));
+    EXPECT_EQ(a_line.at(5).size(), 19u);
+}
+
 }  // namespace
