@@ -2,7 +2,8 @@
 // enterprise loaded, the file written in the exchange folder branch by branch with the branch's
 // own settings, then shown when the settings ask for it and sent to the brewery's FTP server.
 // KP_ODDZIAL writes ODDZIALY.csv, one line per branch and warehouse chosen for it; KP_STANY writes
-// STANY.csv, the stock of the brewery's own goods per chosen warehouse. The file is
+// STANY.csv, the stock of the brewery's own goods per chosen warehouse; KP_KARTOTEK writes
+// KARTOTEKI.csv, the assortment of the own and the competitors' goods. The file is
 // written whole under a temporary name and takes its name only after its last line, so a run
 // stopped by a gap in the data leaves no half file for the brewery.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "exchange/brewery/ftp_link.h"
 #include "exchange/brewery/settings.h"
 #include "exchange/exchange.h"
+#include "goods/adddata/goods_data.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -24,6 +26,8 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -215,58 +219,187 @@ bool branch_lines(const std::string& b, CsvFile& f) {
     });
 }
 
-// The stock lines of one branch: the goods of its own goods groups, per chosen warehouse in
-// which they have a card. A goods item of two chosen groups is written once: its stock counted
-// twice would overstate it.
-bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
-    db::WorkArea& z = *db::areas().find("zaklad");
+// The goods of a branch's group list walked as the brewery's files walk them: for every group
+// (which must exist) its goods (each with a card in the branch), and for each goods item its
+// card records in the warehouses chosen for the branch. `visit` gets the goods item's first
+// card name and stands STAN_MAG on each chosen card; false from it stops the walk.
+bool walk_groups(const std::string& b, const std::string& groups, const std::string& note_text,
+                 const std::function<bool(const std::string& first_name)>& visit) {
+    tk::WindowGuard note(tk::kom4(Value(note_text + b + "...")));
+    tk::WindowGuard bar(tk::initprogres());
     const std::string przeds = suite::przeds();
-    if (!z.seek(Value(przeds + b)))
-        return kom({"Brak zakl`adu: \"" + b + "\" w bazie ZAKLAD.dbf!", "Przetwarzanie zostanie przerwane."}, 4);
+    db::WorkArea& g = *db::areas().find("grupy");
+    db::WorkArea& mg = *db::areas().find("matgrupy");
+    db::WorkArea& m = *db::areas().find("stan_mag");
+    const std::string magi = memvar::text("kz_magi");
+    const size_t count = groups.size() / 6;
+    for (size_t i = 0; i < count; ++i) {
+        tk::goprogres(static_cast<double>(i + 1), static_cast<double>(count));
+        const std::string nr = alltrim(groups.substr(i * 6 + 1, 5));
+        const std::string key = przeds + b + padl(nr, 5);
+        if (!g.seek(Value(key)))
+            return kom({"Brak grupy: \"" + nr + "\" w zakl`adzie: \"" + b + "\"!", "Przetwarzanie zostanie przerwane."}, 4);
+        if (!mg.seek(Value(key), true)) continue;
+        for (; !mg.eof(); mg.skip()) {
+            if (val(db::field_text(mg, "grupa")) != val(nr) || db::field_text(mg, "zaklad") != b ||
+                db::field_text(mg, "przeds") != przeds)
+                break;
+            const std::string mat = db::field_text(mg, "material");
+            db::AreaGuard guard(m.number());
+            if (!m.seek(Value(text::_pl(przeds + b + std::string(stock::kCardFilt) + mat))))
+                return kom({"Brak w bazie STAN_MAG.dbf towaru " + alltrim(text::_p(mat)) + "\"!",
+                            "Przetwarzanie zostanie przerwane."},
+                           4);
+            const std::string first_name = db::field_text(m, "nazwa_mat");
+            for (; !m.eof(); m.skip()) {
+                if (db::field_text(m, "material") != mat || db::field_text(m, "filt") != stock::kCardFilt ||
+                    db::field_text(m, "zaklad") != b || db::field_text(m, "przeds") != przeds)
+                    break;
+                if (magi.find(str(db::field_num(m, "magazyn"), 3, 0)) == std::string::npos) continue;
+                const uint32_t at = m.recno();
+                if (!visit(first_name)) return false;
+                m.go_to(at);
+            }
+        }
+    }
+    return true;
+}
+
+bool write_failure(CsvFile& f) {
+    return kom({"Bl`a`d w trakcie zapisu do pliku:", f.path(), "Eksport nie be`dzie wykonany!"}, 4);
+}
+
+bool branch_exists(const std::string& b) {
+    db::WorkArea& z = *db::areas().find("zaklad");
+    if (z.seek(Value(suite::przeds() + b))) return true;
+    return kom({"Brak zakl`adu: \"" + b + "\" w bazie ZAKLAD.dbf!", "Przetwarzanie zostanie przerwane."}, 4);
+}
+
+// The stock lines of one branch: the goods of its own goods groups per chosen warehouse. A goods
+// item of two chosen groups is written once: its stock counted twice would overstate it.
+bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
+    if (!branch_exists(b)) return false;
     return with_branch_settings(
         b,
         [&] {
-            tk::WindowGuard note(tk::kom4(Value("wyszukiwanie towaro`w KP. Zakl`ad: " + b + "...")));
-            tk::WindowGuard bar(tk::initprogres());
-            db::WorkArea& g = *db::areas().find("grupy");
-            db::WorkArea& mg = *db::areas().find("matgrupy");
             db::WorkArea& m = *db::areas().find("stan_mag");
-            const std::string groups = memvar::text("kz_grkomp"), magi = memvar::text("kz_magi");
-            const size_t count = groups.size() / 6;
             std::vector<std::string> written;
-            for (size_t i = 0; i < count; ++i) {
-                tk::goprogres(static_cast<double>(i + 1), static_cast<double>(count));
-                const std::string nr = alltrim(groups.substr(i * 6 + 1, 5));
-                const std::string key = przeds + b + padl(nr, 5);
-                if (!g.seek(Value(key)))
-                    return kom({"Brak grupy: \"" + nr + "\" w zakl`adzie: \"" + b + "\"!", "Przetwarzanie zostanie przerwane."}, 4);
-                if (!mg.seek(Value(key), true)) continue;
-                for (; !mg.eof(); mg.skip()) {
-                    if (val(db::field_text(mg, "grupa")) != val(nr) || db::field_text(mg, "zaklad") != b ||
-                        db::field_text(mg, "przeds") != przeds)
-                        break;
-                    const std::string mat = db::field_text(mg, "material");
-                    db::AreaGuard guard(m.number());
-                    if (!m.seek(Value(text::_pl(przeds + b + std::string(stock::kCardFilt) + mat))))
-                        return kom({"Brak w bazie STAN_MAG.dbf towaru " + alltrim(text::_p(mat)) + "\"!",
-                                    "Przetwarzanie zostanie przerwane."},
-                                   4);
-                    for (; !m.eof(); m.skip()) {
-                        if (db::field_text(m, "material") != mat || db::field_text(m, "filt") != stock::kCardFilt ||
-                            db::field_text(m, "zaklad") != b || db::field_text(m, "przeds") != przeds)
-                            break;
-                        const std::string wh = str(db::field_num(m, "magazyn"), 3, 0);
-                        if (magi.find(wh) == std::string::npos) continue;
-                        const std::string id = mat + "|" + wh;
-                        if (std::find(written.begin(), written.end(), id) != written.end()) continue;
-                        written.push_back(id);
-                        if (!f.line({b, kp_whole(db::field_num(m, "magazyn")), b + "_" + alltrim(text::_p(mat)),
-                                     kp_amount(db::field_num(m, "ilosc")), "True", stamp}))
-                            return kom({"Bl`a`d w trakcie zapisu do pliku:", f.path(), "Eksport nie be`dzie wykonany!"}, 4);
-                    }
-                }
-            }
-            return true;
+            return walk_groups(b, memvar::text("kz_grkomp"), "wyszukiwanie towaro`w KP. Zakl`ad: ", [&](const std::string&) {
+                const std::string mat = db::field_text(m, "material");
+                const std::string id = mat + "|" + str(db::field_num(m, "magazyn"), 3, 0);
+                if (std::find(written.begin(), written.end(), id) != written.end()) return true;
+                written.push_back(id);
+                return f.line({b, kp_whole(db::field_num(m, "magazyn")), kp_text(b + "_" + alltrim(text::_p(mat))),
+                               kp_amount(db::field_num(m, "ilosc")), "True", stamp}) ||
+                       write_failure(f);
+            });
+        },
+        "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
+}
+
+// A setting naming a goods additional datum: its number, or 0 when it names none.
+int datum_number(const char* setting) {
+    const std::string v = alltrim(memvar::text(setting));
+    return v.empty() || lower_ascii(v) == "brak" ? 0 : static_cast<int>(val(v));
+}
+
+// The value of the goods' additional datum for the current card.
+Value datum(int number) {
+    if (number <= 0) return {};
+    db::WorkArea& m = *db::areas().find("stan_mag");
+    Value id, len, dec;
+    return goods::matdoddane(Value(number), db::field_value(m, "material"), db::field_value(m, "magazyn"), Value(), id, len, dec);
+}
+
+std::string datum_text(const char* setting) {
+    const Value v = datum(datum_number(setting));
+    return v.is_char() ? alltrim(v.str()) : std::string();
+}
+
+double datum_number_value(const char* setting) {
+    const Value v = datum(datum_number(setting));
+    return v.is_num() ? v.num() : 0;
+}
+
+}  // namespace
+
+double sr_cenazak() {
+    db::WorkArea& m = *db::areas().find("stan_mag");
+    const std::string mat = db::field_text(m, "material");
+    const double mag = db::field_num(m, "magazyn");
+    Value saved;
+    db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsWh);
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    double qty = 0, value = 0;
+    bool found = false;
+    for (m.seek(Value(text::_pl(przeds + zaklad + "0 " + mat + str(mag, 3, 0)))); !m.eof(); m.skip()) {
+        if (db::field_num(m, "magazyn") != mag || db::field_text(m, "material") != mat ||
+            db::field_text(m, "filt") != "0 " || db::field_text(m, "zaklad") != zaklad || db::field_text(m, "przeds") != przeds)
+            break;
+        found = true;
+        qty += db::field_num(m, "ilosc");
+        value += db::field_num(m, "cena") * db::field_num(m, "ilosc");
+    }
+    db::odtw_obszar(saved);
+    return e_round(found && qty != 0 ? value / qty : 0, 2);
+}
+
+std::string kp_daj_opa() {
+    db::WorkArea* o = db::areas().find("opakow");
+    db::WorkArea& m = *db::areas().find("stan_mag");
+    if (!o) return "";
+    const std::string mat = db::field_text(m, "material");
+    const double mag = db::field_num(m, "magazyn");
+    Value saved;
+    db::zap_obszar(saved, "OPAKOW", 1);
+    db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsWh);
+    std::string out;
+    if (o->seek(Value(text::_pl(suite::zaklad() + mat + str(mag, 3, 0)))) &&
+        m.seek(Value(stock::goods_wh_key(stock::kCardFilt, db::field_text(*o, "opakowanie"),
+                                         static_cast<int>(db::field_num(*o, "mag_opak"))))))
+        out = kp_text(text::_p(alltrim(db::field_text(m, "nazwa_mat"))));
+    db::odtw_obszar(saved);
+    return out;
+}
+
+namespace {
+
+// The assortment lines of one branch: its own goods, then its competitors'.
+bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
+    if (!branch_exists(b)) return false;
+    return with_branch_settings(
+        b,
+        [&] {
+            for (auto [setting, line] : {std::pair{"kz_przel_s", "Nazwa zmiennej: Wspo`l`czynnik do otrzymywanaia sztuk."},
+                                         std::pair{"kz_przel_l", "Nazwa zmiennej: Wspo`l`czynnik do otrzymywanaia litro`w."},
+                                         std::pair{"kz_obj_alk", "Nazwa zmiennej: Obje`tos`c alkoholu w procentach."}})
+                if (datum_number(setting) <= 0)
+                    return kom({"Niezdefiniowana zmienna dodatkowa dla oddzial`u (zakl`adu) nr " + b, line}, 6);
+            db::WorkArea& m = *db::areas().find("stan_mag");
+            auto pass = [&](bool own) {
+                return walk_groups(
+                    b, memvar::text(own ? "kz_grkomp" : "kz_grkon"),
+                    own ? "wyszukiwanie towaro`w KP. Zakl`ad: " : "wyszukiwanie towaro`w konkurencji. Zakl`ad: ",
+                    [&](const std::string& first_name) {
+                        const std::string mat = db::field_text(m, "material");
+                        const std::string vat = db::field_text(m, "vat_symbol");
+                        const double rate = suite::getprocptu(Value(vat));
+                        const double net = sr_cenazak();
+                        return f.line({b, kp_whole(db::field_num(m, "magazyn")), kp_text(b + "_" + alltrim(text::_p(mat))),
+                                       datum_text("kz_kod_sku"), alltrim(db::field_text(m, "kodpaskowy")),
+                                       kp_text(text::_p(alltrim(first_name))), kp_text(text::_p(alltrim(mat))),
+                                       kp_amount(net), kp_amount(datum_number_value("kz_przel_s")),
+                                       kp_amount(datum_number_value("kz_przel_l")),
+                                       kp_amount(net + e_round(net * rate / 100, 2)),
+                                       kp_text(alltrim(suite::jm_nazwa(db::field_value(m, "jm")))),
+                                       alltrim(str(rate, 6, 0)), kp_logical(vat == "B"),
+                                       own ? std::string() : kp_text(datum_text("kz_kateg")),
+                                       own ? std::string() : kp_text(datum_text("kz_id_kat")), "False", kp_logical(own),
+                                       kp_amount(datum_number_value("kz_obj_alk")), kp_daj_opa(), stamp}) ||
+                               write_failure(f);
+                    });
+            };
+            return pass(true) && pass(false);
         },
         "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
 }
@@ -287,6 +420,21 @@ bool kp_stany() {
     return run_frame(fr);
 }
 
+bool kp_kartotek() {
+    const std::string stamp = data_e_kp();
+    Frame fr;
+    fr.file = "KARTOTEKI.csv";
+    fr.preview = "KAR";
+    fr.areas = {{"ID_MAGAZ", 1}, {"STAN_MAG", stock::kOrderGoodsWh}, {"OPAKOW", 4}};
+    fr.tables = "ZAKLAD | GRUPY | MATGRUPY";
+    fr.orders = {"GRUPY=2", "MATGRUPY=1"};
+    fr.columns = {"ID_ODDZIAL", "ID_MAGAZYN", "ID_PRODUKT", "KOD_SKU", "EAN", "NAZWA", "NAZWA_SKR",
+                  "CENA_NETTO", "PRZELICZNIK_SZT", "PRELICZNIK_L", "CENA_BRUTTO", "JM", "VAT", "VAT_ZW",
+                  "KATEGORIA", "ID_KAT", "GRATIS", "PRODUCENT", "OBJ_ALK", "OPAK", "DATA_EXP"};
+    fr.body = [stamp](const std::string& b, CsvFile& f) { return assortment_lines(b, f, stamp); };
+    return run_frame(fr);
+}
+
 bool kp_oddzial() {
     Frame fr;
     fr.file = "ODDZIALY.csv";
@@ -301,6 +449,7 @@ bool kp_oddzial() {
 namespace {
 const expr::Registrar reg_kp_oddzial("KP_ODDZIAL", [](expr::Args&) { return Value(kp_oddzial()); });
 const expr::Registrar reg_kp_stany("KP_STANY", [](expr::Args&) { return Value(kp_stany()); });
+const expr::Registrar reg_kp_kartotek("KP_KARTOTEK", [](expr::Args&) { return Value(kp_kartotek()); });
 }  // namespace
 
 }  // namespace exchange::brewery

@@ -12,6 +12,7 @@
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/settings.h"
 #include "platform/core/dates.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -178,6 +179,58 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     EXPECT_EQ(c_line.at(3), "-2.00");
     EXPECT_EQ(a_line.at(5), c_line.at(5));
     EXPECT_EQ(a_line.at(5).size(), 19u);
+}
+
+TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    for (const char* g : {"    1", "    2"})
+        add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"nazwa", Value("Piwo")}});
+    for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "K\"1"}})
+        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"material", Value(mat)}});
+    card("A", 40);
+    card("K\"1", 1);
+    for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
+        add("stan_mag", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"filt", Value("0 ")},
+                         {"material", Value("A")}, {"magazyn", Value(1.0, 3, 0)}, {"cena", Value(cena, 13, 2)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "vat_symbol", Value("S"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_grkomp", Value("|    1"));
+    memvar::assign("kz_grkon", Value("|    2"));
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"}) memvar::assign(v, Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    ASSERT_TRUE(expr::call("KP_KARTOTEK", a).as_log(false)) << shown;
+    std::ifstream f(exchange_dir / "KARTOTEKI.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    int n = 0;
+    for (std::string l; std::getline(f, l);)
+        if (n++) rows.push_back(exchange::brewery::line2array(l.substr(0, l.size() - 1), n));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 21u);
+    // The own goods: the batches' average price 2.75 net, 3.38 gross at 23%.
+    EXPECT_EQ(rows[0][2], "1_A");
+    EXPECT_EQ(rows[0][7], "2.75");
+    EXPECT_EQ(rows[0][10], "3.38");
+    EXPECT_EQ(rows[0][12], "23");
+    EXPECT_EQ(rows[0][17], "True");
+    // The competitor's goods after them, without batches: 0.00; its quote kept in its name.
+    EXPECT_EQ(rows[1][2], "1_K\"1");
+    EXPECT_EQ(rows[1][6], "K\"1");
+    EXPECT_EQ(rows[1][7], "0.00");
+    EXPECT_EQ(rows[1][17], "False");
 }
 
 }  // namespace
