@@ -308,7 +308,8 @@ Value datum(int number) {
     if (number <= 0) return {};
     db::WorkArea& m = *db::areas().find("stan_mag");
     Value id, len, dec;
-    return goods::matdoddane(Value(number), db::field_value(m, "material"), db::field_value(m, "magazyn"), Value(), id, len, dec);
+    (void)m;  // the current card stands for the goods
+    return goods::matdoddane(Value(number), Value(), Value(), Value(), id, len, dec);
 }
 
 std::string datum_text(const char* setting) {
