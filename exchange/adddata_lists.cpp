@@ -32,7 +32,8 @@ std::vector<std::string> definition_list(const std::string& file, const char* co
 }
 
 std::vector<std::string> document_data_list() {
-    return definition_list(suite::przeds_path() + fmemorxpf("faktury.mem"), "fx_ilosc", "fx_hash", "fx_n");
+    return definition_list(suite::przeds_path() + fmemorxpf("faktury.mem"), "fx_ilosc", "fx_hash",
+                           "fx_n");
 }
 
 std::vector<std::string> goods_data_list() {

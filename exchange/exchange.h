@@ -104,8 +104,8 @@ void wyst_vxmld();
 // what was not issued.
 bool stc_pozww(std::string& opisbledu);
 bool stc_pozww(platform::Value& opisbledu);
-bool stc_inspoz(const std::string& zn_Mat, platform::Value& nPozIlosc,
-                platform::Value& BladPozycji, bool& koniec);
+bool stc_inspoz(const std::string& zn_Mat, platform::Value& nPozIlosc, platform::Value& BladPozycji,
+                bool& koniec);
 bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary, bool bylo200);
 
 // KONTR_SEL(): the selection of the customers exported to the brewery, stored in the KP folder

@@ -116,7 +116,8 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
         !dana_kat(l, names, "KATEGORIA", kat) || !dana_kat(l, names, "PRZELICZNIK_SZT", szt) ||
         !dana_kat(l, names, "PRZELICZNIK_L", litr))
         return false;
-    if (!from_utf8(id, n, id) || !from_utf8(id_kat, n, id_kat) || !from_utf8(kat, n, kat)) return false;
+    if (!from_utf8(id, n, id) || !from_utf8(id_kat, n, id_kat) || !from_utf8(kat, n, kat))
+        return false;
     const size_t us = id.find('_');
     if (us == std::string::npos)
         return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
@@ -128,18 +129,21 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
     if (!kp_ini_z(&nBlad, &cBlad, true))
-        return lines_msg({"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
-                          padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60), padr(cBlad.as_str(), 60)},
-                         5);
+        return lines_msg(
+            {"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
+             padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60), padr(cBlad.as_str(), 60)},
+            5);
     struct ReleaseBranch {
         ~ReleaseBranch() { stock::brewery::kp_relea_z(); }
     } release;
     const auto defs = goods::read_definitions("md");
     if (!defs)
-        return lines_msg({"Zakl`ad nr " + branch, "Brak definicji dodatkowych danych towaro`w!"}, 4);
+        return lines_msg({"Zakl`ad nr " + branch, "Brak definicji dodatkowych danych towaro`w!"},
+                         4);
     db::WorkArea& m = *db::areas().find("stan_mag");
     const std::string przeds = suite::przeds();
-    if (!m.seek(Value(text::_pl(przeds + branch + std::string(stock::kCardFilt) + mat)))) return true;
+    if (!m.seek(Value(text::_pl(przeds + branch + std::string(stock::kCardFilt) + mat))))
+        return true;
     const std::string magi = memvar::text("kz_magi");
     const std::pair<const char*, const std::string*> values[] = {
         {"kz_id_kat", &id_kat}, {"kz_kateg", &kat}, {"kz_przel_s", &szt}, {"kz_przel_l", &litr}};
@@ -155,11 +159,15 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
             for (const goods::DataDefinition& d : *defs)
                 if (!def && d.hash == val(setting) && val(setting) > 0) def = &d;
             if (!def)
-                return lines_msg({std::string("Bl`e`dnie zdefiniowana dodatkowa dana przechowuja`ca wartos`c` ") + columns[i] + ".",
-                                  "Zakl`ad nr : " + branch},
-                                 4);
-            if (!goods::zap_dodana(db::field_value(m, "id_mater"), Value(setting), Value(*values[i].second),
-                                   Value(def->type_number), Value(def->width), Value(def->decimals)))
+                return lines_msg(
+                    {std::string(
+                         "Bl`e`dnie zdefiniowana dodatkowa dana przechowuja`ca wartos`c` ") +
+                         columns[i] + ".",
+                     "Zakl`ad nr : " + branch},
+                    4);
+            if (!goods::zap_dodana(db::field_value(m, "id_mater"), Value(setting),
+                                   Value(*values[i].second), Value(def->type_number),
+                                   Value(def->width), Value(def->decimals)))
                 return false;
         }
     }
@@ -171,14 +179,17 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
 bool kp_kat() {
     const std::string zaklad = suite::zaklad();
     if (memvar::log("sp_ceny")) {
-        tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0, 0, 3);
+        tk::kom3(
+            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
+            0, 3);
         return false;
     }
     Value nBlad(0), cBlad("");
     if (!kp_ini_p(&nBlad, &cBlad, true)) {
         if (nBlad.as_num() > 0)
             lines_msg({"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
-                       padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60), padr(cBlad.as_str(), 60)},
+                       padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60),
+                       padr(cBlad.as_str(), 60)},
                       5);
         stock::brewery::kp_relea_p();
         return false;
@@ -194,20 +205,24 @@ bool kp_kat() {
     if (!fs::sprawdz_kat(fs::map_path(folder))) return false;
     const bool ftp = memvar::log("kp_na_ftp");
     auto link = [] {
-        return std::make_unique<TFTP>(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"), memvar::text("kp_ftp_pas"),
-                                      memvar::num("kp_ftp_port"), memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
+        return std::make_unique<TFTP>(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"),
+                                      memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"),
+                                      memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
                                       memvar::log("kp_ft_pass"));
     };
-    if (ftp && (!kp_styk() || !link()->get("CATEGORIES", "KATEGORIE.csv", memvar::text("kp_fcat"), "KATEGORIE.csv", false)))
+    if (ftp && (!kp_styk() || !link()->get("CATEGORIES", "KATEGORIE.csv", memvar::text("kp_fcat"),
+                                           "KATEGORIE.csv", false)))
         return false;
-    const std::string file = (folder.empty() || folder.back() == '\\' ? folder : folder + "\\") + "KATEGORIE.csv";
+    const std::string file =
+        (folder.empty() || folder.back() == '\\' ? folder : folder + "\\") + "KATEGORIE.csv";
     if (!fs::file(file)) return lines_msg({"Brak pliku KATEGORIE.csv w katalogu ", folder}, 4);
     bool result = true;
     {
         tk::WindowGuard note(tk::kom4(Value("odczytywanie danych z pliku KATEGORIE...")));
         tk::WindowGuard bar(tk::initprogres());
         const std::vector<std::string> lines = fs::file2array(file);
-        if (lines.size() < 2) return lines_msg({"Brak danych w pliku KATEGORIE.csv w katalogu:", folder}, 4);
+        if (lines.size() < 2)
+            return lines_msg({"Brak danych w pliku KATEGORIE.csv w katalogu:", folder}, 4);
         std::vector<std::string> names;
         if (!ust_nag_kp("KATEGORIE", names, lines[0])) return false;
         Value saved;
@@ -224,7 +239,8 @@ bool kp_kat() {
         tk::kom3(Value("Odczyt danych z pliku KATEGORIE zakon`czyl` sie` powodzeniem!"), 0, 0, 4);
         if (ftp) result = kp_styk() && link()->del("CATEGORIES", "KATEGORIE.csv");
     } else {
-        tk::kom3(Value("Odczyt danych z pliku KATEGORIE zakon`czyl` sie` niepowodzeniem!"), 0, 0, 4);
+        tk::kom3(Value("Odczyt danych z pliku KATEGORIE zakon`czyl` sie` niepowodzeniem!"), 0, 0,
+                 4);
     }
     return result;
 }

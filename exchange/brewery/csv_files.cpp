@@ -52,14 +52,18 @@ std::string kp_text(std::string_view s) {
 std::vector<std::string> line2array(std::string_view linia, int NrLinii) {
     std::vector<std::string> out;
     std::string rest(linia);
-    auto blank = [](const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; };
+    auto blank = [](const std::string& s) {
+        return s.find_first_not_of(" \t\r\n") == std::string::npos;
+    };
     auto malformed = [&] {
-        tk::kom3(Value("Brak zamykaja`cego cudzysl`owa w linii " + std::to_string(NrLinii) + "!"), 0, 0, 3);
+        tk::kom3(Value("Brak zamykaja`cego cudzysl`owa w linii " + std::to_string(NrLinii) + "!"),
+                 0, 0, 3);
         return std::vector<std::string>{};
     };
     while (!rest.empty() && !blank(rest)) {
         if (rest == "\"") return malformed();
-        const bool quoted = rest[0] == '"' && (rest.size() < 2 || rest[1] != '"' || rest.rfind("\"\"\"", 0) == 0);
+        const bool quoted =
+            rest[0] == '"' && (rest.size() < 2 || rest[1] != '"' || rest.rfind("\"\"\"", 0) == 0);
         if (quoted) {
             rest.erase(0, 1);
             std::string value;

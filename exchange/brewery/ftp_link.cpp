@@ -69,7 +69,8 @@ std::string kp_zaszyfr(std::string_view tekst) {
     out[kMarker - 1] = static_cast<char>(len + kLengthOffset);
     Cursors cur;
     for (int i = 1; i <= len; ++i)
-        if (const int at = cur.next(i)) out[static_cast<size_t>(at - 1)] = reflect(p[static_cast<size_t>(i - 1)]);
+        if (const int at = cur.next(i))
+            out[static_cast<size_t>(at - 1)] = reflect(p[static_cast<size_t>(i - 1)]);
     return out;
 }
 
@@ -89,9 +90,10 @@ bool ok_haslo(const std::string& haslo) {
         const int u = static_cast<unsigned char>(c);
         if (u >= kLow && u <= kHigh) continue;
         ok = false;
-        tk::kom3(Value::array({Value("Kod znaku \"" + std::string(1, c) + "\" wynoosi " + std::to_string(u)),
-                               Value("Dozwolone sa` znaki o kodach od " + std::to_string(kLow) +
-                                     " do " + std::to_string(kHigh))}),
+        tk::kom3(Value::array(
+                     {Value("Kod znaku \"" + std::string(1, c) + "\" wynoosi " + std::to_string(u)),
+                      Value("Dozwolone sa` znaki o kodach od " + std::to_string(kLow) + " do " +
+                            std::to_string(kHigh))}),
                  0, 0, 4);
     }
     return ok;
@@ -112,7 +114,8 @@ namespace {
 // the machine's absolute path.
 std::string local(const std::string& p) {
     std::error_code ec;
-    const std::filesystem::path a = std::filesystem::absolute(fs::map_path(p.empty() ? "." : p), ec);
+    const std::filesystem::path a =
+        std::filesystem::absolute(fs::map_path(p.empty() ? "." : p), ec);
     return ec ? fs::map_path(p) : a.lexically_normal().string();
 }
 
@@ -207,14 +210,17 @@ bool TFTP::err_link() const {
     if (!fs::file(kFtpError)) return false;
     term::clear_keyboard();
     if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0,
-                    Value::array({Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")})))
+                    Value::array({Value(
+                        "Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")})))
         tk::mk_viewer(fs::map_path(kFtpError));
     return true;
 }
 
 bool TFTP::run_link(const std::string& ini, const std::string& dzialanie) const {
     const auto stop = [](const char* first) {
-        tk::kom3(Value::array({Value(first), Value("Program komunikacyjny nie zostanie uruchomiony!")}), 0, 0, 4);
+        tk::kom3(
+            Value::array({Value(first), Value("Program komunikacyjny nie zostanie uruchomiony!")}),
+            0, 0, 4);
         return false;
     };
     if (!fs::file("FTP\\" + ini)) return stop("Brak pliku INI z parametrami komunikacji z FTP.");
@@ -277,7 +283,8 @@ bool TFTP::get(const std::string& kat_ftp, const std::string& plik_ftp, const st
 bool TFTP::put(const std::string& kat_zr, const std::string& plik_zr, const std::string& kat_ftp,
                std::string plik_ftp, bool usunac) {
     if (plik_ftp.empty()) plik_ftp = plik_zr;
-    if (refused(zainicjowany_, plik_zr, "Nie okres`lono pliku do skopiowania na FTP!")) return false;
+    if (refused(zainicjowany_, plik_zr, "Nie okres`lono pliku do skopiowania na FTP!"))
+        return false;
     Sections s;
     s.ek_kat_zr = local(kat_zr);
     s.ek_plik_zr = plik_zr;

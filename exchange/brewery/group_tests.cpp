@@ -73,7 +73,8 @@ bool kp_sprknt(const std::string& cSkrot, const std::string& cNazwa, const std::
     };
     for (const auto& [value, message] : tests)
         if (alltrim(*value).empty()) {
-            tk::kom3(Value::array({Value("Eksport do Kompanii Piwowarskiej"), Value(message)}), 0, 0, 4);
+            tk::kom3(Value::array({Value("Eksport do Kompanii Piwowarskiej"), Value(message)}), 0,
+                     0, 4);
             return false;
         }
     return true;

@@ -51,7 +51,8 @@ struct Colour38 {
 
 void outcome(bool kept) {
     if (memvar::num("p_query") > 2)
-        tk::kom3(Value(kept ? "Parametry sa` zapamie`tane !" : "Parametry nie sa` zapamie`tane !"), 0, 0, 3);
+        tk::kom3(Value(kept ? "Parametry sa` zapamie`tane !" : "Parametry nie sa` zapamie`tane !"),
+                 0, 0, 3);
 }
 
 Value array_of(const std::vector<std::string>& v) {
@@ -62,17 +63,20 @@ Value array_of(const std::vector<std::string>& v) {
 
 }  // namespace
 
-bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ftp_pas, Value& e_fcat,
-                Value& e_ftp_port, Value& e_ftp_tim, Value& e_ftp_ssl, Value& e_ft_pass) {
+bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ftp_pas,
+                Value& e_fcat, Value& e_ftp_port, Value& e_ftp_tim, Value& e_ftp_ssl,
+                Value& e_ft_pass) {
     Colour38 colour;
     Value na_ftp(e_na_ftp.as_log(false)), adr(padr(alltrim(e_ftp_adr.as_str()), 60)),
         log(padr(alltrim(e_ftp_log.as_str()), 60)), pas(padr(alltrim(e_ftp_pas.as_str()), 30)),
-        fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num(), 5, 0), tim(e_ftp_tim.as_num(), 6, 0),
-        ssl(e_ftp_ssl.as_log(false)), pass(e_ft_pass.as_log(false));
-    tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 13, 78, "Parametry lokalizacji wymiany danych Vorna - KP", Value(38)));
-    const char* labels[9] = {"Punkt wymiany:",   "Adres serwera FTP:", "Login do FTPa:",
-                             "Hasl`o doste`pu do FTPa:", "Port:", "Timeout:",
-                             "SSL/TLS:",         "Tryb pasywny:",      "Katalog roboczy:"};
+        fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num(), 5, 0),
+        tim(e_ftp_tim.as_num(), 6, 0), ssl(e_ftp_ssl.as_log(false)), pass(e_ft_pass.as_log(false));
+    tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 13, 78,
+                                    "Parametry lokalizacji wymiany danych Vorna - KP", Value(38)));
+    const char* labels[9] = {
+        "Punkt wymiany:",  "Adres serwera FTP:", "Login do FTPa:", "Hasl`o doste`pu do FTPa:",
+        "Port:",           "Timeout:",           "SSL/TLS:",       "Tryb pasywny:",
+        "Katalog roboczy:"};
     Value were = Value::array();
     int cols[9];
     for (int i = 0; i < 9; ++i) {
@@ -89,10 +93,12 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
         const int row = 3 + opcja;
         switch (opcja) {
             case 1:
-                tk::wybor_op(row, cols[0], na_ftp, Value::array({Value(" FTP     "), Value(" Katalog ")}));
+                tk::wybor_op(row, cols[0], na_ftp,
+                             Value::array({Value(" FTP     "), Value(" Katalog ")}));
                 break;
             case 2: {
-                Value check = term::make_block([&adr](std::span<Value>) { return Value(!alltrim(adr.str()).empty()); });
+                Value check = term::make_block(
+                    [&adr](std::span<Value>) { return Value(!alltrim(adr.str()).empty()); });
                 tk::read_par(row, cols[1], adr, Value("@S50"), check);
                 break;
             }
@@ -103,7 +109,8 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                 const bool shown_only = tk::pikedycja();
                 tk::get_secr1(row, cols[3], pas, 30);
                 // The field is not left with a character the scramble cannot carry.
-                if (!shown_only && term::lastkey() != term::K_ESC && !ok_haslo(pas.as_str())) continue;
+                if (!shown_only && term::lastkey() != term::K_ESC && !ok_haslo(pas.as_str()))
+                    continue;
                 break;
             }
             case 5:
@@ -177,14 +184,18 @@ bool par_kp_dod(std::vector<Value*> z) {
                               "Pole z imieniem przedst. handl. KP: ",
                               "Pole z nazwiskiem przedst. handl. KP: ",
                               "Pole z id przedst. handl. KP: "};
-    auto list_of = [&](int field) -> const std::vector<std::string>& { return field <= 6 ? goods : docs; };
+    auto list_of = [&](int field) -> const std::vector<std::string>& {
+        return field <= 6 ? goods : docs;
+    };
     std::vector<Value> pos(15);
     for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
-        pos[static_cast<size_t>(f)] = Value(definition_entry(list_of(f), z[static_cast<size_t>(f - 1)]->as_str()));
+        pos[static_cast<size_t>(f)] =
+            Value(definition_entry(list_of(f), z[static_cast<size_t>(f - 1)]->as_str()));
     const double v = z[6]->as_num();
     Value viewer(v >= 1 && v <= 3 ? v : 1), files(z[7]->as_str()), typ(z[8]->as_log(false)),
         days(z[9]->as_num());
-    tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 18, 78, "Parametry importu/eksportu Vorna - Kompania Piwowarska", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(
+        -2, 2, 1, 18, 78, "Parametry importu/eksportu Vorna - Kompania Piwowarska", Value(38)));
     Value lens = Value::array();
     int cols[14];
     for (int i = 0; i < 14; ++i) {
@@ -196,10 +207,13 @@ bool par_kp_dod(std::vector<Value*> z) {
     struct Statline {
         ~Statline() { tk::statline(-1); }
     } statline;
-    const Value codes = Value::array({Value("ODD"), Value("KAR"), Value("STA"), Value("KLI"), Value("NAG"), Value("POZ")});
-    const Value texts = Value::array({Value(" ODDZIALY - oddzial`y i magazyny  "), Value(" KARTOTEKA - asortyment          "),
-                                      Value(" STANY - stany magazynowe        "), Value(" KLIENCI - klienci               "),
-                                      Value(" NAGLOWKI - nagl`o`wki dokumento`w "), Value(" POZYCJE - pozycje dokumento`w    ")});
+    const Value codes = Value::array(
+        {Value("ODD"), Value("KAR"), Value("STA"), Value("KLI"), Value("NAG"), Value("POZ")});
+    const Value texts = Value::array(
+        {Value(" ODDZIALY - oddzial`y i magazyny  "), Value(" KARTOTEKA - asortyment          "),
+         Value(" STANY - stany magazynowe        "), Value(" KLIENCI - klienci               "),
+         Value(" NAGLOWKI - nagl`o`wki dokumento`w "),
+         Value(" POZYCJE - pozycje dokumento`w    ")});
     int opcja = 1;
     for (;;) {
         const int row = 3 + opcja, col = cols[opcja - 1];
@@ -207,13 +221,15 @@ bool par_kp_dod(std::vector<Value*> z) {
             tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(list_of(opcja)));
         } else if (opcja == 7) {
             tk::wybor_op(row, col, viewer,
-                         Value::array({Value(" Nie przegla`dac` "), Value(" Po zapytaniu   "), Value(" Bez pytania    ")}));
+                         Value::array({Value(" Nie przegla`dac` "), Value(" Po zapytaniu   "),
+                                       Value(" Bez pytania    ")}));
         } else if (opcja == 8) {
             tk::zazn_op(row, col, files, codes, texts);
         } else if (opcja == 9) {
             tk::wybor_op(row, col, typ);
         } else {
-            Value check = term::make_block([&days](std::span<Value>) { return Value(days.as_num() >= 0); });
+            Value check =
+                term::make_block([&days](std::span<Value>) { return Value(days.as_num() >= 0); });
             tk::read_par(row, col, days, Value("999"), check);
         }
         if (tk::inc_opcje(opcja, 14, 3)) break;
@@ -221,8 +237,8 @@ bool par_kp_dod(std::vector<Value*> z) {
     const bool taken = term::lastkey() != term::K_ESC;
     if (taken) {
         for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
-            *z[static_cast<size_t>(f - 1)] =
-                Value(definition_setting(list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
+            *z[static_cast<size_t>(f - 1)] = Value(definition_setting(
+                list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
         *z[6] = Value(viewer.as_num());
         *z[7] = Value(files.as_str());
         *z[8] = Value(typ.as_log(false));
@@ -251,7 +267,8 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     // code of another enterprise would name this enterprise's branch of the same code again.
     for (z.go_top(); !z.eof(); z.skip()) {
         if (db::field_text(z, "przeds") != suite::przeds()) continue;
-        std::string t = alltrim(db::field_text(z, "skrot")) + ", " + alltrim(db::field_text(z, "nazwa"));
+        std::string t =
+            alltrim(db::field_text(z, "skrot")) + ", " + alltrim(db::field_text(z, "nazwa"));
         if (t.size() > 55) t = t.substr(0, 52) + "...";
         texts.push_back(padr(t, 55));
         codes.push_back(db::field_text(z, "zaklad"));
@@ -264,7 +281,8 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     };
     const int n = static_cast<int>(codes.size());
     int top = wsp_x + 2;
-    if (wsp_x + 1 + n + 2 > 21) top = wsp_x - 1 - n - 2 > 4 ? wsp_x - 1 - n - 2 : (wsp_x > 12 ? 4 : wsp_x + 2);
+    if (wsp_x + 1 + n + 2 > 21)
+        top = wsp_x - 1 - n - 2 > 4 ? wsp_x - 1 - n - 2 : (wsp_x > 12 ? 4 : wsp_x + 2);
     int current = 1;
     tk::statline("+/" + std::string(1, static_cast<char>(0xC4)) + "/Ins-Oznacz/Anuluj wszystkie");
     struct Statline {
@@ -292,7 +310,8 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
         } else if (key == term::K_INS && chosen > 0) {
             const std::string code = codes[static_cast<size_t>(chosen - 1)] + "|";
             if (marks.find(code) != std::string::npos) {
-                for (size_t at; (at = marks.find(code)) != std::string::npos;) marks.erase(at, code.size());
+                for (size_t at; (at = marks.find(code)) != std::string::npos;)
+                    marks.erase(at, code.size());
             } else {
                 marks += code;
             }
@@ -316,8 +335,8 @@ bool grupy_sel(Value& grupy_str) {
 bool kp_doki(bool lZamow) {
     db::WorkArea* d = db::areas().find("dokument");
     if (!d) return true;
-    const std::string base = "przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" + suite::zaklad() +
-                             "\" .AND. oper_kier == \"s\"";
+    const std::string base = "przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" +
+                             suite::zaklad() + "\" .AND. oper_kier == \"s\"";
     db::AreaGuard g(d->number());
     if (lZamow) {
         d->set_filter(base + " .AND. magazyn == \"7\"");
@@ -336,7 +355,9 @@ bool kp_doki(bool lZamow) {
 
 bool kp_param() {
     if (memvar::log("sp_ceny")) {
-        tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0, 0, 3);
+        tk::kom3(
+            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
+            0, 3);
         return false;
     }
     const Value colour = term::k_set_zestaw(Value(32));
@@ -350,12 +371,15 @@ bool kp_param() {
             term::k_set_zestaw(colour);
         }
     } restore{colour, screen};
-    tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79, "Parametry eksportu/importu danych do/z Kompanii Piwowarskiej (absysco)", Value(32)));
+    tk::WindowGuard win(tk::_rozwin(
+        2, 0, 0, 22, 79, "Parametry eksportu/importu danych do/z Kompanii Piwowarskiej (absysco)",
+        Value(32)));
     Value nBlad(0), cBlad("");
     if (!kp_ini(&nBlad, &cBlad, false)) {
-        tk::kom3(Value::array({Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
-                               Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60)),
-                               Value(padr(cBlad.as_str(), 60))}),
+        tk::kom3(Value::array(
+                     {Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
+                      Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60)),
+                      Value(padr(cBlad.as_str(), 60))}),
                  0, 0, 5);
         return false;
     }
@@ -409,8 +433,9 @@ bool kp_param() {
         auto v = [](const char* n) -> Value& { return memvar::get(n); };
         switch (chosen) {
             case 1:
-                par_ftpkat(v("kp_na_ftp"), v("kp_ftp_adr"), v("kp_ftp_log"), v("kp_ftp_pas"), v("kp_fcat"),
-                           v("kp_ftp_port"), v("kp_ftp_tim"), v("kp_ftp_ssl"), v("kp_ft_pass"));
+                par_ftpkat(v("kp_na_ftp"), v("kp_ftp_adr"), v("kp_ftp_log"), v("kp_ftp_pas"),
+                           v("kp_fcat"), v("kp_ftp_port"), v("kp_ftp_tim"), v("kp_ftp_ssl"),
+                           v("kp_ft_pass"));
                 break;
             case 2:
                 par_kp_oddz(4, 5, v("kp_oddzial"));
@@ -437,9 +462,10 @@ bool kp_param() {
                 kp_doki(true);
                 break;
             case 9:
-                par_kp_dod({&v("kz_kod_sku"), &v("kz_przel_s"), &v("kz_przel_l"), &v("kz_kateg"), &v("kz_id_kat"),
-                            &v("kz_obj_alk"), &v("kp_viewer"), &v("kp_vpliki"), &v("kp_NrZTyp"), &v("kp_wstecz"),
-                            &v("kz_nr_zam"), &v("kz_ph_imie"), &v("kz_ph_naz"), &v("kz_ph_id")});
+                par_kp_dod({&v("kz_kod_sku"), &v("kz_przel_s"), &v("kz_przel_l"), &v("kz_kateg"),
+                            &v("kz_id_kat"), &v("kz_obj_alk"), &v("kp_viewer"), &v("kp_vpliki"),
+                            &v("kp_NrZTyp"), &v("kp_wstecz"), &v("kz_nr_zam"), &v("kz_ph_imie"),
+                            &v("kz_ph_naz"), &v("kz_ph_id")});
                 break;
             default:
                 break;

@@ -31,7 +31,6 @@ namespace exchange::brewery {
 
 namespace {
 
-
 void report(Value* nBlad, Value* cBladSzcz, int error, const std::string& detail) {
     if (nBlad) *nBlad = Value(error);
     if (cBladSzcz) *cBladSzcz = Value(detail);
@@ -61,7 +60,8 @@ bool kp_ini_p(Value* nBlad, Value* cBladSzcz, bool lExpImp) {
     // The enterprise file keeps the password enciphered as the program keeps its other
     // passwords; a value that is not one of those is taken as it stands (written by hand).
     const std::string pas = memvar::text("kp_ftp_pas");
-    if (const std::string plain = suite::b64szyfr(pas); !plain.empty()) memvar::assign("kp_ftp_pas", Value(plain));
+    if (const std::string plain = suite::b64szyfr(pas); !plain.empty())
+        memvar::assign("kp_ftp_pas", Value(plain));
     if (lExpImp && !memvar::log("kp_init")) {
         tk::kom3(Value::array({Value("Modul` wymiany danych dystrybutor - Kompania Piwowarska"),
                                Value("nie zostal zainicjowany!")}),
@@ -94,10 +94,12 @@ bool ok_kat_kp(const std::string& _fcat) {
     std::string kp = stock::brewery::kp_folder();
     kp.pop_back();
     std::error_code ec;
-    const bool same = !f.empty() && (upper_ascii(f) == upper_ascii(kp) ||
-                                     std::filesystem::equivalent(fs::map_path(f), fs::map_path(kp), ec));
+    const bool same =
+        !f.empty() && (upper_ascii(f) == upper_ascii(kp) ||
+                       std::filesystem::equivalent(fs::map_path(f), fs::map_path(kp), ec));
     if (!same) return true;
-    tk::kom3(Value::array({Value("Katalog: " + alltrim(_fcat)), Value(" jest przeznaczony do przechowywania"),
+    tk::kom3(Value::array({Value("Katalog: " + alltrim(_fcat)),
+                           Value(" jest przeznaczony do przechowywania"),
                            Value("parametro`w wymiany danych mie`dzy programem VORNA"),
                            Value("a Kompania` Piwowarska` i nie mox`e byc` zdefiniowany"),
                            Value("jako punkt styku !")}),
@@ -118,7 +120,8 @@ bool zap_param(bool lZrobStyk) {
     bool ok = true;
     if (!fs::isdir(folder)) fs::makedir(folder);
     if (!fs::isdir(folder)) {
-        tk::kom3(Value::array({Value("Nie udana pro`ba utworzenia katalogu:"), Value(folder)}), 0, 0, 5);
+        tk::kom3(Value::array({Value("Nie udana pro`ba utworzenia katalogu:"), Value(folder)}), 0,
+                 0, 5);
         ok = false;
     }
     if (ok) {
@@ -134,7 +137,8 @@ bool zap_param(bool lZrobStyk) {
         memvar::assign("kp_init", Value(true));
         // The password goes into the file enciphered; the memory keeps it as typed.
         const std::string pas = memvar::text("kp_ftp_pas");
-        memvar::assign("kp_ftp_pas", Value(alltrim(pas).empty() ? std::string() : suite::zaszyfrb64(pas)));
+        memvar::assign("kp_ftp_pas",
+                       Value(alltrim(pas).empty() ? std::string() : suite::zaszyfrb64(pas)));
         ok = save_memvars(fs::map_path(kp_enterprise_file()), "kp_*");
         memvar::assign("kp_ftp_pas", Value(pas));
         if (ok) ok = save_memvars(fs::map_path(kp_branch_file()), "kz_*");
@@ -144,7 +148,8 @@ bool zap_param(bool lZrobStyk) {
         }
     }
     if (memvar::num("p_query") > 2)
-        tk::kom3(Value(ok ? "Parametry zostal`y zapisane !" : "Parametry nie zostal`y zapisane !"), 0, 0, 3);
+        tk::kom3(Value(ok ? "Parametry zostal`y zapisane !" : "Parametry nie zostal`y zapisane !"),
+                 0, 0, 3);
     return ok;
 }
 

@@ -15,9 +15,12 @@ std::string kp_branch_file();
 // KP_INI(@nBlad, @cBladSzcz, lExpImp), KP_INI_P, KP_INI_Z: the sets declared and loaded (the
 // password turned back); a run (lExpImp) refuses before the first save with its message. The
 // error number (1004: no settings folder) and its detail go to the arguments given.
-bool kp_ini(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr, bool lExpImp = false);
-bool kp_ini_p(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr, bool lExpImp = false);
-bool kp_ini_z(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr, bool lExpImp = false);
+bool kp_ini(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+            bool lExpImp = false);
+bool kp_ini_p(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+              bool lExpImp = false);
+bool kp_ini_z(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+              bool lExpImp = false);
 // KP_RELEASE: both sets released.
 void kp_release();
 // ZAP_PARAM(lZrobStyk): both sets saved (the exchange folder checked, with lZrobStyk the

@@ -17,8 +17,8 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
-#include "platform/suite/settings.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/settings.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -94,7 +94,8 @@ ScreenEnd screen_end(bool esc, const char* what) {
             return ScreenEnd::leave;
         return ScreenEnd::edit;
     }
-    if (query < 2 || tk::decyzja(true, Value("Chcesz zapamie`tac` parametry ?"))) return ScreenEnd::save;
+    if (query < 2 || tk::decyzja(true, Value("Chcesz zapamie`tac` parametry ?")))
+        return ScreenEnd::save;
     screen_outcome(false, what);
     return ScreenEnd::leave;
 }
@@ -118,7 +119,8 @@ int choose_file(const std::vector<fs::LongEntry>& files) {
         o.title = "Wybierz plik importu";
         const int chosen = tk::menu(rows, o);
         if (chosen == 0) {
-            if (memvar::num("p_query") < 2 || tk::decyzja(true, Value("Chcesz zaniechac` wyboru ?")))
+            if (memvar::num("p_query") < 2 ||
+                tk::decyzja(true, Value("Chcesz zaniechac` wyboru ?")))
                 return -1;
             continue;
         }
@@ -179,7 +181,8 @@ Value customer_lines(const std::string& name, const std::string& nip, const std:
     std::string shown = alltrim(name);
     if (shown.size() > 70) shown = shown.substr(0, 67) + "...";
     return Value::array({Value(padr("Kontrahent:", 72)), Value(padr("  " + shown, 72)),
-                         Value(padr("NIP: " + alltrim(nip), 72)), Value(padr("Ulica: " + street, 72)),
+                         Value(padr("NIP: " + alltrim(nip), 72)),
+                         Value(padr("Ulica: " + street, 72)),
                          Value(padr("Kod: " + alltrim(code) + ", miasto: " + alltrim(town), 72)),
                          Value(""), Value(closing)});
 }

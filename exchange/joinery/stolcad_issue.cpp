@@ -69,9 +69,12 @@ std::string warehouse_line(const std::string& material, const std::string& code,
                            bool full) {
     bool known = false;
     const std::string name = warehouse_name(code, known);
-    const std::string n = known ? name : padr("brak nazwy magazynu", db::field_width(*db::areas().find("id_magaz"), "nazwa_mag"));
+    const std::string n = known ? name
+                                : padr("brak nazwy magazynu",
+                                       db::field_width(*db::areas().find("id_magaz"), "nazwa_mag"));
     if (known || full)
-        return " Towar: " + material + ", mag: " + code + " - " + n + ", ilos`c`: " + available(m) + " ";
+        return " Towar: " + material + ", mag: " + code + " - " + n + ", ilos`c`: " + available(m) +
+               " ";
     return code + " - " + n + ", ilos`c`: " + available(m) + " ";
 }
 
@@ -91,7 +94,8 @@ bool stc_inspoz(const std::string& zn_Mat, Value& nPozIlosc, Value& BladPozycji,
     db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsWh);
     db::WorkArea& m = *db::areas().find("stan_mag");
     auto has_card = [&](const std::string& code) {
-        return m.seek(Value(stock::goods_wh_key(stock::kCardFilt, zn_Mat, static_cast<int>(val(code)))));
+        return m.seek(
+            Value(stock::goods_wh_key(stock::kCardFilt, zn_Mat, static_cast<int>(val(code)))));
     };
     bool found = false;
     if (memvar::log("stc_magaut")) {
@@ -130,15 +134,17 @@ bool stc_inspoz(const std::string& zn_Mat, Value& nPozIlosc, Value& BladPozycji,
                 current = chosen;
                 const std::string& code = codes[static_cast<size_t>(chosen - 1)];
                 warehouse::ins_poz1(zn_Mat, val(code), &nPozIlosc, &BladPozycji, true);
-                if (has_card(code)) rows[static_cast<size_t>(chosen - 1)] = warehouse_line(zn_Mat, code, m, true);
+                if (has_card(code))
+                    rows[static_cast<size_t>(chosen - 1)] = warehouse_line(zn_Mat, code, m, true);
                 tk::zwin(window);
                 continue;
             }
             tk::zwin(window);
-            if (tk::decyzja(false, Value("Czy na pewno chcesz zakon`czyc` przetwarzanie towaru?"), 0, 0,
-                            Value::array({Value("Towar: " + zn_Mat),
-                                          Value("Nie s`cia`gnie`to jeszcze cal`ej ilos`ci towaru."),
-                                          Value("Pozostal`o: " + trimmed_number(nPozIlosc.as_num()))})))
+            if (tk::decyzja(
+                    false, Value("Czy na pewno chcesz zakon`czyc` przetwarzanie towaru?"), 0, 0,
+                    Value::array({Value("Towar: " + zn_Mat),
+                                  Value("Nie s`cia`gnie`to jeszcze cal`ej ilos`ci towaru."),
+                                  Value("Pozostal`o: " + trimmed_number(nPozIlosc.as_num()))})))
                 break;
         }
     }
@@ -154,7 +160,9 @@ bool stc_inspoz(const std::string& zn_Mat, Value& nPozIlosc, Value& BladPozycji,
 
 bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary, bool bylo200) {
     const bool g = memvar::log("p_graf");
-    auto ch = [g](unsigned char box, char plain) { return std::string(1, g ? static_cast<char>(box) : plain); };
+    auto ch = [g](unsigned char box, char plain) {
+        return std::string(1, g ? static_cast<char>(box) : plain);
+    };
     const std::string h = ch(0xC4, '-'), v = ch(0xB3, '|');
     auto run = [&h](int n) {
         std::string s;
@@ -168,28 +176,38 @@ bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary,
     scope.declare("dev_top", Value(0));
     scope.declare("dac_stronke", Value(false));
     scope.declare("dev_left", memvar::value("sp_lmargin"));
-    const std::string top = ch(0xDA, '/') + run(5) + ch(0xC2, '-') + run(15) + ch(0xC2, '-') + run(56) + ch(0xBF, '\\');
-    const std::string mid = ch(0xC3, '|') + run(5) + ch(0xC5, '+') + run(15) + ch(0xC5, '+') + run(56) + ch(0xB4, '|');
-    const std::string bottom = ch(0xC0, '\\') + run(5) + ch(0xC1, '-') + run(15) + ch(0xC1, '-') + run(56) + ch(0xD9, '/');
-    scope.declare("dev_tytul",
-                  Value::array({Value(text::_p("           Raport nie zapisanych towaro`w                 data: " +
-                                               dtoc(today()))),
-                                Value(""),
-                                Value("Dokument: " + memvar::text("_dokument") + ", numer: " +
-                                      memvar::text("text_dowodu") + ", data dokumentu: " +
-                                      dtoc(memvar::value("_data_dok").is_date() ? memvar::value("_data_dok").date() : Date{})),
-                                Value(""), Value(top),
-                                Value(v + padc("L.p.", 5) + v + padc("Towar", 15) + v + padc(text::_p("Opis"), 56) + v),
-                                Value(mid)}));
+    const std::string top =
+        ch(0xDA, '/') + run(5) + ch(0xC2, '-') + run(15) + ch(0xC2, '-') + run(56) + ch(0xBF, '\\');
+    const std::string mid =
+        ch(0xC3, '|') + run(5) + ch(0xC5, '+') + run(15) + ch(0xC5, '+') + run(56) + ch(0xB4, '|');
+    const std::string bottom =
+        ch(0xC0, '\\') + run(5) + ch(0xC1, '-') + run(15) + ch(0xC1, '-') + run(56) + ch(0xD9, '/');
+    scope.declare(
+        "dev_tytul",
+        Value::array(
+            {Value(text::_p("           Raport nie zapisanych towaro`w                 data: " +
+                            dtoc(today()))),
+             Value(""),
+             Value("Dokument: " + memvar::text("_dokument") +
+                   ", numer: " + memvar::text("text_dowodu") + ", data dokumentu: " +
+                   dtoc(memvar::value("_data_dok").is_date() ? memvar::value("_data_dok").date()
+                                                             : Date{})),
+             Value(""), Value(top),
+             Value(v + padc("L.p.", 5) + v + padc("Towar", 15) + v + padc(text::_p("Opis"), 56) +
+                   v),
+             Value(mid)}));
     scope.declare("dev_stopka", Value::array({Value(bottom), Value(tk::txt_reklama())}));
     if (tk::wyb_urz() == tk::Device::None) return true;
     try {
         if (tk::dev_open()) {
             int n = 0;
             for (const auto& [code, reason] : aZleTowary)
-                tk::dev_linia(Value(v + " " + str(++n, 3, 0) + " " + v + " " + padr(text::_p(code), 13) + " " + v +
-                                    " " + padr(text::_p(reason), 54) + " " + v));
-            if (bylo200) tk::dev_linia(Value(v + padc(text::_p("Przekroczona liczba 200 bl`edo`w !"), 78) + v));
+                tk::dev_linia(Value(v + " " + str(++n, 3, 0) + " " + v + " " +
+                                    padr(text::_p(code), 13) + " " + v + " " +
+                                    padr(text::_p(reason), 54) + " " + v));
+            if (bylo200)
+                tk::dev_linia(
+                    Value(v + padc(text::_p("Przekroczona liczba 200 bl`edo`w !"), 78) + v));
         }
     } catch (const expr::BreakSignal&) {
         // a break inside the printing ends it; the device is closed all the same
@@ -237,7 +255,8 @@ bool stc_pozww(std::string& opisbledu) {
         }
         if (!(result = va_childnode(std::nullopt, opisbledu))) break;
         Value ident(""), opis, ilosc, jm;
-        if (tk::ie_seek("Identyf")) result = stc_value("Identyf", ident, opisbledu, false, Value(""));
+        if (tk::ie_seek("Identyf"))
+            result = stc_value("Identyf", ident, opisbledu, false, Value(""));
         if (result) result = stc_value("Opis", opis, opisbledu, false, Value(""));
         if (result) result = stc_value("Ilosc", ilosc, opisbledu, false, Value(0));
         if (result) result = stc_value("Jm", jm, opisbledu, false, Value(""));
@@ -245,14 +264,16 @@ bool stc_pozww(std::string& opisbledu) {
             const std::string code = padr(alltrim(ident.as_str()), static_cast<size_t>(width));
             db::AreaGuard g(m.number());
             // An item without an identifier names no goods: it is listed as not found.
-            if (!alltrim(code).empty() && m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() +
-                                                                  std::string(stock::kCardFilt) + code)))) {
+            if (!alltrim(code).empty() &&
+                m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() +
+                                       std::string(stock::kCardFilt) + code)))) {
                 const std::string material = db::field_text(m, "material");
                 Value qty(ilosc.as_num()), blad("");
                 if (stc_inspoz(material, qty, blad, koniec)) {
                     ++nZapisano;
                     if (qty.as_num() > 0)
-                        fault(code, "Brakuja`ca ilos`c` na magazynie: " + trimmed_number(qty.as_num()));
+                        fault(code,
+                              "Brakuja`ca ilos`c` na magazynie: " + trimmed_number(qty.as_num()));
                 } else {
                     fault(code, blad.as_str());
                 }
@@ -267,11 +288,14 @@ bool stc_pozww(std::string& opisbledu) {
     if (result) result = va_parentnode(opisbledu);
     joinery::stl_okdok() = result;
     if (result && !faults.empty() &&
-        tk::decyzja(true, Value("Wydrukowac` informacje` o nie zapisanych towarach ?"), 0, 0,
-                    Value::array({Value(padr("Nie wszystkie pozycje zostal`y w cal`os`ci zapisane", 52)),
-                                  Value(padr("na dokumencie:", 52)),
-                                  Value(padr("Zapisano    : " + str(nZapisano, 3, 0), 52)),
-                                  Value(padr("Nie zapisano: " + str(static_cast<double>(faults.size()), 3, 0), 52))})))
+        tk::decyzja(
+            true, Value("Wydrukowac` informacje` o nie zapisanych towarach ?"), 0, 0,
+            Value::array(
+                {Value(padr("Nie wszystkie pozycje zostal`y w cal`os`ci zapisane", 52)),
+                 Value(padr("na dokumencie:", 52)),
+                 Value(padr("Zapisano    : " + str(nZapisano, 3, 0), 52)),
+                 Value(
+                     padr("Nie zapisano: " + str(static_cast<double>(faults.size()), 3, 0), 52))})))
         stcwydr(faults, bylKom200);
     return result;
 }

@@ -119,7 +119,10 @@ bool stolcad_card(const std::string& code, const LineValues& l, std::string& opi
     db::put_field(m, "id_mater", Value(goods::daj_id_new()));
     db::put_field(m, "nazwa_mat", Value(l.opis.as_str()));
     db::put_field(m, "vat_symbol", Value(stolcad_vat_symbol(l.vat.as_str())));
-    db::put_field(m, cenasp == 3 ? "cena3" : cenasp == 2 ? "cena2" : "cena1",
+    db::put_field(m,
+                  cenasp == 3   ? "cena3"
+                  : cenasp == 2 ? "cena2"
+                                : "cena1",
                   Value(l.cena.as_num()));
     db::put_field(m, "czy_brut", Value(false));
     db::put_field(m, "jm", unit);
@@ -174,7 +177,8 @@ bool stc_pozzam(std::string& opisbledu, const std::string& cNrZlec) {
             if (result) {
                 db::WorkArea& m = *db::areas().find("stan_mag");
                 db::WorkArea& t = *tp;
-                for (const char* f : {"material", "magazyn", "grupa", "vat_symbol", "jm", "nazwa_mat"})
+                for (const char* f :
+                     {"material", "magazyn", "grupa", "vat_symbol", "jm", "nazwa_mat"})
                     db::put_field(t, f, db::field_value(m, f));
                 db::put_field(t, "old_vat", db::field_value(m, "vat_symbol"));
                 const double ilosc = l.ilosc.as_num();
@@ -190,7 +194,8 @@ bool stc_pozzam(std::string& opisbledu, const std::string& cNrZlec) {
             Value ident;
             result = stc_value("Identyf", ident, opisbledu, false, Value("")) &&
                      czytpozzam(opisbledu, l.opis, l.ilosc, l.cena, l.doplata, l.vat, l.jm);
-            if (result) nDodWart += e_round(l.ilosc.as_num() * (l.cena.as_num() + l.doplata.as_num()), 2);
+            if (result)
+                nDodWart += e_round(l.ilosc.as_num() * (l.cena.as_num() + l.doplata.as_num()), 2);
         } else {
             opisbledu = "Poz: " + std::to_string(nrPoz) + " brak pola SYMBOL lub IDENTYF";
             result = false;

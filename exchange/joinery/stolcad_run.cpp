@@ -137,15 +137,14 @@ bool stc_value(const std::string& cPole, Value& wartosc, std::string& opisbledu,
         ok = va_value(Value(cPole), wartosc, opisbledu, Value(lWymagane), WartDom);
     // The engine gave the text in the tree's standard; the program keeps the data code page.
     if (ok && wartosc.is_char() && text::data_codepage() != kTreeCodepage)
-        wartosc = Value(text::from_utf8(text::to_utf8(wartosc.str(), kTreeCodepage),
-                                        text::data_codepage()));
+        wartosc = Value(
+            text::from_utf8(text::to_utf8(wartosc.str(), kTreeCodepage), text::data_codepage()));
     return ok;
 }
 
 Value daj_plik(const std::string& cTyp) {
     const std::string folder = memvar::text("stc_fcat");
-    const std::vector<fs::LongEntry> files =
-        fs::long_directory(folder_path("*" + cTyp + ".xml"));
+    const std::vector<fs::LongEntry> files = fs::long_directory(folder_path("*" + cTyp + ".xml"));
     if (files.empty()) {
         tk::kom3(Value::array(
                      {Value("Brak w katalogu: \"" + upper_ascii(alltrim(folder)) + "\""),
@@ -192,9 +191,8 @@ bool stc_zam(std::string& opisbledu) {
             const Value lines = joinery::customer_lines(
                 text_of(nazwa).str(), text_of(nip).str(), street, text_of(kod).str(),
                 text_of(miasto).str(), "Brak kontrahenta w bazie kontrahento`w");
-            const Value data =
-                Value::array({text_of(nip), text_of(nazwa), text_of(kod), text_of(miasto),
-                              text_of(ulica), text_of(nrdomu)});
+            const Value data = Value::array({text_of(nip), text_of(nazwa), text_of(kod),
+                                             text_of(miasto), text_of(ulica), text_of(nrdomu)});
             result = joinery::add_customer(lines, data, kontrahent, skrot, opisbledu);
         }
     }

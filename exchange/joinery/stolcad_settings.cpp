@@ -126,7 +126,8 @@ bool stc_par() {
     scope.declare("_magazyn", Value(memvar::num("stc_magazyn"), 3, 0));
     int grupa = 1;
     for (int i = 0; i < 5; ++i)
-        if (lower_ascii(std::string(1, kGoodsTypes[i][1])) == memvar::text("stc_grupa")) grupa = i + 1;
+        if (lower_ascii(std::string(1, kGoodsTypes[i][1])) == memvar::text("stc_grupa"))
+            grupa = i + 1;
     Value grupa_choice(grupa);
     const double cena = memvar::num("stc_cenasp", 1);
     Value cena_choice(cena >= 1 && cena <= 3 ? cena : 1);
@@ -138,7 +139,8 @@ bool stc_par() {
     Value marks(stored_magww == "all" ? std::string() : stored_magww);
     Value automatic(memvar::log("stc_magaut"));
 
-    tk::WindowGuard win(tk::_rozwin(-2, 5, 3, 19, 75, "Parametry importu/eksportu z STOLCAD", Value(38)));
+    tk::WindowGuard win(
+        tk::_rozwin(-2, 5, 3, 19, 75, "Parametry importu/eksportu z STOLCAD", Value(38)));
     Value lens = Value::array();
     struct Label {
         int row;
@@ -166,7 +168,8 @@ bool stc_par() {
             term::devout(tk::screen_form(labels[i].text));
             term::devpos(labels[i].row + 1, 5);
         }
-        const std::string l = tk::_len(labels[i].second ? labels[i].second : labels[i].text, i + 1, lens);
+        const std::string l =
+            tk::_len(labels[i].second ? labels[i].second : labels[i].text, i + 1, lens);
         term::devout(l);
         rows[i] = labels[i].row + (labels[i].second ? 1 : 0);
         cols[i] = 5 + static_cast<int>(lens.arr()[static_cast<size_t>(i)].num());
@@ -257,10 +260,13 @@ bool stc_par() {
         memvar::assign("stc_ww", Value(ww_symbols[static_cast<size_t>(ww_choice.num() - 1)]));
         memvar::assign("stc_magazyn", Value(memvar::num("_magazyn"), 3, 0));
         memvar::assign("stc_grupa",
-                       Value(lower_ascii(std::string(1, kGoodsTypes[static_cast<int>(grupa_choice.num()) - 1][1]))));
+                       Value(lower_ascii(std::string(
+                           1, kGoodsTypes[static_cast<int>(grupa_choice.num()) - 1][1]))));
         memvar::assign("stc_cenasp", Value(cena_choice.num(), 1, 0));
-        memvar::assign("stc_nrzlec", Value(definition_setting(datums, static_cast<int>(nr_choice.num()))));
-        memvar::assign("stc_datazl", Value(definition_setting(datums, static_cast<int>(data_choice.num()))));
+        memvar::assign("stc_nrzlec",
+                       Value(definition_setting(datums, static_cast<int>(nr_choice.num()))));
+        memvar::assign("stc_datazl",
+                       Value(definition_setting(datums, static_cast<int>(data_choice.num()))));
         const size_t count = magi.arr().size();
         const std::string m = marks.as_str();
         memvar::assign("stc_magww", Value(m.size() == 4 * count ? std::string("all") : m));
@@ -274,7 +280,8 @@ bool stc_par() {
 namespace {
 const expr::Registrar reg_stc_par("STC_PAR", [](expr::Args&) { return Value(stc_par()); });
 const expr::Registrar reg_ini_stc("INI_STC", [](expr::Args& a) { return Value(ini_stc(a[0])); });
-const expr::Registrar reg_stc_release("STC_RELEASE", [](expr::Args&) { return Value(stc_release()); });
+const expr::Registrar reg_stc_release("STC_RELEASE",
+                                      [](expr::Args&) { return Value(stc_release()); });
 }  // namespace
 
 }  // namespace exchange

@@ -99,9 +99,10 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
 Value wh_dajplik() {
     const std::vector<fs::LongEntry> files = fs::long_directory(wh_folder() + "*.*");
     if (files.empty()) {
-        tk::kom3(Value::array({Value("Brak pliko`w w katalogu:"),
-                               Value("\"" + upper_ascii(alltrim(memvar::text("wh_fcat"))) + "\"!")}),
-                 0, 0, 4);
+        tk::kom3(
+            Value::array({Value("Brak pliko`w w katalogu:"),
+                          Value("\"" + upper_ascii(alltrim(memvar::text("wh_fcat"))) + "\"!")}),
+            0, 0, 4);
         return Value();
     }
     const int chosen = joinery::choose_file(files);
@@ -148,7 +149,8 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
         uint32_t first = 0;
         if (k.seek(Value(text::_pl(suite::przeds() + wanted)))) {
             for (; !k.eof() && matches < 2; k.skip()) {
-                if (db::field_text(k, "nazwa") != wanted || db::field_text(k, "przeds") != suite::przeds())
+                if (db::field_text(k, "nazwa") != wanted ||
+                    db::field_text(k, "przeds") != suite::przeds())
                     break;
                 if (alltrim(db::field_text(k, "miasto")) == alltrim(town) &&
                     alltrim(db::field_text(k, "kod")) == strtran(alltrim(code), "-", "") &&
@@ -159,19 +161,24 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
             if (matches == 1) {
                 const Value lines = joinery::customer_lines(name, nip, alltrim(street), code, town,
                                                             "istnieje jux` w bazie.");
-                if (tk::decyzja(true, Value("Chcesz go skojarzyc` z jux` istnieja`cym?"), 0, 0, lines)) {
+                if (tk::decyzja(true, Value("Chcesz go skojarzyc` z jux` istnieja`cym?"), 0, 0,
+                                lines)) {
                     k.go_to(first);
                     kontrahent = Value(db::field_text(k, "kontrahent"));
                     skrot = Value(db::field_text(k, "skrot"));
                     identified = true;
                 }
-            } else if (tk::decyzja(
-                           true, Value("Chcesz wybrac` kontrahenta z listy?"), 0, 0,
-                           Value::array({Value("W bazie istnieje co najmniej 2 kontrahento`w odpowiadaja`cych"),
-                                         Value("zaimportowanemu kontrahentowi."),
-                                         Value("Mox`esz dokonac` wyboru kontrahenta z listy lub dodac` nowego.")}))) {
+            } else if (
+                tk::decyzja(
+                    true, Value("Chcesz wybrac` kontrahenta z listy?"), 0, 0,
+                    Value::array(
+                        {Value("W bazie istnieje co najmniej 2 kontrahento`w odpowiadaja`cych"),
+                         Value("zaimportowanemu kontrahentowi."),
+                         Value(
+                             "Mox`esz dokonac` wyboru kontrahenta z listy lub dodac` nowego.")}))) {
                 Value s(""), c("");
-                if (customers::f_spkontr("", s, c) && !alltrim(db::field_text(k, "kontrahent")).empty()) {
+                if (customers::f_spkontr("", s, c) &&
+                    !alltrim(db::field_text(k, "kontrahent")).empty()) {
                     kontrahent = Value(db::field_text(k, "kontrahent"));
                     skrot = Value(db::field_text(k, "skrot"));
                     identified = true;
@@ -182,8 +189,8 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
     if (result && !identified) {
         const Value lines = joinery::customer_lines(name, nip, alltrim(street), code, town,
                                                     "Brak kontrahenta w bazie kontrahento`w");
-        const Value data = Value::array({Value(nip), Value(name), Value(code), Value(town),
-                                         Value(street), Value("")});
+        const Value data = Value::array(
+            {Value(nip), Value(name), Value(code), Value(town), Value(street), Value("")});
         result = joinery::add_customer(lines, data, kontrahent, skrot, opisbledu);
     }
     const Value nr = h[0];
@@ -223,8 +230,9 @@ bool wh_import() {
     std::string opis;
     const bool result = wh_zam(entry.arr()[0].str(), opis);
     if (!result && !joinery::wh_okdok())
-        tk::kom3(Value::array({Value("Import danych z pliku: " + entry.arr()[1].str()), Value(opis)}),
-                 0, 0, 3);
+        tk::kom3(
+            Value::array({Value("Import danych z pliku: " + entry.arr()[1].str()), Value(opis)}), 0,
+            0, 3);
     return result;
 }
 
@@ -232,9 +240,9 @@ bool impwhokna() {
     const Value colour = term::k_set_zestaw(Value(36));
     const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
     {
-        tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79,
-                                        padr(tk::screen_form("Import zamo`wien` w formacie WH OKNA"), 80),
-                                        Value(32)));
+        tk::WindowGuard win(tk::_rozwin(
+            2, 0, 0, 22, 79, padr(tk::screen_form("Import zamo`wien` w formacie WH OKNA"), 80),
+            Value(32)));
         const std::vector<std::string> rows = {
             padc("Parametry", 51), std::string(51, ' '), std::string(51, static_cast<char>(0xC4)),
             std::string(51, ' '), padc(tk::screen_form("Import zamo`wien`"), 51)};

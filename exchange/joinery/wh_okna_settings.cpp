@@ -81,7 +81,8 @@ bool wh_param() {
     Value folder(padr(memvar::text("wh_fcat"), 64));
     std::vector<std::string> symbols;
     int pos = 0;
-    const std::vector<std::string> kinds = joinery::a_doki_typ("ZA", memvar::text("wh_za"), pos, symbols);
+    const std::vector<std::string> kinds =
+        joinery::a_doki_typ("ZA", memvar::text("wh_za"), pos, symbols);
     if (kinds.empty()) return false;
     Value kind_choice(pos >= 1 ? pos : 1);
     Array kind_texts;
@@ -94,9 +95,12 @@ bool wh_param() {
     Value unit_name(padr(memvar::text("wh_jm"), 10)), unit_key("");
 
     tk::WindowGuard win(tk::_rozwin(-2, 8, 3, 16, 75, "Parametry importu z WH OKNA", Value(38)));
-    const char* labels[6] = {"Katalog z plikami WH OKNA:", "Symbol dokumentu zamo`wienia:",
-                             "Magazyn dla zamo`wienia:", "Numer ceny sprzedax`y w magazynie:",
-                             "Ustawienie parametru towaru \"Czy cena BRUTTO?\":", "Jednostka miary:"};
+    const char* labels[6] = {"Katalog z plikami WH OKNA:",
+                             "Symbol dokumentu zamo`wienia:",
+                             "Magazyn dla zamo`wienia:",
+                             "Numer ceny sprzedax`y w magazynie:",
+                             "Ustawienie parametru towaru \"Czy cena BRUTTO?\":",
+                             "Jednostka miary:"};
     Value lens = Value::array();
     int cols[6];
     for (int i = 0; i < 6; ++i) {
@@ -143,7 +147,8 @@ bool wh_param() {
                 break;
             }
             case 4:
-                tk::wybor_op(row, cols[3], cena, Value::array({Value(" 1 "), Value(" 2 "), Value(" 3 ")}));
+                tk::wybor_op(row, cols[3], cena,
+                             Value::array({Value(" 1 "), Value(" 2 "), Value(" 3 ")}));
                 break;
             case 5:
                 tk::wybor_op(row, cols[4], brutto);
@@ -169,7 +174,8 @@ bool wh_param() {
             }
         }
         if (!tk::inc_opcje(opcja, 6, 3)) continue;
-        const joinery::ScreenEnd end = joinery::screen_end(term::lastkey() == term::K_ESC, "WH OKNA");
+        const joinery::ScreenEnd end =
+            joinery::screen_end(term::lastkey() == term::K_ESC, "WH OKNA");
         if (end == joinery::ScreenEnd::edit) continue;
         save = end == joinery::ScreenEnd::save;
         break;

@@ -43,7 +43,8 @@ bool wyb_katalog(Value& folder, int) {
             return true;
         }
         current = 1;
-        here = chosen == 2 ? here.parent_path() : here / subfolders[static_cast<size_t>(chosen - 3)];
+        here =
+            chosen == 2 ? here.parent_path() : here / subfolders[static_cast<size_t>(chosen - 3)];
     }
 }
 

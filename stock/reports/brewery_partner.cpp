@@ -56,7 +56,9 @@ char type_letter(const Value& v) {
 // stored as KP_FTP_POR), so names are compared by those.
 void take_from_file(const std::string& file, const std::vector<std::string>& names) {
     if (!fs::file(file)) return;
-    auto key = [](std::string_view n) { return platform::upper_ascii(n.substr(0, std::min<size_t>(10, n.size()))); };
+    auto key = [](std::string_view n) {
+        return platform::upper_ascii(n.substr(0, std::min<size_t>(10, n.size())));
+    };
     for (auto& [name, v] : platform::read_memvars(fs::map_path(file)))
         for (const std::string& n : names)
             if (key(name) == key(n)) memvar::assign(n, v);

@@ -46,7 +46,8 @@ std::string folder_url(const Link& l, const std::string& folder) {
     while (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
     for (char& c : f)
         if (c == '\\') c = '/';
-    return "ftp://" + l.host + ":" + std::to_string(l.port) + "/" + (f.empty() ? "" : url_part(f) + "/");
+    return "ftp://" + l.host + ":" + std::to_string(l.port) + "/" +
+           (f.empty() ? "" : url_part(f) + "/");
 }
 
 size_t to_file(char* p, size_t size, size_t n, void* f) {
@@ -164,15 +165,16 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
         Transfer t(l);
         curl_easy_setopt(t.get(), CURLOPT_URL, (folder_url(l, folder) + url_part(name)).c_str());
         if (yes(ini, "qxImport", "UsunZrodlo")) t.quote("DELE " + name);
-        return write_whole(target, "pobieranie " + name + ": ",
-                           [&](FILE* f, std::string& w) {
-                               curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_file);
-                               curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, f);
-                               if (t.perform(w)) return true;
-                               w = "pobieranie " + name + ": " + w;
-                               return false;
-                           },
-                           why);
+        return write_whole(
+            target, "pobieranie " + name + ": ",
+            [&](FILE* f, std::string& w) {
+                curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_file);
+                curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, f);
+                if (t.perform(w)) return true;
+                w = "pobieranie " + name + ": " + w;
+                return false;
+            },
+            why);
     }
     if (op == "put") {
         const std::string name = ini.get_string("qxEksport", "Plik"),
@@ -189,8 +191,9 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             return false;
         }
         Transfer t(l);
-        curl_easy_setopt(t.get(), CURLOPT_URL,
-                         (folder_url(l, ini.get_string("qxEksport", "KatalogFTP")) + url_part(remote)).c_str());
+        curl_easy_setopt(
+            t.get(), CURLOPT_URL,
+            (folder_url(l, ini.get_string("qxEksport", "KatalogFTP")) + url_part(remote)).c_str());
         curl_easy_setopt(t.get(), CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(t.get(), CURLOPT_READFUNCTION, from_file);
         curl_easy_setopt(t.get(), CURLOPT_READDATA, f);
@@ -213,7 +216,8 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             return false;
         }
         Transfer t(l);
-        curl_easy_setopt(t.get(), CURLOPT_URL, folder_url(l, ini.get_string("qxUsuwanie", "KatalogFTP")).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_URL,
+                         folder_url(l, ini.get_string("qxUsuwanie", "KatalogFTP")).c_str());
         curl_easy_setopt(t.get(), CURLOPT_NOBODY, 1L);
         t.quote("DELE " + name);
         if (t.perform(why)) return true;
@@ -224,7 +228,8 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
         const std::filesystem::path target = ini.get_string("qxListaPlikow", "Plik");
         Transfer t(l);
         std::string names;
-        curl_easy_setopt(t.get(), CURLOPT_URL, folder_url(l, ini.get_string("qxListaPlikow", "KatalogFTP")).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_URL,
+                         folder_url(l, ini.get_string("qxListaPlikow", "KatalogFTP")).c_str());
         curl_easy_setopt(t.get(), CURLOPT_DIRLISTONLY, 1L);
         curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_string);
         curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, &names);
@@ -243,11 +248,12 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             if (!n.empty()) lines += n + "\r\n";
             at = end + 1;
         }
-        return write_whole(target, "lista plikow: ",
-                           [&](FILE* f, std::string&) {
-                               return std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
-                           },
-                           why);
+        return write_whole(
+            target, "lista plikow: ",
+            [&](FILE* f, std::string&) {
+                return std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+            },
+            why);
     }
     why = "nieznane dzialanie: " + op;
     return false;

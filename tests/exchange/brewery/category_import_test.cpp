@@ -67,7 +67,9 @@ class Brewery3Categories : public ReservationsTest {
         ASSERT_TRUE(exchange::brewery::zap_param(false));
         exchange::brewery::kp_release();
     }
-    void file(const std::string& text) { std::ofstream(exchange_dir / "KATEGORIE.csv", std::ios::binary) << text; }
+    void file(const std::string& text) {
+        std::ofstream(exchange_dir / "KATEGORIE.csv", std::ios::binary) << text;
+    }
     bool run() {
         expr::Args a;
         return expr::call("KP_KAT", a).as_log(false);
@@ -84,24 +86,29 @@ class Brewery3Categories : public ReservationsTest {
 };
 
 TEST_F(Brewery3Categories, TheCategoryOfALineGoesIntoTheGoodsData) {
-    file("\xEF\xBB\xBFid_produkt;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
-         "1_A; K7 ; Piwo jasne \xC5\xBC" "ywe;20;10\r\n"
-         "1_NIEMA;K8;Inne;1;1\r\n");
+    file(
+        "\xEF\xBB\xBFid_produkt;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+        "1_A; K7 ; Piwo jasne \xC5\xBC"
+        "ywe;20;10\r\n"
+        "1_NIEMA;K8;Inne;1;1\r\n");
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     ASSERT_TRUE(run()) << shown;
     EXPECT_NE(shown.find("zakończył się powodzeniem!"), std::string::npos) << shown;
     EXPECT_EQ(alltrim(datum(11).as_str()), "K7");
-    EXPECT_EQ(alltrim(datum(12).as_str()), "Piwo jasne \xBE" "ywe");  // code page 852
+    EXPECT_EQ(alltrim(datum(12).as_str()),
+              "Piwo jasne \xBE"
+              "ywe");  // code page 852
     EXPECT_EQ(datum(13).as_num(), 20);
     EXPECT_EQ(datum(14).as_num(), 10);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
-    file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
-         "1_A;K7;Piwo;20;10\r\n"
-         "A;K8;Inne;1;1\r\n");
+    file(
+        "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+        "1_A;K7;Piwo;20;10\r\n"
+        "A;K8;Inne;1;1\r\n");
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);

@@ -12,8 +12,8 @@
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/settings.h"
 #include "platform/core/dates.h"
-#include "platform/suite/vat_rates.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -117,12 +117,15 @@ TEST_F(Brewery3Branches, TheBranchesFileHoldsALinePerBranchAndWarehouse) {
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     ASSERT_TRUE(run()) << shown;
-    EXPECT_NE(shown.find("Tworzenie pliku ODDZIALY.csv zakończyło się powodzeniem!"), std::string::npos) << shown;
-    EXPECT_EQ(file_text(),
-              "\"ID_ODDZIAL\",\"NAZWA_ODDZIALU\",\"ADRES_ODDZIALU\",\"ID_MAGAZYN\",\"NAZWA_MAGAZYNU\","
-              "\"ADRES_MAGAZYNU\",\"TYP_MAG\"\r\n"
-              "\"1\",\"Hurtownia \"\"Pod Beczka\"\"\",\"Poznan 60-101 Polna 7\",\"1\",\"Magazyn 1\","
-              "\"Poznan, Polna 7\",\"True\"\r\n");
+    EXPECT_NE(shown.find("Tworzenie pliku ODDZIALY.csv zakończyło się powodzeniem!"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(
+        file_text(),
+        "\"ID_ODDZIAL\",\"NAZWA_ODDZIALU\",\"ADRES_ODDZIALU\",\"ID_MAGAZYN\",\"NAZWA_MAGAZYNU\","
+        "\"ADRES_MAGAZYNU\",\"TYP_MAG\"\r\n"
+        "\"1\",\"Hurtownia \"\"Pod Beczka\"\"\",\"Poznan 60-101 Polna 7\",\"1\",\"Magazyn 1\","
+        "\"Poznan, Polna 7\",\"True\"\r\n");
     // Read back as the brewery reads a line, the quote stays inside the name.
     const std::string line2 = file_text().substr(file_text().find("\r\n") + 2);
     EXPECT_EQ(exchange::brewery::line2array(line2.substr(0, line2.size() - 2), 2).at(1),
@@ -142,16 +145,24 @@ TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
     EXPECT_FALSE(run());
     EXPECT_NE(shown.find("Brak magazynu: \"9\" w zakładzie: \"1\"!"), std::string::npos) << shown;
     EXPECT_FALSE(sfs::exists(exchange_dir / "ODDZIALY.csv"));
-    for (const auto& e : sfs::directory_iterator(exchange_dir)) ADD_FAILURE() << "left: " << e.path();
+    for (const auto& e : sfs::directory_iterator(exchange_dir))
+        ADD_FAILURE() << "left: " << e.path();
     EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses) {
     ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
     for (const char* g : {"    1", "    2"})
-        add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"nazwa", Value("Piwo")}});
-    for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "A"}, std::pair{"    2", "C"}})
-        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"material", Value(mat)}});
+        add("grupy", {{"przeds", Value("0001")},
+                      {"zaklad", Value("1")},
+                      {"grupa", Value(g)},
+                      {"nazwa", Value("Piwo")}});
+    for (auto [g, mat] :
+         {std::pair{"    1", "A"}, std::pair{"    2", "A"}, std::pair{"    2", "C"}})
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value(g)},
+                         {"material", Value(mat)}});
     card("A", 12.5);
     card("B", 3);  // in no chosen group
     card("C", -2);
@@ -169,10 +180,13 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     std::vector<std::string> lines;
     for (std::string l; std::getline(text, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 3u) << text.str();
-    EXPECT_EQ(lines[0], "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
+    EXPECT_EQ(lines[0],
+              "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
     // A of both groups once; C's negative stock with its sign; one stamp for the run.
-    const std::vector<std::string> a_line = exchange::brewery::line2array(lines[1].substr(0, lines[1].size() - 1), 2);
-    const std::vector<std::string> c_line = exchange::brewery::line2array(lines[2].substr(0, lines[2].size() - 1), 3);
+    const std::vector<std::string> a_line =
+        exchange::brewery::line2array(lines[1].substr(0, lines[1].size() - 1), 2);
+    const std::vector<std::string> c_line =
+        exchange::brewery::line2array(lines[2].substr(0, lines[2].size() - 1), 3);
     ASSERT_EQ(a_line.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(a_line.begin(), a_line.begin() + 5),
               (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
@@ -185,14 +199,24 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
     ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
     for (const char* g : {"    1", "    2"})
-        add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"nazwa", Value("Piwo")}});
+        add("grupy", {{"przeds", Value("0001")},
+                      {"zaklad", Value("1")},
+                      {"grupa", Value(g)},
+                      {"nazwa", Value("Piwo")}});
     for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "K\"1"}})
-        add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value(g)}, {"material", Value(mat)}});
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value(g)},
+                         {"material", Value(mat)}});
     card("A", 40);
     card("K\"1", 1);
     for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
-        add("stan_mag", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"filt", Value("0 ")},
-                         {"material", Value("A")}, {"magazyn", Value(1.0, 3, 0)}, {"cena", Value(cena, 13, 2)},
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value("A")},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(cena, 13, 2)},
                          {"ilosc", Value(ilosc, 13, 5)}});
     db::WorkArea& m = area("stan_mag");
     for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
@@ -206,7 +230,8 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     ASSERT_TRUE(exchange::brewery::kp_ini());
     memvar::assign("kz_grkomp", Value("|    1"));
     memvar::assign("kz_grkon", Value("|    2"));
-    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"}) memvar::assign(v, Value("   1"));
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+        memvar::assign(v, Value("   1"));
     ASSERT_TRUE(exchange::brewery::zap_param(false));
     exchange::brewery::kp_release();
     std::string shown;

@@ -54,7 +54,8 @@ class FtpServer {
         posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
         posix_spawn_file_actions_addclose(&fa, fds[1]);
         const std::string script = ZEL_SOURCE_DIR "/tests/exchange/brewery/ftp_server.py";
-        std::vector<std::string> args = {"/usr/bin/python3", script, root.string(), "kp", password, portfile};
+        std::vector<std::string> args = {"/usr/bin/python3", script,  root.string(), "kp",
+                                         password,           portfile};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -91,7 +92,8 @@ class Brewery3FtpLink : public ReservationsTest {
         ReservationsTest::SetUp();
         station = sfs::path(dir) / "station";
         server_root = sfs::path(dir) / "server";
-        for (const char* d : {"REPORTS", "ORDERS", "CATEGORIES"}) sfs::create_directories(server_root / d);
+        for (const char* d : {"REPORTS", "ORDERS", "CATEGORIES"})
+            sfs::create_directories(server_root / d);
         sfs::create_directories(station / "FTP");
         sfs::create_directories(station / "KP");
         sfs::create_symlink(ZEL_BINARY_DIR "/exchange/qxftp", station / "FTP" / "QXFTP.exe");
@@ -107,10 +109,12 @@ class Brewery3FtpLink : public ReservationsTest {
 };
 
 TEST(Brewery3Scramble, APasswordComesBackAndNeverStandsInTheClear) {
-    for (const std::string& p : std::vector<std::string>{"", "a", "tajne", " Haslo-123 ", std::string(60, 'x'),
-                                "!\"#$%&'()*+,-./0123456789:;<=>?@AZ[\\]^_`az{|}~ "}) {
+    for (const std::string& p :
+         std::vector<std::string>{"", "a", "tajne", " Haslo-123 ", std::string(60, 'x'),
+                                  "!\"#$%&'()*+,-./0123456789:;<=>?@AZ[\\]^_`az{|}~ "}) {
         SCOPED_TRACE(p);
-        const std::string s1 = exchange::brewery::kp_zaszyfr(p), s2 = exchange::brewery::kp_zaszyfr(p);
+        const std::string s1 = exchange::brewery::kp_zaszyfr(p),
+                          s2 = exchange::brewery::kp_zaszyfr(p);
         ASSERT_EQ(s1.size(), static_cast<size_t>(exchange::brewery::kScrambledLength));
         EXPECT_EQ(exchange::brewery::kp_rozszyfr(s1), platform::alltrim(p));
         EXPECT_EQ(exchange::brewery::kp_rozszyfr(s2), platform::alltrim(p));
@@ -146,7 +150,9 @@ TEST_F(Brewery3FtpLink, TheFourOperationsThroughTheTransferProgram) {
 
     ASSERT_TRUE(link.list("KP\\lista.txt"));
     EXPECT_EQ(slurp(station / "KP" / "lista.txt"), "ZAM_1.csv\r\nZAM_2.csv\r\n");
-    EXPECT_EQ(fs::IniFile((station / "FTP" / "qxFTP.ini").string()).get_string("qxListaPlikow", "KatalogFTP"), "ORDERS");
+    EXPECT_EQ(fs::IniFile((station / "FTP" / "qxFTP.ini").string())
+                  .get_string("qxListaPlikow", "KatalogFTP"),
+              "ORDERS");
 
     ASSERT_TRUE(link.get("ORDERS", "ZAM_1.csv", ".\\", "", false));
     EXPECT_EQ(slurp(station / "ZAM_1.csv"), "order 1\r\n");
@@ -165,7 +171,8 @@ TEST_F(Brewery3FtpLink, AFailedTransferIsSaidAndJudgedAFailure) {
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).type("N");
     EXPECT_FALSE(link.get("ORDERS", "ZAM_1.csv", ".\\", "", false));
-    EXPECT_NE(shown.find("Czy chcesz przeglądać zbiór z opisem błędu ?"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Czy chcesz przeglądać zbiór z opisem błędu ?"), std::string::npos)
+        << shown;
     EXPECT_TRUE(sfs::exists(station / "FTP" / "LOGS" / "QXFTP.ERR"));
     EXPECT_FALSE(sfs::exists(station / "ZAM_1.csv"));
     // A name that would lead out of the folder is refused by the transfer program.

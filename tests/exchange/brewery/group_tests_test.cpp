@@ -18,9 +18,10 @@ class Brewery3Groups : public ReservationsTest {
     void SetUp() override {
         ReservationsTest::SetUp();
         ASSERT_TRUE(db::_open_set("MATGRUPY", ""));
-        for (auto [zaklad, mat, grupa] : {std::tuple{"1", "PIWO", "G0001"}, std::tuple{"1", "PIWO", "G0002"},
-                                          std::tuple{"1", "PIWO", "G0003"}, std::tuple{"2", "OBCE", "G0003"},
-                                          std::tuple{"1", "OBCE", "G0009"}})
+        for (auto [zaklad, mat, grupa] :
+             {std::tuple{"1", "PIWO", "G0001"}, std::tuple{"1", "PIWO", "G0002"},
+              std::tuple{"1", "PIWO", "G0003"}, std::tuple{"2", "OBCE", "G0003"},
+              std::tuple{"1", "OBCE", "G0009"}})
             add("matgrupy", {{"przeds", Value("0001")},
                              {"zaklad", Value(zaklad)},
                              {"material", Value(mat)},
@@ -53,7 +54,9 @@ TEST_F(Brewery3Groups, ACustomersMissingDataIsSaidBeforeExport) {
     k.go_top();
     // "K1" reads as no number: nothing is asked of it.
     EXPECT_TRUE(exchange::brewery::kp_sprknt("", "", "", "", "", ""));
-    k.go_to(add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("    12")}, {"skrot", Value("S")}}));
+    k.go_to(
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value("    12")}, {"skrot", Value("S")}}));
     std::string shown;
     term::VirtualBackend& keys = static_cast<term::VirtualBackend&>(term::backend());
     keys.action([&] { shown = term::screen_text(); }).key(term::K_ENTER);

@@ -32,13 +32,13 @@ class Brewery3ParamMenu : public ReservationsTest {
 
 TEST_F(Brewery3ParamMenu, TheLocationTypedIsSavedFromTheMenu) {
     using namespace term;
-    keys().key(K_ENTER);                             // item 1: the location screen
+    keys().key(K_ENTER);                                 // item 1: the location screen
     keys().key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
-    keys().type("dystrybutor").key(K_DOWN);          // the login
-    keys().type("Tajne-1").key(K_DOWN);              // the password
-    keys().type("2121").key(K_DOWN);                 // the port
-    keys().key(K_CTRL_W);                            // left: taken over
-    keys().key(K_END).key(K_ENTER).type("T");        // the save item, confirmed
+    keys().type("dystrybutor").key(K_DOWN);              // the login
+    keys().type("Tajne-1").key(K_DOWN);                  // the password
+    keys().type("2121").key(K_DOWN);                     // the port
+    keys().key(K_CTRL_W);                                // left: taken over
+    keys().key(K_END).key(K_ENTER).type("T");            // the save item, confirmed
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(memvar::type_of("kp_init"), 'U');  // released with the menu

@@ -23,7 +23,8 @@ class Joinery3Settings : public ReservationsTest {
         ASSERT_TRUE(db::_open_set("DOKUMENT|ID_MAGAZ|JM", ""));
         add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
         set("p_query", Value(1));
-        for (auto [kind, mag] : {std::pair{"Zm ", "7"}, std::pair{"Ww ", "1"}, std::pair{"Fa ", "3"}})
+        for (auto [kind, mag] :
+             {std::pair{"Zm ", "7"}, std::pair{"Ww ", "1"}, std::pair{"Fa ", "3"}})
             add("dokument", {{"przeds", Value("0001")},
                              {"zaklad", Value("1")},
                              {"dokument", Value(kind)},

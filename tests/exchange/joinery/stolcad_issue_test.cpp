@@ -42,8 +42,9 @@ class Joinery3StolcadIssue : public WarehouseSave {
     }
     // The file read and the tree positioned inside RW, as the run leaves it for the editor.
     void inside_issue(const std::vector<Item>& items) {
-        std::string x = "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
-                        "<ROZCHOD><RW><NAGLOWEK><NRZLEC>RW/1</NRZLEC></NAGLOWEK><POZYCJE>";
+        std::string x =
+            "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
+            "<ROZCHOD><RW><NAGLOWEK><NRZLEC>RW/1</NRZLEC></NAGLOWEK><POZYCJE>";
         for (const Item& i : items)
             x += std::string("<POZYCJA><Identyf>") + i.identyf + "</Identyf><Opis>o</Opis><Ilosc>" +
                  i.ilosc + "</Ilosc><Jm>szt</Jm></POZYCJA>";

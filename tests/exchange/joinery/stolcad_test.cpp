@@ -36,18 +36,21 @@ struct Pos {
     std::string vat = "23", jm = "szt";
 };
 
-std::string order_xml(const std::string& nr, const std::string& nip,
-                      const std::vector<Pos>& lines, const std::string& extra_header = "") {
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<STOLCAD>\n"
-                    "<Xml><Xml_ver>1.0</Xml_ver><Encoding>UTF-8</Encoding></Xml>\n"
-                    "<FAKTURY><FAKTURA><NAGLOWEK><NIP>" + nip + "</NIP><NAZWA>Stolarnia Dąb</NAZWA>"
-                    "<NRZLEC>" + nr + "</NRZLEC><DATA>2024/05/17</DATA>" + extra_header +
-                    "</NAGLOWEK>\n<POZYCJE>\n";
+std::string order_xml(const std::string& nr, const std::string& nip, const std::vector<Pos>& lines,
+                      const std::string& extra_header = "") {
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<STOLCAD>\n"
+        "<Xml><Xml_ver>1.0</Xml_ver><Encoding>UTF-8</Encoding></Xml>\n"
+        "<FAKTURY><FAKTURA><NAGLOWEK><NIP>" +
+        nip +
+        "</NIP><NAZWA>Stolarnia Dąb</NAZWA>"
+        "<NRZLEC>" +
+        nr + "</NRZLEC><DATA>2024/05/17</DATA>" + extra_header + "</NAGLOWEK>\n<POZYCJE>\n";
     for (const Pos& p : lines)
-        x += std::string("<POZYCJA>") + (p.product ? "<Symbol>S</Symbol>" : "<Identyf>I</Identyf>") +
-             "<Opis>" + p.opis + "</Opis><Ilosc>" + p.ilosc + "</Ilosc><CenaNetto>" + p.cena +
-             "</CenaNetto><Doplata>" + p.doplata + "</Doplata><Vat>" + p.vat + "</Vat><Jm>" + p.jm +
-             "</Jm></POZYCJA>\n";
+        x += std::string("<POZYCJA>") +
+             (p.product ? "<Symbol>S</Symbol>" : "<Identyf>I</Identyf>") + "<Opis>" + p.opis +
+             "</Opis><Ilosc>" + p.ilosc + "</Ilosc><CenaNetto>" + p.cena + "</CenaNetto><Doplata>" +
+             p.doplata + "</Doplata><Vat>" + p.vat + "</Vat><Jm>" + p.jm + "</Jm></POZYCJA>\n";
     return x + "</POZYCJE></FAKTURA></FAKTURY></STOLCAD>\n";
 }
 
@@ -64,16 +67,16 @@ class Joinery3Stolcad : public driver_testing::DriverSave {
                          {"nip", Value("526-000-12-46")}});
         stc_dir = dir + "/stolcad";
         std::filesystem::create_directories(stc_dir);
-        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                 {"stc_init", Value(true)},
-                 {"stc_fcat", Value(stc_dir)},
-                 {"stc_magazyn", Value(1, 3, 0)},
-                 {"stc_grupa", Value("w")},
-                 {"stc_cenasp", Value(2)},
-                 {"stc_nrzlec", Value("brak")},
-                 {"stc_datazl", Value("brak")},
-                 {"stc_magww", Value("")},
-                 {"stc_magaut", Value(true)}})
+        for (const auto& [name, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"stc_init", Value(true)},
+                                                                  {"stc_fcat", Value(stc_dir)},
+                                                                  {"stc_magazyn", Value(1, 3, 0)},
+                                                                  {"stc_grupa", Value("w")},
+                                                                  {"stc_cenasp", Value(2)},
+                                                                  {"stc_nrzlec", Value("brak")},
+                                                                  {"stc_datazl", Value("brak")},
+                                                                  {"stc_magww", Value("")},
+                                                                  {"stc_magaut", Value(true)}})
             set(name, v);
         set("p_query", Value(1));
         add("dokument", {{"przeds", Value("0001")},
@@ -140,7 +143,9 @@ TEST_F(Joinery3Stolcad, ProductsWithTheirAccessoriesBecomePricedItemsOfTheSavedD
     // The new cards: name, VAT symbol and net price (without the surcharge) in the price
     // field of the settings, the goods type of the settings.
     db::WorkArea& c1 = card_of("01/0015/ZK/24");
-    EXPECT_EQ(rtrim(db::field_text(c1, "nazwa_mat")), "Okno d\xA9" "bowe");  // code page 852
+    EXPECT_EQ(rtrim(db::field_text(c1, "nazwa_mat")),
+              "Okno d\xA9"
+              "bowe");  // code page 852
     EXPECT_EQ(db::field_text(c1, "vat_symbol"), "S");
     EXPECT_EQ(db::field_num(c1, "cena2"), 100);
     EXPECT_EQ(db::field_num(c1, "cena1"), 0);
@@ -165,7 +170,7 @@ TEST_F(Joinery3Stolcad, ProductsWithTheirAccessoriesBecomePricedItemsOfTheSavedD
         saved.emplace_back(rtrim(db::field_text(p, "material")), db::field_num(p, "wartosc_p"));
     }
     EXPECT_EQ(saved, (std::vector<std::pair<std::string, double>>{{"01/0015/ZK/24", 270},
-                                                                   {"02/0015/ZK/24", 50}}));
+                                                                  {"02/0015/ZK/24", 50}}));
 }
 
 TEST_F(Joinery3Stolcad, AnOrderImportedAgainFindsItsGoodsCards) {
@@ -225,9 +230,11 @@ TEST_F(Joinery3Stolcad, LinesThatCannotBeReadEndTheImport) {
     begin();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write("bad_fv.xml", "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
-                            "<FAKTURY><FAKTURA><NAGLOWEK><NRZLEC>A/2024/1</NRZLEC></NAGLOWEK>"
-                            "<POZYCJE>" + c.body + "</POZYCJE></FAKTURA></FAKTURY></STOLCAD>");
+        write("bad_fv.xml",
+              "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
+              "<FAKTURY><FAKTURA><NAGLOWEK><NRZLEC>A/2024/1</NRZLEC></NAGLOWEK>"
+              "<POZYCJE>" +
+                  c.body + "</POZYCJE></FAKTURA></FAKTURY></STOLCAD>");
         inside_order("bad_fv.xml");
         std::string opis;
         EXPECT_FALSE(exchange::stc_pozzam(opis, "A/2024/1"));
@@ -304,8 +311,7 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
     const Case cases[] = {
         {"not well-formed", "<STOLCAD>\n<Xml>\n<Xml_ver>1</Xml_ver>\n</STOLCAD>\n", "linia "},
         {"a character the data code page lacks",
-         order_xml("ZK/2024/15", "", {{true, "Okno \xE6\xBC\xA2", "1", "1", "0"}}),
-         "U+6F22"},
+         order_xml("ZK/2024/15", "", {{true, "Okno \xE6\xBC\xA2", "1", "1", "0"}}), "U+6F22"},
         {"a quantity that is no number",
          order_xml("ZK/2024/15", "", {{true, "Okno", "1,5", "1", "0"}}),
          "pole Ilosc nie jest liczbą"},

@@ -40,21 +40,39 @@ class Joinery3WhOknaRun : public ReservationsTest {
         ASSERT_TRUE(exchange::joinery::save_set(".who", "wh_*"));
         memvar::release_publics("wh_*");
         set("p_query", Value(1));
-        driver = std::make_unique<Seam<bool(expr::Args&)>::StandIn>(sales::faktura, [this](expr::Args& a) {
-            ++calls;
-            customer = a[3].as_str();
-            number = a[7].as_str();
-            date = a[8].is_date() ? a[8].date() : Date{};
-            file = a[12].as_str();
-            settings_there = memvar::type_of("wh_jm") == 'C';
-            return true;
-        });
+        driver = std::make_unique<Seam<bool(expr::Args&)>::StandIn>(
+            sales::faktura, [this](expr::Args& a) {
+                ++calls;
+                customer = a[3].as_str();
+                number = a[7].as_str();
+                date = a[8].is_date() ? a[8].date() : Date{};
+                file = a[12].as_str();
+                settings_there = memvar::type_of("wh_jm") == 'C';
+                return true;
+            });
     }
-    void order_file(const char* line6, const char* line8, std::initializer_list<const char*> items) {
+    void order_file(const char* line6, const char* line8,
+                    std::initializer_list<const char*> items) {
         std::ofstream f(wh_dir + "/z7.txt", std::ios::binary);
-        const char* header[19] = {"WH OKNA", "Z7;;", "", "", "", line6, ";ul. Dluga 1", line8,
-                                  ";Tel: 1;Fax: 2", ";Emial: a@b.pl Data realizacji: 15.06.2011;WWW: x",
-                                  "", "", "", "", "", "", "", "", ""};
+        const char* header[19] = {"WH OKNA",
+                                  "Z7;;",
+                                  "",
+                                  "",
+                                  "",
+                                  line6,
+                                  ";ul. Dluga 1",
+                                  line8,
+                                  ";Tel: 1;Fax: 2",
+                                  ";Emial: a@b.pl Data realizacji: 15.06.2011;WWW: x",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  ""};
         for (const char* l : header) f << l << "\r\n";
         for (const char* l : items) f << l << "\r\n";
     }
