@@ -85,15 +85,16 @@ std::string kp_rozszyfr(std::string_view tekst) {
 }
 
 bool ok_haslo(const std::string& haslo) {
+    // The password field takes the codes 32 to 125; the scramble carries them all.
+    constexpr int kHighest = 125;
     bool ok = !alltrim(haslo).empty();
     for (char c : haslo) {
         const int u = static_cast<unsigned char>(c);
-        if (u >= kLow && u <= kHigh) continue;
+        if (u >= kLow && u <= kHighest) continue;
         ok = false;
         tk::kom3(Value::array(
                      {Value("Kod znaku \"" + std::string(1, c) + "\" wynoosi " + std::to_string(u)),
-                      Value("Dozwolone sa` znaki o kodach od " + std::to_string(kLow) + " do " +
-                            std::to_string(kHigh))}),
+                      Value("Dozwolony zakkresd kodo`w 32 - 125!")}),
                  0, 0, 4);
     }
     return ok;

@@ -17,7 +17,7 @@ namespace exchange::brewery {
 inline constexpr int kScrambledLength = 128;
 std::string kp_zaszyfr(std::string_view tekst);
 std::string kp_rozszyfr(std::string_view tekst);
-// OK_HASLO(_ftp_pas): every character within 32..126, each one outside said in its own
+// OK_HASLO(_ftp_pas): every character within 32..125, each one outside said in its own
 // message; false also for an empty (blank) text.
 bool ok_haslo(const std::string& haslo);
 
