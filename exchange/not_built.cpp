@@ -6,12 +6,8 @@
 
 namespace exchange {
 
-bool stc_pozzam(platform::Value&, const platform::Value&) {
-    platform::not_built("STC_POZZAM");
-}
-
-bool stc_pozww(platform::Value&) {
-    platform::not_built("STC_POZWW");
+bool kontr_sel() {
+    platform::not_built("KONTR_SEL");
 }
 
 bool fim_obroty(std::string_view, const platform::Value&, const platform::Value&,

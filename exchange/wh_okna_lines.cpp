@@ -9,6 +9,7 @@
 
 #include "documents/prices_conversions.h"
 #include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
 #include "goods/adddata/goods_data.h"
 #include "goods/units/units_of_measure.h"
 #include "platform/core/dates.h"
@@ -85,36 +86,6 @@ void labelled(const std::string& line, const char* first_label, size_t first_len
     first_value = Value(q ? convert(trim(from(first, q + first_len))) : std::string());
     const size_t r = at(rest, rest_label);
     rest_value = Value(r ? convert(trim(from(rest, r + rest_len))) : std::string());
-}
-
-// POZPODSUM(nDodWart): the current TYMCZAS line valued from its net value.
-bool pozpodsum(double nDodWart) {
-    db::WorkArea* t = db::areas().find("tymczas");
-    if (!t) return true;
-    auto r2 = [](double v) { return e_round(v, 2); };
-    const double ilosc = db::field_num(*t, "ilosc");
-    const std::string vat = db::field_text(*t, "vat_symbol");
-    double cena_sp = ilosc != 0 ? r2(nDodWart / ilosc) : db::field_num(*t, "cena_sp");
-    double wart_obl = r2(ilosc * cena_sp);
-    double wartosc_p = wart_obl;
-    double kw = r2(wartosc_p * suite::getprocptu(Value(vat)) / 100);
-    db::put_field(*t, "cena_pobon", Value(cena_sp));
-    if (!memvar::log("_czy_vat")) {
-        if (ilosc != 0) cena_sp = r2((wartosc_p + kw) / ilosc);
-        const double wart_brut = r2(cena_sp * ilosc);
-        kw = r2(wart_brut * documents::stbr_by_setting(vat) / 100);
-        wart_obl = wart_brut - kw;
-        wartosc_p = wart_obl;
-        db::put_field(*t, "wart_brut", Value(wart_brut));
-    }
-    db::put_field(*t, "cena_sp", Value(cena_sp));
-    db::put_field(*t, "wart_obl", Value(wart_obl));
-    db::put_field(*t, "wartosc_p", Value(wartosc_p));
-    db::put_field(*t, "kw_podatku", Value(kw));
-    t->table().flush_record();
-    db::AreaGuard g(t->number());
-    sales::_oblicz(Value(6.0), Value(), Value(true));
-    return true;
 }
 
 }  // namespace
@@ -207,12 +178,19 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
     const std::string path = fs::map_path(folder + plik.as_str());
     Value dane;
     bool result = danezpliku(path, dane, opisbledu);
+    // The file checked whole before the first card is made; an empty line makes no item.
+    std::vector<bool> blank;
+    if (result) {
+        std::string why;
+        result = wh_check_lines(path, plik.as_str(), blank, why);
+        if (!result) opisbledu = Value(why);
+    }
     if (result) {
         db::WorkArea* mp = db::areas().find("stan_mag");
         db::WorkArea* tp = db::areas().find("tymczas");
         if (!mp || !tp) {
             opisbledu = Value("Nie dodany rekord w bazie tymczasowej");
-            memvar::declare_public("wh_okdok") = Value(false);
+            joinery::wh_okdok() = false;
             return false;
         }
         db::WorkArea &m = *mp, &t = *tp;
@@ -225,6 +203,7 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
         const bool brutto = memvar::log("wh_brutto");
         const int width = db::field_width(m, "material");
         for (size_t i = kHeader; i < a.size() && result; ++i) {
+            if (i - kHeader < blank.size() && blank[i - kHeader]) continue;
             const Array& r = a[i].arr();
             const std::string profile = r[1].str();
             const std::string name =
@@ -303,11 +282,11 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
             const double net = e_round(qty * netto, 2);
             db::put_field(t, "wart_obl", Value(net));
             t.table().flush_record();
-            pozpodsum(net);
+            joinery::pozpodsum(net);
         }
         db::odtw_obszar(saved);
     }
-    memvar::declare_public("wh_okdok") = Value(result);
+    joinery::wh_okdok() = result;
     return result;
 }
 

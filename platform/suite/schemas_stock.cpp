@@ -92,7 +92,7 @@ void add_stock_tables(Tables& t) {
                       })));
 
     t.push_back(table("ID_MAGAZ", TableKind::shared, "suite (read only here)",
-                      "przeds C4, zaklad C1, magazyn N3, nazwa_mag C40",
+                      "przeds C4, zaklad C1, magazyn N3, nazwa_mag C40, adres_mag C60",
                       numbered({"przeds + zaklad + str( magazyn, 3 )"})));
 
     t.push_back(table("GRUPY", TableKind::shared, "goods groups",

@@ -481,6 +481,10 @@ std::string Node::text() const {
     return s;
 }
 
+long Node::line() const {
+    return node_ ? xmlGetLineNo(static_cast<xmlNodePtr>(node_)) : 0;
+}
+
 Node Node::child(const std::string& path) const {
     xmlNodePtr n = static_cast<xmlNodePtr>(node_);
     size_t start = 0;

@@ -115,6 +115,8 @@ class Node {
     std::string name() const;
     // The element's text (its descendants' text joined), UTF-8.
     std::string text() const;
+    // The line of the file the element starts on (0 when not known).
+    long line() const;
     // The first child element of that local name; a path "a/b/c" walks down.
     Node child(const std::string& path) const;
     // The text of child(path), nullopt when there is no such element.

@@ -8,6 +8,7 @@
 
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -51,12 +52,16 @@ char type_letter(const Value& v) {
 }
 
 // Takes over the values a settings file holds for the declared names; no other variable of the
-// file is created.
+// file is created. A memory file keeps a name by its first ten characters (kp_ftp_port is
+// stored as KP_FTP_POR), so names are compared by those.
 void take_from_file(const std::string& file, const std::vector<std::string>& names) {
     if (!fs::file(file)) return;
+    auto key = [](std::string_view n) {
+        return platform::upper_ascii(n.substr(0, std::min<size_t>(10, n.size())));
+    };
     for (auto& [name, v] : platform::read_memvars(fs::map_path(file)))
         for (const std::string& n : names)
-            if (memvar::name_matches(name, n)) memvar::assign(n, v);
+            if (key(name) == key(n)) memvar::assign(n, v);
 }
 
 // The settings folder, created when missing; false (1004 and its detail) when it cannot be had.
@@ -70,6 +75,8 @@ bool settings_folder(int* error, std::string* detail) {
     memvar::assign("kp_init", Value(false));
     return false;
 }
+
+}  // namespace
 
 bool kp_ini_p(int* error, std::string* detail) {
     std::vector<std::string> names;
@@ -106,6 +113,8 @@ bool kp_ini_z(int* error, std::string* detail) {
     return true;
 }
 
+namespace {
+
 const char* const kState[] = {
     "tryb_3",    "czy_polskie", "g_tab_ozn",  "g_T_Glob", "g_t_sel", "r_ktora_ko", "r_selekcji",
     "r_zakr_od", "r_zakr_do",   "r_sensetiv", "r_trail",  "r_graf",  "r_pom1",     "r_pom6",
@@ -137,9 +146,27 @@ bool kp_ini(int* error, std::string* detail) {
     return kp_ini_p(error, detail) && kp_ini_z(error, detail);
 }
 
-void kp_release() {
+void kp_relea_z() {
     for (const char* n : kBranchSet) memvar::release_publics(n);
+}
+
+void kp_relea_p() {
     for (auto& [name, v] : enterprise_set()) memvar::release_publics(name);
+}
+
+void kp_release() {
+    kp_relea_z();
+    kp_relea_p();
+}
+
+std::vector<std::string> enterprise_set_names() {
+    std::vector<std::string> out;
+    for (auto& [name, v] : enterprise_set()) out.emplace_back(name);
+    return out;
+}
+
+std::vector<std::string> branch_set_names() {
+    return std::vector<std::string>(std::begin(kBranchSet), std::end(kBranchSet));
 }
 
 bool sel_kontr(std::string& text) {

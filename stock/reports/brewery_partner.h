@@ -20,6 +20,16 @@ std::string kp_folder();
 // variable of the wrong type back to its value without file. False (error 1004 and its detail
 // in the arguments) when the settings folder cannot be had; the branch set is then not declared.
 bool kp_ini(int* error = nullptr, std::string* detail = nullptr);
+// KP_INI_P / KP_INI_Z: the enterprise set and the branch set of the current branch alone, as
+// KP_INI loads them (the exchange runs load the branch set once per branch).
+bool kp_ini_p(int* error = nullptr, std::string* detail = nullptr);
+bool kp_ini_z(int* error = nullptr, std::string* detail = nullptr);
+// KP_RELEA_P / KP_RELEA_Z: the enterprise set, the branch set released.
+void kp_relea_p();
+void kp_relea_z();
+// The names of the two sets, in the order of their declaration.
+std::vector<std::string> enterprise_set_names();
+std::vector<std::string> branch_set_names();
 // KP_RELEASE(): releases both sets.
 void kp_release();
 

@@ -29,7 +29,7 @@ open_retail_menu() {
   wait_for "$MAIN_MENU"
   keys Home Down Down Enter
   wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Enter # the submenu before "Wymiana danych VORNA-XML"
+  keys End Up Up Up Up Enter # the submenu before the brewery exchange
   wait_for "Eksport dokumentów PC-Market"
 }
 

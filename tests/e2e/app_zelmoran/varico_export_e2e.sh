@@ -22,7 +22,7 @@ open_accounting_menu() {
   wait_for "$MAIN_MENU"
   keys Home Down Down Enter
   wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Up Enter # the submenu before "Eksport dla sieci handlowych"
+  keys End Up Up Up Up Up Enter # the submenu before "Eksport dla sieci handlowych"
   wait_for "Eksport dokumentów EDI++"
 }
 

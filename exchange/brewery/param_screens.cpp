@@ -1,0 +1,491 @@
+// The brewery exchange's parameter menu (KP_PARAM) and its screens: the exchange location
+// (PAR_FTPKAT), the branches taking part (PAR_KP_ODDZ), the goods groups (GRUPY_SEL), the
+// document kinds (KP_DOKI) and the additional-data mappings (PAR_KP_DOD). Every screen edits the
+// settings sets in memory; only the menu's save item writes them (ZAP_PARAM).
+#include <string>
+#include <vector>
+
+#include "exchange/adddata_lists.h"
+#include "exchange/brewery/ftp_link.h"
+#include "exchange/brewery/settings.h"
+#include "exchange/exchange.h"
+#include "goods/groups/groups.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/folder_choice.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+using namespace platform;
+
+namespace exchange::brewery {
+
+namespace {
+
+std::string key_help() {
+    return "F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji," + tk::unichr(27) +
+           tk::unichr(26) + "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie";
+}
+
+// The colour set 38 for the time of a screen.
+struct Colour38 {
+    Value previous = term::k_set_zestaw(Value(38));
+    ~Colour38() { term::k_set_zestaw(previous); }
+};
+
+void outcome(bool kept) {
+    if (memvar::num("p_query") > 2)
+        tk::kom3(Value(kept ? "Parametry sa` zapamie`tane !" : "Parametry nie sa` zapamie`tane !"),
+                 0, 0, 3);
+}
+
+Value array_of(const std::vector<std::string>& v) {
+    Array a;
+    for (const std::string& s : v) a.emplace_back(s);
+    return Value::array(a);
+}
+
+}  // namespace
+
+bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ftp_pas,
+                Value& e_fcat, Value& e_ftp_port, Value& e_ftp_tim, Value& e_ftp_ssl,
+                Value& e_ft_pass) {
+    Colour38 colour;
+    Value na_ftp(e_na_ftp.as_log(false)), adr(padr(alltrim(e_ftp_adr.as_str()), 60)),
+        log(padr(alltrim(e_ftp_log.as_str()), 60)), pas(padr(alltrim(e_ftp_pas.as_str()), 30)),
+        fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num(), 5, 0),
+        tim(e_ftp_tim.as_num(), 6, 0), ssl(e_ftp_ssl.as_log(false)), pass(e_ft_pass.as_log(false));
+    tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 13, 78,
+                                    "Parametry lokalizacji wymiany danych Vorna - KP", Value(38)));
+    const char* labels[9] = {
+        "Punkt wymiany:",  "Adres serwera FTP:", "Login do FTPa:", "Hasl`o doste`pu do FTPa:",
+        "Port:",           "Timeout:",           "SSL/TLS:",       "Tryb pasywny:",
+        "Katalog roboczy:"};
+    Value were = Value::array();
+    int cols[9];
+    for (int i = 0; i < 9; ++i) {
+        term::devpos(4 + i, 5);
+        term::devout(tk::_len(labels[i], i + 1, were));
+        cols[i] = 5 + static_cast<int>(were.arr()[static_cast<size_t>(i)].num());
+    }
+    tk::statline(key_help());
+    struct Statline {
+        ~Statline() { tk::statline(-1); }
+    } statline;
+    int opcja = 1;
+    for (;;) {
+        const int row = 3 + opcja;
+        switch (opcja) {
+            case 1:
+                tk::wybor_op(row, cols[0], na_ftp,
+                             Value::array({Value(" FTP     "), Value(" Katalog ")}));
+                break;
+            case 2: {
+                Value check = term::make_block(
+                    [&adr](std::span<Value>) { return Value(!alltrim(adr.str()).empty()); });
+                tk::read_par(row, cols[1], adr, Value("@S50"), check);
+                break;
+            }
+            case 3:
+                tk::read_par(row, cols[2], log, Value(std::string(30, 'X')));
+                break;
+            case 4: {
+                const bool shown_only = tk::pikedycja();
+                tk::get_secr1(row, cols[3], pas, 30);
+                // The field is not left with a character the scramble cannot carry.
+                if (!shown_only && term::lastkey() != term::K_ESC && !ok_haslo(pas.as_str()))
+                    continue;
+                break;
+            }
+            case 5:
+                tk::read_par(row, cols[4], port, Value("99999"));
+                break;
+            case 6:
+                tk::read_par(row, cols[5], tim, Value("999999"));
+                break;
+            case 7:
+                tk::wybor_op(row, cols[6], ssl);
+                break;
+            case 8:
+                tk::wybor_op(row, cols[7], pass);
+                break;
+            default: {
+                Value f2 = term::make_block([](std::span<Value>) {
+                    if (tk::GetPtr g = tk::getactive()) {
+                        Value chosen = g->var_get();
+                        if (tk::wyb_katalog(chosen, -1)) {
+                            g->var_put(Value(padr(chosen.str(), 120)));
+                            g->update_buffer();
+                        }
+                    }
+                    return Value();
+                });
+                const Value kept = term::setkey(term::K_F2, f2);
+                Value check = term::make_block([&fcat](std::span<Value>) {
+                    const std::string f = alltrim(fcat.str());
+                    return Value(fs::sprawdz_kat(fs::map_path(f)) && ok_kat_kp(f));
+                });
+                tk::read_par(row, cols[8], fcat, Value("@S52"), check);
+                term::setkey(term::K_F2, kept);
+                break;
+            }
+        }
+        if (tk::inc_opcje(opcja, 9, 3)) break;
+    }
+    const bool taken = term::lastkey() != term::K_ESC;
+    if (taken) {
+        e_na_ftp = Value(na_ftp.as_log(false));
+        e_ftp_adr = Value(alltrim(adr.str()));
+        e_ftp_log = Value(alltrim(log.str()));
+        e_ftp_pas = Value(alltrim(pas.as_str()));
+        std::string f = alltrim(fcat.str());
+        if (!f.empty() && f.back() != '\\') f += "\\";
+        e_fcat = Value(f);
+        e_ftp_port = Value(port.as_num());
+        e_ftp_tim = Value(tim.as_num());
+        e_ftp_ssl = Value(ssl.as_log(false));
+        e_ft_pass = Value(pass.as_log(false));
+    }
+    outcome(taken);
+    return taken;
+}
+
+bool par_kp_dod(std::vector<Value*> z) {
+    Colour38 colour;
+    const std::vector<std::string> goods = goods_data_list(), docs = document_data_list();
+    // The fields: 1..6 goods data, 7 viewer, 8 files, 9 type flag, 10 days, 11..14 document data.
+    const char* labels[14] = {"Pole kodu produktu u producenta: ",
+                              "Pole wspo`l`cz. do wyliczania sztuk: ",
+                              "Pole wspo`l`cz. do wyliczania litro`w: ",
+                              "Pole z nazwa` kategorii: ",
+                              "Pole z identyfikatorem kategorii: ",
+                              "Pole z zawartos`cia` alkoholu: ",
+                              "Przegla`danie pliko`w przed eksportem: ",
+                              "Wybo`r pliko`w do przegla`dania: ",
+                              "W numerze dokumento`w przesyl`ac` typ dokumentu: ",
+                              "Liczba dni, za kto`re sporza`dzany jest raport biex`a`cy: ",
+                              "Pole z numerem zamo`wienia KP: ",
+                              "Pole z imieniem przedst. handl. KP: ",
+                              "Pole z nazwiskiem przedst. handl. KP: ",
+                              "Pole z id przedst. handl. KP: "};
+    auto list_of = [&](int field) -> const std::vector<std::string>& {
+        return field <= 6 ? goods : docs;
+    };
+    std::vector<Value> pos(15);
+    for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
+        pos[static_cast<size_t>(f)] =
+            Value(definition_entry(list_of(f), z[static_cast<size_t>(f - 1)]->as_str()));
+    const double v = z[6]->as_num();
+    Value viewer(v >= 1 && v <= 3 ? v : 1), files(z[7]->as_str()), typ(z[8]->as_log(false)),
+        days(z[9]->as_num());
+    tk::WindowGuard win(tk::_rozwin(
+        -2, 2, 1, 18, 78, "Parametry importu/eksportu Vorna - Kompania Piwowarska", Value(38)));
+    Value lens = Value::array();
+    int cols[14];
+    for (int i = 0; i < 14; ++i) {
+        term::devpos(4 + i, 4);
+        term::devout(tk::_len(labels[i], i + 1, lens));
+        cols[i] = 4 + static_cast<int>(lens.arr()[static_cast<size_t>(i)].num());
+    }
+    tk::statline(key_help());
+    struct Statline {
+        ~Statline() { tk::statline(-1); }
+    } statline;
+    const Value codes = Value::array(
+        {Value("ODD"), Value("KAR"), Value("STA"), Value("KLI"), Value("NAG"), Value("POZ")});
+    const Value texts = Value::array(
+        {Value(" ODDZIALY - oddzial`y i magazyny  "), Value(" KARTOTEKA - asortyment          "),
+         Value(" STANY - stany magazynowe        "), Value(" KLIENCI - klienci               "),
+         Value(" NAGLOWKI - nagl`o`wki dokumento`w "),
+         Value(" POZYCJE - pozycje dokumento`w    ")});
+    int opcja = 1;
+    for (;;) {
+        const int row = 3 + opcja, col = cols[opcja - 1];
+        if (opcja <= 6 || opcja >= 11) {
+            tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(list_of(opcja)));
+        } else if (opcja == 7) {
+            tk::wybor_op(row, col, viewer,
+                         Value::array({Value(" Nie przegla`dac` "), Value(" Po zapytaniu   "),
+                                       Value(" Bez pytania    ")}));
+        } else if (opcja == 8) {
+            tk::zazn_op(row, col, files, codes, texts);
+        } else if (opcja == 9) {
+            tk::wybor_op(row, col, typ);
+        } else {
+            Value check =
+                term::make_block([&days](std::span<Value>) { return Value(days.as_num() >= 0); });
+            tk::read_par(row, col, days, Value("999"), check);
+        }
+        if (tk::inc_opcje(opcja, 14, 3)) break;
+    }
+    const bool taken = term::lastkey() != term::K_ESC;
+    if (taken) {
+        for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
+            *z[static_cast<size_t>(f - 1)] = Value(definition_setting(
+                list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
+        *z[6] = Value(viewer.as_num());
+        *z[7] = Value(files.as_str());
+        *z[8] = Value(typ.as_log(false));
+        *z[9] = Value(days.as_num());
+    }
+    outcome(taken);
+    return taken;
+}
+
+void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
+    const int area = db::areas().current_area();
+    if (!db::_open_set("ZAKLAD", "S")) {
+        db::areas().select_area(area);
+        return;
+    }
+    struct Close {
+        int area;
+        ~Close() {
+            db::_close_set("ZAKLAD");
+            db::areas().select_area(area);
+        }
+    } close{area};
+    db::WorkArea& z = *db::areas().find("zaklad");
+    std::vector<std::string> texts, codes;
+    // The branches of the current enterprise: the exchange is the enterprise's, and a branch
+    // code of another enterprise would name this enterprise's branch of the same code again.
+    for (z.go_top(); !z.eof(); z.skip()) {
+        if (db::field_text(z, "przeds") != suite::przeds()) continue;
+        std::string t =
+            alltrim(db::field_text(z, "skrot")) + ", " + alltrim(db::field_text(z, "nazwa"));
+        if (t.size() > 55) t = t.substr(0, 52) + "...";
+        texts.push_back(padr(t, 55));
+        codes.push_back(db::field_text(z, "zaklad"));
+    }
+    std::string marks = e_oddzial.as_str();
+    const std::string bar(1, static_cast<char>(0xB3));
+    auto line = [&](size_t i) {
+        const bool on = marks.find(codes[i] + "|") != std::string::npos;
+        return (on ? " " + tk::kody_ramek("*") + " " : std::string("   ")) + bar + " " + texts[i];
+    };
+    const int n = static_cast<int>(codes.size());
+    int top = wsp_x + 2;
+    if (wsp_x + 1 + n + 2 > 21)
+        top = wsp_x - 1 - n - 2 > 4 ? wsp_x - 1 - n - 2 : (wsp_x > 12 ? 4 : wsp_x + 2);
+    int current = 1;
+    tk::statline("+/" + std::string(1, static_cast<char>(0xC4)) + "/Ins-Oznacz/Anuluj wszystkie");
+    struct Statline {
+        ~Statline() { tk::statline(-1); }
+    } statline;
+    for (;;) {
+        std::vector<std::string> rows;
+        for (size_t i = 0; i < codes.size(); ++i) rows.push_back(line(i));
+        tk::MenuOptions o;
+        o.top = top;
+        o.left = wsp_y;
+        o.current = current;
+        o.title = "Wybierz elementy";
+        o.extra_keys = {'-', '+', term::K_INS};
+        const int chosen = tk::menu(rows, o);
+        const int key = term::lastkey();
+        if (key == term::K_ESC) return;
+        if (key == '-') {
+            marks.clear();
+            current = 1;
+        } else if (key == '+') {
+            marks.clear();
+            for (const std::string& c : codes) marks += c + "|";
+            current = n;
+        } else if (key == term::K_INS && chosen > 0) {
+            const std::string code = codes[static_cast<size_t>(chosen - 1)] + "|";
+            if (marks.find(code) != std::string::npos) {
+                for (size_t at; (at = marks.find(code)) != std::string::npos;)
+                    marks.erase(at, code.size());
+            } else {
+                marks += code;
+            }
+            current = std::min(chosen + 1, n);
+        } else if (key == term::K_ENTER && chosen > 0) {
+            e_oddzial = Value(marks);
+            return;
+        } else if (chosen > 0) {
+            current = chosen;
+        }
+    }
+}
+
+bool grupy_sel(Value& grupy_str) {
+    std::string marks = grupy_str.is_char() ? grupy_str.str() : std::string();
+    goods::viewgroups("wybor", true, nullptr, false, &marks, true);
+    grupy_str = Value(marks);
+    return true;
+}
+
+bool kp_doki(bool lZamow) {
+    db::WorkArea* d = db::areas().find("dokument");
+    if (!d) return true;
+    const std::string base = "przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" +
+                             suite::zaklad() + "\" .AND. oper_kier == \"s\"";
+    db::AreaGuard g(d->number());
+    if (lZamow) {
+        d->set_filter(base + " .AND. magazyn == \"7\"");
+        memvar::assign("kz_dokzam", Value(suite::daj_dokum(2, 45, memvar::text("kz_dokzam"))));
+    } else {
+        d->set_filter(base + " .AND. (magazyn == \"3\" .OR. magazyn == \"4\")");
+        memvar::PrivateScope scope;
+        scope.declare("dok_string", memvar::value("kz_doki"));
+        // The dictionary's marks ("|" + symbol) kept as the exported kinds' "^" + symbol.
+        const std::string marked = suite::daj_dokum(2, 45, memvar::text("kz_doki"), true);
+        memvar::assign("kz_doki", Value(strtran(marked, "|", "^")));
+    }
+    d->set_filter("");
+    return true;
+}
+
+bool kp_param() {
+    if (memvar::log("sp_ceny")) {
+        tk::kom3(
+            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
+            0, 3);
+        return false;
+    }
+    const Value colour = term::k_set_zestaw(Value(32));
+    const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
+    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    struct Restore {
+        Value colour;
+        std::string screen;
+        ~Restore() {
+            term::restscreen(0, 0, term::maxrow(), term::maxcol(), screen);
+            term::k_set_zestaw(colour);
+        }
+    } restore{colour, screen};
+    tk::WindowGuard win(tk::_rozwin(
+        2, 0, 0, 22, 79, "Parametry eksportu/importu danych do/z Kompanii Piwowarskiej (absysco)",
+        Value(32)));
+    Value nBlad(0), cBlad("");
+    if (!kp_ini(&nBlad, &cBlad, false)) {
+        tk::kom3(Value::array(
+                     {Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
+                      Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60)),
+                      Value(padr(cBlad.as_str(), 60))}),
+                 0, 0, 5);
+        return false;
+    }
+    struct Release {
+        ~Release() { kp_release(); }
+    } release;
+    const char* captions[11] = {"Parametry FTP i katalogu z plikami",
+                                "Definicja oddzial`o`w",
+                                "Wybo`r magazyno`w do eksportu danych",
+                                "Selekcja kontrahento`w",
+                                "Wybo`r grup towaro`w Kompanii Piwowarskiej",
+                                "Wybo`r grup towaro`w konkurencji Kompanii Piwowarskiej",
+                                "Wybo`r dokumento`w eksportu",
+                                "Wybo`r dokumentu importu zamo`wien`",
+                                "Parametry eksportu/importu",
+                                nullptr,
+                                "Zapis parametro`w do pliku"};
+    std::vector<std::string> rows;
+    for (const char* c : captions) {
+        if (!c) {
+            rows.push_back(std::string(54, static_cast<char>(0xC4)));
+            continue;
+        }
+        std::string r = " " + std::string(c);
+        const int width = tk::shown_width(r);
+        rows.push_back(r + std::string(static_cast<size_t>(std::max(0, 54 - width)), ' '));
+    }
+    int current = 1;
+    Value window;
+    struct CloseMenu {
+        Value& w;
+        ~CloseMenu() {
+            if (!w.is_nil()) tk::zwin(w);
+        }
+    } close_menu{window};
+    for (;;) {
+        tk::MenuOptions o;
+        o.top = 3;
+        o.left = 5;
+        o.current = current;
+        o.selectable = {true, true, true, true, true, true, true, true, true, false, true};
+        if (!window.is_nil()) {
+            tk::zwin(window);
+            window = Value();
+        }
+        const int chosen = tk::menu(rows, o);
+        if (chosen == 0) {
+            if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"))) break;
+            continue;
+        }
+        auto v = [](const char* n) -> Value& { return memvar::get(n); };
+        switch (chosen) {
+            case 1:
+                par_ftpkat(v("kp_na_ftp"), v("kp_ftp_adr"), v("kp_ftp_log"), v("kp_ftp_pas"),
+                           v("kp_fcat"), v("kp_ftp_port"), v("kp_ftp_tim"), v("kp_ftp_ssl"),
+                           v("kp_ft_pass"));
+                break;
+            case 2:
+                par_kp_oddz(4, 5, v("kp_oddzial"));
+                break;
+            case 3: {
+                memvar::PrivateScope scope;
+                scope.declare("filt_o_mag", memvar::value("kz_magi"));
+                memvar::assign("kz_magi", Value(suite::wyb_mag_oznacz()));
+                break;
+            }
+            case 4:
+                exchange::kontr_sel();
+                break;
+            case 5:
+                grupy_sel(v("kz_grkomp"));
+                break;
+            case 6:
+                grupy_sel(v("kz_grkon"));
+                break;
+            case 7:
+                kp_doki(false);
+                break;
+            case 8:
+                kp_doki(true);
+                break;
+            case 9:
+                par_kp_dod({&v("kz_kod_sku"), &v("kz_przel_s"), &v("kz_przel_l"), &v("kz_kateg"),
+                            &v("kz_id_kat"), &v("kz_obj_alk"), &v("kp_viewer"), &v("kp_vpliki"),
+                            &v("kp_NrZTyp"), &v("kp_wstecz"), &v("kz_nr_zam"), &v("kz_ph_imie"),
+                            &v("kz_ph_naz"), &v("kz_ph_id")});
+                break;
+            default:
+                break;
+        }
+        if (chosen == 11) {
+            if (tk::decyzja(true, Value("Chcesz zapisac` parametry ?"))) {
+                zap_param(false);
+                break;
+            }
+            continue;
+        }
+        current = chosen == 9 ? 11 : chosen + 1;
+    }
+    memvar::assign("p_przds", Value(przeds));
+    memvar::assign("p_zkld", Value(zaklad));
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_kp_param("KP_PARAM", [](expr::Args&) { return Value(kp_param()); });
+}  // namespace
+
+}  // namespace exchange::brewery

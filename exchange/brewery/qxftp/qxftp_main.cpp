@@ -1,0 +1,283 @@
+// QXFTP: the transfer program of the brewery exchange. Started in its folder as
+//   QXFTP.exe <settings file> get|put|del|list
+// it reads the connection from the section qxFTP of the settings file (the password scrambled,
+// turned back here) and the operation's arguments from its own section, talks to the FTP server
+// through libcurl (TLS when SSL_TLS is TAK, passive mode unless Passive is NIE) and ends. When
+// the operation fails it writes a readable description into LOGS\QXFTP.ERR of its folder and
+// ends with 1; it writes no such file when it succeeds. A downloaded file and a listing are
+// written under a temporary name and renamed when whole.
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchange/brewery/ftp_link.h"
+#include "platform/fs/ini.h"
+
+namespace {
+
+struct Link {
+    std::string host, login, password;
+    long port = 21, timeout_ms = 0;
+    bool tls = false, passive = true;
+};
+
+// A server folder or file name as part of the address: each byte outside the safe set escaped.
+std::string url_part(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            char b[4];
+            std::snprintf(b, sizeof b, "%%%02X", c);
+            out += b;
+        }
+    }
+    return out;
+}
+
+std::string folder_url(const Link& l, const std::string& folder) {
+    std::string f = folder;
+    while (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
+    for (char& c : f)
+        if (c == '\\') c = '/';
+    return "ftp://" + l.host + ":" + std::to_string(l.port) + "/" +
+           (f.empty() ? "" : url_part(f) + "/");
+}
+
+size_t to_file(char* p, size_t size, size_t n, void* f) {
+    return std::fwrite(p, size, n, static_cast<FILE*>(f));
+}
+size_t from_file(char* p, size_t size, size_t n, void* f) {
+    return std::fread(p, size, n, static_cast<FILE*>(f));
+}
+size_t to_string(char* p, size_t size, size_t n, void* s) {
+    static_cast<std::string*>(s)->append(p, size * n);
+    return size * n;
+}
+
+// One libcurl handle set up with the connection; its error text in `why`.
+class Transfer {
+  public:
+    explicit Transfer(const Link& l) : c_(curl_easy_init()) {
+        if (!c_) return;
+        curl_easy_setopt(c_, CURLOPT_USERNAME, l.login.c_str());
+        curl_easy_setopt(c_, CURLOPT_PASSWORD, l.password.c_str());
+        curl_easy_setopt(c_, CURLOPT_ERRORBUFFER, error_);
+        curl_easy_setopt(c_, CURLOPT_NOSIGNAL, 1L);
+        if (l.timeout_ms > 0) curl_easy_setopt(c_, CURLOPT_TIMEOUT_MS, l.timeout_ms);
+        if (l.tls) curl_easy_setopt(c_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        if (!l.passive) curl_easy_setopt(c_, CURLOPT_FTPPORT, "-");
+    }
+    ~Transfer() {
+        if (c_) curl_easy_cleanup(c_);
+        if (quote_) curl_slist_free_all(quote_);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    CURL* get() { return c_; }
+    void quote(const std::string& command) {
+        quote_ = curl_slist_append(quote_, command.c_str());
+        curl_easy_setopt(c_, CURLOPT_POSTQUOTE, quote_);
+    }
+    bool perform(std::string& why) {
+        if (!c_) {
+            why = "nie mozna uruchomic biblioteki libcurl";
+            return false;
+        }
+        error_[0] = 0;
+        const CURLcode rc = curl_easy_perform(c_);
+        if (rc == CURLE_OK) return true;
+        why = error_[0] ? error_ : curl_easy_strerror(rc);
+        return false;
+    }
+
+  private:
+    CURL* c_;
+    curl_slist* quote_ = nullptr;
+    char error_[CURL_ERROR_SIZE] = {};
+};
+
+// A file written whole: under a temporary name, renamed when complete.
+bool write_whole(const std::filesystem::path& target, const std::string& why_prefix,
+                 const std::function<bool(FILE*, std::string&)>& fill, std::string& why) {
+    const std::filesystem::path tmp = target.string() + ".qxftp.tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        why = why_prefix + "nie mozna utworzyc pliku " + tmp.string();
+        return false;
+    }
+    const bool ok = fill(f, why);
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!ok || !closed) {
+        std::filesystem::remove(tmp, ec);
+        if (ok) why = why_prefix + "blad zapisu pliku " + target.string();
+        return false;
+    }
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        why = why_prefix + "nie mozna zapisac pliku " + target.string();
+        return false;
+    }
+    return true;
+}
+
+bool yes(const platform::fs::IniFile& ini, const char* section, const char* key) {
+    return ini.get_string(section, key) == "TAK";
+}
+
+// A plain file name: no folder part, so a name never leads outside the folder it is for.
+bool plain_name(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
+           n.find('\\') == std::string::npos;
+}
+
+bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& why) {
+    Link l;
+    l.host = ini.get_string("qxFTP", "Host");
+    l.login = ini.get_string("qxFTP", "Login");
+    l.password = exchange::brewery::kp_rozszyfr(ini.get_string("qxFTP", "Haslo"));
+    l.port = static_cast<long>(ini.get_number("qxFTP", "Port", 21));
+    l.timeout_ms = static_cast<long>(ini.get_number("qxFTP", "Timeout", 0));
+    l.tls = yes(ini, "qxFTP", "SSL_TLS");
+    l.passive = ini.get_string("qxFTP", "Passive", "TAK") != "NIE";
+    if (l.host.empty()) {
+        why = "nie podano adresu serwera FTP";
+        return false;
+    }
+    if (op == "get") {
+        const std::string folder = ini.get_string("qxImport", "KatalogFTP"),
+                          name = ini.get_string("qxImport", "PlikFTP"),
+                          local = ini.get_string("qxImport", "Plik");
+        if (!plain_name(name) || !plain_name(local)) {
+            why = "niepoprawna nazwa pliku do pobrania";
+            return false;
+        }
+        const std::filesystem::path target =
+            std::filesystem::path(ini.get_string("qxImport", "KatalogDocelowy")) / local;
+        Transfer t(l);
+        curl_easy_setopt(t.get(), CURLOPT_URL, (folder_url(l, folder) + url_part(name)).c_str());
+        if (yes(ini, "qxImport", "UsunZrodlo")) t.quote("DELE " + name);
+        return write_whole(
+            target, "pobieranie " + name + ": ",
+            [&](FILE* f, std::string& w) {
+                curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_file);
+                curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, f);
+                if (t.perform(w)) return true;
+                w = "pobieranie " + name + ": " + w;
+                return false;
+            },
+            why);
+    }
+    if (op == "put") {
+        const std::string name = ini.get_string("qxEksport", "Plik"),
+                          remote = ini.get_string("qxEksport", "PlikFTP");
+        if (!plain_name(name) || !plain_name(remote)) {
+            why = "niepoprawna nazwa pliku do wyslania";
+            return false;
+        }
+        const std::filesystem::path source =
+            std::filesystem::path(ini.get_string("qxEksport", "KatalogZrodlowy")) / name;
+        FILE* f = std::fopen(source.c_str(), "rb");
+        if (!f) {
+            why = "wysylanie: brak pliku " + source.string();
+            return false;
+        }
+        Transfer t(l);
+        curl_easy_setopt(
+            t.get(), CURLOPT_URL,
+            (folder_url(l, ini.get_string("qxEksport", "KatalogFTP")) + url_part(remote)).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(t.get(), CURLOPT_READFUNCTION, from_file);
+        curl_easy_setopt(t.get(), CURLOPT_READDATA, f);
+        const bool ok = t.perform(why);
+        std::fclose(f);
+        if (!ok) {
+            why = "wysylanie " + name + ": " + why;
+            return false;
+        }
+        if (yes(ini, "qxEksport", "UsunZrodlo")) {
+            std::error_code ec;
+            std::filesystem::remove(source, ec);
+        }
+        return true;
+    }
+    if (op == "del") {
+        const std::string name = ini.get_string("qxUsuwanie", "Plik");
+        if (!plain_name(name)) {
+            why = "niepoprawna nazwa pliku do usuniecia";
+            return false;
+        }
+        Transfer t(l);
+        curl_easy_setopt(t.get(), CURLOPT_URL,
+                         folder_url(l, ini.get_string("qxUsuwanie", "KatalogFTP")).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_NOBODY, 1L);
+        t.quote("DELE " + name);
+        if (t.perform(why)) return true;
+        why = "usuwanie " + name + ": " + why;
+        return false;
+    }
+    if (op == "list") {
+        const std::filesystem::path target = ini.get_string("qxListaPlikow", "Plik");
+        Transfer t(l);
+        std::string names;
+        curl_easy_setopt(t.get(), CURLOPT_URL,
+                         folder_url(l, ini.get_string("qxListaPlikow", "KatalogFTP")).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_string);
+        curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, &names);
+        if (!t.perform(why)) {
+            why = "lista plikow: " + why;
+            return false;
+        }
+        // One name per line, CR LF, as the program reads them.
+        std::string lines;
+        size_t at = 0;
+        while (at < names.size()) {
+            size_t end = names.find('\n', at);
+            if (end == std::string::npos) end = names.size();
+            std::string n = names.substr(at, end - at);
+            if (!n.empty() && n.back() == '\r') n.pop_back();
+            if (!n.empty()) lines += n + "\r\n";
+            at = end + 1;
+        }
+        return write_whole(
+            target, "lista plikow: ",
+            [&](FILE* f, std::string&) {
+                return std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+            },
+            why);
+    }
+    why = "nieznane dzialanie: " + op;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string why;
+    bool ok = false;
+    if (argc != 3) {
+        why = "uzycie: QXFTP.exe <plik ustawien> get|put|del|list";
+    } else {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        platform::fs::IniFile ini(argv[1]);
+        if (!std::filesystem::exists(argv[1]))
+            why = std::string("brak pliku ustawien ") + argv[1];
+        else
+            ok = run(ini, argv[2], why);
+        curl_global_cleanup();
+    }
+    if (ok) return 0;
+    std::error_code ec;
+    std::filesystem::create_directories("LOGS", ec);
+    std::ofstream("LOGS/QXFTP.ERR", std::ios::binary) << why << "\r\n";
+    return 1;
+}

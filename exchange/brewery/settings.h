@@ -1,0 +1,35 @@
+// The brewery exchange's settings sets (kp_* of the enterprise, kz_* of the branch) as the
+// exchange loads, checks and saves them.
+#pragma once
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace exchange::brewery {
+
+// The settings files in the enterprise's KP folder.
+std::string kp_enterprise_file();
+std::string kp_branch_file();
+
+// KP_INI(@nBlad, @cBladSzcz, lExpImp), KP_INI_P, KP_INI_Z: the sets declared and loaded (the
+// password turned back); a run (lExpImp) refuses before the first save with its message. The
+// error number (1004: no settings folder) and its detail go to the arguments given.
+bool kp_ini(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+            bool lExpImp = false);
+bool kp_ini_p(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+              bool lExpImp = false);
+bool kp_ini_z(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
+              bool lExpImp = false);
+// KP_RELEASE: both sets released.
+void kp_release();
+// ZAP_PARAM(lZrobStyk): both sets saved (the exchange folder checked, with lZrobStyk the
+// exchange point too); true when saved.
+bool zap_param(bool lZrobStyk);
+// OK_KAT_KP(_fcat): false (after its message) when the folder is the settings folder itself.
+bool ok_kat_kp(const std::string& _fcat);
+// KP_STYK(): true when the exchange point can be used (a folder, or FTP with the transfer
+// program in place).
+bool kp_styk();
+
+}  // namespace exchange::brewery

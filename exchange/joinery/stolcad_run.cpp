@@ -1,0 +1,308 @@
+// The STOLCAD import run (STC_IMP): one order file ("_fv") made into a new customer order in the
+// sales document driver, or one internal-issue file ("_rw") into a new internal issue in the
+// warehouse document editor. The run reads the whole file into the XML tree, checks it, finds
+// the customer and hands the header to the driver; the driver's item editor reads the lines
+// (stolcad_lines.cpp, stolcad_issue.cpp) while the tree and the settings stay loaded. Nothing
+// is written by the run itself: what a driver saved goes through its journal save.
+//
+// A file from outside is believed only once checked whole: it must be well-formed, every text
+// must exist in the data code page (libxml2 has decoded it whatever its declaration, windows-1250
+// and UTF-16 included) and every number field must hold a number. A fault is said with the file
+// and the line, and no document is opened.
+#include <string>
+#include <vector>
+
+#include "customers/customers.h"
+#include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/long_directory.h"
+#include "platform/fs/paths.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/xml_tree.h"
+#include "platform/xml/xml.h"
+#include "sales/driver.h"
+#include "warehouse/warehouse.h"
+
+using namespace platform;
+
+namespace exchange {
+
+namespace {
+
+// The letter standard the definition files give the tree (LATIN2).
+constexpr int kTreeCodepage = text::kLatin2;
+
+std::string definition_of(const std::string& kind) {
+    return "xml\\stocad" + (kind.size() >= 2 ? kind.substr(kind.size() - 2) : kind) + ".txt";
+}
+
+std::string folder_path(const std::string& name) {
+    std::string f = memvar::text("stc_fcat");
+    if (!f.empty() && f.back() != '\\' && f.back() != '/') f += "\\";
+    return f + name;
+}
+
+// A character the code page lacks, as the operator reads it.
+std::string char_code(const std::string& utf8_char) {
+    std::u32string u;
+    unsigned char c0 = static_cast<unsigned char>(utf8_char.empty() ? 0 : utf8_char[0]);
+    char32_t cp = c0;
+    if (c0 >= 0xF0 && utf8_char.size() >= 4)
+        cp = ((c0 & 7u) << 18) | ((utf8_char[1] & 0x3Fu) << 12) | ((utf8_char[2] & 0x3Fu) << 6) |
+             (utf8_char[3] & 0x3Fu);
+    else if (c0 >= 0xE0 && utf8_char.size() >= 3)
+        cp = ((c0 & 0xFu) << 12) | ((utf8_char[1] & 0x3Fu) << 6) | (utf8_char[2] & 0x3Fu);
+    else if (c0 >= 0xC0 && utf8_char.size() >= 2)
+        cp = ((c0 & 0x1Fu) << 6) | (utf8_char[1] & 0x3Fu);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+// The whole file checked before it is believed: the first fault, "linia N: ...", or "".
+std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
+    const std::vector<xml::Node> kids = n.children();
+    if (kids.empty()) {
+        const std::string t = n.text();
+        const std::string where = "linia " + std::to_string(n.line()) + ": ";
+        for (int cp : {kTreeCodepage, text::data_codepage()}) {
+            std::string bad;
+            if (!text::from_utf8_exact(t, cp, &bad))
+                return where + "znak " + char_code(bad) + " w polu " + n.name() +
+                       " nie istnieje w stronie kodowej danych";
+        }
+        auto type = def.types.find(n.name());
+        if (type != def.types.end() && type->second == 'N') {
+            const std::string v = alltrim(t);
+            char* end = nullptr;
+            std::strtod(v.c_str(), &end);
+            if (v.empty() || (end && *end)) return where + "pole " + n.name() + " nie jest liczba`";
+        }
+        return "";
+    }
+    for (const xml::Node& k : kids)
+        if (std::string e = check_element(k, def); !e.empty()) return e;
+    return "";
+}
+
+std::string check_file(const std::string& path, const std::string& definition) {
+    std::string why;
+    const std::optional<tk::DefinitionFile> def = tk::read_definition(definition, &why);
+    if (!def) return why;
+    const std::optional<xml::Document> doc = xml::Document::load_file(fs::map_path(path), &why);
+    if (!doc) return why;
+    return check_element(doc->root(), *def);
+}
+
+// The order date: the text without its "/" read as YYYYMMDD; anything else the empty date.
+Date order_date(const Value& v) {
+    const std::string t = strtran(alltrim(v.as_str()), "/", "");
+    if (t.size() != 8) return Date{};
+    for (char c : t)
+        if (c < '0' || c > '9') return Date{};
+    return platform::stod(t);
+}
+
+Value text_of(const Value& v) {
+    return Value(v.is_char() ? v.str() : std::string());
+}
+
+// The tree walked down through required nodes; false with the tree routine's text.
+bool enter(std::initializer_list<const char*> nodes, std::string& opis) {
+    for (const char* n : nodes)
+        if (!va_childnode(std::string(n), opis)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool stc_value(const std::string& cPole, Value& wartosc, std::string& opisbledu, bool lWymagane,
+               const Value& WartDom) {
+    bool ok;
+    // A field of the file is a value element of the level: read it as the required field it
+    // then is; an absent one gives the default.
+    if (!lWymagane && tk::ie_seek(cPole) && !tk::ie_node())
+        ok = va_value(Value(cPole), wartosc, opisbledu, Value(true), WartDom);
+    else
+        ok = va_value(Value(cPole), wartosc, opisbledu, Value(lWymagane), WartDom);
+    // The engine gave the text in the tree's standard; the program keeps the data code page.
+    if (ok && wartosc.is_char() && text::data_codepage() != kTreeCodepage)
+        wartosc = Value(
+            text::from_utf8(text::to_utf8(wartosc.str(), kTreeCodepage), text::data_codepage()));
+    return ok;
+}
+
+Value daj_plik(const std::string& cTyp) {
+    const std::string folder = memvar::text("stc_fcat");
+    const std::vector<fs::LongEntry> files = fs::long_directory(folder_path("*" + cTyp + ".xml"));
+    if (files.empty()) {
+        tk::kom3(Value::array(
+                     {Value("Brak w katalogu: \"" + upper_ascii(alltrim(folder)) + "\""),
+                      Value("pliko`w STOLCAD \"*" + cTyp + ".xml\" do importu " +
+                            (cTyp.rfind("_fv", 0) == 0 ? "zamo`wien`" : "wydan` wewne`trznych") +
+                            " !")}),
+                 0, 0, 4);
+        return Value(false);
+    }
+    const int chosen = joinery::choose_file(files);
+    if (chosen < 0) return Value::array();
+    const fs::LongEntry& e = files[static_cast<size_t>(chosen)];
+    return Value::array({Value(e.name), Value(e.shown)});
+}
+
+bool stc_zam(std::string& opisbledu) {
+    const int area = db::areas().current_area();
+    bool result = db::_open_set("ROZRACH | WALUTY | KONTRAHE | KNT_OPAK | ZAMOW", "SSSSS");
+    struct CloseSet {
+        bool open;
+        int area;
+        void close() {
+            if (open) db::_close_set("ROZRACH");
+            open = false;
+            db::areas().select_area(area);
+        }
+        ~CloseSet() { close(); }
+    } tables{result, area};
+    if (!result) opisbledu = "Bl`a`d otwarcia baz";
+    Value nip, kontrahent(""), skrot("");
+    if (result) result = enter({"FAKTURY", "FAKTURA", "NAGLOWEK"}, opisbledu);
+    if (result) result = stc_value("NIP", nip, opisbledu, false, Value(""));
+    if (result && !joinery::customer_by_nip(text_of(nip).str(), kontrahent, skrot)) {
+        Value nazwa, miasto, kod, ulica, nrdomu;
+        for (auto [name, v] : {std::pair{"NAZWA", &nazwa}, std::pair{"MIASTO", &miasto},
+                               std::pair{"KODPOCZTOWY", &kod}, std::pair{"ULICA", &ulica},
+                               std::pair{"NRDOMU", &nrdomu}})
+            if (result) result = stc_value(name, *v, opisbledu, false, Value(""));
+        if (!result) {
+            opisbledu = "Brak kontrahenta w bazie!";
+        } else {
+            const std::string street =
+                alltrim(text_of(ulica).str()) + " " + alltrim(text_of(nrdomu).str());
+            const Value lines = joinery::customer_lines(
+                text_of(nazwa).str(), text_of(nip).str(), street, text_of(kod).str(),
+                text_of(miasto).str(), "Brak kontrahenta w bazie kontrahento`w");
+            const Value data = Value::array({text_of(nip), text_of(nazwa), text_of(kod),
+                                             text_of(miasto), text_of(ulica), text_of(nrdomu)});
+            result = joinery::add_customer(lines, data, kontrahent, skrot, opisbledu);
+        }
+    }
+    Value nr, data;
+    if (result) result = stc_value("NRZLEC", nr, opisbledu, false, Value(""));
+    if (result) result = stc_value("DATA", data, opisbledu, false, Value(""));
+    if (result) result = va_parentnode(opisbledu);
+    tables.close();
+    if (result) {
+        Value opis(opisbledu);
+        expr::Args a;
+        a.push(Value(203));
+        a.push(Value());
+        a.push(Value());
+        a.push(kontrahent);
+        for (int i = 0; i < 3; ++i) a.push(Value());
+        a.push(text_of(nr));
+        a.push(Value(order_date(data)));
+        a.push_ref(opis);
+        result = sales::faktura(a);
+        opisbledu = opis.as_str();
+        if (result) result = va_parentnode(opisbledu) && va_parentnode(opisbledu);
+    }
+    return result;
+}
+
+bool stc_ww(std::string& opisbledu) {
+    const int area = db::areas().current_area();
+    Value nr, data;
+    bool result = enter({"ROZCHOD", "RW", "NAGLOWEK"}, opisbledu);
+    if (result) result = stc_value("NRZLEC", nr, opisbledu, false, Value(""));
+    if (result) result = stc_value("DATA", data, opisbledu, false, Value(""));
+    if (result) result = va_parentnode(opisbledu);
+    if (result) {
+        Value opis(opisbledu);
+        warehouse::ObrotyArgs args;
+        args.operacja = "1";
+        args.cStcNrZlec = text_of(nr);
+        args.dStcData = Value(order_date(data));
+        args.opisbledu = &opis;
+        result = warehouse::obroty_run(args);
+        opisbledu = opis.as_str();
+        if (result) result = va_parentnode(opisbledu) && va_parentnode(opisbledu);
+    }
+    db::areas().select_area(area);
+    return result;
+}
+
+bool stc_imp(const std::string& cTyp) {
+    joinery::stl_okdok() = false;
+    if (!ini_stc(Value())) return false;
+    struct Release {
+        ~Release() {
+            stc_release();
+            term::clear_keyboard();
+        }
+    } release;
+    const Value entry = daj_plik(cTyp);
+    if (!entry.is_array() || entry.arr().empty()) return false;
+    const std::string name = entry.arr()[0].str(), shown = entry.arr()[1].str();
+    tk::ie_init(20);
+    // The suite-XML letter standard is not this file's: the tree's texts come as they are.
+    const std::string standard = fimp_pl(std::string("BRAK"));
+    struct Tree {
+        std::string standard;
+        ~Tree() {
+            tk::ie_destroy();
+            fimp_pl(standard);
+        }
+    } tree{standard};
+    const std::string path = folder_path(name);
+    const std::string definition = definition_of(cTyp);
+    std::string ie_err;
+    bool read = tk::ie_import(definition, path, ie_err);
+    if (read) {
+        ie_err = check_file(path, definition);
+        read = ie_err.empty();
+    }
+    if (!read) {
+        tk::ie_destroy();
+        // The operator reads the file by its shown name, not by the machine's path.
+        const std::string prefix = "Plik " + path + ": ";
+        if (ie_err.rfind(prefix, 0) == 0) ie_err.erase(0, prefix.size());
+        Array lines = {Value("Bla`d` w trakcie odczytu danych z pliku:"), Value(shown)};
+        if (!ie_err.empty()) lines.emplace_back(ie_err);
+        tk::kom3(Value::array(lines), 0, 0, 4);
+        return false;
+    }
+    // The top of the file: the children of its root element.
+    tk::ie_nodetop();
+    tk::ie_childnode();
+    std::string opis;
+    Value ver, enc;
+    bool result = va_seek_node("Xml", opis) && va_childnode(std::nullopt, opis) &&
+                  stc_value("Xml_ver", ver, opis, true, Value()) &&
+                  stc_value("Encoding", enc, opis, true, Value());
+    if (result) {
+        joinery::stl_stnd() = enc.as_str();
+        result = va_parentnode(opis);
+    }
+    if (result) result = cTyp.rfind("_rw", 0) == 0 ? stc_ww(opis) : stc_zam(opis);
+    tk::ie_destroy();
+    if (!result && !joinery::stl_okdok())
+        tk::kom3(Value::array({Value("Import danych z pliku: " + shown), Value(opis)}), 0, 0, 3);
+    return result;
+}
+
+namespace {
+const expr::Registrar reg_stc_imp("STC_IMP",
+                                  [](expr::Args& a) { return Value(stc_imp(a[0].as_str())); });
+}  // namespace
+
+}  // namespace exchange

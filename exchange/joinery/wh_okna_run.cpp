@@ -1,0 +1,280 @@
+// The WH OKNA import run: the menu entry IMPWHOKNA (settings and import), one run WH_IMPORT, the
+// file choice WH_DAJPLIK and the order step WH_ZAM, which finds or adds the customer and opens
+// the new customer order in the sales document driver; the driver's item editor reads the lines
+// (wh_okna_lines.cpp) and the order is saved through the driver's journal save.
+//
+// The order file comes from outside: its item lines are checked whole before the driver opens
+// (wh_check_lines), so a file cut short or holding a quantity that is no number is said with
+// its line and makes no document.
+#include <string>
+#include <vector>
+
+#include "customers/customers.h"
+#include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/long_directory.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+#include "sales/driver.h"
+
+using namespace platform;
+
+namespace exchange {
+
+namespace {
+
+std::string wh_folder() {
+    std::string f = memvar::text("wh_fcat");
+    if (f.empty() || f.back() != '\\') f += "\\";
+    return f;
+}
+
+// A number field of an item line: digits with one decimal separator among those allowed.
+bool plain_number(const std::string& field, bool comma) {
+    const std::string t = alltrim(field);
+    bool digit = false, sep = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if ((c == '.' || (comma && c == ',')) && !sep) {
+            sep = true;
+        } else if (!(c == '-' && i == 0)) {
+            return false;
+        }
+    }
+    return digit;
+}
+
+}  // namespace
+
+bool wh_check_lines(const std::string& path, const std::string& shown, std::vector<bool>& blank,
+                    std::string& opisbledu) {
+    const std::vector<std::string> lines = fs::file2array(path);
+    blank.clear();
+    for (size_t n = 20; n <= lines.size(); ++n) {
+        const std::string l = alltrim(lines[n - 1]);
+        blank.push_back(l.empty());
+        if (l.empty()) continue;
+        const std::string where = "Plik " + alltrim(shown) + ", linia " + std::to_string(n) + ": ";
+        std::vector<std::string> f;
+        for (int i = 1; i <= 10; ++i) f.push_back(token(l, ";", i, true));
+        if (numtoken(l, ";", true) < 10) {
+            opisbledu = where + "niepel`na pozycja zamo`wienia";
+            return false;
+        }
+        for (int i : {1, 3, 4, 8})
+            if (!plain_number(f[static_cast<size_t>(i - 1)], false)) {
+                opisbledu = where + "pole " + std::to_string(i) + " nie jest liczba`";
+                return false;
+            }
+        for (int i : {9, 10})
+            if (!plain_number(f[static_cast<size_t>(i - 1)], true)) {
+                opisbledu = where + "pole " + std::to_string(i) + " nie jest liczba`";
+                return false;
+            }
+        if (val(alltrim(f[7])) <= 0) {
+            opisbledu = where + "ilos`c` musi byc` wie`ksza od zera";
+            return false;
+        }
+    }
+    return true;
+}
+
+Value wh_dajplik() {
+    const std::vector<fs::LongEntry> files = fs::long_directory(wh_folder() + "*.*");
+    if (files.empty()) {
+        tk::kom3(
+            Value::array({Value("Brak pliko`w w katalogu:"),
+                          Value("\"" + upper_ascii(alltrim(memvar::text("wh_fcat"))) + "\"!")}),
+            0, 0, 4);
+        return Value();
+    }
+    const int chosen = joinery::choose_file(files);
+    if (chosen < 0) return Value();
+    const fs::LongEntry& e = files[static_cast<size_t>(chosen)];
+    return Value::array({Value(e.name), Value(e.shown)});
+}
+
+bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
+    const int area = db::areas().current_area();
+    joinery::wh_okdok() = false;
+    const std::string path = fs::map_path(wh_folder() + cPlik);
+    Value dane, opis(opisbledu);
+    if (!danezpliku(path, dane, opis)) {
+        opisbledu = opis.as_str();
+        return false;
+    }
+    std::vector<bool> blank;
+    if (!wh_check_lines(path, cPlik, blank, opisbledu)) return false;
+    const Array& h = dane.arr();
+    bool result = db::_open_set("ROZRACH | WALUTY | KONTRAHE | KNT_OPAK | ZAMOW", "SSSSS");
+    struct CloseSet {
+        bool open;
+        int area;
+        void close() {
+            if (open) db::_close_set("ROZRACH");
+            open = false;
+            db::areas().select_area(area);
+        }
+        ~CloseSet() { close(); }
+    } tables{result, area};
+    if (!result) opisbledu = "Bl`a`d otwarcia baz";
+    const std::string nip = h[2].str(), name = h[1].str(), street = h[3].str(), code = h[4].str(),
+                      town = h[5].str();
+    Value kontrahent(""), skrot("");
+    bool identified = false;
+    if (result && !alltrim(nip).empty()) {
+        identified = joinery::customer_by_nip(nip, kontrahent, skrot);
+    } else if (result) {
+        db::WorkArea& k = *db::areas().find("kontrahe");
+        k.set_order(3);
+        const std::string wanted = padr(name, 70);
+        int matches = 0;
+        uint32_t first = 0;
+        if (k.seek(Value(text::_pl(suite::przeds() + wanted)))) {
+            for (; !k.eof() && matches < 2; k.skip()) {
+                if (db::field_text(k, "nazwa") != wanted ||
+                    db::field_text(k, "przeds") != suite::przeds())
+                    break;
+                if (alltrim(db::field_text(k, "miasto")) == alltrim(town) &&
+                    alltrim(db::field_text(k, "kod")) == strtran(alltrim(code), "-", "") &&
+                    alltrim(db::field_text(k, "ulica")) == alltrim(street)) {
+                    if (++matches == 1) first = k.recno();
+                }
+            }
+            if (matches == 1) {
+                const Value lines = joinery::customer_lines(name, nip, alltrim(street), code, town,
+                                                            "istnieje jux` w bazie.");
+                if (tk::decyzja(true, Value("Chcesz go skojarzyc` z jux` istnieja`cym?"), 0, 0,
+                                lines)) {
+                    k.go_to(first);
+                    kontrahent = Value(db::field_text(k, "kontrahent"));
+                    skrot = Value(db::field_text(k, "skrot"));
+                    identified = true;
+                }
+            } else if (
+                tk::decyzja(
+                    true, Value("Chcesz wybrac` kontrahenta z listy?"), 0, 0,
+                    Value::array(
+                        {Value("W bazie istnieje co najmniej 2 kontrahento`w odpowiadaja`cych"),
+                         Value("zaimportowanemu kontrahentowi."),
+                         Value(
+                             "Mox`esz dokonac` wyboru kontrahenta z listy lub dodac` nowego.")}))) {
+                Value s(""), c("");
+                if (customers::f_spkontr("", s, c) &&
+                    !alltrim(db::field_text(k, "kontrahent")).empty()) {
+                    kontrahent = Value(db::field_text(k, "kontrahent"));
+                    skrot = Value(db::field_text(k, "skrot"));
+                    identified = true;
+                }
+            }
+        }
+    }
+    if (result && !identified) {
+        const Value lines = joinery::customer_lines(name, nip, alltrim(street), code, town,
+                                                    "Brak kontrahenta w bazie kontrahento`w");
+        const Value data = Value::array(
+            {Value(nip), Value(name), Value(code), Value(town), Value(street), Value("")});
+        result = joinery::add_customer(lines, data, kontrahent, skrot, opisbledu);
+    }
+    const Value nr = h[0];
+    const Value data = h[10];
+    tables.close();
+    if (result) {
+        Value e(opisbledu);
+        expr::Args a;
+        a.push(Value(203));
+        a.push(Value());
+        a.push(Value());
+        a.push(kontrahent);
+        for (int i = 0; i < 3; ++i) a.push(Value());
+        a.push(nr);
+        a.push(data);
+        a.push_ref(e);
+        a.push(Value());
+        a.push(Value());
+        a.push(Value(cPlik));
+        result = sales::faktura(a);
+        opisbledu = e.as_str();
+    }
+    db::areas().select_area(area);
+    return result;
+}
+
+bool wh_import() {
+    if (!wh_ini(Value())) {
+        wh_release();
+        return false;
+    }
+    struct Release {
+        ~Release() { wh_release(); }
+    } release;
+    const Value entry = wh_dajplik();
+    if (!entry.is_array()) return false;
+    std::string opis;
+    const bool result = wh_zam(entry.arr()[0].str(), opis);
+    if (!result && !joinery::wh_okdok())
+        tk::kom3(
+            Value::array({Value("Import danych z pliku: " + entry.arr()[1].str()), Value(opis)}), 0,
+            0, 3);
+    return result;
+}
+
+bool impwhokna() {
+    const Value colour = term::k_set_zestaw(Value(36));
+    const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
+    {
+        tk::WindowGuard win(tk::_rozwin(
+            2, 0, 0, 22, 79, padr(tk::screen_form("Import zamo`wien` w formacie WH OKNA"), 80),
+            Value(32)));
+        const std::vector<std::string> rows = {
+            padc("Parametry", 51), std::string(51, ' '), std::string(51, static_cast<char>(0xC4)),
+            std::string(51, ' '), padc(tk::screen_form("Import zamo`wien`"), 51)};
+        int current = 1;
+        for (;;) {
+            tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
+            tk::MenuOptions o;
+            o.top = 5;
+            o.left = 4;
+            o.current = current;
+            o.selectable = {true, false, false, false, true};
+            o.title = "Opcje importu zamo`wien`";
+            const int chosen = tk::menu(rows, o);
+            tk::statline(-1);
+            if (chosen == 0) break;
+            if (chosen == 1) {
+                wh_param();
+                current = 5;
+            } else {
+                wh_import();
+                current = 5;
+            }
+        }
+    }
+    term::k_set_zestaw(colour);
+    term::restscreen(0, 0, term::maxrow(), term::maxcol(), screen);
+    term::clear_keyboard();
+    return true;
+}
+
+namespace {
+const expr::Registrar reg_impwhokna("IMPWHOKNA", [](expr::Args&) { return Value(impwhokna()); });
+}  // namespace
+
+}  // namespace exchange

@@ -1,0 +1,122 @@
+// The brewery's category file read into the goods' additional data: the values of a line
+// written on the goods' cards of the chosen warehouses into the fields the branch settings name
+// (read back as the assortment file reads them), a goods item the branch lacks passed over, and
+// a line whose goods identifier has no branch part stopping the run with its line number.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "exchange/brewery/settings.h"
+#include "goods/adddata/definitions.h"
+#include "goods/adddata/goods_data.h"
+#include "platform/core/memfile.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/settings.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+namespace sfs = std::filesystem;
+
+namespace {
+
+class Brewery3Categories : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        ASSERT_TRUE(db::_open_set("MATERDOD", ""));
+        // The goods data of the branch: 11 the category id, 12 its name (texts), 13 and 14 the
+        // converters (numbers).
+        const std::pair<int, int> defs[] = {{11, 2}, {12, 2}, {13, 1}, {14, 1}};
+        set("md_ilosc", Value(4));
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i + 1);
+            set(("md_hash" + n).c_str(), Value(defs[i].first));
+            set(("md_t" + n).c_str(), Value(defs[i].second));
+            set(("md_s" + n).c_str(), Value(20));
+            set(("md_u" + n).c_str(), Value(defs[i].second == 1 ? 2 : 0));
+            set(("md_n" + n).c_str(), Value("Dana " + n));
+        }
+        const std::string file = goods::definition_file("MD", "0001", "1");
+        platform::suite::ensure_folder_of(file);
+        ASSERT_TRUE(save_memvars(fs::map_path(file), "md_*"));
+        memvar::release_publics("md_*");
+        {
+            db::WorkArea& m = area("stan_mag");
+            m.go_to(card("A", 5));
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "id_mater", Value("      7"));  // as DAJ_ID_NEW gives it
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        exchange_dir = sfs::path(dir) / "wymiana";
+        sfs::create_directories(exchange_dir);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        memvar::assign("kp_fcat", Value(exchange_dir.string()));
+        memvar::assign("kz_magi", Value("  1|"));
+        memvar::assign("kz_id_kat", Value("  11"));
+        memvar::assign("kz_kateg", Value("  12"));
+        memvar::assign("kz_przel_s", Value("  13"));
+        memvar::assign("kz_przel_l", Value("  14"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    }
+    void file(const std::string& text) {
+        std::ofstream(exchange_dir / "KATEGORIE.csv", std::ios::binary) << text;
+    }
+    bool run() {
+        expr::Args a;
+        return expr::call("KP_KAT", a).as_log(false);
+    }
+    Value datum(int n) {
+        db::WorkArea& m = area("stan_mag");
+        m.set_order(stock::kOrderGoodsWh);
+        EXPECT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "A", 1))));
+        Value id, len, dec;
+        return goods::matdoddane(Value(n), Value(), Value(), Value(), id, len, dec);
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    sfs::path exchange_dir;
+};
+
+TEST_F(Brewery3Categories, TheCategoryOfALineGoesIntoTheGoodsData) {
+    file(
+        "\xEF\xBB\xBFid_produkt;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+        "1_A; K7 ; Piwo jasne \xC5\xBC"
+        "ywe;20;10\r\n"
+        "1_NIEMA;K8;Inne;1;1\r\n");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("zakończył się powodzeniem!"), std::string::npos) << shown;
+    EXPECT_EQ(alltrim(datum(11).as_str()), "K7");
+    EXPECT_EQ(alltrim(datum(12).as_str()),
+              "Piwo jasne \xBE"
+              "ywe");  // code page 852
+    EXPECT_EQ(datum(13).as_num(), 20);
+    EXPECT_EQ(datum(14).as_num(), 10);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
+    file(
+        "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+        "1_A;K7;Piwo;20;10\r\n"
+        "A;K8;Inne;1;1\r\n");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(run());
+    EXPECT_NE(shown.find("Linia nr: 3"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("zakończył się niepowodzeniem!"), std::string::npos) << shown;
+    EXPECT_EQ(alltrim(datum(11).as_str()), "K7");  // the line before it stays taken in
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

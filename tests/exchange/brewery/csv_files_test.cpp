@@ -1,0 +1,261 @@
+// The brewery's CSV lines: the split of a data line of an order file (quoted and unquoted
+// fields, doubled quotes, a missing closing quote said with the line), the dates, and the
+// branches file ODDZIALY.csv written by its run from the branch and warehouse tables: its lines
+// as the brewery reads them, a quote in a name kept inside its value, and a run stopped by a gap
+// in the data leaving no file under the name.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/brewery/csv_files.h"
+#include "exchange/brewery/settings.h"
+#include "platform/core/dates.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+namespace sfs = std::filesystem;
+
+namespace {
+
+TEST(Brewery3Csv, DataLinesAreSplitIntoTheirValues) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"\"1\",\"Agro, Sp.\",\"5.50\"", {"1", "Agro, Sp.", "5.50"}},
+        {"\"a \"\"b\"\" c\",x", {"a \"b\" c", "x"}},
+        {"1,,3", {"1", "", "3"}},
+        {"1,2,", {"1", "2", ""}},
+        {"\"1\",\"2\",", {"1", "2"}},
+        {"\"1\";\"2\"", {"1", "2"}},  // the character after a closing quote is the separator
+        {"   ", {}},
+        {"\"1\",  ", {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(exchange::brewery::line2array(c.line, 3), c.values);
+    }
+}
+
+TEST(Brewery3Csv, DatesAndNumbersTakeTheirWrittenForms) {
+    EXPECT_EQ(exchange::brewery::data_kp(make_date(2024, 3, 7)), "2024-03-07");
+    EXPECT_EQ(exchange::brewery::data_kp(Date{}), "");
+    EXPECT_EQ(exchange::brewery::kp2data("2024-03-07"), make_date(2024, 3, 7));
+    EXPECT_TRUE(exchange::brewery::kp2data("").empty());
+    EXPECT_TRUE(exchange::brewery::kp2data("07.03.2024").empty());
+    EXPECT_EQ(exchange::brewery::kp_amount(-12.5), "-12.50");
+    EXPECT_EQ(exchange::brewery::kp_amount(0), "0.00");
+    EXPECT_EQ(exchange::brewery::kp_amount(0.1 + 0.2), "0.30");
+    EXPECT_EQ(exchange::brewery::kp_logical(true), "True");
+    EXPECT_EQ(exchange::brewery::data_e_kp().size(), 19u);
+}
+
+class Brewery3Branches : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        ASSERT_TRUE(db::_open_set("ID_MAGAZ|ZAKLAD", ""));
+        db::WorkArea& z = area("zaklad");
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (db::field_text(z, "zaklad") == "1") {
+                db::AreaGuard g(z.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(z, "nazwa", Value("Hurtownia \"Pod Beczka\""));
+                db::put_field(z, "miasto", Value("Poznan"));
+                db::put_field(z, "kod", Value("60-101"));
+                db::put_field(z, "ulica", Value("Polna"));
+                db::put_field(z, "nr_d", Value("7"));
+                z.table().flush_record();
+                db::_db_unlock(0);
+            }
+        }
+        db::_close_set("ZAKLAD");
+        db::WorkArea& m = area("id_magaz");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "adres_mag", Value("Poznan, Polna 7"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        exchange_dir = sfs::path(dir) / "wymiana";
+        sfs::create_directories(exchange_dir);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        memvar::assign("kp_fcat", Value(exchange_dir.string()));
+        memvar::assign("kp_oddzial", Value("1|1|"));  // a branch named twice gives its lines once
+        memvar::assign("kz_magi", Value("  1|"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    }
+    bool run() {
+        expr::Args a;
+        return expr::call("KP_ODDZIAL", a).as_log(false);
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    std::string file_text() {
+        std::ifstream f(exchange_dir / "ODDZIALY.csv", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    sfs::path exchange_dir;
+};
+
+TEST_F(Brewery3Branches, TheBranchesFileHoldsALinePerBranchAndWarehouse) {
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("Tworzenie pliku ODDZIALY.csv zakończyło się powodzeniem!"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(
+        file_text(),
+        "\"ID_ODDZIAL\",\"NAZWA_ODDZIALU\",\"ADRES_ODDZIALU\",\"ID_MAGAZYN\",\"NAZWA_MAGAZYNU\","
+        "\"ADRES_MAGAZYNU\",\"TYP_MAG\"\r\n"
+        "\"1\",\"Hurtownia \"\"Pod Beczka\"\"\",\"Poznan 60-101 Polna 7\",\"1\",\"Magazyn 1\","
+        "\"Poznan, Polna 7\",\"True\"\r\n");
+    // Read back as the brewery reads a line, the quote stays inside the name.
+    const std::string line2 = file_text().substr(file_text().find("\r\n") + 2);
+    EXPECT_EQ(exchange::brewery::line2array(line2.substr(0, line2.size() - 2), 2).at(1),
+              "Hurtownia \"Pod Beczka\"");
+    EXPECT_EQ(memvar::text("p_zkld"), "1");
+    EXPECT_EQ(memvar::type_of("kp_init"), 'U');
+}
+
+TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("  1|  9|"));  // warehouse 9 does not exist
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(run());
+    EXPECT_NE(shown.find("Brak magazynu: \"9\" w zakładzie: \"1\"!"), std::string::npos) << shown;
+    EXPECT_FALSE(sfs::exists(exchange_dir / "ODDZIALY.csv"));
+    for (const auto& e : sfs::directory_iterator(exchange_dir))
+        ADD_FAILURE() << "left: " << e.path();
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses) {
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    for (const char* g : {"    1", "    2"})
+        add("grupy", {{"przeds", Value("0001")},
+                      {"zaklad", Value("1")},
+                      {"grupa", Value(g)},
+                      {"nazwa", Value("Piwo")}});
+    for (auto [g, mat] :
+         {std::pair{"    1", "A"}, std::pair{"    2", "A"}, std::pair{"    2", "C"}})
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value(g)},
+                         {"material", Value(mat)}});
+    card("A", 12.5);
+    card("B", 3);  // in no chosen group
+    card("C", -2);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_grkomp", Value("|    1|    2"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    ASSERT_TRUE(expr::call("KP_STANY", a).as_log(false)) << shown;
+    std::ifstream f(exchange_dir / "STANY.csv", std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u) << text.str();
+    EXPECT_EQ(lines[0],
+              "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
+    // A of both groups once; C's negative stock with its sign; one stamp for the run.
+    const std::vector<std::string> a_line =
+        exchange::brewery::line2array(lines[1].substr(0, lines[1].size() - 1), 2);
+    const std::vector<std::string> c_line =
+        exchange::brewery::line2array(lines[2].substr(0, lines[2].size() - 1), 3);
+    ASSERT_EQ(a_line.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(a_line.begin(), a_line.begin() + 5),
+              (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
+    EXPECT_EQ(c_line.at(3), "-2.00");
+    EXPECT_EQ(a_line.at(5), c_line.at(5));
+    EXPECT_EQ(a_line.at(5).size(), 19u);
+}
+
+TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    for (const char* g : {"    1", "    2"})
+        add("grupy", {{"przeds", Value("0001")},
+                      {"zaklad", Value("1")},
+                      {"grupa", Value(g)},
+                      {"nazwa", Value("Piwo")}});
+    for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "K\"1"}})
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value(g)},
+                         {"material", Value(mat)}});
+    card("A", 40);
+    card("K\"1", 1);
+    for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value("A")},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(cena, 13, 2)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "vat_symbol", Value("S"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_grkomp", Value("|    1"));
+    memvar::assign("kz_grkon", Value("|    2"));
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+        memvar::assign(v, Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    ASSERT_TRUE(expr::call("KP_KARTOTEK", a).as_log(false)) << shown;
+    std::ifstream f(exchange_dir / "KARTOTEKI.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    int n = 0;
+    for (std::string l; std::getline(f, l);)
+        if (n++) rows.push_back(exchange::brewery::line2array(l.substr(0, l.size() - 1), n));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 21u);
+    // The own goods: the batches' average price 2.75 net, 3.38 gross at 23%.
+    EXPECT_EQ(rows[0][2], "1_A");
+    EXPECT_EQ(rows[0][7], "2.75");
+    EXPECT_EQ(rows[0][10], "3.38");
+    EXPECT_EQ(rows[0][12], "23");
+    EXPECT_EQ(rows[0][17], "True");
+    // The competitor's goods after them, without batches: 0.00; its quote kept in its name.
+    EXPECT_EQ(rows[1][2], "1_K\"1");
+    EXPECT_EQ(rows[1][6], "K\"1");
+    EXPECT_EQ(rows[1][7], "0.00");
+    EXPECT_EQ(rows[1][17], "False");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The brewery exchange's parameter menu driven on the virtual console: the exchange location
+// typed on its screen and the settings saved from the menu's save item, then read back as a
+// run loads them (the password recovered from its scrambled form); Esc on the location screen
+// keeps every setting.
+#include <string>
+
+#include "exchange/brewery/settings.h"
+#include "exchange/exchange.h"
+#include "platform/expr/registry.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+
+namespace {
+
+class Brewery3ParamMenu : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(2));
+    }
+    bool kp_param() {
+        expr::Args a;
+        return expr::call("KP_PARAM", a).as_log(false);
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+};
+
+TEST_F(Brewery3ParamMenu, TheLocationTypedIsSavedFromTheMenu) {
+    using namespace term;
+    keys().key(K_ENTER);                                 // item 1: the location screen
+    keys().key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
+    keys().type("dystrybutor").key(K_DOWN);              // the login
+    keys().type("Tajne-1").key(K_DOWN);                  // the password
+    keys().type("2121").key(K_DOWN);                     // the port
+    keys().key(K_CTRL_W);                                // left: taken over
+    keys().key(K_END).key(K_ENTER).type("T");            // the save item, confirmed
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(memvar::type_of("kp_init"), 'U');  // released with the menu
+    ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
+    EXPECT_EQ(memvar::text("kp_ftp_adr"), "ftp.kp.test");
+    EXPECT_EQ(memvar::text("kp_ftp_log"), "dystrybutor");
+    EXPECT_EQ(memvar::text("kp_ftp_pas"), "Tajne-1");
+    EXPECT_EQ(memvar::num("kp_ftp_port"), 2121);
+    EXPECT_EQ(memvar::text("kp_fcat"), ".\\");
+    exchange::brewery::kp_release();
+}
+
+TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
+    using namespace term;
+    keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_ESC);
+    keys().key(K_ESC).type("T");  // the menu left without saving
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_FALSE(memvar::log("kp_init"));
+    EXPECT_EQ(memvar::text("kp_ftp_adr"), "");
+    exchange::brewery::kp_release();
+}
+
+}  // namespace

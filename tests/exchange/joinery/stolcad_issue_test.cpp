@@ -1,0 +1,113 @@
+// The items of a STOLCAD internal-issue file taken off stock into the edited internal issue:
+// automatically over the allowed warehouses and their lots, the items not written (or written in
+// part) listed, the issue saved through the warehouse save; and a goods item without a card in
+// any allowed warehouse.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/xml_tree.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+
+namespace {
+
+struct Item {
+    const char* identyf;
+    const char* ilosc;
+};
+
+class Joinery3StolcadIssue : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        set("stc_magww", Value(""));
+        set("stc_magaut", Value(true));
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_cz_dop", Value(false));
+        set("sp_minim", Value(false));
+    }
+    void TearDown() override {
+        platform::tk::ie_destroy();
+        WarehouseSave::TearDown();
+    }
+    // The file read and the tree positioned inside RW, as the run leaves it for the editor.
+    void inside_issue(const std::vector<Item>& items) {
+        std::string x =
+            "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
+            "<ROZCHOD><RW><NAGLOWEK><NRZLEC>RW/1</NRZLEC></NAGLOWEK><POZYCJE>";
+        for (const Item& i : items)
+            x += std::string("<POZYCJA><Identyf>") + i.identyf + "</Identyf><Opis>o</Opis><Ilosc>" +
+                 i.ilosc + "</Ilosc><Jm>szt</Jm></POZYCJA>";
+        x += "</POZYCJE></RW></ROZCHOD></STOLCAD>";
+        const std::string path = dir + "/z_rw.xml";
+        std::ofstream(path, std::ios::binary) << x;
+        std::string err, opis;
+        ASSERT_TRUE(platform::tk::ie_import("xml\\stocadrw.txt", path, err)) << err;
+        ASSERT_TRUE(platform::tk::ie_nodetop() && platform::tk::ie_childnode());
+        ASSERT_TRUE(exchange::va_childnode(std::string("ROZCHOD"), opis) &&
+                    exchange::va_childnode(std::string("RW"), opis));
+    }
+    platform::term::VirtualBackend& keys() {
+        return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    }
+    std::vector<std::string> work_rows() {
+        std::vector<std::string> out;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "ilosc"), 13, 0)));
+        }
+        return out;
+    }
+    std::string shown;
+};
+
+TEST_F(Joinery3StolcadIssue, ItemsAreTakenOffTheLotsAndTheShortfallsListed) {
+    begin_wh("1");
+    inside_issue({{"A", "5"}, {"B", "8"}, {"X", "1"}, {"A", "0"}});
+    // B's rest is sought in warehouse 2 too, where its card has no lot (the inserter says so);
+    // then the closing question: two items not wholly written; no printout.
+    keys().action([this] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().action([this] { shown += platform::term::screen_text(); }).type("N");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_NE(shown.find("Brak amalityki towaru \"B\" w magazynie: 2"), std::string::npos) << shown;
+    EXPECT_TRUE(exchange::joinery::stl_okdok());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Zapisano    :   3"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Nie zapisano:   2"), std::string::npos) << shown;
+    // A over its two lots in warehouse 1, B as far as its one lot holds.
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"A 2.00 4", "A 3.00 1", "B 5.00 5"}));
+    // Saved, the issue takes those quantities off stock.
+    const double a_before = on_hand("A"), b_before = on_hand("B");
+    ASSERT_TRUE(save_wh());
+    EXPECT_DOUBLE_EQ(on_hand("A"), a_before - 5);
+    EXPECT_DOUBLE_EQ(on_hand("B"), b_before - 5);
+}
+
+TEST_F(Joinery3StolcadIssue, GoodsWithoutACardInAnAllowedWarehouseAreNotFound) {
+    set("stc_magww", Value("  3|"));  // a warehouse the branch does not have
+    begin_wh("1");
+    inside_issue({{"A", "2"}});
+    keys().action([this] { shown += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().type("N");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_NE(shown.find("Nie znaleziono towaru \"A\" !"), std::string::npos) << shown;
+    EXPECT_TRUE(work_rows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The WH OKNA import run with the sales driver stood in for: the customer found by tax number or
+// by an exact name and address, the order number, realization date and file name handed over;
+// and the order files whose item lines are damaged, refused before any goods card or document.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
+#include "platform/core/dates.h"
+#include "platform/core/seam.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "sales/driver.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+
+namespace {
+
+class Joinery3WhOknaRun : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        wh_dir = dir + "/whokna";
+        std::filesystem::create_directories(wh_dir);
+        for (const char* t : {"ROZRACH", "WALUTY", "KNT_OPAK", "JM"}) {
+            const platform::suite::TableSchema* s = platform::suite::find_schema(t);
+            ASSERT_NE(s, nullptr) << t;
+            if (!std::filesystem::exists(platform::suite::table_file(dir, t)))
+                platform::suite::create_table(dir, *s);
+        }
+        set("wh_init", Value(true));
+        set("wh_fcat", Value(wh_dir));
+        set("wh_magazyn", Value(1, 3, 0));
+        set("wh_cenasp", Value(1));
+        set("wh_brutto", Value(false));
+        set("wh_jm", Value("szt"));
+        ASSERT_TRUE(exchange::joinery::save_set(".who", "wh_*"));
+        memvar::release_publics("wh_*");
+        set("p_query", Value(1));
+        driver = std::make_unique<Seam<bool(expr::Args&)>::StandIn>(
+            sales::faktura, [this](expr::Args& a) {
+                ++calls;
+                customer = a[3].as_str();
+                number = a[7].as_str();
+                date = a[8].is_date() ? a[8].date() : Date{};
+                file = a[12].as_str();
+                settings_there = memvar::type_of("wh_jm") == 'C';
+                return true;
+            });
+    }
+    void order_file(const char* line6, const char* line8,
+                    std::initializer_list<const char*> items) {
+        std::ofstream f(wh_dir + "/z7.txt", std::ios::binary);
+        const char* header[19] = {"WH OKNA",
+                                  "Z7;;",
+                                  "",
+                                  "",
+                                  "",
+                                  line6,
+                                  ";ul. Dluga 1",
+                                  line8,
+                                  ";Tel: 1;Fax: 2",
+                                  ";Emial: a@b.pl Data realizacji: 15.06.2011;WWW: x",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  ""};
+        for (const char* l : header) f << l << "\r\n";
+        for (const char* l : items) f << l << "\r\n";
+    }
+    void customer_record(const char* kod, const char* nazwa, const char* nip, const char* kod_p) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(kod)},
+                         {"skrot", Value(kod)},
+                         {"nazwa", Value(nazwa)},
+                         {"nip", Value(nip)},
+                         {"miasto", Value("Warszawa")},
+                         {"kod", Value(kod_p)},
+                         {"ulica", Value("ul. Dluga 1")}});
+    }
+    term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    std::unique_ptr<Seam<bool(expr::Args&)>::StandIn> driver;
+    std::string wh_dir, customer, number, file, shown;
+    Date date;
+    int calls = 0;
+    bool settings_there = false;
+};
+
+TEST_F(Joinery3WhOknaRun, TheOrderGoesToTheDriverWithTheCustomerFound) {
+    struct Case {
+        const char* name;
+        const char* line6;
+        const char* answers;  // to the association question
+        const char* customer;
+    };
+    const Case cases[] = {
+        {"by tax number", ";Okna Sp. z o.o.;NIP: 526-000-12-46", "", "    21"},
+        {"by name and address, the postcode written with a dash", ";Okna Biale;", "T", "    22"},
+    };
+    customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
+    customer_record("    22", "Okna Biale", "", "00950");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        order_file(c.line6, ";00-950 Warszawa", {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
+        keys().key(term::K_ENTER).type("T").type(c.answers);
+        EXPECT_TRUE(exchange::wh_import());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(customer, c.customer);
+        EXPECT_EQ(number, "Z7;");
+        EXPECT_EQ(date, make_date(2011, 6, 15));
+        EXPECT_EQ(file, "z7.txt");
+        EXPECT_TRUE(settings_there);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // The settings are released at the end of the run.
+    EXPECT_EQ(memvar::type_of("wh_jm"), 'U');
+}
+
+TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"cut short", "1;Profil A;1200;1500;bialy", "linia 21: niepełna pozycja zamówienia"},
+        {"a quantity that is no number", "1;Profil A;1200;1500;bialy;x;y;dwa;200,00;246,00",
+         "linia 21: pole 8 nie jest liczbą"},
+        {"a value that is no number", "1;Profil A;1200;1500;bialy;x;y;2;200 zl;246,00",
+         "linia 21: pole 9 nie jest liczbą"},
+        {"a quantity of nothing", "1;Profil A;1200;1500;bialy;x;y;0;200,00;246,00",
+         "linia 21: ilość musi być większa od zera"},
+    };
+    customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
+    const uint32_t cards_before = area("stan_mag").table().record_count();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa",
+                   {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00", c.item});
+        keys().key(term::K_ENTER).type("T");
+        keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(exchange::wh_import());
+        EXPECT_EQ(calls, 0);
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(area("stan_mag").table().record_count(), cards_before);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
