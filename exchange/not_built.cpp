@@ -14,11 +14,6 @@ bool stc_pozww(platform::Value&) {
     platform::not_built("STC_POZWW");
 }
 
-bool fim_obroty(std::string_view, const platform::Value&, const platform::Value&,
-                const platform::Value&, std::string_view, std::string&, const platform::Value&) {
-    platform::not_built("FIM_OBROTY");
-}
-
 bool fim_faktura(int, std::string_view, std::string&, bool&, const platform::Value&,
                  std::string_view) {
     platform::not_built("FIM_FAKTURA");

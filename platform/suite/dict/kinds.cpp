@@ -36,6 +36,8 @@ const TypeCondition kTypes[] = {
     {"PZ", "oper_kier == 'z' .AND. magazyn $ '35' .AND. vat == '0'"},
     // internal turnover: out, in
     {"RW", "oper_kier == 's' .AND. magazyn == '1'"},
+    // the internal issue as the suite-XML files name it
+    {"WW", "oper_kier == 's' .AND. magazyn == '1'"},
     {"PW", "oper_kier == 'z' .AND. magazyn == '1'"},
     {"MM", "magazyn == '1' .AND. oper_kier $ 'sz'"},
     // orders from customers and to suppliers, offers, returns, stocktaking
