@@ -241,7 +241,9 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                             stan.set_order(kOrderCard);
                             stan.seek(Value(card_key(code, magazyn)));
                             select(tym);
-                            okdok = sales::s_ok_ilosc(0, false, 0, true, false, true, &why,
+                            // As a serial run: a line above the free stock is refused,
+                            // never cut to it (the document keeps the file's values).
+                            okdok = sales::s_ok_ilosc(0, false, 2, true, false, true, &why,
                                                       N("_faktura") == 15);
                         }
                         if (!okdok) {

@@ -60,6 +60,23 @@ class ImportTest : public DriverSave {
                              {"magazyn", Value(std::string(k) == "Pz " ? "3" : "1")},
                              {"vat", Value("0")}});
         }
+        // A sales invoice of the VAT register and a customer order.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fv ")},
+                         {"nazwa_dok", Value("Faktura VAT")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"vat", Value("0")},
+                         {"fiskalny", Value("0")},
+                         {"rodz_ewid", Value("FV")}});
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zm ")},
+                         {"nazwa_dok", Value("Zamowienie")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("7")},
+                         {"vat", Value("0")}});
         ASSERT_TRUE(documents::przep_dok());
         settings();
     }
