@@ -271,6 +271,86 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
 }
 
+// A purchase receipt of two lines at 23 % of 10.02 net each: VAT from the rate's net total
+// rounds once (4.61), VAT of each line rounds per line (2 x 2.30).
+TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
+    const std::string header =
+        x_field("NumerDokumentu", "FV 1") + x_field("DataDokumentu", "10.03.2024") +
+        x_field("DataSprzedazy", "10.03.2024") + x_field("TerminPlatnosci", "10.03.2024") +
+        x_node("Sprzedawca", x_field("SkrotNazwy", "DOSTAWCA") + x_field("Nazwa", "D"));
+    std::string lines;
+    for (const char* g : {"A", "B"})
+        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", g)) + x_field("Ilosc", "1") +
+                                       x_field("CenaSprzedazy", "10.02") + rate(23));
+    const std::string doc = document("FV", 1, x_node("Naglowek", header) +
+                                                  x_node("Tabela-pozycje", lines) +
+                                                  x_node("Stopka", ""));
+    struct Case {
+        int sp_vat_zk;
+        double vat;
+    };
+    for (const Case c : {Case{1, 4.61}, Case{2, 4.60}}) {
+        SCOPED_TRACE(c.sp_vat_zk);
+        set("sp_vat_zk", Value(c.sp_vat_zk));
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.vat);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20.04);
+        EXPECT_EQ(db::field_text(n, "o_p_vat"), std::to_string(c.sp_vat_zk));
+    }
+}
+
+// An existing goods card is refilled from the file only under vxml_amat; an element absent
+// from the file resets its field; a refused VAT rate keeps the card's symbol and refuses the
+// document.
+TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    change(a, {{"cena2", Value(5.0)}, {"vat_symbol", Value("S")}, {"waluta", Value("EUR")}});
+    auto receipt = [&](double procent) {
+        return document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") +
+                                                             x_field("Nazwa", "Nowa nazwa") +
+                                                             rate(procent) +
+                                                             x_block("CenaSp1", "7.00")) +
+                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""));
+    };
+    struct Case {
+        bool amat;
+        double procent;
+        bool refused;
+        const char* name;
+        const char* vat;
+        double cena2;
+        const char* waluta;
+    };
+    const Case cases[] = {{false, 8, false, "Towar A", "S", 5.0, "EUR"},
+                          {true, 9, true, "Nowa nazwa", "S", 5.0, "EUR"},
+                          {true, 8, false, "Nowa nazwa", "T", 0.0, "PLN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amat ? "refreshed" : "kept");
+        set("vxml_amat", Value(c.amat));
+        read_file({receipt(c.procent)});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
+        EXPECT_EQ(platform::alltrim(text(a, "nazwa_mat")), c.name);
+        EXPECT_EQ(text(a, "vat_symbol"), c.vat);
+        EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
+        EXPECT_EQ(text(a, "waluta"), c.waluta);
+        EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
 // A process killed at every point of the write leaves the document whole or absent once the
 // next start has settled its journal; the goods card and the seller made before the write are
 // there once either way, and posting the document again after an absent run adds neither.
