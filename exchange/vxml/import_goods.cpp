@@ -148,13 +148,24 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
     if (s.seek(Value(card_key(code, nMag)))) {
         okmat = !lLock || db::_rec_lock();
         locked = lLock && okmat;
+        if (!okmat) opisbledu = "Karta towaru " + platform::alltrim(code) + " zablokowana";
     } else if (nGr < 1 || nGr > 5 || nGr != static_cast<int>(nGr)) {
         okmat = false;
         opisbledu = "Niepoprawna grupa towarowa: " + platform::alltrim(platform::str(nGr, 5)) +
                     " towaru " + platform::alltrim(code);
+    } else if (!db::_file_lock()) {
+        // The look-up and the append of a new card under the table's lock: two stations
+        // importing the same goods at once add one card, not two.
+        okmat = false;
+        opisbledu = "Baza STAN_MAG zablokowana przy dopisywaniu towaru " + platform::alltrim(code);
     } else {
-        okmat = db::_appe_blan(false);
-        nowy = locked = okmat;
+        locked = true;
+        if (s.seek(Value(card_key(code, nMag)))) {
+            okmat = true;  // added meanwhile by another station: used as an existing card
+        } else {
+            okmat = db::_appe_blan(false);
+            nowy = okmat;
+        }
     }
     bool result = true;
     if (okmat) {
@@ -171,7 +182,10 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         if (nowy && (!result || !okmat)) s.table().set_deleted(true);
         if (nowy || locked) s.table().flush_record();
     }
-    if (locked) db::_db_unlock(0);
+    if (locked) {
+        db::AreaGuard g(s.number());
+        db::_db_unlock(0);
+    }
     if (result && okmat) {
         // Left on the card in order 4, the selected area as it was.
         const uint32_t rec = s.recno();

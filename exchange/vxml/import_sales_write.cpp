@@ -204,7 +204,9 @@ bool fi_write_all(const std::string& imp_wersja) {
         set("_odnosnik", Value(documents::daj_new_odn()));
         if (platform::alltrim(T("_odnosnik")).empty()) return abandon();
         put(area("TRANNAGL"), "odnosnik", V("_odnosnik"));
-        sales::spr_n(false, Value(false));
+        // Unattended: a number another station took meanwhile moves on to the next free one;
+        // a window here would hold every master's lock until an operator answered it.
+        sales::spr_n(false, Value(false), Value(), Value(true));
         select(area("naglowek"));
         header_fields(foreign);
         select(tym);

@@ -291,14 +291,25 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     db::KeepArea keep_lot(&stan, db::KeepArea::kOrderRecord);
                     stan.set_order(kOrderLot);
                     if (!stan.seek(Value(lot_key(code, cena, magazyn)))) {
-                        stan.go_to(card);
+                        // Looked up again and appended under the table's lock: two stations
+                        // importing the same price at once add one lot, not two.
                         db::AreaGuard g(stan.number());
-                        okdok = stock::zrob_appe(code, cena, static_cast<int>(magazyn), false, false);
-                        if (okdok) {
-                            stan.table().flush_record();
-                            db::_db_unlock(0);
+                        if (!db::_file_lock()) {
+                            okdok = false;
+                            opisbledu = "Baza STAN_MAG zablokowana przy dopisywaniu analityki " +
+                                        platform::alltrim(code);
                         } else {
-                            opisbledu = "Nie dopisano analityki towaru: " + platform::alltrim(code);
+                            if (!stan.seek(Value(lot_key(code, cena, magazyn)))) {
+                                stan.go_to(card);
+                                okdok = stock::zrob_appe(code, cena, static_cast<int>(magazyn),
+                                                         false, false);
+                                if (okdok)
+                                    stan.table().flush_record();
+                                else
+                                    opisbledu = "Nie dopisano analityki towaru: " +
+                                                platform::alltrim(code);
+                            }
+                            db::_db_unlock(0);
                         }
                     }
                 }

@@ -277,7 +277,10 @@ bool fi_zap_obr(bool& lBylZapis, bool, std::string& opisbledu) {
     if (!stock::zaloz_trans(Value(false))) return fail("Nie zalozone bazy transakcyjne");
     set("_odnosnik", Value(documents::daj_new_odn()));
     set("czy_new", Value(true));
-    sales::spr_n(false);
+    // The number checked again under the locks. Unattended: a number another station took
+    // since the header moves on to the next free one; a window here would hold every master's
+    // lock until an operator answered it.
+    sales::spr_n(false, Value(false), Value(), Value(true));
     ledger_column();
     select(area("naglowek"));
     bool juz_jest = false;

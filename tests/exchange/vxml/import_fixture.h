@@ -4,6 +4,8 @@
 // document as the import's document loop places it (on the children of its type element).
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,8 +108,8 @@ class ImportTest : public DriverSave {
         set("cDokPierw", Value("FV 7 01.03.2024"));
     }
     // A fresh run (another station) with the import's tables.
-    void restart_import() {
-        restart();
+    void restart_import(const std::string& work = {}) {
+        restart(work);
         if (HasFatalFailure()) return;
         open_import_tables();
         settings();
@@ -117,7 +119,7 @@ class ImportTest : public DriverSave {
     void read_file(const std::vector<std::string>& documents) {
         std::string docs;
         for (const std::string& d : documents) docs += d;
-        const std::string path = dir + "/import.xml";
+        const std::string path = dir + "/import" + std::to_string(getpid()) + ".xml";
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                             << x_node("VORNA_Eksport",
                                     x_node("Id_pliku", x_field("Wersja", "33.02")) +

@@ -4,10 +4,13 @@
 // texts and nothing left booked, and a kill at every point of the write.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/stations.h"
 
 namespace import_testing {
 namespace {
@@ -349,6 +352,38 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         EXPECT_EQ(text(a, "waluta"), c.waluta);
         EXPECT_EQ(records("11", "A", 1).size(), 1u);
     }
+}
+
+// Three stations posting the same purchase receipt at once: the new seller and the new goods
+// card are added once, each document gets its own number and the stock is exact.
+TEST_F(ImportWarehouse, StationsPostingAtOnceAddTheSellerAndCardOnce) {
+    constexpr int kStations = 3;
+    db::areas().close_all();
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart_import(dir + "/station" + std::to_string(st));
+        const bool posted = zel_test::retry(st, [&] {
+            read_file({purchase()});
+            on_document(1, "FV");
+            std::string opis;
+            return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
+        });
+        return posted ? 0 : 5;
+    });
+    restart_import();
+    EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+    EXPECT_EQ(records("11", "C", 1).size(), 1u);
+    EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    EXPECT_EQ(card_quantity("C"), 2 * kStations);
+    EXPECT_EQ(card_quantity("A"), 10 + 5 * kStations);
+    std::set<std::string> numbers;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        numbers.insert(db::field_text(n, "numer"));
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(kStations));
+    EXPECT_EQ(live("naglowek").size(), static_cast<size_t>(kStations));
+    EXPECT_EQ(zdjete_total(), 0);
 }
 
 // A process killed at every point of the write leaves the document whole or absent once the
