@@ -62,14 +62,14 @@ struct Run {
         suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
         db::_open_set("STAN_MAG|POZYCJE|NAGLOWEK|DOKUMENT|KONTRAHE|ID_MAGAZ", "");
         documents::przep_dok();
-        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                 {"vxml_mag", Value(1)},
-                 {"vxml_wmag", Value(true)},
-                 {"vxml_amat", Value(false)},
-                 {"vxml_infod", Value(false)},
-                 {"vxml_kojar", Value(2)},
-                 {"sp_vat_zk", Value(1)},
-                 {"pikoperator", Value("BENCH")}})
+        for (const auto& [name, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"vxml_mag", Value(1)},
+                                                                  {"vxml_wmag", Value(true)},
+                                                                  {"vxml_amat", Value(false)},
+                                                                  {"vxml_infod", Value(false)},
+                                                                  {"vxml_kojar", Value(2)},
+                                                                  {"sp_vat_zk", Value(1)},
+                                                                  {"pikoperator", Value("BENCH")}})
             mv::declare_public(name) = v;
         // Ten goods of the demo with a card in warehouse 1.
         std::vector<std::string> goods;
@@ -82,21 +82,22 @@ struct Run {
         for (int d = 0; d < kDocuments; ++d) {
             std::string lines;
             for (size_t l = 0; l < goods.size(); ++l)
-                lines += el("Pozycja", el("Towar", el("Skrot", goods[l])) + el("Ilosc", "3") +
-                                           el("CenaSprzedazy", platform::alltrim(platform::str(
-                                                                   10 + d % 7 + l, 8, 2))) +
-                                           el("StawkaVAT", el("ProcentVAT", "23")));
+                lines +=
+                    el("Pozycja", el("Towar", el("Skrot", goods[l])) + el("Ilosc", "3") +
+                                      el("CenaSprzedazy",
+                                         platform::alltrim(platform::str(10 + d % 7 + l, 8, 2))) +
+                                      el("StawkaVAT", el("ProcentVAT", "23")));
             const std::string header =
                 el("NumerDokumentu", "FV " + std::to_string(d + 1)) +
                 el("DataDokumentu", "10.03.2024") + el("DataSprzedazy", "10.03.2024") +
                 el("TerminPlatnosci", "24.03.2024") +
                 el("Sprzedawca", el("SkrotNazwy", "DOSTAWCA") + el("Nazwa", "Dostawca") +
                                      blk("NIP", "5260250274"));
-            docs += el("Dokument", el("TypDokumentu", "1") +
-                                       el("DaneDokumentu",
-                                          el("FV", el("Naglowek", header) +
-                                                       el("Tabela-pozycje", lines) +
-                                                       el("Stopka", ""))));
+            docs +=
+                el("Dokument", el("TypDokumentu", "1") +
+                                   el("DaneDokumentu", el("FV", el("Naglowek", header) +
+                                                                    el("Tabela-pozycje", lines) +
+                                                                    el("Stopka", ""))));
         }
         file = dir.path() + "/bench.xml";
         std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"

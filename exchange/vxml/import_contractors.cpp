@@ -123,11 +123,12 @@ const std::vector<Mapped>& mapping() {
             {"Bank", "BANK", Value("")},
             {"Konto", "KONTO", Value("")},
         };
-        static const char* banks[] = {"Bank1", "BANK1", "Konto1", "KONTO1", "Bank2", "BANK2",
-                                      "Konto2", "KONTO2", "Bank3", "BANK3", "Konto3", "KONTO3",
-                                      "Bank4", "BANK4", "Konto4", "KONTO4", "Bank5", "BANK5",
-                                      "Konto5", "KONTO5"};
-        for (size_t i = 0; i < std::size(banks); i += 2) v.push_back({banks[i], banks[i + 1], Value("")});
+        static const char* banks[] = {"Bank1",  "BANK1",  "Konto1", "KONTO1", "Bank2",
+                                      "BANK2",  "Konto2", "KONTO2", "Bank3",  "BANK3",
+                                      "Konto3", "KONTO3", "Bank4",  "BANK4",  "Konto4",
+                                      "KONTO4", "Bank5",  "BANK5",  "Konto5", "KONTO5"};
+        for (size_t i = 0; i < std::size(banks); i += 2)
+            v.push_back({banks[i], banks[i + 1], Value("")});
         for (Mapped x : std::vector<Mapped>{
                  {"OsobaUprawniona", "OSOBA", Value("")},
                  {"Numer", "NUMER", Value("")},
@@ -231,14 +232,16 @@ bool kojarz_kontr(const Value& nSposob, const std::string& cKontrahent, const st
             cNIP);
     }
     if (mode == 2 && !cSkrot.empty()) {
-        const int width = k.table().fields()[static_cast<size_t>(k.table().field_index("skrot"))].length;
+        const int width =
+            k.table().fields()[static_cast<size_t>(k.table().field_index("skrot"))].length;
         const std::string padded = platform::padr(cSkrot, width);
         k.set_order(kOrderShort);
         k.seek(Value(platform::text::_pl(przeds + padded)));
         return scan_equal_nip(
             k,
             [&] {
-                return db::field_text(k, "przeds") == przeds && db::field_text(k, "skrot") == padded;
+                return db::field_text(k, "przeds") == przeds &&
+                       db::field_text(k, "skrot") == padded;
             },
             cNIP);
     }
@@ -247,8 +250,8 @@ bool kojarz_kontr(const Value& nSposob, const std::string& cKontrahent, const st
         if (k.seek(Value(platform::text::_pl(przeds + platform::suite::ok_nip(eu_nip(cNIP))))))
             return true;
         k.set_order(kOrderNipDomestic);
-        return k.seek(
-            Value(platform::text::_pl(przeds + platform::suite::ok_nip(platform::suite::daj_nip(cNIP)))));
+        return k.seek(Value(
+            platform::text::_pl(przeds + platform::suite::ok_nip(platform::suite::daj_nip(cNIP)))));
     }
     return false;
 }
@@ -297,8 +300,8 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
                 k.go_to(appended);
                 cNr = platform::str(next, kCodeWidth);
                 NewRecord rec(k);
-                okkontr = rec.store("PRZEDS", Value(przeds)) && rec.store("KONTRAHENT", Value(cNr)) &&
-                          rec.store("SKROT", Value(cSkrot));
+                okkontr = rec.store("PRZEDS", Value(przeds)) &&
+                          rec.store("KONTRAHENT", Value(cNr)) && rec.store("SKROT", Value(cSkrot));
                 if (okkontr) okkontr = wpisz_kontr(text_of(nazwa), rec, opisbledu);
                 if (okkontr) {
                     rec.write();

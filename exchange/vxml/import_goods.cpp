@@ -107,7 +107,8 @@ bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     const bool read = fi_st_vat(symbol, okmat, opisbledu);
     if (read && okmat) db::put_field(s, "vat_symbol", Value(symbol));
     if (!read || !okmat) return read;
-    if (!read_value("Jm", v, opisbledu, false, Value(platform::suite::jm_nazwa(mv::value("sp_jm")))))
+    if (!read_value("Jm", v, opisbledu, false,
+                    Value(platform::suite::jm_nazwa(mv::value("sp_jm")))))
         return false;
     db::put_field(s, "jm", Value(goods::jm_nr(Value(text_of(v)))));
     const int plu_width =
@@ -133,8 +134,8 @@ std::string card_key(const std::string& material, double magazyn) {
 }
 
 std::string lot_key(const std::string& material, double cena, double magazyn) {
-    return platform::text::_pl(branch() + "0 " + goods_code(material) +
-                               platform::str(cena, 13, 2) + platform::str(magazyn, 3));
+    return platform::text::_pl(branch() + "0 " + goods_code(material) + platform::str(cena, 13, 2) +
+                               platform::str(magazyn, 3));
 }
 
 bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, bool& okmat,
@@ -173,7 +174,8 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
             db::put_field(s, "przeds", mv::value("p_przds"));
             db::put_field(s, "zaklad", mv::value("p_zkld"));
             db::put_field(s, "filt", Value("11"));
-            db::put_field(s, "grupa", Value(std::string(1, kGoodsTypes[static_cast<int>(nGr) - 1])));
+            db::put_field(s, "grupa",
+                          Value(std::string(1, kGoodsTypes[static_cast<int>(nGr) - 1])));
             db::put_field(s, "material", Value(code));
             db::put_field(s, "magazyn", Value(nMag, 3, 0));
         }

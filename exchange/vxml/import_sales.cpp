@@ -26,9 +26,9 @@
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/xml_tree.h"
-#include "platform/text/polish.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
 #include "sales/services/services.h"
@@ -72,7 +72,8 @@ void header_defaults() {
     set("new_stawki", platform::suite::allnettovat_get());
     platform::suite::reset_szabl();
     set("__uwagi", Value(std::string(25, ' ')));
-    set("_forma_plat", Value(std::string(static_cast<size_t>(naglowek_width("naglowek", "forma_plat")), ' ')));
+    set("_forma_plat",
+        Value(std::string(static_cast<size_t>(naglowek_width("naglowek", "forma_plat")), ' ')));
     for (const char* d : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
         set(d, Value(none));
     set("_data_zpl", Value(platform::today()));
@@ -101,7 +102,8 @@ void header_defaults() {
         set("_kontrahent", Value(platform::str(0, 6)));
         set("_skrot", Value(std::string(10, ' ')));
     }
-    set("_osoba", Value(std::string(static_cast<size_t>(naglowek_width("kontrahe", "osoba")), ' ')));
+    set("_osoba",
+        Value(std::string(static_cast<size_t>(naglowek_width("kontrahe", "osoba")), ' ')));
     set("_platnik", Value(platform::str(0, 6)));
     set("_skr_plat", Value(std::string(10, ' ')));
     set("_uwagi", Value(std::string(40, ' ')));
@@ -131,17 +133,19 @@ void exchange_rate(const std::string& imp_wersja) {
     if (kind > 0 && kind < 4) {
         set("cena_sprzedazy", Value(kind));
     } else {
-        const Value buttons = Value::array({Value(" Zakupu "), Value(platform::text::_p(" Sprzedax`y ")),
-                                            Value(platform::text::_p("S`redni"))});
-        set("cena_sprzedazy",
-            Value(platform::tk::_alert(Value("Wybierz rodzaj kursu waluty \"" + T("_waluta") + "\""),
-                                       buttons, 2, Value(true), Value())));
+        const Value buttons =
+            Value::array({Value(" Zakupu "), Value(platform::text::_p(" Sprzedax`y ")),
+                          Value(platform::text::_p("S`redni"))});
+        set("cena_sprzedazy", Value(platform::tk::_alert(
+                                  Value("Wybierz rodzaj kursu waluty \"" + T("_waluta") + "\""),
+                                  buttons, 2, Value(true), Value())));
     }
     platform::Date d = D("_data_dok");
     if (mv::log("sp_datawal")) d.jd -= 1;
     if (platform::suite::currency::dobra_wal(Value(d), true, T("_waluta"))) {
         set("_id_kurs", db::field_value(area("waluty"), "id_kurs"));
-        set("_wart_kursu", Value(platform::suite::currency::wart_kursu(static_cast<int>(N("cena_sprzedazy")))));
+        set("_wart_kursu",
+            Value(platform::suite::currency::wart_kursu(static_cast<int>(N("cena_sprzedazy")))));
     } else {
         set("_id_kurs", Value(std::string(6, ' ')));
         set("_wart_kursu", Value(0));
@@ -234,8 +238,8 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
     select(area("tymczas"));
     i_co = fi_ed_nagl(okdok, opisbledu);
     if (i_co && okdok) {
-        ValueBlock footer{{"FormaPlatnosci", 1, Value("")}, {"WartoscNETTO", 2, Value()},
-                          {"WartoscVAT", 2, Value()},       {"Waluta", 1, Value("PLN")},
+        ValueBlock footer{{"FormaPlatnosci", 1, Value("")},  {"WartoscNETTO", 2, Value()},
+                          {"WartoscVAT", 2, Value()},        {"Waluta", 1, Value("PLN")},
                           {"OsobaUprawniona", 1, Value("")}, {"Uwagi", 1, Value("")}};
         i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
         if (i_co) {
@@ -244,8 +248,8 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
             set("global_podat", Value(num_of(footer[2].value)));
             set("_waluta", Value(text_of(footer[3].value)));
             set("_osoba", Value(text_of(footer[4].value)));
-            set("_uwagi", mv::log("vxml_infod") ? mv::value("cDokPierw")
-                                                : Value(text_of(footer[5].value)));
+            set("_uwagi",
+                mv::log("vxml_infod") ? mv::value("cDokPierw") : Value(text_of(footer[5].value)));
             exchange_rate(std::string(imp_wersja));
         }
     }

@@ -33,8 +33,8 @@ std::string konw(size_t from, size_t len) {
 
 ValueBlock header_block(bool order, bool from_wz) {
     const Value none;
-    ValueBlock b{{"SymbolDokumentu", 1, Value("")}, {"NumerWlasciwyDok", 2, none},
-                 {"DataDokumentu", 2, none},        {"NETTO_BRUTTO", 1, none},
+    ValueBlock b{{"SymbolDokumentu", 1, Value("")},  {"NumerWlasciwyDok", 2, none},
+                 {"DataDokumentu", 2, none},         {"NETTO_BRUTTO", 1, none},
                  {"ProcentBonifikaty", 1, Value(0)}, {"ZaokrBonifikaty", 1, Value(1)},
                  {"NumerDokumentu", 2, none}};
     auto add = [&](const char* n, int mode, Value d) { b.push_back({n, mode, std::move(d)}); };
@@ -152,8 +152,8 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
         if (order) {
             const double status = num_of(get(b, "Status"));
             set("_status", Value(status, 1, 0));
-            if (db::field_text(baza, "oper_kier") != "s" || db::field_text(baza, "magazyn") != "7" ||
-                status < 1 || status > 3) {
+            if (db::field_text(baza, "oper_kier") != "s" ||
+                db::field_text(baza, "magazyn") != "7" || status < 1 || status > 3) {
                 refuse(okdok, opisbledu, "Dokument nie jest zamowieniem");
                 return true;
             }

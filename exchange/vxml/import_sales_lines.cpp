@@ -193,9 +193,12 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                 bool required;
                 Value value;
             };
-            Read reads[] = {{"Ilosc", true, {}},           {"CenaSprzedazy", true, {}},
-                            {"BonifikataProc", false, Value(0)}, {"CenaPoBonifikacie", false, {}},
-                            {"WartoscNETTO", true, {}},    {"WartoscVAT", true, {}},
+            Read reads[] = {{"Ilosc", true, {}},
+                            {"CenaSprzedazy", true, {}},
+                            {"BonifikataProc", false, Value(0)},
+                            {"CenaPoBonifikacie", false, {}},
+                            {"WartoscNETTO", true, {}},
+                            {"WartoscVAT", true, {}},
                             {"DanaDodatkowa", false, Value("")}};
             for (Read& r : reads) {
                 if (!result || !okdok) break;
@@ -293,7 +296,8 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                 if (result) result = warehouse_of(magazyn, okdok, opisbledu);
                 if (result) result = read_value("GrupaTowarowa", v, opisbledu, false, Value(1));
                 if (result) grupa = num_of(v);
-                if (result && okdok) result = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);
+                if (result && okdok)
+                    result = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);
                 if (result && okdok) {
                     put(tym, "jm", db::field_value(stan, "jm"));
                     put(tym, "grupa", db::field_value(stan, "grupa"));

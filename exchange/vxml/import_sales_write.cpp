@@ -78,9 +78,9 @@ void header_fields(bool foreign) {
     put(jn, "nr_obcego", V("kor_odn"));
     put(jn, "data_wst", Value(D("_data_wst")));
     put(jn, "waluta", Value(w.empty() ? std::string("PLN") : T("_waluta")));
-    put(jn, "id_kurs", w.empty() || std::string("PLN,PLZ").find(w) != std::string::npos
-                           ? Value("")
-                           : V("_id_kurs"));
+    put(jn, "id_kurs",
+        w.empty() || std::string("PLN,PLZ").find(w) != std::string::npos ? Value("")
+                                                                         : V("_id_kurs"));
     put(jn, "bon_proc", Value(N("_bon_proc")));
     put(jn, "bonifik_n", Value(N("_bonifik_n")));
     put(jn, "forma_plat", Value(T("_forma_plat")));

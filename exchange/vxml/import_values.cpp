@@ -56,22 +56,22 @@ struct RateSymbol {
     char symbol;
 };
 constexpr std::array<RateSymbol, 17> kRateSymbols{{{22, 1, 'C'},
-                                                    {12, 1, 'N'},
-                                                    {7, 1, 'D'},
-                                                    {5, 1, 'O'},
-                                                    {4, 1, 'I'},
-                                                    {3, 1, 'M'},
-                                                    {2, 1, 'H'},
-                                                    {0, 1, 'E'},
-                                                    {6, 1, 'R'},
-                                                    {23, 1, 'S'},
-                                                    {8, 1, 'T'},
-                                                    {0, 2, 'B'},
-                                                    {0, 3, 'A'},
-                                                    {0, 4, 'J'},
-                                                    {0, 5, 'L'},
-                                                    {0, 6, 'P'},
-                                                    {0, 7, 'Q'}}};
+                                                   {12, 1, 'N'},
+                                                   {7, 1, 'D'},
+                                                   {5, 1, 'O'},
+                                                   {4, 1, 'I'},
+                                                   {3, 1, 'M'},
+                                                   {2, 1, 'H'},
+                                                   {0, 1, 'E'},
+                                                   {6, 1, 'R'},
+                                                   {23, 1, 'S'},
+                                                   {8, 1, 'T'},
+                                                   {0, 2, 'B'},
+                                                   {0, 3, 'A'},
+                                                   {0, 4, 'J'},
+                                                   {0, 5, 'L'},
+                                                   {0, 6, 'P'},
+                                                   {0, 7, 'Q'}}};
 constexpr std::array<const char*, 7> kKindNames{"STANDARD", "ZWOLNIONA", "NIEOKR",  "EKSPORT",
                                                 "EKSP_TUR", "NIE_PODL",  "NIE_ROZL"};
 
@@ -105,8 +105,9 @@ bool fi_st_vat(std::string& cStVAT, bool& okstawka, std::string& opisbledu) {
         const std::string symbol = vat_symbol_of(nProc, static_cast<int>(nRodzaj));
         if (symbol.empty()) {
             okstawka = false;
-            opisbledu = "Niepoprawna stawka VAT: (" + platform::alltrim(platform::str(nProc, 5, 2)) +
-                        "-" + vat_kind_name(static_cast<int>(nRodzaj)) + ")";
+            opisbledu = "Niepoprawna stawka VAT: (" +
+                        platform::alltrim(platform::str(nProc, 5, 2)) + "-" +
+                        vat_kind_name(static_cast<int>(nRodzaj)) + ")";
         } else {
             cStVAT = symbol;
         }

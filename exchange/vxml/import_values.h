@@ -51,7 +51,7 @@ std::string text_of(const platform::Value& v);
 bool log_of(const platform::Value& v);
 
 // VA_VALUE with the name given as a text.
-bool read_value(const std::string& name, platform::Value& v, std::string& opisbledu,
-                bool required, const platform::Value& dflt = {});
+bool read_value(const std::string& name, platform::Value& v, std::string& opisbledu, bool required,
+                const platform::Value& dflt = {});
 
 }  // namespace exchange

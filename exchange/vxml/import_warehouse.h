@@ -29,8 +29,7 @@ bool fi_okddok(bool stawki_rycz, bool czy_z_sprz, bool& lNetto, std::string& opi
 
 // FI_PW_POZ(@okdok, @opisbledu, gr_kontr, lNettoSp): the lines of "Tabela-pozycje" into TYMCZAS,
 // each line's goods card and purchase-price lot made sure of, an issue's quantities booked.
-bool fi_pw_poz(bool& okdok, std::string& opisbledu, const platform::Value& gr_kontr,
-               bool lNettoSp);
+bool fi_pw_poz(bool& okdok, std::string& opisbledu, const platform::Value& gr_kontr, bool lNettoSp);
 // FI_OK_ILOSC(_material, _magazyn, old_il, _ilosc, spr_cena, @cTextError): an internal issue's
 // line covered by the free stock of its lot and booked as taken off.
 bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, double ilosc,

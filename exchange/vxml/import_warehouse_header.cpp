@@ -29,8 +29,7 @@ namespace import_detail {
 
 db::WorkArea& area(std::string_view alias) {
     db::WorkArea* w = db::areas().find(alias);
-    if (!w)
-        throw platform::RuntimeError("FIM_OBROTY", "table not open: " + std::string(alias));
+    if (!w) throw platform::RuntimeError("FIM_OBROTY", "table not open: " + std::string(alias));
     return *w;
 }
 
@@ -79,9 +78,7 @@ bool fi_ok_dok(std::string& cDok, bool& lDokDom, std::string& opisbledu, bool lW
     const std::string target = conversion(3, 2);
     std::string failure;
     Value cond;
-    auto unsupported = [&] {
-        return "Nieobslugiwany typ dokumentu:\"" + source + "\"";
-    };
+    auto unsupported = [&] { return "Nieobslugiwany typ dokumentu:\"" + source + "\""; };
     if (lWymus) {
         lDokDom = true;
     } else if (!dok.seek(Value(branch_key() + platform::padr(cDok, 3)))) {
@@ -137,10 +134,8 @@ bool fi_ok_nr(const std::string& text_dowodu, double nr_dowodu, const Value& dok
                     examine = nag.recno() != own;
             }
             for (; examine && !nag.eof(); nag.skip()) {
-                if (db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") !=
-                        branch_key() ||
-                    db::field_text(nag, "dokument") != dok ||
-                    db::field_text(nag, "numer") != numer)
+                if (db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") != branch_key() ||
+                    db::field_text(nag, "dokument") != dok || db::field_text(nag, "numer") != numer)
                     break;
                 if (db::field_value(nag, "data_dok").date() >= kFirstDocuments) {
                     failure = "Istnieje dokument " + dok + " o numerze " + numer;
@@ -197,8 +192,8 @@ bool fi_nagl_mag(bool& okdok, std::string& opisbledu) {
         okdok = false;
         return true;
     }
-    set("lNettoSp", Value(documents::ldoknetto(kind, V("lNettoSp"), Value(), Value(false),
-                                               Value(true))));
+    set("lNettoSp",
+        Value(documents::ldoknetto(kind, V("lNettoSp"), Value(), Value(false), Value(true))));
     set("_rodzaj_fa", Value(rodzaj_fa));
     set("_szablon", Value(szablon));
     // The own number from the kind's counter, by its numbering template.
@@ -214,12 +209,14 @@ bool fi_nagl_mag(bool& okdok, std::string& opisbledu) {
     platform::suite::_szabl_tekst(kept);
     set("text_dowodu", Value(platform::suite::szabl_read(szablon, D("_data_dok"))));
     set("_nr_dowodu", Value(n));
-    if (!fi_ok_nr(T("text_dowodu"), N("_nr_dowodu"), Value(), Value(), L("czy_edycja"), opisbledu)) {
+    if (!fi_ok_nr(T("text_dowodu"), N("_nr_dowodu"), Value(), Value(), L("czy_edycja"),
+                  opisbledu)) {
         okdok = false;
         return true;
     }
     sales::spr_n(L("czy_edycja"), Value(false), Value(), Value(true));
-    if (!fi_ok_nr(T("text_dowodu"), N("_nr_dowodu"), Value(), Value(), L("czy_edycja"), opisbledu)) {
+    if (!fi_ok_nr(T("text_dowodu"), N("_nr_dowodu"), Value(), Value(), L("czy_edycja"),
+                  opisbledu)) {
         okdok = false;
         return true;
     }

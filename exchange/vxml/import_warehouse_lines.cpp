@@ -197,7 +197,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             if (reads && okdok) reads = read_value("CenaSprzedazy", v, opisbledu, true);
             if (reads && okdok) {
                 const Value sprzedazy = v;
-                reads = read_value("CenaPoBonifikacie", v, opisbledu, false, Value(num_of(sprzedazy)));
+                reads =
+                    read_value("CenaPoBonifikacie", v, opisbledu, false, Value(num_of(sprzedazy)));
                 if (reads) po_bonif = num_of(v);
             }
             if (reads && okdok) {
@@ -224,9 +225,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     put(tym, "wartosc_p", Value(wartosc));
                     put(tym, "kw_podatku",
                         Value(round2(wartosc * platform::suite::getprocptu(Value(symbol)) / 100)));
-                    put(tym, "odl_vat", Value(std::string("EBKP").find(symbol) != std::string::npos
-                                                  ? "N"
-                                                  : "P"));
+                    put(tym, "odl_vat",
+                        Value(std::string("EBKP").find(symbol) != std::string::npos ? "N" : "P"));
                 }
             }
         } else {
@@ -306,8 +306,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                                 if (okdok)
                                     stan.table().flush_record();
                                 else
-                                    opisbledu = "Nie dopisano analityki towaru: " +
-                                                platform::alltrim(code);
+                                    opisbledu =
+                                        "Nie dopisano analityki towaru: " + platform::alltrim(code);
                             }
                             db::_db_unlock(0);
                         }

@@ -180,7 +180,8 @@ std::string write_line(int ile_) {
     a._data_fifo = &lot_date;
     if (!stock::akt_st_tow(T("_typ"), a)) return "Blad aktualizacji stanow magazynowych";
     select(poz);
-    if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return "Nieutworzona baza transakcyjna pozycji";
+    if (!stock::rek2tran("POZYCJE", stock::kOpAppend))
+        return "Nieutworzona baza transakcyjna pozycji";
     db::WorkArea& jp = area("TRANPOZ");
     const std::string material = db::field_text(tym, "material");
     const double magazyn = db::field_num(tym, "magazyn");
@@ -204,9 +205,9 @@ std::string write_line(int ile_) {
     {
         db::KeepArea keep(&stan, db::KeepArea::kOrder | db::KeepArea::kSelection);
         stan.set_order(kOrderLot);
-        if (!stan.seek(Value(platform::text::_pl(branch_key() + "11" + material +
-                                                 platform::str(0, 13, 2) +
-                                                 platform::str(magazyn, 3)))))
+        if (!stan.seek(
+                Value(platform::text::_pl(branch_key() + "11" + material + platform::str(0, 13, 2) +
+                                          platform::str(magazyn, 3)))))
             return "Brak towaru: " + platform::alltrim(material) + " o cenie: " +
                    platform::alltrim(platform::str(stock::stanmag_cena(cena), 13, 2)) +
                    " w mag: " + platform::alltrim(platform::str(magazyn, 3));
@@ -304,14 +305,15 @@ bool fi_zap_obr(bool& lBylZapis, bool, std::string& opisbledu) {
     select(area("naglowek"));
     put(area("TRANNAGL"), "wartosc", Value(N("_global_wart")));
     stock::reserve_new_records();
-    if (!stock::zazn_wyk(stock::kStageComplete)) return fail("Transakcja przerwana w trakcie zapisu");
+    if (!stock::zazn_wyk(stock::kStageComplete))
+        return fail("Transakcja przerwana w trakcie zapisu");
     lBylZapis = stock::wpisz_trans(V("p_przds"), Value(false), Value(true));
     if (!lBylZapis) {
         stock::replay_interrupted_note();
         return fail("Transakcja przerwana w trakcie zapisu");
     }
-    opisbledu = fimp_opis(true, T("_dokument") + " " + T("text_dowodu") + " " +
-                                    platform::dtoc(D("_data_dok")));
+    opisbledu = fimp_opis(
+        true, T("_dokument") + " " + T("text_dowodu") + " " + platform::dtoc(D("_data_dok")));
     return true;
 }
 

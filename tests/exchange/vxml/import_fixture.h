@@ -38,13 +38,14 @@ inline std::string x_node(const std::string& name, const std::string& inner) {
     return "<" + name + ">" + inner + "</" + name + ">";
 }
 inline std::string rate(double procent, int rodzaj = 1) {
-    return x_node("StawkaVAT", x_field("ProcentVAT", platform::alltrim(platform::str(procent, 6, 2))) +
-                                 x_block("RodzajVAT", std::to_string(rodzaj)));
+    return x_node("StawkaVAT",
+                  x_field("ProcentVAT", platform::alltrim(platform::str(procent, 6, 2))) +
+                      x_block("RodzajVAT", std::to_string(rodzaj)));
 }
 // One document of the file: its type code and the type element's children.
 inline std::string document(const std::string& type, int type_number, const std::string& inner) {
     return x_node("Dokument", x_field("TypDokumentu", std::to_string(type_number)) +
-                                x_node("DaneDokumentu", x_node(type, inner)));
+                                  x_node("DaneDokumentu", x_node(type, inner)));
 }
 
 class ImportTest : public DriverSave {
@@ -122,8 +123,8 @@ class ImportTest : public DriverSave {
         const std::string path = dir + "/import" + std::to_string(getpid()) + ".xml";
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                             << x_node("VORNA_Eksport",
-                                    x_node("Id_pliku", x_field("Wersja", "33.02")) +
-                                        x_node("Dane-dokumenty", docs));
+                                      x_node("Id_pliku", x_field("Wersja", "33.02")) +
+                                          x_node("Dane-dokumenty", docs));
         exchange::fimp_pl(std::string("LATIN2"));
         std::string err;
         ASSERT_TRUE(tk::ie_import("xml\\vxml.txt", path, err)) << err;

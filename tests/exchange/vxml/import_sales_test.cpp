@@ -29,11 +29,10 @@ std::string buyer() {
 std::string lines_of(const std::vector<SaleLine>& ls) {
     std::string lines;
     for (const SaleLine& l : ls)
-        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) + rate(23) +
-                                       x_field("Ilosc", l.ilosc) +
-                                       x_field("CenaSprzedazy", l.cena) +
-                                       x_field("WartoscNETTO", l.netto) +
-                                       x_field("WartoscVAT", l.vat));
+        lines +=
+            x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) + rate(23) +
+                                  x_field("Ilosc", l.ilosc) + x_field("CenaSprzedazy", l.cena) +
+                                  x_field("WartoscNETTO", l.netto) + x_field("WartoscVAT", l.vat));
     return lines;
 }
 
@@ -43,10 +42,10 @@ std::string invoice(const std::vector<SaleLine>& ls, const char* netto, const ch
         x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "FV 12/2024") +
         x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
         x_field("DataObowPodat", "14.03.2024") + x_block("NETTO_BRUTTO", "1") + buyer();
-    return document("FV", 1, x_node("Naglowek", header) +
-                                 x_node("Tabela-pozycje", lines_of(ls)) +
-                                 x_node("Stopka", x_field("WartoscNETTO", netto) +
-                                                      x_field("WartoscVAT", vat)));
+    return document(
+        "FV", 1,
+        x_node("Naglowek", header) + x_node("Tabela-pozycje", lines_of(ls)) +
+            x_node("Stopka", x_field("WartoscNETTO", netto) + x_field("WartoscVAT", vat)));
 }
 const char* const kInvoice = "FV FV Fv ";
 
@@ -58,8 +57,9 @@ class ImportSales : public ImportTest {
 };
 
 TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
-    read_file({invoice({{"A", "5", "10.00", "50.00", "11.50"}, {"B", "1", "20.00", "20.00", "4.60"}},
-                       "70.00", "16.10")});
+    read_file(
+        {invoice({{"A", "5", "10.00", "50.00", "11.50"}, {"B", "1", "20.00", "20.00", "4.60"}},
+                 "70.00", "16.10")});
     on_document(1, "FV");
     std::string opis;
     bool okdok = false;
@@ -143,11 +143,10 @@ TEST_F(ImportSales, HeaderRefusals) {
         std::string header_extra;  // replaces the default header's kind and dates
         const char* reason;
     };
-    const std::string base = x_field("NumerWlasciwyDok", "12") +
-                             x_field("NumerDokumentu", "FV 12/2024") +
-                             x_field("DataSprzedazy", "13.03.2024") +
-                             x_field("TerminPlatnosci", "28.03.2024") +
-                             x_field("DataObowPodat", "14.03.2024") + buyer();
+    const std::string base =
+        x_field("NumerWlasciwyDok", "12") + x_field("NumerDokumentu", "FV 12/2024") +
+        x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
+        x_field("DataObowPodat", "14.03.2024") + buyer();
     const Case cases[] = {
         {kInvoice, x_block("SymbolDokumentu", "Fv") + x_field("DataDokumentu", "31.12.1994"),
          "Niezaimportowany|Data wczesniejsza niz 01.01.1995 (denominacja)|"},
@@ -158,11 +157,11 @@ TEST_F(ImportSales, HeaderRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        read_file({document("FV", 1,
-                            x_node("Naglowek", c.header_extra + base) +
-                                x_node("Tabela-pozycje", lines_of({{"A", "1", "1", "1", "0.23"}})) +
-                                x_node("Stopka", x_field("WartoscNETTO", "1") +
-                                                     x_field("WartoscVAT", "0.23")))});
+        read_file({document(
+            "FV", 1,
+            x_node("Naglowek", c.header_extra + base) +
+                x_node("Tabela-pozycje", lines_of({{"A", "1", "1", "1", "0.23"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "1") + x_field("WartoscVAT", "0.23")))});
         on_document(1, "FV");
         std::string opis;
         bool okdok = true;
@@ -186,15 +185,15 @@ TEST_F(ImportSales, HeaderRefusals) {
 }
 
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
-    const std::string header =
-        x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "4") +
-        x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "ZM 4/2024") +
-        x_block("Status", "2") + buyer();
-    read_file({document("ZA", 12,
-                        x_node("Naglowek", header) +
-                            x_node("Tabela-pozycje", lines_of({{"A", "4", "10", "40", "9.20"}})) +
-                            x_node("Stopka", x_field("WartoscNETTO", "40") +
-                                                 x_field("WartoscVAT", "9.20")))});
+    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "4") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 4/2024") + x_block("Status", "2") +
+                               buyer();
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", header) +
+            x_node("Tabela-pozycje", lines_of({{"A", "4", "10", "40", "9.20"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "40") + x_field("WartoscVAT", "9.20")))});
     on_document(1, "ZA");
     std::string opis;
     bool okdok = false;
@@ -235,7 +234,8 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
         wholly_there += saved;
         if (!r.killed) EXPECT_TRUE(saved);
         EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
-        EXPECT_EQ(lot_quantities("A"), saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
         // A station killed with the line's quantity taken off: the next start of the program,
         // alone on the register, gives it back.
         if (!saved && zdjete_total() != 0) {

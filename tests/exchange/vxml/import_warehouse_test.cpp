@@ -22,19 +22,22 @@ std::string purchase(const std::string& seller = "DOSTAWCA") {
         x_field("NumerDokumentu", "FV 17/2024") + x_field("DataDokumentu", "10.03.2024") +
         x_field("DataSprzedazy", "09.03.2024") + x_field("TerminPlatnosci", "24.03.2024") +
         x_node("Sprzedawca", x_block("IdKontrahenta", "55") + x_field("SkrotNazwy", seller) +
-                               x_field("Nazwa", "Dostawca sp. z o.o.") + x_block("NIP", "5260250274") +
-                               x_block("KodPocztowy", "00-950") + x_block("Grupa", "3")) +
+                                 x_field("Nazwa", "Dostawca sp. z o.o.") +
+                                 x_block("NIP", "5260250274") + x_block("KodPocztowy", "00-950") +
+                                 x_block("Grupa", "3")) +
         x_block("NETTO_BRUTTO", "2");
     const std::string lines =
         x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("Ilosc", "5") +
-                            x_field("CenaSprzedazy", "123.00") + rate(23)) +
-        x_node("Pozycja", x_node("Towar", x_field("Skrot", "C") + x_field("Nazwa", "Towar C") + rate(8) +
-                                          x_block("GrupaTowarowa", "2") + x_block("CenaSp1", "15.50") +
-                                          x_block("Typreceptury", "3") + x_block("PLU", " 12 ")) +
-                            x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
-                            x_block("CenaPoBonifikacie", "9.84") + rate(8));
-    return document("FV", 1, x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) +
-                                  x_node("Stopka", x_block("Uwagi", "dostawa marcowa")));
+                              x_field("CenaSprzedazy", "123.00") + rate(23)) +
+        x_node("Pozycja",
+               x_node("Towar", x_field("Skrot", "C") + x_field("Nazwa", "Towar C") + rate(8) +
+                                   x_block("GrupaTowarowa", "2") + x_block("CenaSp1", "15.50") +
+                                   x_block("Typreceptury", "3") + x_block("PLU", " 12 ")) +
+                   x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
+                   x_block("CenaPoBonifikacie", "9.84") + rate(8));
+    return document("FV", 1,
+                    x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) +
+                        x_node("Stopka", x_block("Uwagi", "dostawa marcowa")));
 }
 const char* const kPurchase = "FV PZ Pz  Fo ";
 
@@ -47,10 +50,11 @@ struct IssueLine {
 std::string issue(const std::vector<IssueLine>& ls) {
     std::string lines;
     for (const IssueLine& l : ls)
-        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) + x_field("Ilosc", l.ilosc) +
-                                     x_field("CenaZakupu", l.cena));
-    return document("WW", 9, x_node("Naglowek", x_field("NumerDokumentu", "WW 3")) +
-                                 x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
+        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) +
+                                       x_field("Ilosc", l.ilosc) + x_field("CenaZakupu", l.cena));
+    return document("WW", 9,
+                    x_node("Naglowek", x_field("NumerDokumentu", "WW 3")) +
+                        x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
 }
 const char* const kIssue = "WW WW Ww    ";
 
@@ -236,8 +240,8 @@ TEST_F(ImportWarehouse, MissingQuantityStopsTheRunWithTheReadersText) {
     const std::string doc = document(
         "WW", 9,
         x_node("Naglowek", "") +
-            x_node("Tabela-pozycje",
-                 x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("CenaZakupu", "2"))) +
+            x_node("Tabela-pozycje", x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                                           x_field("CenaZakupu", "2"))) +
             x_node("Stopka", ""));
     read_file({doc});
     on_document(1, "WW");
@@ -253,9 +257,10 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
         "PW", 8,
         x_node("Naglowek", "") +
             x_node("Tabela-pozycje",
-                 x_node("Pozycja", x_node("Towar", x_field("Skrot", "NOWY") + x_field("Nazwa", "Nowy") +
-                                                   rate(0, 2) + x_block("NrMagazynu", "7")) +
-                                     x_field("Ilosc", "3") + x_field("CenaZakupu", "1.255"))) +
+                   x_node("Pozycja",
+                          x_node("Towar", x_field("Skrot", "NOWY") + x_field("Nazwa", "Nowy") +
+                                              rate(0, 2) + x_block("NrMagazynu", "7")) +
+                              x_field("Ilosc", "3") + x_field("CenaZakupu", "1.255"))) +
             x_node("Stopka", ""));
     read_file({doc});
     on_document(1, "PW");
@@ -285,9 +290,9 @@ TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
     for (const char* g : {"A", "B"})
         lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", g)) + x_field("Ilosc", "1") +
                                        x_field("CenaSprzedazy", "10.02") + rate(23));
-    const std::string doc = document("FV", 1, x_node("Naglowek", header) +
-                                                  x_node("Tabela-pozycje", lines) +
-                                                  x_node("Stopka", ""));
+    const std::string doc = document(
+        "FV", 1,
+        x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
     struct Case {
         int sp_vat_zk;
         double vat;
@@ -318,12 +323,12 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         return document(
             "PW", 8,
             x_node("Naglowek", "") +
-                x_node("Tabela-pozycje",
-                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") +
-                                                             x_field("Nazwa", "Nowa nazwa") +
-                                                             rate(procent) +
-                                                             x_block("CenaSp1", "7.00")) +
-                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node(
+                    "Tabela-pozycje",
+                    x_node("Pozycja",
+                           x_node("Towar", x_field("Skrot", "A") + x_field("Nazwa", "Nowa nazwa") +
+                                               rate(procent) + x_block("CenaSp1", "7.00")) +
+                               x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
                 x_node("Stopka", ""));
     };
     struct Case {
