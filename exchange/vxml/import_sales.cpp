@@ -44,21 +44,6 @@ using namespace import_detail;
 
 namespace {
 
-int naglowek_width(std::string_view table, std::string_view field) {
-    db::WorkArea* w = db::areas().find(table);
-    if (!w) return 0;
-    const int i = w->table().field_index(field);
-    return i < 0 ? 0 : w->table().fields()[static_cast<size_t>(i)].length;
-}
-
-void back_to_document_level(const std::string& type) {
-    while (platform::tk::ie_parentnode())
-        if (platform::tk::ie_name() == platform::upper_ascii(type)) {
-            platform::tk::ie_childnode();
-            return;
-        }
-}
-
 // Steps 6 of the driver: the editor reset and the header defaults.
 void header_defaults() {
     const platform::Date none{};
@@ -72,8 +57,7 @@ void header_defaults() {
     set("new_stawki", platform::suite::allnettovat_get());
     platform::suite::reset_szabl();
     set("__uwagi", Value(std::string(25, ' ')));
-    set("_forma_plat",
-        Value(std::string(static_cast<size_t>(naglowek_width("naglowek", "forma_plat")), ' ')));
+    set("_forma_plat", Value(blanks_of("naglowek", "forma_plat")));
     for (const char* d : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
         set(d, Value(none));
     set("_data_zpl", Value(platform::today()));
@@ -102,8 +86,7 @@ void header_defaults() {
         set("_kontrahent", Value(platform::str(0, 6)));
         set("_skrot", Value(std::string(10, ' ')));
     }
-    set("_osoba",
-        Value(std::string(static_cast<size_t>(naglowek_width("kontrahe", "osoba")), ' ')));
+    set("_osoba", Value(blanks_of("kontrahe", "osoba")));
     set("_platnik", Value(platform::str(0, 6)));
     set("_skr_plat", Value(std::string(10, ' ')));
     set("_uwagi", Value(std::string(40, ' ')));
@@ -157,16 +140,7 @@ void exchange_rate(const std::string& imp_wersja) {
 
 bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
                  const Value& imp_zakl, std::string_view imp_wersja) {
-    const int entry_area = db::areas().current_area();
-    db::WorkArea* entry = db::areas().current();
-    const int entry_order = entry ? entry->order_number() : 0;
-    struct EntryArea {
-        int area, order;
-        ~EntryArea() {
-            db::areas().select_area(area);
-            if (db::WorkArea* w = db::areas().current()) w->set_order(order);
-        }
-    } entry_back{entry_area, entry_order};
+    EntryArea entry_back;
     const bool order = faktura == 203 || faktura == 205;
     const int mode = order ? faktura - 202 : faktura;
     mv::PrivateScope scope;

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int kOrderCard = 4;
 constexpr int kOrderBarcode = 9;
-const char* const kLine = "POZYCJA";
 
 // The branch table's decision for the current "Towar": taken, or a reading failure.
 bool line_taken(bool& taken, std::string& opisbledu) {
@@ -128,25 +127,17 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
     db::WorkArea& tym = area("tymczas");
     db::WorkArea& stan = area("stan_mag");
     bool result = va_childnode(std::string("Tabela-pozycje"), opisbledu);
-    if (result && (!tk::ie_nodetop() || va_name() != kLine)) {
-        okdok = false;
-        opisbledu = "Brak pozycji dokumentu";
-    }
+    if (result) first_line(okdok, opisbledu);
     db::KeepArea keep_stan(&stan, db::KeepArea::kOrderRecord);
     goods::ini_pdod();
     bool end = false;
     while (result && okdok && !end) {
-        if (!tk::ie_node() || va_name() != kLine) {
-            okdok = false;
-            opisbledu = "Brak wezla: Pozycja";
-            break;
-        }
+        const LineEntry line = enter_line("Brak wezla: Pozycja", okdok, opisbledu);
+        if (!line.line) break;
         bool taken = true;
         std::string code;
         double magazyn = 0;
-        const bool entered = va_childnode(std::nullopt, opisbledu);
-        if (!entered) okdok = false;
-        result = entered && va_childnode(std::string("Towar"), opisbledu);
+        result = line.towar;
         if (result) result = line_taken(taken, opisbledu);
         Value v;
         if (result && taken) {
@@ -265,22 +256,14 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
     }
     goods::rel_pdod();
     if (result) {
-        if (!tk::ie_nodetop() || va_name() != kLine) {
-            okdok = false;
-            opisbledu = "Brak pozycji dokumentu";
-        }
+        first_line(okdok, opisbledu);
         select(tym);
         tym.go_top();
         end = false;
         while (result && okdok && !end) {
-            if (!tk::ie_node() || va_name() != kLine) {
-                okdok = false;
-                opisbledu = "Brak wezla: <Pozycja>";
-                break;
-            }
-            const bool entered = va_childnode(std::nullopt, opisbledu);
-            if (!entered) okdok = false;
-            result = entered && va_childnode(std::string("Towar"), opisbledu);
+            const LineEntry line = enter_line("Brak wezla: <Pozycja>", okdok, opisbledu);
+            if (!line.line) break;
+            result = line.towar;
             bool taken = true;
             if (result) result = line_taken(taken, opisbledu);
             Value v;

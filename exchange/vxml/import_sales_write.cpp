@@ -36,26 +36,6 @@ bool foreign_currency(const std::string& imp_wersja) {
            std::string("PLN,PLZ").find(w) == std::string::npos && N("_wart_kursu") > 0;
 }
 
-class SaveLocks {
-  public:
-    ~SaveLocks() {
-        if (held_) db::_db_unlock(2);
-    }
-    bool take() {
-        held_ = true;
-        for (const char* t : {"naglowek", "pozycje", "stan_mag"}) {
-            db::AreaGuard g(area(t).number());
-            if (!db::_file_lock()) return false;
-        }
-        db::WorkArea& dok = area("dokument");
-        db::AreaGuard g(dok.number());
-        return !dok.eof() && db::_rec_lock();
-    }
-
-  private:
-    bool held_ = false;
-};
-
 void header_fields(bool foreign) {
     db::WorkArea& jn = area("TRANNAGL");
     const std::string w = platform::alltrim(T("_waluta"));

@@ -10,6 +10,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/toolkit/xml_tree.h"
 
 namespace exchange {
 
@@ -114,6 +115,27 @@ bool fi_st_vat(std::string& cStVAT, bool& okstawka, std::string& opisbledu) {
     }
     if (result) result = va_parentnode(opisbledu);
     return result;
+}
+
+bool first_line(bool& okdok, std::string& opisbledu) {
+    if (platform::tk::ie_nodetop() && va_name() == "POZYCJA") return true;
+    okdok = false;
+    opisbledu = "Brak pozycji dokumentu";
+    return false;
+}
+
+LineEntry enter_line(const char* not_a_line, bool& okdok, std::string& opisbledu) {
+    LineEntry e;
+    if (!platform::tk::ie_node() || va_name() != "POZYCJA") {
+        okdok = false;
+        opisbledu = not_a_line;
+        return e;
+    }
+    e.line = true;
+    e.entered = va_childnode(std::nullopt, opisbledu);
+    if (!e.entered) okdok = false;
+    e.towar = e.entered && va_childnode(std::string("Towar"), opisbledu);
+    return e;
 }
 
 double num_of(const Value& v) {

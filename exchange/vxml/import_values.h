@@ -50,6 +50,19 @@ platform::Date date_of(const platform::Value& v);
 std::string text_of(const platform::Value& v);
 bool log_of(const platform::Value& v);
 
+// The walk of the lines of "Tabela-pozycje". first_line: the first element of the level made
+// current; false, with okdok false and "Brak pozycji dokumentu", when there is none or it is no
+// "Pozycja". enter_line: the current element entered as a line, then its "Towar"; an element
+// that is no "Pozycja" ends the walk (okdok false, not_a_line the text), a line that cannot be
+// entered refuses the document (okdok false).
+bool first_line(bool& okdok, std::string& opisbledu);
+struct LineEntry {
+    bool line = false;     // the current element is a "Pozycja"
+    bool entered = false;  // the line was entered
+    bool towar = false;    // and its "Towar": the reader stands on the goods' elements
+};
+LineEntry enter_line(const char* not_a_line, bool& okdok, std::string& opisbledu);
+
 // VA_VALUE with the name given as a text.
 bool read_value(const std::string& name, platform::Value& v, std::string& opisbledu, bool required,
                 const platform::Value& dflt = {});

@@ -39,13 +39,6 @@ using namespace import_detail;
 
 namespace {
 
-// The width of a field of NAGLOWEK, for the blanks the editor starts it with.
-int naglowek_width(std::string_view field) {
-    db::WorkArea& n = area("naglowek");
-    const int i = n.table().field_index(field);
-    return i < 0 ? 0 : n.table().fields()[static_cast<size_t>(i)].length;
-}
-
 void declare_editor_state(mv::PrivateScope& s, const std::string& op, const std::string& fiKonw) {
     const platform::Date today = platform::today();
     const platform::Date none{};
@@ -92,10 +85,8 @@ void declare_editor_state(mv::PrivateScope& s, const std::string& op, const std:
              {"__uwagi", Value(std::string(25, ' '))},
              {"_nr_zamow", Value(std::string(15, ' '))},
              {"_stat_dok", Value(std::string(4, ' '))},
-             {"_nr_obcy",
-              Value(std::string(static_cast<size_t>(naglowek_width("nr_obcego")), ' '))},
-             {"_forma_plat",
-              Value(std::string(static_cast<size_t>(naglowek_width("forma_plat")), ' '))},
+             {"_nr_obcy", Value(blanks_of("naglowek", "nr_obcego"))},
+             {"_forma_plat", Value(blanks_of("naglowek", "forma_plat"))},
              {"_dok_obcy", Value(std::string(3, ' '))},
              {"_typ", Value(typ)},
              {"_uwagi", Value(std::string(40, ' '))},
@@ -137,8 +128,7 @@ void declare_editor_state(mv::PrivateScope& s, const std::string& op, const std:
              {"_mag_new", Value()},
              {"_dok_2", Value()}})
         s.declare(name, v);
-    if (op == "4")
-        s.declare("_osoba", Value(std::string(static_cast<size_t>(naglowek_width("osoba")), ' ')));
+    if (op == "4") s.declare("_osoba", Value(blanks_of("naglowek", "osoba")));
 }
 
 // The document abandoned: what its rows booked as taken off given back.
@@ -146,31 +136,12 @@ void release_bookings(const std::string& op) {
     stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(op == "3" || op == "4"), true);
 }
 
-// Back on the children of the document's type element, from wherever a refused document left
-// the reader: up until the node left is the type element, then into it again.
-void back_to_document_level(const std::string& type) {
-    while (platform::tk::ie_parentnode())
-        if (platform::tk::ie_name() == platform::upper_ascii(type)) {
-            platform::tk::ie_childnode();
-            return;
-        }
-}
-
 }  // namespace
 
 bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,
                 const Value& cKontr, std::string_view fiKonw_, std::string& opisbledu,
                 const Value& imp_zakl) {
-    const int entry_area = db::areas().current_area();
-    db::WorkArea* entry = db::areas().current();
-    const int entry_order = entry ? entry->order_number() : 0;
-    struct EntryArea {
-        int area, order;
-        ~EntryArea() {
-            db::areas().select_area(area);
-            if (db::WorkArea* w = db::areas().current()) w->set_order(order);
-        }
-    } entry_back{entry_area, entry_order};
+    EntryArea entry_back;
     opisbledu.clear();
     const std::string op = platform::alltrim(std::string(operacja_).substr(0, 2));
     const std::string fiKonw(fiKonw_);

@@ -17,6 +17,7 @@
 #include "platform/expr/expr.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/toolkit/xml_tree.h"
 #include "sales/sales.h"
 
 namespace exchange {
@@ -36,6 +37,56 @@ db::WorkArea& area(std::string_view alias) {
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason) {
     okdok = false;
     opisbledu = fimp_opis(false, reason);
+}
+
+std::string blanks_of(std::string_view alias, std::string_view field) {
+    db::WorkArea* w = db::areas().find(alias);
+    const int i = w ? w->table().field_index(field) : -1;
+    return i < 0
+               ? std::string()
+               : std::string(
+                     static_cast<size_t>(w->table().fields()[static_cast<size_t>(i)].length), ' ');
+}
+
+EntryArea::EntryArea() : area_(db::areas().current_area()), order_(0) {
+    if (db::WorkArea* w = db::areas().current()) order_ = w->order_number();
+}
+EntryArea::~EntryArea() {
+    db::areas().select_area(area_);
+    if (db::WorkArea* w = db::areas().current()) w->set_order(order_);
+}
+
+void back_to_document_level(const std::string& type) {
+    while (platform::tk::ie_parentnode())
+        if (platform::tk::ie_name() == platform::upper_ascii(type)) {
+            platform::tk::ie_childnode();
+            return;
+        }
+}
+
+SaveLocks::~SaveLocks() {
+    release();
+}
+bool SaveLocks::take(bool packaging) {
+    held_ = true;
+    auto file_lock = [](std::string_view alias) {
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) return false;
+        db::AreaGuard g(w->number());
+        return db::_file_lock();
+    };
+    bool ok = file_lock("naglowek") && file_lock("pozycje") && file_lock("stan_mag");
+    if (ok) {
+        db::WorkArea& dok = area("dokument");
+        db::AreaGuard g(dok.number());
+        ok = !dok.eof() && db::_rec_lock();
+    }
+    if (ok && packaging) ok = file_lock("knt_opak");
+    return ok;
+}
+void SaveLocks::release() {
+    if (held_) db::_db_unlock(2);
+    held_ = false;
 }
 
 }  // namespace import_detail

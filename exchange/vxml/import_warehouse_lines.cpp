@@ -37,7 +37,6 @@ namespace {
 constexpr int kOrderLot = 2;
 constexpr int kOrderCard = 4;
 constexpr double kValueLimit = 999999999999.99;
-const char* const kLine = "POZYCJA";
 
 // The warehouse of a line: the default one when forced or when the branch has no such
 // warehouse.
@@ -159,10 +158,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
     db::WorkArea& tym = area("tymczas");
     db::WorkArea& stan = area("stan_mag");
     bool reads = va_childnode(std::string("Tabela-pozycje"), opisbledu);
-    if (reads && (!tk::ie_nodetop() || va_name() != kLine)) {
-        okdok = false;
-        opisbledu = "Brak pozycji dokumentu";
-    }
+    if (reads) first_line(okdok, opisbledu);
     select(tym);
     tym.go_top();
     // Step 2 of the first pass: STAN_MAG as it was, whatever way the reader leaves.
@@ -172,13 +168,9 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
     while (reads && okdok && !end) {
         std::string code;
         double magazyn = 0, ilosc = 0, cena = 0;
-        if (!tk::ie_node() || va_name() != kLine) {
-            okdok = false;
-            opisbledu = "Brak wezla: Pozycja";
-            break;
-        }
-        const bool entered = va_childnode(std::nullopt, opisbledu);
-        reads = entered && va_childnode(std::string("Towar"), opisbledu);
+        const LineEntry line = enter_line("Brak wezla: Pozycja", okdok, opisbledu);
+        if (!line.line) break;
+        reads = line.towar;
         Value v;
         if (reads) reads = read_value("Skrot", v, opisbledu, true);
         if (reads) code = goods_code(text_of(v));
@@ -255,26 +247,18 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             }
         }
         if (reads) reads = va_parentnode(opisbledu);
-        if (!entered) okdok = false;
         if (reads && okdok) end = !tk::ie_nextnode();
     }
     // Second pass: the goods cards, the lots and the rows completed from the cards.
     if (reads && okdok) {
-        if (!tk::ie_nodetop() || va_name() != kLine) {
-            okdok = false;
-            opisbledu = "Brak pozycji dokumentu";
-        }
+        first_line(okdok, opisbledu);
         select(tym);
         tym.go_top();
         end = false;
         while (reads && okdok && !end) {
-            if (!tk::ie_node() || va_name() != kLine) {
-                okdok = false;
-                opisbledu = "Brak wezla: <Pozycja>";
-                break;
-            }
-            const bool entered = va_childnode(std::nullopt, opisbledu);
-            reads = entered && va_childnode(std::string("Towar"), opisbledu);
+            const LineEntry line = enter_line("Brak wezla: <Pozycja>", okdok, opisbledu);
+            if (!line.line) break;
+            reads = line.towar;
             Value v;
             std::string code;
             double magazyn = 0, grupa = 1;
@@ -328,7 +312,6 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             }
             if (reads) reads = va_parentnode(opisbledu);
             if (reads) reads = va_parentnode(opisbledu);
-            if (!entered) okdok = false;
             if (reads && okdok) {
                 select(tym);
                 tym.skip();

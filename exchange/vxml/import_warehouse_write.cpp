@@ -10,6 +10,7 @@
 //   made until after it is replayed or deleted, and given back on every way out, an exception
 //   included; a journal found under them belongs to an interrupted save and is settled first;
 // - every field of a new header and line is set here: journal records start blank.
+#include <map>
 #include <string>
 
 #include "documents/documents.h"
@@ -28,7 +29,6 @@
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/records/records.h"
-#include "tax/tax.h"
 
 namespace exchange {
 
@@ -50,58 +50,19 @@ bool exists_as(std::string_view name, char type) {
     return v && v->valtype() == type;
 }
 
-// A rate-sum table with every sum at 0.
-Value empty_rates() {
-    Value t = platform::suite::allnettovat_get();
-    if (t.is_array())
-        for (Value& e : t.arr())
-            if (e.is_array())
-                for (size_t i = 0; i < e.arr().size() && i < 2; ++i) e.arr()[i] = Value(0.0);
-    return t;
-}
-double vat_of(Value& table) {
-    Value& t = tax::vat::wyliczstrukture(table, true, Value(true));
-    double sum = 0;
-    if (t.is_array())
-        for (const Value& e : t.arr())
-            if (e.is_array() && e.arr().size() > 1) sum += e.arr()[1].as_num();
-    return R2(sum);
-}
-
-// The locks of the save in their fixed order, given back when the scope ends.
-class SaveLocks {
+// The VAT of rows summed per rate: each rate's VAT worked out once from its net total.
+class RateSums {
   public:
-    SaveLocks() = default;
-    ~SaveLocks() {
-        if (held_) db::_db_unlock(2);
-    }
-    SaveLocks(const SaveLocks&) = delete;
-    SaveLocks& operator=(const SaveLocks&) = delete;
-    bool take(bool packaging) {
-        held_ = true;
-        auto file_lock = [](std::string_view alias) {
-            db::WorkArea* w = db::areas().find(alias);
-            if (!w) return false;
-            db::AreaGuard g(w->number());
-            return db::_file_lock();
-        };
-        bool ok = file_lock("naglowek") && file_lock("pozycje") && file_lock("stan_mag");
-        if (ok) {
-            db::WorkArea& dok = area("dokument");
-            db::AreaGuard g(dok.number());
-            ok = !dok.eof() && db::_rec_lock();
-        }
-        if (ok && packaging) ok = file_lock("knt_opak");
-        if (ok) ok = stock::old_trans(V("p_przds"), Value(false));
-        return ok;
-    }
-    void release() {
-        if (held_) db::_db_unlock(2);
-        held_ = false;
+    void add(const std::string& symbol, double net) { net_[symbol] += net; }
+    double vat() const {
+        double sum = 0;
+        for (const auto& [symbol, net] : net_)
+            sum += R2(R2(net) * platform::suite::getprocptu(Value(symbol)) / 100);
+        return R2(sum);
     }
 
   private:
-    bool held_ = false;
+    std::map<std::string, double> net_;
 };
 
 std::string event_text() {
@@ -244,18 +205,18 @@ void fi_wysw_sumy() {
     const std::string mode = T("_o_p_vat");
     double kw = 0, dodaj = 0;
     if (mode == "1") {
-        Value deductible = empty_rates(), other = empty_rates();
+        RateSums deductible, other;
         for (tym.go_top(); !tym.eof(); tym.skip()) {
             const std::string odl = db::field_text(tym, "odl_vat");
-            const Value symbol = db::field_value(tym, "vat_symbol");
+            const std::string symbol = db::field_text(tym, "vat_symbol");
             const double net = db::field_num(tym, "wartosc_p");
             if (odl != "N" && odl != "Z")
-                platform::suite::addptu(symbol, net, 0, &deductible);
+                deductible.add(symbol, net);
             else if (odl == "N")
-                platform::suite::addptu(symbol, net, 0, &other);
+                other.add(symbol, net);
         }
-        kw = vat_of(deductible);
-        dodaj = vat_of(other);
+        kw = deductible.vat();
+        dodaj = other.vat();
     } else if (mode == "2") {
         for (tym.go_top(); !tym.eof(); tym.skip()) {
             const double v = db::field_num(tym, "kw_podatku");
@@ -337,7 +298,7 @@ bool fi_zap_dan(bool czy_kontynu, bool czy_pomijac_z, std::string& opisbledu) {
     bool byl_zapis = false;
     {
         SaveLocks locks;
-        if (!locks.take(packaging)) return false;
+        if (!locks.take(packaging) || !stock::old_trans(V("p_przds"), Value(false))) return false;
         try {
             fi_zap_obr(byl_zapis, false, opisbledu);
         } catch (...) {
