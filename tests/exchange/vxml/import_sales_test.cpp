@@ -210,6 +210,63 @@ TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
     EXPECT_EQ(zdjete_total(), 0);
 }
 
+TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
+    struct Case {
+        const char* szablon;
+        double n;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {{"*****/@@", 12, "12/A", "   12/A"},
+                          {"FV ****/@@", 12, "12/A", "12/A"},
+                          {"*****", 7, "12/A", ""},
+                          {"**", 123, "123", "123"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(exchange::popr_txt_d(c.szablon, c.n, c.text), c.expected) << c.szablon;
+}
+
+// An invoice the file marks as not moving stock ("AktStany" false), and one converted from a
+// goods issue without its sale date (the document date stands in).
+TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
+    struct Case {
+        const char* type;
+        std::string extra;
+        double stock_after;
+        platform::Date sale;
+    };
+    const Case cases[] = {
+        {"FV",
+         x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
+             x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
+         10, platform::make_date(2024, 3, 13)},
+        {"WZ", "", 8, platform::make_date(2024, 3, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string header = x_block("SymbolDokumentu", "Fv") +
+                                   x_field("NumerWlasciwyDok", c.type[0] == 'F' ? "21" : "22") +
+                                   x_field("DataDokumentu", "14.03.2024") +
+                                   x_field("NumerDokumentu", "X") + c.extra + buyer();
+        read_file({document(
+            c.type, c.type[0] == 'F' ? 1 : 4,
+            x_node("Naglowek", header) +
+                x_node("Tabela-pozycje", lines_of({{"A", "2", "10", "20", "4.60"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "20") + x_field("WartoscVAT", "4.60")))});
+        on_document(1, c.type);
+        std::string opis;
+        bool okdok = false;
+        const std::string konw = std::string(c.type) + " FV Fv ";
+        ASSERT_TRUE(post(1, konw.c_str(), opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        EXPECT_EQ(card_quantity("A"), c.stock_after);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(n, "data_wst").date(), c.sale);
+        EXPECT_EQ(db::field_value(n, "czy_nic").as_log(), c.stock_after == 10);
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
 TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     int wholly_there = 0;
     const std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
