@@ -1,0 +1,563 @@
+// The suite-XML import run on the demo's documents written by the program's own export, and on
+// small hand-written files for what the export never writes: the run report's records and the
+// outcome texts, the documents handed to the posting routines, duplicates on later runs,
+// unsupported types, files refused whole, a walk that stops part-way and is mended, the run
+// limit, the letter standard of the file, the host profile and the report table's own rules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+#include "exchange/exchange.h"
+#include "exchange/settings_loaders.h"
+#include "exchange/vxml/document_writer.h"
+#include "exchange/vxml/file_frame.h"
+#include "exchange/vxml/import.h"
+#include "exchange/vxml/import_report.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/vxml_conversion.h"
+#include "platform/term/keyboard.h"
+#include "platform/toolkit/xml_tree.h"
+#include "platform/xml/xml.h"
+#include "tests/exchange/vxml/vxml_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace xml = platform::xml;
+
+struct Rec {
+    double run, section, field;
+    std::string zaklad, zkld_dok, name, value;
+};
+
+struct Posted {
+    int mode;          // 1 or 203 for the sales posting, 0 for the warehouse one
+    std::string oper;  // the warehouse operation
+    std::string conv, dok_pierw;
+};
+
+// A file of the suite's format written by hand: the identification block and the documents.
+std::string id_block(const std::string& version = "33.02", const std::string& standard = "3") {
+    std::string s = "<Id_pliku><Id_Producenta>INNY</Id_Producenta><Telefon>22 1</Telefon>"
+                    "<Wersja>" +
+                    version + "</Wersja><Data>01.12.2026</Data><Czas>10:15</Czas>";
+    if (!standard.empty()) s += "<StandardPl><StandardPl>" + standard + "</StandardPl></StandardPl>";
+    return s + "</Id_pliku>";
+}
+
+std::string doc(int type, const std::string& code, const std::string& nr,
+                const std::string& symbol = "Fa") {
+    std::string h = "<SymbolDokumentu><SymbolDokumentu>" + symbol +
+                    "</SymbolDokumentu></SymbolDokumentu>";
+    if (!nr.empty()) h += "<NumerDokumentu>" + nr + "</NumerDokumentu>";
+    h += "<DataDokumentu>02.12.2026</DataDokumentu>";
+    return "<Dokument><TypDokumentu>" + std::to_string(type) + "</TypDokumentu><DaneDokumentu><" +
+           code + "><Naglowek>" + h + "</Naglowek><Tabela-pozycje/><Stopka/></" + code +
+           "></DaneDokumentu></Dokument>";
+}
+
+std::string file_text(const std::string& docs, const std::string& id = id_block()) {
+    return "<?xml version=\"1.0\" encoding=\"IBM852\"?>\n<VORNA_Eksport>" + id +
+           "<Dane-dokumenty>" + docs + "</Dane-dokumenty></VORNA_Eksport>\n";
+}
+
+class VxmlImport : public vxml_test::VxmlDemo {
+  protected:
+    void SetUp() override {
+        VxmlDemo::SetUp();
+        exchange::fini_imp();
+        mv::declare_public("vxml_imcat") = Value(out + "/");
+        mv::declare_public("vxml_imkon") = Value(platform::suite::konw2string());
+        exchange::fimp_przeb(0.0);
+        mv::declare_public("p_query") = Value(1);
+        faktura.emplace(exchange::import_faktura,
+                        [this](int mode, std::string_view conv, std::string& opis, bool&,
+                               const Value&, std::string_view) {
+                            posted.push_back({mode, "", std::string(conv),
+                                              mv::text("cDokPierw")});
+                            opis = exchange::fimp_opis(true, "zapisany " + mv::text("cDokPierw"));
+                            return faktura_result;
+                        });
+        obroty.emplace(exchange::import_obroty,
+                       [this](std::string_view oper, std::string_view conv, std::string& opis) {
+                           posted.push_back({0, std::string(oper), std::string(conv),
+                                             mv::text("cDokPierw")});
+                           opis = exchange::fimp_opis(true, "magazyn");
+                           return true;
+                       });
+    }
+    void TearDown() override {
+        faktura.reset();
+        obroty.reset();
+        platform::term::clear_keyboard();
+        VxmlDemo::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(out + "/" + name, std::ios::binary) << text;
+    }
+    // Every document of the demo in one file, through the export's document writer.
+    void export_demo(const std::string& name) {
+        ASSERT_TRUE(exchange::fzrob_baze(false));
+        db::WorkArea& n = area("naglowek");
+        n.set_order(0);
+        for (n.go_top(); !n.eof(); n.skip(1)) {
+            mv::assign("vxml_blad", Value(false));
+            // A document without a customer (the demo's short documents) is not exported; it
+            // fails before it writes a node.
+            platform::term::keyboard(" ");
+            if (exchange::fdok2xml(false).empty()) keys.push_back(key_of(n));
+        }
+        platform::term::clear_keyboard();
+        std::string e;
+        ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e));
+        ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", out + "/" + name, Value(),
+                                            Value("33.02")));
+        platform::tk::ie_destroy();
+    }
+    // Gives the demo's short documents the invoices' customer, so that they are exported too.
+    void short_documents_with_customer() {
+        db::WorkArea& n = area("naglowek");
+        std::string customer;
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (db::field_text(n, "dokument") == "Fa ") customer = db::field_text(n, "kontrahent");
+        for (n.go_top(); !n.eof(); n.skip(1)) {
+            if (db::field_text(n, "dokument") != "Sn ") continue;
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "kontrahent", Value(customer));
+            n.table().flush_record();
+            db::_db_unlock();
+        }
+    }
+    // The report key the import gives a header of the demo.
+    static std::string key_of(db::WorkArea& n) {
+        const std::string kind = db::field_text(n, "dokument");
+        // The demo's correction kind lowers the stock by its kind ("4"): a ZF.
+        const std::string code = kind == "Fa " ? "FV" : kind == "Sn " ? "SN" : "ZF";
+        return code + " " + kind + " " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    }
+    // One run from the menu's path: the file picked with Enter, neither the report nor the
+    // deletion wanted.
+    bool run() {
+        platform::term::clear_keyboard();
+        platform::term::keyboard("\rNN");
+        const bool r = exchange::vxml_imp1();
+        platform::term::clear_keyboard();
+        return r;
+    }
+    std::vector<Rec> report(const std::string& base) {
+        std::vector<Rec> r;
+        const int a = db::areas().open(out + "/" + base + ".dbf", "raport", {}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            r.push_back({db::field_num(w, "przebieg"), db::field_num(w, "sekcja"),
+                         db::field_num(w, "nr_pola"), db::field_text(w, "zaklad"),
+                         db::field_text(w, "zkld_dok"), platform::alltrim(db::field_text(w, "nazwa")),
+                         platform::alltrim(db::field_text(w, "wartosc"))});
+        db::areas().close(a);
+        return r;
+    }
+    // The section names of a run, by number.
+    static std::map<int, std::string> sections(const std::vector<Rec>& r, double run) {
+        std::map<int, std::string> s;
+        for (const Rec& x : r)
+            if (x.run == run && x.field == 0) s[static_cast<int>(x.section)] = x.name;
+        return s;
+    }
+    // The fields of one section of a run, in their order.
+    static std::vector<std::pair<std::string, std::string>> fields(const std::vector<Rec>& r,
+                                                                   double run, int section) {
+        std::vector<std::tuple<double, std::string, std::string>> f;
+        for (const Rec& x : r)
+            if (x.run == run && x.section == section && x.field > 0) f.push_back({x.field, x.name, x.value});
+        std::sort(f.begin(), f.end());
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& [n, name, value] : f) out.emplace_back(name, value);
+        return out;
+    }
+    std::vector<Posted> posted;
+    bool faktura_result = true;
+    std::vector<std::string> keys;
+    using Faktura = decltype(exchange::import_faktura);
+    using Obroty = decltype(exchange::import_obroty);
+    std::optional<Faktura::StandIn> faktura;
+    std::optional<Obroty::StandIn> obroty;
+};
+
+const std::string kUnsupported = "Niezaimportowany|Nieobslugiwany typ dokumentu|";
+
+}  // namespace
+
+// The demo's invoices, short documents and correction exported into one file and imported:
+// the invoices go to the sales posting (mode 1) with their conversion and primary document, the
+// others are reported as not supported, and the report holds the run's four sections.
+TEST_F(VxmlImport, EveryDocumentOfAnExportedFileIsReported) {
+    short_documents_with_customer();
+    export_demo("demo.xml");
+    ASSERT_EQ(keys.size(), 5u);
+    ASSERT_TRUE(run());
+    ASSERT_EQ(posted.size(), 2u);
+    for (const Posted& p : posted) {
+        EXPECT_EQ(p.mode, 1);
+        EXPECT_EQ(p.conv.substr(0, 9), "FV FV Fa ");
+        EXPECT_EQ(p.dok_pierw.substr(0, 7), "Fa  FV ");
+    }
+    EXPECT_TRUE(std::filesystem::exists(out + "/demo.xml"));  // the deletion was refused
+    const std::vector<Rec> r = report("demo");
+    EXPECT_EQ(sections(r, 1), (std::map<int, std::string>{{0, "VORNA - Import danych"},
+                                                           {1, "Identyfikacja pliku"},
+                                                           {2, "Dokumenty"},
+                                                           {3, "VORNA - koniec importu"}}));
+    const auto head = fields(r, 1, 0);
+    ASSERT_EQ(head.size(), 2u);
+    EXPECT_EQ(head[0], (std::pair<std::string, std::string>{"Przebieg nr:", "1"}));
+    const auto id = fields(r, 1, 1);
+    ASSERT_GE(id.size(), 5u);
+    EXPECT_EQ(id[0], (std::pair<std::string, std::string>{"Producent", "ZELMORAN"}));
+    std::map<std::string, std::string> idm(id.begin(), id.end());
+    EXPECT_EQ(idm["Wersja"], "33.02");
+    EXPECT_EQ(idm["Polskie znaki"], "LATIN2");
+    const auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 5u);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(docs[i].first, keys[i].substr(0, 32));
+        if (keys[i].substr(0, 2) == "FV")
+            EXPECT_EQ(docs[i].second.substr(0, 29), "Zaimportowany, przebieg:   1|");
+        else
+            EXPECT_EQ(docs[i].second, kUnsupported);
+    }
+    for (const Rec& x : r) EXPECT_EQ(x.zaklad, "1");
+}
+
+// A second and a third run of the same file post nothing again: each invoice's field names the
+// run that imported it and keeps that run's date, time and description.
+TEST_F(VxmlImport, LaterRunsOfAFileReportItsDocumentsAsImportedBefore) {
+    short_documents_with_customer();
+    export_demo("demo.xml");
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(posted.size(), 2u);
+    const std::vector<Rec> r = report("demo");
+    const auto first = fields(r, 1, 2), second = fields(r, 2, 2), third = fields(r, 3, 2);
+    ASSERT_EQ(second.size(), 5u);
+    ASSERT_EQ(third.size(), 5u);
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(first[i].first);
+        if (first[i].second == kUnsupported) {
+            EXPECT_EQ(second[i].second, kUnsupported);
+            continue;
+        }
+        const std::string tail = first[i].second.substr(first[i].second.find('|'));
+        EXPECT_EQ(second[i].second, "Zaimportowany, poprzednio (1)" + tail);
+        EXPECT_EQ(third[i].second, second[i].second);
+    }
+    EXPECT_EQ(sections(r, 3).at(3), "VORNA - koniec importu");
+}
+
+// A file whose second document lacks its number: the first is posted, the walk stops there and
+// the run is unfinished; the mended file posts the rest and reports the first as imported.
+TEST_F(VxmlImport, AWalkStopsAtADocumentWithoutItsNumberAndTheMendedFileGoesOn) {
+    write("trzy.xml", file_text(doc(1, "FV", "A/1") + doc(1, "FV", "") + doc(1, "FV", "A/3")));
+    EXPECT_FALSE(run());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].dok_pierw, "Fa  A/1 02.12.2026");
+    std::vector<Rec> r = report("trzy");
+    EXPECT_EQ(sections(r, 1).at(3), "Import niedokonczony");
+    auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].first, "FV Fa  A/1");
+    EXPECT_EQ(docs[1].first, "");
+    EXPECT_EQ(docs[1].second, "brak pola: NumerDokumentu");
+
+    write("trzy.xml", file_text(doc(1, "FV", "A/1") + doc(1, "FV", "A/2") + doc(1, "FV", "A/3")));
+    EXPECT_TRUE(run());
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[1].dok_pierw, "Fa  A/2 02.12.2026");
+    EXPECT_EQ(posted[2].dok_pierw, "Fa  A/3 02.12.2026");
+    r = report("trzy");
+    docs = fields(r, 2, 2);
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0].second.substr(0, 30), "Zaimportowany, poprzednio (1)|");
+    EXPECT_EQ(docs[1].second.substr(0, 29), "Zaimportowany, przebieg:   2|");
+}
+
+// Files refused before any document is posted: what the reader refuses leaves no report at
+// all; an identification the run refuses is reported, the run unfinished.
+TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool reported;
+        const char* wersja;  // the report's "Wersja", when reported
+    } cases[] = {
+        {"not well-formed", file_text(doc(1, "FV", "A/1")).substr(0, 200), false, ""},
+        {"a document type", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" + file_text(""),
+         false, ""},
+        {"another root", "<?xml version=\"1.0\"?><Inny><Id_pliku/></Inny>", false, ""},
+        {"a later version", file_text(doc(1, "FV", "A/1"), id_block("33.03")), true,
+         "Bledny nr wersji (wymagany: 33.03)"},
+        {"a much later version", file_text(doc(1, "FV", "A/1"), id_block("36.01")), true,
+         "Bledny nr wersji (wymagany: 36.01)"},
+        {"no identification", file_text(doc(1, "FV", "A/1"), ""), true, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = "zly" + std::to_string(++n);
+        write(base + ".xml", c.text);
+        EXPECT_FALSE(run());
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(std::filesystem::exists(out + "/" + base + ".dbf"), c.reported);
+        if (c.reported) {
+            const std::vector<Rec> r = report(base);
+            const double last = r.back().run;
+            std::map<int, std::string> s = sections(r, last);
+            EXPECT_EQ(s.rbegin()->second, "Import niedokonczony");
+            for (auto& [k, name] : s) EXPECT_NE(name, "Dokumenty");
+            if (c.wersja) {
+                std::map<std::string, std::string> id;
+                for (auto& f : fields(r, last, 1)) id.insert(f);
+                EXPECT_EQ(id["Wersja"], c.wersja);
+            }
+        }
+        std::filesystem::remove(out + "/" + base + ".xml");
+    }
+}
+
+// The document types as the loop dispatches them: warehouse documents to the warehouse posting
+// with their operation, a type without a conversion and a type the operator excluded are
+// reported and the walk goes on; a posting that says stop ends it.
+TEST_F(VxmlImport, TypesAreDispatchedByTheirConversion) {
+    // KF has no conversion in this setting.
+    std::string setting;
+    for (const char* t : {"FV", "WZ", "PW", "WW", "PZ", "ZA"}) {
+        platform::suite::KindConversion c;
+        c.source = c.target = t;
+        c.kind = std::string(t == std::string("PZ") ? "Pz " : "Xx ");
+        setting += (setting.empty() ? "" : ";") + platform::suite::conversion_text(c);
+    }
+    mv::assign("vxml_imkon", Value(setting));
+    write("typy.xml", file_text(doc(8, "PW", "P/1", "Pw") + doc(9, "WW", "W/1", "Ww") +
+                                doc(2, "KF", "K/1", "Fk") + doc(15, "PZ", "Z/1", "Pz") +
+                                doc(13, "ZA", "Z/2", "Zm") + doc(10, "IN", "I/1", "In")));
+    ASSERT_TRUE(run());
+    ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(posted[0].oper, "3");
+    EXPECT_EQ(posted[1].oper, "1");
+    EXPECT_EQ(posted[2].oper, "4");
+    EXPECT_EQ(posted[2].conv.substr(0, 9), "PZ PZ Pz ");
+    EXPECT_EQ(posted[3].mode, 203);
+    auto docs = fields(report("typy"), 1, 2);
+    ASSERT_EQ(docs.size(), 6u);
+    EXPECT_EQ(docs[2].second, "Brak konwersji dla typu dokumentu: KF");
+    EXPECT_EQ(docs[5].second, "Brak konwersji dla typu dokumentu: IN");
+
+    // Only the types asked for; then a posting that stops the walk.
+    std::filesystem::remove(out + "/typy.xml");
+    posted.clear();
+    write("ktore.xml", file_text(doc(8, "PW", "P/1", "Pw") + doc(1, "FV", "F/1") +
+                                 doc(9, "WW", "W/1", "Ww") + doc(1, "FV", "F/2")));
+    platform::term::keyboard("\rNN");
+    exchange::ImportArgs args;
+    args.KtoreDoki = Value("PW|WW");
+    ASSERT_TRUE(exchange::vxml_imp1(args));
+    ASSERT_EQ(posted.size(), 2u);
+    // A run of another file goes on from the run before it.
+    const std::vector<Rec> k = report("ktore");
+    ASSERT_FALSE(k.empty());
+    EXPECT_EQ(k.back().run, 2);
+    docs = fields(k, 2, 2);
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[1].second, kUnsupported);
+    EXPECT_EQ(docs[3].second, kUnsupported);
+
+    std::filesystem::remove(out + "/ktore.xml");
+    posted.clear();
+    faktura_result = false;
+    write("stop.xml", file_text(doc(1, "FV", "F/1") + doc(1, "FV", "F/2")));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(posted.size(), 1u);
+    const std::vector<Rec> r = report("stop");
+    docs = fields(r, 3, 2);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].first, "FV Fa  F/1");
+    EXPECT_EQ(sections(r, 3).at(3), "Import niedokonczony");
+}
+
+// The sales posting not built yet: the first invoice is reported with the routine's refusal and
+// the run is unfinished; nothing is lost and the file stays.
+TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
+    faktura.reset();
+    write("fv.xml", file_text(doc(1, "FV", "F/1") + doc(1, "FV", "F/2")));
+    EXPECT_FALSE(run());
+    const std::vector<Rec> r = report("fv");
+    const auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].second.substr(0, 17), "Niezaimportowany|");
+    EXPECT_NE(docs[0].second.find("FIM_FAKTURA"), std::string::npos) << docs[0].second;
+    EXPECT_TRUE(std::filesystem::exists(out + "/fv.xml"));
+}
+
+// The letter standard the file names: 1 to 5 name one, anything else (or nothing) LATIN2.
+TEST_F(VxmlImport, TheFileNamesItsLetterStandard) {
+    struct Case {
+        const char* code;
+        const char* standard;
+    } cases[] = {{"", "LATIN2"},      {"0", "LATIN2"},      {"6", "LATIN2"},
+                 {"abc", "LATIN2"},   {"1", "BRAK"},        {"2", "MAZOVIA"},
+                 {"4", "CP1250"},     {"5", "ISOLATIN"},    {"3", "LATIN2"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string base = "pl" + std::to_string(++n);
+        write(base + ".xml", file_text("", id_block("33.02", c.code)));
+        exchange::fimp_pl(std::string("BRAK"));
+        EXPECT_TRUE(run());
+        EXPECT_EQ(exchange::fimp_pl(), c.standard);
+        std::map<std::string, std::string> id;
+        for (auto& f : fields(report(base), n, 1)) id.insert(f);
+        EXPECT_EQ(id["Polskie znaki"], c.standard);
+        EXPECT_EQ(id["Data/czas pliku"], "01.12.2026/10:15");
+        std::filesystem::remove(out + "/" + base + ".xml");
+    }
+}
+
+// Run numbers are three digits per file, enterprise and branch: a report holding run 999 of
+// them refuses the next run before any document.
+TEST_F(VxmlImport, TheThousandthRunOfAFileIsRefused) {
+    write("duzo.xml", file_text(doc(1, "FV", "F/1")));
+    ASSERT_TRUE(run());
+    {
+        mv::PrivateScope s;
+        s.declare("zkld_imp", Value("1"));
+        ASSERT_TRUE(exchange::frap_init("duzo.xml"));
+        exchange::fimp_przeb(999.0);
+        ASSERT_TRUE(exchange::fadd_sekcja("VORNA - Import danych"));
+        exchange::frap_close();
+    }
+    posted.clear();
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(posted.empty());
+    const std::vector<Rec> r = report("duzo");
+    EXPECT_EQ(sections(r, 999), (std::map<int, std::string>{{0, "VORNA - Import danych"},
+                                                             {1, "Import niedokonczony"}}));
+}
+
+// The host profile: the host names the file, only orders are posted, and a name that would
+// leave the import folder is logged and nothing is read.
+TEST_F(VxmlImport, AHostNamesTheFileAndOnlyOrdersArePosted) {
+    mv::assign("pikconfig", Value("KWARTEL"));
+    write("host.xml", file_text(doc(1, "FV", "F/1") + doc(13, "ZA", "Z/1", "Zm")));
+    mv::declare_public("eh_i_file") = Value(" host.xml ");
+    platform::term::keyboard("N");
+    EXPECT_TRUE(exchange::vxml_imp1());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].mode, 203);
+    const auto docs = fields(report("host"), 1, 2);
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].second, kUnsupported);
+
+    posted.clear();
+    mv::assign("eh_i_file", Value("../vxml/host.xml"));
+    EXPECT_FALSE(exchange::vxml_imp1());
+    EXPECT_TRUE(posted.empty());
+    std::ifstream f(platform::fs::map_path(platform::suite::eh_err_file()));
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find(" 1015 Niepoprawna nazwa pliku importu: ../vxml/host.xml"),
+              std::string::npos)
+        << all;
+}
+
+// The report table's rules: section and field numbers, a field added again by name, a forced
+// new field, a long name, the current section, and a table of the earlier layout replaced.
+TEST_F(VxmlImport, TheReportTableNumbersSectionsAndFields) {
+    mv::PrivateScope s;
+    s.declare("zkld_imp", Value("1"));
+    exchange::fimp_przeb(4.0);
+    ASSERT_TRUE(exchange::frap_init("tabela.xml"));
+    EXPECT_TRUE(exchange::fadd_sekcja("Pierwsza"));
+    EXPECT_TRUE(exchange::fadd_sekcja("Dokumenty", std::string("opis")));
+    EXPECT_TRUE(exchange::fadd_pole(std::nullopt, "pole", std::string("a")));
+    EXPECT_TRUE(exchange::fadd_pole(std::string("Dokumenty"), "pole", std::string("b")));
+    EXPECT_TRUE(exchange::fadd_pole(std::string("Dokumenty"), "pole", std::string("c"), true));
+    const std::string long_name(40, 'x');
+    EXPECT_TRUE(exchange::fadd_pole(std::string("Dokumenty"), long_name, std::string("d")));
+    EXPECT_TRUE(exchange::fadd_sekcja("Dokumenty", std::string("nowy opis")));
+    std::string v;
+    EXPECT_TRUE(exchange::fdaj_pole(Value("Dok"), Value(long_name), v));
+    EXPECT_EQ(platform::alltrim(v), "d");
+    EXPECT_FALSE(exchange::fseek_pole(Value("Dokumenty"), Value("brak"), Value(3.0)));
+    exchange::frap_close();
+    std::vector<Rec> r = report("tabela");
+    EXPECT_EQ(sections(r, 4), (std::map<int, std::string>{{0, "Pierwsza"}, {1, "Dokumenty"}}));
+    const auto f = fields(r, 4, 1);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], (std::pair<std::string, std::string>{"pole", "b"}));
+    EXPECT_EQ(f[1], (std::pair<std::string, std::string>{"pole", "c"}));
+    EXPECT_EQ(f[2].first, long_name.substr(0, 32));
+    for (const Rec& x : r)
+        if (x.field == 0 && x.name == "Dokumenty") EXPECT_EQ(x.value, "nowy opis");
+
+    // A table without ZKLD_DOK is an earlier layout: replaced, its runs gone.
+    db::Table::create(out + "/stara.dbf", {{"PRZEDS", 'C', 4, 0}, {"NAZWA", 'C', 32, 0}}, {});
+    ASSERT_TRUE(exchange::frap_init("stara.xml"));
+    EXPECT_TRUE(db::has_field(*db::areas().find("fimprap"), "zkld_dok"));
+    exchange::frap_close();
+    // A name that is no file name of the folder gets no table.
+    EXPECT_FALSE(exchange::frap_init("../poza.xml"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/poza.dbf"));
+}
+
+// The headers of the demo's short document and correction as the export writes them: the
+// receipt without a buyer, the correction with its buyer, the corrected document and its lines.
+TEST_F(VxmlImport, ReceiptAndCorrectionHeadersAreExported) {
+    short_documents_with_customer();
+    {
+        // A correction of the invoice kind's stock: KF.
+        db::WorkArea& k = area("dokument");
+        db::AreaGuard g(k.number());
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value("00011Fk ")));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "magazyn", Value("3"));
+        k.table().flush_record();
+        db::_db_unlock();
+    }
+    export_demo("naglowki.xml");
+    std::string why;
+    std::optional<xml::Document> d = xml::Document::load_file(out + "/naglowki.xml", &why);
+    ASSERT_TRUE(d) << why;
+    std::map<std::string, xml::Node> by_code;
+    for (const xml::Node& n : d->root().child("Dane-dokumenty").children("Dokument")) {
+        const xml::Node data = n.child("DaneDokumentu");
+        for (const char* c : {"SN", "KF"})
+            if (data.child(c)) by_code[c] = data.child(c);
+    }
+    ASSERT_EQ(by_code.size(), 2u);
+    const xml::Node sn = by_code["SN"].child("Naglowek");
+    EXPECT_FALSE(sn.child("Kupujacy"));
+    EXPECT_TRUE(sn.child("Sprzedawca"));
+    EXPECT_FALSE(sn.child("SymbolDokumKoryg"));
+    EXPECT_TRUE(sn.child("DataSprzedazy"));
+    EXPECT_TRUE(by_code["SN"].child("Tabela-pozycje/Pozycja"));
+    const xml::Node kf = by_code["KF"].child("Naglowek");
+    EXPECT_TRUE(kf.child("Kupujacy"));
+    EXPECT_EQ(kf.child_text("SymbolDokumKoryg/SymbolDokumKoryg"), "Fa");
+    EXPECT_EQ(kf.child_text("NumerWlascDokumKoryg"), "1");
+    EXPECT_TRUE(kf.child("DataDokumKoryg"));
+    EXPECT_TRUE(by_code["KF"].child("Tabela-stare-pozycje/Pozycja"));
+    EXPECT_TRUE(by_code["KF"].child("Tabela-pozycje/Pozycja"));
+}
