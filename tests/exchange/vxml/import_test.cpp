@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -25,6 +26,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
@@ -560,4 +562,180 @@ TEST_F(VxmlImport, ReceiptAndCorrectionHeadersAreExported) {
     EXPECT_TRUE(kf.child("DataDokumKoryg"));
     EXPECT_TRUE(by_code["KF"].child("Tabela-stare-pozycje/Pozycja"));
     EXPECT_TRUE(by_code["KF"].child("Tabela-pozycje/Pozycja"));
+}
+
+// The printout of a run: the opening lines, each section's name and fields, and the documents
+// as a framed table with the status in the first line and the date or reason in the second.
+TEST_F(VxmlImport, TheRunReportPrintsTheDocumentsAsATable) {
+    write("druk.xml", file_text(doc(1, "FV", "A/1") + doc(10, "IN", "I/1", "In")));
+    ASSERT_TRUE(run());
+    mv::assign("p_graf", Value(false));  // plain frame signs
+    platform::term::keyboard(std::string(2, static_cast<char>(platform::term::K_DOWN)) + "\r\r");
+    ASSERT_TRUE(exchange::fimp_rapdr("druk.xml", Value(1.0), true));
+    EXPECT_FALSE(db::areas().find("fimprap"));  // opened by the printout, closed by it
+    std::vector<std::string> lines;
+    {
+        std::ifstream f(dir + "/WYDRUK.TXT", std::ios::binary);
+        for (std::string l; std::getline(f, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(platform::rtrim(l));
+        }
+    }
+    auto at = [&](const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) - lines.begin();
+    };
+    ASSERT_GE(lines.size(), 20u);
+    EXPECT_NE(lines[0].find("Raport z przebiegu importu danych w formacie VORNA-XML"),
+              std::string::npos);
+    const auto head = at("VORNA - Import danych");
+    ASSERT_LT(head, static_cast<long>(lines.size()));
+    EXPECT_EQ(lines[static_cast<size_t>(head) + 1], "   Przebieg nr: 1");
+    EXPECT_LT(at("   Producent: INNY"), static_cast<long>(lines.size()));
+    const auto table = at("Dokumenty");
+    ASSERT_LT(table + 12, static_cast<long>(lines.size()));
+    const std::string rule(34, '-'), rule2(61, '-');
+    const size_t t = static_cast<size_t>(table);
+    EXPECT_EQ(lines[t + 1], "+" + rule + "+" + rule2 + "+");
+    EXPECT_EQ(lines[t + 7].substr(0, 13), "| FV Fa  A/1 ");
+    EXPECT_EQ(lines[t + 7].substr(35, 26), "| Zaimportowany, przebieg:");
+    // The created document under the file's, the date and time beside it.
+    EXPECT_EQ(lines[t + 8].substr(0, 36), "| " + platform::padr("zapisany Fa  A/1 02.12.2026", 33) + "|");
+    EXPECT_EQ(lines[t + 9], "+" + rule + "+" + rule2 + "+");
+    EXPECT_EQ(lines[t + 10].substr(0, 13), "| IN In  I/1 ");
+    EXPECT_EQ(platform::rtrim(lines[t + 11]),
+              "|" + std::string(34, ' ') + "| " + platform::padr("Nieobslugiwany typ dokumentu", 60) +
+                  "|");
+    EXPECT_EQ(lines[t + 12], "+" + rule + "+" + rule2 + "+");
+    EXPECT_EQ(lines[t + 13], "VORNA - koniec importu");
+}
+
+// Branch mode of a host: a document whose lines name branch 1 is handled once, in branch 1; one
+// with a line of branch 0, which has no receiving branch, ends the walk with nothing written.
+TEST_F(VxmlImport, ABranchImportPlacesADocumentByTheBranchesOfItsLines) {
+    auto lines_of = [](std::initializer_list<int> branches) {
+        std::string l = "<Tabela-pozycje>";
+        for (int b : branches)
+            l += "<POZYCJA><Lp>1</Lp><Towar><NrZakladu><NrZakladu>" + std::to_string(b) +
+                 "</NrZakladu></NrZakladu></Towar></POZYCJA>";
+        return l + "</Tabela-pozycje>";
+    };
+    std::string a = doc(1, "FV", "A/1"), b = doc(1, "FV", "B/1");
+    a.replace(a.find("<Tabela-pozycje/>"), 17, lines_of({1, 1}));
+    b.replace(b.find("<Tabela-pozycje/>"), 17, lines_of({1, 0}));
+    write("zaklady.xml", file_text(a + b + doc(1, "FV", "C/1")));
+    std::vector<std::string> branches;
+    faktura.reset();
+    faktura.emplace(exchange::import_faktura, [&](int, std::string_view, std::string& opis, bool&,
+                                                  const Value&, std::string_view) {
+        branches.push_back(mv::text("p_zkld"));
+        opis = exchange::fimp_opis(true, "zapisany");
+        return true;
+    });
+    exchange::ImportArgs args;
+    args.vml_e_zkld = Value("01");
+    args.vml_i_zkld = Value(" 1");
+    args.vml_zakl = Value("01");
+    platform::Array mags;
+    for (int i = 0; i < 10; ++i) mags.push_back(Value::array({Value(2.0), Value(true)}));
+    args.avml_mag = Value::array(mags);
+    // The walk ended normally (only the branch was refused): the report and the deletion are
+    // both offered.
+    platform::term::keyboard("\rNN");
+    EXPECT_FALSE(exchange::vxml_imp1(args));
+    EXPECT_EQ(branches, std::vector<std::string>{"1"});
+    EXPECT_EQ(mv::text("p_zkld"), "1");
+    const std::vector<Rec> r = report("zaklady");
+    const auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].first, "FV Fa  A/1");
+    EXPECT_EQ(sections(r, 1).at(3), "Import niedokonczony");
+
+    std::string opis, targets;
+    bool okdok = true;
+    // The same walk asked directly, on the tree of the second document.
+    ASSERT_TRUE(platform::tk::ie_init(20));
+    std::string e;
+    ASSERT_TRUE(platform::tk::ie_import("xml\\vxml.txt", out + "/zaklady.xml", e)) << e;
+    ASSERT_TRUE(exchange::va_childnode(std::string("VORNA_Eksport"), e));
+    ASSERT_TRUE(exchange::va_childnode(std::string("Dane-dokumenty"), e));
+    ASSERT_TRUE(platform::tk::ie_nodetop() && platform::tk::ie_nextnode());
+    EXPECT_TRUE(exchange::daj_im_zakl("01", " 1", targets, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis, "\"         0\" - nie zdefiniowany zaklad importu");
+    EXPECT_EQ(targets, "");
+    EXPECT_TRUE(exchange::daj_im_zakl("1", " 1", targets, opis, okdok));
+    EXPECT_EQ(opis, "\"         0\" - nie eksportowany zaklad");
+    platform::tk::ie_destroy();
+}
+
+// The order header: the realisation date required yet written as a block, NETTO_BRUTTO always,
+// the status only from 1 to 3; without the date the order is not written.
+TEST_F(VxmlImport, AnOrderHeaderCarriesItsRealisationDateAndStatus) {
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    n.go_top();
+    auto put = [&](const char* f, const Value& v) {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, f, v);
+        n.table().flush_record();
+        db::_db_unlock();
+    };
+    put("dokument", Value("Zm "));
+    put("status", Value(2.0));
+    put("data_plat", Value(platform::Date{}));
+    EXPECT_EQ(exchange::fzrob_baze(false), true);
+    platform::term::keyboard(" ");
+    EXPECT_EQ(exchange::fdok2xml(false), "T");
+    std::string e;
+    platform::tk::ie_destroy();
+    put("data_plat", Value(platform::make_date(2026, 12, 20)));
+    ASSERT_TRUE(exchange::fzrob_baze(false));
+    mv::assign("vxml_blad", Value(false));
+    ASSERT_EQ(exchange::fdok2xml(false), "");
+    ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e));
+    ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", out + "/za.xml", Value(), Value("33.02")));
+    platform::tk::ie_destroy();
+    std::optional<xml::Document> d = xml::Document::load_file(out + "/za.xml", &e);
+    ASSERT_TRUE(d) << e;
+    const xml::Node dd = d->root().child("Dane-dokumenty/Dokument");
+    EXPECT_EQ(dd.child_text("TypDokumentu"), "13");
+    const xml::Node h = dd.child("DaneDokumentu/ZA/Naglowek");
+    EXPECT_EQ(h.child_text("DataRealizacji/DataRealizacji"), "20.12.2026");
+    EXPECT_EQ(h.child_text("NETTO_BRUTTO/NETTO_BRUTTO"), "1");
+    EXPECT_EQ(h.child_text("Status/Status"), "2");
+    EXPECT_TRUE(h.child("Kupujacy"));
+    EXPECT_FALSE(h.child("DataSprzedazy"));
+    EXPECT_FALSE(h.child("AktStany"));
+    EXPECT_TRUE(dd.child("DaneDokumentu/ZA/Tabela-pozycje/Pozycja"));
+}
+
+// The file list: names in order, a long name cut, and the folder shortened for the message;
+// Del removes the file with its report table and index.
+TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
+    const Value listing = Value::array(
+        {Value::array({Value("b.xml"), Value(10.0), Value(platform::make_date(2026, 12, 1)),
+                       Value("10:00:00")}),
+         Value::array({Value(std::string(37, 'a') + ".xml"), Value(1234567.0),
+                       Value(platform::make_date(2026, 12, 2)), Value("11:00:00")}),
+         Value::array({Value(std::string(32, 'c') + ".xml"), Value(1.0),
+                       Value(platform::make_date(2026, 12, 3)), Value("12:00:00")})});
+    const std::vector<std::string> rows = exchange::import_file_rows(listing);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(0, 37), " " + std::string(33, 'a') + "...");
+    EXPECT_EQ(rows[1].substr(0, 1 + 36 + 3), " b.xml" + std::string(31, ' ') + " \xB3 ");
+    EXPECT_EQ(rows[1].substr(40, 11), "         10");
+    EXPECT_EQ(rows[2].substr(0, 37), " " + std::string(32, 'c') + ".xml");
+    const std::string long_folder(61, 'k');
+    EXPECT_EQ(exchange::shown_import_folder(long_folder), "... " + std::string(56, 'k'));
+
+    write("usun.xml", file_text(doc(1, "FV", "A/1")));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(std::filesystem::exists(out + "/usun.dbf"));
+    std::string name = "x";
+    platform::term::keyboard(std::string(1, static_cast<char>(platform::term::K_DEL)) + "T ");
+    EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
+    EXPECT_EQ(name, "");
+    for (const char* f : {"usun.xml", "usun.dbf", "usun.cdx"})
+        EXPECT_FALSE(std::filesystem::exists(out + "/" + f)) << f;
 }
