@@ -739,3 +739,69 @@ TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
     for (const char* f : {"usun.xml", "usun.dbf", "usun.cdx"})
         EXPECT_FALSE(std::filesystem::exists(out + "/" + f)) << f;
 }
+
+// A conversion naming a warehouse and its mode sets the warehouse settings for the documents
+// of its type while they are posted; the walk puts the settings back at its end.
+TEST_F(VxmlImport, AConversionsWarehouseHoldsForItsDocumentsOnly) {
+    platform::suite::KindConversion fv;
+    fv.source = fv.target = "FV";
+    fv.kind = "Fa ";
+    fv.warehouse = 2;
+    fv.mode = 2;
+    mv::assign("vxml_imkon", Value(platform::suite::conversion_text(fv)));
+    std::string conv, why;
+    ASSERT_TRUE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    EXPECT_EQ(conv.size(), 31u);
+    double mag = 0, mode = 0;
+    ASSERT_TRUE(platform::suite::vxml_wymag(conv, mag, mode));
+    EXPECT_EQ(mag, 2);
+    EXPECT_EQ(mode, 2);
+    EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "WZ", conv, why));
+    EXPECT_EQ(why, "Brak konwersji dla typu dokumentu: WZ");
+    EXPECT_EQ(conv, "");
+
+    mv::assign("vxml_mag", Value(1.0));
+    mv::assign("vxml_wmag", Value(false));
+    std::vector<std::pair<double, bool>> seen;
+    faktura.reset();
+    faktura.emplace(exchange::import_faktura, [&](int, std::string_view, std::string& opis, bool&,
+                                                  const Value&, std::string_view) {
+        seen.emplace_back(mv::num("vxml_mag"), mv::log("vxml_wmag"));
+        opis = exchange::fimp_opis(true, "zapisany");
+        return true;
+    });
+    write("mag.xml", file_text(doc(1, "FV", "F/1")));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(seen, (std::vector<std::pair<double, bool>>{{2, true}}));
+    EXPECT_EQ(mv::num("vxml_mag"), 1);
+    EXPECT_FALSE(mv::log("vxml_wmag"));
+    // The setting every branch starts with converts each type to itself.
+    ASSERT_TRUE(platform::suite::daj_konw_dok(platform::suite::konw2string(), "PZ", conv, why));
+    EXPECT_EQ(conv.substr(0, 9), "PZ PZ Pz ");
+    ASSERT_TRUE(platform::suite::vxml_wymag(conv, mag, mode));
+    EXPECT_EQ(mag, -1);
+    EXPECT_EQ(mode, 0);
+}
+
+// The general settings screen: Esc keeps the settings and writes nothing; Ctrl_W writes every
+// exchange setting, the folder trimmed and ended with a backslash.
+TEST_F(VxmlImport, TheGeneralSettingsAreSavedOnlyWithCtrlW) {
+    const std::string file = platform::fs::map_path(exchange::settings_file("\\VML"));
+    std::filesystem::remove(file);
+    mv::assign("vxml_imcat", Value(" " + out + " "));
+    platform::term::keyboard(std::string(1, static_cast<char>(platform::term::K_ESC)));
+    exchange::vxml_par0();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(mv::text("vxml_imcat"), " " + out + " ");
+
+    platform::term::keyboard(std::string(1, static_cast<char>(platform::term::K_CTRL_W)));
+    exchange::vxml_par0();
+    EXPECT_EQ(mv::text("vxml_imcat"), out + "\\");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    mv::assign("vxml_imcat", Value("inny"));
+    mv::assign("vxml_werja", Value("27.04"));
+    exchange::fini_imp();
+    exchange::fini_xml();
+    EXPECT_EQ(mv::text("vxml_imcat"), out + "\\");
+    EXPECT_EQ(mv::text("vxml_werja"), "33.02");  // the export's setting was saved with them
+}
