@@ -228,3 +228,35 @@ TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
     EXPECT_FALSE(export_one("1", name));
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
+
+// The corrected document of a correction's header: a correction naming none, or one that is
+// gone, is refused with its text, and the header table is back on the correction and its order.
+TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Fk "; n.skip(1)) {
+    }
+    ASSERT_FALSE(n.eof());
+    const uint32_t correction = n.recno();
+    const std::string corrected = db::field_text(n, "nr_obcego");
+    n.set_order(2);
+    struct Case {
+        const char* nr_obcego;
+        const char* text;
+    } cases[] = {{"", "Brak informacji o dokumencie korygowanym"},
+                 {"   999", "Brak dokumentu korygowanego"},
+                 {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr_obcego ? c.nr_obcego : "the corrected invoice");
+        n.go_to(correction);
+        put("naglowek", "nr_obcego", Value(c.nr_obcego ? c.nr_obcego : corrected));
+        ASSERT_TRUE(platform::tk::ie_init(20));
+        std::string err;
+        ASSERT_TRUE(exchange::va_addnode("ZF", err));
+        EXPECT_EQ(exchange::fnagl_kf(err, "ZF"), c.text == nullptr);
+        if (c.text) EXPECT_EQ(err, c.text);
+        EXPECT_EQ(n.recno(), correction);
+        EXPECT_EQ(n.order_number(), 2);
+        platform::tk::ie_destroy();
+    }
+}
