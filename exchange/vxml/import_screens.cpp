@@ -219,21 +219,21 @@ struct Entry {
     std::string time;
 };
 
-std::vector<Entry> read_folder(const std::string& sciezka) {
+// The rows of a DIRECTORY() listing, sorted by name.
+std::vector<Entry> entries_of(const Value& listing) {
     std::vector<Entry> out;
-    const Value listing = fs::directory(sciezka + "*.xml");
     if (listing.is_array())
         for (const Value& row : listing.arr()) {
             if (!row.is_array() || row.arr().size() < 4) continue;
-            Entry e;
-            e.name = row.at(1).as_str();
-            e.size = row.at(2).as_num();
-            e.date = row.at(3).is_date() ? row.at(3).date() : Date{};
-            e.time = row.at(4).as_str();
-            out.push_back(std::move(e));
+            out.push_back({row.at(1).as_str(), row.at(2).as_num(),
+                           row.at(3).is_date() ? row.at(3).date() : Date{}, row.at(4).as_str()});
         }
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return out;
+}
+
+std::vector<Entry> read_folder(const std::string& sciezka) {
+    return entries_of(fs::directory(sciezka + "*.xml"));
 }
 
 std::string row_of(const Entry& e) {
@@ -314,18 +314,8 @@ bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
 }  // namespace
 
 std::vector<std::string> import_file_rows(const Value& listing) {
-    std::vector<Entry> entries;
-    if (listing.is_array())
-        for (const Value& row : listing.arr()) {
-            if (!row.is_array() || row.arr().size() < 4) continue;
-            entries.push_back({row.at(1).as_str(), row.at(2).as_num(),
-                               row.at(3).is_date() ? row.at(3).date() : Date{},
-                               row.at(4).as_str()});
-        }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     std::vector<std::string> rows;
-    for (const Entry& e : entries) rows.push_back(row_of(e));
+    for (const Entry& e : entries_of(listing)) rows.push_back(row_of(e));
     return rows;
 }
 
