@@ -238,7 +238,7 @@ bool dr_rap(const std::string& nazwa) {
     const int area = db::areas().current_area();
     const std::string name = base_of(nazwa);
     const std::string folder = memvar::text("vxml_imcat");
-    if (!fs::file(folder + name + ".DBF") || !fs::file(folder + name + ext())) {
+    if (!fs::file(folder + name + ".dbf") || !fs::file(folder + name + ext())) {
         kom("Brak pliku z raportem: \"" + name + ".DBF lub " + name + ext(), 3);
         return false;
     }

@@ -805,3 +805,25 @@ TEST_F(VxmlImport, TheGeneralSettingsAreSavedOnlyWithCtrlW) {
     EXPECT_EQ(mv::text("vxml_imcat"), out + "\\");
     EXPECT_EQ(mv::text("vxml_werja"), "33.02");  // the export's setting was saved with them
 }
+
+// F6 in the file list: the runs of the file newest first, the one chosen printed; Esc leaves.
+TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
+    write("f6.xml", file_text(doc(1, "FV", "A/1")));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(run());
+    mv::assign("p_graf", Value(false));
+    namespace t = platform::term;
+    t::clear_keyboard();
+    for (int k : {t::K_F6, t::K_CTRL_W,  // the newest run shown first
+                  int('T'),              // print it, to a file
+                  t::K_DOWN, t::K_DOWN, t::K_ENTER, t::K_ENTER,
+                  t::K_ESC})  // and leave the list
+        t::push_key(k);
+    std::string name;
+    EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
+    std::ifstream f(dir + "/WYDRUK.TXT", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("   Przebieg nr: 2"), std::string::npos) << all;
+    EXPECT_NE(all.find("Zaimportowany, poprzednio (1)"), std::string::npos) << all;
+    EXPECT_FALSE(db::areas().find("fimprap"));
+}
