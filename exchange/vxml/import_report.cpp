@@ -175,8 +175,14 @@ bool frap_init(const std::string& nazwa) {
         int area;
         ~Reselect() { db::areas().select_area(area); }
     } reselect{selected};
-    const std::string dbf = fs::map_path(folder() + base + ".dbf");
-    const std::string cdx = fs::map_path(folder() + base + std::string(db::kIndexExtension));
+    // The files as the folder holds them, in whatever letter case another station wrote them.
+    const std::string native = fs::map_path(folder());
+    auto in_folder = [&](const std::string& name) {
+        const std::string found = fs::find_in_folder(native, name);
+        return found.empty() ? fs::map_path(folder() + name) : found;
+    };
+    const std::string dbf = in_folder(base + ".dbf");
+    const std::string cdx = in_folder(base + std::string(db::kIndexExtension));
     if (base.empty()) {
         tell(1007, "Nazwa bazy: " + base + ".dbf",
              {"Bl`ad tworzenia bazy do raportowania importu !", "Nazwa bazy: " + nazwa}, 5);

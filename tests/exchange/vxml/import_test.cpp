@@ -518,6 +518,13 @@ TEST_F(VxmlImport, TheReportTableNumbersSectionsAndFields) {
     ASSERT_TRUE(exchange::frap_init("stara.xml"));
     EXPECT_TRUE(db::has_field(*db::areas().find("fimprap"), "zkld_dok"));
     exchange::frap_close();
+    // A table another station wrote under capitals is the file's table, its runs kept.
+    std::filesystem::rename(out + "/tabela.dbf", out + "/TABELA.DBF");
+    std::filesystem::remove(out + "/tabela.cdx");
+    ASSERT_TRUE(exchange::frap_init("tabela.xml"));
+    EXPECT_TRUE(exchange::fseek_sekcja(Value("Dokumenty"), Value(4.0)));
+    exchange::frap_close();
+    EXPECT_FALSE(std::filesystem::exists(out + "/tabela.dbf"));
     // A name that is no file name of the folder gets no table.
     EXPECT_FALSE(exchange::frap_init("../poza.xml"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/poza.dbf"));
