@@ -252,9 +252,12 @@ void delete_with_report(const std::string& sciezka, const std::string& name) {
     std::string base = name;
     const size_t dot = base.find('.');
     if (dot != std::string::npos) base = base.substr(0, dot);
-    fs::e_filedelete(sciezka + name);
-    fs::e_filedelete(sciezka + base + ".dbf");
-    fs::e_filedelete(sciezka + base + std::string(db::kIndexExtension));
+    const std::string native = fs::map_path(sciezka);
+    for (const std::string& f : {name, base + ".dbf", base + std::string(db::kIndexExtension)}) {
+        // As the folder holds it, in whatever letter case; a file that is not there is passed over.
+        const std::string found = fs::find_in_folder(native, f);
+        if (!found.empty()) fs::e_filedelete(found);
+    }
 }
 
 bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
