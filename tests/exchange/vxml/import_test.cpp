@@ -834,3 +834,21 @@ TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
     EXPECT_NE(all.find("Zaimportowany, poprzednio (1)"), std::string::npos) << all;
     EXPECT_FALSE(db::areas().find("fimprap"));
 }
+
+// Another station holding the file's report (importing or printing it): the run is refused at
+// the report's opening, nothing is posted and the report stays as it was.
+TEST_F(VxmlImport, AReportHeldElsewhereRefusesTheRun) {
+    write("zajety.xml", file_text(doc(1, "FV", "A/1")));
+    ASSERT_TRUE(run());
+    const size_t before = report("zajety").size();
+    write("zajety.xml", file_text(doc(1, "FV", "A/2")));
+    posted.clear();
+    const int held = db::areas().open(out + "/zajety.dbf", "inna", {.exclusive = true}, 0, false);
+    platform::term::keyboard("\r ");
+    EXPECT_FALSE(exchange::vxml_imp1());
+    platform::term::clear_keyboard();
+    db::areas().close(held);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(report("zajety").size(), before);
+    EXPECT_FALSE(db::areas().find("fimprap"));
+}
