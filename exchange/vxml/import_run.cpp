@@ -25,6 +25,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/params.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/term/backend.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
@@ -323,11 +324,14 @@ void one_document(LoopState& s) {
                     supported = false;
                     posted = false;
                 }
-            } catch (const RuntimeError& e) {
+            } catch (const term::ScriptEnded&) {
+                throw;
+            } catch (const std::exception& e) {
                 // A posting that cannot be made (a table it cannot use, a routine missing)
-                // stops the walk with its reason.
+                // stops the walk with its reason, as the operator reads it; the routine's own
+                // words go to the event log.
                 ok = false;
-                opis = fimp_opis(false, e.what());
+                opis = fimp_opis(false, text::_p(tk::failure_text(e)));
             }
             if (!supported) posted = false;
             if (posted) outcome = opis;
@@ -534,10 +538,8 @@ bool vxml_imp1(const ImportArgs& args) {
             ok = fadd_pole(std::nullopt, "Data/czas przebiegu:",
                            dtoc(today()) + "/" + time_hhmmss());
     }
-    if (ok && report) {
-        ok = va_childnode("VORNA_Eksport", err);
-        if (!ok) fadd_sekcja("VORNA - Import danych", err);
-    }
+    if (ok && report) ok = va_childnode("VORNA_Eksport", err);
+    if (!ok && report) fadd_sekcja("VORNA - Import danych", err);
     if (ok && report) ok = vxml_idpliku(err, wersja);
     if (ok && report) ok = vxml_doki(args, okdoki, wersja);
     if (ok && report) ok = va_parentnode(err);

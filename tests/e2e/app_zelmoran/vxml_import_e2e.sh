@@ -143,6 +143,6 @@ assert ident['Wersja'] == '33.02' and ident['Producent'] == 'ZELMORAN', ident
 sec, docs = run(2)
 assert sec[3] == 'Import niedokonczony', sec
 assert len(docs) == 1 and docs[0][0] == run(1)[1][0][0], docs
-assert docs[0][1].startswith('Niezaimportowany|') and 'FIM_FAKTURA' in docs[0][1], docs
+assert docs[0][1] == 'Niezaimportowany|Ta czynność nie jest jeszcze dostępna w programie.|', docs
 PY
 echo "ok"

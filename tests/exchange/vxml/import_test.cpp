@@ -26,6 +26,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
+#include "platform/text/polish.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
@@ -408,8 +409,10 @@ TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
     const std::vector<Rec> r = report("fv");
     const auto docs = fields(r, 1, 2);
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0].second.substr(0, 17), "Niezaimportowany|");
-    EXPECT_NE(docs[0].second.find("FIM_FAKTURA"), std::string::npos) << docs[0].second;
+    // The operator's words, not the routine's.
+    EXPECT_EQ(docs[0].second,
+              "Niezaimportowany|" +
+                  platform::text::_p("Ta czynnos`c` nie jest jeszcze doste`pna w programie.") + "|");
     EXPECT_TRUE(std::filesystem::exists(out + "/fv.xml"));
 }
 
