@@ -855,3 +855,25 @@ TEST_F(VxmlImport, AReportHeldElsewhereRefusesTheRun) {
     EXPECT_EQ(report("zajety").size(), before);
     EXPECT_FALSE(db::areas().find("fimprap"));
 }
+
+// The conversion settings screen: Esc keeps the setting; a type's target cleared and the screen
+// left with Ctrl_W leaves that type without a conversion, the others as they were.
+TEST_F(VxmlImport, TheConversionScreenEditsTheSetting) {
+    namespace t = platform::term;
+    const std::string before = mv::text("vxml_imkon");
+    t::clear_keyboard();
+    t::push_key(t::K_ESC);
+    platform::suite::vxml_par1();
+    EXPECT_EQ(mv::text("vxml_imkon"), before);
+    t::clear_keyboard();
+    for (int k : {t::K_CTRL_Y, t::K_CTRL_W}) t::push_key(k);
+    platform::suite::vxml_par1();
+    std::string conv, why;
+    EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    ASSERT_TRUE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "WZ", conv, why));
+    EXPECT_EQ(conv.substr(0, 9), "WZ WZ Wz ");
+    // Saved with the exchange's other settings.
+    mv::assign("vxml_imkon", Value(""));
+    exchange::fini_imp();
+    EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+}
