@@ -219,8 +219,8 @@ struct Entry {
     std::string time;
 };
 
-// The rows of a DIRECTORY() listing, sorted by name.
-std::vector<Entry> entries_of(const Value& listing) {
+// The rows of a DIRECTORY() listing, sorted by name unless asked otherwise.
+std::vector<Entry> entries_of(const Value& listing, bool sorted = true) {
     std::vector<Entry> out;
     if (listing.is_array())
         for (const Value& row : listing.arr()) {
@@ -228,12 +228,15 @@ std::vector<Entry> entries_of(const Value& listing) {
             out.push_back({row.at(1).as_str(), row.at(2).as_num(),
                            row.at(3).is_date() ? row.at(3).date() : Date{}, row.at(4).as_str()});
         }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    if (sorted)
+        std::sort(out.begin(), out.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return out;
 }
 
-std::vector<Entry> read_folder(const std::string& sciezka) {
-    return entries_of(fs::directory(sciezka + "*.xml"));
+// The long-name form lists the files as the folder gives them.
+std::vector<Entry> read_folder(const std::string& sciezka, bool sorted) {
+    return entries_of(fs::directory(sciezka + "*.xml"), sorted);
 }
 
 std::string row_of(const Entry& e) {
@@ -269,7 +272,7 @@ bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
         std::vector<std::string> rows, names;
         {
             tk::WindowGuard note(tk::kom4(Value("czytanie pliko`w ...")));
-            for (const Entry& e : read_folder(sciezka)) {
+            for (const Entry& e : read_folder(sciezka, !long_names)) {
                 names.push_back(alltrim(e.name));
                 rows.push_back(long_names ? padr(e.name, 30) : row_of(e));
             }
