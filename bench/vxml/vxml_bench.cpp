@@ -12,13 +12,11 @@
 #include <filesystem>
 #include <string>
 
+#include "exchange/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
-#include "exchange/settings_loaders.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/tree_helpers.h"
-#include "platform/suite/vxml_conversion.h"
-#include "platform/term/keyboard.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -31,7 +29,9 @@
 #include "platform/suite/params.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/suite/vxml_conversion.h"
 #include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
 #include "platform/toolkit/xml_tree.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/temp_dir.h"
@@ -212,7 +212,8 @@ void import_bench(benchmark::State& state, bool again) {
         posted = 0;
         state.ResumeTiming();
         if (!import_once()) state.SkipWithError("run failed");
-        if (posted != (again ? 0 : kDocuments)) state.SkipWithError("documents not posted as expected");
+        if (posted != (again ? 0 : kDocuments))
+            state.SkipWithError("documents not posted as expected");
     }
     state.counters["per_document"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kDocuments,

@@ -315,8 +315,8 @@ std::string fdok2xml(bool lGenerator) {
         if (s.ok) s.ok = header_writer(cTypDok)(opisbledu, cTypDok);
         // A correction carries the lines of the document it corrects before its own.
         if (s.ok && cTypDok == "KF")
-            s.ok = fpozy2xml(opisbledu, cTypDok,
-                             Value(padl(alltrim(ft("NAGLOWEK", "nr_obcego")), 6)));
+            s.ok =
+                fpozy2xml(opisbledu, cTypDok, Value(padl(alltrim(ft("NAGLOWEK", "nr_obcego")), 6)));
         if (s.ok) s.ok = internal ? fpozw2xml(opisbledu, cTypDok) : fpozy2xml(opisbledu, cTypDok);
         if (s.ok) s.ok = internal ? fstopw2xml(opisbledu, cTypDok) : fstopa2xml(opisbledu, cTypDok);
         s.up();

@@ -1,7 +1,7 @@
 // The writer of one document into the suite-XML tree and its sections: the kind rules
 // (ZAKRES_DOK, FTYP_DOK), the document's nodes (FDOK2XML), the sales and goods-issue header
-// (FNAGL_FV, FNAGL_WZ), receipt, correction and order headers
-// (FNAGL_PR, FNAGL_KF, FNAGL_ZP, FNAGL_ZA), the internal receipt and issue (FNAGL_PW, FPOZW2XML, FSTOPW2XML), the
+// (FNAGL_FV, FNAGL_WZ), the receipt, correction and order headers (FNAGL_PR, FNAGL_KF,
+// FNAGL_ZP, FNAGL_ZA), the internal receipt and issue (FNAGL_PW, FPOZW2XML, FSTOPW2XML), the
 // parties (FKONTR), the lines and footer (FPOZY2XML, FSTOPA2XML), the goods and VAT-rate sections
 // (VXMLTOW, VXMLVAT) and the OSS-rate section (VXML_STOSS).
 //

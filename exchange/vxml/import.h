@@ -39,8 +39,7 @@ bool vxml_imp();
 bool vxml_imp1(const ImportArgs& args = {});
 bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja);
 bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wersja);
-std::string fimp_opis(bool lOk, const std::string& copis,
-                      const platform::Value& nKtory = {});
+std::string fimp_opis(bool lOk, const std::string& copis, const platform::Value& nKtory = {});
 bool czy_przeslany(const std::string& cDok, std::string& opisbledu);
 bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
                  std::string& vml_zakl_d, std::string& opisbledu, bool& okdok);

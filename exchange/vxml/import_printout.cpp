@@ -162,8 +162,7 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
     }
     const std::string key = text::_pl(ez + str(run, 3));
     if (!w.seek(Value(key))) {
-        kom("Brak raportu z importu pliku: " + cPlik + " dla przebiegu nr: " +
-                alltrim(str(run, 3)),
+        kom("Brak raportu z importu pliku: " + cPlik + " dla przebiegu nr: " + alltrim(str(run, 3)),
             3);
         return false;
     }
@@ -199,8 +198,7 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
                 continue;
             }
             if (!dr_elem()) break;
-            const std::string numbers =
-                f.row(centred("1", kCol1), centred("2", kCol2));
+            const std::string numbers = f.row(centred("1", kCol1), centred("2", kCol2));
             line(f.top());
             line(f.row(centred("Importowany dokument", kCol1),
                        centred(text::_p("Status dokumentu/przebieg"), kCol2)));

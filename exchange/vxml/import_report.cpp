@@ -31,10 +31,10 @@ constexpr const char* kAlias = "fimprap";
 // The longest base name a report table takes (the import file's name up to its first ".").
 constexpr size_t kLongestBase = 64;
 
-const std::vector<db::FieldDef> kLayout = {
-    {"PRZEDS", 'C', 4, 0},  {"ZAKLAD", 'C', 1, 0},  {"PRZEBIEG", 'N', 3, 0},
-    {"SEKCJA", 'N', 2, 0},  {"ZKLD_DOK", 'C', 1, 0}, {"NR_POLA", 'N', 7, 0},
-    {"NAZWA", 'C', 32, 0},  {"WARTOSC", 'C', 200, 0}};
+const std::vector<db::FieldDef> kLayout = {{"PRZEDS", 'C', 4, 0},   {"ZAKLAD", 'C', 1, 0},
+                                           {"PRZEBIEG", 'N', 3, 0}, {"SEKCJA", 'N', 2, 0},
+                                           {"ZKLD_DOK", 'C', 1, 0}, {"NR_POLA", 'N', 7, 0},
+                                           {"NAZWA", 'C', 32, 0},   {"WARTOSC", 'C', 200, 0}};
 
 const db::IndexOnSpec kTags[3] = {
     {"jeden",
@@ -94,7 +94,9 @@ void tell(int code, const std::string& log_text, std::initializer_list<std::stri
 class Kept {
   public:
     explicit Kept(db::WorkArea& w)
-        : w_(w), area_(db::areas().current_area()), tag_(w.order_number()),
+        : w_(w),
+          area_(db::areas().current_area()),
+          tag_(w.order_number()),
           rec_(w.eof() ? 0 : w.recno()) {}
     ~Kept() {
         if (!ok_) {
@@ -265,7 +267,8 @@ bool fadd_elem(const OptText& nazwas, const OptText& warts, const OptText& nazwa
         if (seek(w, 3, prefix + " " + *nazwas)) {
             sekcja = static_cast<int>(db::field_num(w, "sekcja"));
         } else {
-            sekcja = seek(w, 1, prefix, true) ? static_cast<int>(db::field_num(w, "sekcja")) + 1 : 0;
+            sekcja =
+                seek(w, 1, prefix, true) ? static_cast<int>(db::field_num(w, "sekcja")) + 1 : 0;
             ok = append(w);
             if (ok) fill(w, sekcja, 0, *nazwas, zkld_imp());
         }
@@ -274,8 +277,7 @@ bool fadd_elem(const OptText& nazwas, const OptText& warts, const OptText& nazwa
     if (ok && nazwap) {
         const std::string zkld = memvar::text("p_zkld");
         bool found = false;
-        if (!lDodac)
-            found = seek(w, 2, prefix + str(sekcja, 2) + "1" + padded(*nazwap) + zkld);
+        if (!lDodac) found = seek(w, 2, prefix + str(sekcja, 2) + "1" + padded(*nazwap) + zkld);
         if (!found) {
             if (!seek(w, 1, prefix + str(sekcja, 2), true)) {
                 tell(1008,
@@ -384,12 +386,12 @@ bool fseek_elem(const Value& sekcja, const Value& pole, const Value& nprzebieg, 
                            ? seek(w, 1, P + str(sec, 2) + str(pole.num(), 7))
                            : seek(w, 2, P + str(sec, 2) + "1" + padded(pole.str()) + zkld);
     if (!found)
-        return miss("Nie znaleziono pola nr: " + (pole.is_num() ? fnum : fname),
-                    {W2,
-                     (pole.is_num() ? "nie znaleziono pola nr: " + fnum
-                                    : "nie znaleziono pola: " + fname),
-                     "w sekcji: " + current + " (przebieg: " + r + ")"},
-                    4);
+        return miss(
+            "Nie znaleziono pola nr: " + (pole.is_num() ? fnum : fname),
+            {W2,
+             (pole.is_num() ? "nie znaleziono pola nr: " + fnum : "nie znaleziono pola: " + fname),
+             "w sekcji: " + current + " (przebieg: " + r + ")"},
+            4);
     return kept.done(true);
 }
 

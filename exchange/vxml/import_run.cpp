@@ -94,8 +94,8 @@ struct TableSetGuard {
     }
 };
 
-const std::array<const char*, 6> kStandards = {"", "BRAK", "MAZOVIA", "LATIN2", "CP1250",
-                                               "ISOLATIN"};
+const std::array<const char*, 6> kStandards = {"",       "BRAK",   "MAZOVIA",
+                                               "LATIN2", "CP1250", "ISOLATIN"};
 
 // "StandardPl", optional: a number 1 to 5 names the standard; anything else (absent, another
 // number, a text) LATIN2. The tree's position is the block's level afterwards.
@@ -105,7 +105,8 @@ std::string read_standard() {
     if (va_seek_node("StandardPl", ignored, false) && tk::ie_childnode()) {
         if (tk::ie_seek("StandardPl") && !tk::ie_node()) {
             const Value v = tk::ie_value();
-            if (v.is_num()) code = v.num();
+            if (v.is_num())
+                code = v.num();
             else if (v.is_char()) {
                 const std::string t = alltrim(v.str());
                 bool digits = !t.empty();
@@ -194,7 +195,8 @@ bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
     bool walk = va_childnode(std::nullopt, opisbledu);
     int depth = walk ? 1 : 0;
     if (walk) walk = read_type(typ, opisbledu);
-    for (const std::string& n : {std::string("DaneDokumentu"), typ, std::string("Tabela-pozycje")}) {
+    for (const std::string& n :
+         {std::string("DaneDokumentu"), typ, std::string("Tabela-pozycje")}) {
         if (!walk) break;
         walk = va_childnode(n, opisbledu);
         if (walk) ++depth;
@@ -315,8 +317,7 @@ void one_document(LoopState& s) {
                 } else if (target == "FV" || target == "WZ" || target == "ZA") {
                     bool status = true;
                     ok = import_faktura(target == "ZA" ? 203 : 1, conv, opis, status,
-                                        target == "ZA" ? Value() : s.args.vml_i_zkld,
-                                        s.imp_wersja);
+                                        target == "ZA" ? Value() : s.args.vml_i_zkld, s.imp_wersja);
                 } else if (target == "PW" || target == "WW" || target == "PZ") {
                     ok = import_obroty(target == "PW" ? "3" : (target == "WW" ? "1" : "4"), conv,
                                        opis);
@@ -482,8 +483,8 @@ bool vxml_imp1(const ImportArgs& args) {
     if (host) {
         name = suite::eh_i_file();
         if (name.empty()) {
-            suite::eh_zap_err(1015, "Niepoprawna nazwa pliku importu: " +
-                                        alltrim(memvar::text("eh_i_file")));
+            suite::eh_zap_err(
+                1015, "Niepoprawna nazwa pliku importu: " + alltrim(memvar::text("eh_i_file")));
             return false;
         }
     } else {
@@ -517,8 +518,7 @@ bool vxml_imp1(const ImportArgs& args) {
     if (report) {
         db::WorkArea& w = *db::areas().find("fimprap");
         w.set_order(1);
-        if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false,
-                   true))
+        if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
             fimp_przeb(db::field_num(w, "przebieg"));
         const double run = fimp_przeb();
         if (run >= 999) {
@@ -535,8 +535,8 @@ bool vxml_imp1(const ImportArgs& args) {
         ok = fadd_sekcja("VORNA - Import danych");
         if (ok) ok = fadd_pole(std::nullopt, "Przebieg nr:", str(fimp_przeb(), 3));
         if (ok)
-            ok = fadd_pole(std::nullopt, "Data/czas przebiegu:",
-                           dtoc(today()) + "/" + time_hhmmss());
+            ok = fadd_pole(std::nullopt,
+                           "Data/czas przebiegu:", dtoc(today()) + "/" + time_hhmmss());
     }
     if (ok && report) ok = va_childnode("VORNA_Eksport", err);
     if (!ok && report) fadd_sekcja("VORNA - Import danych", err);
@@ -548,8 +548,8 @@ bool vxml_imp1(const ImportArgs& args) {
     if (report) {
         if (ok && okdoki) {
             if (fadd_sekcja("VORNA - koniec importu"))
-                fadd_pole(std::nullopt, "Data/czas zakonczenia:",
-                          dtoc(today()) + "/" + time_hhmmss());
+                fadd_pole(std::nullopt,
+                          "Data/czas zakonczenia:", dtoc(today()) + "/" + time_hhmmss());
         } else if (fadd_sekcja("Import niedokonczony")) {
             fadd_pole(std::nullopt, "Blad", err);
         }

@@ -68,14 +68,15 @@ bool vxml_imp() {
     }
     fini_imp();
     {
-        tk::WindowGuard win(tk::_rozwin(2, 0, 0, static_cast<int>(memvar::num("_DefRows", last_row + 1)) - 3,
-                                        static_cast<int>(memvar::num("_DefCols", last_col + 1)) - 1,
-                                        "Import dokumento`w z pliko`w w formacie VORNA-XML",
-                                        Value(32)));
+        tk::WindowGuard win(
+            tk::_rozwin(2, 0, 0, static_cast<int>(memvar::num("_DefRows", last_row + 1)) - 3,
+                        static_cast<int>(memvar::num("_DefCols", last_col + 1)) - 1,
+                        "Import dokumento`w z pliko`w w formacie VORNA-XML", Value(32)));
         int current = 1;
         const std::vector<std::string> rows = {
-            padc(text::_p("Parametry ogo`lne"), 32), padc(text::_p("Parametry konwersji dokumento`w"), 32),
-            std::string(30, '\xC4'), padc(text::_p("Import dokumento`w"), 32)};
+            padc(text::_p("Parametry ogo`lne"), 32),
+            padc(text::_p("Parametry konwersji dokumento`w"), 32), std::string(30, '\xC4'),
+            padc(text::_p("Import dokumento`w"), 32)};
         for (;;) {
             Value keep;
             tk::MenuOptions o;
@@ -133,11 +134,11 @@ bool vxml_par0() {
             cols[i] = 5 + static_cast<int>(lens.at(static_cast<size_t>(i) + 1).num());
         }
         tk::StatlineGuard help(help_line());
-        const Value goods = Value::array({Value(text::_p(" Skro`t material`u ")),
-                                          Value(" Kod kreskowy    ")});
-        const Value customers = Value::array({Value(text::_p(" Skro`t kontrahenta    ")),
-                                              Value(" Nr wewn. kontrahenta "),
-                                              Value(" NIP kontrahena       ")});
+        const Value goods =
+            Value::array({Value(text::_p(" Skro`t material`u ")), Value(" Kod kreskowy    ")});
+        const Value customers =
+            Value::array({Value(text::_p(" Skro`t kontrahenta    ")),
+                          Value(" Nr wewn. kontrahenta "), Value(" NIP kontrahena       ")});
         int opcja = 1;
         for (;;) {
             switch (opcja) {
@@ -295,9 +296,10 @@ bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
         if (n > 0) current = n;
         const int key = term::lastkey();
         if (n == 0 || key == term::K_ENTER || key == term::K_ESC) {
-            if (n != 0 && (memvar::num("p_query", 0) < 2 ||
-                           tk::decyzja(key == term::K_ENTER,
-                                       Value("Przeprowadzic` import danych z wybranego pliku ?")))) {
+            if (n != 0 &&
+                (memvar::num("p_query", 0) < 2 ||
+                 tk::decyzja(key == term::K_ENTER,
+                             Value("Przeprowadzic` import danych z wybranego pliku ?")))) {
                 cnazwa = names[static_cast<size_t>(n) - 1];
                 result = true;
             }

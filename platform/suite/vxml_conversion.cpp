@@ -15,9 +15,9 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/settings.h"
 #include "platform/term/colour.h"
-#include "platform/text/polish.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -45,8 +45,8 @@ std::vector<std::string> entries(const std::string& setting) {
     size_t from = 0;
     while (from <= setting.size()) {
         const size_t bar = setting.find(';', from);
-        const std::string e = setting.substr(from, bar == std::string::npos ? std::string::npos
-                                                                           : bar - from);
+        const std::string e =
+            setting.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
         if (!alltrim(e).empty()) out.push_back(e);
         if (bar == std::string::npos) break;
         from = bar + 1;
@@ -63,9 +63,8 @@ bool is_type(const std::string& t) {
 }  // namespace
 
 const std::vector<std::string>& vxml_types() {
-    static const std::vector<std::string> t = {"FV", "KF", "ZF", "WZ", "PR", "ZP",
-                                               "SN", "PW", "WW", "IN", "OK", "OF",
-                                               "ZA", "ZW", "PZ", "KZ", "ZZ"};
+    static const std::vector<std::string> t = {"FV", "KF", "ZF", "WZ", "PR", "ZP", "SN", "PW", "WW",
+                                               "IN", "OK", "OF", "ZA", "ZW", "PZ", "KZ", "ZZ"};
     return t;
 }
 
@@ -89,8 +88,7 @@ KindConversion parse_conversion(std::string_view entry) {
 std::string conversion_text(const KindConversion& c) {
     std::string e = pad(c.source, 2) + " " + pad(c.target, 2) + " " + pad(c.kind, 3) + " " +
                     pad(c.supplier, 7) + " " + (c.approved ? "Dop=TAK" : "       ") + " " +
-                    (c.warehouse >= 0 ? str(c.warehouse, 3) : "   ") + " " +
-                    std::to_string(c.mode);
+                    (c.warehouse >= 0 ? str(c.warehouse, 3) : "   ") + " " + std::to_string(c.mode);
     return e;
 }
 
@@ -156,15 +154,15 @@ void vxml_par1() {
     bool esc = false;
     {
         const int top = 1;
-        tk::WindowGuard win(tk::_rozwin(-2, top, 8, top + 20, 71,
-                                        " Parametry konwersji dokumento`w ", Value(38)));
+        tk::WindowGuard win(
+            tk::_rozwin(-2, top, 8, top + 20, 71, " Parametry konwersji dokumento`w ", Value(38)));
         tk::StatlineGuard help(std::string("F2-Lista,") + tk::unichr(24) + tk::unichr(25) +
                                "-Wybo`r pozycji," + tk::unichr(27) + tk::unichr(26) +
                                "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
         term::devpos(top + 1, 10);
         term::devout(text::_p("Typ  Na typ  Dokument  Magazyn  Magazyn linii"));
-        const Value modes = Value::array({Value(" wg ustawien`  "), Value(" wg pliku      "),
-                                          Value(" domys`lny     ")});
+        const Value modes = Value::array(
+            {Value(" wg ustawien`  "), Value(" wg pliku      "), Value(" domys`lny     ")});
         for (size_t i = 0; i < rows.size(); ++i) {
             term::devpos(top + 2 + static_cast<int>(i), 10);
             term::devout(rows[i].source);

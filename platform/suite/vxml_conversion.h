@@ -29,13 +29,13 @@ const std::vector<std::string>& vxml_types();
 
 // One entry of the conversion setting, read.
 struct KindConversion {
-    std::string source;    // "FV"
-    std::string target;    // "FV", "" when none
-    std::string kind;      // 3 characters
-    std::string supplier;  // 7 characters (a kind symbol, or "Rez=TAK")
-    bool approved = false;   // "Dop=TAK"
-    int warehouse = -1;      // -1: none
-    int mode = 0;            // 0, 1 or 2
+    std::string source;     // "FV"
+    std::string target;     // "FV", "" when none
+    std::string kind;       // 3 characters
+    std::string supplier;   // 7 characters (a kind symbol, or "Rez=TAK")
+    bool approved = false;  // "Dop=TAK"
+    int warehouse = -1;     // -1: none
+    int mode = 0;           // 0, 1 or 2
 };
 KindConversion parse_conversion(std::string_view entry);
 std::string conversion_text(const KindConversion& c);

@@ -5,9 +5,9 @@
 // limit, the letter standard of the file, the host profile and the report table's own rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -26,8 +26,8 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
-#include "platform/text/polish.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
@@ -52,17 +52,19 @@ struct Posted {
 
 // A file of the suite's format written by hand: the identification block and the documents.
 std::string id_block(const std::string& version = "33.02", const std::string& standard = "3") {
-    std::string s = "<Id_pliku><Id_Producenta>INNY</Id_Producenta><Telefon>22 1</Telefon>"
-                    "<Wersja>" +
-                    version + "</Wersja><Data>01.12.2026</Data><Czas>10:15</Czas>";
-    if (!standard.empty()) s += "<StandardPl><StandardPl>" + standard + "</StandardPl></StandardPl>";
+    std::string s =
+        "<Id_pliku><Id_Producenta>INNY</Id_Producenta><Telefon>22 1</Telefon>"
+        "<Wersja>" +
+        version + "</Wersja><Data>01.12.2026</Data><Czas>10:15</Czas>";
+    if (!standard.empty())
+        s += "<StandardPl><StandardPl>" + standard + "</StandardPl></StandardPl>";
     return s + "</Id_pliku>";
 }
 
 std::string doc(int type, const std::string& code, const std::string& nr,
                 const std::string& symbol = "Fa") {
-    std::string h = "<SymbolDokumentu><SymbolDokumentu>" + symbol +
-                    "</SymbolDokumentu></SymbolDokumentu>";
+    std::string h =
+        "<SymbolDokumentu><SymbolDokumentu>" + symbol + "</SymbolDokumentu></SymbolDokumentu>";
     if (!nr.empty()) h += "<NumerDokumentu>" + nr + "</NumerDokumentu>";
     h += "<DataDokumentu>02.12.2026</DataDokumentu>";
     return "<Dokument><TypDokumentu>" + std::to_string(type) + "</TypDokumentu><DaneDokumentu><" +
@@ -87,18 +89,16 @@ class VxmlImport : public vxml_test::VxmlDemo {
         faktura.emplace(exchange::import_faktura,
                         [this](int mode, std::string_view conv, std::string& opis, bool&,
                                const Value&, std::string_view) {
-                            posted.push_back({mode, "", std::string(conv),
-                                              mv::text("cDokPierw")});
+                            posted.push_back({mode, "", std::string(conv), mv::text("cDokPierw")});
                             opis = exchange::fimp_opis(true, "zapisany " + mv::text("cDokPierw"));
                             return faktura_result;
                         });
-        obroty.emplace(exchange::import_obroty,
-                       [this](std::string_view oper, std::string_view conv, std::string& opis) {
-                           posted.push_back({0, std::string(oper), std::string(conv),
-                                             mv::text("cDokPierw")});
-                           opis = exchange::fimp_opis(true, "magazyn");
-                           return true;
-                       });
+        obroty.emplace(exchange::import_obroty, [this](std::string_view oper, std::string_view conv,
+                                                       std::string& opis) {
+            posted.push_back({0, std::string(oper), std::string(conv), mv::text("cDokPierw")});
+            opis = exchange::fimp_opis(true, "magazyn");
+            return true;
+        });
     }
     void TearDown() override {
         faktura.reset();
@@ -124,8 +124,8 @@ class VxmlImport : public vxml_test::VxmlDemo {
         platform::term::clear_keyboard();
         std::string e;
         ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e));
-        ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", out + "/" + name, Value(),
-                                            Value("33.02")));
+        ASSERT_TRUE(
+            platform::tk::ie_export("xml\\vxml.txt", out + "/" + name, Value(), Value("33.02")));
         platform::tk::ie_destroy();
     }
     // Gives the demo's short documents the invoices' customer, so that they are exported too.
@@ -166,7 +166,8 @@ class VxmlImport : public vxml_test::VxmlDemo {
         for (w.go_top(); !w.eof(); w.skip(1))
             r.push_back({db::field_num(w, "przebieg"), db::field_num(w, "sekcja"),
                          db::field_num(w, "nr_pola"), db::field_text(w, "zaklad"),
-                         db::field_text(w, "zkld_dok"), platform::alltrim(db::field_text(w, "nazwa")),
+                         db::field_text(w, "zkld_dok"),
+                         platform::alltrim(db::field_text(w, "nazwa")),
                          platform::alltrim(db::field_text(w, "wartosc"))});
         db::areas().close(a);
         return r;
@@ -183,7 +184,8 @@ class VxmlImport : public vxml_test::VxmlDemo {
                                                                    double run, int section) {
         std::vector<std::tuple<double, std::string, std::string>> f;
         for (const Rec& x : r)
-            if (x.run == run && x.section == section && x.field > 0) f.push_back({x.field, x.name, x.value});
+            if (x.run == run && x.section == section && x.field > 0)
+                f.push_back({x.field, x.name, x.value});
         std::sort(f.begin(), f.end());
         std::vector<std::pair<std::string, std::string>> out;
         for (auto& [n, name, value] : f) out.emplace_back(name, value);
@@ -219,9 +221,9 @@ TEST_F(VxmlImport, EveryDocumentOfAnExportedFileIsReported) {
     EXPECT_TRUE(std::filesystem::exists(out + "/demo.xml"));  // the deletion was refused
     const std::vector<Rec> r = report("demo");
     EXPECT_EQ(sections(r, 1), (std::map<int, std::string>{{0, "VORNA - Import danych"},
-                                                           {1, "Identyfikacja pliku"},
-                                                           {2, "Dokumenty"},
-                                                           {3, "VORNA - koniec importu"}}));
+                                                          {1, "Identyfikacja pliku"},
+                                                          {2, "Dokumenty"},
+                                                          {3, "VORNA - koniec importu"}}));
     const auto head = fields(r, 1, 0);
     ASSERT_EQ(head.size(), 2u);
     EXPECT_EQ(head[0], (std::pair<std::string, std::string>{"Przebieg nr:", "1"}));
@@ -307,8 +309,8 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
         const char* wersja;  // the report's "Wersja", when reported
     } cases[] = {
         {"not well-formed", file_text(doc(1, "FV", "A/1")).substr(0, 200), false, ""},
-        {"a document type", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" + file_text(""),
-         false, ""},
+        {"a document type",
+         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" + file_text(""), false, ""},
         {"another root", "<?xml version=\"1.0\"?><Inny><Id_pliku/></Inny>", false, ""},
         {"a later version", file_text(doc(1, "FV", "A/1"), id_block("33.03")), true,
          "Bledny nr wersji (wymagany: 33.03)"},
@@ -412,7 +414,8 @@ TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
     // The operator's words, not the routine's.
     EXPECT_EQ(docs[0].second,
               "Niezaimportowany|" +
-                  platform::text::_p("Ta czynnos`c` nie jest jeszcze doste`pna w programie.") + "|");
+                  platform::text::_p("Ta czynnos`c` nie jest jeszcze doste`pna w programie.") +
+                  "|");
     EXPECT_TRUE(std::filesystem::exists(out + "/fv.xml"));
 }
 
@@ -421,9 +424,9 @@ TEST_F(VxmlImport, TheFileNamesItsLetterStandard) {
     struct Case {
         const char* code;
         const char* standard;
-    } cases[] = {{"", "LATIN2"},      {"0", "LATIN2"},      {"6", "LATIN2"},
-                 {"abc", "LATIN2"},   {"1", "BRAK"},        {"2", "MAZOVIA"},
-                 {"4", "CP1250"},     {"5", "ISOLATIN"},    {"3", "LATIN2"}};
+    } cases[] = {{"", "LATIN2"},    {"0", "LATIN2"},   {"6", "LATIN2"},
+                 {"abc", "LATIN2"}, {"1", "BRAK"},     {"2", "MAZOVIA"},
+                 {"4", "CP1250"},   {"5", "ISOLATIN"}, {"3", "LATIN2"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -458,7 +461,7 @@ TEST_F(VxmlImport, TheThousandthRunOfAFileIsRefused) {
     EXPECT_TRUE(posted.empty());
     const std::vector<Rec> r = report("duzo");
     EXPECT_EQ(sections(r, 999), (std::map<int, std::string>{{0, "VORNA - Import danych"},
-                                                             {1, "Import niedokonczony"}}));
+                                                            {1, "Import niedokonczony"}}));
 }
 
 // The host profile: the host names the file, only orders are posted, and a name that would
@@ -609,12 +612,13 @@ TEST_F(VxmlImport, TheRunReportPrintsTheDocumentsAsATable) {
     EXPECT_EQ(lines[t + 7].substr(0, 13), "| FV Fa  A/1 ");
     EXPECT_EQ(lines[t + 7].substr(35, 26), "| Zaimportowany, przebieg:");
     // The created document under the file's, the date and time beside it.
-    EXPECT_EQ(lines[t + 8].substr(0, 36), "| " + platform::padr("zapisany Fa  A/1 02.12.2026", 33) + "|");
+    EXPECT_EQ(lines[t + 8].substr(0, 36),
+              "| " + platform::padr("zapisany Fa  A/1 02.12.2026", 33) + "|");
     EXPECT_EQ(lines[t + 9], "+" + rule + "+" + rule2 + "+");
     EXPECT_EQ(lines[t + 10].substr(0, 13), "| IN In  I/1 ");
     EXPECT_EQ(platform::rtrim(lines[t + 11]),
-              "|" + std::string(34, ' ') + "| " + platform::padr("Nieobslugiwany typ dokumentu", 60) +
-                  "|");
+              "|" + std::string(34, ' ') + "| " +
+                  platform::padr("Nieobslugiwany typ dokumentu", 60) + "|");
     EXPECT_EQ(lines[t + 12], "+" + rule + "+" + rule2 + "+");
     EXPECT_EQ(lines[t + 13], "VORNA - koniec importu");
 }
@@ -723,13 +727,13 @@ TEST_F(VxmlImport, AnOrderHeaderCarriesItsRealisationDateAndStatus) {
 // The file list: names in order, a long name cut, and the folder shortened for the message;
 // Del removes the file with its report table and index.
 TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
-    const Value listing = Value::array(
-        {Value::array({Value("b.xml"), Value(10.0), Value(platform::make_date(2026, 12, 1)),
-                       Value("10:00:00")}),
-         Value::array({Value(std::string(37, 'a') + ".xml"), Value(1234567.0),
-                       Value(platform::make_date(2026, 12, 2)), Value("11:00:00")}),
-         Value::array({Value(std::string(32, 'c') + ".xml"), Value(1.0),
-                       Value(platform::make_date(2026, 12, 3)), Value("12:00:00")})});
+    const Value listing =
+        Value::array({Value::array({Value("b.xml"), Value(10.0),
+                                    Value(platform::make_date(2026, 12, 1)), Value("10:00:00")}),
+                      Value::array({Value(std::string(37, 'a') + ".xml"), Value(1234567.0),
+                                    Value(platform::make_date(2026, 12, 2)), Value("11:00:00")}),
+                      Value::array({Value(std::string(32, 'c') + ".xml"), Value(1.0),
+                                    Value(platform::make_date(2026, 12, 3)), Value("12:00:00")})});
     const std::vector<std::string> rows = exchange::import_file_rows(listing);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(0, 37), " " + std::string(33, 'a') + "...");
@@ -826,8 +830,7 @@ TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
     t::clear_keyboard();
     for (int k : {t::K_F6, t::K_CTRL_W,  // the newest run shown first
                   int('T'),              // print it, to a file
-                  t::K_DOWN, t::K_DOWN, t::K_ENTER, t::K_ENTER,
-                  t::K_ESC})  // and leave the list
+                  t::K_DOWN, t::K_DOWN, t::K_ENTER, t::K_ENTER, t::K_ESC})  // and leave the list
         t::push_key(k);
     std::string name;
     EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
