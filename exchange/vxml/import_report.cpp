@@ -218,7 +218,6 @@ bool frap_init(const std::string& nazwa) {
             return false;
         }
     }
-    fs::ferase(cdx);
     int a = 0;
     try {
         a = db::areas().open(dbf, kAlias, {.exclusive = true}, 0, false);
@@ -230,6 +229,9 @@ bool frap_init(const std::string& nazwa) {
         return false;
     }
     db::WorkArea& w = *db::areas().area(a);
+    // The index is made anew at every opening, once the table is this station's alone: the
+    // index of a station still importing the file is never taken from under it.
+    fs::ferase(cdx);
     try {
         for (const db::IndexOnSpec& tag : kTags) {
             db::note_own_index_text(tag.key_expr);

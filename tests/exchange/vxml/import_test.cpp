@@ -855,6 +855,7 @@ TEST_F(VxmlImport, AReportHeldElsewhereRefusesTheRun) {
     platform::term::clear_keyboard();
     db::areas().close(held);
     EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/zajety.cdx"));  // its index left to its holder
     EXPECT_EQ(report("zajety").size(), before);
     EXPECT_FALSE(db::areas().find("fimprap"));
 }
