@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/vxml/import_outcome.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
@@ -23,7 +24,7 @@ namespace exchange {
 // The posting routines the loop calls (the warehouse and the sales posting); a test may stand
 // in for them.
 extern platform::Seam<bool(std::string_view operacja, std::string_view fiKonw,
-                           std::string& opisbledu)>
+                           std::string& opisbledu, const platform::Value& imp_zakl)>
     import_obroty;
 extern platform::Seam<bool(int faktura, std::string_view fikonw, std::string& opisbledu,
                            bool& okdok, const platform::Value& imp_zakl,
@@ -39,7 +40,6 @@ bool vxml_imp();
 bool vxml_imp1(const ImportArgs& args = {});
 bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja);
 bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wersja);
-std::string fimp_opis(bool lOk, const std::string& copis, const platform::Value& nKtory = {});
 bool czy_przeslany(const std::string& cDok, std::string& opisbledu);
 bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
                  std::string& vml_zakl_d, std::string& opisbledu, bool& okdok);

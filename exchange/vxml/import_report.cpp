@@ -170,6 +170,17 @@ void frap_close() {
     if (db::WorkArea* w = table()) db::areas().close(w->number());
 }
 
+bool frap_force() {
+    db::WorkArea* w = table();
+    if (!w) return false;
+    try {
+        w->table().flush(true);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 bool frap_init(const std::string& nazwa) {
     const std::string base = report_base_name(nazwa);
     const int selected = db::areas().current_area();

@@ -26,6 +26,9 @@ std::string report_base_name(const std::string& nazwa);
 bool frap_init(const std::string& nazwa);
 // Closes fimprap when it is open.
 void frap_close();
+// Writes the report table's buffers and forces its files to disk (false: it is not open or the
+// write failed).
+bool frap_force();
 // Closes fimprap at the end of its scope (an exception included) when it was open then.
 class ReportGuard {
   public:

@@ -37,13 +37,15 @@ namespace exchange {
 
 namespace {
 
-bool real_obroty(std::string_view operacja, std::string_view fiKonw, std::string& opisbledu) {
-    return fim_obroty(operacja, Value(), Value(), Value(), fiKonw, opisbledu, Value());
+bool real_obroty(std::string_view operacja, std::string_view fiKonw, std::string& opisbledu,
+                 const Value& imp_zakl) {
+    return fim_obroty(operacja, Value(), Value(), Value(), fiKonw, opisbledu, imp_zakl);
 }
 
 }  // namespace
 
-Seam<bool(std::string_view, std::string_view, std::string&)> import_obroty(real_obroty);
+Seam<bool(std::string_view, std::string_view, std::string&, const Value&)> import_obroty(
+    real_obroty);
 Seam<bool(int, std::string_view, std::string&, bool&, const Value&, std::string_view)>
     import_faktura(fim_faktura);
 
@@ -57,10 +59,6 @@ void kom(std::initializer_list<std::string> lines, int kind) {
     Array a;
     for (const std::string& l : lines) a.push_back(Value(l));
     tk::kom3(Value::array(std::move(a)), 0, 0, kind);
-}
-
-std::string now_text() {
-    return dtoc(today()) + " " + time_hhmmss();
 }
 
 // A value read from the tree as the report shows it.
@@ -140,6 +138,14 @@ bool read_type(std::string& typ, std::string& err) {
     return true;
 }
 
+// Whether the enterprise and branch have the header of that reference.
+bool header_present(const std::string& odnosnik) {
+    db::SavedAreas saved;
+    if (!saved.save("NAGLOWEK", 3)) return false;
+    db::WorkArea& n = *db::areas().find("NAGLOWEK");
+    return n.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + odnosnik));
+}
+
 bool up(int levels, std::string& err) {
     for (int i = 0; i < levels; ++i)
         if (!va_parentnode(err)) return false;
@@ -152,13 +158,7 @@ std::string import_path(const std::string& name) {
     return memvar::text("vxml_imcat") + name;
 }
 
-// ---- Outcome texts ---------------------------------------------------------------------------
-
-std::string fimp_opis(bool lOk, const std::string& copis, const Value& nKtory) {
-    if (!lOk) return "Niezaimportowany|" + copis + "|";
-    const double n = nKtory.is_num() ? nKtory.num() : fimp_przeb();
-    return "Zaimportowany, przebieg: " + str(n, 3) + "|" + now_text() + "|" + copis;
-}
+// ---- Documents imported before ------------------------------------------------------------
 
 bool czy_przeslany(const std::string& cDok, std::string& opisbledu) {
     db::WorkArea* w = db::areas().find("fimprap");
@@ -169,6 +169,12 @@ bool czy_przeslany(const std::string& cDok, std::string& opisbledu) {
         std::string v;
         if (!fdaj_pole(Value("Dokumenty"), Value(cDok), v, Value(r))) continue;
         v = alltrim(v);
+        // A field written before its document's journal was committed: the document was
+        // imported then only when its header is there (the recovery finished the journal).
+        if (const std::optional<std::string> odn = pending_reference(v)) {
+            if (!header_present(*odn)) continue;
+            v = confirmed_outcome(v, r);
+        }
         if (v.substr(0, 13) != "Zaimportowany") continue;
         any = true;
         if (v.size() >= 25 && v.substr(15, 10) == "poprzednio") {
@@ -259,6 +265,9 @@ struct LoopState {
     bool& okdoki;
     const std::string& imp_wersja;
     bool ok = true;
+    // The current document's field was written by its save inside the journal unit, before
+    // the commit.
+    bool pending = false;
     std::string klucz, err;
 };
 
@@ -270,6 +279,8 @@ bool text_arg(const Value& v) {
 void one_document(LoopState& s) {
     bool supported = true;
     std::string typ, outcome;
+    bool& pending = s.pending;
+    pending = false;
     s.klucz.clear();
     s.err.clear();
     memvar::assign("cDokPierw", Value(""));
@@ -305,6 +316,13 @@ void one_document(LoopState& s) {
             const Value& ktore = s.args.KtoreDoki;
             std::string opis;
             bool posted = true;
+            const PendingReportScope pending_scope(
+                [&](const std::string& odn, const std::string& desc) {
+                    pending =
+                        fadd_pole(std::string("Dokumenty"), s.klucz, pending_outcome(odn, desc)) &&
+                        frap_force();
+                    return pending;
+                });
             try {
                 if (host_profile()) {
                     if (target == "ZA")
@@ -319,8 +337,11 @@ void one_document(LoopState& s) {
                     ok = import_faktura(target == "ZA" ? 203 : 1, conv, opis, status,
                                         target == "ZA" ? Value() : s.args.vml_i_zkld, s.imp_wersja);
                 } else if (target == "PW" || target == "WW" || target == "PZ") {
+                    // The branch table goes with a warehouse document as with an invoice: in
+                    // branch mode each branch takes only its own lines, never the whole
+                    // document once per branch.
                     ok = import_obroty(target == "PW" ? "3" : (target == "WW" ? "1" : "4"), conv,
-                                       opis);
+                                       opis, s.args.vml_i_zkld);
                 } else {
                     supported = false;
                     posted = false;
@@ -342,7 +363,10 @@ void one_document(LoopState& s) {
         }
     }
     if (ok && !supported) outcome = fimp_opis(false, "Nieobslugiwany typ dokumentu");
-    if (ok) ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome);
+    // Once the save got as far as its commit, whether the document is there is the journal's
+    // to say: a refusal after it (a replay left to the recovery) keeps the field's first form.
+    if (ok && !(pending && refused_outcome(outcome)))
+        ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome);
     if (ok) ok = up(3, s.err);
 }
 
@@ -371,7 +395,7 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
     scope.declare("cDokPierw", Value(""));
     scope.declare("okdok", Value(true));
     okdoki = true;
-    LoopState s{args, okdoki, imp_wersja, true, {}, {}};
+    LoopState s{args, okdoki, imp_wersja, true, false, {}, {}};
     s.ok = va_childnode("Dane-dokumenty", s.err);
     const bool section = fadd_sekcja("Dokumenty", s.ok ? std::string() : s.err);
     if (s.ok) s.ok = section;
@@ -411,7 +435,7 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
     }
     if (s.ok)
         s.ok = va_parentnode(s.err);
-    else
+    else if (!s.pending)
         fadd_pole(std::string("Dokumenty"), s.klucz, s.err, true);
     return s.ok;
 }

@@ -256,8 +256,7 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
             if (err.is_char()) opisbledu = err.str();
         }
         if (byl_zapis)
-            opisbledu = fimp_opis(true, T("_dokument") + " " + T("text_dowodu") + " " +
-                                            platform::dtoc(D("_data_dok")));
+            opisbledu = fimp_opis(true, saved_document_text());
         else if (!saved && opisbledu.empty())
             opisbledu = fimp_opis(false, "Blad zapisu dokumentu");
         db::AreaGuard g(area("naglowek").number());

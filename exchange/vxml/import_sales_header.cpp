@@ -97,6 +97,7 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
     if (!order && !invoice) {
         okdok = false;
         opisbledu = fimp_opis(false, "Nieobslugiwany typ dokumentu");
+        host_error_log(1018, type);
         return true;
     }
     const bool from_wz = !order && type == "WZ";
@@ -127,6 +128,7 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
         jaki_n = documents::_numer_d(kind, Value(true), &err);
         if (jaki_n == 0) {
             opisbledu = fimp_opis(false, err.is_char() ? err.str() : std::string());
+            host_error_log(1020, opisbledu);
             okdok = false;
             return false;
         }
@@ -145,6 +147,7 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
         db::KeepArea keep(&baza, db::KeepArea::kRecord);
         if (!baza.seek(Value(branch_key() + kind))) {
             refuse(okdok, opisbledu, "Brak dokumentu \"" + kind + "\" w bazie BAZA_DOK");
+            host_error_log(1019, opisbledu);
             return true;
         }
         set("_data_kont", V("_data_dok"));
@@ -155,12 +158,14 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
             if (db::field_text(baza, "oper_kier") != "s" ||
                 db::field_text(baza, "magazyn") != "7" || status < 1 || status > 3) {
                 refuse(okdok, opisbledu, "Dokument nie jest zamowieniem");
+                host_error_log(1018, opisbledu);
                 return true;
             }
             set("no_stany", Value(true));
         }
     }
     if (!fi_ok_nr(T("text_dowodu"), N("_nr_dowodu"), Value(), Value(), false, opisbledu)) {
+        host_error_log(1020, opisbledu);
         okdok = false;
         return true;
     }

@@ -36,27 +36,6 @@ namespace {
 constexpr int kOrderCard = 4;
 constexpr int kOrderBarcode = 9;
 
-// The branch table's decision for the current "Towar": taken, or a reading failure.
-bool line_taken(bool& taken, std::string& opisbledu) {
-    taken = true;
-    const Value zakl = V("imp_zakl");
-    if (!zakl.is_char()) return true;
-    if (zakl.str().size() != 10) {
-        opisbledu = "Blad definicji zakladow dla importu";
-        return false;
-    }
-    Value v;
-    if (!read_value("NrZakladu", v, opisbledu, false, Value(-1))) return false;
-    const double n = num_of(v);
-    if (n == -1) {
-        opisbledu = "Brak numeru zakladu dla towaru";
-        return false;
-    }
-    const size_t at = zakl.str().find(T("p_zkld"));
-    taken = at != std::string::npos && static_cast<double>(at) == n;
-    return true;
-}
-
 // The line's warehouse, which must be one of the branch's.
 bool warehouse_of(double& magazyn, bool& okdok, std::string& opisbledu) {
     if (L("vxml_wmag")) {

@@ -228,6 +228,8 @@ bool fi_write_all(const std::string& imp_wersja) {
             }
         }
         stock::reserve_new_records();
+        // The document's report field goes to disk before the mark that makes the document.
+        if (!write_pending_report()) return abandon();
         if (!stock::zazn_wyk(stock::kStageComplete)) return abandon();
         dok.go_to(rek_dok);
         const bool replayed = stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),

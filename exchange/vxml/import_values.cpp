@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "exchange/vxml/import_warehouse_state.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
@@ -165,6 +166,26 @@ bool log_of(const Value& v) {
         return t == "T" || t == ".T." || t == "TAK" || t == "Y" || t == "TRUE" || t == "1";
     }
     return false;
+}
+
+bool line_taken(bool& taken, std::string& opisbledu) {
+    taken = true;
+    const Value zakl = import_detail::V("imp_zakl");
+    if (!zakl.is_char()) return true;
+    if (zakl.str().size() != 10) {
+        opisbledu = "Blad definicji zakladow dla importu";
+        return false;
+    }
+    Value v;
+    if (!read_value("NrZakladu", v, opisbledu, false, Value(-1))) return false;
+    const double n = num_of(v);
+    if (n == -1) {
+        opisbledu = "Brak numeru zakladu dla towaru";
+        return false;
+    }
+    const size_t at = zakl.str().find(import_detail::T("p_zkld"));
+    taken = at != std::string::npos && static_cast<double>(at) == n;
+    return true;
 }
 
 }  // namespace exchange

@@ -63,6 +63,12 @@ struct LineEntry {
 };
 LineEntry enter_line(const char* not_a_line, bool& okdok, std::string& opisbledu);
 
+// The import's branch table (imp_zakl, read by name) on the line whose "Towar" the reader stands
+// on: taken when the table is no text, or when the current branch's position in it is the line's
+// "NrZakladu"; false (the reason in opisbledu) when the table is not 10 long or the line has no
+// branch number.
+bool line_taken(bool& taken, std::string& opisbledu);
+
 // VA_VALUE with the name given as a text.
 bool read_value(const std::string& name, platform::Value& v, std::string& opisbledu, bool required,
                 const platform::Value& dflt = {});

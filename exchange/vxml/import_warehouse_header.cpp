@@ -150,6 +150,7 @@ bool fi_ok_dok(std::string& cDok, bool& lDokDom, std::string& opisbledu, bool lW
             failure = "Dokument:\"" + cDok + "\" nie jest typu \"" + target + "\"";
     }
     if (!failure.empty()) {
+        host_error_log(1018, failure);
         opisbledu = fimp_opis(false, failure);
         return false;
     }

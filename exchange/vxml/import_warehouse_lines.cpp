@@ -172,6 +172,14 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         if (!line.line) break;
         reads = line.towar;
         Value v;
+        bool taken = true;
+        if (reads) reads = line_taken(taken, opisbledu);
+        if (reads && !taken) {
+            // A line of another branch: no row, the reader on to the next line.
+            reads = va_parentnode(opisbledu) && va_parentnode(opisbledu);
+            if (reads) end = !tk::ie_nextnode();
+            continue;
+        }
         if (reads) reads = read_value("Skrot", v, opisbledu, true);
         if (reads) code = goods_code(text_of(v));
         if (reads) reads = line_warehouse(magazyn, opisbledu);
@@ -260,6 +268,14 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             if (!line.line) break;
             reads = line.towar;
             Value v;
+            // The lines the first pass passed over have no row: the same are passed over here.
+            bool taken = true;
+            if (reads) reads = line_taken(taken, opisbledu);
+            if (reads && !taken) {
+                reads = va_parentnode(opisbledu) && va_parentnode(opisbledu);
+                if (reads) end = !tk::ie_nextnode();
+                continue;
+            }
             std::string code;
             double magazyn = 0, grupa = 1;
             if (reads) reads = read_value("Skrot", v, opisbledu, true);

@@ -266,6 +266,8 @@ bool fi_zap_obr(bool& lBylZapis, bool, std::string& opisbledu) {
     select(area("naglowek"));
     put(area("TRANNAGL"), "wartosc", Value(N("_global_wart")));
     stock::reserve_new_records();
+    // The document's report field goes to disk before the mark that makes the document.
+    if (!write_pending_report()) return fail("Blad zapisu raportu importu");
     if (!stock::zazn_wyk(stock::kStageComplete))
         return fail("Transakcja przerwana w trakcie zapisu");
     lBylZapis = stock::wpisz_trans(V("p_przds"), Value(false), Value(true));
@@ -273,8 +275,7 @@ bool fi_zap_obr(bool& lBylZapis, bool, std::string& opisbledu) {
         stock::replay_interrupted_note();
         return fail("Transakcja przerwana w trakcie zapisu");
     }
-    opisbledu = fimp_opis(
-        true, T("_dokument") + " " + T("text_dowodu") + " " + platform::dtoc(D("_data_dok")));
+    opisbledu = fimp_opis(true, saved_document_text());
     return true;
 }
 

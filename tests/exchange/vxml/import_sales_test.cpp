@@ -12,41 +12,6 @@
 namespace import_testing {
 namespace {
 
-struct SaleLine {
-    const char* goods;
-    const char* ilosc;
-    const char* cena;
-    const char* netto;
-    const char* vat;
-};
-
-std::string buyer() {
-    return x_node("Kupujacy", x_field("SkrotNazwy", "ODBIORCA") +
-                                  x_field("Nazwa", "Odbiorca hurtowy") +
-                                  x_block("NIP", "7251801126") + x_block("Miejscowosc", "Lodz"));
-}
-
-std::string lines_of(const std::vector<SaleLine>& ls) {
-    std::string lines;
-    for (const SaleLine& l : ls)
-        lines +=
-            x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) + rate(23) +
-                                  x_field("Ilosc", l.ilosc) + x_field("CenaSprzedazy", l.cena) +
-                                  x_field("WartoscNETTO", l.netto) + x_field("WartoscVAT", l.vat));
-    return lines;
-}
-
-std::string invoice(const std::vector<SaleLine>& ls, const char* netto, const char* vat) {
-    const std::string header =
-        x_block("SymbolDokumentu", "Fv") + x_field("NumerWlasciwyDok", "12") +
-        x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "FV 12/2024") +
-        x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
-        x_field("DataObowPodat", "14.03.2024") + x_block("NETTO_BRUTTO", "1") + buyer();
-    return document(
-        "FV", 1,
-        x_node("Naglowek", header) + x_node("Tabela-pozycje", lines_of(ls)) +
-            x_node("Stopka", x_field("WartoscNETTO", netto) + x_field("WartoscVAT", vat)));
-}
 const char* const kInvoice = "FV FV Fv ";
 
 class ImportSales : public ImportTest {

@@ -19,6 +19,7 @@
 #include "exchange/vxml/import_report.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/memvar.h"
+#include "platform/core/not_built.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
@@ -94,7 +95,7 @@ class VxmlImport : public vxml_test::VxmlDemo {
                             return faktura_result;
                         });
         obroty.emplace(exchange::import_obroty, [this](std::string_view oper, std::string_view conv,
-                                                       std::string& opis) {
+                                                       std::string& opis, const Value&) {
             posted.push_back({0, std::string(oper), std::string(conv), mv::text("cDokPierw")});
             opis = exchange::fimp_opis(true, "magazyn");
             return true;
@@ -402,10 +403,13 @@ TEST_F(VxmlImport, TypesAreDispatchedByTheirConversion) {
     EXPECT_EQ(sections(r, 3).at(3), "Import niedokonczony");
 }
 
-// The sales posting not built yet: the first invoice is reported with the routine's refusal and
-// the run is unfinished; nothing is lost and the file stays.
+// A posting that cannot run (a routine it needs missing): the first invoice is reported with the
+// refusal in the operator's words and the run is unfinished; nothing is lost and the file stays.
 TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
     faktura.reset();
+    faktura.emplace(exchange::import_faktura,
+                    [](int, std::string_view, std::string&, bool&, const Value&,
+                       std::string_view) -> bool { platform::not_built("FIM_FAKTURA"); });
     write("fv.xml", file_text(doc(1, "FV", "F/1") + doc(1, "FV", "F/2")));
     EXPECT_FALSE(run());
     const std::vector<Rec> r = report("fv");
