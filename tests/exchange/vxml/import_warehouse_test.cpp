@@ -4,10 +4,13 @@
 // texts and nothing left booked, and a kill at every point of the write.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -46,12 +49,15 @@ struct IssueLine {
     const char* goods;
     const char* ilosc;
     const char* cena;
+    const char* zaklad = nullptr;  // the line's "NrZakladu", none when null
 };
 std::string issue(const std::vector<IssueLine>& ls) {
     std::string lines;
     for (const IssueLine& l : ls)
-        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", l.goods)) +
-                                       x_field("Ilosc", l.ilosc) + x_field("CenaZakupu", l.cena));
+        lines += x_node("Pozycja",
+                        x_node("Towar", x_field("Skrot", l.goods) +
+                                            (l.zaklad ? x_block("NrZakladu", l.zaklad) : "")) +
+                            x_field("Ilosc", l.ilosc) + x_field("CenaZakupu", l.cena));
     return document("WW", 9,
                     x_node("Naglowek", x_field("NumerDokumentu", "WW 3")) +
                         x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
@@ -224,6 +230,9 @@ TEST_F(ImportWarehouse, KindRefusalsNameTheKind) {
         {"WW PZ Ww    ", "Dokument:\"Ww \" nie jest typu \"PZ\""},
         {"WW QQ Ww    ", "Nieobslugiwany typ dokumentu:\"WW\""},
     };
+    // Under the host profile each refusal also goes to the import's error log, code 1018.
+    set("pikconfig", Value("KWARTEL"));
+    const std::string log = platform::fs::map_path(platform::suite::eh_err_file());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.konw);
         read_file({issue({{"A", "1", "2.00"}})});
@@ -232,6 +241,54 @@ TEST_F(ImportWarehouse, KindRefusalsNameTheKind) {
         ASSERT_TRUE(post("1", c.konw, opis));
         EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.reason + "|");
         EXPECT_TRUE(live("naglowek").empty());
+        std::string line, last;
+        for (std::ifstream in(log); std::getline(in, line);) last = line;
+        EXPECT_NE(last.find(std::string(" 1018 ") + c.reason), std::string::npos) << last;
+    }
+    set("pikconfig", Value(""));
+}
+
+// The import's branch table on a warehouse document: the current branch ("1", at position 0)
+// takes the lines of "NrZakladu" 0 only, in both passes (the rows stay paired with their
+// lines); a table of another length or a line without its branch stops the run.
+TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
+    const std::string doc = issue({{"B", "1", "5.00", "1"}, {"A", "3", "2.00", "0"}});
+    read_file({doc});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(
+        exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, opis, Value("1 2       ")));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(live("pozycje")[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+    EXPECT_DOUBLE_EQ(db::field_num(area("naglowek"), "wartosc"), 6.00);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(card_quantity("B"), 5);
+
+    struct Case {
+        const char* table;
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"12", doc, "Blad definicji zakladow dla importu"},
+        {"1 2       ", issue({{"A", "1", "2.00"}}), "Brak numeru zakladu dla towaru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        read_file({c.file});
+        on_document(1, "WW");
+        std::string why;
+        EXPECT_FALSE(
+            exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, why, Value(c.table)));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(card_quantity("A"), 7);
+        EXPECT_EQ(zdjete_total(), 0);
     }
 }
 
