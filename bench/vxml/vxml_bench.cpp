@@ -7,11 +7,15 @@
 // report table, every document's earlier-run check, conversion and report field), each invoice
 // handed to a stand-in of the sales posting, which is not measured here; BM_VxmlImportAgain runs
 // the same file a second time, every document then found imported by the first run.
+// BM_VxmlImportPosted runs the same file once with the real sales posting: each invoice written
+// through the journal with its lines, its buyer found and its stock issued (the copies in the
+// data folder renumbered first, so the file's numbers are free, and the stock let go below zero).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
+#include "documents/documents.h"
 #include "exchange/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
@@ -229,6 +233,62 @@ void BM_VxmlImportAgain(benchmark::State& state) {
     import_bench(state, true);
 }
 BENCHMARK(BM_VxmlImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The file's numbers freed in the data folder, and the settings of the sales posting.
+void ready_for_posting() {
+    db::WorkArea& n = *db::areas().find("naglowek");
+    const int width = db::field_width(n, "numer");
+    int d = 0;
+    db::AreaGuard sel(n.number());
+    for (uint32_t r : the_run().headers) {
+        n.go_to(r);
+        db::_rec_lock();
+        db::put_field(n, "numer", Value(platform::str(500000 + d, width)));
+        db::put_field(n, "nr_dowodu", Value("FV " + std::to_string(500000 + d) + "/C"));
+        n.table().flush_record();
+        db::_db_unlock();
+        ++d;
+    }
+    db::_open_set("ID_MAGAZ", "");
+    documents::przep_dok();
+    for (const auto& [name, v] :
+         std::initializer_list<std::pair<const char*, Value>>{{"vxml_mag", Value(1)},
+                                                              {"vxml_wmag", Value(false)},
+                                                              {"vxml_kojar", Value(2)},
+                                                              {"sp_kontrol", Value(false)},
+                                                              {"sp_uj_stan", Value(true)},
+                                                              {"pikoperator", Value("BENCH")}})
+        mv::declare_public(name) = v;
+}
+
+void BM_VxmlImportPosted(benchmark::State& state) {
+    ImportFolder& f = import_folder();
+    if (!f.ok) {
+        state.SkipWithError("file not written");
+        return;
+    }
+    ready_for_posting();
+    db::WorkArea& n = *db::areas().find("naglowek");
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.forget_runs();
+        exchange::fimp_przeb(0.0);
+        const uint32_t before = n.table().record_count();
+        state.ResumeTiming();
+        import_once();
+        const uint32_t posted = n.table().record_count() - before;
+        if (posted != kDocuments)
+            state.SkipWithError(("documents posted: " + std::to_string(posted) + " of " +
+                                 std::to_string(kDocuments))
+                                    .c_str());
+    }
+    state.counters["per_document"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kDocuments,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    db::areas().close_all();
+}
+// Once: a second run would find every document imported.
+BENCHMARK(BM_VxmlImportPosted)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
