@@ -368,6 +368,12 @@ void one_document(LoopState& s) {
     if (ok && !(pending && refused_outcome(outcome)))
         ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome);
     if (ok) ok = up(3, s.err);
+    // A posting that left the reader elsewhere would end the walk as if the file were done,
+    // its remaining documents never read: the run stops instead.
+    if (ok && tk::ie_name() != "DOKUMENT") {
+        ok = false;
+        s.err = "Brak wezla: Dokument";
+    }
 }
 
 }  // namespace
@@ -542,8 +548,11 @@ bool vxml_imp1(const ImportArgs& args) {
     if (report) {
         db::WorkArea& w = *db::areas().find("fimprap");
         w.set_order(1);
-        if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
-            fimp_przeb(db::field_num(w, "przebieg"));
+        // The file's own last run; a file without runs starts at 1 whatever file the session
+        // imported before.
+        const bool runs = w.seek(
+            Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true);
+        fimp_przeb(runs ? db::field_num(w, "przebieg") : 0.0);
         const double run = fimp_przeb();
         if (run >= 999) {
             if (host)

@@ -271,7 +271,9 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
         }
     }
     const bool result = byl_zapis || i_co;
-    if (result && okdok) back_to_document_level(type);
+    // The walk goes on after a refused document as after a written one: the reader back on the
+    // document's level either way.
+    if (result) back_to_document_level(type);
     return result;
 }
 
