@@ -548,11 +548,8 @@ bool vxml_imp1(const ImportArgs& args) {
     if (report) {
         db::WorkArea& w = *db::areas().find("fimprap");
         w.set_order(1);
-        // The file's own last run; a file without runs starts at 1 whatever file the session
-        // imported before.
-        const bool runs = w.seek(
-            Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true);
-        fimp_przeb(runs ? db::field_num(w, "przebieg") : 0.0);
+        if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
+            fimp_przeb(db::field_num(w, "przebieg"));
         const double run = fimp_przeb();
         if (run >= 999) {
             if (host)

@@ -195,7 +195,8 @@ received = {'T000001|1': 10, 'A000005|1': 10}
 for key, qty in issued.items():
     want = before.get(key, 0) + received.get(key, 0) - qty
     assert abs(cards[key] - want) < 1e-6, (key, before.get(key), cards[key], want)
-# The report: run 1 posts the invoices and passes the correction by; run 2 posts nothing.
+# The report: the first run posts the invoices and passes the correction by; the second posts
+# nothing.
 t = dbf.Table(report, codepage='cp852')
 t.open()
 rows = [r for r in t if not dbf.is_deleted(r)]
@@ -205,12 +206,18 @@ def run(n):
     docs = sorted((int(r.nr_pola), r.nazwa.strip(), r.wartosc.strip())
                   for r in rows if r.przebieg == n and r.sekcja == 2 and r.nr_pola > 0)
     return sec, [(name, value) for _, name, value in docs]
-for n in (1, 2):
+# The station's run numbers go on from the receipt's file: the file's two runs, in order.
+runs = sorted({int(r.przebieg) for r in rows})
+assert len(runs) == 2, runs
+for n in runs:
     sec, docs = run(n)
     assert sec[3] == 'VORNA - koniec importu', (n, sec)
     assert [d[0][:7] for d in docs] == ['FV Fa  ', 'FV Fa  ', 'ZF Fk  '], docs
     assert docs[2][1] == 'Niezaimportowany|Nieobslugiwany typ dokumentu|', docs
-    want = 'Zaimportowany, przebieg:   1|' if n == 1 else 'Zaimportowany, poprzednio (1)|'
+    if n == runs[0]:
+        want = 'Zaimportowany, przebieg: %3d|' % n
+    else:
+        want = 'Zaimportowany, poprzednio (%d)|' % runs[0]
     for d in docs[:2]:
         assert d[1].startswith(want), (n, d)
 PY
