@@ -1,23 +1,12 @@
 // The bodies of the exchange services not built yet (declared in exchange/exchange.h).
 #include "platform/core/not_built.h"
 #include "exchange/exchange.h"
-#include "exchange/vxml/import_posting.h"
 #include "platform/core/memvar.h"
 
 namespace exchange {
 
 bool kontr_sel() {
     platform::not_built("KONTR_SEL");
-}
-
-bool fim_obroty(std::string_view, const platform::Value&, const platform::Value&,
-                const platform::Value&, std::string_view, std::string&, const platform::Value&) {
-    platform::not_built("FIM_OBROTY");
-}
-
-bool fim_faktura(int, std::string_view, std::string&, bool&, const platform::Value&,
-                 std::string_view) {
-    platform::not_built("FIM_FAKTURA");
 }
 
 namespace {

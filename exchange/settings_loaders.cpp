@@ -10,6 +10,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/not_built.h"
+#include "platform/suite/vxml_conversion.h"
 
 using namespace platform;
 

@@ -251,6 +251,19 @@ bool fprzedrek() {
 
 // ---- The document ----------------------------------------------------------------------------
 
+namespace {
+using HeaderWriter = bool (*)(std::string&, const std::string&);
+HeaderWriter header_writer(const std::string& code) {
+    if (code == "PW" || code == "WW") return fnagl_pw;
+    if (code == "WZ") return fnagl_wz;
+    if (code == "PR" || code == "SN") return fnagl_pr;
+    if (code == "KF" || code == "ZF") return fnagl_kf;
+    if (code == "ZP") return fnagl_zp;
+    if (code == "ZA") return fnagl_za;
+    return fnagl_fv;
+}
+}  // namespace
+
 std::string fdok2xml(bool lGenerator) {
     bool zwrot = !run_error();
     std::string opisbledu;
@@ -275,9 +288,6 @@ std::string fdok2xml(bool lGenerator) {
     }
     if (zwrot && !skip) {
         ok_dok = ftyp_dok(cTypDok);
-        // The kinds whose writers are not built yet are passed over like an unsupported kind.
-        if (ok_dok && cTypDok != "FV" && cTypDok != "WZ" && cTypDok != "PW" && cTypDok != "WW")
-            ok_dok = false;
         if (!ok_dok) {
             opisbledu = "nieobsl`ugiwany typ dokumentu";
             skip = true;
@@ -302,10 +312,11 @@ std::string fdok2xml(bool lGenerator) {
         s.node("DaneDokumentu");
         s.node(cTypDok);
         const bool internal = cTypDok == "PW" || cTypDok == "WW";
-        if (s.ok)
-            s.ok = internal          ? fnagl_pw(opisbledu, cTypDok)
-                   : cTypDok == "FV" ? fnagl_fv(opisbledu, cTypDok)
-                                     : fnagl_wz(opisbledu, cTypDok);
+        if (s.ok) s.ok = header_writer(cTypDok)(opisbledu, cTypDok);
+        // A correction carries the lines of the document it corrects before its own.
+        if (s.ok && cTypDok == "KF")
+            s.ok =
+                fpozy2xml(opisbledu, cTypDok, Value(padl(alltrim(ft("NAGLOWEK", "nr_obcego")), 6)));
         if (s.ok) s.ok = internal ? fpozw2xml(opisbledu, cTypDok) : fpozy2xml(opisbledu, cTypDok);
         if (s.ok) s.ok = internal ? fstopw2xml(opisbledu, cTypDok) : fstopa2xml(opisbledu, cTypDok);
         s.up();
@@ -342,6 +353,172 @@ bool fnagl_fv(std::string& opisbledu, const std::string&) {
 
 bool fnagl_wz(std::string& opisbledu, const std::string&) {
     return header(opisbledu, true);
+}
+
+// ---- Receipts, corrections and orders --------------------------------------------------------
+
+namespace {
+
+enum class Family { Receipt, Correction, ReceiptCorrection, Order };
+
+// The number, own number and seller of every header of the family (rows 1 to 4).
+void identity(Section& s) {
+    s.text("SymbolDokumentu", ft("NAGLOWEK", "dokument"));
+    const std::string nr = alltrim(ft("NAGLOWEK", "nr_dowodu"));
+    if (s.require(!nr.empty(), "Brak numeru dokumentu"))
+        s.plain("NumerDokumentu", Value(nr), Value(static_cast<double>(nr.size())));
+    const double numer = val(ft("NAGLOWEK", "numer"));
+    if (s.require(numer != 0, "Brak wl`as`ciwego numeru dokumentu"))
+        s.plain("NumerWlasciwyDok", Value(numer));
+    if (s.ok) s.ok = fkontr(s.err, "Sprzedawca", Value("ZAKLAD"));
+}
+
+// The buyer, and the payer when the header names one.
+void parties(Section& s) {
+    if (s.ok) s.ok = fkontr(s.err, "Kupujacy", Value("KONTRAHE"), fv("NAGLOWEK", "kontrahent"));
+    const std::string platnik = ft("NAGLOWEK", "platnik");
+    if (s.ok && !alltrim(platnik).empty() && val(platnik) != 0)
+        s.ok = fkontr(s.err, "Platnik", Value("KONTRAHE"), Value(platnik));
+}
+
+int netto_brutto() {
+    return !fl("NAGLOWEK", "od_brutta") ? 1 : (memvar::log("sp_stawki") ? 2 : 3);
+}
+
+void wtorny(Section& s) {
+    const double w = fn("NAGLOWEK", "wtorny");
+    if (w != 0) s.own("WtornyPierwotny", Value(w == 1 ? 2 : 1));
+}
+
+void jpk_marks(Section& s) {
+    s.text("GTU", ft("NAGLOWEK", "oz_tow_gtu"));
+    s.text("SW_MPP", ft("NAGLOWEK", "oz_sw_mpp"));
+    s.text("DOW_DOK", ft("NAGLOWEK", "oz_dow_dok"));
+}
+
+// The corrected document: the header whose reference the correction names in nr_obcego.
+void corrected(Section& s) {
+    if (!s.ok) return;
+    const std::string ref = padl(alltrim(ft("NAGLOWEK", "nr_obcego")), 6);
+    if (!s.require(!alltrim(ref).empty(), "Brak informacji o dokumencie korygowanym")) return;
+    std::string dokument, nr;
+    double numer = 0;
+    Date data;
+    bool found = false;
+    {
+        db::WorkArea& n = area("NAGLOWEK");
+        db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+        n.set_order(3);
+        if (n.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + ref))) {
+            found = true;
+            dokument = ft("NAGLOWEK", "dokument");
+            nr = alltrim(ft("NAGLOWEK", "nr_dowodu"));
+            numer = val(ft("NAGLOWEK", "numer"));
+            data = fd("NAGLOWEK", "data_dok");
+        }
+    }
+    if (!s.require(found, "Brak dokumentu korygowanego")) return;
+    s.text("SymbolDokumKoryg", dokument);
+    if (s.require(!nr.empty(), "Brak numeru dokumentu"))
+        s.plain("NumerDokumKoryg", Value(nr), Value(static_cast<double>(nr.size())));
+    if (s.require(numer != 0, "Brak wl`as`c. nru dokumentu koryg."))
+        s.plain("NumerWlascDokumKoryg", Value(numer));
+    if (s.require(!data.empty(), "Brak daty dokumentu korygowanego"))
+        s.date("DataDokumKoryg", data, true);
+}
+
+// The headers of receipts (PR, SN), corrections (KF, ZF) and receipt corrections (ZP).
+bool family_header(std::string& opisbledu, Family f) {
+    Section s(opisbledu, !run_error());
+    const bool kf = f == Family::Correction;
+    const bool correction = kf || f == Family::ReceiptCorrection;
+    s.node("Naglowek");
+    identity(s);
+    if (kf) parties(s);
+    const Date ddok = fd("NAGLOWEK", "data_dok");
+    if (s.require(!ddok.empty(), "Brak daty wystawienia dokumentu"))
+        s.date("DataDokumentu", ddok, true);
+    // The program keeps a sale date in data_wpl only when it differs from the delivery date
+    // (data_dost), and that only when it differs from the issue date; a due date left empty
+    // means payable on the day of issue (as the invoice header reads them).
+    Date dwpl = fd("NAGLOWEK", "data_wpl"), dplat = fd("NAGLOWEK", "data_plat");
+    if (dwpl.empty()) dwpl = fd("NAGLOWEK", "data_dost");
+    if (dwpl.empty()) dwpl = ddok;
+    if (dplat.empty()) dplat = ddok;
+    if (s.require(!dwpl.empty(), "Brak daty sprzedax`y")) s.date("DataSprzedazy", dwpl, true);
+    if (s.require(!dplat.empty(), "Brak terminu pl`atnos`ci"))
+        s.date("TerminPlatnosci", dplat, true);
+    s.date("DataZaplaty", fd("NAGLOWEK", "data_zapl"), false);
+    const Date dobow = fd("NAGLOWEK", "data_obow");
+    if (s.require(!dobow.empty(), "Brak daty obowia`zku podatkowego"))
+        s.date("DataObowPodat", dobow, true);
+    s.date("DataDostawy", fd("NAGLOWEK", "data_dost"), false);
+    if (correction) {
+        s.date("DataDuplikatu", fd("NAGLOWEK", "data_dpl"), false);
+        corrected(s);
+    }
+    const int nb = netto_brutto();
+    if (nb != 1) s.own("NETTO_BRUTTO", Value(nb));
+    s.number("ProcentBonifikaty", fn("NAGLOWEK", "bon_proc"));
+    if (!memvar::log("sp_bonifki")) s.own("ZaokrBonifikaty", Value(2));
+    if (fl("NAGLOWEK", "czy_nic")) s.own("AktStany", Value(false));
+    wtorny(s);
+    if (kf && fl("NAGLOWEK", "rozrach")) s.own("Rozrachunki", Value(true));
+    for (auto [name, field] :
+         {std::pair{"VAT", "do_vat"}, {"FK", "do_fk"}, {"Kasa_Bank", "do_kasy"}}) {
+        const double d = fn("NAGLOWEK", field);
+        if (d != 0) s.own(name, Value(d == 1));
+    }
+    if (fn("NAGLOWEK", "lp") > 0) s.own("PozycjaKsiegi", fv("NAGLOWEK", "lp"));
+    if (fn("NAGLOWEK", "kol_ks") > 0) s.own("KolumnaKsiegi", fv("NAGLOWEK", "kol_ks"));
+    const std::string uwagi_ks = ft("NAGLOWEK", "uwagi_ks");
+    if (!alltrim(uwagi_ks).empty()) s.own("UwagiDoKsiegi", Value(uwagi_ks));
+    if (correction) {
+        const std::string stat = ft("NAGLOWEK", "stat_dok");
+        if (stat.size() >= 3 && stat[2] == '1') s.own("MalyPodatnik", Value(true));
+        if (stat.size() >= 4 && stat[3] == '1') s.own("FakturaSpecjalna", Value(true));
+    }
+    if (kf) jpk_marks(s);
+    s.up();
+    return s.ok;
+}
+
+}  // namespace
+
+bool fnagl_pr(std::string& opisbledu, const std::string&) {
+    return family_header(opisbledu, Family::Receipt);
+}
+
+bool fnagl_kf(std::string& opisbledu, const std::string&) {
+    return family_header(opisbledu, Family::Correction);
+}
+
+bool fnagl_zp(std::string& opisbledu, const std::string&) {
+    return family_header(opisbledu, Family::ReceiptCorrection);
+}
+
+bool fnagl_za(std::string& opisbledu, const std::string&) {
+    Section s(opisbledu, !run_error());
+    s.node("Naglowek");
+    identity(s);
+    parties(s);
+    const Date ddok = fd("NAGLOWEK", "data_dok");
+    if (s.require(!ddok.empty(), "Brak daty wystawienia dokumentu"))
+        s.date("DataDokumentu", ddok, true);
+    // Required, yet written as a block: the reading side takes it as an optional block.
+    const Date realizacja = fd("NAGLOWEK", "data_plat");
+    if (s.require(!realizacja.empty(), "Brak daty realizacji"))
+        s.date("DataRealizacji", realizacja, false);
+    s.date("DataDuplikatu", fd("NAGLOWEK", "data_dpl"), false);
+    s.own("NETTO_BRUTTO", Value(netto_brutto()));
+    s.number("ProcentBonifikaty", fn("NAGLOWEK", "bon_proc"));
+    jpk_marks(s);
+    if (!memvar::log("sp_bonifki")) s.own("ZaokrBonifikaty", Value(2));
+    wtorny(s);
+    const double status = fn("NAGLOWEK", "status");
+    if (status > 0 && status < 4) s.own("Status", Value(status));
+    s.up();
+    return s.ok;
 }
 
 // ---- Internal receipts and issues ------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The writer of one document into the suite-XML tree and its sections: the kind rules
 // (ZAKRES_DOK, FTYP_DOK), the document's nodes (FDOK2XML), the sales and goods-issue header
-// (FNAGL_FV, FNAGL_WZ), the internal receipt and issue (FNAGL_PW, FPOZW2XML, FSTOPW2XML), the
+// (FNAGL_FV, FNAGL_WZ), the receipt, correction and order headers (FNAGL_PR, FNAGL_KF,
+// FNAGL_ZP, FNAGL_ZA), the internal receipt and issue (FNAGL_PW, FPOZW2XML, FSTOPW2XML), the
 // parties (FKONTR), the lines and footer (FPOZY2XML, FSTOPA2XML), the goods and VAT-rate sections
 // (VXMLTOW, VXMLVAT) and the OSS-rate section (VXML_STOSS).
 //
@@ -27,6 +28,12 @@ bool fprzedrek();
 
 bool fnagl_fv(std::string& opisbledu, const std::string& cTypDok);
 bool fnagl_wz(std::string& opisbledu, const std::string& cTypDok);
+// The headers of receipts (PR, SN), invoice corrections (KF, ZF), receipt corrections (ZP) and
+// orders (ZA).
+bool fnagl_pr(std::string& opisbledu, const std::string& cTypDok);
+bool fnagl_kf(std::string& opisbledu, const std::string& cTypDok);
+bool fnagl_zp(std::string& opisbledu, const std::string& cTypDok);
+bool fnagl_za(std::string& opisbledu, const std::string& cTypDok);
 // The header, lines and footer of the internal receipts and issues (PW, WW).
 bool fnagl_pw(std::string& opisbledu, const std::string& cTypDok);
 bool fpozw2xml(std::string& opisbledu, const std::string& cTypDok);

@@ -5,10 +5,6 @@
 
 namespace platform::suite {
 
-std::string konw2string() {
-    return "";
-}
-
 Value daj_kontrah(const Value&) {
     return Value();
 }

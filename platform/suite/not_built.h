@@ -11,8 +11,6 @@
 
 namespace platform::suite {
 
-// KONW2STRING(): the document-kind conversion setting of the exchange; "" (none).
-std::string konw2string();
 // DAJ_KONTRAH(cKind, x, y, lFlag): the customers picker behind a payer field; nil (nothing
 // picked).
 Value daj_kontrah(const Value& kind);

@@ -36,10 +36,15 @@ const TypeCondition kTypes[] = {
     {"PZ", "oper_kier == 'z' .AND. magazyn $ '35' .AND. vat == '0'"},
     // internal turnover: out, in
     {"RW", "oper_kier == 's' .AND. magazyn == '1'"},
+    // the internal issue as the suite-XML files name it
+    {"WW", "oper_kier == 's' .AND. magazyn == '1'"},
     {"PW", "oper_kier == 'z' .AND. magazyn == '1'"},
     {"MM", "magazyn == '1' .AND. oper_kier $ 'sz'"},
     // orders from customers and to suppliers, offers, returns, stocktaking
     {"ZK", "oper_kier == 's' .AND. magazyn == '7'"},
+    // the sales invoice and the customer order as the suite-XML files name them
+    {"FV", "oper_kier == 's' .AND. vat == '0' .AND. fiskalny $ '0 ' .AND. IN_REG"},
+    {"ZA", "oper_kier == 's' .AND. magazyn == '7'"},
     {"ZD", "oper_kier == 'z' .AND. magazyn == '7'"},
     {"OF", "magazyn == '6'"},
     {"ZW", "magazyn == '4'"},

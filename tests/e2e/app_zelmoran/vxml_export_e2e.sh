@@ -5,8 +5,8 @@
 # (one at two VAT rates) and its correction invoice, marked in the generator's list, into one
 # file: python3 (xml.etree) finds the file declared in code page 852, both invoices with the
 # numbers, parties, lines, rates and totals an outside reader (python3-dbf) finds in NAGLOWEK
-# and POZYCJE, and the correction passed over. Then a new invoice is saved: its own file is
-# written at once, holding that invoice only.
+# and POZYCJE, and the correction as a ZF naming the corrected invoice. Then a new
+# invoice is saved: its own file is written at once, holding that invoice only.
 # Usage: vxml_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -17,13 +17,13 @@ PY=/usr/bin/python3
 out="$work/vxml"
 mkdir -p "$out"
 
-open_vxml_entry() { # $1: 0 the export, 1 its settings
+open_vxml_entry() { # $1: 0 the export, 1 its settings (after the import)
   wait_for "$MAIN_MENU"
   keys Home Down Down Enter
   wait_for "Przegląd i edycja dokumentów"
   keys End Up Enter # the submenu before "Zamówienia"
   wait_for "Eksport dokumentów"
-  [ "$1" = 1 ] && keys Down
+  [ "$1" = 1 ] && keys Down Down
   keys Enter
 }
 
@@ -40,7 +40,7 @@ keys C-w
 wait_gone "Parametry generowania plików w formacie XML"
 
 # The export run over the three marked documents.
-keys Up Enter
+keys Up Up Enter
 wait_for "F10-Wykonanie" 30
 keys F6
 wait_for "Oznacz/Odznacz"
@@ -64,13 +64,13 @@ xml="$(find "$out" -name 'qx*.xml' | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no export file in $out: $(ls "$out")"
 head -c 60 "$xml" | grep -qF 'encoding="IBM852"' || e2e_fail "not declared in code page 852"
 
-check() { # $1 file, $2 the documents' references
-  "$PY" - "$data" "$1" "$2" <<'PY'
+check() { # $1 file, $2 the invoices' references, $3 the number of corrections
+  "$PY" - "$data" "$1" "$2" "${3:-0}" <<'PY'
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 import xml.etree.ElementTree as ET
-d, path, refs = sys.argv[1], sys.argv[2], sys.argv[3].split(',')
+d, path, refs, ncor = sys.argv[1], sys.argv[2], sys.argv[3].split(','), int(sys.argv[4])
 root = ET.parse(path).getroot()
 assert root.tag == 'VORNA_Eksport', root.tag
 idp = root.find('Id_pliku')
@@ -82,8 +82,17 @@ poz = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852'); poz.open()
 kontr = dbf.Table(d + '/KONTRAHE.dbf', codepage='cp852'); kontr.open()
 names = {r.kontrahent: r.nazwa.strip() for r in kontr if not dbf.is_deleted(r)}
 heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r)}
-docs = root.findall('Dane-dokumenty/Dokument')
+alldocs = root.findall('Dane-dokumenty/Dokument')
+docs = [x for x in alldocs if x.find('TypDokumentu').text == '1']
 assert len(docs) == len(refs), (len(docs), refs)
+cors = [x for x in alldocs if x.find('TypDokumentu').text == '3']
+assert len(cors) == ncor and len(alldocs) == len(refs) + ncor, len(alldocs)
+for c in cors:
+    n = c.find('DaneDokumentu/ZF/Naglowek')
+    assert n.find('SymbolDokumKoryg/SymbolDokumKoryg').text == 'Fa'
+    assert n.find('NumerDokumKoryg').text == heads['1'].nr_dowodu.strip()
+    assert n.find('Kupujacy/Nazwa') is not None
+    assert c.findall('DaneDokumentu/ZF/Tabela-pozycje/Pozycja')
 rates = set()
 for doc, ref in zip(docs, refs):
     h = heads[ref]
@@ -107,12 +116,13 @@ for doc, ref in zip(docs, refs):
 print(len(rates))
 PY
 }
-nrates="$(check "$xml" 1,3)" || e2e_fail "the export file does not hold the invoices: $nrates"
+nrates="$(check "$xml" 1,3 1)" || e2e_fail "the export file does not hold the invoices: $nrates"
 [ "$nrates" -ge 2 ] || e2e_fail "the invoices are not at two VAT rates"
 report="$(find "$work" -name 'vxml_raport.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no run report"
 grep -aqF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report")"
-grep -aqF "typ dokumentu" "$report" || e2e_fail "the correction is not reported: $(cat "$report")"
+[ "$(grep -acF "Dokument poprawny" "$report")" -eq 3 ] ||
+  e2e_fail "the correction is not written: $(cat "$report")"
 
 # The export after issuing: a new invoice saved writes its own file at once.
 rm -f "$out"/*.xml

@@ -21,7 +21,7 @@
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
 #include "sales/sales.h"
-#include "tests/sales/header/header_fixture.h"
+#include "tests/exchange/vxml/vxml_fixture.h"
 
 namespace {
 
@@ -30,43 +30,8 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace xml = platform::xml;
 
-void build_demo_with_documents(const std::string& d) {
-    header_test::build_demo_folder(d);
-    const std::vector<std::string> failed = sales::write_demo_documents();
-    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
-    db::areas().close_all();
-    mv::reset_all();
-}
-
-class VxmlExport : public header_test::HeaderTest {
+class VxmlExport : public vxml_test::VxmlDemo {
   protected:
-    void SetUp() override {
-        folder = std::make_unique<zel_test::FolderCopy>(
-            zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-vxml");
-        dir = folder->path();
-        zel_test::fresh_run();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::tk::pikedycja(true);
-        platform::suite::_kat_ini(dir);
-        mv::declare_public("pikconfig") = Value("TK_RW");
-        mv::declare_public("pik_data") = Value(platform::today());
-        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
-        platform::suite::ini_sp("0001", "1");
-        platform::suite::set_no_operator_control();
-        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
-        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
-        out = dir + "/vxml";
-        std::filesystem::create_directory(out);
-        mv::declare_public("vxml_fcat") = Value(out + "/");
-        mv::declare_public("vxml_werja") = Value("33.02");
-        mv::declare_public("vxml_long") = Value(false);
-        mv::declare_public("vxml_ifgen") = Value(1);
-        scope = std::make_unique<mv::PrivateScope>();
-        scope->declare("vxml_blad", Value(false));
-    }
     // NAGLOWEK on the document of that reference.
     void stand_on(const std::string& odnosnik) {
         db::WorkArea& n = area("naglowek");
@@ -95,8 +60,6 @@ class VxmlExport : public header_test::HeaderTest {
         w.table().flush_record();
         db::_db_unlock();
     }
-    std::string out;
-    std::unique_ptr<mv::PrivateScope> scope;
 };
 
 }  // namespace
@@ -152,8 +115,8 @@ TEST_F(VxmlExport, AGoodsIssueGetsItsOwnHeader) {
     EXPECT_TRUE(d.child("DaneDokumentu/WZ/Stopka/WartoscBRUTTO"));
 }
 
-// A document whose customer is gone is told in a window and no file is written; a kind the
-// writer passes over writes none either.
+// A document whose customer is gone is told in a window and no file is written; an invoice
+// turned into a correction that names no corrected document writes none either.
 TEST_F(VxmlExport, NoFileForADocumentThatIsNotWritten) {
     for (const char* change : {"kontrahent", "dokument"}) {
         SCOPED_TRACE(change);
@@ -264,4 +227,36 @@ TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
     put("naglowek", "dok_obcego", Value("Pw "));
     EXPECT_FALSE(export_one("1", name));
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The corrected document of a correction's header: a correction naming none, or one that is
+// gone, is refused with its text, and the header table is back on the correction and its order.
+TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Fk "; n.skip(1)) {
+    }
+    ASSERT_FALSE(n.eof());
+    const uint32_t correction = n.recno();
+    const std::string corrected = db::field_text(n, "nr_obcego");
+    n.set_order(2);
+    struct Case {
+        const char* nr_obcego;
+        const char* text;
+    } cases[] = {{"", "Brak informacji o dokumencie korygowanym"},
+                 {"   999", "Brak dokumentu korygowanego"},
+                 {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr_obcego ? c.nr_obcego : "the corrected invoice");
+        n.go_to(correction);
+        put("naglowek", "nr_obcego", Value(c.nr_obcego ? c.nr_obcego : corrected));
+        ASSERT_TRUE(platform::tk::ie_init(20));
+        std::string err;
+        ASSERT_TRUE(exchange::va_addnode("ZF", err));
+        EXPECT_EQ(exchange::fnagl_kf(err, "ZF"), c.text == nullptr);
+        if (c.text) EXPECT_EQ(err, c.text);
+        EXPECT_EQ(n.recno(), correction);
+        EXPECT_EQ(n.order_number(), 2);
+        platform::tk::ie_destroy();
+    }
 }

@@ -229,3 +229,41 @@ TEST_F(TreeHelpers, ValuesReadBackInBothShapes) {
     EXPECT_FALSE(va_childnode(std::string("Stopka"), e));
     EXPECT_EQ(e, "brak wezla: Stopka");
 }
+
+// The values the posting reads as numbers or logicals come back so from a written file, in the
+// field shape and in the block shape the export gives them.
+TEST_F(TreeHelpers, TheValuesThePostingReadsAreTyped) {
+    zel_test::TempDir dir("zel-vxml");
+    struct Case {
+        const char* name;
+        Value written;
+        bool block;
+    };
+    const Case cases[] = {
+        {"ProcentVAT", Value(23.0), false},       {"RodzajVAT", Value(2), true},
+        {"NrMagazynu", Value(7), true},           {"GrupaTowarowa", Value(3), true},
+        {"CenaPoBonifikacie", Value(9.84), true}, {"NETTO_BRUTTO", Value(2), true},
+        {"NumerWlasciwyDok", Value(12), false},   {"CenaSp1", Value(15.5), true},
+        {"CenaSp2", Value(16.5), true},           {"CenaSp3", Value(17.5), true},
+        {"AktStany", Value(false), true},         {"CenySpNETTO", Value(false), true},
+    };
+    std::string e;
+    for (const Case& c : cases)
+        ASSERT_TRUE(va_addelem(c.name, c.written, Value(), e, Value(!c.block))) << c.name;
+    ASSERT_TRUE(tk::ie_export("xml\\vxml.txt", dir / "t.xml", Value(), Value("33.02")));
+    std::string err;
+    ASSERT_TRUE(tk::ie_import("xml\\vxml.txt", dir / "t.xml", err)) << err;
+    ASSERT_TRUE(va_childnode(std::string("VORNA_Eksport"), e));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value v;
+        ASSERT_TRUE(va_value(Value(c.name), v, e, c.block ? Value() : Value(true), Value()));
+        if (c.written.is_log()) {
+            ASSERT_TRUE(v.is_log());
+            EXPECT_EQ(v.log(), c.written.log());
+        } else {
+            ASSERT_TRUE(v.is_num());
+            EXPECT_DOUBLE_EQ(v.num(), c.written.num());
+        }
+    }
+}

@@ -125,6 +125,8 @@ TEST_F(Dict, KindTypesAcceptTheirKinds) {
         {"FS", {"Fa ", "Fz "}}, {"KS", {"Fk ", "Pk "}}, {"PA", {"Pa ", "Pk "}},
         {"FZ", {"Pz ", "Fo "}}, {"KZ", {"Zd ", "Ko "}}, {"ZK", {"Zm "}},
         {"ZD", {"Zz "}},        {"IN", {"In "}},
+        // the types as the suite-XML files name them
+        {"FV", {"Fa ", "Fz "}}, {"WW", {"Ww "}}, {"ZA", {"Zm "}},
     };
     db::WorkArea& d = open("DOKUMENT");
     db::AreaGuard g(d.number());

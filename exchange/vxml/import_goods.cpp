@@ -1,0 +1,201 @@
+// FI_TOW_SYNT. Cards are written straight into the shared STAN_MAG, outside the document's
+// journal: an existing card under its record lock, a new one under the lock of its append. A
+// new card is kept only when every element of the node was read and its VAT rate accepted;
+// otherwise it is deleted before its lock is given back, so no half-filled card is left for a
+// re-run to find. An existing card refreshed from the node keeps what was written before a
+// failing element (the shared table has it at once).
+#include "exchange/vxml/import_goods.h"
+
+#include <functional>
+#include <vector>
+
+#include "exchange/vxml/import_values.h"
+#include "goods/goods.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/dictionaries.h"
+#include "platform/text/polish.h"
+
+namespace exchange {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+constexpr int kCodeWidth = 13;
+constexpr int kOrderCard = 4;
+constexpr const char* kGoodsTypes = "mtwuo";
+
+db::WorkArea& stan_mag() {
+    db::WorkArea* w = db::areas().find("stan_mag");
+    if (!w) throw platform::RuntimeError("FI_TOW_SYNT", "table not open: STAN_MAG");
+    return *w;
+}
+
+std::string branch() {
+    return mv::text("p_przds") + mv::text("p_zkld");
+}
+
+// "Typreceptury" of the file: 1 none, 2 realised on a sale, 3 on an internal receipt, 4 on an
+// internal issue; the card's typ_rec numbers them 0, 2, 1, 3.
+double recipe_kind(double v) {
+    const double k = v - 1;
+    if (k == 1) return 2;
+    if (k == 2) return 1;
+    return k;
+}
+
+enum class Kind { Text, Number, Logical };
+
+struct Element {
+    const char* name;
+    const char* field;
+    Value dflt;
+    std::function<Value(const Value&)> conv;  // empty: stored as read
+};
+
+// The optional elements of the card in their order (after "Nazwa", "StawkaVAT" and "Jm").
+const std::vector<Element>& elements() {
+    auto num = [](const Value& v) { return Value(num_of(v)); };
+    auto txt = [](const Value& v) { return Value(text_of(v)); };
+    static const std::vector<Element> e{
+        {"PKWiU", "pkwiu", Value(""), txt},
+        {"EAN_13_8", "kodpaskowy", Value(""), txt},
+        {"Uwagi", "uwagi", Value(""), txt},
+        {"DlugaNazwa", "opis", Value(""), [](const Value& v) { return Value::memo(text_of(v)); }},
+        {"CenaSp1", "cena1", Value(0), num},
+        {"CenaSp2", "cena2", Value(0), num},
+        {"CenaSp3", "cena3", Value(0), num},
+        {"CenySpNETTO", "czy_brut", Value(true), [](const Value& v) { return Value(!log_of(v)); }},
+        {"Narzut", "narzut", Value(0), num},
+        {"Marza1", "marza1", Value(0), num},
+        {"Marza2", "marza2", Value(0), num},
+        {"Marza3", "marza3", Value(0), num},
+        {"Waluta", "waluta", Value("PLN"), txt},
+        {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) != 1); }},
+        {"PLU", "plu", Value(""), nullptr},
+        {"NazwaFiskalna", "nazwa_fis", Value(""), txt},
+        {"CenaSpFiskalna", "cenaspfisk", Value(1),
+         [](const Value& v) { return Value(platform::str(num_of(v), 1)); }},
+        {"DzialFiskalny", "dzial", Value(""), txt},
+        {"Typreceptury", "typ_rec", Value(1),
+         [](const Value& v) { return Value(recipe_kind(num_of(v))); }},
+        {"Minimum", "minimum", Value(0), num},
+        {"Maksimum", "maximum", Value(0), num},
+        {"Dostawca1", "dostawca1", Value(""), txt},
+        {"Dostawca2", "dostawca2", Value(""), txt},
+        {"Dostawca3", "dostawca3", Value(""), txt},
+        {"BlokadaRezerw", "blokada", Value(false), [](const Value& v) { return Value(log_of(v)); }},
+        {"GTU", "oz_tow_gtu", Value(""), txt},
+    };
+    return e;
+}
+
+// The elements of the node written into the card; false when a read failed, okmat false when
+// the VAT rate was refused.
+bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
+    Value v;
+    if (!read_value("Nazwa", v, opisbledu, true)) return false;
+    db::put_field(s, "nazwa_mat", Value(text_of(v)));
+    std::string symbol;
+    const bool read = fi_st_vat(symbol, okmat, opisbledu);
+    if (read && okmat) db::put_field(s, "vat_symbol", Value(symbol));
+    if (!read || !okmat) return read;
+    if (!read_value("Jm", v, opisbledu, false,
+                    Value(platform::suite::jm_nazwa(mv::value("sp_jm")))))
+        return false;
+    db::put_field(s, "jm", Value(goods::jm_nr(Value(text_of(v)))));
+    const int plu_width =
+        s.table().fields()[static_cast<size_t>(s.table().field_index("plu"))].length;
+    for (const Element& e : elements()) {
+        if (!read_value(e.name, v, opisbledu, false, e.dflt)) return false;
+        const Value stored = std::string_view(e.name) == "PLU"
+                                 ? Value(platform::padl(platform::alltrim(text_of(v)), plu_width))
+                                 : e.conv(v);
+        db::put_field(s, e.field, stored);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string goods_code(const std::string& skrot) {
+    return platform::padr(skrot, kCodeWidth).substr(0, kCodeWidth);
+}
+
+std::string card_key(const std::string& material, double magazyn) {
+    return platform::text::_pl(branch() + "11" + goods_code(material) + platform::str(magazyn, 3));
+}
+
+std::string lot_key(const std::string& material, double cena, double magazyn) {
+    return platform::text::_pl(branch() + "0 " + goods_code(material) + platform::str(cena, 13, 2) +
+                               platform::str(magazyn, 3));
+}
+
+bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, bool& okmat,
+                 std::string& opisbledu) {
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kAll);
+    db::areas().select_area(s.number());
+    s.set_order(kOrderCard);
+    const std::string code = goods_code(cMat);
+    bool nowy = false, locked = false;
+    if (s.seek(Value(card_key(code, nMag)))) {
+        okmat = !lLock || db::_rec_lock();
+        locked = lLock && okmat;
+        if (!okmat) opisbledu = "Karta towaru " + platform::alltrim(code) + " zablokowana";
+    } else if (nGr < 1 || nGr > 5 || nGr != static_cast<int>(nGr)) {
+        okmat = false;
+        opisbledu = "Niepoprawna grupa towarowa: " + platform::alltrim(platform::str(nGr, 5)) +
+                    " towaru " + platform::alltrim(code);
+    } else if (!db::_file_lock()) {
+        // The look-up and the append of a new card under the table's lock: two stations
+        // importing the same goods at once add one card, not two.
+        okmat = false;
+        opisbledu = "Baza STAN_MAG zablokowana przy dopisywaniu towaru " + platform::alltrim(code);
+    } else {
+        locked = true;
+        if (s.seek(Value(card_key(code, nMag)))) {
+            okmat = true;  // added meanwhile by another station: used as an existing card
+        } else {
+            okmat = db::_appe_blan(false);
+            nowy = okmat;
+        }
+    }
+    bool result = true;
+    if (okmat) {
+        if (nowy) {
+            db::put_field(s, "przeds", mv::value("p_przds"));
+            db::put_field(s, "zaklad", mv::value("p_zkld"));
+            db::put_field(s, "filt", Value("11"));
+            db::put_field(s, "grupa",
+                          Value(std::string(1, kGoodsTypes[static_cast<int>(nGr) - 1])));
+            db::put_field(s, "material", Value(code));
+            db::put_field(s, "magazyn", Value(nMag, 3, 0));
+        }
+        if (nowy || mv::log("vxml_amat")) result = fill_card(s, okmat, opisbledu);
+        // A new card is kept whole or not at all.
+        if (nowy && (!result || !okmat)) s.table().set_deleted(true);
+        if (nowy || locked) s.table().flush_record();
+    }
+    if (locked) {
+        db::AreaGuard g(s.number());
+        db::_db_unlock(0);
+    }
+    if (result && okmat) {
+        // Left on the card in order 4, the selected area as it was.
+        const uint32_t rec = s.recno();
+        keep.restore();
+        s.set_order(kOrderCard);
+        s.go_to(rec);
+    }
+    return result;
+}
+
+}  // namespace exchange

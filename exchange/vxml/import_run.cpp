@@ -1,0 +1,616 @@
+// One suite-XML import run, its file identification and its document loop (see import.h).
+//
+// Invariants: the engine is ended, the report table closed, the run's table set closed and the
+// header area put back on every exit of a run, an exception included (guards); the branch, the
+// enterprise and the warehouse settings the loop changes are put back at its end the same way.
+#include <array>
+#include <optional>
+
+#include "exchange/exchange.h"
+#include "exchange/settings_loaders.h"
+#include "exchange/version_compare.h"
+#include "exchange/vxml/import.h"
+#include "exchange/vxml/import_posting.h"
+#include "exchange/vxml/import_report.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/params.h"
+#include "platform/suite/vxml_conversion.h"
+#include "platform/term/backend.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
+#include "platform/toolkit/xml_tree.h"
+
+using namespace platform;
+
+namespace exchange {
+
+namespace {
+
+bool real_obroty(std::string_view operacja, std::string_view fiKonw, std::string& opisbledu,
+                 const Value& imp_zakl) {
+    return fim_obroty(operacja, Value(), Value(), Value(), fiKonw, opisbledu, imp_zakl);
+}
+
+}  // namespace
+
+Seam<bool(std::string_view, std::string_view, std::string&, const Value&)> import_obroty(
+    real_obroty);
+Seam<bool(int, std::string_view, std::string&, bool&, const Value&, std::string_view)>
+    import_faktura(fim_faktura);
+
+namespace {
+
+constexpr const char* kDefinition = "xml\\vxml.txt";
+constexpr const char* kRunTables =
+    "ROZRACH|WALUTY|PLATNOSC|KONTRAHE|KNT_OPAK|OSS_ST|OPIS|GRUPY|MATGRUPY|ZAMOW";
+
+void kom(std::initializer_list<std::string> lines, int kind) {
+    Array a;
+    for (const std::string& l : lines) a.push_back(Value(l));
+    tk::kom3(Value::array(std::move(a)), 0, 0, kind);
+}
+
+// A value read from the tree as the report shows it.
+std::string shown(const Value& v) {
+    if (v.is_char()) return v.str();
+    if (v.is_num()) return alltrim(str(v.num(), 10, 0));
+    if (v.is_date()) return vxmldata(v.date());
+    if (v.is_log()) return v.log() ? "T" : "F";
+    return "";
+}
+
+// A required value (field form) or an optional one (block form, "" when absent).
+bool read(const char* name, Value& v, std::string& err, bool required) {
+    return required ? va_value(Value(name), v, err, Value(true))
+                    : va_value(Value(name), v, err, Value(), Value(""));
+}
+
+// The engine's tree dropped at the end of a run.
+struct EngineGuard {
+    bool on = false;
+    ~EngineGuard() {
+        if (on) tk::ie_destroy();
+    }
+};
+
+// The run's own tables, closed at its end.
+struct TableSetGuard {
+    bool on = false;
+    ~TableSetGuard() {
+        if (on) db::_close_set("ROZRACH");
+    }
+};
+
+const std::array<const char*, 6> kStandards = {"",       "BRAK",   "MAZOVIA",
+                                               "LATIN2", "CP1250", "ISOLATIN"};
+
+// "StandardPl", optional: a number 1 to 5 names the standard; anything else (absent, another
+// number, a text) LATIN2. The tree's position is the block's level afterwards.
+std::string read_standard() {
+    std::string ignored;
+    double code = 0;
+    if (va_seek_node("StandardPl", ignored, false) && tk::ie_childnode()) {
+        if (tk::ie_seek("StandardPl") && !tk::ie_node()) {
+            const Value v = tk::ie_value();
+            if (v.is_num())
+                code = v.num();
+            else if (v.is_char()) {
+                const std::string t = alltrim(v.str());
+                bool digits = !t.empty();
+                for (char c : t) digits = digits && c >= '0' && c <= '9';
+                if (digits) code = val(t);
+            }
+        }
+        tk::ie_parentnode();
+    }
+    const int n = static_cast<int>(code);
+    return n >= 1 && n <= 5 && n == code ? kStandards[static_cast<size_t>(n)] : "LATIN2";
+}
+
+// The document type of a "TypDokumentu" value: its two letters, "" outside 1 to 17.
+std::string type_of(const Value& v) {
+    double n = v.is_num() ? v.num() : (v.is_char() ? val(alltrim(v.str())) : 0);
+    const auto& types = suite::vxml_types();
+    if (n < 1 || n > static_cast<double>(types.size()) || n != static_cast<int>(n)) return "";
+    return types[static_cast<size_t>(n) - 1];
+}
+
+// Reads "TypDokumentu" at the document's first child level into its type.
+bool read_type(std::string& typ, std::string& err) {
+    Value v;
+    if (!read("TypDokumentu", v, err, true)) return false;
+    typ = type_of(v);
+    if (typ.empty()) {
+        err = "Nieznany typ dokumentu: " + alltrim(shown(v));
+        return false;
+    }
+    return true;
+}
+
+// Whether the enterprise and branch have the header of that reference.
+bool header_present(const std::string& odnosnik) {
+    db::SavedAreas saved;
+    if (!saved.save("NAGLOWEK", 3)) return false;
+    db::WorkArea& n = *db::areas().find("NAGLOWEK");
+    return n.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + odnosnik));
+}
+
+bool up(int levels, std::string& err) {
+    for (int i = 0; i < levels; ++i)
+        if (!va_parentnode(err)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string import_path(const std::string& name) {
+    return memvar::text("vxml_imcat") + name;
+}
+
+// ---- Documents imported before ------------------------------------------------------------
+
+bool czy_przeslany(const std::string& cDok, std::string& opisbledu) {
+    db::WorkArea* w = db::areas().find("fimprap");
+    if (!w) return false;
+    db::KeepArea keep(w, db::KeepArea::kAll);
+    bool any = false;
+    for (double r = fimp_przeb() - 1; r >= 1; --r) {
+        std::string v;
+        if (!fdaj_pole(Value("Dokumenty"), Value(cDok), v, Value(r))) continue;
+        v = alltrim(v);
+        // A field written before its document's journal was committed: the document was
+        // imported then only when its header is there (the recovery finished the journal).
+        if (const std::optional<std::string> odn = pending_reference(v)) {
+            if (!header_present(*odn)) continue;
+            v = confirmed_outcome(v, r);
+        }
+        if (v.substr(0, 13) != "Zaimportowany") continue;
+        any = true;
+        if (v.size() >= 25 && v.substr(15, 10) == "poprzednio") {
+            opisbledu = v;
+        } else {
+            const size_t p = v.find('|');
+            const std::string before = p == std::string::npos ? v : v.substr(0, p);
+            const std::string run =
+                alltrim(before.size() > 4 ? before.substr(before.size() - 4) : before);
+            opisbledu = "Zaimportowany, poprzednio (" + run + ")" +
+                        (p == std::string::npos ? std::string() : v.substr(p));
+        }
+    }
+    return any;
+}
+
+// ---- Target branches -------------------------------------------------------------------------
+
+bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
+                 std::string& vml_zakl_d, std::string& opisbledu, bool& okdok) {
+    okdok = true;
+    vml_zakl_d.clear();
+    std::string typ;
+    bool walk = va_childnode(std::nullopt, opisbledu);
+    int depth = walk ? 1 : 0;
+    if (walk) walk = read_type(typ, opisbledu);
+    for (const std::string& n :
+         {std::string("DaneDokumentu"), typ, std::string("Tabela-pozycje")}) {
+        if (!walk) break;
+        walk = va_childnode(n, opisbledu);
+        if (walk) ++depth;
+    }
+    auto first_is_line = [&] {
+        if (!tk::ie_nodetop() || tk::ie_name() != "POZYCJA") {
+            okdok = false;
+            opisbledu = "Brak pozycji dokumentu";
+            return false;
+        }
+        return true;
+    };
+    if (walk && first_is_line()) {
+        bool end = false;
+        while (!end && walk && okdok) {
+            if (!tk::ie_node() || tk::ie_name() != "POZYCJA") {
+                opisbledu = "Brak wezla: Pozycja";
+                okdok = false;
+                break;
+            }
+            walk = va_childnode(std::nullopt, opisbledu);
+            if (!walk) okdok = false;
+            if (walk) walk = va_childnode("Towar", opisbledu);
+            Value v;
+            if (walk) walk = va_value(Value("NrZakladu"), v, opisbledu, Value(), Value(0.0));
+            if (walk) {
+                const double n = v.is_num() ? v.num() : val(shown(v));
+                const std::string digit = alltrim(str(n, 1));
+                const std::string quoted = "\"" + str(n, 10) + "\"";
+                const size_t at = static_cast<size_t>(n);
+                if (digit.size() != 1 || vml_e_zkld.find(digit) == std::string::npos) {
+                    opisbledu = quoted + " - nie eksportowany zaklad";
+                    okdok = false;
+                    vml_zakl_d.clear();
+                } else if (at >= vml_i_zkld.size() || vml_i_zkld[at] == ' ') {
+                    opisbledu = quoted + " - nie zdefiniowany zaklad importu";
+                    okdok = false;
+                    vml_zakl_d.clear();
+                } else if (vml_zakl_d.find(vml_i_zkld[at]) == std::string::npos) {
+                    vml_zakl_d += vml_i_zkld[at];
+                }
+                walk = up(2, opisbledu);
+            }
+            if (walk && okdok && !tk::ie_nextnode()) end = true;
+        }
+        if (walk) first_is_line();
+    }
+    // Back to the document node from wherever the walk stood.
+    std::string ignored;
+    for (int i = 0; i < depth; ++i) va_parentnode(ignored);
+    return walk;
+}
+
+// ---- The document loop -----------------------------------------------------------------------
+
+namespace {
+
+struct LoopState {
+    const ImportArgs& args;
+    bool& okdoki;
+    const std::string& imp_wersja;
+    bool ok = true;
+    // The current document's field was written by its save inside the journal unit, before
+    // the commit.
+    bool pending = false;
+    std::string klucz, err;
+};
+
+bool text_arg(const Value& v) {
+    return v.is_char();
+}
+
+// One document at its document node, in the current branch.
+void one_document(LoopState& s) {
+    bool supported = true;
+    std::string typ, outcome;
+    bool& pending = s.pending;
+    pending = false;
+    s.klucz.clear();
+    s.err.clear();
+    memvar::assign("cDokPierw", Value(""));
+    bool& ok = s.ok;
+    ok = va_childnode(std::nullopt, s.err);
+    if (ok) ok = read_type(typ, s.err);
+    if (ok) ok = va_childnode("DaneDokumentu", s.err);
+    if (ok) ok = va_childnode(typ, s.err);
+    if (ok) ok = va_childnode("Naglowek", s.err);
+    Value sym, nr, data;
+    if (ok) ok = read("SymbolDokumentu", sym, s.err, false);
+    if (ok) ok = read("NumerDokumentu", nr, s.err, true);
+    if (ok) ok = read("DataDokumentu", data, s.err, true);
+    if (ok) {
+        const std::string symbol = padr(shown(sym), 3);
+        s.klucz = typ + " " + symbol + " " + shown(nr);
+        memvar::assign("cDokPierw", Value(symbol + " " + shown(nr) + " " + shown(data)));
+        ok = va_parentnode(s.err);
+    }
+    if (!ok) return;
+    std::string dup;
+    if (czy_przeslany(s.klucz, dup)) {
+        outcome = dup;
+    } else {
+        std::string conv, why;
+        if (suite::daj_konw_dok(memvar::text("vxml_imkon"), typ, conv, why)) {
+            double mag = -1, mode = 0;
+            if (suite::vxml_wymag(conv, mag, mode)) {
+                if (mag > -1) memvar::assign("vxml_mag", Value(mag));
+                if (mode > 0) memvar::assign("vxml_wmag", Value(mode == 2));
+            }
+            const std::string target = conv.substr(3, 2);
+            const Value& ktore = s.args.KtoreDoki;
+            std::string opis;
+            bool posted = true;
+            const PendingReportScope pending_scope(
+                [&](const std::string& odn, const std::string& desc) {
+                    pending =
+                        fadd_pole(std::string("Dokumenty"), s.klucz, pending_outcome(odn, desc)) &&
+                        frap_force();
+                    return pending;
+                });
+            try {
+                if (host_profile()) {
+                    if (target == "ZA")
+                        ok = import_faktura(203, conv, opis, s.okdoki, s.args.vml_i_zkld,
+                                            s.imp_wersja);
+                    else
+                        supported = false;
+                } else if (ktore.is_char() && !contains(target, ktore.str())) {
+                    supported = false;
+                } else if (target == "FV" || target == "WZ" || target == "ZA") {
+                    bool status = true;
+                    ok = import_faktura(target == "ZA" ? 203 : 1, conv, opis, status,
+                                        target == "ZA" ? Value() : s.args.vml_i_zkld, s.imp_wersja);
+                } else if (target == "PW" || target == "WW" || target == "PZ") {
+                    // The branch table goes with a warehouse document as with an invoice: in
+                    // branch mode each branch takes only its own lines, never the whole
+                    // document once per branch.
+                    ok = import_obroty(target == "PW" ? "3" : (target == "WW" ? "1" : "4"), conv,
+                                       opis, s.args.vml_i_zkld);
+                } else {
+                    supported = false;
+                    posted = false;
+                }
+            } catch (const term::ScriptEnded&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A posting that cannot be made (a table it cannot use, a routine missing)
+                // stops the walk with its reason, as the operator reads it; the routine's own
+                // words go to the event log.
+                ok = false;
+                opis = fimp_opis(false, text::_p(tk::failure_text(e)));
+            }
+            if (!supported) posted = false;
+            if (posted) outcome = opis;
+            if (!ok) s.err = opis;
+        } else {
+            outcome = why;
+        }
+    }
+    if (ok && !supported) outcome = fimp_opis(false, "Nieobslugiwany typ dokumentu");
+    // Once the save got as far as its commit, whether the document is there is the journal's
+    // to say: a refusal after it (a replay left to the recovery) keeps the field's first form.
+    if (ok && !(pending && refused_outcome(outcome)))
+        ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome);
+    if (ok) ok = up(3, s.err);
+    // A posting that left the reader elsewhere would end the walk as if the file were done,
+    // its remaining documents never read: the run stops instead.
+    if (ok && tk::ie_name() != "DOKUMENT") {
+        ok = false;
+        s.err = "Brak wezla: Dokument";
+    }
+}
+
+}  // namespace
+
+bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wersja) {
+    const std::string przds = memvar::text("p_przds"), zkld = memvar::text("p_zkld");
+    const Value mag = memvar::value("vxml_mag"), wmag = memvar::value("vxml_wmag");
+    const bool branch_mode = args.vml_zakl.is_char() && args.vml_zakl.str().size() > 1 &&
+                             text_arg(args.vml_e_zkld) && text_arg(args.vml_i_zkld) &&
+                             args.avml_mag.is_array() && args.avml_mag.arr().size() == 10;
+    struct Restore {
+        std::string przds, zkld;
+        Value mag, wmag;
+        bool branch_mode;
+        ~Restore() {
+            memvar::assign("p_zkld", Value(zkld));
+            memvar::assign("p_przds", Value(przds));
+            if (branch_mode) suite::ini_sp(przds, zkld);
+            memvar::assign("vxml_mag", mag);
+            memvar::assign("vxml_wmag", wmag);
+        }
+    } restore{przds, zkld, mag, wmag, branch_mode};
+    memvar::PrivateScope scope;
+    scope.declare("zkld_imp", Value(zkld));
+    scope.declare("cDokPierw", Value(""));
+    scope.declare("okdok", Value(true));
+    okdoki = true;
+    LoopState s{args, okdoki, imp_wersja, true, false, {}, {}};
+    s.ok = va_childnode("Dane-dokumenty", s.err);
+    const bool section = fadd_sekcja("Dokumenty", s.ok ? std::string() : s.err);
+    if (s.ok) s.ok = section;
+    if (s.ok && tk::ie_nodetop()) {
+        bool end = false;
+        while (!end && s.ok) {
+            memvar::assign("okdok", Value(true));
+            std::string targets;
+            if (branch_mode) {
+                bool okdok = true;
+                s.ok = daj_im_zakl(args.vml_e_zkld.str(), args.vml_i_zkld.str(), targets, s.err,
+                                   okdok);
+                memvar::assign("okdok", Value(okdok));
+                if (!okdok) okdoki = false;
+            }
+            for (size_t t = 0; s.ok && memvar::log("okdok"); ++t) {
+                if (branch_mode) {
+                    if (t >= targets.size()) break;
+                    const std::string code(1, targets[t]);
+                    memvar::assign("p_zkld", Value(code));
+                    suite::ini_sp(przds, code);
+                    const size_t at = static_cast<size_t>(code[0] - '0') + 1;
+                    if (at >= 1 && at <= 10) {
+                        const Value& e = args.avml_mag.at(at);
+                        if (e.is_array() && e.arr().size() >= 2) {
+                            memvar::assign("vxml_mag", e.at(1));
+                            memvar::assign("vxml_wmag", e.at(2));
+                        }
+                    }
+                }
+                one_document(s);
+                if (!branch_mode) break;
+            }
+            if (s.ok && okdoki && !tk::ie_nextnode()) end = true;
+            if (!s.ok || !okdoki) break;
+        }
+    }
+    if (s.ok)
+        s.ok = va_parentnode(s.err);
+    else if (!s.pending)
+        fadd_pole(std::string("Dokumenty"), s.klucz, s.err, true);
+    return s.ok;
+}
+
+// ---- The identification block ----------------------------------------------------------------
+
+bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja) {
+    imp_wersja.clear();
+    bool ok = va_childnode("Id_pliku", opisbledu);
+    const bool entered = ok;
+    const bool section = fadd_sekcja("Identyfikacja pliku", entered ? "" : opisbledu);
+    if (entered) ok = section;
+    auto field = [&](const char* elem, const char* name, bool required) {
+        if (!ok) return;
+        Value v;
+        ok = read(elem, v, opisbledu, required);
+        if (ok) ok = fadd_pole(std::nullopt, name, shown(v));
+    };
+    field("Id_Producenta", "Producent", true);
+    field("Telefon", "Telefon", true);
+    field("Fax", "Fax", false);
+    field("Email", "Email", false);
+    if (ok) {
+        Value v;
+        ok = read("Wersja", v, opisbledu, true);
+        if (ok) {
+            imp_wersja = alltrim(shown(v));
+            // A file of a later format than this program knows is refused whole.
+            if (por_str("33.02", imp_wersja, "<") || imp_wersja.empty()) {
+                opisbledu = "Bledny nr wersji (wymagany: " + imp_wersja + ")";
+                ok = false;
+            }
+            if (!fadd_pole(std::nullopt, "Wersja", ok ? imp_wersja : opisbledu)) ok = false;
+        }
+    }
+    if (ok) {
+        Value d, t;
+        ok = read("Data", d, opisbledu, true);
+        if (ok) ok = read("Czas", t, opisbledu, true);
+        if (ok) ok = fadd_pole(std::nullopt, "Data/czas pliku", shown(d) + "/" + shown(t));
+    }
+    if (ok) {
+        const std::string standard = read_standard();
+        fimp_pl(standard);
+        ok = fadd_pole(std::nullopt, "Polskie znaki", standard);
+    }
+    if (ok) ok = va_parentnode(opisbledu);
+    if (!ok && !opisbledu.empty()) fadd_sekcja("Identyfikacja pliku", opisbledu);
+    return ok;
+}
+
+// ---- The run ---------------------------------------------------------------------------------
+
+bool vxml_imp1(const ImportArgs& args) {
+    db::WorkArea* nagl = db::areas().find("NAGLOWEK");
+    std::optional<db::KeepArea> keep_nagl;
+    if (nagl) keep_nagl.emplace(nagl, db::KeepArea::kAll);
+    const int selected = db::areas().current_area();
+    struct Reselect {
+        int area;
+        ~Reselect() { db::areas().select_area(area); }
+    } reselect{selected};
+    memvar::PrivateScope scope;
+    scope.declare("zkld_imp", Value(memvar::text("p_zkld")));
+    bool okdoki = true;
+    const bool host = host_profile();
+    std::string name;
+    TableSetGuard set;
+    if (host) {
+        name = suite::eh_i_file();
+        if (name.empty()) {
+            suite::eh_zap_err(
+                1015, "Niepoprawna nazwa pliku importu: " + alltrim(memvar::text("eh_i_file")));
+            return false;
+        }
+    } else {
+        if (!db::_open_set(kRunTables, "SSSSSSSSSS")) {
+            kom({tk::table_failure_text(db::last_table_error())}, 3);
+            return false;
+        }
+        set.on = true;
+        if (!fdaj_plik(memvar::text("vxml_imcat"), name)) return false;
+    }
+    EngineGuard engine;
+    engine.on = tk::ie_init(20);
+    if (!engine.on) {
+        if (!host) kom({"Niezainicjowany modul` importu !"}, 3);
+        return false;
+    }
+    std::string ie_err;
+    if (!tk::ie_import(kDefinition, import_path(name), ie_err)) {
+        if (host)
+            suite::eh_zap_err(1015, ie_err.empty() ? "Import-kwartel" : ie_err);
+        else if (ie_err.empty())
+            kom({"Bl`a`d inicjacji importu !", "Plik: " + name}, 4);
+        else
+            kom({"Bl`a`d inicjacji importu !", ie_err}, 4);
+        return false;
+    }
+    ReportGuard report_guard;
+    const bool report = frap_init(name);
+    bool ok = report;
+    std::string err, wersja;
+    if (report) {
+        db::WorkArea& w = *db::areas().find("fimprap");
+        w.set_order(1);
+        if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
+            fimp_przeb(db::field_num(w, "przebieg"));
+        const double run = fimp_przeb();
+        if (run >= 999) {
+            if (host)
+                suite::eh_zap_err(1009, "Przebieg: " + alltrim(str(run, 10, 0)));
+            else
+                kom({"Mox`na wykonac` co najwyx `ej 999 odczyto`w z pliku importu !"}, 3);
+            ok = false;
+        } else {
+            fimp_przeb(run + 1);
+        }
+    }
+    if (ok && report) {
+        ok = fadd_sekcja("VORNA - Import danych");
+        if (ok) ok = fadd_pole(std::nullopt, "Przebieg nr:", str(fimp_przeb(), 3));
+        if (ok)
+            ok = fadd_pole(std::nullopt,
+                           "Data/czas przebiegu:", dtoc(today()) + "/" + time_hhmmss());
+    }
+    if (ok && report) ok = va_childnode("VORNA_Eksport", err);
+    if (!ok && report) fadd_sekcja("VORNA - Import danych", err);
+    if (ok && report) ok = vxml_idpliku(err, wersja);
+    if (ok && report) ok = vxml_doki(args, okdoki, wersja);
+    if (ok && report) ok = va_parentnode(err);
+    tk::ie_destroy();
+    engine.on = false;
+    if (report) {
+        if (ok && okdoki) {
+            if (fadd_sekcja("VORNA - koniec importu"))
+                fadd_pole(std::nullopt,
+                          "Data/czas zakonczenia:", dtoc(today()) + "/" + time_hhmmss());
+        } else if (fadd_sekcja("Import niedokonczony")) {
+            fadd_pole(std::nullopt, "Blad", err);
+        }
+    }
+    if (!host && report) {
+        if (tk::decyzja(true, Value("Chcesz obejrzec` raport z jego przebiegu?"), 0, 0,
+                        Value::array({Value(ok ? "Import zakon`czyl` sie` powodzeniem"
+                                               : "Import zakon`czyl` sie` niepowodzeniem")})))
+            fimp_rapdr(name, Value(), false);
+    }
+    if (ok && tk::decyzja(true, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
+                          Value::array({Value("Import zakon`czony powodzeniem")})))
+        fs::e_filedelete(fs::map_path(import_path(name)));
+    return ok && okdoki;
+}
+
+namespace {
+ImportArgs args_of(const expr::Args& a) {
+    return ImportArgs{a[0], a[1], a[2], a[3], a[4]};
+}
+const expr::Registrar reg_vxml_imp1("VXML_IMP1",
+                                    [](expr::Args& a) { return Value(vxml_imp1(args_of(a))); });
+const expr::Registrar reg_fimp_opis("FIMP_OPIS", [](expr::Args& a) {
+    return Value(fimp_opis(a[0].as_log(false), a[1].is_char() ? a[1].str() : "", a[2]));
+});
+const expr::Registrar reg_czy_przeslany("CZY_PRZESLANY", [](expr::Args& a) {
+    std::string opis = a[1].is_char() ? a[1].str() : "";
+    const bool r = czy_przeslany(a[0].is_char() ? a[0].str() : "", opis);
+    a[1] = Value(opis);
+    return Value(r);
+});
+}  // namespace
+
+}  // namespace exchange

@@ -1,0 +1,280 @@
+// FIM_FAKTURA: one sales-type document of an imported suite-XML file (an invoice from "FV" or
+// "WZ", mode 1; a customer order from "ZA", mode 203) turned into a sales document of the
+// current enterprise and branch, without any form.
+//
+// Whatever way a document ends, the item work table is closed (the next document makes it
+// afresh), the caller's work area and order come back, and a document that is not saved gives
+// back what its lines took off stock, once: not when the quantity check gave the whole
+// document's stock back itself, and not after a complete journal whose replay the recovery
+// finishes. When the run goes on, the reader of the tree is back on the document's level.
+#include <string>
+
+#include "documents/dates_period.h"
+#include "documents/documents.h"
+#include "exchange/version_compare.h"
+#include "exchange/vxml/import_outcome.h"
+#include "exchange/vxml/import_posting.h"
+#include "exchange/vxml/import_sales.h"
+#include "exchange/vxml/import_values.h"
+#include "exchange/vxml/import_warehouse_state.h"
+#include "orders/reservations/reservations.h"
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/currency/currency.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/xml_tree.h"
+#include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/services/services.h"
+#include "stock/journal/journal.h"
+#include "stock/records/records.h"
+
+namespace exchange {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+using namespace import_detail;
+
+namespace {
+
+// Steps 6 of the driver: the editor reset and the header defaults.
+void header_defaults() {
+    const platform::Date none{};
+    set("bylo_porz", Value(false));
+    set("wtorny_paragon", Value("   "));
+    set("global_wart", Value(0));
+    set("global_podat", Value(0));
+    Value tab_fast = Value::array({Value(0), Value(0), Value(""), Value(0)});
+    set("tab_fast", tab_fast);
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    set("new_stawki", platform::suite::allnettovat_get());
+    platform::suite::reset_szabl();
+    set("__uwagi", Value(std::string(25, ' ')));
+    set("_forma_plat", Value(blanks_of("naglowek", "forma_plat")));
+    for (const char* d : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
+        set(d, Value(none));
+    set("_data_zpl", Value(platform::today()));
+    set("_stat_dok", Value("    "));
+    set("_nr_dowodu", Value(0));
+    set("old_nr_dow", Value(0));
+    set("_nr_d_obcy", Value(0));
+    set("_czy_narzut", Value(false));
+    set("_rodzaj_fa", Value(""));
+    set("_rodzaj_dod", Value(""));
+    set("_czy_vat", Value(mv::log("sp_netto")));
+    set("_dok_obcy", Value("   "));
+    set("_nr_obcy", Value(std::string(15, ' ')));
+    select(area("naglowek"));
+    if (mv::num("sp_j_data") == 1) {
+        Value day;
+        documents::dziendata1(day);
+        set("_data_dok", day);
+    } else {
+        set("_data_dok", Value(platform::today()));
+    }
+    set("_data_obow", V("_data_dok"));
+    set("_data_kont", V("_data_dok"));
+    set("_data_zakl", V("_data_dok"));
+    if (!L("czy_zamowienie")) {
+        set("_kontrahent", Value(platform::str(0, 6)));
+        set("_skrot", Value(std::string(10, ' ')));
+    }
+    set("_osoba", Value(blanks_of("kontrahe", "osoba")));
+    set("_platnik", Value(platform::str(0, 6)));
+    set("_skr_plat", Value(std::string(10, ' ')));
+    set("_uwagi", Value(std::string(40, ' ')));
+    set("_nr_zamow", Value(std::string(15, ' ')));
+    set("text_dowodu", Value(""));
+    set("_bon_proc", Value(0));
+    set("_bonifik_n", Value(0));
+    set("_czy_jest", Value(false));
+    set("_czy_export", Value("N"));
+    set("_old_export", Value("N"));
+    set("_waluta", Value("PLN"));
+}
+
+// Step 9: the exchange-rate kind and rate of a document in a foreign currency.
+void exchange_rate(const std::string& imp_wersja) {
+    const std::string w = platform::alltrim(T("_waluta"));
+    if (!por_str(imp_wersja, "33.02", ">=") || w.empty() ||
+        std::string("PLN|PLZ").find(w) != std::string::npos)
+        return;
+    db::WorkArea& dok = area("dokument");
+    double kind = 0;
+    {
+        db::KeepArea keep(&dok, db::KeepArea::kOrderRecord);
+        dok.set_order(1);
+        if (dok.seek(Value(branch_key() + T("_dokument")))) kind = db::field_num(dok, "kurs_walut");
+    }
+    if (kind > 0 && kind < 4) {
+        set("cena_sprzedazy", Value(kind));
+    } else {
+        const Value buttons =
+            Value::array({Value(" Zakupu "), Value(platform::text::_p(" Sprzedax`y ")),
+                          Value(platform::text::_p("S`redni"))});
+        set("cena_sprzedazy", Value(platform::tk::_alert(
+                                  Value("Wybierz rodzaj kursu waluty \"" + T("_waluta") + "\""),
+                                  buttons, 2, Value(true), Value())));
+    }
+    platform::Date d = D("_data_dok");
+    if (mv::log("sp_datawal")) d.jd -= 1;
+    if (platform::suite::currency::dobra_wal(Value(d), true, T("_waluta"))) {
+        set("_id_kurs", db::field_value(area("waluty"), "id_kurs"));
+        set("_wart_kursu",
+            Value(platform::suite::currency::wart_kursu(static_cast<int>(N("cena_sprzedazy")))));
+    } else {
+        set("_id_kurs", Value(std::string(6, ' ')));
+        set("_wart_kursu", Value(0));
+    }
+    set("jeden_kurs", Value(true));
+}
+
+}  // namespace
+
+bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
+                 const Value& imp_zakl, std::string_view imp_wersja) {
+    EntryArea entry_back;
+    const bool order = faktura == 203 || faktura == 205;
+    const int mode = order ? faktura - 202 : faktura;
+    mv::PrivateScope scope;
+    scope.declare("_faktura", Value(mode));
+    scope.declare("fikonw", Value(std::string(fikonw)));
+    scope.declare("imp_zakl", imp_zakl);
+    scope.declare("imp_wersja", Value(std::string(imp_wersja)));
+    scope.declare("opisbledu", Value(opisbledu));
+    sales::declare_state(scope, faktura);
+    for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+             {"czy_magazyn", Value(false)},
+             {"czy_kasa", Value(false)},
+             {"_kol", Value(7)},
+             {"_wtorny", Value(-1)},
+             {"_status", Value(0)},
+             {"_data_dpl", Value(platform::Date{})},
+             {"_oz_tow_GTU", Value("")},
+             {"_oz_SW_MPP", Value("")},
+             {"_oz_dow_dok", Value("")},
+             {"_id_kurs", Value("")},
+             {"_wart_kursu", Value(0)},
+             {"bylo_porz", Value(false)},
+             {"zm_d_arc_k", Value(true)},
+             {"zm_d_arc_z", Value(true)},
+             {"nZadluzenie", Value(0)},
+             {"zam_niezr", Value(0)},
+             {"zezw_klienta", Value(false)},
+             {"zn_Mat", Value()},
+             {"zn_Mag", Value()},
+             {"nCena", Value()},
+             {"tab_przes", Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)})},
+             {"max_pol", Value(mv::log("p_vat") ? 13 : 10)},
+             {"_rodzaj_dod", Value("")},
+             {"stany_oddane", Value(false)}})
+        scope.declare(name, v);
+    const Value* kw = mv::find("kw_zaplaty");
+    if (!kw || !kw->is_num()) scope.declare("kw_zaplaty", Value(0));
+    const Value* pz = mv::find("por_zakl");
+    if (!pz || !pz->is_log()) scope.declare("por_zakl", Value(false));
+    sales::_bon_nie_pr(Value(false));
+    okdok = true;
+    set("_czy_vat", Value(false));
+    if (!stock::old_trans(V("p_przds"), Value(true))) {
+        opisbledu = fimp_opis(false, "Pozostalosci poprzednich transakcji");
+        return false;
+    }
+    // The mode decoded.
+    set("czy_zamowienie", Value(order));
+    set("no_stany", Value(order && mode == 1));
+    set("ujemna_sprz", Value(mode == 11 ? -1 : 1));
+    set("_typ", Value(order || mode > 11 ? "nic" : mode == 11 ? "ujemny_rozchod" : "rozchod"));
+    set("czy_fakt", Value(mode == 1 || mode == 3 || mode > 10));
+    set("czy_edycja", Value(false));
+    set("_gr_kontr", Value("1"));
+    set("_szablon", Value(""));
+    set("text_dowodu", Value(""));
+    set("_rek_nagl", Value(0));
+    if (!sales::przep_tymczas()) {
+        opisbledu = fimp_opis(false, "Blad otwarcia bazy tymczasowej");
+        return false;
+    }
+    struct WorkTable {
+        ~WorkTable() { sales::zamknij_tymczas(); }
+    } work_table;
+    header_defaults();
+    bool byl_zapis = false, i_co = false;
+    bool lines_read = false, journal_complete = false;
+    const std::string type(fikonw.substr(0, 2));
+    select(area("tymczas"));
+    i_co = fi_ed_nagl(okdok, opisbledu);
+    if (i_co && okdok) {
+        ValueBlock footer{{"FormaPlatnosci", 1, Value("")},  {"WartoscNETTO", 2, Value()},
+                          {"WartoscVAT", 2, Value()},        {"Waluta", 1, Value("PLN")},
+                          {"OsobaUprawniona", 1, Value("")}, {"Uwagi", 1, Value("")}};
+        i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
+        if (i_co) {
+            set("_forma_plat", Value(text_of(footer[0].value)));
+            set("global_wart", Value(num_of(footer[1].value)));
+            set("global_podat", Value(num_of(footer[2].value)));
+            set("_waluta", Value(text_of(footer[3].value)));
+            set("_osoba", Value(text_of(footer[4].value)));
+            set("_uwagi",
+                mv::log("vxml_infod") ? mv::value("cDokPierw") : Value(text_of(footer[5].value)));
+            exchange_rate(std::string(imp_wersja));
+        }
+    }
+    if (i_co && okdok) {
+        lines_read = true;
+        i_co = fi_sp_poz(okdok, opisbledu);
+        if (i_co && !okdok) opisbledu = fimp_opis(false, opisbledu);
+    }
+    if (i_co && okdok) {
+        platform::fs::raport(6006, T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +
+                                       " | Data dok.:" + platform::dtoc(D("_data_dok")));
+        db::WorkArea& tym = area("tymczas");
+        select(tym);
+        tym.go_top();
+        set("opisbledu", Value(opisbledu));
+        const bool saved = fi_write_all(std::string(imp_wersja));
+        opisbledu = T("opisbledu");
+        byl_zapis = saved;
+        journal_complete = saved;
+        if (saved && !L("byl_zapis")) {
+            // The replay did not finish: the complete journal stays for the recovery, which
+            // writes the document; it is reported as saved.
+        }
+        if (byl_zapis && std::string(fikonw.size() > 16 ? fikonw.substr(10, 7) : "") == "Rez=TAK") {
+            Value err(opisbledu);
+            if (orders::poz2zamow(T("_odnosnik"), &err))
+                byl_zapis = orders::zamow2mag(T("_odnosnik"), &err);
+            else
+                byl_zapis = false;
+            if (err.is_char()) opisbledu = err.str();
+        }
+        if (byl_zapis)
+            opisbledu = fimp_opis(true, saved_document_text());
+        else if (!saved && opisbledu.empty())
+            opisbledu = fimp_opis(false, "Blad zapisu dokumentu");
+        db::AreaGuard g(area("naglowek").number());
+        db::_db_unlock(0);
+    }
+    // A document not saved gives back what its lines took off stock.
+    if (lines_read && !journal_complete && !L("stany_oddane") && !L("no_stany")) {
+        db::AreaGuard g(area("stan_mag").number());
+        if (db::_file_lock()) {
+            stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(false), false);
+            db::_db_unlock(0);
+        }
+    }
+    const bool result = byl_zapis || i_co;
+    // The walk goes on after a refused document as after a written one: the reader back on the
+    // document's level either way.
+    if (result) back_to_document_level(type);
+    return result;
+}
+
+}  // namespace exchange

@@ -1,0 +1,282 @@
+// FI_SP_POZ and FI_ST_OSS: the lines of an imported sales document into the work table, every
+// value taken from the file as it stands (nothing priced again). The first pass finds each
+// line's goods card, appends its row and, for a document that moves stock, takes the quantity
+// off stock through the sales quantity check; when the check refuses, the stock the document
+// took so far is given back at once. The second pass makes sure of each taken line's goods card
+// (added from the file when missing) and gives the row the card's unit. STAN_MAG is put back
+// as the call found it.
+#include <string>
+
+#include "exchange/vxml/import_goods.h"
+#include "exchange/vxml/import_sales.h"
+#include "exchange/vxml/import_values.h"
+#include "exchange/vxml/import_warehouse_state.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "goods/adddata/item_data.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/xml_tree.h"
+#include "sales/item_services.h"
+#include "sales/rules/rules.h"
+#include "sales/services/services.h"
+#include "stock/records/records.h"
+#include "tax/tax.h"
+
+namespace exchange {
+
+using platform::Value;
+namespace db = platform::db;
+namespace tk = platform::tk;
+using namespace import_detail;
+
+namespace {
+
+constexpr int kOrderCard = 4;
+constexpr int kOrderBarcode = 9;
+
+// The line's warehouse, which must be one of the branch's.
+bool warehouse_of(double& magazyn, bool& okdok, std::string& opisbledu) {
+    if (L("vxml_wmag")) {
+        magazyn = N("vxml_mag");
+    } else {
+        Value v;
+        if (!read_value("NrMagazynu", v, opisbledu, false, Value(N("vxml_mag")))) return false;
+        magazyn = num_of(v);
+    }
+    db::WorkArea& id = area("id_magaz");
+    db::KeepArea keep(&id, db::KeepArea::kOrderRecord);
+    id.set_order(1);
+    if (!id.seek(Value(branch_key() + platform::str(magazyn, 3)))) {
+        okdok = false;
+        opisbledu = "Brak w systemie magazynu: " + platform::alltrim(platform::str(magazyn, 3));
+    }
+    return true;
+}
+
+std::string where(const std::string& s, double magazyn) {
+    return platform::alltrim(s) + " w mag. " + platform::alltrim(platform::str(magazyn, 3));
+}
+
+}  // namespace
+
+bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu) {
+    okstawka = true;
+    id_st_oss = -1;
+    std::string before = opisbledu;
+    if (!va_childnode(std::string("StawkaOSS"), before, false)) return true;
+    Value kraj, procent, rodzaj, symbol, uwagi;
+    bool result = read_value("Kraj", kraj, opisbledu, true);
+    if (result) result = read_value("Procent", procent, opisbledu, true);
+    if (result) result = read_value("Rodzaj", rodzaj, opisbledu, false, Value(1));
+    if (result) result = read_value("Symbol", symbol, opisbledu, false, Value(""));
+    if (result) result = read_value("Uwagi", uwagi, opisbledu, false, Value(""));
+    if (result) {
+        if (platform::alltrim(text_of(kraj)).empty()) {
+            okstawka = false;
+            opisbledu = "Brak kodu kraju dla stawki OSS";
+        }
+        const double r = num_of(rodzaj);
+        if (r < 1 || r > 2) {
+            okstawka = false;
+            opisbledu = "Niepoprawny rodzaj stawki OSS";
+        }
+        if (okstawka) {
+            Value dane = Value::array({Value(), Value(text_of(kraj)), Value(num_of(procent)),
+                                       Value(r == 1 ? "O" : "P"), Value(text_of(symbol)),
+                                       Value(text_of(uwagi))});
+            tax::vat::os_daj_id(dane, Value(true));
+            const Value id = dane.arr().empty() ? Value() : dane.arr()[0];
+            if (id.is_num() && id.num() > 0) {
+                id_st_oss = id.num();
+            } else {
+                okstawka = false;
+                opisbledu = "Brak stawki OSS w bazie";
+            }
+        }
+        result = va_parentnode(opisbledu);
+    }
+    return result;
+}
+
+bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
+    okdok = true;
+    const bool barcode = N("vxml_szmat") == 2;
+    db::WorkArea& tym = area("tymczas");
+    db::WorkArea& stan = area("stan_mag");
+    bool result = va_childnode(std::string("Tabela-pozycje"), opisbledu);
+    if (result) first_line(okdok, opisbledu);
+    db::KeepArea keep_stan(&stan, db::KeepArea::kOrderRecord);
+    goods::ini_pdod();
+    bool end = false;
+    while (result && okdok && !end) {
+        const LineEntry line = enter_line("Brak wezla: Pozycja", okdok, opisbledu);
+        if (!line.line) break;
+        bool taken = true;
+        std::string code;
+        double magazyn = 0;
+        result = line.towar;
+        if (result) result = line_taken(taken, opisbledu);
+        Value v;
+        if (result && taken) {
+            result = read_value("Skrot", v, opisbledu, true);
+            if (result) code = goods_code(text_of(v));
+            std::string ean;
+            if (result && barcode) {
+                result = read_value("EAN_13_8", v, opisbledu, false, Value(""));
+                ean = platform::padr(text_of(v), 13);
+            }
+            if (result) result = warehouse_of(magazyn, okdok, opisbledu);
+            if (result && okdok) {
+                db::KeepArea keep(&stan, db::KeepArea::kOrderRecord);
+                if (barcode) {
+                    stan.set_order(kOrderBarcode);
+                    if (platform::alltrim(ean).empty()) {
+                        okdok = false;
+                        opisbledu = "Brak kodu kreskowego dla towaru: " + where(code, magazyn);
+                    } else if (!stan.seek(Value(platform::text::_pl(branch_key() + "11" + ean)))) {
+                        okdok = false;
+                        opisbledu = "Brak kodu kreskowego: " + where(ean, magazyn);
+                    } else {
+                        code = db::field_text(stan, "material");
+                    }
+                } else {
+                    stan.set_order(kOrderCard);
+                    if (!stan.seek(Value(card_key(code, magazyn)))) {
+                        okdok = false;
+                        opisbledu = "Brak towaru: " + where(code, magazyn);
+                    }
+                }
+            }
+        }
+        if (result) result = va_parentnode(opisbledu);
+        if (result && okdok && taken) {
+            double oss = -1;
+            bool ok_rate = true;
+            std::string symbol;
+            result = fi_st_oss(oss, ok_rate, opisbledu);
+            if (result && ok_rate && oss <= 0) result = fi_st_vat(symbol, ok_rate, opisbledu);
+            if (result && !ok_rate) okdok = false;
+            struct Read {
+                const char* name;
+                bool required;
+                Value value;
+            };
+            Read reads[] = {{"Ilosc", true, {}},
+                            {"CenaSprzedazy", true, {}},
+                            {"BonifikataProc", false, Value(0)},
+                            {"CenaPoBonifikacie", false, {}},
+                            {"WartoscNETTO", true, {}},
+                            {"WartoscVAT", true, {}},
+                            {"DanaDodatkowa", false, Value("")}};
+            for (Read& r : reads) {
+                if (!result || !okdok) break;
+                Value dflt = r.value;
+                if (std::string_view(r.name) == "CenaPoBonifikacie") dflt = reads[1].value;
+                result = read_value(r.name, r.value, opisbledu, r.required, dflt);
+            }
+            if (result && okdok) {
+                const std::string dana = text_of(reads[6].value);
+                if (!platform::alltrim(dana).empty())
+                    goods::pddpoj2tmp(dana, Value(sales::l_p() + 1), Value(1));
+                select(tym);
+                if (!db::_appe_blan()) {
+                    okdok = false;
+                    opisbledu = "Nie dopisano pozycji do bazy tymczasowej";
+                } else {
+                    put(tym, "material", Value(code));
+                    put(tym, "magazyn", Value(magazyn, 3, 0));
+                    {
+                        db::KeepArea keep(&stan, db::KeepArea::kOrderRecord);
+                        stan.set_order(kOrderCard);
+                        if (stan.seek(Value(card_key(code, magazyn))))
+                            put(tym, "grupa", db::field_value(stan, "grupa"));
+                    }
+                    put(tym, "vat_symbol", Value(symbol));
+                    put(tym, "old_vat", Value(symbol));
+                    put(tym, "ilosc", Value(num_of(reads[0].value)));
+                    put(tym, "bon_proc", Value(num_of(reads[2].value)));
+                    put(tym, "cena_sp", Value(num_of(reads[1].value)));
+                    put(tym, "cena_pobon", Value(num_of(reads[3].value)));
+                    put(tym, "wart_obl", Value(num_of(reads[4].value)));
+                    put(tym, "wartosc_p", Value(num_of(reads[4].value)));
+                    put(tym, "kw_podatku", Value(num_of(reads[5].value)));
+                    if (oss > 0) {
+                        put(tym, "id_st_oss", Value(oss));
+                        put(tym, "old_st_oss", Value(0));
+                    }
+                    tym.table().flush_record();
+                    if (!L("no_stany")) {
+                        std::string why;
+                        {
+                            db::KeepArea keep(&stan, db::KeepArea::kOrderRecord);
+                            stan.set_order(kOrderCard);
+                            stan.seek(Value(card_key(code, magazyn)));
+                            select(tym);
+                            // As a serial run: a line above the free stock is refused,
+                            // never cut to it (the document keeps the file's values).
+                            okdok = sales::s_ok_ilosc(0, false, 2, true, false, true, &why,
+                                                      N("_faktura") == 15);
+                        }
+                        if (!okdok) {
+                            select(tym);
+                            sales::zer_rek_tym();
+                            stock::anuluj_stany(T("_typ"), false);
+                            set("stany_oddane", Value(true));
+                            opisbledu = why;
+                        }
+                    }
+                }
+            }
+        }
+        if (result) result = va_parentnode(opisbledu);
+        if (result && okdok) end = !tk::ie_nextnode();
+    }
+    goods::rel_pdod();
+    if (result) {
+        first_line(okdok, opisbledu);
+        select(tym);
+        tym.go_top();
+        end = false;
+        while (result && okdok && !end) {
+            const LineEntry line = enter_line("Brak wezla: <Pozycja>", okdok, opisbledu);
+            if (!line.line) break;
+            result = line.towar;
+            bool taken = true;
+            if (result) result = line_taken(taken, opisbledu);
+            Value v;
+            std::string code;
+            double magazyn = 0, grupa = 1;
+            if (result && taken) {
+                if (barcode) {
+                    code = db::field_text(tym, "material");
+                } else {
+                    result = read_value("Skrot", v, opisbledu, true);
+                    if (result) code = goods_code(text_of(v));
+                }
+                if (result) result = warehouse_of(magazyn, okdok, opisbledu);
+                if (result) result = read_value("GrupaTowarowa", v, opisbledu, false, Value(1));
+                if (result) grupa = num_of(v);
+                if (result && okdok)
+                    result = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);
+                if (result && okdok) {
+                    put(tym, "jm", db::field_value(stan, "jm"));
+                    put(tym, "grupa", db::field_value(stan, "grupa"));
+                }
+            }
+            if (result) result = va_parentnode(opisbledu);
+            if (result) result = va_parentnode(opisbledu);
+            if (result && okdok) {
+                if (taken) tym.skip();
+                end = !tk::ie_nextnode();
+            }
+        }
+    }
+    keep_stan.restore();
+    select(tym);
+    if (result) result = va_parentnode(opisbledu);
+    return result;
+}
+
+}  // namespace exchange

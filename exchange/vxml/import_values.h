@@ -1,0 +1,76 @@
+// The values an imported suite-XML document is read into: value blocks (a node's leaf elements
+// described as a small table, filled in one call and read by name), the VAT rate of a line or
+// goods item, and the conversions of values read from the tree to the types the posting needs.
+//
+// Reader contract: a reader answers whether the tree could be read; an ok flag by reference
+// says whether the data were accepted, and the error text carries the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace exchange {
+
+// One entry of a value block: the element's name, its read mode (2 required, above 0
+// optional, 0 or less not read) and its default, replaced by the value read.
+struct BlockEntry {
+    std::string name;
+    int mode = 1;
+    platform::Value value;
+};
+using ValueBlock = std::vector<BlockEntry>;
+
+// FI_CZYTBLOK(cBlok, @okdok, aWartosci, @opisbledu, lZamkWezel): the block filled from the
+// child node cBlok of the current node; back on the current node afterwards unless
+// lZamkWezel is false. False when the node, a required element or the way back failed.
+bool fi_czytblok(const std::string& cBlok, bool& okdok, ValueBlock& aWartosci,
+                 std::string& opisbledu, bool lZamkWezel = true);
+// FI_WARTOSC(cPole, aWartosci, @Wartosc, @opisbledu): the value of the first entry of that name
+// (letter case ignored); false with "Blednie okreslone pole w tablicy" and nil when none.
+bool fi_wartosc(std::string_view cPole, const ValueBlock& aWartosci, platform::Value& Wartosc,
+                std::string& opisbledu);
+
+// FI_ST_VAT(@cStVAT, @okstawka, @opisbledu): "StawkaVAT" of the current level turned into the
+// program's VAT symbol (cStVAT changed only when the rate is known). True when the element
+// was read and the reader is back on the calling level; a refused rate gives true with
+// okstawka false.
+bool fi_st_vat(std::string& cStVAT, bool& okstawka, std::string& opisbledu);
+// The symbol of a percentage and kind of the suite-XML rates ("" for a pair not in the table).
+std::string vat_symbol_of(double procent, int rodzaj);
+// The name of a kind of suite-XML rate, 1 "STANDARD" .. 7 "NIE_ROZL" ("" outside).
+std::string vat_kind_name(int rodzaj);
+
+// A value read from the tree as the type the posting needs: the definition file types only some
+// elements, so a number, a date or a logical may come as its text.
+double num_of(const platform::Value& v);
+platform::Date date_of(const platform::Value& v);
+std::string text_of(const platform::Value& v);
+bool log_of(const platform::Value& v);
+
+// The walk of the lines of "Tabela-pozycje". first_line: the first element of the level made
+// current; false, with okdok false and "Brak pozycji dokumentu", when there is none or it is no
+// "Pozycja". enter_line: the current element entered as a line, then its "Towar"; an element
+// that is no "Pozycja" ends the walk (okdok false, not_a_line the text), a line that cannot be
+// entered refuses the document (okdok false).
+bool first_line(bool& okdok, std::string& opisbledu);
+struct LineEntry {
+    bool line = false;     // the current element is a "Pozycja"
+    bool entered = false;  // the line was entered
+    bool towar = false;    // and its "Towar": the reader stands on the goods' elements
+};
+LineEntry enter_line(const char* not_a_line, bool& okdok, std::string& opisbledu);
+
+// The import's branch table (imp_zakl, read by name) on the line whose "Towar" the reader stands
+// on: taken when the table is no text, or when the current branch's position in it is the line's
+// "NrZakladu"; false (the reason in opisbledu) when the table is not 10 long or the line has no
+// branch number.
+bool line_taken(bool& taken, std::string& opisbledu);
+
+// VA_VALUE with the name given as a text.
+bool read_value(const std::string& name, platform::Value& v, std::string& opisbledu, bool required,
+                const platform::Value& dflt = {});
+
+}  // namespace exchange

@@ -1,0 +1,190 @@
+// Whole import runs, the loop and the real sales posting: a run killed at every point of the
+// document's journal: after the next start's recovery the document and its report field agree
+// (a later run of the file reads the field as imported exactly when the document is there), and
+// the next run of the same file leaves the document written once, with the stock moved once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "exchange/settings_loaders.h"
+#include "exchange/vxml/import.h"
+#include "exchange/vxml/import_outcome.h"
+#include "exchange/vxml/tree_helpers.h"
+#include "platform/suite/vxml_conversion.h"
+#include "platform/term/keyboard.h"
+#include "tests/exchange/vxml/import_fixture.h"
+#include "tests/support/kill_loop.h"
+
+namespace import_testing {
+namespace {
+
+const std::string kKey = "FV Fv  FV 12/2024";
+
+class ImportRunKilled : public ImportTest {
+  protected:
+    std::string folder() { return dir + "/imp/"; }
+    void write_file(const std::vector<std::string>& documents = {}) {
+        std::filesystem::create_directories(folder());
+        std::string docs;
+        for (const std::string& d : documents) docs += d;
+        if (docs.empty()) docs = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+        const std::string id = x_field("Id_Producenta", "INNY") + x_field("Telefon", "22 1") +
+                               x_field("Wersja", "33.02") + x_field("Data", "01.03.2024") +
+                               x_field("Czas", "10:15");
+        std::ofstream(folder() + "faktury.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            << x_node("VORNA_Eksport", x_node("Id_pliku", id) + x_node("Dane-dokumenty", docs));
+    }
+    // A station's run settings: the import folder and the invoices made as Fv.
+    void run_settings() {
+        mv::declare_public("vxml_imcat") = Value(folder());
+        mv::declare_public("vxml_imkon") = Value(platform::padr("FV FV Fv ", 31));
+        mv::declare_public("p_query") = Value(1);
+        exchange::fini_imp();
+        exchange::fimp_przeb(0.0);
+    }
+    // One run from the menu's path: the file picked with Enter, neither the report nor the
+    // deletion wanted.
+    bool run() {
+        platform::term::clear_keyboard();
+        platform::term::keyboard("\rNN");
+        const bool r = exchange::vxml_imp1();
+        platform::term::clear_keyboard();
+        return r;
+    }
+    // The invoice's field in each run of the file's report, by run.
+    std::map<int, std::string> fields() {
+        std::map<int, std::string> out;
+        const std::string path = folder() + "faktury.dbf";
+        if (!std::filesystem::exists(path)) return out;
+        const int a = db::areas().open(path, "raport", {}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (platform::alltrim(db::field_text(w, "nazwa")) == kKey)
+                out[static_cast<int>(db::field_num(w, "przebieg"))] =
+                    platform::alltrim(db::field_text(w, "wartosc"));
+        db::areas().close(a);
+        return out;
+    }
+    // The report's records of one run: the document fields by name, the section names in order.
+    template <typename F>
+    void each_of_run(int run, F f) {
+        const int a = db::areas().open(folder() + "faktury.dbf", "raport", {}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (db::field_num(w, "przebieg") == run) f(w);
+        db::areas().close(a);
+    }
+    std::map<std::string, std::string> fields_of_run(int run) {
+        std::map<std::string, std::string> out;
+        each_of_run(run, [&](db::WorkArea& w) {
+            if (db::field_num(w, "sekcja") == 2 && db::field_num(w, "nr_pola") > 0)
+                out[platform::alltrim(db::field_text(w, "nazwa"))] =
+                    platform::alltrim(db::field_text(w, "wartosc"));
+        });
+        return out;
+    }
+    std::vector<std::string> sections_of_run(int run) {
+        std::map<double, std::string> s;
+        each_of_run(run, [&](db::WorkArea& w) {
+            if (db::field_num(w, "nr_pola") == 0)
+                s[db::field_num(w, "sekcja")] = platform::alltrim(db::field_text(w, "nazwa"));
+        });
+        std::vector<std::string> out;
+        for (auto& [k, v] : s) out.push_back(v);
+        return out;
+    }
+    // The next start: the journal the killed station left finished or discarded, what its
+    // lines took off stock given back.
+    void next_start() {
+        restart_import();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        if (zdjete_total() != 0) {
+            db::areas().close_all();
+            stock::zeruj_zdjete(db::przeds_path());
+            restart_import();
+        }
+        run_settings();
+    }
+};
+
+TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
+    write_file();
+    int there = 0, absent = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        restart_import();
+        run_settings();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return run();
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        next_start();
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        (saved ? there : absent) += 1;
+        if (!r.killed) EXPECT_TRUE(saved);
+        EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
+        // The field, whatever its form, never says imported of a document that is not there.
+        const std::map<int, std::string> before = fields();
+        ASSERT_LE(before.size(), 1u);
+        for (const auto& [run, v] : before)
+            if (v.rfind("Zaimportowany", 0) == 0) EXPECT_TRUE(saved) << v;
+
+        // The file run again: the document written once, the field telling which run did it.
+        ASSERT_TRUE(run());
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(card_quantity("A"), 5);
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
+        EXPECT_EQ(zdjete_total(), 0);
+        const std::map<int, std::string> after = fields();
+        ASSERT_FALSE(after.empty());
+        const std::string last = after.rbegin()->second;
+        if (saved)
+            EXPECT_EQ(last.rfind("Zaimportowany, poprzednio (" +
+                                     std::to_string(after.rbegin()->first - 1) + ")|",
+                                 0),
+                      0u)
+                << last << " / " << (before.empty() ? "-" : before.begin()->second);
+        else
+            EXPECT_EQ(last.rfind("Zaimportowany, przebieg: ", 0), 0u) << last;
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
+    EXPECT_GT(there, 1);
+    EXPECT_GT(absent, 1);
+}
+
+// An invoice refused in its header is reported and the walk goes on to the next one, which is
+// posted: the refusal leaves the reader on its document, never ending the walk as if the file
+// were done.
+TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {
+    std::string second = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"FV 12/2024", "FV 13/2024"},
+                                   {"<NumerWlasciwyDok>12<", "<NumerWlasciwyDok>13<"}})
+        second.replace(second.find(from), from.size(), to);
+    // The first refused in its header: its number is 0.
+    std::string first = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string own = "<NumerWlasciwyDok>12<";
+    first.replace(first.find(own), own.size(), "<NumerWlasciwyDok>0<");
+    write_file({first, second});
+    restart_import();
+    run_settings();
+    EXPECT_TRUE(run());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(13, 6));
+    EXPECT_EQ(card_quantity("A"), 5);
+    const std::map<std::string, std::string> docs = fields_of_run(1);
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_TRUE(exchange::refused_outcome(docs.at(kKey))) << docs.at(kKey);
+    EXPECT_EQ(docs.at("FV Fv  FV 13/2024").rfind("Zaimportowany, przebieg:   1|", 0), 0u);
+    EXPECT_EQ(sections_of_run(1).back(), "VORNA - koniec importu");
+}
+
+}  // namespace
+}  // namespace import_testing

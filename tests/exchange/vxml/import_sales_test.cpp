@@ -1,0 +1,276 @@
+// The posting of imported sales documents (invoice, customer order) from a suite-XML file read
+// into the tree: header, lines and the file's totals written through the journal with the
+// stock issue from the lots, the buyer added once, the refusals with nothing left taken off
+// stock, and a kill at every point of the write.
+#include <gtest/gtest.h>
+
+#include "exchange/vxml/import_outcome.h"
+#include "exchange/vxml/import_sales.h"
+#include "tests/exchange/vxml/import_fixture.h"
+#include "tests/support/kill_loop.h"
+
+namespace import_testing {
+namespace {
+
+const char* const kInvoice = "FV FV Fv ";
+
+class ImportSales : public ImportTest {
+  protected:
+    bool post(int mode, const char* konw, std::string& opis, bool& okdok) {
+        return exchange::fim_faktura(mode, konw, opis, okdok, Value(), "33.02");
+    }
+};
+
+TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
+    read_file(
+        {invoice({{"A", "5", "10.00", "50.00", "11.50"}, {"B", "1", "20.00", "20.00", "4.60"}},
+                 "70.00", "16.10")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok);
+    EXPECT_EQ(opis.rfind("Zaimportowany, przebieg: ", 0), 0u) << opis;
+    expect_on_document_level("FV");
+
+    ASSERT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "dokument"), "Fv ");
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(12, 6));
+    EXPECT_EQ(db::field_value(n, "data_dok").date(), platform::make_date(2024, 3, 14));
+    EXPECT_EQ(db::field_value(n, "data_wst").date(), platform::make_date(2024, 3, 13));
+    EXPECT_EQ(db::field_value(n, "data_plat").date(), platform::make_date(2024, 3, 28));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 70.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 16.10);
+    EXPECT_FALSE(db::field_value(n, "od_brutta").as_log());
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(where("kontrahe", "skrot", "ODBIORCA")[0]);
+    EXPECT_EQ(db::field_text(n, "kontrahent"), db::field_text(k, "kontrahent"));
+
+    const std::vector<uint32_t> items = live("pozycje");
+    db::WorkArea& p = area("pozycje");
+    int main_items = 0;
+    for (uint32_t r : items) {
+        p.go_to(r);
+        if (db::field_text(p, "nr_poz") == db::field_text(p, "nr_poz_gl")) {
+            ++main_items;
+            if (platform::alltrim(db::field_text(p, "material")) == "A") {
+                EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 10.00);
+                EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 50.00);
+                EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 11.50);
+                EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
+            }
+        }
+    }
+    EXPECT_EQ(main_items, 2);
+    // First in, first out: the lot of 2.00 emptied, one taken from the lot of 3.00.
+    EXPECT_EQ(card_quantity("A"), 5);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
+    EXPECT_EQ(card_quantity("B"), 4);
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_FALSE(journal_left());
+}
+
+// A refused line ends the document: nothing is written and nothing stays taken off stock,
+// whether the quantity check refused (it gives the stock back itself) or a later reason did.
+TEST_F(ImportSales, RefusedLinesLeaveNothingWrittenNorTakenOff) {
+    struct Case {
+        std::vector<SaleLine> lines;
+        const char* reason;  // the beginning of the text after "Niezaimportowany|"
+    };
+    const Case cases[] = {
+        {{{"A", "3", "10.00", "30.00", "6.90"}, {"X", "1", "1.00", "1.00", "0.23"}},
+         "Brak towaru: X w mag. 1"},
+        {{{"A", "3", "10.00", "30.00", "6.90"}, {"B", "6", "1.00", "6.00", "1.38"}},
+         "Towar: B brak w magazynie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        read_file({invoice(c.lines, "31.00", "7.13")});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        post(1, kInvoice, opis, okdok);
+        EXPECT_FALSE(okdok);
+        EXPECT_TRUE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_EQ(opis.rfind(std::string("Niezaimportowany|") + c.reason, 0), 0u) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+    }
+}
+
+TEST_F(ImportSales, HeaderRefusals) {
+    struct Case {
+        const char* konw;
+        std::string header_extra;  // replaces the default header's kind and dates
+        const char* reason;
+    };
+    const std::string base =
+        x_field("NumerWlasciwyDok", "12") + x_field("NumerDokumentu", "FV 12/2024") +
+        x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
+        x_field("DataObowPodat", "14.03.2024") + buyer();
+    const Case cases[] = {
+        {kInvoice, x_block("SymbolDokumentu", "Fv") + x_field("DataDokumentu", "31.12.1994"),
+         "Niezaimportowany|Data wczesniejsza niz 01.01.1995 (denominacja)|"},
+        {"FV FV Xx ", x_block("SymbolDokumentu", "Qq") + x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Brak dokumentu: \"Xx \"|"},
+        {"FV FV Zm ", x_block("SymbolDokumentu", "Zm") + x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Dokument:\"Zm \" nie jest typu \"FV\"|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        read_file({document(
+            "FV", 1,
+            x_node("Naglowek", c.header_extra + base) +
+                x_node("Tabela-pozycje", lines_of({{"A", "1", "1", "1", "0.23"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "1") + x_field("WartoscVAT", "0.23")))});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, c.konw, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, c.reason);
+        EXPECT_TRUE(live("naglowek").empty());
+    }
+    // A footer without its totals is refused before any line is read.
+    read_file({document("FV", 1,
+                        x_node("Naglowek", x_block("SymbolDokumentu", "Fv") +
+                                               x_field("DataDokumentu", "14.03.2024") + base) +
+                            x_node("Tabela-pozycje", lines_of({{"A", "1", "1", "1", "0.23"}})) +
+                            x_node("Stopka", x_field("WartoscNETTO", "1")))});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_FALSE(post(1, kInvoice, opis, okdok));
+    EXPECT_EQ(opis, "brak pola: WartoscVAT");
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
+    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "4") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 4/2024") + x_block("Status", "2") +
+                               buyer();
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", header) +
+            x_node("Tabela-pozycje", lines_of({{"A", "4", "10", "40", "9.20"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "40") + x_field("WartoscVAT", "9.20")))});
+    on_document(1, "ZA");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "dokument"), "Zm ");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "status"), 2);
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
+    struct Case {
+        const char* szablon;
+        double n;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {{"*****/@@", 12, "12/A", "   12/A"},
+                          {"FV ****/@@", 12, "12/A", "12/A"},
+                          {"*****", 7, "12/A", ""},
+                          {"**", 123, "123", "123"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(exchange::popr_txt_d(c.szablon, c.n, c.text), c.expected) << c.szablon;
+}
+
+// An invoice the file marks as not moving stock ("AktStany" false), and one converted from a
+// goods issue without its sale date (the document date stands in).
+TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
+    struct Case {
+        const char* type;
+        std::string extra;
+        double stock_after;
+        platform::Date sale;
+    };
+    const Case cases[] = {
+        {"FV",
+         x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
+             x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
+         10, platform::make_date(2024, 3, 13)},
+        {"WZ", "", 8, platform::make_date(2024, 3, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string header = x_block("SymbolDokumentu", "Fv") +
+                                   x_field("NumerWlasciwyDok", c.type[0] == 'F' ? "21" : "22") +
+                                   x_field("DataDokumentu", "14.03.2024") +
+                                   x_field("NumerDokumentu", "X") + c.extra + buyer();
+        read_file({document(
+            c.type, c.type[0] == 'F' ? 1 : 4,
+            x_node("Naglowek", header) +
+                x_node("Tabela-pozycje", lines_of({{"A", "2", "10", "20", "4.60"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "20") + x_field("WartoscVAT", "4.60")))});
+        on_document(1, c.type);
+        std::string opis;
+        bool okdok = false;
+        const std::string konw = std::string(c.type) + " FV Fv ";
+        ASSERT_TRUE(post(1, konw.c_str(), opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        EXPECT_EQ(card_quantity("A"), c.stock_after);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(n, "data_wst").date(), c.sale);
+        EXPECT_EQ(db::field_value(n, "czy_nic").as_log(), c.stock_after == 10);
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
+TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
+    int wholly_there = 0;
+    const std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        restart_import();
+        read_file({file});
+        on_document(1, "FV");
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        std::string opis;
+        bool okdok = false;
+        return post(1, kInvoice, opis, okdok) && okdok && !exchange::refused_outcome(opis);
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        restart_import();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        wholly_there += saved;
+        if (!r.killed) EXPECT_TRUE(saved);
+        EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
+        // A station killed with the line's quantity taken off: the next start of the program,
+        // alone on the register, gives it back.
+        if (!saved && zdjete_total() != 0) {
+            db::areas().close_all();
+            stock::zeruj_zdjete(db::przeds_path());
+            restart_import();
+        }
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
+    EXPECT_GT(wholly_there, 1);
+}
+
+}  // namespace
+}  // namespace import_testing

@@ -1,0 +1,502 @@
+// The posting of imported warehouse documents (purchase receipt, internal issue and receipt)
+// from a suite-XML file read into the tree: the header, lines, values and stock written through
+// the journal, goods cards and contractors added once and found again, the refusals with their
+// texts and nothing left booked, and a kill at every point of the write.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "exchange/vxml/import_outcome.h"
+#include "exchange/vxml/import_values.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/vxml_conversion.h"
+#include "tests/exchange/vxml/import_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/stations.h"
+
+namespace import_testing {
+namespace {
+
+// A purchase receipt converted from an invoice, priced gross ("NETTO_BRUTTO" 2): goods A at
+// 123.00 with 23 % and a new goods C at 10.00 less a discount to 9.84, with 8 %.
+std::string purchase(const std::string& seller = "DOSTAWCA") {
+    const std::string header =
+        x_field("NumerDokumentu", "FV 17/2024") + x_field("DataDokumentu", "10.03.2024") +
+        x_field("DataSprzedazy", "09.03.2024") + x_field("TerminPlatnosci", "24.03.2024") +
+        x_node("Sprzedawca", x_block("IdKontrahenta", "55") + x_field("SkrotNazwy", seller) +
+                                 x_field("Nazwa", "Dostawca sp. z o.o.") +
+                                 x_block("NIP", "5260250274") + x_block("KodPocztowy", "00-950") +
+                                 x_block("Grupa", "3")) +
+        x_block("NETTO_BRUTTO", "2");
+    const std::string lines =
+        x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("Ilosc", "5") +
+                              x_field("CenaSprzedazy", "123.00") + rate(23)) +
+        x_node("Pozycja",
+               x_node("Towar", x_field("Skrot", "C") + x_field("Nazwa", "Towar C") + rate(8) +
+                                   x_block("GrupaTowarowa", "2") + x_block("CenaSp1", "15.50") +
+                                   x_block("Typreceptury", "3") + x_block("PLU", " 12 ")) +
+                   x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
+                   x_block("CenaPoBonifikacie", "9.84") + rate(8));
+    return document("FV", 1,
+                    x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) +
+                        x_node("Stopka", x_block("Uwagi", "dostawa marcowa")));
+}
+const char* const kPurchase = "FV PZ Pz  Fo ";
+
+// An internal issue of lines (goods, quantity, purchase price).
+struct IssueLine {
+    const char* goods;
+    const char* ilosc;
+    const char* cena;
+    const char* zaklad = nullptr;  // the line's "NrZakladu", none when null
+};
+std::string issue(const std::vector<IssueLine>& ls) {
+    std::string lines;
+    for (const IssueLine& l : ls)
+        lines += x_node("Pozycja",
+                        x_node("Towar", x_field("Skrot", l.goods) +
+                                            (l.zaklad ? x_block("NrZakladu", l.zaklad) : "")) +
+                            x_field("Ilosc", l.ilosc) + x_field("CenaZakupu", l.cena));
+    return document("WW", 9,
+                    x_node("Naglowek", x_field("NumerDokumentu", "WW 3")) +
+                        x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
+}
+const char* const kIssue = "WW WW Ww    ";
+
+class ImportWarehouse : public ImportTest {
+  protected:
+    bool post(const char* op, const char* konw, std::string& opis) {
+        return exchange::fim_obroty(op, Value(), Value(), Value(), konw, opis);
+    }
+};
+
+TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller) {
+    read_file({purchase()});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_EQ(opis.rfind("Zaimportowany, przebieg: ", 0), 0u) << opis;
+    expect_on_document_level("FV");
+
+    // The seller added once, with the next code, filled from its node.
+    const std::vector<uint32_t> sellers = where("kontrahe", "skrot", "DOSTAWCA");
+    ASSERT_EQ(sellers.size(), 1u);
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(sellers[0]);
+    EXPECT_EQ(db::field_text(k, "kod"), "00950 ");
+    EXPECT_EQ(db::field_text(k, "grupa"), "3");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nip")), "5260250274");
+
+    // The header: the supplier's document, its dates, the seller, VAT per rate, the value.
+    const std::vector<uint32_t> headers = live("naglowek");
+    ASSERT_EQ(headers.size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(headers[0]);
+    EXPECT_EQ(db::field_text(n, "dokument"), "Pz ");
+    EXPECT_EQ(db::field_text(n, "dok_obcego"), "Fo ");
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), "FV 17/2024");
+    EXPECT_EQ(db::field_value(n, "data_wst").date(), platform::make_date(2024, 3, 10));
+    EXPECT_EQ(db::field_value(n, "data_sp").date(), platform::make_date(2024, 3, 9));
+    EXPECT_EQ(db::field_value(n, "data_plat").date(), platform::make_date(2024, 3, 24));
+    EXPECT_EQ(db::field_text(n, "kontrahent"), db::field_text(k, "kontrahent"));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 518.22);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 116.46);
+    EXPECT_EQ(db::field_text(n, "numer"), platform::str(1, 6));
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "uwagi")), "dostawa marcowa");
+    const std::string odn = db::field_text(n, "odnosnik");
+
+    // The lines at their net purchase prices, each with its rate's VAT.
+    struct Expected {
+        const char* goods;
+        double ilosc, cena, kw;
+        const char* vat;
+    };
+    const Expected lines[] = {{"A", 5, 100.00, 115.00, "S"}, {"C", 2, 9.11, 1.46, "T"}};
+    std::vector<uint32_t> items = where("pozycje", "odnosnik", platform::alltrim(odn));
+    ASSERT_EQ(items.size(), 2u);
+    db::WorkArea& p = area("pozycje");
+    for (size_t i = 0; i < 2; ++i) {
+        p.go_to(items[i]);
+        SCOPED_TRACE(lines[i].goods);
+        EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), lines[i].goods);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), lines[i].ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), lines[i].cena);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), lines[i].kw);
+        EXPECT_EQ(db::field_text(p, "vat_symbol"), lines[i].vat);
+        EXPECT_EQ(db::field_text(p, "nr_poz"), platform::str(static_cast<double>(i + 1), 5));
+    }
+
+    // Stock: a lot of the new price for A, a new card and lot for C; nothing left booked.
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_EQ(lot_of("A", 100.00), 5);
+    ASSERT_EQ(records("11", "C", 1).size(), 1u);
+    const uint32_t c = records("11", "C", 1)[0].recno;
+    EXPECT_EQ(text(c, "nazwa_mat").substr(0, 7), "Towar C");
+    EXPECT_EQ(text(c, "grupa"), "t");
+    EXPECT_EQ(text(c, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(c, "cena1"), 15.50);
+    EXPECT_DOUBLE_EQ(num(c, "typ_rec"), 1);
+    EXPECT_EQ(platform::alltrim(text(c, "plu")), "12");
+    EXPECT_EQ(text(c, "plu").back(), '2');
+    EXPECT_EQ(text(c, "waluta"), "PLN");
+    EXPECT_EQ(card_quantity("C"), 2);
+    EXPECT_EQ(lot_of("C", 9.11), 2);
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_FALSE(journal_left());
+}
+
+// The same file posted again (the duplicate check is the run's): the seller and the goods card
+// are found, not added a second time.
+TEST_F(ImportWarehouse, SellerAndGoodsCardAreFoundAgainNotAddedTwice) {
+    for (int run = 0; run < 2; ++run) {
+        read_file({purchase()});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    }
+    EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+    EXPECT_EQ(records("11", "C", 1).size(), 1u);
+    EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    EXPECT_EQ(card_quantity("C"), 4);
+    EXPECT_EQ(live("naglowek").size(), 2u);
+}
+
+TEST_F(ImportWarehouse, InternalIssueTakesStockOffItsLots) {
+    read_file({issue({{"A", "3", "2.00"}, {"B", "1", "5.00"}})});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(post("1", kIssue, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    expect_on_document_level("WW");
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "dokument"), "Ww ");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 11.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{1, 6}));
+    EXPECT_EQ(card_quantity("B"), 4);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// A refused internal issue writes nothing, gives back what its earlier lines booked and lets
+// the run go on, with the reason in the report's form.
+TEST_F(ImportWarehouse, RefusedIssueWritesNothingAndLeavesNothingBooked) {
+    struct Case {
+        std::vector<IssueLine> lines;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{{"X", "1", "2.00"}}, "Brak towaru: X w mag. 1"},
+        {{{"A", "4.001", "2.00"}}, "Mat.: A, mag.:   1 Brak w magazynie"},
+        {{{"A", "1", "9.99"}}, "Mat.: A, mag.:   1 Brak analityki"},
+        {{{"A", "0", "2.00"}}, "Mat.: A, mag.:   1 Ilosc rowna ZERO"},
+        {{{"A", "-1", "2.00"}}, "Mat.: A, mag.:   1 Ujemna ilosc"},
+        // The first line passed and booked 4 of the lot; the second refuses the document.
+        {{{"A", "4", "2.00"}, {"B", "6", "5.00"}}, "Mat.: B, mag.:   1 Brak w magazynie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        read_file({issue(c.lines)});
+        on_document(1, "WW");
+        std::string opis;
+        ASSERT_TRUE(post("1", kIssue, opis));
+        EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.reason + "|");
+        expect_on_document_level("WW");
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+    }
+    // A quantity equal to the lot's free stock passes.
+    read_file({issue({{"A", "4", "2.00"}})});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(post("1", kIssue, opis));
+    EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 6}));
+}
+
+TEST_F(ImportWarehouse, KindRefusalsNameTheKind) {
+    struct Case {
+        const char* konw;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"WW WW Xx    ", "Brak dokumentu: \"Xx \""},
+        {"WW PZ Ww    ", "Dokument:\"Ww \" nie jest typu \"PZ\""},
+        {"WW QQ Ww    ", "Nieobslugiwany typ dokumentu:\"WW\""},
+    };
+    // Under the host profile each refusal also goes to the import's error log, code 1018.
+    set("pikconfig", Value("KWARTEL"));
+    const std::string log = platform::fs::map_path(platform::suite::eh_err_file());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.konw);
+        read_file({issue({{"A", "1", "2.00"}})});
+        on_document(1, "WW");
+        std::string opis;
+        ASSERT_TRUE(post("1", c.konw, opis));
+        EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.reason + "|");
+        EXPECT_TRUE(live("naglowek").empty());
+        std::string line, last;
+        for (std::ifstream in(log); std::getline(in, line);) last = line;
+        EXPECT_NE(last.find(std::string(" 1018 ") + c.reason), std::string::npos) << last;
+    }
+    set("pikconfig", Value(""));
+}
+
+// The import's branch table on a warehouse document: the current branch ("1", at position 0)
+// takes the lines of "NrZakladu" 0 only, in both passes (the rows stay paired with their
+// lines); a table of another length or a line without its branch stops the run.
+TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
+    const std::string doc = issue({{"B", "1", "5.00", "1"}, {"A", "3", "2.00", "0"}});
+    read_file({doc});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(
+        exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, opis, Value("1 2       ")));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(live("pozycje")[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+    EXPECT_DOUBLE_EQ(db::field_num(area("naglowek"), "wartosc"), 6.00);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(card_quantity("B"), 5);
+
+    struct Case {
+        const char* table;
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"12", doc, "Blad definicji zakladow dla importu"},
+        {"1 2       ", issue({{"A", "1", "2.00"}}), "Brak numeru zakladu dla towaru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        read_file({c.file});
+        on_document(1, "WW");
+        std::string why;
+        EXPECT_FALSE(
+            exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, why, Value(c.table)));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(card_quantity("A"), 7);
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
+// A missing required value of a line stops the run: the reader cannot go on in the file.
+TEST_F(ImportWarehouse, MissingQuantityStopsTheRunWithTheReadersText) {
+    const std::string doc = document(
+        "WW", 9,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje", x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                                           x_field("CenaZakupu", "2"))) +
+            x_node("Stopka", ""));
+    read_file({doc});
+    on_document(1, "WW");
+    std::string opis;
+    EXPECT_FALSE(post("1", kIssue, opis));
+    EXPECT_EQ(opis, "brak pola: Ilosc");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
+    const std::string doc = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja",
+                          x_node("Towar", x_field("Skrot", "NOWY") + x_field("Nazwa", "Nowy") +
+                                              rate(0, 2) + x_block("NrMagazynu", "7")) +
+                              x_field("Ilosc", "3") + x_field("CenaZakupu", "1.255"))) +
+            x_node("Stopka", ""));
+    read_file({doc});
+    on_document(1, "PW");
+    std::string opis;
+    ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    // Warehouse 7 is not the branch's: the line goes to the default one.
+    ASSERT_EQ(records("11", "NOWY", 1).size(), 1u);
+    EXPECT_EQ(text(records("11", "NOWY", 1)[0].recno, "vat_symbol"), "B");
+    EXPECT_EQ(card_quantity("NOWY"), 3);
+    EXPECT_EQ(lot_of("NOWY", 1.26), 3);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(live("pozycje")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 1.26);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 3.78);
+    EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
+}
+
+// A purchase receipt of two lines at 23 % of 10.02 net each: VAT from the rate's net total
+// rounds once (4.61), VAT of each line rounds per line (2 x 2.30).
+TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
+    const std::string header =
+        x_field("NumerDokumentu", "FV 1") + x_field("DataDokumentu", "10.03.2024") +
+        x_field("DataSprzedazy", "10.03.2024") + x_field("TerminPlatnosci", "10.03.2024") +
+        x_node("Sprzedawca", x_field("SkrotNazwy", "DOSTAWCA") + x_field("Nazwa", "D"));
+    std::string lines;
+    for (const char* g : {"A", "B"})
+        lines += x_node("Pozycja", x_node("Towar", x_field("Skrot", g)) + x_field("Ilosc", "1") +
+                                       x_field("CenaSprzedazy", "10.02") + rate(23));
+    const std::string doc = document(
+        "FV", 1,
+        x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
+    struct Case {
+        int sp_vat_zk;
+        double vat;
+    };
+    for (const Case c : {Case{1, 4.61}, Case{2, 4.60}}) {
+        SCOPED_TRACE(c.sp_vat_zk);
+        set("sp_vat_zk", Value(c.sp_vat_zk));
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.vat);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20.04);
+        EXPECT_EQ(db::field_text(n, "o_p_vat"), std::to_string(c.sp_vat_zk));
+    }
+}
+
+// An existing goods card is refilled from the file only under vxml_amat; an element absent
+// from the file resets its field; a refused VAT rate keeps the card's symbol and refuses the
+// document.
+TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    change(a, {{"cena2", Value(5.0)}, {"vat_symbol", Value("S")}, {"waluta", Value("EUR")}});
+    auto receipt = [&](double procent) {
+        return document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node(
+                    "Tabela-pozycje",
+                    x_node("Pozycja",
+                           x_node("Towar", x_field("Skrot", "A") + x_field("Nazwa", "Nowa nazwa") +
+                                               rate(procent) + x_block("CenaSp1", "7.00")) +
+                               x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""));
+    };
+    struct Case {
+        bool amat;
+        double procent;
+        bool refused;
+        const char* name;
+        const char* vat;
+        double cena2;
+        const char* waluta;
+    };
+    const Case cases[] = {{false, 8, false, "Towar A", "S", 5.0, "EUR"},
+                          {true, 9, true, "Nowa nazwa", "S", 5.0, "EUR"},
+                          {true, 8, false, "Nowa nazwa", "T", 0.0, "PLN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amat ? "refreshed" : "kept");
+        set("vxml_amat", Value(c.amat));
+        read_file({receipt(c.procent)});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
+        EXPECT_EQ(platform::alltrim(text(a, "nazwa_mat")), c.name);
+        EXPECT_EQ(text(a, "vat_symbol"), c.vat);
+        EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
+        EXPECT_EQ(text(a, "waluta"), c.waluta);
+        EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
+// Three stations posting the same purchase receipt at once: the new seller and the new goods
+// card are added once, each document gets its own number and the stock is exact.
+TEST_F(ImportWarehouse, StationsPostingAtOnceAddTheSellerAndCardOnce) {
+    constexpr int kStations = 3;
+    db::areas().close_all();
+    zel_test::expect_stations(kStations, [&](int st) {
+        restart_import(dir + "/station" + std::to_string(st));
+        const bool posted = zel_test::retry(st, [&] {
+            read_file({purchase()});
+            on_document(1, "FV");
+            std::string opis;
+            return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
+        });
+        return posted ? 0 : 5;
+    });
+    restart_import();
+    EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+    EXPECT_EQ(records("11", "C", 1).size(), 1u);
+    EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    EXPECT_EQ(card_quantity("C"), 2 * kStations);
+    EXPECT_EQ(card_quantity("A"), 10 + 5 * kStations);
+    std::set<std::string> numbers;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        numbers.insert(db::field_text(n, "numer"));
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(kStations));
+    EXPECT_EQ(live("naglowek").size(), static_cast<size_t>(kStations));
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// A process killed at every point of the write leaves the document whole or absent once the
+// next start has settled its journal; the goods card and the seller made before the write are
+// there once either way, and posting the document again after an absent run adds neither.
+TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
+    int wholly_there = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    auto run = [&] {
+        restart_import();
+        read_file({purchase()});
+        on_document(1, "FV");
+        std::string opis;
+        return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
+    };
+    loop.child = [&](int n) {
+        restart_import();
+        read_file({purchase()});
+        on_document(1, "FV");
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        std::string opis;
+        return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        restart_import();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        wholly_there += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+        EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
+        EXPECT_EQ(card_quantity("C"), saved ? 2 : 0);
+        EXPECT_EQ(lot_of("A", 100.00), saved ? 5 : 0);
+        EXPECT_EQ(zdjete_total(), 0);
+        if (!r.killed) EXPECT_TRUE(saved);
+        if (!saved && r.point % 7 == 1) {
+            // Posted again: written now, with the card and seller of the killed run.
+            EXPECT_TRUE(run());
+            EXPECT_EQ(live("naglowek").size(), 1u);
+            EXPECT_EQ(card_quantity("C"), 2);
+        }
+        EXPECT_EQ(records("11", "C", 1).size(), 1u);
+        EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
+    EXPECT_GT(killed, 3);
+    EXPECT_GT(wholly_there, 1);
+}
+
+}  // namespace
+}  // namespace import_testing
