@@ -25,7 +25,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/toolkit/folder_choice.h"
+#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -128,9 +128,10 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
             default: {
                 Value f2 = term::make_block([](std::span<Value>) {
                     if (tk::GetPtr g = tk::getactive()) {
-                        Value chosen = g->var_get();
+                        const Value shown = g->var_get();
+                        std::string chosen = shown.is_char() ? shown.str() : std::string();
                         if (tk::wyb_katalog(chosen, -1)) {
-                            g->var_put(Value(padr(chosen.str(), 120)));
+                            g->var_put(Value(padr(chosen, 120)));
                             g->update_buffer();
                         }
                     }

@@ -23,7 +23,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/toolkit/folder_choice.h"
+#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -185,9 +185,10 @@ bool stc_par() {
             case 1: {
                 Value f2 = term::make_block([](std::span<Value>) {
                     if (tk::GetPtr g = tk::getactive()) {
-                        Value chosen = g->var_get();
+                        const Value shown = g->var_get();
+                        std::string chosen = shown.is_char() ? shown.str() : std::string();
                         if (tk::wyb_katalog(chosen, -1)) {
-                            g->var_put(Value(padr(chosen.str(), 64)));
+                            g->var_put(Value(padr(chosen, 64)));
                             g->update_buffer();
                         }
                     }
