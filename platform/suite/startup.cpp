@@ -67,7 +67,10 @@ std::string station_folder() {
     if (nn.size() < 2) nn = "0" + nn;
     const std::string folder = fs::map_path(config_path("STACJA" + nn));
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // Only the station's own folder is made: a configuration folder that is not there is the
+    // start's to refuse, never to make.
+    if (!std::filesystem::is_directory(config_folder_native(), ec)) return config_folder_native();
+    std::filesystem::create_directory(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
         fs::raport(6252, "Nie mozna utworzyc katalogu stanowiska " + folder);
         return config_folder_native();
