@@ -1,0 +1,68 @@
+// The Pepsi distributor interface: the order register's tables in the Pepsi data folder, the
+// reading of Pepsi order files into them and the take-over of the customers the files name.
+//
+// The register's tables are shared by every station of the enterprise: an order file is read
+// under table locks of PSI_NAGL, PSI_POZ and PSI_KONT held for the whole file, and each order
+// of the file enters the register whole (its header, its lines, its goods cards, its customers)
+// or not at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/seam.h"
+#include "platform/core/value.h"
+
+namespace exchange::pepsi {
+
+// PSI_KATALOG(): the Pepsi data folder of the enterprise, in the program's form, without a
+// trailing separator (the same for every station of the enterprise).
+std::string psi_katalog();
+
+// PSI_KAT_ZROB(@cSciezka): cSciezka set to the Pepsi data folder, made when missing, and the
+// tables PSI_NAGL, PSI_POZ and PSI_KONT made and indexed when missing. False when the folder
+// cannot be made or a table fails (its message shown).
+bool psi_kat_zrob(std::string& cSciezka);
+// PSI_CR_BAZA(cSciezka, lIndeksowanie, cAlias): the table cAlias of the folder made (and
+// indexed) when missing, indexed when its index file is missing, packed and indexed again on
+// request. A table made by the call that could not be indexed is removed again.
+bool psi_cr_baza(const std::string& cSciezka, bool lIndeksowanie, const platform::Value& cAlias);
+// PSI_BAZ(cSciezka, cAlias): creates one table of the register by its alias (psi_nagl,
+// ar_psi_n, psi_poz, ar_psi_p, psi_kont); false for any other alias.
+bool psi_baz(const std::string& cSciezka, std::string_view cAlias);
+
+// ---- Order files ----------------------------------------------------------------------------
+
+// DAJ_DANE(cLinia): the fields of an order-file line, from its fourth character, split at ";".
+std::vector<std::string> daj_dane(std::string_view cLinia);
+// PSI_ODN_NEW(): the reference of a new order of the branch, right-aligned in six characters
+// (above every reference of PSI_NAGL, PSI_POZ and sp_psi_odn).
+std::string psi_odn_new();
+
+// The reading of one order file (the folder sp_psi_ka1, file names beginning with sp_psi_in1):
+// the file named `file` (a name in that folder) read into the open register tables; `recorded`
+// is the name written into plik. Every line is checked before the first order is written; a
+// fault names the file and the line and leaves the register as it was. False when the reading
+// stopped before the end of the file.
+bool read_order_file(const std::string& file, const std::string& recorded);
+// PSI_KOP_ZAM(): the operator chooses an order file and it is read (read_order_file).
+bool psi_kop_zam();
+
+// ---- Customers ------------------------------------------------------------------------------
+
+// PSI_SKRKON(cNazwa): the trimmed name cut or padded to 10 characters.
+std::string psi_skrkon(std::string_view cNazwa);
+// PSI_SKR2KON(): the next free numeric short name of the enterprise, right-aligned in 10.
+std::string psi_skr2kon();
+// OK_SKROT(cSkrot): true when no customer of the enterprise has that short name (else said).
+bool ok_skrot(const std::string& cSkrot);
+
+// The new-customer form: the shown name, the Pepsi customer number and the proposed short name;
+// the entered short name, or false when the operator leaves without saving. A seam so that a
+// test can answer it.
+extern platform::Seam<bool(const std::string& shown, const std::string& number,
+                           std::string& skrot)>
+    new_customer_form;
+
+}  // namespace exchange::pepsi
