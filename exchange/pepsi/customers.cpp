@@ -48,7 +48,8 @@ db::WorkArea& area(std::string_view alias) {
 }
 
 bool all_digits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -83,8 +84,8 @@ bool ok_skrot(const std::string& cSkrot) {
     db::WorkArea& k = area("kontrahe");
     db::KeepArea keep(&k);
     k.set_order(2);
-    const bool taken = k.seek(
-        Value(platform::text::_pl(suite::przeds() + platform::padr(cSkrot, db::field_width(k, "skrot")))));
+    const bool taken = k.seek(Value(platform::text::_pl(
+        suite::przeds() + platform::padr(cSkrot, db::field_width(k, "skrot")))));
     if (!taken) return true;
     tk::kom3(Value("Istnieje jux` kontrahent o wprowadzanym skro`cie!"), 0, 0, 3);
     return false;
@@ -108,8 +109,8 @@ bool real_new_customer_form(const std::string& shown, const std::string& number,
     term::devpos(15, 13);
     term::devout("Skro`t kontrahenta:");
     Value v(platform::padr(skrot, 10));
-    const Value check = platform::expr::make_block(
-        [&v](std::span<Value>) { return Value(ok_skrot(v.as_str())); });
+    auto field = tk::Get::ref(15, 33, v, "skrot", "@K");
+    field->valid([&v](tk::Get&) { return ok_skrot(v.as_str()); });
     const Value f2 = platform::expr::make_block([](std::span<Value>) {
         if (auto g = tk::getactive()) {
             g->var_put(Value(psi_skr2kon()));
@@ -120,7 +121,9 @@ bool real_new_customer_form(const std::string& shown, const std::string& number,
     const Value old_f2 = term::setkey(platform::term::K_F2, f2);
     bool saved = false;
     for (;;) {
-        const bool entered = tk::read_par(15, 33, v, Value("@K"), check);
+        tk::GetList list{field};
+        tk::readmodal(list);
+        const bool entered = term::lastkey() != platform::term::K_ESC;
         if (!entered || term::lastkey() == platform::term::K_ESC) {
             if (tk::decyzja(false, Value("Chcesz wyjs`c` z edycji bez zapisu?"))) break;
             continue;
@@ -139,7 +142,8 @@ bool real_new_customer_form(const std::string& shown, const std::string& number,
 
 // The name as stored (cut to the field's width less three, with "...") and as shown (50).
 std::string stored_name(const std::string& name, int width) {
-    if (static_cast<int>(name.size()) > width) return name.substr(0, static_cast<size_t>(width - 3)) + "...";
+    if (static_cast<int>(name.size()) > width)
+        return name.substr(0, static_cast<size_t>(width - 3)) + "...";
     return name;
 }
 std::string shown_name(const std::string& name) {
@@ -191,31 +195,30 @@ bool take_over(db::WorkArea& k, const std::vector<std::string>& f, const std::st
                OrderUndo& undo, bool& changed) {
     db::AreaGuard g(k.number());
     const Value rec = db::read_rekord();
-    const Value copy = changed_copy(
-        rec, {{"NUMER", Value(f[0])},
-              {"NAZWA", Value(name)},
-              {"KOD", Value(without_hyphens(f[2]))},
-              {"MIASTO", Value(platform::alltrim(f[3]))},
-              {"ULICA", Value(platform::alltrim(f[4]))},
-              {"TEL", Value(platform::alltrim(f[5]))},
-              {"CZY_VAT", Value(true)}});
+    const Value copy = changed_copy(rec, {{"NUMER", Value(f[0])},
+                                          {"NAZWA", Value(name)},
+                                          {"KOD", Value(without_hyphens(f[2]))},
+                                          {"MIASTO", Value(platform::alltrim(f[3]))},
+                                          {"ULICA", Value(platform::alltrim(f[4]))},
+                                          {"TEL", Value(platform::alltrim(f[5]))},
+                                          {"CZY_VAT", Value(true)}});
     changed = false;
-    // Compared as the table holds them (texts padded to their fields).
-    const Value stored_copy = [&] {
-        platform::Array out;
-        for (const Value& p : copy.arr()) {
-            Value v = p.at(2);
-            if (v.is_char() && db::has_field(k, p.at(1).as_str()))
-                v = Value(platform::padr(v.str(), db::field_width(k, p.at(1).as_str())));
-            out.push_back(Value::array({p.at(1), v}));
-        }
-        return Value::array(std::move(out));
-    }();
+    // Compared as the table holds them: the new texts padded to the stored ones' length.
+    platform::Array padded;
+    for (size_t i = 1; i <= copy.arr().size(); ++i) {
+        Value v = copy.at(i).at(2);
+        const Value& old = rec.at(i).at(2);
+        if (v.is_char() && old.is_char() && v.str().size() < old.str().size())
+            v = Value(platform::padr(v.str(), static_cast<int>(old.str().size())));
+        padded.push_back(Value::array({copy.at(i).at(1), v}));
+    }
+    const Value stored_copy = Value::array(std::move(padded));
     if (!suite::customers::sa_zmiany(rec, stored_copy)) return true;
     if (!db::_rec_lock()) return false;
     undo.changed(k, rec);
     bool ok = suite::customers::zmiany2bazy(
-        stored_copy, "KONTRAHE", db::field_text(k, "przeds") + db::field_text(k, "kontrahent"), rec);
+        stored_copy, "KONTRAHE", db::field_text(k, "przeds") + db::field_text(k, "kontrahent"),
+        rec);
     if (ok) {
         db::put_field(k, "imp_status", Value(db::get_import(false)));
         db::put_field(k, "stat_kwar", Value(""));
@@ -264,8 +267,8 @@ bool zapisz_kontr(const std::string& cTypLinii, const std::vector<std::string>& 
         }
     } else {
         k.set_order(10);
-        const bool by_number = k.seek(Value(platform::text::_pl(
-            firm + platform::padr(f[0], db::field_width(k, "numer")))));
+        const bool by_number = k.seek(
+            Value(platform::text::_pl(firm + platform::padr(f[0], db::field_width(k, "numer")))));
         k.set_order(1);
         if (by_number) {
             result = true;
@@ -282,8 +285,9 @@ bool zapisz_kontr(const std::string& cTypLinii, const std::vector<std::string>& 
                 last = std::atol(platform::alltrim(db::field_text(k, "kontrahent")).c_str());
             if (!append_in(link, undo) || !append_in(k, undo)) return false;
             db::put_field(k, "przeds", Value(firm));
-            db::put_field(k, "kontrahent",
-                          Value(platform::padl(std::to_string(last + 1), db::field_width(k, "kontrahent"))));
+            db::put_field(
+                k, "kontrahent",
+                Value(platform::padl(std::to_string(last + 1), db::field_width(k, "kontrahent"))));
             db::put_field(k, "numer", Value(f[0]));
             db::put_field(k, "nazwa", Value(name));
             db::put_field(k, "skrot", Value(skrot));

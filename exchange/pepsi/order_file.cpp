@@ -80,7 +80,8 @@ long last_reference(std::string_view alias) {
     const Value top = db::cmx_set_scope(*w, 0, Value());
     const Value bottom = db::cmx_set_scope(*w, 1, Value());
     long n = 0;
-    if (w->seek(Value(suite::zaklad()), false, true)) n = reference_number(db::field_text(*w, "odnosnik"));
+    if (w->seek(Value(suite::zaklad()), false, true))
+        n = reference_number(db::field_text(*w, "odnosnik"));
     if (!top.is_nil()) db::cmx_set_scope(*w, 0, top);
     if (!bottom.is_nil()) db::cmx_set_scope(*w, 1, bottom);
     if (!filter.empty()) w->set_filter(filter);
@@ -129,9 +130,8 @@ std::optional<double> file_number(const std::string& f) {
 // The fields a line kind takes by position (-1: a kind without fields).
 int fields_of(const std::string& kind) {
     static const std::pair<const char*, int> kinds[] = {
-        {"#!", -1}, {"S1", -1}, {"S2", -1}, {"S0", -1}, {"H0", 9}, {"H1", 6}, {"H2", 6},
-        {"H3", 6},  {"H4", 1},  {"H5", 1},  {"H6", 1},  {"H7", 1}, {"H8", 1}, {"H9", 2},
-        {"D0", 8}};
+        {"#!", -1}, {"S1", -1}, {"S2", -1}, {"S0", -1}, {"H0", 9}, {"H1", 6}, {"H2", 6}, {"H3", 6},
+        {"H4", 1},  {"H5", 1},  {"H6", 1},  {"H7", 1},  {"H8", 1}, {"H9", 2}, {"D0", 8}};
     for (const auto& [k, n] : kinds)
         if (kind == k) return n;
     return -2;
@@ -253,9 +253,8 @@ bool read_order_file(const std::string& file, const std::string& recorded) {
 bool psi_kop_zam() {
     std::string folder = platform::alltrim(memvar::text("sp_psi_ka1"));
     if (!folder.empty() && folder.back() != '\\') folder += "\\";
-    const Value chosen =
-        tk::browse_directory(folder + platform::alltrim(memvar::text("sp_psi_in1")) + "*.*",
-                         "Wybierz plik");
+    const Value chosen = tk::browse_directory(
+        folder + platform::alltrim(memvar::text("sp_psi_in1")) + "*.*", "Wybierz plik");
     if (!chosen.is_array() || chosen.arr().empty()) {
         tk::kom3(Value("Nie wybrano pliku zamo`wien` Pepsi!"), 0, 0, 3);
         return false;

@@ -50,8 +50,7 @@ std::string upper(std::string_view s) {
 // The layout a register alias is made with, or null for an alias the register does not know.
 const suite::TableSchema* layout_of(std::string_view alias) {
     const std::string a = lower(alias);
-    if (a == "psi_nagl" || a == "ar_psi_n" || a == "psi_poz" || a == "ar_psi_p" ||
-        a == "psi_kont")
+    if (a == "psi_nagl" || a == "ar_psi_n" || a == "psi_poz" || a == "ar_psi_p" || a == "psi_kont")
         return suite::find_schema(upper(a));
     return nullptr;
 }
@@ -59,7 +58,8 @@ const suite::TableSchema* layout_of(std::string_view alias) {
 // The message of a failed tag, named after the base table also for an archive.
 const char* index_failure(std::string_view alias) {
     const std::string a = lower(alias);
-    if (a == "psi_nagl" || a == "ar_psi_n") return "Bl`a`d przy tworzeniu indekso`w bazy psi_nagl !";
+    if (a == "psi_nagl" || a == "ar_psi_n")
+        return "Bl`a`d przy tworzeniu indekso`w bazy psi_nagl !";
     if (a == "psi_poz" || a == "ar_psi_p") return "Bl`a`d przy tworzeniu indekso`w bazy psi_poz !";
     return "Bl`a`d przy tworzeniu indekso`w bazy psi_kont !";
 }
@@ -102,7 +102,8 @@ bool build_index(const std::string& table_path, const std::string& index_path,
     if (long_table) note = tk::kom4(Value("indeksowanie bazy " + std::string(alias) + ".dbf"));
     try {
         for (const auto& t : layout.tags)
-            db::ord_create(w, "", db::IndexOnSpec{t.name, t.key, t.for_cond, t.unique, t.descending});
+            db::ord_create(w, "",
+                           db::IndexOnSpec{t.name, t.key, t.for_cond, t.unique, t.descending});
     } catch (const std::exception&) {
         ok = false;
     }

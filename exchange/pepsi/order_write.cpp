@@ -196,10 +196,10 @@ bool write_lines(const Order& order, const std::string& recorded, OrderUndo& und
 OrderResult write_order(const Order& order, const std::string& recorded) {
     const std::vector<std::string>& h = order.lines.front().f;
     if (in_register(h)) {
-        const Value lines = Value::array(
-            {Value("Istnieje jux` zamo`wienie:"),
-             Value("\"" + h[1] + "\" o numerze \"" + platform::alltrim(h[2]) + "\""),
-             Value("Dokument nie be`dzie zapisany!")});
+        const Value lines =
+            Value::array({Value("Istnieje jux` zamo`wienie:"),
+                          Value("\"" + h[1] + "\" o numerze \"" + platform::alltrim(h[2]) + "\""),
+                          Value("Dokument nie be`dzie zapisany!")});
         return tk::decyzja(false, Value("Przerwac` kopiowanie zamo`wien` z pliku?"), 0, 0, lines)
                    ? OrderResult::kStop
                    : OrderResult::kPassedOver;

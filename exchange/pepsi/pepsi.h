@@ -61,8 +61,7 @@ bool ok_skrot(const std::string& cSkrot);
 // The new-customer form: the shown name, the Pepsi customer number and the proposed short name;
 // the entered short name, or false when the operator leaves without saving. A seam so that a
 // test can answer it.
-extern platform::Seam<bool(const std::string& shown, const std::string& number,
-                           std::string& skrot)>
+extern platform::Seam<bool(const std::string& shown, const std::string& number, std::string& skrot)>
     new_customer_form;
 
 }  // namespace exchange::pepsi
