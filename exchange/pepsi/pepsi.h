@@ -65,3 +65,25 @@ extern platform::Seam<bool(const std::string& shown, const std::string& number, 
     new_customer_form;
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// ---- Links between documents and orders -----------------------------------------------------
+
+// ZAP_ODN_PSI(cOdn_vor, cOdn_psi, lOtwierac): the document's reference written into the order
+// header (PSI_NAGL opened and closed here when lOtwierac); when that cannot be done the
+// document header's odn_psi is emptied and the operator told. True when written.
+bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool lOtwierac);
+// CZY_F_PSI(@lNieStrStaw): for the document being printed (a print form with druk_psi), the
+// Pepsi tables opened and PSI_NAGL put on the order of the header's odn_psi; true when there is
+// one, lNieStrStaw true for an order of a kind other than ZASN and ZRDN.
+bool czy_f_psi(bool& lNieStrStaw);
+// PSI_DAJ_JM([cOdnVor]): the unit of the order line of the current document item ("" when none).
+std::string psi_daj_jm(const platform::Value& cOdnVor = {});
+
+// KOP_OP_PSI(lOperZak, lNewNetto): every packaging of the setting sp_psi_op put on the edited
+// document (TYMOPAK) with its sale price on the document's basis; false after a failure, with
+// the lines this call added taken away again.
+bool kop_op_psi(const platform::Value& lOperZak = {}, const platform::Value& lNewNetto = {});
+
+}  // namespace exchange::pepsi
