@@ -87,3 +87,18 @@ std::string psi_daj_jm(const platform::Value& cOdnVor = {});
 bool kop_op_psi(const platform::Value& lOperZak = {}, const platform::Value& lNewNetto = {});
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// ---- Settings -------------------------------------------------------------------------------
+
+// PSI_PARAM(): the settings screen of the Pepsi interface; saves the parameter set when left
+// without Esc. Always true.
+bool psi_param();
+// OK_MAG_PSI(@nMag): the warehouse exists in the branch, or the operator picks one (nMag takes
+// it); false when none is picked.
+bool ok_mag_psi(platform::Value& nMag);
+// PSI_NAZ_MAG(nNrMag): the trimmed name of the branch's warehouse ("" when there is none).
+std::string psi_naz_mag(int nNrMag);
+
+}  // namespace exchange::pepsi
