@@ -102,3 +102,19 @@ bool ok_mag_psi(platform::Value& nMag);
 std::string psi_naz_mag(int nNrMag);
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// ---- Archive --------------------------------------------------------------------------------
+
+// PSI_ARCH_ZROB(@cSciezka): the Pepsi folder and the archive tables made where missing.
+bool psi_arch_zrob(std::string& cSciezka);
+// DAJ_D_DOM(cAlias, lDataPocz): the first (or last) delivery date of the branch in the table.
+platform::Date daj_d_dom(std::string_view cAlias, bool lDataPocz);
+// The period screen of the archive runs; false after Esc.
+bool psi_period(platform::Date& d_od, platform::Date& d_do);
+// DOKI2ARCH(): the orders of a period moved into the archive. ARCH2DOKI(): copied back.
+bool doki2arch();
+bool arch2doki();
+
+}  // namespace exchange::pepsi
