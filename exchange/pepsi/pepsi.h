@@ -118,3 +118,21 @@ bool doki2arch();
 bool arch2doki();
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// ---- Documents from orders ------------------------------------------------------------------
+
+// The reference of the saved document of the branch made from the order (NAGLOWEK odn_psi),
+// "" when there is none.
+std::string document_of_order(const std::string& odn);
+// Whether a document was made from the order: its odn_vor, or a saved header naming it (the
+// order's odn_vor is then completed).
+bool order_done(const std::string& odn);
+// PSI2VORNA(): a sale document (an offer for ZRDP and ZRDN) made by the sales driver from the
+// order psi_nagl stands on, with the document kind its settings assign; the order held under
+// its semaphore meanwhile and refused when a document was made from it already. The driver's
+// result.
+bool psi2vorna();
+
+}  // namespace exchange::pepsi
