@@ -136,3 +136,18 @@ bool order_done(const std::string& odn);
 bool psi2vorna();
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// ---- The order register ---------------------------------------------------------------------
+
+// PSI_DOKI(): the register of the branch's Pepsi orders (menu entry).
+bool psi_doki();
+// SKROT_KONTR(cKontr): the customer's short name (blanks when there is none).
+std::string skrot_kontr(const std::string& cKontr);
+// PLATNOSC(): the payment term of the current order in 18 characters.
+std::string platnosc();
+// PSI_DEL_ZAM(): the current order deleted with its lines.
+bool psi_del_zam();
+
+}  // namespace exchange::pepsi
