@@ -151,3 +151,13 @@ std::string platnosc();
 bool psi_del_zam();
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// PSI_WPISZ(cOdnPsi, @zam_psi, lOtwarte): the lines of the order copied into the work table of
+// the sales document under edit (TYMCZAS), each checked against stock, with the order's
+// packaging; zam_psi takes the order's kind ("PPSI" when nothing was copied).
+bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi,
+               const platform::Value& lOtwarte = {});
+
+}  // namespace exchange::pepsi

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "exchange/pepsi/pepsi.h"
 #include "platform/fs/paths.h"
@@ -121,6 +122,53 @@ TEST_F(OrderDocument, TwoStationsOnOneOrder) {
     EXPECT_EQ(driver_runs, 0);
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(order_field("odn_vor"), "");
+}
+
+// The whole road: the driver fills the document from the order's lines (PSI_WPISZ) and saves
+// it; the invoice's items, prices and stock are the order's, and the two are linked.
+TEST_F(OrderDocument, TheOrdersLinesBecomeTheInvoicesItems) {
+    for (auto [nr, mat, il, cena] :
+         {std::tuple{"    1", "A", 3, 5.0}, std::tuple{"    2", "B", 2, 7.5}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(nr)},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"jm", Value("szt")},
+                        {"ilosc", Value(il)},
+                        {"cena_net", Value(cena)}});
+    // The goods cards at 23 %.
+    db::WorkArea& g = area("stan_mag");
+    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+        g.go_to(r);
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "vat_symbol", Value("S"));
+        db::_db_unlock(1);
+    }
+    db::WorkArea& o = area("psi_nagl");
+    o.go_to(1);
+    begin();
+    std::string kind;
+    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+        sales::faktura, [&](platform::expr::Args&) {
+            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+            return save();
+        });
+    ASSERT_TRUE(pepsi::psi2vorna());
+    EXPECT_EQ(kind, "ZADP");
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = saved_header();
+    const std::string doc = db::field_text(n, "odnosnik");
+    EXPECT_EQ(db::field_text(n, "odn_psi"), "     1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 6.9);
+    EXPECT_EQ(order_field("odn_vor"), platform::alltrim(doc));
+    const auto got = items(std::stoi(doc));
+    ASSERT_EQ(got.size(), 2u) << ::testing::PrintToString(got);
+    EXPECT_EQ(on_hand("A"), 7);
+    EXPECT_EQ(on_hand("B"), 3);
+    EXPECT_FALSE(journal_left());
 }
 
 // The order's kind and type without a document kind: said, and no driver.
