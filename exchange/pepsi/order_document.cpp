@@ -20,6 +20,7 @@
 #include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 
 namespace exchange::pepsi {
 
@@ -153,6 +154,14 @@ bool psi2vorna() {
         args.push(Value());
         args.push(Value());
         args.push(Value(full_symbol));
+        // The driver's item stage starts with the order's lines.
+        struct FillGuard {
+            sales::OrderLinesFill before = sales::set_order_lines_fill([](const std::string& o) {
+                std::string kind;
+                return psi_wpisz(o, kind, Value(true));
+            });
+            ~FillGuard() { sales::set_order_lines_fill(before); }
+        } fill;
         result = sales::faktura(args);
     }
     const std::string doc = document_of_order(odn);
