@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Pepsi order register on a fresh demo folder: an order file of two orders (two customers
 # the customer register lacks, one of them named by two lines) read into the empty register,
-# the new customers' short names taken as proposed; then a damaged order file refused whole.
+# the new customers' short names taken as proposed; the first order moved to the archive and
+# copied back; then a damaged order file refused whole.
 # An outside reader (python3-dbf) then finds the two orders with their lines in PSI_NAGL and
 # PSI_POZ, the new customers in KONTRAHE with their links in PSI_KONT, and nothing of the
 # damaged file.
@@ -73,8 +74,40 @@ new_short_name "P100"
 new_short_name "P300"
 wait_for "Dokumenty przesłane z PEPSI"
 wait_for "1002"
+# The first order (the earlier delivery day) to the archive, and back.
+keys F7
+wait_for "Chcesz przenieść zamówienia pepsi do archiwum?"
+keys T
+wait_for "Podaj okres"
+keys C-w
+wait_for "29.12.2026 - 29.12.2026"
+wait_for "zostały przeniesione do archiwum!"
+keys Enter
+wait_gone "zostały przeniesione do archiwum!"
+wait_for "1002"
+[ -z "$(screen_line " 1001 ")" ] || e2e_fail "the archived order is still shown"
+keys M-F7
+wait_for "Chcesz odtworzyć zamówienia pepsi z archiwum?"
+keys T
+wait_for "Podaj okres"
+keys C-w
+wait_for "zostały skopiowane z archiwum!"
+keys Enter
+wait_gone "zostały skopiowane z archiwum!"
+wait_for " 1001 "
 leave_register
 e2e_expect_end 0
+"$PY" - "$cfg/P0001" <<'PY' || e2e_fail "the archive does not hold the first order"
+import glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+folder = [p for p in glob.glob(os.path.join(sys.argv[1], '*')) if os.path.basename(p).lower() == 'pepsi'][0]
+path = [p for p in glob.glob(os.path.join(folder, '*')) if os.path.basename(p).lower() == 'ar_psi_n.dbf'][0]
+t = dbf.Table(path, codepage='cp852')
+t.open(dbf.READ_ONLY)
+got = [(r.odnosnik.strip(), int(r.nr_zamow)) for r in t if not dbf.is_deleted(r)]
+assert got == [('1', 1001)], got
+PY
 
 pepsi="$(find "$data" -maxdepth 1 -iname 'PEPSI' | head -n 1)"
 [ -n "$pepsi" ] || e2e_fail "no Pepsi folder in $data"
@@ -89,10 +122,10 @@ def table(folder, name):
     t.open(dbf.READ_ONLY)
     return [r for r in t if not dbf.is_deleted(r)]
 nagl = table(sys.argv[1], 'PSI_NAGL')
-got = [(r.odnosnik.strip(), r.typ_zamow, int(r.nr_zamow), r.skrot.strip(), r.plik.strip(), r.odn_vor.strip()) for r in nagl]
+got = sorted((r.odnosnik.strip(), r.typ_zamow, int(r.nr_zamow), r.skrot.strip(), r.plik.strip(), r.odn_vor.strip()) for r in nagl)
 assert got == [('1', 'ZADP', 1001, 'Sklep Ala', 'PSI_ZAM.TXT', ''), ('2', 'ZADP', 1002, 'Nowy Sklep', 'PSI_ZAM.TXT', '')], got
 poz = table(sys.argv[1], 'PSI_POZ')
-got = [(r.odnosnik.strip(), r.nr_poz.strip(), r.symb_prod.strip(), int(r.ilosc), float(r.cena_net)) for r in poz]
+got = sorted((r.odnosnik.strip(), r.nr_poz.strip(), r.symb_prod.strip(), int(r.ilosc), float(r.cena_net)) for r in poz)
 assert got == [('1', '1', 'PEP05', 24, 1.89), ('1', '2', 'PEP15', 12, 12.34), ('2', '1', 'MIR05', 10, 0.05)], got
 codes = {r.kontrahent for r in nagl}
 kont = table(sys.argv[2], 'KONTRAHE')
