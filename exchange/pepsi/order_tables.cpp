@@ -13,6 +13,7 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/errors.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -172,5 +173,25 @@ bool psi_kat_zrob(std::string& cSciezka) {
            psi_cr_baza(cSciezka, false, Value("PSI_POZ")) &&
            psi_cr_baza(cSciezka, false, Value("PSI_KONT"));
 }
+
+bool psi_indeksy() {
+    const std::string folder = psi_katalog();
+    const std::string native = fs::map_path(folder);
+    for (const char* t : {"PSI_NAGL", "PSI_POZ", "PSI_KONT", "AR_PSI_N", "AR_PSI_P"}) {
+        const bool archive = t[0] == 'A';
+        // An archive is indexed only once it exists; it is never made here.
+        if (archive && fs::find_in_folder(native, std::string(t) + ".dbf").empty()) continue;
+        const Value note = tk::kom4(Value("indeksowanie bazy " + std::string(t) + ".dbf..."));
+        psi_cr_baza(folder, true, Value(t));
+        tk::zwin(note);
+    }
+    return true;
+}
+
+namespace {
+const platform::expr::Registrar reg_psi_indeksy("PSI_INDEKSY", [](platform::expr::Args&) {
+    return Value(psi_indeksy());
+});
+}  // namespace
 
 }  // namespace exchange::pepsi

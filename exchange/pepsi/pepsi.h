@@ -31,6 +31,9 @@ bool psi_cr_baza(const std::string& cSciezka, bool lIndeksowanie, const platform
 // PSI_BAZ(cSciezka, cAlias): creates one table of the register by its alias (psi_nagl,
 // ar_psi_n, psi_poz, ar_psi_p, psi_kont); false for any other alias.
 bool psi_baz(const std::string& cSciezka, std::string_view cAlias);
+// PSI_INDEKSY(): every table of the register (and each archive table that exists) packed and
+// indexed again; a table in use is said and left as it was. Always true.
+bool psi_indeksy();
 
 // ---- Order files ----------------------------------------------------------------------------
 

@@ -89,6 +89,23 @@ TEST_F(OrderTables, MissingIndexMadeAgainAndReindexPacks) {
     EXPECT_TRUE(w("psi_kont").seek(Value("3")));
 }
 
+// The re-index run: every register table packed, an archive never made by it.
+TEST_F(OrderTables, ReindexRunPacksAndMakesNoArchive) {
+    db::WorkArea& a = w("psi_poz");
+    for (const char* n : {"    1", "    2"}) {
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(a, "nr_poz", Value(n));
+        if (std::string(n) == "    1") a.delete_record();
+        db::_db_unlock(0);
+    }
+    close_register();
+    EXPECT_TRUE(pepsi::psi_indeksy());
+    EXPECT_FALSE(stdfs::exists(native("AR_PSI_N.dbf")));
+    open_register();
+    EXPECT_EQ(w("psi_poz").table().record_count(), 1u);
+}
+
 // A table held by another user cannot be indexed again: said, and left as it was.
 TEST_F(OrderTables, TableInUseIsNotIndexed) {
     app_testing::ScreenShot shot;
