@@ -7,6 +7,7 @@
 // or not at all.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,5 +163,19 @@ namespace exchange::pepsi {
 // packaging; zam_psi takes the order's kind ("PPSI" when nothing was copied).
 bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi,
                const platform::Value& lOtwarte = {});
+
+}  // namespace exchange::pepsi
+
+namespace platform::tk {
+class TBrowse;
+}
+
+namespace exchange::pepsi {
+
+// The register's window of the current order's lines: made for the order key (zaklad +
+// odnosnik), shown again for another order, and given the keyboard until the operator leaves.
+std::shared_ptr<platform::tk::TBrowse> inishpoz(const std::string& klucz);
+bool freshshpoz(platform::tk::TBrowse& przeglad, const std::string& key);
+bool showpoz(platform::tk::TBrowse& przeglad, const std::string& klucz);
 
 }  // namespace exchange::pepsi

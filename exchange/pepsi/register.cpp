@@ -172,8 +172,8 @@ bool psi_doki() {
     db::areas().select_area(n.number());
     const std::string help =
         "Ctrl+Ins-Kopiowanie zamo`wien` z pliku PEPSI,Del-Kasowanie dokumentu,F9-Tworzenie "
-        "dokumentu firmowego,Esc-Koniec,F7-Archiwizacja dokumento`w,Alt+F7-Odtwarzanie "
-        "dokumento`w z archiwum";
+        "dokumentu firmowego,Tab/F4/Enter-Dolne okno,Esc-Koniec,F7-Archiwizacja dokumento`w,"
+        "Alt+F7-Odtwarzanie dokumento`w z archiwum";
     const Value screen = tk::save_window(0, 0, 24, 79);
     bool result = false;
     {
@@ -186,10 +186,21 @@ bool psi_doki() {
         tk::_rozwin(1, 2, 1, 13, 78, "", Value(35));
         b->set_col_pos(2);
         tk::na_gore(suite::zaklad());
+        const auto order_key = [&n] {
+            return db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+        };
+        tk::TBrowsePtr items = inishpoz(order_key());
+        db::areas().select_area(n.number());
+        uint32_t shown = 0;
         std::string pattern;
         for (;;) {
             db::areas().select_area(n.number());
             const bool stable = tk::dbstabilize(*b);
+            if (stable && !n.eof() && n.recno() != shown) {
+                shown = n.recno();
+                freshshpoz(*items, order_key());
+                db::areas().select_area(n.number());
+            }
             if (stable && n.order_number() >= 2)
                 tk::daj_wzorzec(Value(pattern), Value(kOrderNames[n.order_number() - 2]));
             int k;
@@ -200,7 +211,12 @@ bool psi_doki() {
                 if (tk::ifdelfresh(*b)) continue;
                 if (tk::obs_obiekt(k, *b)) continue;
             }
-            if (k == term::K_CTRL_INS) {
+            if (k == term::K_TAB || k == term::K_F4 || k == term::K_ENTER) {
+                tk::hilite(*b, 3, true);
+                showpoz(*items, order_key());
+                db::areas().select_area(n.number());
+                tk::clphilite(*b, 2, false);
+            } else if (k == term::K_CTRL_INS) {
                 const bool empty = n.eof();
                 const bool yes =
                     platform::memvar::num("p_query", 1) <= 1 && !empty
@@ -215,11 +231,13 @@ bool psi_doki() {
                     db::areas().select_area(n.number());
                     tk::na_gore(suite::zaklad());
                     b->refresh_all();
+                    shown = 0;
                 } else if (empty) {
                     if (archive_files() && arch2doki()) {
                         db::areas().select_area(n.number());
                         tk::na_gore(suite::zaklad());
                         b->refresh_all();
+                        shown = 0;
                         continue;
                     }
                     result = true;
@@ -233,6 +251,7 @@ bool psi_doki() {
                     db::areas().select_area(n.number());
                     tk::na_gore(suite::zaklad());
                     b->refresh_all();
+                    shown = 0;
                 }
             } else if (k == term::K_F9) {
                 if (platform::memvar::num("p_query", 1) > 1 &&
@@ -242,6 +261,7 @@ bool psi_doki() {
                 tk::statline(help);
                 db::areas().select_area(n.number());
                 b->refresh_all();
+                shown = 0;
             } else if (k == term::K_F7 || k == term::K_ALT_F7) {
                 if (k == term::K_F7)
                     doki2arch();
@@ -250,6 +270,7 @@ bool psi_doki() {
                 db::areas().select_area(n.number());
                 tk::na_gore(suite::zaklad());
                 b->refresh_all();
+                shown = 0;
             } else if (k == term::K_RIGHT || k == term::K_LEFT || k == term::K_HOME ||
                        k == term::K_END) {
                 pattern.clear();
@@ -273,6 +294,7 @@ bool psi_doki() {
                 b->set_row_pos(1);
                 n.seek(Value(suite::zaklad() + platform::text::_pl(pattern)), true);
                 b->refresh_all();
+                shown = 0;
             }
         }
     }

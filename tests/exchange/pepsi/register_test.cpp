@@ -67,6 +67,23 @@ TEST_F(Register, DelDeletesAnOrderWithItsLinesButNotOneMadeIntoADocument) {
     EXPECT_EQ(rows("psi_poz", {"odnosnik"}), (Rows{{"1"}}));
 }
 
+// The lower window follows the current order; Tab gives it the keyboard and back.
+TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot first, second, inside;
+    keys().action(first.take()).key(term::K_DOWN);
+    keys().action(second.take()).key(term::K_TAB);
+    keys().action(inside.take()).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(first.text.find("Nazwa produktu"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("PEP05"), std::string::npos) << first.text;
+    EXPECT_EQ(first.text.find("PEP15"), std::string::npos) << first.text;
+    EXPECT_NE(second.text.find("PEP15"), std::string::npos) << second.text;
+    EXPECT_NE(inside.text.find("rne okno"), std::string::npos) << inside.text;
+}
+
 TEST_F(Register, PaymentTerm) {
     read_two_orders();
     const std::pair<const char*, const char*> cases[] = {
