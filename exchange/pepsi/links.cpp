@@ -113,23 +113,78 @@ bool czy_f_psi(bool& lNieStrStaw) {
     return result;
 }
 
-std::string psi_daj_jm(const Value& cOdnVor) {
+namespace {
+
+// A field of the order line of the current document item (PSI_POZ order 2: the item's goods
+// code in the product symbol's width, its warehouse and the header's order reference); nil
+// when the document (cOdnVor, else the current header) or the line is not there.
+Value order_line_field(const Value& cOdnVor, std::string_view field) {
     db::WorkArea* lines = db::areas().find("psi_poz");
     db::WorkArea* nag = db::areas().find("naglowek");
     db::WorkArea* item = db::areas().find("pozycje");
-    if (!lines || !nag || !item) return "";
+    if (!lines || !nag || !item) return Value();
     db::KeepArea keep_lines(lines);
     db::KeepArea keep_nag(nag);
     lines->set_order(2);
     nag->set_order(3);
-    if (cOdnVor.is_char() && !nag->seek(Value(suite::branch_key() + cOdnVor.str()))) return "";
+    if (cOdnVor.is_char() && !nag->seek(Value(suite::branch_key() + cOdnVor.str()))) return Value();
     const std::string key =
         suite::zaklad() +
         platform::padr(platform::substr(db::field_text(*item, "material"), 1, 8), 8) +
         platform::padl(std::to_string(static_cast<int>(db::field_num(*item, "magazyn"))), 3) +
         db::field_text(*nag, "odn_psi");
-    if (!lines->seek(Value(key))) return "";
-    return db::field_text(*lines, "jm");
+    if (!lines->seek(Value(key))) return Value();
+    return db::field_value(*lines, field);
+}
+
+}  // namespace
+
+std::string psi_daj_jm(const Value& cOdnVor) {
+    return order_line_field(cOdnVor, "jm").as_str();
+}
+
+std::string psi_st_vat(const Value& cOdnVor) {
+    const Value v = order_line_field(cOdnVor, "vat");
+    return v.is_num() ? platform::padl(std::to_string(static_cast<int>(v.num())), 2)
+                      : std::string();
+}
+
+std::string psi_symb_zam(const std::string& cOdnPsi) {
+    const bool open = db::areas().find("psi_nagl") != nullptr;
+    if (!open && !open_pepsi("PSI_NAGL")) return "PPSI";
+    std::string result = "PPSI";
+    {
+        db::WorkArea& n = *db::areas().find("psi_nagl");
+        db::KeepArea keep(&n);
+        n.set_order(1);
+        if (n.seek(Value(suite::zaklad() + cOdnPsi))) result = db::field_text(n, "typ_zamow");
+    }
+    if (!open) db::_close_local("PSI_NAGL");
+    return result;
+}
+
+bool psi_deldok() {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    db::WorkArea* lines = db::areas().find("psi_poz");
+    if (!nag || !orders || !lines) return true;
+    const std::string odn = db::field_text(*nag, "odn_psi");
+    if (platform::alltrim(odn).empty()) return true;
+    const std::string key = suite::zaklad() + odn;
+    // Each record is deleted under its own lock (the tables are shared).
+    const auto remove = [&key](db::WorkArea& w) {
+        db::AreaGuard g(w.number());
+        w.set_order(1);
+        while (w.seek(Value(key))) {
+            if (!db::_rec_lock()) return;
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(1);
+        }
+    };
+    remove(*lines);
+    remove(*orders);
+    return true;
 }
 
 namespace {
@@ -143,6 +198,14 @@ const expr::Registrar reg_czy_f_psi("CZY_F_PSI", [](expr::Args& a) -> Value {
     a[0] = Value(flag);
     return Value(r);
 });
+const expr::Registrar reg_psi_st_vat("PSI_ST_VAT", [](expr::Args& a) -> Value {
+    return Value(psi_st_vat(a[0]));
+});
+const expr::Registrar reg_psi_symb_zam("PSI_SYMB_ZAM", [](expr::Args& a) -> Value {
+    return Value(psi_symb_zam(a[0].as_str()));
+});
+const expr::Registrar reg_psi_deldok("PSI_DELDOK",
+                                     [](expr::Args&) -> Value { return Value(psi_deldok()); });
 const expr::Registrar reg_psi_daj_jm("PSI_DAJ_JM", [](expr::Args& a) -> Value {
     return Value(psi_daj_jm(a[0]));
 });

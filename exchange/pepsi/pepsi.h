@@ -84,6 +84,12 @@ bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool 
 bool czy_f_psi(bool& lNieStrStaw);
 // PSI_DAJ_JM([cOdnVor]): the unit of the order line of the current document item ("" when none).
 std::string psi_daj_jm(const platform::Value& cOdnVor = {});
+// PSI_ST_VAT([cOdnVor]): the VAT rate of that order line as two characters ("" when none).
+std::string psi_st_vat(const platform::Value& cOdnVor = {});
+// PSI_SYMB_ZAM(cOdnPsi): the kind of the branch's order, "PPSI" when there is none.
+std::string psi_symb_zam(const std::string& cOdnPsi);
+// PSI_DELDOK(): the order of the current document header deleted with its lines. Always true.
+bool psi_deldok();
 
 // KOP_OP_PSI(lOperZak, lNewNetto): every packaging of the setting sp_psi_op put on the edited
 // document (TYMOPAK) with its sale price on the document's basis; false after a failure, with

@@ -83,6 +83,28 @@ TEST_F(Links, UnitOfTheOrderLine) {
     EXPECT_EQ(pepsi::psi_daj_jm(), "");
 }
 
+TEST_F(Links, OrderDataForTheEditors) {
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 0");
+    {
+        db::WorkArea& p = w("psi_poz");
+        db::AreaGuard g(p.number());
+        p.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "vat", Value(5));
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 5");
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   399")), "");
+    EXPECT_EQ(pepsi::psi_symb_zam("     7"), "ZADP");
+    EXPECT_EQ(pepsi::psi_symb_zam("     8"), "PPSI");
+    // The document's order deleted with its lines; again: nothing left, still true.
+    w("naglowek").go_to(1);
+    EXPECT_TRUE(pepsi::psi_deldok());
+    EXPECT_EQ(count("psi_nagl"), 0u);
+    EXPECT_EQ(count("psi_poz"), 0u);
+    EXPECT_TRUE(pepsi::psi_deldok());
+}
+
 class Packaging : public PepsiTest {
   protected:
     void SetUp() override {
