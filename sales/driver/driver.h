@@ -111,6 +111,12 @@ bool load_stored_items();
 // WRITE_ALL in a run of their own; the kinds that could not be written.
 std::vector<std::string> write_demo_documents();
 
+// The lines a new document made from a distributor's order starts with, copied into the work
+// table by the routine the exchange installs while it runs the driver for an order (the run
+// names the order in the private _odn_psi). Gives back the routine it replaces.
+using OrderLinesFill = bool (*)(const std::string& odn);
+OrderLinesFill set_order_lines_fill(OrderLinesFill fill);
+
 // Named points of the save (each step's start: "checks", "locks", "journal", "header",
 // "stored items", "reference", "sources", "header fields", "lines", "stage 30", "replay",
 // "follow-up"): a hook set here is asked at each; false makes that step fail as its own failure

@@ -31,6 +31,17 @@ using namespace platform;
 namespace mv = platform::memvar;
 
 namespace sales {
+
+namespace {
+OrderLinesFill g_order_lines_fill = nullptr;
+}  // namespace
+
+OrderLinesFill set_order_lines_fill(OrderLinesFill fill) {
+    const OrderLinesFill before = g_order_lines_fill;
+    g_order_lines_fill = fill;
+    return before;
+}
+
 namespace {
 
 bool L(std::string_view name) {
@@ -210,7 +221,11 @@ bool run_dbedit() {
     db::areas().select_area(t->number());
     t->go_top();
     const Value mirror = mv::value("aLustrzane");
-    if (orders::czy_delord()) {
+    const Value* psi = mv::find("_odn_psi");
+    if (g_order_lines_fill && psi && psi->is_char() && !L("czy_edycja")) {
+        // A document made from a distributor's order starts with the order's lines.
+        g_order_lines_fill(psi->str());
+    } else if (orders::czy_delord()) {
         if (!orders::wpisz_zlecenie()) return false;
     } else if (!L("czy_edycja") && mirror.is_array()) {
         const Array& a = mirror.arr();

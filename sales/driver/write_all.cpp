@@ -612,6 +612,10 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     put(jn, "uwagi", V("_uwagi"));
     put(jn, "uwagi_fk", V("_uwagi_fk"));
     put(jn, "nr_zamow", V("_nr_zamow"));
+    // A document made from a distributor's order carries the order's reference (the run that
+    // made it declares _odn_psi), written with the header through the journal.
+    if (const Value* psi = mv::find("_odn_psi"); psi && psi->is_char())
+        put(jn, "odn_psi", *psi);
     put(jn, "platnik", V("_platnik"));
     put(jn, "rola_plat", Value(N("_rola_plat")));
     put(jn, "czy_zaop", Value(L("_czy_narzut") ? "T" : "N"));

@@ -1,0 +1,303 @@
+// The Pepsi order archive: the orders of the branch whose delivery dates fall in a period moved
+// from the register (PSI_NAGL, PSI_POZ) into the archive tables (AR_PSI_N, AR_PSI_P) of the
+// Pepsi folder, and copied back from there. The archive tables are held alone by the run and
+// the register tables are locked whole for it.
+//
+// An order moves whole: its lines and header are copied first, and only when every copy is
+// written are they taken out of the source; a copy that cannot be written takes back what was
+// written for that order, so an order is never split between the register and the archive.
+#include <algorithm>
+#include <string>
+
+#include "exchange/pepsi/order_write.h"
+#include "exchange/pepsi/pepsi.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/suite/params.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
+
+namespace exchange::pepsi {
+
+using platform::Date;
+using platform::Value;
+namespace db = platform::db;
+namespace tk = platform::tk;
+namespace term = platform::term;
+namespace memvar = platform::memvar;
+namespace suite = platform::suite;
+
+bool psi_arch_zrob(std::string& cSciezka) {
+    cSciezka = psi_katalog();
+    if (!platform::fs::isdir(cSciezka)) platform::fs::makedir(cSciezka);
+    if (!platform::fs::isdir(cSciezka)) return false;
+    return psi_cr_baza(cSciezka, false, Value("AR_PSI_N")) &&
+           psi_cr_baza(cSciezka, false, Value("AR_PSI_P"));
+}
+
+Date daj_d_dom(std::string_view cAlias, bool lDataPocz) {
+    db::WorkArea* w = db::areas().find(cAlias);
+    if (!w) return Date{};
+    db::KeepArea keep(w);
+    w->set_order(2);
+    if (!w->seek(Value(suite::zaklad()), false, !lDataPocz)) {
+        if (lDataPocz) return Date{};
+        return Date{};
+    }
+    return db::field_value(*w, "data_dost").date();
+}
+
+bool psi_period(Date& d_od, Date& d_do) {
+    const Value before = term::k_set_zestaw(Value(38));
+    Value od(d_od), dd(d_do);
+    bool left;
+    {
+        tk::WindowGuard win(tk::_rozwin(-2, 11, 27, 14, 59, "Podaj okres", Value(38)));
+        term::devpos(13, 29);
+        term::devout("od:");
+        term::devpos(13, 44);
+        term::devout("do:");
+        auto f1 = tk::Get::ref(13, 33, od, "d_od");
+        f1->valid([&od](tk::Get&) { return !od.date().empty(); });
+        auto f2 = tk::Get::ref(13, 48, dd, "d_do");
+        f2->valid([&od, &dd](tk::Get&) { return !dd.date().empty() && !(dd.date() < od.date()); });
+        tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+        tk::GetList list{f1, f2};
+        tk::readmodal(list);
+        left = term::lastkey() == term::K_ESC;
+    }
+    term::k_set_zestaw(before);
+    if (left) return false;
+    d_od = od.date();
+    d_do = dd.date();
+    return true;
+}
+
+namespace {
+
+// Opens the archive tables alone; closes them at the end of the scope.
+class ArchiveOpen {
+  public:
+    explicit ArchiveOpen(const std::string& folder) {
+        const std::string f = platform::fs::map_path(folder);
+        n_ = db::_open_local(f, "AR_PSI_N.DBF", "AR_PSI_N", "E");
+        p_ = n_ && db::_open_local(f, "AR_PSI_P.DBF", "AR_PSI_P", "E");
+    }
+    ~ArchiveOpen() {
+        if (p_) db::_close_local("AR_PSI_P");
+        if (n_) db::_close_local("AR_PSI_N");
+    }
+    bool ok() const { return n_ && p_; }
+
+  private:
+    bool n_ = false, p_ = false;
+};
+
+class WholeLock {
+  public:
+    explicit WholeLock(std::string_view alias) : w_(db::areas().find(alias)) {
+        if (!w_) return;
+        db::AreaGuard g(w_->number());
+        held_ = db::_file_lock();
+    }
+    ~WholeLock() {
+        if (!held_) return;
+        db::AreaGuard g(w_->number());
+        db::_db_unlock(0);
+    }
+    bool held() const { return held_; }
+
+  private:
+    db::WorkArea* w_;
+    bool held_ = false;
+};
+
+// The record of `from` written into `to` under its key (order 1): over the record there, or
+// into a new one. Both kept in the undo list; false when no record can be added.
+bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, OrderUndo& undo) {
+    db::AreaGuard gf(from.number());
+    const Value rec = db::read_rekord();
+    db::AreaGuard gt(to.number());
+    to.set_order(1);
+    if (to.seek(Value(key))) {
+        const bool locked = to.table().exclusive() || db::_rec_lock();
+        if (!locked) return false;
+        undo.changed(to, db::read_rekord());
+    } else {
+        if (!db::_appe_blan(false)) return false;
+        undo.appended(to);
+    }
+    db::write_rekord(rec);
+    return true;
+}
+
+// Moves (or copies) the orders of the period from one pair of tables to the other; false when
+// an order could not be written whole (that order stays as it was, none after it is handled).
+bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::WorkArea& to_poz,
+              Date d_od, Date d_do, bool take_out, long* odn_max) {
+    const std::string br = suite::zaklad();
+    db::KeepArea keep_n(&nagl);
+    db::KeepArea keep_p(&poz);
+    nagl.set_order(2);
+    poz.set_order(1);
+    // The orders of the period first, as the scope holds them (a move takes them out).
+    std::vector<uint32_t> orders;
+    {
+        db::cmx_set_scope(nagl, 0, Value(br + platform::dtos(d_od)));
+        db::cmx_set_scope(nagl, 1, Value(br + platform::dtos(d_do)));
+        for (nagl.go_top(); !nagl.eof(); nagl.skip(1)) orders.push_back(nagl.recno());
+        db::cmx_set_scope(nagl, 0, Value());
+        db::cmx_set_scope(nagl, 1, Value());
+    }
+    if (odn_max)
+        for (uint32_t r : orders) {
+            nagl.go_to(r);
+            *odn_max = std::max(
+                *odn_max, std::atol(platform::alltrim(db::field_text(nagl, "odnosnik")).c_str()));
+        }
+    const uint64_t total = orders.size();
+    const Value bar = tk::initprogres();
+    uint64_t done = 0;
+    bool ok = true;
+    for (uint32_t r : orders) {
+        nagl.go_to(r);
+        const std::string odn = db::field_text(nagl, "odnosnik");
+        OrderUndo undo;
+        std::vector<uint32_t> lines;
+        for (bool f = poz.seek(Value(br + odn)); f && !poz.eof(); poz.skip(1)) {
+            if (db::field_text(poz, "zaklad") != br || db::field_text(poz, "odnosnik") != odn)
+                break;
+            lines.push_back(poz.recno());
+        }
+        for (uint32_t l : lines) {
+            poz.go_to(l);
+            if (!copy_record(poz, to_poz, br + odn + db::field_text(poz, "nr_poz"), undo))
+                ok = false;
+            if (!ok) break;
+        }
+        nagl.go_to(r);
+        if (ok && !copy_record(nagl, to_nagl, br + odn, undo)) ok = false;
+        if (!ok) {
+            undo.take_back();
+            break;
+        }
+        if (take_out) {
+            for (uint32_t l : lines) {
+                poz.go_to(l);
+                poz.delete_record();
+            }
+            nagl.go_to(r);
+            nagl.delete_record();
+        }
+        tk::goprogres(static_cast<double>(++done), static_cast<double>(total));
+    }
+    tk::zwin(bar);
+    db::flush_all();
+    return ok;
+}
+
+void tell_period(Date d_od, Date d_do, bool ok, const char* what) {
+    tk::kom3(Value::array({Value("Dokumenty z okresu: " + platform::dtoc(d_od) + " - " +
+                                 platform::dtoc(d_do)),
+                           Value(std::string(ok ? "" : "nie ") + what)}),
+             0, 0, 3);
+}
+
+}  // namespace
+
+bool doki2arch() {
+    Date d_od = daj_d_dom("PSI_NAGL", true);
+    Date d_do = daj_d_dom("PSI_NAGL", false);
+    if (!d_do.empty()) d_do.jd -= 1;
+    if (!tk::decyzja(true, Value("Chcesz przenies`c` zamo`wienia pepsi do archiwum?")))
+        return false;
+    if (d_do < d_od) d_do = d_od;
+    if (!psi_period(d_od, d_do)) return false;
+    const Value note = tk::kom4(Value("przenoszenie dokumento`w do archiwum... "));
+    bool ok = false;
+    std::string folder;
+    if (psi_arch_zrob(folder)) {
+        ArchiveOpen archive(folder);
+        if (archive.ok()) {
+            WholeLock ln("psi_nagl");
+            WholeLock lp(ln.held() ? "psi_poz" : "");
+            if (ln.held() && lp.held()) {
+                long odn_max = std::atol(platform::alltrim(memvar::text("sp_psi_odn")).c_str());
+                const long before = odn_max;
+                db::WorkArea& n = *db::areas().find("psi_nagl");
+                db::WorkArea& p = *db::areas().find("psi_poz");
+                db::WorkArea& an = *db::areas().find("ar_psi_n");
+                db::WorkArea& ap = *db::areas().find("ar_psi_p");
+                // The highest reference moved is kept before any order moves.
+                {
+                    db::KeepArea keep(&n);
+                    n.set_order(2);
+                    db::cmx_set_scope(n, 0, Value(suite::zaklad() + platform::dtos(d_od)));
+                    db::cmx_set_scope(n, 1, Value(suite::zaklad() + platform::dtos(d_do)));
+                    for (n.go_top(); !n.eof(); n.skip(1))
+                        odn_max = std::max(
+                            odn_max,
+                            std::atol(platform::alltrim(db::field_text(n, "odnosnik")).c_str()));
+                    db::cmx_set_scope(n, 0, Value());
+                    db::cmx_set_scope(n, 1, Value());
+                }
+                if (odn_max > before) {
+                    memvar::assign("sp_psi_odn", Value(platform::padl(std::to_string(odn_max), 6)));
+                    suite::save_sp_changes(suite::parameter_file(suite::przeds(), suite::zaklad()));
+                }
+                ok = transfer(n, p, an, ap, d_od, d_do, true, nullptr);
+                tell_period(d_od, d_do, ok, "zostal`y przeniesione do archiwum!");
+            }
+        }
+    }
+    tk::zwin(note);
+    return ok;
+}
+
+bool arch2doki() {
+    std::string folder = psi_katalog();
+    if (!tk::decyzja(true, Value("Chcesz odtworzyc` zamo`wienia pepsi z archiwum?"))) return false;
+    const std::string native = platform::fs::map_path(folder);
+    if (platform::fs::find_in_folder(native, "AR_PSI_N.dbf").empty() ||
+        platform::fs::find_in_folder(native, "AR_PSI_P.dbf").empty()) {
+        tk::kom3(Value("Brak baz archiwalnych!"), 0, 0, 3);
+        return false;
+    }
+    if (!psi_arch_zrob(folder)) return false;
+    ArchiveOpen archive(folder);
+    if (!archive.ok()) return false;
+    Date d_od = daj_d_dom("AR_PSI_N", true);
+    Date d_do = daj_d_dom("AR_PSI_N", false);
+    if (!psi_period(d_od, d_do)) return false;
+    const Value note = tk::kom4(Value("kopiowanie dokumento`w z archiwum... "));
+    bool ok = false;
+    {
+        WholeLock ln("psi_nagl");
+        WholeLock lp(ln.held() ? "psi_poz" : "");
+        if (ln.held() && lp.held()) {
+            ok = transfer(*db::areas().find("ar_psi_n"), *db::areas().find("ar_psi_p"),
+                          *db::areas().find("psi_nagl"), *db::areas().find("psi_poz"), d_od, d_do,
+                          false, nullptr);
+            tell_period(d_od, d_do, ok, "zostal`y skopiowane z archiwum!");
+        }
+    }
+    tk::zwin(note);
+    return ok;
+}
+
+}  // namespace exchange::pepsi

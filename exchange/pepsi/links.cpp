@@ -1,0 +1,214 @@
+// The link between a sales document and the Pepsi order it was made from: the document header
+// holds the order's reference (NAGLOWEK odn_psi), the order header the document's (PSI_NAGL
+// odn_vor). ZAP_ODN_PSI writes the order's side; CZY_F_PSI and PSI_DAJ_JM serve the print
+// templates that print Pepsi data of a document.
+#include <string>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/toolkit/messages.h"
+
+namespace exchange::pepsi {
+
+using platform::Value;
+namespace db = platform::db;
+namespace tk = platform::tk;
+namespace suite = platform::suite;
+
+namespace {
+
+bool open_pepsi(const char* alias) {
+    return db::_open_local(platform::fs::map_path(psi_katalog()), std::string(alias) + ".DBF",
+                           alias, "S");
+}
+
+long reference_value(const std::string& s) {
+    const std::string t = platform::alltrim(s);
+    long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool lOtwierac) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    db::KeepArea keep_nag(nag);
+    if (nag) nag->set_order(3);
+    bool result = false;
+    const bool opened = !lOtwierac || open_pepsi("PSI_NAGL");
+    if (opened) {
+        db::WorkArea* orders = db::areas().find("psi_nagl");
+        if (orders) {
+            db::KeepArea keep(orders, db::KeepArea::kOrder | db::KeepArea::kSelection);
+            orders->set_order(1);
+            if (orders->seek(Value(suite::zaklad() + cOdn_psi))) {
+                db::AreaGuard g(orders->number());
+                if (db::_rec_lock()) {
+                    db::put_field(*orders, "odn_vor", Value(cOdn_vor));
+                    orders->table().flush_record();
+                    db::_db_unlock(1);
+                    result = true;
+                }
+            } else {
+                tk::kom3(Value::array({Value("Nie znaleziono w bazach Pepsi"),
+                                       Value("zamo`wienia o odnos`niku: " + cOdn_psi + "!")}),
+                         0, 0, 4);
+            }
+        }
+        if (lOtwierac) db::_close_local("PSI_NAGL");
+    }
+    if (!result) {
+        if (nag && nag->seek(Value(suite::branch_key() + cOdn_vor)))
+            db::put_field(*nag, "odn_psi", Value(""));
+        tk::kom3(Value::array({Value("Informacja o powia`zaniu dokumentu z zamo`wieniem"),
+                               Value("Pepsi nie zostal`a zapisana!")}),
+                 0, 0, 4);
+    }
+    return result;
+}
+
+bool czy_f_psi(bool& lNieStrStaw) {
+    lNieStrStaw = false;
+    const int before = db::areas().current_area();
+    db::WorkArea* form = db::areas().find("poz_fakt");
+    if (!form || !db::has_field(*form, "druk_psi") || !db::field_value(*form, "druk_psi").as_log())
+        return false;
+    const char* tables[] = {"PSI_NAGL", "PSI_POZ", "PSI_KONT"};
+    for (int i = 0; i < 3; ++i) {
+        if (!open_pepsi(tables[i])) {
+            for (int j = i - 1; j >= 0; --j) db::_close_local(tables[j]);
+            db::areas().select_area(before);
+            return false;
+        }
+    }
+    bool result = false;
+    db::WorkArea* nag = db::areas().find("naglowek");
+    const long ref = nag ? reference_value(db::field_text(*nag, "odn_psi")) : 0;
+    db::WorkArea& orders = *db::areas().find("psi_nagl");
+    if (ref > 0) {
+        orders.set_order(1);
+        if (orders.seek(Value(suite::zaklad() + platform::padl(std::to_string(ref), 6)))) {
+            result = true;
+            const std::string kind = platform::alltrim(db::field_text(orders, "typ_zamow"));
+            lNieStrStaw = !(kind == "ZASN" || kind == "ZRDN");
+        }
+    }
+    if (!result) {
+        const Value* symb = platform::memvar::find("PSIDOKSYMB");
+        if (symb && symb->is_char())
+            for (const char* t : {"PSI_KONT", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+    }
+    db::areas().select_area(before);
+    return result;
+}
+
+namespace {
+
+// A field of the order line of the current document item (PSI_POZ order 2: the item's goods
+// code in the product symbol's width, its warehouse and the header's order reference); nil
+// when the document (cOdnVor, else the current header) or the line is not there.
+Value order_line_field(const Value& cOdnVor, std::string_view field) {
+    db::WorkArea* lines = db::areas().find("psi_poz");
+    db::WorkArea* nag = db::areas().find("naglowek");
+    db::WorkArea* item = db::areas().find("pozycje");
+    if (!lines || !nag || !item) return Value();
+    db::KeepArea keep_lines(lines);
+    db::KeepArea keep_nag(nag);
+    lines->set_order(2);
+    nag->set_order(3);
+    if (cOdnVor.is_char() && !nag->seek(Value(suite::branch_key() + cOdnVor.str()))) return Value();
+    const std::string key =
+        suite::zaklad() +
+        platform::padr(platform::substr(db::field_text(*item, "material"), 1, 8), 8) +
+        platform::padl(std::to_string(static_cast<int>(db::field_num(*item, "magazyn"))), 3) +
+        db::field_text(*nag, "odn_psi");
+    if (!lines->seek(Value(key))) return Value();
+    return db::field_value(*lines, field);
+}
+
+}  // namespace
+
+std::string psi_daj_jm(const Value& cOdnVor) {
+    return order_line_field(cOdnVor, "jm").as_str();
+}
+
+std::string psi_st_vat(const Value& cOdnVor) {
+    const Value v = order_line_field(cOdnVor, "vat");
+    return v.is_num() ? platform::padl(std::to_string(static_cast<int>(v.num())), 2)
+                      : std::string();
+}
+
+std::string psi_symb_zam(const std::string& cOdnPsi) {
+    const bool open = db::areas().find("psi_nagl") != nullptr;
+    if (!open && !open_pepsi("PSI_NAGL")) return "PPSI";
+    std::string result = "PPSI";
+    {
+        db::WorkArea& n = *db::areas().find("psi_nagl");
+        db::KeepArea keep(&n);
+        n.set_order(1);
+        if (n.seek(Value(suite::zaklad() + cOdnPsi))) result = db::field_text(n, "typ_zamow");
+    }
+    if (!open) db::_close_local("PSI_NAGL");
+    return result;
+}
+
+bool psi_deldok() {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    db::WorkArea* lines = db::areas().find("psi_poz");
+    if (!nag || !orders || !lines) return true;
+    const std::string odn = db::field_text(*nag, "odn_psi");
+    if (platform::alltrim(odn).empty()) return true;
+    const std::string key = suite::zaklad() + odn;
+    // Each record is deleted under its own lock (the tables are shared).
+    const auto remove = [&key](db::WorkArea& w) {
+        db::AreaGuard g(w.number());
+        w.set_order(1);
+        while (w.seek(Value(key))) {
+            if (!db::_rec_lock()) return;
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(1);
+        }
+    };
+    remove(*lines);
+    remove(*orders);
+    return true;
+}
+
+namespace {
+namespace expr = platform::expr;
+const expr::Registrar reg_zap_odn_psi("ZAP_ODN_PSI", [](expr::Args& a) -> Value {
+    return Value(zap_odn_psi(a[0].as_str(), a[1].as_str(), a[2].as_log()));
+});
+const expr::Registrar reg_czy_f_psi("CZY_F_PSI", [](expr::Args& a) -> Value {
+    bool flag = false;
+    const bool r = czy_f_psi(flag);
+    a[0] = Value(flag);
+    return Value(r);
+});
+const expr::Registrar reg_psi_st_vat("PSI_ST_VAT", [](expr::Args& a) -> Value {
+    return Value(psi_st_vat(a[0]));
+});
+const expr::Registrar reg_psi_symb_zam("PSI_SYMB_ZAM", [](expr::Args& a) -> Value {
+    return Value(psi_symb_zam(a[0].as_str()));
+});
+const expr::Registrar reg_psi_deldok("PSI_DELDOK",
+                                     [](expr::Args&) -> Value { return Value(psi_deldok()); });
+const expr::Registrar reg_psi_daj_jm("PSI_DAJ_JM", [](expr::Args& a) -> Value {
+    return Value(psi_daj_jm(a[0]));
+});
+}  // namespace
+
+}  // namespace exchange::pepsi

@@ -1,0 +1,178 @@
+// A program document from a Pepsi order (PSI2VORNA) and the link kept both ways.
+//
+// The document side of the link (NAGLOWEK odn_psi) is written by the sales save with the header
+// through the journal; the order side (PSI_NAGL odn_vor) is written after the save. A station
+// that dies between the two leaves a saved header naming the order and an order without its
+// document: an order is therefore taken as done when either side names the other, and the
+// missing order side is completed from the saved header before the order is offered again.
+// While a document is being made from an order the order's record is held under a semaphore,
+// so two stations never make two documents from one order.
+#include <string>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/toolkit/messages.h"
+#include "sales/driver.h"
+#include "sales/driver/driver.h"
+
+namespace exchange::pepsi {
+
+using platform::Value;
+namespace db = platform::db;
+namespace tk = platform::tk;
+namespace memvar = platform::memvar;
+namespace suite = platform::suite;
+
+std::string document_of_order(const std::string& odn) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    if (!nag) return "";
+    db::KeepArea keep(nag);
+    nag->set_order(3);
+    const std::string want = platform::padl(platform::alltrim(odn), 6);
+    const std::string branch = suite::branch_key();
+    for (nag->seek(Value(branch), true); !nag->eof(); nag->skip(1)) {
+        if (db::field_text(*nag, "przeds") + db::field_text(*nag, "zaklad") != branch) break;
+        if (db::field_text(*nag, "odn_psi") == want && db::field_value(*nag, "aktualny").as_log())
+            return db::field_text(*nag, "odnosnik");
+    }
+    return "";
+}
+
+bool order_done(const std::string& odn) {
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    if (!orders) return false;
+    std::string vor;
+    {
+        db::KeepArea keep(orders);
+        orders->set_order(1);
+        if (!orders->seek(Value(suite::zaklad() + odn))) return false;
+        vor = platform::alltrim(db::field_text(*orders, "odn_vor"));
+    }
+    if (!vor.empty()) return true;
+    const std::string doc = document_of_order(odn);
+    if (doc.empty()) return false;
+    // The saved document names the order: its own side is written now.
+    zap_odn_psi(doc, odn, false);
+    return true;
+}
+
+namespace {
+
+struct KindRule {
+    const char* kind;
+    const char* type;  // "" any
+    const char* setting;
+};
+const KindRule kRules[] = {
+    {"ZADP", "I", "sp_ZADP_I"}, {"ZADP", "D", "sp_ZADP_D"}, {"ZASN", "", "sp_ZASN"},
+    {"ZRDP", "", "sp_ZRDP"},    {"ZRDN", "", "sp_ZRDN"},    {"ZFDP", "I", "sp_ZFDP_I"},
+    {"ZFDP", "D", "sp_ZFDP_D"}, {"ZSDP", "", "sp_ZSDP"},
+};
+
+// The semaphore of the order's record for the time of the run.
+class OrderHeld {
+  public:
+    explicit OrderHeld(db::WorkArea& w) : w_(w) {
+        db::AreaGuard g(w_.number());
+        held_ = db::semaf_t();
+    }
+    ~OrderHeld() {
+        if (!held_) return;
+        db::AreaGuard g(w_.number());
+        db::semaf_f();
+    }
+    bool held() const { return held_; }
+
+  private:
+    db::WorkArea& w_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+bool psi2vorna() {
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    db::WorkArea* kinds = db::areas().find("dokument");
+    if (!orders || !kinds || orders->eof()) return false;
+    const std::string kind = db::field_text(*orders, "typ_zamow");
+    const std::string type = db::field_text(*orders, "typ_dok");
+    std::string symbol;
+    for (const KindRule& r : kRules)
+        if (kind == r.kind && (*r.type == 0 || type == r.type)) {
+            symbol = memvar::text(r.setting);
+            break;
+        }
+    if (platform::alltrim(symbol).empty()) {
+        tk::kom3(Value::array({Value("Wybrany dokument pepsi:"),
+                               Value(platform::padr("   - typ zamo`wienia: \"" + kind + "\"", 45)),
+                               Value(platform::padr("   - typ dokumentu: \"" + type + "\"", 45)),
+                               Value("nie posiada przypisanego dokumentu firmowego!")}),
+                 0, 0, 5);
+        return false;
+    }
+    db::KeepArea keep_orders(orders);
+    db::KeepArea keep_kinds(kinds);
+    orders->set_order(1);
+    kinds->set_order(1);
+    if (!kinds->seek(Value(suite::branch_key() + symbol))) {
+        keep_kinds.restore();
+        keep_orders.restore();
+        tk::kom3(Value("Brak dokumentu: \"" + symbol + "\" w bazie DOKUMENT.dbf"), 0, 0, 3);
+        return false;
+    }
+    const std::string full_symbol = db::field_text(*kinds, "dokument");
+    const std::string odn = db::field_text(*orders, "odnosnik");
+    OrderHeld held(*orders);
+    if (!held.held()) {
+        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " + platform::alltrim(odn)),
+                               Value("tworzony jest dokument na innym stanowisku!")}),
+                 0, 0, 3);
+        return false;
+    }
+    if (order_done(odn)) {
+        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " + platform::alltrim(odn)),
+                               Value("utworzono jux` dokument firmowy!")}),
+                 0, 0, 3);
+        return false;
+    }
+    bool result = false;
+    {
+        // The order's reference for the save of the document the driver makes.
+        memvar::PrivateScope scope;
+        scope.declare("_odn_psi", Value(odn));
+        const bool offer = kind == "ZRDP" || kind == "ZRDN";
+        platform::expr::Args args;
+        args.push(Value(offer ? 202 : 1));
+        args.push(Value());
+        args.push(Value());
+        args.push(Value());
+        args.push(Value(full_symbol));
+        // The driver's item stage starts with the order's lines.
+        struct FillGuard {
+            sales::OrderLinesFill before = sales::set_order_lines_fill([](const std::string& o) {
+                std::string kind;
+                return psi_wpisz(o, kind, Value(true));
+            });
+            ~FillGuard() { sales::set_order_lines_fill(before); }
+        } fill;
+        result = sales::faktura(args);
+    }
+    const std::string doc = document_of_order(odn);
+    if (!doc.empty()) zap_odn_psi(doc, odn, false);
+    return result;
+}
+
+namespace {
+const platform::expr::Registrar reg_psi2vorna("PSI2VORNA", [](platform::expr::Args&) {
+    return Value(psi2vorna());
+});
+}  // namespace
+
+}  // namespace exchange::pepsi

@@ -1,0 +1,274 @@
+// The reading of a Pepsi order file into the order register.
+//
+// The file is read whole and every line checked first (its kind, its fields, its numbers and
+// dates, the order it belongs to); a fault names the file and the line, and nothing is written.
+// The orders are then written one at a time under the table locks of PSI_NAGL, PSI_POZ and
+// PSI_KONT (taken for the whole file) and of KONTRAHE (for one order): an order's customers,
+// header, lines and goods cards are all written, or what was appended for it is taken back and
+// the reading stops there, the orders before it staying whole in the register.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/order_write.h"
+#include "exchange/pepsi/pepsi.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/file_picker.h"
+#include "platform/toolkit/messages.h"
+
+namespace exchange::pepsi {
+
+using platform::Value;
+namespace db = platform::db;
+namespace fs = platform::fs;
+namespace tk = platform::tk;
+namespace memvar = platform::memvar;
+namespace suite = platform::suite;
+
+std::vector<std::string> daj_dane(std::string_view cLinia) {
+    std::vector<std::string> out;
+    std::string rest = cLinia.size() > 3 ? std::string(cLinia.substr(3)) : std::string();
+    for (;;) {
+        const size_t p = rest.find(';');
+        if (p == std::string::npos) {
+            out.push_back(rest);
+            return out;
+        }
+        out.push_back(rest.substr(0, p));
+        rest = rest.substr(p + 1);
+        if (rest.find_first_not_of(' ') == std::string::npos) {
+            out.push_back(rest);
+            return out;
+        }
+    }
+}
+
+namespace {
+
+// The number in a reference text (0 for none).
+long reference_number(const std::string& s) {
+    const std::string t = platform::alltrim(s);
+    long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The reference of the last record of the branch in order 1 of a register table.
+long last_reference(std::string_view alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) return 0;
+    db::KeepArea keep(w);
+    w->set_order(1);
+    // The search sees every record of the branch, whatever the register shows.
+    const std::string filter = w->filter_text();
+    if (!filter.empty()) w->set_filter("");
+    const Value top = db::cmx_set_scope(*w, 0, Value());
+    const Value bottom = db::cmx_set_scope(*w, 1, Value());
+    long n = 0;
+    if (w->seek(Value(suite::zaklad()), false, true))
+        n = reference_number(db::field_text(*w, "odnosnik"));
+    if (!top.is_nil()) db::cmx_set_scope(*w, 0, top);
+    if (!bottom.is_nil()) db::cmx_set_scope(*w, 1, bottom);
+    if (!filter.empty()) w->set_filter(filter);
+    return n;
+}
+
+}  // namespace
+
+std::string psi_odn_new() {
+    long n = std::max(last_reference("psi_nagl"), last_reference("psi_poz"));
+    n = std::max(n, reference_number(memvar::text("sp_psi_odn")));
+    return platform::padl(std::to_string(n + 1), 6);
+}
+
+namespace {
+
+// ---- Checking the file ----------------------------------------------------------------------
+
+struct LineFault {
+    size_t line = 0;
+    std::string reason;
+};
+
+// A decimal number of the file (blanks around it allowed; an empty field gives 0), or none.
+std::optional<double> file_number(const std::string& f) {
+    const std::string t = platform::alltrim(f);
+    if (t.empty()) return 0.0;
+    size_t i = 0;
+    if (t[0] == '-' || t[0] == '+') i = 1;
+    bool digit = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') {
+            digit = true;
+        } else if ((t[i] == '.' || t[i] == ',') && !dot) {
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) return std::nullopt;
+    std::string c = t;
+    std::replace(c.begin(), c.end(), ',', '.');
+    return std::strtod(c.c_str(), nullptr);
+}
+
+// The fields a line kind takes by position (-1: a kind without fields).
+int fields_of(const std::string& kind) {
+    static const std::pair<const char*, int> kinds[] = {
+        {"#!", -1}, {"S1", -1}, {"S2", -1}, {"S0", -1}, {"H0", 9}, {"H1", 6}, {"H2", 6}, {"H3", 6},
+        {"H4", 1},  {"H5", 1},  {"H6", 1},  {"H7", 1},  {"H8", 1}, {"H9", 2}, {"D0", 8}};
+    for (const auto& [k, n] : kinds)
+        if (kind == k) return n;
+    return -2;
+}
+
+std::optional<std::string> check_number(const std::string& f, double max, const char* what) {
+    const auto n = file_number(f);
+    if (!n) return std::string("niepoprawna liczba w polu ") + what;
+    if (*n < 0 || *n > max) return std::string("liczba spoza zakresu w polu ") + what;
+    return std::nullopt;
+}
+
+// What is wrong with one line of an order (nullopt: nothing).
+std::optional<std::string> check_line(const std::string& kind, const std::vector<std::string>& f,
+                                      const Order* order) {
+    const int need = fields_of(kind);
+    if (need == -2) return "Nierozpoznany typ linii: (" + kind + ")!";
+    if (kind == "#!" || kind == "S1" || kind == "S2") return std::nullopt;
+    if (kind != "H0" && !order) return "linia " + kind + " przed nagl`o`wkiem zamo`wienia (H0)";
+    if (need > 0 && static_cast<int>(f.size()) < need)
+        return "za mal`o po`l w linii " + kind + " (" + std::to_string(f.size()) + " z " +
+               std::to_string(need) + ")";
+    if (kind == "H0") {
+        if (platform::stod(platform::alltrim(f[0])).empty())
+            return "niepoprawna data dostawy: " + f[0];
+        if (auto e = check_number(f[2], 9999999999.0, "numeru zamo`wienia")) return e;
+        if (auto e = check_number(f[4], 9999999999.0, "numeru dystrybutora")) return e;
+    } else if (kind == "D0") {
+        if (platform::alltrim(f[0]).empty()) return std::string("pusty symbol produktu");
+        if (auto e = check_number(f[4], 999999, "ilos`ci")) return e;
+        if (auto e = check_number(f[5], 99999, "ceny")) return e;
+        if (auto e = check_number(f[6], 99, "stawki VAT")) return e;
+    } else if (kind == "H7") {
+        if (order->recipient < 0) return std::string("numer NIP przed odbiorca` zamo`wienia (H2)");
+    }
+    return std::nullopt;
+}
+
+// The orders of a file, each line checked; the first fault found, or none.
+std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>& orders) {
+    int state = -999;
+    std::string buffer;
+    size_t n = 0;
+    for (;;) {
+        std::string line = fs::read_line(state, buffer, path);
+        if (state < 0 && buffer.empty() && line.empty()) break;
+        ++n;
+        const std::string kind = line.substr(0, std::min<size_t>(2, line.size()));
+        std::vector<std::string> f = daj_dane(line);
+        Order* cur = orders.empty() ? nullptr : &orders.back();
+        if (auto e = check_line(kind, f, cur)) return LineFault{n, *e};
+        if (kind == "H0") {
+            orders.emplace_back();
+            orders.back().first_line = n;
+            cur = &orders.back();
+        }
+        if (cur && kind != "#!" && kind != "S1" && kind != "S2") {
+            if (kind == "H2") cur->recipient = static_cast<int>(cur->lines.size());
+            cur->lines.push_back(OrderLine{n, kind, std::move(f)});
+        }
+        if (state < 0 && buffer.empty()) break;
+    }
+    return std::nullopt;
+}
+
+// Holds the lock of a whole table for a scope.
+class TableLock {
+  public:
+    explicit TableLock(std::string_view alias) : w_(db::areas().find(alias)) {
+        if (!w_) return;
+        db::AreaGuard g(w_->number());
+        held_ = db::_file_lock();
+    }
+    ~TableLock() {
+        if (!held_) return;
+        db::AreaGuard g(w_->number());
+        db::_db_unlock(0);
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    db::WorkArea* w_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+bool read_order_file(const std::string& file, const std::string& recorded) {
+    std::vector<Order> orders;
+    if (auto fault = parse_file(file, orders)) {
+        tk::kom3(Value::array({Value("Bl`a`d w pliku zamo`wien` " + recorded + ", linia " +
+                                     std::to_string(fault->line) + ":"),
+                               Value(fault->reason), Value("Zamo`wienia z pliku nie zapisano.")}),
+                 0, 0, 3);
+        return false;
+    }
+    TableLock nagl("psi_nagl");
+    if (!nagl.held()) {
+        tk::kom3(Value("Nie zablokowano bazy PSI_NAGL.dbf!"), 0, 0, 3);
+        return false;
+    }
+    TableLock poz("psi_poz");
+    if (!poz.held()) {
+        tk::kom3(Value("Nie zablokowano bazy PSI_POZ.dbf!"), 0, 0, 3);
+        return false;
+    }
+    TableLock kont("psi_kont");
+    if (!kont.held()) {
+        tk::kom3(Value("Nie zablokowano bazy PSI_KONT.dbf!"), 0, 0, 3);
+        return false;
+    }
+    for (const Order& o : orders)
+        if (write_order(o, recorded) == OrderResult::kStop) return false;
+    return true;
+}
+
+bool psi_kop_zam() {
+    std::string folder = platform::alltrim(memvar::text("sp_psi_ka1"));
+    if (!folder.empty() && folder.back() != '\\') folder += "\\";
+    const Value chosen = tk::browse_directory(
+        folder + platform::alltrim(memvar::text("sp_psi_in1")) + "*.*", "Wybierz plik");
+    if (!chosen.is_array() || chosen.arr().empty()) {
+        tk::kom3(Value("Nie wybrano pliku zamo`wien` Pepsi!"), 0, 0, 3);
+        return false;
+    }
+    const std::string name = chosen.at(1).as_str();
+    const std::string recorded = chosen.arr().size() > 1 ? chosen.at(2).as_str() : name;
+    // The chosen name stays inside the orders folder.
+    std::string why;
+    const auto path = fs::safe_join(fs::map_path(folder.empty() ? "." : folder), name, &why);
+    if (!path) {
+        tk::kom3(Value("Niepoprawna nazwa pliku zamo`wien`: " + name), 0, 0, 3);
+        return false;
+    }
+    return read_order_file(*path, recorded);
+}
+
+}  // namespace exchange::pepsi

@@ -1,0 +1,258 @@
+// The writing of one checked order into the register: its header in PSI_NAGL, its customers
+// (ZAPISZ_KONTR), its tax number, its lines in PSI_POZ with a goods card for a product the
+// goods register lacks. Every record appended and every field changed is noted, and a failure
+// part-way takes them all back, so that an order is in the register whole or not at all.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/order_write.h"
+#include "exchange/pepsi/pepsi.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+
+namespace exchange::pepsi {
+
+using platform::Value;
+namespace db = platform::db;
+namespace tk = platform::tk;
+namespace memvar = platform::memvar;
+namespace suite = platform::suite;
+
+void OrderUndo::appended(db::WorkArea& w) {
+    steps_.push_back(Step{&w, w.recno(), true, Value()});
+}
+void OrderUndo::changed(db::WorkArea& w, const Value& old_fields) {
+    steps_.push_back(Step{&w, w.recno(), false, old_fields});
+}
+void OrderUndo::take_back() {
+    for (auto s = steps_.rbegin(); s != steps_.rend(); ++s) {
+        db::KeepArea keep(s->w);
+        db::AreaGuard g(s->w->number());
+        s->w->go_to(s->recno);
+        // The tables are held under table locks here; a record lock is asked for all the same
+        // (a goods card's table is not).
+        const bool locked = db::_rec_lock();
+        if (s->append) {
+            s->w->delete_record();
+        } else {
+            db::write_rekord(s->old_fields);
+        }
+        if (locked) db::_db_unlock(1);
+    }
+    steps_.clear();
+}
+
+namespace {
+
+db::WorkArea& area(std::string_view alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw platform::RuntimeError(std::string(alias), "table not open");
+    return *w;
+}
+
+double number(const std::string& f) {
+    std::string t = platform::alltrim(f);
+    for (char& c : t)
+        if (c == ',') c = '.';
+    return t.empty() ? 0 : std::strtod(t.c_str(), nullptr);
+}
+double price(const std::string& f) {
+    return std::round(number(f)) / 100.0;
+}
+
+bool append_in(db::WorkArea& w, OrderUndo& undo) {
+    db::AreaGuard g(w.number());
+    if (!db::_appe_blan(false)) return false;
+    undo.appended(w);
+    return true;
+}
+
+// PTUPRO2SYM: the symbol of the VAT rate of a percentage ("" when none has it).
+std::string ptupro2sym(double rate) {
+    for (const auto& r : suite::vat_rates())
+        if (r.active && std::fabs(r.procent - rate) < 0.005) return r.symbol;
+    return "";
+}
+
+// An order line of a D0 line, with a goods card in the Pepsi warehouse when there is none.
+bool zap_poz_psi(int& numer_poz, const std::vector<std::string>& f, OrderUndo& undo) {
+    db::WorkArea& goods = area("stan_mag");
+    db::WorkArea& poz = area("psi_poz");
+    db::WorkArea& nagl = area("psi_nagl");
+    const int mag = static_cast<int>(memvar::num("sp_psi_mag"));
+    db::KeepArea keep(&goods);
+    goods.set_order(4);
+    const std::string key = suite::branch_key() + "11" + platform::padr(f[0], 13) +
+                            platform::padl(std::to_string(mag), 3);
+    if (!goods.seek(Value(platform::text::_pl(key)))) {
+        if (!append_in(goods, undo)) return false;
+        db::put_field(goods, "przeds", Value(suite::przeds()));
+        db::put_field(goods, "zaklad", Value(suite::zaklad()));
+        db::put_field(goods, "filt", Value("11"));
+        db::put_field(goods, "grupa", Value("t"));
+        db::put_field(goods, "magazyn", Value(mag));
+        db::put_field(goods, "material", Value(f[0]));
+        db::put_field(goods, "nazwa_mat", Value(f[2]));
+        db::put_field(goods, "cena1", Value(price(f[5])));
+        db::put_field(goods, "czy_brut", Value(false));
+        db::put_field(goods, "vat_symbol", Value(ptupro2sym(number(f[6]))));
+        db::put_field(goods, "pkwiu", Value(f[7]));
+        db::AreaGuard g(goods.number());
+        db::_db_unlock(1);
+    }
+    const Value card_mag = db::field_value(goods, "magazyn");
+    if (!append_in(poz, undo)) return false;
+    ++numer_poz;
+    db::put_field(poz, "zaklad", Value(suite::zaklad()));
+    db::put_field(poz, "odnosnik", db::field_value(nagl, "odnosnik"));
+    db::put_field(poz, "nr_poz", Value(platform::padl(std::to_string(numer_poz), 5)));
+    db::put_field(poz, "symb_prod", Value(f[0]));
+    db::put_field(poz, "magazyn", card_mag);
+    db::put_field(poz, "ean", Value(f[1]));
+    db::put_field(poz, "nazwa_mat", Value(f[2]));
+    db::put_field(poz, "jm", Value(f[3]));
+    db::put_field(poz, "ilosc", Value(number(f[4])));
+    db::put_field(poz, "cena_net", Value(price(f[5])));
+    db::put_field(poz, "vat", Value(number(f[6])));
+    db::put_field(poz, "pkwiu", Value(f[7]));
+    return true;
+}
+
+// The tax number of an H7 line into the buyer's and the recipient's customer record, each
+// under its semaphore; false when the recipient's record cannot be written.
+bool write_nip(const std::string& nip, OrderUndo& undo) {
+    db::WorkArea& k = area("kontrahe");
+    db::WorkArea& nagl = area("psi_nagl");
+    db::KeepArea keep(&k);
+    k.set_order(1);
+    bool result = false;
+    for (const char* who : {"kontrahent", "kontr_odb"}) {
+        result = false;
+        if (!k.seek(Value(suite::przeds() + db::field_text(nagl, who)))) continue;
+        db::AreaGuard g(k.number());
+        if (!db::semaf_t()) continue;
+        if (db::_rec_lock()) {
+            undo.changed(k, db::read_rekord());
+            db::put_field(k, "nip", Value(nip));
+            db::_db_unlock(1);
+            result = true;
+        }
+        db::semaf_f();
+    }
+    return result;
+}
+
+// Whether the register holds the order of the H0 line already (kind and number as written).
+bool in_register(const std::vector<std::string>& f) {
+    db::WorkArea& nagl = area("psi_nagl");
+    db::KeepArea keep(&nagl);
+    nagl.set_order(3);
+    return nagl.seek(Value(suite::zaklad() + f[1] + platform::padl(f[2], 10)));
+}
+
+// The lines of the order after its header, in file order; false at the first that fails.
+bool write_lines(const Order& order, const std::string& recorded, OrderUndo& undo) {
+    db::WorkArea& nagl = area("psi_nagl");
+    int numer_poz = 0;
+    for (size_t i = 1; i < order.lines.size(); ++i) {
+        const OrderLine& l = order.lines[i];
+        const auto& f = l.f;
+        bool ok = true;
+        if (l.kind == "H1" || l.kind == "H2" || l.kind == "H3") {
+            ok = zapisz_kontr(l.kind, f, undo);
+        } else if (l.kind == "H4") {
+            db::put_field(nagl, "czas_dost", Value(f[0]));
+        } else if (l.kind == "H5") {
+            db::put_field(nagl, "Instr_sta", Value(f[0]));
+        } else if (l.kind == "H6") {
+            db::put_field(nagl, "Instr_spec", Value(f[0]));
+        } else if (l.kind == "H7") {
+            ok = write_nip(f[0], undo);
+        } else if (l.kind == "H9") {
+            db::put_field(nagl, "Bank", Value(f[0]));
+            db::put_field(nagl, "Konto", Value(f[1]));
+        } else if (l.kind == "D0") {
+            ok = zap_poz_psi(numer_poz, f, undo);
+        } else if (l.kind == "S0") {
+            db::put_field(nagl, "plik", Value(recorded));
+        }
+        // H8 carries a value the customer link table has no field for: passed over.
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+OrderResult write_order(const Order& order, const std::string& recorded) {
+    const std::vector<std::string>& h = order.lines.front().f;
+    if (in_register(h)) {
+        const Value lines =
+            Value::array({Value("Istnieje jux` zamo`wienie:"),
+                          Value("\"" + h[1] + "\" o numerze \"" + platform::alltrim(h[2]) + "\""),
+                          Value("Dokument nie be`dzie zapisany!")});
+        return tk::decyzja(false, Value("Przerwac` kopiowanie zamo`wien` z pliku?"), 0, 0, lines)
+                   ? OrderResult::kStop
+                   : OrderResult::kPassedOver;
+    }
+    db::WorkArea& k = area("kontrahe");
+    bool k_locked = false;
+    {
+        db::AreaGuard g(k.number());
+        k_locked = db::_file_lock();
+    }
+    if (!k_locked) {
+        tk::kom3(Value("Nie zablokowano bazy KONTRAHE.dbf!"), 0, 0, 3);
+        return OrderResult::kStop;
+    }
+    OrderUndo undo;
+    bool ok = false;
+    std::string failure;
+    try {
+        db::WorkArea& nagl = area("psi_nagl");
+        const std::string odn = psi_odn_new();
+        if (append_in(nagl, undo)) {
+            db::put_field(nagl, "zaklad", Value(suite::zaklad()));
+            db::put_field(nagl, "odnosnik", Value(odn));
+            db::put_field(nagl, "data_dost", Value(platform::stod(platform::alltrim(h[0]))));
+            db::put_field(nagl, "typ_zamow", Value(h[1]));
+            db::put_field(nagl, "nr_zamow", Value(number(h[2])));
+            db::put_field(nagl, "nr_zam_kl", Value(h[3]));
+            db::put_field(nagl, "nr_dystryb", Value(number(h[4])));
+            db::put_field(nagl, "nr_mag", Value(h[5]));
+            db::put_field(nagl, "nr_faktpro", Value(h[6]));
+            db::put_field(nagl, "termin_pl", Value(h[7]));
+            db::put_field(nagl, "typ_dok", Value(h[8]));
+            ok = write_lines(order, recorded, undo);
+        } else {
+            tk::kom3(Value("Nie udana pro`ba dodania rekordu!"), 0, 0, 3);
+        }
+        if (ok) db::flush_all();
+    } catch (const std::exception& e) {
+        ok = false;
+        failure = e.what();
+    }
+    if (!ok) {
+        undo.take_back();
+        tk::kom3(Value::array({Value("Zamo`wienia z linii " + std::to_string(order.first_line) +
+                                     " nie zapisano."),
+                               Value(failure)}),
+                 0, 0, 3);
+    }
+    {
+        db::AreaGuard g(k.number());
+        db::_db_unlock(0);
+    }
+    return ok ? OrderResult::kWritten : OrderResult::kStop;
+}
+
+}  // namespace exchange::pepsi

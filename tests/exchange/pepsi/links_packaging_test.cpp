@@ -1,0 +1,170 @@
+// The link of a document and its Pepsi order (ZAP_ODN_PSI, PSI_DAJ_JM) and the Pepsi packaging
+// put on a document made from an order (KOP_OP_PSI).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange/pepsi/pepsi.h"
+#include "packaging/packaging.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+class Links : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        ASSERT_TRUE(db::_open_set("NAGLOWEK | POZYCJE", ""));
+        append(
+            "psi_nagl",
+            {{"zaklad", Value("1")}, {"odnosnik", Value("     7")}, {"typ_zamow", Value("ZADP")}});
+        append("psi_poz", {{"zaklad", Value("1")},
+                           {"odnosnik", Value("     7")},
+                           {"nr_poz", Value("    1")},
+                           {"symb_prod", Value("PEPSI050")},
+                           {"magazyn", Value(12)},
+                           {"jm", Value("zgrzewka 6 szt")}});
+        append("naglowek", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value("   300")},
+                            {"odn_psi", Value("     7")}});
+        append("pozycje", {{"przeds", Value("0001")},
+                           {"zaklad", Value("1")},
+                           {"odnosnik", Value("   300")},
+                           {"material", Value("PEPSI050XL")},
+                           {"magazyn", Value(12)}});
+    }
+    void append(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& a = w(alias);
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (const auto& [f, v] : fields) db::put_field(a, f, v);
+        db::_db_unlock(0);
+    }
+};
+
+TEST_F(Links, OrderGetsTheDocumentsReference) {
+    EXPECT_TRUE(pepsi::zap_odn_psi("   300", "     7", false));
+    EXPECT_EQ(rows("psi_nagl", {"odn_vor"}), (Rows{{"300"}}));
+    EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{"7"}}));
+}
+
+// An order that is not there: both messages, and the document forgets the link.
+TEST_F(Links, MissingOrderTakesTheLinkOffTheDocument) {
+    app_testing::ScreenShot first, second;
+    keys().action(first.take()).key(platform::term::K_ENTER);
+    keys().action(second.take()).key(platform::term::K_ENTER);
+    // The caller holds the document header's lock.
+    {
+        db::AreaGuard g(w("naglowek").number());
+        ASSERT_TRUE(db::_rec_lock());
+    }
+    EXPECT_FALSE(pepsi::zap_odn_psi("   300", "     8", false));
+    EXPECT_NE(first.text.find("Nie znaleziono w bazach Pepsi"), std::string::npos) << first.text;
+    EXPECT_NE(second.text.find("nie zosta"), std::string::npos) << second.text;
+    EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{""}}));
+    EXPECT_EQ(rows("psi_nagl", {"odn_vor"}), (Rows{{""}}));
+}
+
+// The unit of the order line of the item: the goods code cut to the product symbol's width.
+TEST_F(Links, UnitOfTheOrderLine) {
+    EXPECT_EQ(platform::alltrim(pepsi::psi_daj_jm(Value("   300"))), "zgrzewka 6 szt");
+    EXPECT_EQ(pepsi::psi_daj_jm(Value("   301")), "");
+    {
+        db::AreaGuard g(w("pozycje").number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w("pozycje"), "magazyn", Value(1));
+    }
+    EXPECT_EQ(pepsi::psi_daj_jm(), "");
+}
+
+TEST_F(Links, OrderDataForTheEditors) {
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 0");
+    {
+        db::WorkArea& p = w("psi_poz");
+        db::AreaGuard g(p.number());
+        p.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "vat", Value(5));
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 5");
+    EXPECT_EQ(pepsi::psi_st_vat(Value("   399")), "");
+    EXPECT_EQ(pepsi::psi_symb_zam("     7"), "ZADP");
+    EXPECT_EQ(pepsi::psi_symb_zam("     8"), "PPSI");
+    // The document's order deleted with its lines; again: nothing left, still true.
+    w("naglowek").go_to(1);
+    EXPECT_TRUE(pepsi::psi_deldok());
+    EXPECT_EQ(count("psi_nagl"), 0u);
+    EXPECT_EQ(count("psi_poz"), 0u);
+    EXPECT_TRUE(pepsi::psi_deldok());
+}
+
+class Packaging : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        platform::memvar::assign("sp_stawki", Value(true));
+        Value name;
+        ASSERT_TRUE(packaging::zrob_tymopak(name));
+        card("SKRZYNKA", 12, 12.30, true);  // gross prices
+        card("PALETA", 1, 0.40, false);     // net prices
+    }
+    void card(const char* code, int mag, double price, bool gross) {
+        db::WorkArea& g = w("stan_mag");
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (auto [f, v] : {std::pair<const char*, Value>{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("11")},
+                            {"material", Value(code)},
+                            {"magazyn", Value(mag)},
+                            {"cena1", Value(price)},
+                            {"czy_brut", Value(gross)},
+                            {"vat_symbol", Value("S")}})
+            db::put_field(g, f, v);
+        db::_db_unlock(0);
+    }
+    static std::string entry(const std::string& code, int mag) {
+        return platform::padr(code, 13) + platform::padl(std::to_string(mag), 3, '0') + "x";
+    }
+};
+
+TEST_F(Packaging, PricesOnTheDocumentsBasis) {
+    platform::memvar::assign("sp_psi_op",
+                             Value(entry("SKRZYNKA", 12) + entry("PALETA", 1) + "RESZTA"));
+    EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(true)));
+    EXPECT_EQ(rows("tymopak", {"opakowanie", "mag_opak", "cena_sp", "ilosc"}),
+              (Rows{{"SKRZYNKA", "12.00", "10.00", "0.00"}, {"PALETA", "1.00", "0.40", "0.00"}}));
+    // Called again: the lines are there, none is added.
+    EXPECT_TRUE(pepsi::kop_op_psi());
+    EXPECT_EQ(count("tymopak"), 2u);
+}
+
+TEST_F(Packaging, GrossDocument) {
+    platform::memvar::assign("sp_psi_op", Value(entry("SKRZYNKA", 12) + entry("PALETA", 1)));
+    EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(false)));
+    EXPECT_EQ(rows("tymopak", {"opakowanie", "cena_sp"}),
+              (Rows{{"SKRZYNKA", "12.30"}, {"PALETA", "0.49"}}));
+}
+
+// The second packaging has no card in its warehouse: said, and the first one's line taken away
+// again; a line that was there before stays.
+TEST_F(Packaging, MissingCardTakesBackWhatTheCallAdded) {
+    platform::memvar::assign("sp_psi_op", Value(entry("PALETA", 1)));
+    ASSERT_TRUE(pepsi::kop_op_psi());
+    platform::memvar::assign("sp_psi_op", Value(entry("SKRZYNKA", 12) + entry("PALETA", 12)));
+    app_testing::ScreenShot missing;
+    keys().action(missing.take()).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::kop_op_psi());
+    EXPECT_NE(missing.text.find("Brak w magazynie: \"12\" towaru: \"PALETA\"!"), std::string::npos)
+        << missing.text;
+    EXPECT_EQ(rows("tymopak", {"opakowanie"}), (Rows{{"PALETA"}}));
+}
+
+}  // namespace

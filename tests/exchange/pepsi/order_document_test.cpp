@@ -1,0 +1,184 @@
+// A document made from a Pepsi order through the sales save: the order's reference on the saved
+// header, the document's on the order, and an order never made into a document twice: after a
+// station died between the two sides, or while another station makes its document.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/fs/paths.h"
+#include "platform/term/keys.h"
+#include "sales/driver.h"
+#include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/other_station.h"
+
+namespace {
+
+namespace pepsi = exchange::pepsi;
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class OrderDocument : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        std::string folder;
+        ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+        for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+            ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder), t, t, "S"));
+        add("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value("     1")},
+                         {"typ_zamow", Value("ZADP")},
+                         {"typ_dok", Value("I")},
+                         {"nr_zamow", Value(1001)},
+                         {"kontrahent", Value("     1")}});
+        mv::assign("sp_ZADP_I", Value("Fa"));
+        db::WorkArea& o = area("psi_nagl");
+        o.set_order(1);
+        ASSERT_TRUE(o.seek(Value("1     1")));
+    }
+    // The driver as the program runs it, down to its save of five A.
+    platform::Seam<bool(platform::expr::Args&)>::StandIn driver(bool dies_after_save = false) {
+        return {sales::faktura, [this, dies_after_save](platform::expr::Args& a) {
+                    ++driver_runs;
+                    EXPECT_EQ(a[0].as_num(), 1);
+                    EXPECT_EQ(a[4].as_str(), "Fa ");
+                    lines({{"A", 5}});
+                    const bool saved = save();
+                    if (dies_after_save) throw std::runtime_error("the station died");
+                    return saved;
+                }};
+    }
+    std::string order_field(const char* f) {
+        db::WorkArea& o = area("psi_nagl");
+        o.go_to(1);
+        return platform::alltrim(db::field_text(o, f));
+    }
+    db::WorkArea& saved_header() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        return n;
+    }
+    int driver_runs = 0;
+};
+
+TEST_F(OrderDocument, TheOrderBecomesAnInvoiceLinkedBothWays) {
+    begin();
+    auto d = driver();
+    ASSERT_TRUE(pepsi::psi2vorna());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = saved_header();
+    const std::string doc = db::field_text(n, "odnosnik");
+    EXPECT_EQ(db::field_text(n, "odn_psi"), "     1");
+    EXPECT_EQ(db::field_text(n, "dokument"), "Fa ");
+    EXPECT_EQ(order_field("odn_vor"), platform::alltrim(doc));
+    EXPECT_EQ(on_hand("A"), 5);
+    EXPECT_FALSE(journal_left());
+
+    // Asked again: said, and no second document.
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    EXPECT_EQ(driver_runs, 1);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+}
+
+// The station died after the save, before the order's side was written: the order is taken as
+// done from the saved header, its side completed, and no second document is made.
+TEST_F(OrderDocument, AStationDeadBetweenTheTwoSidesMakesNoSecondDocument) {
+    begin();
+    {
+        auto d = driver(true);
+        EXPECT_THROW(pepsi::psi2vorna(), std::runtime_error);
+    }
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    const std::string doc = db::field_text(saved_header(), "odnosnik");
+    EXPECT_EQ(order_field("odn_vor"), "");
+    auto d = driver();
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    EXPECT_EQ(driver_runs, 1);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(order_field("odn_vor"), platform::alltrim(doc));
+}
+
+// Another station is making the order's document: refused, nothing made.
+TEST_F(OrderDocument, TwoStationsOnOneOrder) {
+    begin();
+    const uint32_t rec = area("psi_nagl").recno();
+    zel_test::StationHolding other([&] {
+        db::WorkArea& o = area("psi_nagl");
+        db::AreaGuard g(o.number());
+        o.go_to(rec);
+        return db::semaf_t();
+    });
+    ASSERT_TRUE(other.held());
+    auto d = driver();
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    EXPECT_EQ(driver_runs, 0);
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(order_field("odn_vor"), "");
+}
+
+// The whole road: the driver fills the document from the order's lines (PSI_WPISZ) and saves
+// it; the invoice's items, prices and stock are the order's, and the two are linked.
+TEST_F(OrderDocument, TheOrdersLinesBecomeTheInvoicesItems) {
+    for (auto [nr, mat, il, cena] :
+         {std::tuple{"    1", "A", 3, 5.0}, std::tuple{"    2", "B", 2, 7.5}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(nr)},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"jm", Value("szt")},
+                        {"ilosc", Value(il)},
+                        {"cena_net", Value(cena)}});
+    // The goods cards at 23 %.
+    db::WorkArea& g = area("stan_mag");
+    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+        g.go_to(r);
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "vat_symbol", Value("S"));
+        db::_db_unlock(1);
+    }
+    db::WorkArea& o = area("psi_nagl");
+    o.go_to(1);
+    begin();
+    std::string kind;
+    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+        sales::faktura, [&](platform::expr::Args&) {
+            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+            return save();
+        });
+    ASSERT_TRUE(pepsi::psi2vorna());
+    EXPECT_EQ(kind, "ZADP");
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = saved_header();
+    const std::string doc = db::field_text(n, "odnosnik");
+    EXPECT_EQ(db::field_text(n, "odn_psi"), "     1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 6.9);
+    EXPECT_EQ(order_field("odn_vor"), platform::alltrim(doc));
+    const auto got = items(std::stoi(doc));
+    ASSERT_EQ(got.size(), 2u) << ::testing::PrintToString(got);
+    EXPECT_EQ(on_hand("A"), 7);
+    EXPECT_EQ(on_hand("B"), 3);
+    EXPECT_FALSE(journal_left());
+}
+
+// The order's kind and type without a document kind: said, and no driver.
+TEST_F(OrderDocument, AKindWithoutItsDocumentKind) {
+    begin();
+    mv::assign("sp_ZADP_I", Value("  "));
+    auto d = driver();
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    EXPECT_EQ(driver_runs, 0);
+}
+
+}  // namespace

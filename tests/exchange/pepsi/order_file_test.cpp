@@ -1,0 +1,273 @@
+// The reading of Pepsi order files into the order register, through the reader the register
+// calls: the orders, lines, goods cards and customers it writes, the file checked whole before
+// anything is written, and an order that fails part-way taken back whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+const std::vector<std::string> kTwoOrders = {
+    "#!PEPSI",
+    "H0;20261229;ZADP;1001;KL-7;555;0001;FP1;14;F",
+    "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+    "H2;P200;Hurtownia Ola;01-100;Radom;Lipowa 3 ;481112233",
+    "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+    "H4;8-12",
+    "H7;5250001009",
+    "H9;Bank Testowy;12 3456",
+    "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;11.07.19.0",
+    "D0;PEP15;5900000000028;Pepsi 1,5l;szt;12;1234;23;11.07.19.0",
+    "D0;PEP05;5900000000011;Pepsi 0,5l;szt;6;189;23;11.07.19.0",
+    "S0",
+    "H0;20261230;ZASN;1002;;555;0001;;07;F",
+    "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;11.07.19.0",
+    "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000",
+    "S0",
+    "S1",
+};
+
+class OrderFile : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        add_customer("457", "ALA", "P100", "Sklep Ala", "Polna 1");
+        add_customer("12", "OLA", "P200", "Hurtownia Ola", "Stara 9");
+        // P100 is linked already; P200 is known only by its number.
+        db::WorkArea& link = w("psi_kont");
+        db::AreaGuard g(link.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(link, "kontrahent", Value("   457"));
+        db::put_field(link, "skrot", Value("ALA"));
+        db::put_field(link, "numer", Value("P100"));
+        db::_db_unlock(0);
+        goods_before = count("stan_mag");
+        customers_before = count("kontrahe");
+    }
+    // Answers the new-customer form with a short name (or leaves it when empty).
+    platform::Seam<bool(const std::string&, const std::string&, std::string&)>::StandIn form(
+        std::string answer) {
+        return {pepsi::new_customer_form,
+                [this, answer](const std::string& shown, const std::string& number,
+                               std::string& skrot) {
+                    asked.push_back(number + "|" + shown + "|" + skrot);
+                    if (answer.empty()) return false;
+                    skrot = answer;
+                    return true;
+                }};
+    }
+    // Runs the reader with the keys given, the screen of the first message kept.
+    bool read(const std::string& path, std::initializer_list<int> answers = {}) {
+        for (int k : answers) keys().action(shot.take()).key(k);
+        return pepsi::read_order_file(path, "PSI_ZAM.TXT");
+    }
+
+    size_t goods_before = 0, customers_before = 0;
+    std::vector<std::string> asked;
+    app_testing::ScreenShot shot;
+};
+
+TEST_F(OrderFile, TwoOrdersWithTheirLinesCardsAndCustomers) {
+    auto f = form("NOWY");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", kTwoOrders)));
+
+    EXPECT_EQ(rows("psi_nagl", {"zaklad", "odnosnik", "data_dost", "typ_zamow", "nr_zamow",
+                                "nr_zam_kl", "nr_dystryb", "termin_pl", "kontr_zam", "kontr_odb",
+                                "kontrahent", "skrot", "czas_dost", "Bank", "Konto", "plik"}),
+              (Rows{{"1", "1", "20261229", "ZADP", "1001.00", "KL-7", "555.00", "14", "457", "12",
+                     "457", "ALA", "8-12", "Bank Testowy", "12 3456", "PSI_ZAM.TXT"},
+                    {"1", "2", "20261230", "ZASN", "1002.00", "", "555.00", "07", "", "", "458",
+                     "NOWY", "", "", "", "PSI_ZAM.TXT"}}));
+    // Lines numbered per order in file order; prices in grosze; the Pepsi warehouse.
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod", "magazyn", "ilosc", "cena_net",
+                               "vat", "jm"}),
+              (Rows{{"1", "1", "PEP05", "12.00", "24.00", "1.89", "23.00", "szt"},
+                    {"1", "2", "PEP15", "12.00", "12.00", "12.34", "23.00", "szt"},
+                    {"1", "3", "PEP05", "12.00", "6.00", "1.89", "23.00", "szt"},
+                    {"2", "1", "MIR05", "12.00", "10.00", "0.05", "23.00", "szt"}}));
+    // One goods card per product, net price, in the Pepsi warehouse.
+    ASSERT_EQ(count("stan_mag"), goods_before + 3);
+    auto cards = rows("stan_mag", {"material", "magazyn", "filt", "grupa", "cena1", "czy_brut",
+                                   "vat_symbol", "nazwa_mat"});
+    cards.erase(cards.begin(), cards.begin() + static_cast<long>(goods_before));
+    EXPECT_EQ(cards, (Rows{{"PEP05", "12.00", "11", "t", "1.89", "F", "S", "Pepsi 0,5l"},
+                           {"PEP15", "12.00", "11", "t", "12.34", "F", "S", "Pepsi 1,5l"},
+                           {"MIR05", "12.00", "11", "t", "0.05", "F", "S", "Mirinda 0,5l"}}));
+    // The linked customer is as the file says: nothing changed. The one known by number took
+    // the file's data over (trimmed), the tax number went to buyer and recipient, and the new
+    // one got the next code after the last.
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "skrot", "numer", "nazwa", "kod", "miasto", "ulica",
+                                "tel", "nip", "imp_status"}),
+              (Rows{{"457", "ALA", "P100", "Sklep Ala", "00950", "Warszawa", "Polna 1", "221234567",
+                     "5250001009", "0.00"},
+                    {"12", "OLA", "P200", "Hurtownia Ola", "01100", "Radom", "Lipowa 3",
+                     "481112233", "5250001009", "1.00"},
+                    {"458", "NOWY", "P300", "Nowy Sklep", "02222", "Lodz", "Kwiatowa 5",
+                     "421000000", "", "0.00"}}));
+    EXPECT_EQ(rows("psi_kont", {"kontrahent", "skrot", "numer", "kod", "ulica"}),
+              (Rows{{"457", "ALA", "P100", "", ""},
+                    {"12", "OLA", "P200", "01100", "Lipowa 3"},
+                    {"458", "NOWY", "P300", "02222", "Kwiatowa 5"}}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"P300|Nowy Sklep|Nowy Sklep"}));
+}
+
+// A customer refused part-way through the second order: that order is not in the register at
+// all (neither its header, nor the line and goods card written before the customer line), the
+// first stays whole, and the reading stops.
+TEST_F(OrderFile, AnOrderThatFailsPartWayIsTakenBackWhole) {
+    auto f = form("");
+    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", kTwoOrders), {platform::term::K_ENTER}));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "typ_zamow"}), (Rows{{"1", "ZADP"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "symb_prod"}),
+              (Rows{{"1", "PEP05"}, {"1", "PEP15"}, {"1", "PEP05"}}));
+    EXPECT_EQ(count("stan_mag"), goods_before + 2);
+    EXPECT_EQ(count("kontrahe"), customers_before);
+    EXPECT_EQ(count("psi_kont"), 2u);
+    EXPECT_NE(shot.text.find("linii 13"), std::string::npos) << shot.text;
+    // The locks are given back: the register can be read into again at once.
+    auto again = form("NOWY");
+    EXPECT_TRUE(read(order_file(
+        "PSI_ZAM2.TXT", std::vector<std::string>(kTwoOrders.begin() + 12, kTwoOrders.end()))));
+    EXPECT_EQ(count("psi_nagl"), 2u);
+}
+
+// A file with a fault anywhere is refused whole before anything is written, naming the file and
+// the line.
+TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
+    struct Case {
+        size_t line;  // 1-based line of kTwoOrders replaced
+        std::string text, said;
+    } cases[] = {
+        {14, "X9;foo", "(X9)"},
+        {14, "", "()"},
+        {14, "D0;MIR05;590;Mirinda;szt;1O;5;23;x", "ilo"},
+        {14, "D0;MIR05;590;Mirinda;szt;10;5;23", "(7 z 8)"},
+        {14, "D0;MIR05;590;Mirinda;szt;1000000;5;23;x", "zakresu"},
+        {13, "H0;2026-12-30;ZASN;1002;;555;0001;;07;F", "data"},
+        {1, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
+        {7, "H7;5250001009", "H2"},
+    };
+    auto f = form("NOWY");
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = kTwoOrders;
+        lines[c.line - 1] = c.text;
+        if (c.line == 7) lines.erase(lines.begin() + 3);  // the order's H2 line taken out
+        const size_t at = c.line == 7 ? 6 : c.line;
+        shot.text.clear();
+        EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", lines), {platform::term::K_ENTER})) << c.text;
+        EXPECT_NE(shot.text.find("PSI_ZAM.TXT, linia " + std::to_string(at) + ":"),
+                  std::string::npos)
+            << c.text << "\n"
+            << shot.text;
+        EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.text << "\n" << shot.text;
+        EXPECT_EQ(count("psi_nagl"), 0u) << c.text;
+        EXPECT_EQ(count("psi_poz"), 0u) << c.text;
+        EXPECT_EQ(count("psi_kont"), 1u) << c.text;
+        EXPECT_EQ(count("stan_mag"), goods_before) << c.text;
+        EXPECT_EQ(count("kontrahe"), customers_before) << c.text;
+        EXPECT_TRUE(asked.empty()) << c.text;
+    }
+}
+
+// An order already in the register: let pass, the orders after it are read; or the reading
+// stops there.
+TEST_F(OrderFile, AnOrderAlreadyInTheRegister) {
+    const std::vector<std::string> first(kTwoOrders.begin(), kTwoOrders.begin() + 12);
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", first)));
+    std::vector<std::string> next = first;
+    next.push_back("H0;20261231;ZADP;1003;;555;0001;;14;F");
+    next.push_back("H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567");
+    next.push_back("D0;PEP15;5900000000028;Pepsi 1,5l;szt;1;1234;23;11.07.19.0");
+    const std::string path = order_file("PSI_ZAM2.TXT", next);
+
+    EXPECT_FALSE(read(path, {'T'}));
+    EXPECT_EQ(count("psi_nagl"), 1u);
+    EXPECT_NE(shot.text.find("\"ZADP\" o numerze \"1001\""), std::string::npos) << shot.text;
+
+    EXPECT_TRUE(read(path, {'N'}));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}),
+              (Rows{{"1", "1001.00"}, {"2", "1003.00"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik"}).size(), 4u);
+
+    // Written with a leading zero, the number is another order's and it is read again.
+    std::vector<std::string> zero = first;
+    zero[1] = "H0;20261229;ZADP;01001;KL-7;555;0001;FP1;14;F";
+    EXPECT_TRUE(read(order_file("PSI_ZAM3.TXT", zero)));
+    EXPECT_EQ(count("psi_nagl"), 3u);
+}
+
+// A customer linked already whose street changed: taken over (trimmed) and marked changed; an
+// order of its own kind (ZASN, ZRDN) changes no customer it knows.
+TEST_F(OrderFile, LinkedCustomersTakeTheFileDataOverExceptInOwnKinds) {
+    const auto file = [&](const char* kind) {
+        return order_file("PSI_ZAM.TXT",
+                          {std::string("H0;20261229;") + kind + ";77;;555;0001;;14;F",
+                           "H3;P100;Sklep Ala;00-950;Warszawa;  Nowa 2 ;221234567", "S0"});
+    };
+    ASSERT_TRUE(read(file("ZRDN")));
+    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status"})[0],
+              (std::vector<std::string>{"Polna 1", "0.00"}));
+    ASSERT_TRUE(read(file("ZADP")));
+    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status"})[0],
+              (std::vector<std::string>{"Nowa 2", "1.00"}));
+    EXPECT_EQ(db::field_text(w("psi_kont"), "ulica").substr(0, 9), "  Nowa 2 ");
+    EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"457", "ALA"}, {"457", "ALA"}}));
+}
+
+TEST_F(OrderFile, NewReferenceIsAboveEveryTableAndTheArchivedOnes) {
+    for (auto [alias, odn] : {std::pair{"psi_nagl", "    41"}, std::pair{"psi_poz", "    45"}}) {
+        db::WorkArea& a = w(alias);
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(a, "zaklad", Value("1"));
+        db::put_field(a, "odnosnik", Value(odn));
+        db::_db_unlock(0);
+    }
+    platform::memvar::assign("sp_psi_odn", Value("    43"));
+    EXPECT_EQ(pepsi::psi_odn_new(), "    46");
+    platform::memvar::assign("sp_psi_odn", Value("    50"));
+    EXPECT_EQ(pepsi::psi_odn_new(), "    51");
+}
+
+TEST(OrderFileFields, SplitFromTheFourthCharacter) {
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"H0;20261229;ZADP", V{"20261229", "ZADP"}},
+        {"H0;a;", V{"a", ""}},
+        {"H0;a; ", V{"a", " "}},
+        {"H0;;x", V{"", "x"}},
+        {"H0", V{""}},
+        {"S0;", V{""}},
+        {"S0;;", V{"", ""}},
+    };
+    for (const auto& [line, fields] : cases) EXPECT_EQ(pepsi::daj_dane(line), fields) << line;
+}
+
+// The new-customer form itself: F2 proposes the next numeric short name, and the name is
+// checked against the enterprise's customers.
+TEST_F(OrderFile, NewCustomerFormProposesTheNextNumberAndRefusesAShortNameInUse) {
+    add_customer("13", "    41", "X1");
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::ok_skrot("ALA"));
+    EXPECT_NE(shot.text.find("Istnieje ju"), std::string::npos) << shot.text;
+    EXPECT_TRUE(pepsi::ok_skrot("ALB"));
+    shot.text.clear();
+    std::string skrot = "ALA";
+    keys().key(platform::term::K_ENTER);  // "ALA" is taken: the message
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_F2).key(platform::term::K_ENTER).key('T');
+    ASSERT_TRUE(pepsi::new_customer_form("Nowy Sklep", "P300", skrot));
+    EXPECT_EQ(skrot, "        42");
+    EXPECT_NE(shot.text.find("Istnieje ju"), std::string::npos) << shot.text;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The order register's tables in the Pepsi folder: made with their tags in the order the
+// register selects them by, indexed again when the index is missing, packed on request, and an
+// unknown table refused without anything left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/fs/files.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+class OrderTables : public PepsiTest {
+  protected:
+    std::string native(const std::string& name) {
+        return platform::fs::map_path(folder_) + "/" + name;
+    }
+    void close_register() {
+        for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
+    }
+};
+
+TEST_F(OrderTables, MadeWithTheirTagsInOrder) {
+    const std::pair<const char*, std::vector<std::string>> tables[] = {
+        {"psi_nagl",
+         {"zaklad + odnosnik", "zaklad + dtos( data_dost ) + typ_zamow + str( nr_zamow, 10 )",
+          "zaklad + typ_zamow + str( nr_zamow, 10 )",
+          "zaklad + _pl( skrot ) + typ_zamow + str( nr_zamow, 10 )",
+          "zaklad + plik + typ_zamow + str( nr_zamow, 10 )"}},
+        {"psi_poz",
+         {"zaklad + odnosnik + nr_poz",
+          "zaklad + symb_prod + str( magazyn, 3, 0 ) + odnosnik + nr_poz"}},
+        {"psi_kont", {"kontrahent", "numer"}},
+    };
+    for (const auto& [alias, keys] : tables) {
+        db::WorkArea& a = w(alias);
+        ASSERT_EQ(db::index_count(a), static_cast<int>(keys.size())) << alias;
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(platform::upper_ascii(db::index_key(a, static_cast<int>(i + 1))),
+                      platform::upper_ascii(keys[i]))
+                << alias << " " << i + 1;
+    }
+    // The archives take the register's layouts; an unknown table is refused and not made.
+    close_register();
+    EXPECT_TRUE(pepsi::psi_cr_baza(folder_, false, Value("AR_PSI_N")));
+    EXPECT_TRUE(stdfs::exists(native("AR_PSI_N.cdx")));
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_cr_baza(folder_, false, Value("PSI_XYZ")));
+    EXPECT_FALSE(stdfs::exists(native("PSI_XYZ.dbf")));
+    EXPECT_FALSE(stdfs::exists(native("PSI_XYZ.cdx")));
+}
+
+TEST_F(OrderTables, MissingIndexMadeAgainAndReindexPacks) {
+    for (const char* n : {"1", "2", "3"}) {
+        db::WorkArea& a = w("psi_kont");
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(a, "numer", Value(n));
+        if (std::string(n) == "2") a.delete_record();
+        db::_db_unlock(0);
+    }
+    close_register();
+    // Nothing to do when table and index are there: the index file is not touched.
+    const auto stamp = stdfs::last_write_time(native("psi_kont.cdx"));
+    EXPECT_TRUE(pepsi::psi_cr_baza(folder_, false, Value("PSI_KONT")));
+    EXPECT_EQ(stdfs::last_write_time(native("psi_kont.cdx")), stamp);
+
+    stdfs::remove(native("psi_kont.cdx"));
+    EXPECT_TRUE(pepsi::psi_cr_baza(folder_, false, Value("PSI_KONT")));
+    open_register();
+    EXPECT_EQ(w("psi_kont").table().record_count(), 3u);  // not packed
+    w("psi_kont").set_order(2);
+    EXPECT_TRUE(w("psi_kont").seek(Value("3")));
+    EXPECT_FALSE(w("psi_kont").seek(Value("2")));  // a deleted record is in no order
+    close_register();
+
+    EXPECT_TRUE(pepsi::psi_cr_baza(folder_, true, Value("PSI_KONT")));
+    open_register();
+    EXPECT_EQ(w("psi_kont").table().record_count(), 2u);
+    w("psi_kont").set_order(2);
+    EXPECT_TRUE(w("psi_kont").seek(Value("1")));
+    EXPECT_TRUE(w("psi_kont").seek(Value("3")));
+}
+
+// The re-index run: every register table packed, an archive never made by it.
+TEST_F(OrderTables, ReindexRunPacksAndMakesNoArchive) {
+    db::WorkArea& a = w("psi_poz");
+    for (const char* n : {"    1", "    2"}) {
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(a, "nr_poz", Value(n));
+        if (std::string(n) == "    1") a.delete_record();
+        db::_db_unlock(0);
+    }
+    close_register();
+    EXPECT_TRUE(pepsi::psi_indeksy());
+    EXPECT_FALSE(stdfs::exists(native("AR_PSI_N.dbf")));
+    open_register();
+    EXPECT_EQ(w("psi_poz").table().record_count(), 1u);
+}
+
+// A table held by another user cannot be indexed again: said, and left as it was.
+TEST_F(OrderTables, TableInUseIsNotIndexed) {
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_cr_baza(folder_, true, Value("PSI_NAGL")));
+    EXPECT_NE(shot.text.find("Nie otwarto bazy"), std::string::npos) << shot.text;
+    EXPECT_TRUE(stdfs::exists(native("PSI_NAGL.dbf")));
+    EXPECT_TRUE(stdfs::exists(native("PSI_NAGL.cdx")));
+}
+
+}  // namespace

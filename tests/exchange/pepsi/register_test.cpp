@@ -1,0 +1,105 @@
+// The Pepsi order register through its keys: an empty register offers to read a file, Del
+// deletes an order with its lines but never one a document was made from.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/suite/operators.h"
+#include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+namespace term = platform::term;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+class Register : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        add_customer("457", "ALA", "P100");
+    }
+    void read_two_orders() {
+        const std::string file = order_file(
+            "PSI_ZAM.TXT",
+            {"H0;20261229;ZADP;1001;;555;0001;;14;I",
+             "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+             "D0;PEP05;590;Pepsi;szt;24;189;23;x", "S0", "H0;20261230;ZADP;1002;;555;0001;;30;I",
+             "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567", "D0;PEP05;590;Pepsi;szt;1;189;23;x",
+             "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0"});
+        ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
+    }
+    // The register opens the tables itself.
+    void close_register() {
+        for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
+    }
+};
+
+TEST_F(Register, AnEmptyRegisterOffersAFileAndIsLeftWithoutOne) {
+    close_register();
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).key('N');
+    EXPECT_TRUE(pepsi::psi_doki());
+    EXPECT_NE(shot.text.find("jest pusty"), std::string::npos) << shot.text;
+}
+
+TEST_F(Register, DelDeletesAnOrderWithItsLinesButNotOneMadeIntoADocument) {
+    read_two_orders();
+    ASSERT_TRUE(pepsi::zap_odn_psi("   300", "     1", false));
+    close_register();
+    app_testing::ScreenShot shown, refused;
+    // The first order (by delivery date) has its document: refused. The second is deleted.
+    platform::memvar::assign("p_query", Value(1));
+    keys().action(shown.take()).key(term::K_DEL);
+    keys().action(refused.take()).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DEL).key('T').key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(shown.text.find("Dokumenty przes"), std::string::npos) << shown.text;
+    EXPECT_NE(refused.text.find("Dokument skopiowany do baz VORNY!"), std::string::npos)
+        << refused.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik"}), (Rows{{"1"}}));
+}
+
+// The lower window follows the current order; Tab gives it the keyboard and back.
+TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot first, second, inside;
+    keys().action(first.take()).key(term::K_DOWN);
+    keys().action(second.take()).key(term::K_TAB);
+    keys().action(inside.take()).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(first.text.find("Nazwa produktu"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("PEP05"), std::string::npos) << first.text;
+    EXPECT_EQ(first.text.find("PEP15"), std::string::npos) << first.text;
+    EXPECT_NE(second.text.find("PEP15"), std::string::npos) << second.text;
+    EXPECT_NE(inside.text.find("rne okno"), std::string::npos) << inside.text;
+}
+
+TEST_F(Register, PaymentTerm) {
+    read_two_orders();
+    const std::pair<const char*, const char*> cases[] = {
+        {"30  ", "30 dni - przelewem"},
+        {"01  ", " 1 dzien` - przelewem"},
+        {"0000", " 0 dni - goto`wka`"},
+        {"ND  ", " 0 dni - goto`wka`"},
+    };
+    db::WorkArea& n = w("psi_nagl");
+    n.go_to(1);
+    db::AreaGuard g(n.number());
+    ASSERT_TRUE(db::_rec_lock());
+    for (auto [term_pl, text] : cases) {
+        db::put_field(n, "termin_pl", Value(term_pl));
+        EXPECT_EQ(pepsi::platnosc(), platform::padr(platform::text::_p(text), 18)) << term_pl;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The Pepsi settings screen through its keys: the document kind per order kind chosen among the
+// kinds its list allows, the values saved in the parameter file only when left without Esc.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange/pepsi/pepsi.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/params.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+namespace memvar = platform::memvar;
+
+namespace {
+
+class Settings : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        ASSERT_TRUE(db::_open_set("DOKUMENT | ID_MAGAZ", ""));
+        platform::suite::set_no_operator_control();
+        const std::pair<const char*, const char*> kinds[] = {
+            {"sp_ZADP_I", "Wz"}, {"sp_ZADP_D", "Fa"}, {"sp_ZASN", "Fz"},   {"sp_ZRDP", "Of"},
+            {"sp_ZRDN", "Wz"},   {"sp_ZFDP_I", "Ru"}, {"sp_ZFDP_D", "  "}, {"sp_ZSDP", "Kp"}};
+        for (auto [n, v] : kinds) memvar::assign(n, Value(v));
+        memvar::assign("sp_psi_in1", Value("ZAMOWIENIA"));
+        memvar::assign("sp_psi_pol", Value(7));
+    }
+    std::string text(const char* n) { return memvar::text(n); }
+};
+
+TEST_F(Settings, SavedWithTheKindsEachListAllows) {
+    keys().type("PEP").key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(pepsi::psi_param());
+    // Typed over the stored value, cut to five characters.
+    EXPECT_EQ(text("sp_psi_in1"), "PEPOW");
+    // A kind its list does not allow is stored as none; the others keep theirs.
+    const std::pair<const char*, const char*> expected[] = {
+        {"sp_ZADP_I", "Wz"}, {"sp_ZADP_D", "  "}, {"sp_ZASN", "Fz"},   {"sp_ZRDP", "Of"},
+        {"sp_ZRDN", "  "},   {"sp_ZFDP_I", "Ru"}, {"sp_ZFDP_D", "  "}, {"sp_ZSDP", "Kp"}};
+    for (auto [n, v] : expected) EXPECT_EQ(text(n), v) << n;
+    EXPECT_EQ(memvar::num("sp_psi_pol"), 3);
+    // In the parameter file of the branch.
+    memvar::assign("sp_psi_in1", Value(""));
+    memvar::assign("sp_ZASN", Value(""));
+    platform::suite::ini_sp("0001", "1");
+    EXPECT_EQ(text("sp_psi_in1"), "PEPOW");
+    EXPECT_EQ(text("sp_ZASN"), "Fz");
+}
+
+TEST_F(Settings, EscKeepsEverything) {
+    keys().type("PEP").key(platform::term::K_ESC);
+    ASSERT_TRUE(pepsi::psi_param());
+    EXPECT_EQ(text("sp_psi_in1"), "ZAMOWIENIA");
+    EXPECT_EQ(text("sp_ZADP_D"), "Fa");
+    EXPECT_EQ(memvar::num("sp_psi_pol"), 7);
+}
+
+// An operator barred from master data sees the values and changes none.
+TEST_F(Settings, BarredOperatorOnlySees) {
+    platform::suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    op.blokady = "NNNT";
+    platform::suite::set_operator(op, {});
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).type("PEP").key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(pepsi::psi_param());
+    EXPECT_NE(shot.text.find("ZAMOW"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Wydanie zewn"), std::string::npos) << shot.text;
+    EXPECT_EQ(text("sp_psi_in1"), "ZAMOWIENIA");
+}
+
+}  // namespace
