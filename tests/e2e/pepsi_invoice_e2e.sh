@@ -24,7 +24,7 @@ open_pepsi_menu() {
   keys Home Down Down
   keys Enter
   wait_for "Przegląd i edycja dokumentów"
-  keys Home Down Down Down Down Down Down Down Down Down
+  keys Home Down Down Down Down Down Down Down Down
   keys Enter
   wait_for "Rejestr zamówień Pepsi"
 }

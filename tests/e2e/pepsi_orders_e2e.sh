@@ -33,7 +33,7 @@ open_register() {
   keys Home Down Down
   keys Enter
   wait_for "Przegląd i edycja dokumentów"
-  keys Home Down Down Down Down Down Down Down Down Down
+  keys Home Down Down Down Down Down Down Down Down
   keys Enter
   wait_for "Rejestr zamówień Pepsi"
   keys Home Enter
