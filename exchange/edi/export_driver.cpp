@@ -9,6 +9,7 @@
 // its order and record back, on every exit (an exception included); the header table leaves the
 // run with order 1, no scope and no filter; the run state starts empty with every run.
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "documents/doc_kinds.h"
@@ -107,6 +108,11 @@ void reset_run_state() {
     memvar::assign("_xml_druk", Value(false));
 }
 
+struct RunPasses {
+    bool started = false;
+    bool finished = false;
+};
+
 void drop_work_table(const std::string& naz_b, int fmt) {
     usun_baze(naz_b, Value(), fmt, Value(false), Value(true));
 }
@@ -193,14 +199,6 @@ bool gendok2xml(const Value& format) {
         fmt = daj_fmt_var();
         if (fmt == 0) return false;
     }
-    // The commercial books with VAT take two passes over the same documents, which the selection
-    // generator does not make; the variant is written document by document after their save.
-    if (fmt == 5) {
-        tk::kom3(Value::array({Value("Wariant Ks.handl.+VAT jest zapisywany"),
-                               Value("po wystawieniu kaz`dego dokumentu.")}),
-                 0, 0, 5);
-        return false;
-    }
     // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
     // price and warehouse, the others by their first order).
     RunTables tables;
@@ -252,7 +250,9 @@ bool gendok2xml(const Value& format) {
     Value orders = Value::array();
     for (int n : {1, 2, 4}) orders.arr().push_back(block([n] { return Value(n); }));
     const std::string naz_b = fs::nazwa_procesu() + "x";
-    std::vector<Value> a(20);
+    // The commercial books with VAT take two passes over the same documents: the books' block
+    // first, the VAT register's block beside it in the second.
+    std::vector<Value> a(fmt == 5 ? 25 : 20);
     a[0] = Value(info.title);
     a[2] = wartosci;
     a[3] = typy;
@@ -268,9 +268,15 @@ bool gendok2xml(const Value& format) {
         return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
     });
     a[11] = block([] { return Value(ustaw_bazy()); });
+    // Which of the two passes of the books with VAT got under way and whether the last one ended.
+    auto passes = std::make_shared<RunPasses>();
     if (is_varico(fmt)) {
         a[12] = block([fmt] { return Value(dok2var(fmt, true)); });
-        a[14] = block([naz_b, fmt] { return Value(zrob_b_var(fmt) && spr_selekcji(naz_b, fmt)); });
+        a[14] = block([naz_b, fmt, passes] {
+            const bool ok = zrob_b_var(fmt) && spr_selekcji(naz_b, fmt);
+            if (ok) passes->started = true;
+            return Value(ok);
+        });
     } else {
         a[12] = block([fmt] { return Value(dok2xml(true, Value(), fmt)); });
         a[14] = block([naz_b, fmt] {
@@ -279,15 +285,33 @@ bool gendok2xml(const Value& format) {
         });
     }
     a[13] = Value(false);
-    a[15] = block([naz_b, fmt] { return Value(usun_baze(naz_b, Value(true), fmt)); });
+    a[15] = block([naz_b, fmt, passes] {
+        const bool ok = usun_baze(naz_b, Value(true), fmt);
+        if (fmt != 5 || memvar::num("g_przebieg", 1) == 2) passes->finished = true;
+        return Value(ok);
+    });
     a[16] = block([] {
         return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
                      db::field_text(header(), "nr_dowodu"));
     });
     a[19] = Value("Brak dokumento`w w bazie!");
-    // The generator makes one pass over the selection: its number.
-    memvar::assign("g_przebieg", Value(1));
+    if (fmt == 5) a[24] = Value(2);
     {
+        // A run of the two passes that ends before the second one finished (stopped by the
+        // operator, a block that could not be opened, an error) leaves the first pass's tree
+        // and the report device: given back here.
+        struct TwoPassEnd {
+            const std::string& naz_b;
+            std::shared_ptr<RunPasses> passes;
+            ~TwoPassEnd() {
+                if (!passes->started || passes->finished) return;
+                try {
+                    usun_baze(naz_b, Value(true), 5, Value(false), Value(true));
+                } catch (const std::exception&) {
+                    // Leaving anyway: the next run starts the engine afresh.
+                }
+            }
+        } two_pass_end{naz_b, passes};
         std::optional<memvar::PrivateScope> xml_file;
         if (!is_varico(fmt)) {
             xml_file.emplace();
