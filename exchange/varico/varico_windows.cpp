@@ -149,6 +149,7 @@ bool zd_gosp(int nTypDok) {
     for (;;) {
         at(16, 10, "Opis zdarzenia gospodarczego:");
         tk::GetList list{tk::Get::memvar(16, 40, "m_opis")};
+        list[0]->valid([](tk::Get&) { return suite::m_opis(); });
         const Value old = term::setkey(term::K_F2, term::make_block([](std::span<Value>) {
                                            suite::f_tools("ksiega");
                                            return Value();
