@@ -13,6 +13,7 @@
 #include <span>
 
 #include "documents/doc_kinds.h"
+#include "exchange/branch_run.h"
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
 #include "exchange/run_frame.h"
@@ -202,72 +203,26 @@ bool gendok2xml(const Value& format) {
     // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
     // price and warehouse, the others by their first order).
     RunTables tables;
-    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
-                          "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"}) {
-        if (!tables.need(t)) return false;
-        db::areas().find(t)->set_order(std::string_view(t) == "STAN_MAG" ? 2 : 1);
-    }
-    if (!db::areas().find("ZAKLAD")->seek(
-            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
-        tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
+    if (!start_branch_run(tables,
+                          {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
+                           "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"},
+                          [](std::string_view t) { return t == "STAN_MAG" ? 2 : 1; }))
         return false;
-    }
-    if (!documents::czy_sa_doki() || suite::blokada(1)) return false;
-    for (const char* t : {"GRUPY", "MATGRUPY", "RYCZ_STA"})
-        if (!tables.need(t)) return false;
-    db::areas().find("GRUPY")->set_order(2);
-    db::areas().find("MATGRUPY")->set_order(2);
     db::WorkArea& nagl = header();
     db::KeepArea keep_nagl(&nagl, db::KeepArea::kAll);
-    db::areas().select_area(nagl.number());
-    nagl.set_order(1);
-    const std::string br = memvar::text("p_przds") + memvar::text("p_zkld");
-    if (!nagl.seek(Value(br))) {
-        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
-        return true;
-    }
+    if (!seek_branch_headers(nagl)) return true;
     const FormatInfo info = format_info(fmt);
     Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
-    struct RunEnd {
-        db::WorkArea& n;
-        ~RunEnd() {
-            db::AreaGuard sel(n.number());
-            n.set_order(1);
-            db::db_set_scope(n, 255, Value());
-            db::cmfilter(std::nullopt);
-        }
-    } run_end{nagl};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        restore_document_formats(scope);
-        memvar::assign("extension", Value(info.extension));
-        db::db_set_scope(nagl, 255, Value(br));
-        memvar::assign("pom", Value(std::string(kBranchFilter) + info.filter));
-        db::cmfilter(memvar::text("pom"));
-        nagl.go_top();
-        tab_g_exp(wartosci, typy, naglowki);
-    }
-    Value orders = Value::array();
-    for (int n : {1, 2, 4}) orders.arr().push_back(block([n] { return Value(n); }));
+    HeaderRunEnd run_end{nagl};
+    prepare_selection(scope, nagl, info.extension, std::string(kBranchFilter) + info.filter,
+                      wartosci, typy, naglowki);
     const std::string naz_b = fs::nazwa_procesu() + "x";
     // The commercial books with VAT take two passes over the same documents: the books' block
     // first, the VAT register's block beside it in the second.
-    std::vector<Value> a(fmt == 5 ? 25 : 20);
-    a[0] = Value(info.title);
-    a[2] = wartosci;
-    a[3] = typy;
-    a[4] = naglowki;
-    a[5] = orders;
-    a[6] = Value::array({Value("Symbolu dokumentu, daty i numeru"),
-                         Value("Daty, symbolu i numeru dokumentu"),
-                         Value("Symbolu dokumentu i numeru")});
-    a[7] = browse_columns();
-    a[8] = browse_captions();
-    a[9] = block([br] { return Value(br); });
-    a[10] = block([br] {
-        return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
-    });
-    a[11] = block([] { return Value(ustaw_bazy()); });
+    std::vector<Value> a =
+        branch_gen_args(fmt == 5 ? 25 : 20, info.title, wartosci, typy, naglowki, {1, 2, 4},
+                        {"Symbolu dokumentu, daty i numeru", "Daty, symbolu i numeru dokumentu",
+                         "Symbolu dokumentu i numeru"});
     // Which of the two passes of the books with VAT got under way and whether the last one ended.
     auto passes = std::make_shared<RunPasses>();
     if (is_varico(fmt)) {
@@ -284,17 +239,11 @@ bool gendok2xml(const Value& format) {
             return Value(zrob_baze(naz_b, fmt, opis) && spr_selekcji(naz_b, fmt));
         });
     }
-    a[13] = Value(false);
     a[15] = block([naz_b, fmt, passes] {
         const bool ok = usun_baze(naz_b, Value(true), fmt);
         if (fmt != 5 || memvar::num("g_przebieg", 1) == 2) passes->finished = true;
         return Value(ok);
     });
-    a[16] = block([] {
-        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
-                     db::field_text(header(), "nr_dowodu"));
-    });
-    a[19] = Value("Brak dokumento`w w bazie!");
     if (fmt == 5) a[24] = Value(2);
     {
         // A run of the two passes that ends before the second one finished (stopped by the
