@@ -73,6 +73,26 @@ std::string branch_key() {
 
 }  // namespace
 
+bool seek_document_records(const std::string& odnosnik) {
+    area("DOKUMENT").set_order(1);
+    if (!area("DOKUMENT").seek(Value(branch_key() + ft("NAGLOWEK", "dokument")))) {
+        repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
+        return false;
+    }
+    area("KONTRAHE").set_order(1);
+    if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
+        repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
+        return false;
+    }
+    db::WorkArea& pozycje = area("POZYCJE");
+    pozycje.set_order(1);
+    if (!pozycje.seek(Value(branch_key() + odnosnik + str(1, 5)))) {
+        repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
+        return false;
+    }
+    return true;
+}
+
 // ---- The content of the block-table formats --------------------------------------------------
 
 bool nagl2xml(std::string& opis, bool lGenerator, int fmt) {
@@ -215,27 +235,7 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
             b->table().zap();
         }
     }
-    if (result) {
-        area("DOKUMENT").set_order(1);
-        if (!area("DOKUMENT").seek(Value(branch_key() + ft("NAGLOWEK", "dokument")))) {
-            repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        area("KONTRAHE").set_order(1);
-        if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
-            repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        pozycje.set_order(1);
-        if (!pozycje.seek(Value(branch_key() + odnosnik + str(1, 5)))) {
-            repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
-            result = false;
-        }
-    }
+    if (result) result = seek_document_records(odnosnik);
     std::string name;
     if (result) {
         tk::WindowGuard note(tk::kom4(Value("eksport dokumentu " + ft("NAGLOWEK", "dokument") +

@@ -170,27 +170,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     } else {
         odnosnik = ft("NAGLOWEK", "odnosnik");
     }
-    if (result) {
-        area("DOKUMENT").set_order(1);
-        if (!area("DOKUMENT").seek(Value(branch() + ft("NAGLOWEK", "dokument")))) {
-            repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        area("KONTRAHE").set_order(1);
-        if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
-            repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        pozycje.set_order(1);
-        if (!pozycje.seek(Value(branch() + odnosnik + str(1, 5)))) {
-            repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
-            result = false;
-        }
-    }
+    if (result) result = seek_document_records(odnosnik);
     const bool last_pass = fmt != 5 || przebieg() == 2;
     const bool books = fmt == 4 || (fmt == 5 && przebieg() == 1);
     if (result) {
