@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "documents/doc_kinds.h"
+#include "exchange/export_fields.h"
 #include "exchange/selection_columns.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
@@ -18,23 +19,11 @@ using namespace platform;
 
 namespace exchange {
 
-namespace {
+using export_fields::block;
+using export_fields::branch;
+using export_fields::header;
 
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
-
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool start_branch_run(RunTables& tables, std::initializer_list<const char*> names,
                       int (*order_of)(std::string_view table)) {

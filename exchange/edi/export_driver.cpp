@@ -16,6 +16,7 @@
 #include "exchange/branch_run.h"
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
@@ -45,17 +46,10 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::block;
+using export_fields::header;
+
 namespace {
-
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
 
 bool is_varico(int fmt) {
     return fmt == 3 || fmt == 4 || fmt == 5;

@@ -13,6 +13,7 @@
 #include "documents/doc_kinds.h"
 #include "exchange/branch_run.h"
 #include "exchange/edipp/edipp_writer.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
@@ -37,17 +38,10 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::block;
+using export_fields::header;
+
 namespace {
-
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
 
 // SPR_SELEKCJI(): the question when neither a range nor a mark limits the run.
 bool spr_selekcji() {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -27,20 +28,11 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::fn;
+using export_fields::ft;
+
 namespace {
-
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
 
 // A table text trimmed and in the file's letters.
 std::string conv(const std::string& v) {

@@ -10,6 +10,7 @@
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_tables.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/memvar.h"
@@ -29,25 +30,12 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::branch;
+using export_fields::ft;
+using export_fields::kom;
+
 namespace {
-
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
-
-void kom(std::initializer_list<std::string> lines, int seconds) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, seconds);
-}
 
 void repair_message(const std::string& first) {
     kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);

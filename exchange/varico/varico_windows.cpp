@@ -4,6 +4,7 @@
 // Nothing here is stored in a table; the colour set, key help and hot keys come back on every exit.
 #include <functional>
 
+#include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -29,19 +30,11 @@ using namespace platform;
 
 namespace exchange::varico {
 
-namespace {
+using export_fields::area;
+using export_fields::fn;
+using export_fields::ft;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
+namespace {
 
 struct ColourSet {
     Value before;
