@@ -1,6 +1,7 @@
 // The small reading helpers every export writer of the documents uses: a work area by alias
 // (an error naming it when it is not open), a field's text, number or date by name, the branch
-// key, a message box of lines, a code block of a C++ function and the header table.
+// key, a message box of lines, a code block of a C++ function, the header table, and the work
+// areas' states saved for a scope.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/messages.h"
@@ -44,6 +46,26 @@ inline void kom(std::initializer_list<std::string> lines, int seconds) {
     for (const std::string& l : lines) a.push_back(platform::Value(l));
     platform::tk::kom3(platform::Value::array(std::move(a)), 0, 0, seconds);
 }
+// A message of the tables' disorder: its first line, then the advice to put the tables in order.
+inline void repair_message(const std::string& first) {
+    kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);
+}
+// The states of work areas saved (ZAP_OBSZAR, the order given made current) and put back when
+// the scope ends or restore is called.
+struct SavedState {
+    platform::Value saved;
+    bool active = false;
+    void save(const char* alias, int order) {
+        platform::db::zap_obszar(saved, alias, order);
+        active = true;
+    }
+    void restore() {
+        if (active) platform::db::odtw_obszar(saved);
+        active = false;
+        saved = platform::Value();
+    }
+    ~SavedState() { restore(); }
+};
 inline platform::Value block(std::function<platform::Value()> fn) {
     return platform::term::make_block(
         [fn = std::move(fn)](std::span<platform::Value>) { return fn(); });

@@ -34,28 +34,10 @@ namespace exchange {
 using export_fields::area;
 using export_fields::ft;
 using export_fields::kom;
+using export_fields::repair_message;
+using export_fields::SavedState;
 
 namespace {
-
-void repair_message(const std::string& first) {
-    kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);
-}
-
-// Saved table states put back when the scope ends.
-struct SavedState {
-    Value saved;
-    bool active = false;
-    void save(const char* alias, int order) {
-        db::zap_obszar(saved, alias, order);
-        active = true;
-    }
-    void restore() {
-        if (active) db::odtw_obszar(saved);
-        active = false;
-        saved = Value();
-    }
-    ~SavedState() { restore(); }
-};
 
 std::string branch_key() {
     return memvar::text("p_przds") + memvar::text("p_zkld");

@@ -34,12 +34,10 @@ using export_fields::area;
 using export_fields::branch;
 using export_fields::ft;
 using export_fields::kom;
+using export_fields::repair_message;
+using export_fields::SavedState;
 
 namespace {
-
-void repair_message(const std::string& first) {
-    kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);
-}
 
 double przebieg() {
     return memvar::num("g_przebieg", 1);
@@ -59,21 +57,6 @@ bool eligible() {
                       mag = alltrim(db::field_text(k, "magazyn"));
     return !kier.empty() && contains(kier, "sz") && !mag.empty() && contains(mag, "345");
 }
-
-struct Saved {
-    Value saved;
-    bool active = false;
-    void save(const char* alias, int order) {
-        db::zap_obszar(saved, alias, order);
-        active = true;
-    }
-    void restore() {
-        if (active) db::odtw_obszar(saved);
-        active = false;
-        saved = Value();
-    }
-    ~Saved() { restore(); }
-};
 
 }  // namespace
 
@@ -134,7 +117,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     bool result = true, made_block = false, dok_ok = true;
     db::WorkArea& pozycje = area("POZYCJE");
     const uint32_t poz_rec = pozycje.recno();
-    Saved state;
+    SavedState state;
     std::optional<memvar::PrivateScope> own;
     std::string odnosnik = cOdnosnik.is_char() ? cOdnosnik.str() : "";
     if (!lGenerator) {
@@ -232,7 +215,7 @@ void wystaw_vardok() {
             return;
         }
     {
-        Saved kinds;
+        SavedState kinds;
         kinds.save("DOKUMENT", 1);
         db::areas().select_area(area("NAGLOWEK").number());
         if (!eligible()) return;
