@@ -255,6 +255,24 @@ TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
     EXPECT_DOUBLE_EQ(std::stod(w2.substr(charges + 36, 12)), 7);
 }
 
+// A description holding a letter of another alphabet is refused in its field with a message;
+// the one typed over it goes into the file.
+TEST_F(Varico, TheEventFieldRefusesWhatTheFileCannotCarry) {
+    stand_on("1");
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ENTER).type("Caf\u00e9").key(term::K_ENTER);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_HOME).type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+    exchange::wystaw_vardok();
+    EXPECT_NE(shown.find("Opis zdarzenia mo"), std::string::npos) << shown;
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text << term::screen_text();
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
+}
+
 // Esc in the variant question: no file, no window.
 TEST_F(Varico, NoVariantNoFile) {
     stand_on("1");
