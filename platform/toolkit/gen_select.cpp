@@ -314,7 +314,7 @@ bool gen(const std::vector<Value>& args) {
     // before-run callback, the row action over the records chosen and the after-run callback,
     // the pass number held in the caller's `g_przebieg` when it has one. The records are chosen
     // in the first pass, so every pass treats the same ones.
-    const int passes = arg(24).is_num() ? std::max(1, static_cast<int>(arg(24).num())) : 1;
+    const int passes = arg(24).is_num() ? static_cast<int>(std::clamp(arg(24).num(), 1.0, 9.0)) : 1;
     const bool numbered = memvar::find("g_przebieg") != nullptr;
     for (int pass = 1; pass <= passes; ++pass) {
         if (numbered) memvar::assign("g_przebieg", Value(pass));
