@@ -2,6 +2,7 @@
 // KONTRAHE records, their type definitions (widths read from the open tables as the list is
 // built) and captions, the additional header fields of the document formats after the twelfth.
 #include "exchange/selection_columns.h"
+#include "exchange/export_fields.h"
 
 #include <functional>
 #include <span>
@@ -23,17 +24,11 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::block;
+using export_fields::header;
+
 namespace {
 
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
 db::WorkArea* customer() {
     db::WorkArea* k = db::areas().find("kontrahe");
     return k && !k->eof() ? k : nullptr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_tables.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -47,16 +48,12 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::kom;
+
 namespace {
 
 constexpr const char* kAlias = "baza_xml";
 constexpr const char* kAllowed = "abcdefghijklmnopqrstuvwxyz0123456789-$@#!&";
-
-void kom(std::initializer_list<std::string> lines, int seconds) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, seconds);
-}
 
 bool is_varico(int fmt) {
     return fmt == 3 || fmt == 4 || fmt == 5;

@@ -47,6 +47,11 @@ std::string ustal_nazwe(const std::string& dok, int fmt, const platform::Value& 
                         const platform::Value& lKontrola = {});
 // The base of a file name: lower-cased, characters outside the 42 allowed made "_", first 8.
 std::string file_base(const std::string& text);
+// The records of the current header's document that every export reads: its kind in DOKUMENT,
+// its customer in KONTRAHE and its first line in POZYCJE (odnosnik the header's reference), each
+// table in order 1. A missing one is shown with the cleanup line and gives false; a document
+// without lines is never exported.
+bool seek_document_records(const std::string& odnosnik);
 // RAP_OPIS(_dok, opis): one row of the run report, the heading set up by the first call of a run.
 void rap_opis(const std::string& dok, const std::string& opis);
 // USUN_BAZE(naz_baza, lGenerator, _fmt_, lExp2Plik, lZamknij): the end of an export: the report

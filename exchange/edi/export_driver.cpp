@@ -9,11 +9,14 @@
 // its order and record back, on every exit (an exception included); the header table leaves the
 // run with order 1, no scope and no filter; the run state starts empty with every run.
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "documents/doc_kinds.h"
+#include "exchange/branch_run.h"
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
@@ -43,17 +46,10 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::block;
+using export_fields::header;
+
 namespace {
-
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
 
 bool is_varico(int fmt) {
     return fmt == 3 || fmt == 4 || fmt == 5;
@@ -106,6 +102,11 @@ void reset_run_state() {
     memvar::assign("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
     memvar::assign("_xml_druk", Value(false));
 }
+
+struct RunPasses {
+    bool started = false;
+    bool finished = false;
+};
 
 void drop_work_table(const std::string& naz_b, int fmt) {
     usun_baze(naz_b, Value(), fmt, Value(false), Value(true));
@@ -193,84 +194,38 @@ bool gendok2xml(const Value& format) {
         fmt = daj_fmt_var();
         if (fmt == 0) return false;
     }
-    // The commercial books with VAT take two passes over the same documents, which the selection
-    // generator does not make; the variant is written document by document after their save.
-    if (fmt == 5) {
-        tk::kom3(Value::array({Value("Wariant Ks.handl.+VAT jest zapisywany"),
-                               Value("po wystawieniu kaz`dego dokumentu.")}),
-                 0, 0, 5);
-        return false;
-    }
     // The tables the exporters read, each in the order they seek it by (STAN_MAG by goods,
     // price and warehouse, the others by their first order).
     RunTables tables;
-    for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
-                          "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"}) {
-        if (!tables.need(t)) return false;
-        db::areas().find(t)->set_order(std::string_view(t) == "STAN_MAG" ? 2 : 1);
-    }
-    if (!db::areas().find("ZAKLAD")->seek(
-            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
-        tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
+    if (!start_branch_run(tables,
+                          {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "ROZRACH", "WALUTY",
+                           "PLATNOSC", "KONTRAHE", "OPIS", "ZAKLAD"},
+                          [](std::string_view t) { return t == "STAN_MAG" ? 2 : 1; }))
         return false;
-    }
-    if (!documents::czy_sa_doki() || suite::blokada(1)) return false;
-    for (const char* t : {"GRUPY", "MATGRUPY", "RYCZ_STA"})
-        if (!tables.need(t)) return false;
-    db::areas().find("GRUPY")->set_order(2);
-    db::areas().find("MATGRUPY")->set_order(2);
     db::WorkArea& nagl = header();
     db::KeepArea keep_nagl(&nagl, db::KeepArea::kAll);
-    db::areas().select_area(nagl.number());
-    nagl.set_order(1);
-    const std::string br = memvar::text("p_przds") + memvar::text("p_zkld");
-    if (!nagl.seek(Value(br))) {
-        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
-        return true;
-    }
+    if (!seek_branch_headers(nagl)) return true;
     const FormatInfo info = format_info(fmt);
     Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
-    struct RunEnd {
-        db::WorkArea& n;
-        ~RunEnd() {
-            db::AreaGuard sel(n.number());
-            n.set_order(1);
-            db::db_set_scope(n, 255, Value());
-            db::cmfilter(std::nullopt);
-        }
-    } run_end{nagl};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        restore_document_formats(scope);
-        memvar::assign("extension", Value(info.extension));
-        db::db_set_scope(nagl, 255, Value(br));
-        memvar::assign("pom", Value(std::string(kBranchFilter) + info.filter));
-        db::cmfilter(memvar::text("pom"));
-        nagl.go_top();
-        tab_g_exp(wartosci, typy, naglowki);
-    }
-    Value orders = Value::array();
-    for (int n : {1, 2, 4}) orders.arr().push_back(block([n] { return Value(n); }));
+    HeaderRunEnd run_end{nagl};
+    prepare_selection(scope, nagl, info.extension, std::string(kBranchFilter) + info.filter,
+                      wartosci, typy, naglowki);
     const std::string naz_b = fs::nazwa_procesu() + "x";
-    std::vector<Value> a(20);
-    a[0] = Value(info.title);
-    a[2] = wartosci;
-    a[3] = typy;
-    a[4] = naglowki;
-    a[5] = orders;
-    a[6] = Value::array({Value("Symbolu dokumentu, daty i numeru"),
-                         Value("Daty, symbolu i numeru dokumentu"),
-                         Value("Symbolu dokumentu i numeru")});
-    a[7] = browse_columns();
-    a[8] = browse_captions();
-    a[9] = block([br] { return Value(br); });
-    a[10] = block([br] {
-        return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
-    });
-    a[11] = block([] { return Value(ustaw_bazy()); });
+    // The commercial books with VAT take two passes over the same documents: the books' block
+    // first, the VAT register's block beside it in the second.
+    std::vector<Value> a =
+        branch_gen_args(fmt == 5 ? 25 : 20, info.title, wartosci, typy, naglowki, {1, 2, 4},
+                        {"Symbolu dokumentu, daty i numeru", "Daty, symbolu i numeru dokumentu",
+                         "Symbolu dokumentu i numeru"});
+    // Which of the two passes of the books with VAT got under way and whether the last one ended.
+    auto passes = std::make_shared<RunPasses>();
     if (is_varico(fmt)) {
         a[12] = block([fmt] { return Value(dok2var(fmt, true)); });
-        a[14] = block([naz_b, fmt] { return Value(zrob_b_var(fmt) && spr_selekcji(naz_b, fmt)); });
+        a[14] = block([naz_b, fmt, passes] {
+            const bool ok = zrob_b_var(fmt) && spr_selekcji(naz_b, fmt);
+            if (ok) passes->started = true;
+            return Value(ok);
+        });
     } else {
         a[12] = block([fmt] { return Value(dok2xml(true, Value(), fmt)); });
         a[14] = block([naz_b, fmt] {
@@ -278,16 +233,28 @@ bool gendok2xml(const Value& format) {
             return Value(zrob_baze(naz_b, fmt, opis) && spr_selekcji(naz_b, fmt));
         });
     }
-    a[13] = Value(false);
-    a[15] = block([naz_b, fmt] { return Value(usun_baze(naz_b, Value(true), fmt)); });
-    a[16] = block([] {
-        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
-                     db::field_text(header(), "nr_dowodu"));
+    a[15] = block([naz_b, fmt, passes] {
+        const bool ok = usun_baze(naz_b, Value(true), fmt);
+        if (fmt != 5 || memvar::num("g_przebieg", 1) == 2) passes->finished = true;
+        return Value(ok);
     });
-    a[19] = Value("Brak dokumento`w w bazie!");
-    // The generator makes one pass over the selection: its number.
-    memvar::assign("g_przebieg", Value(1));
+    if (fmt == 5) a[24] = Value(2);
     {
+        // A run of the two passes that ends before the second one finished (stopped by the
+        // operator, a block that could not be opened, an error) leaves the first pass's tree
+        // and the report device: given back here.
+        struct TwoPassEnd {
+            const std::string& naz_b;
+            std::shared_ptr<RunPasses> passes;
+            ~TwoPassEnd() {
+                if (!passes->started || passes->finished) return;
+                try {
+                    usun_baze(naz_b, Value(true), 5, Value(false), Value(true));
+                } catch (const std::exception&) {
+                    // Leaving anyway: the next run starts the engine afresh.
+                }
+            }
+        } two_pass_end{naz_b, passes};
         std::optional<memvar::PrivateScope> xml_file;
         if (!is_varico(fmt)) {
             xml_file.emplace();

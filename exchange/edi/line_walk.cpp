@@ -3,6 +3,7 @@
 // document's line of the same number written first. POZYCJE ends on the first record after the
 // document's lines; during a pair it is moved to the corrected line and back.
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -14,13 +15,9 @@ using namespace platform;
 
 namespace exchange {
 
-namespace {
+using export_fields::area;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
+namespace {
 
 // The goods card of the current line made current in STAN_MAG (its order by enterprise, branch,
 // filter, goods, price and warehouse); false with the message in opis when there is none.

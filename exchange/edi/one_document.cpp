@@ -11,6 +11,7 @@
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_tables.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -30,48 +31,39 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::ft;
+using export_fields::kom;
+using export_fields::repair_message;
+using export_fields::SavedState;
+
 namespace {
-
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-
-void kom(std::initializer_list<std::string> lines, int seconds) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, seconds);
-}
-
-void repair_message(const std::string& first) {
-    kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);
-}
-
-// Saved table states put back when the scope ends.
-struct SavedState {
-    Value saved;
-    bool active = false;
-    void save(const char* alias, int order) {
-        db::zap_obszar(saved, alias, order);
-        active = true;
-    }
-    void restore() {
-        if (active) db::odtw_obszar(saved);
-        active = false;
-        saved = Value();
-    }
-    ~SavedState() { restore(); }
-};
 
 std::string branch_key() {
     return memvar::text("p_przds") + memvar::text("p_zkld");
 }
 
 }  // namespace
+
+bool seek_document_records(const std::string& odnosnik) {
+    area("DOKUMENT").set_order(1);
+    if (!area("DOKUMENT").seek(Value(branch_key() + ft("NAGLOWEK", "dokument")))) {
+        repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
+        return false;
+    }
+    area("KONTRAHE").set_order(1);
+    if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
+        repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
+        return false;
+    }
+    db::WorkArea& pozycje = area("POZYCJE");
+    pozycje.set_order(1);
+    if (!pozycje.seek(Value(branch_key() + odnosnik + str(1, 5)))) {
+        repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
+        return false;
+    }
+    return true;
+}
 
 // ---- The content of the block-table formats --------------------------------------------------
 
@@ -215,27 +207,7 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
             b->table().zap();
         }
     }
-    if (result) {
-        area("DOKUMENT").set_order(1);
-        if (!area("DOKUMENT").seek(Value(branch_key() + ft("NAGLOWEK", "dokument")))) {
-            repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        area("KONTRAHE").set_order(1);
-        if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
-            repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        pozycje.set_order(1);
-        if (!pozycje.seek(Value(branch_key() + odnosnik + str(1, 5)))) {
-            repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
-            result = false;
-        }
-    }
+    if (result) result = seek_document_records(odnosnik);
     std::string name;
     if (result) {
         tk::WindowGuard note(tk::kom4(Value("eksport dokumentu " + ft("NAGLOWEK", "dokument") +

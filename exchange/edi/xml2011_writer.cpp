@@ -13,6 +13,7 @@
 
 #include "documents/documents.h"
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "goods/goods.h"
 #include "platform/core/dates.h"
@@ -32,26 +33,14 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::branch;
+using export_fields::fd;
+using export_fields::fn;
+using export_fields::ft;
+
 namespace {
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
-Date fd(const char* alias, const char* field) {
-    const Value v = db::field_value(area(alias), field);
-    return v.is_date() ? v.date() : Date{};
-}
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
 std::string corrected_ref() {
     return padl(alltrim(ft("NAGLOWEK", "nr_obcego")), 6);
 }

@@ -9,6 +9,7 @@
 // decimals after a point, dates YYYY-MM-DD, ILNs of digits only.
 #include "documents/documents.h"
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -22,23 +23,12 @@ using namespace platform;
 
 namespace exchange {
 
-namespace {
+using export_fields::area;
+using export_fields::fd;
+using export_fields::fn;
+using export_fields::ft;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
-Date fd(const char* alias, const char* field) {
-    const Value v = db::field_value(area(alias), field);
-    return v.is_date() ? v.date() : Date{};
-}
+namespace {
 
 bool rec(const std::string& id, const std::string& value, const std::string& blok = {},
          const std::string& poz = {}) {

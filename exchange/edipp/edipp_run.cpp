@@ -11,7 +11,9 @@
 #include <span>
 
 #include "documents/doc_kinds.h"
+#include "exchange/branch_run.h"
 #include "exchange/edipp/edipp_writer.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
@@ -36,17 +38,10 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::block;
+using export_fields::header;
+
 namespace {
-
-Value block(std::function<Value()> fn) {
-    return term::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
-}
-
-db::WorkArea& header() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) throw std::runtime_error("NAGLOWEK is not open");
-    return *n;
-}
 
 // SPR_SELEKCJI(): the question when neither a range nor a mark limits the run.
 bool spr_selekcji() {
@@ -124,89 +119,39 @@ bool doki2edi() {
     scope.declare("pom", Value(""));
     scope.declare("T_Glob", t_glob());
     RunTables tables;
-    for (const char* t :
-         {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "WALUTY", "KONTRAHE", "OPIS", "ZAKLAD"}) {
-        if (!tables.need(t)) return false;
-        const std::string_view n(t);
-        db::areas().find(t)->set_order(n == "STAN_MAG" ? 2 : n == "WALUTY" ? 3 : 1);
-    }
-    if (!db::areas().find("ZAKLAD")->seek(
-            Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
-        tk::kom3(Value("Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"), 0, 0, 3);
+    if (!start_branch_run(
+            tables,
+            {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT", "WALUTY", "KONTRAHE", "OPIS", "ZAKLAD"},
+            [](std::string_view n) { return n == "STAN_MAG" ? 2
+                                            : n == "WALUTY" ? 3
+                                                            : 1; }))
         return false;
-    }
-    if (!documents::czy_sa_doki() || suite::blokada(1)) return false;
-    for (const char* t : {"GRUPY", "MATGRUPY", "RYCZ_STA"})
-        if (!tables.need(t)) return false;
-    db::areas().find("GRUPY")->set_order(2);
-    db::areas().find("MATGRUPY")->set_order(2);
     db::WorkArea& nagl = header();
     db::KeepArea keep_nagl(&nagl, db::KeepArea::kAll);
-    db::areas().select_area(nagl.number());
-    nagl.set_order(1);
-    const std::string br = memvar::text("p_przds") + memvar::text("p_zkld");
-    if (!nagl.seek(Value(br))) {
-        tk::kom3(Value("Dla aktualnego zakl`adu brak dokumento`w !"), 0, 0, 3);
-        return true;
-    }
+    if (!seek_branch_headers(nagl)) return true;
     Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
     edi_ini();
     SettingsReleased released;
-    struct RunEnd {
-        db::WorkArea& n;
-        ~RunEnd() {
-            db::AreaGuard sel(n.number());
-            n.set_order(1);
-            db::db_set_scope(n, 255, Value());
-            db::cmfilter(std::nullopt);
-        }
-    } run_end{nagl};
-    {
-        tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        restore_document_formats(scope);
-        memvar::assign("extension", Value(".EDI"));
-        db::db_set_scope(nagl, 255, Value(br));
-        memvar::assign("pom", Value("przeds+zaklad==p_przds+p_zkld.and.aktualny.and.dokument->("
-                                    "dbseek(p_przds+p_zkld+naglowek->dokument)).and.dokument->"
-                                    "oper_kier$'sz'.and. dokument->magazyn$'1345'"));
-        db::cmfilter(memvar::text("pom"));
-        nagl.go_top();
-        tab_g_exp(wartosci, typy, naglowki);
-    }
+    HeaderRunEnd run_end{nagl};
+    prepare_selection(scope, nagl, ".EDI",
+                      "przeds+zaklad==p_przds+p_zkld.and.aktualny.and.dokument->("
+                      "dbseek(p_przds+p_zkld+naglowek->dokument)).and.dokument->"
+                      "oper_kier$'sz'.and. dokument->magazyn$'1345'",
+                      wartosci, typy, naglowki);
     db::areas().find("WALUTY")->set_order(3);
     EdiRun run;
     const std::string proc = fs::nazwa_procesu();
     run.naz_b = proc + "e";
     run.naz_baza1 = proc + "f";
     run.naz_baza2 = proc + "g";
-    Value orders = Value::array();
-    for (int n : {2, 1, 4}) orders.arr().push_back(block([n] { return Value(n); }));
-    std::vector<Value> a(20);
-    a[0] = Value("Generowanie raportu w formacie EDI++");
-    a[2] = wartosci;
-    a[3] = typy;
-    a[4] = naglowki;
-    a[5] = orders;
-    a[6] = Value::array({Value("Daty, symbolu i numeru dokumentu"),
-                         Value("Symbolu dokumentu, daty i numeru"),
-                         Value("Symbolu dokumentu i numeru")});
-    a[7] = browse_columns();
-    a[8] = browse_captions();
-    a[9] = block([br] { return Value(br); });
-    a[10] = block([br] {
-        return Value(db::field_text(header(), "przeds") + db::field_text(header(), "zaklad") == br);
-    });
-    a[11] = block([] { return Value(ustaw_bazy()); });
+    std::vector<Value> a = branch_gen_args(
+        20, "Generowanie raportu w formacie EDI++", wartosci, typy, naglowki, {2, 1, 4},
+        {"Daty, symbolu i numeru dokumentu", "Symbolu dokumentu, daty i numeru",
+         "Symbolu dokumentu i numeru"});
     a[12] =
         block([&run] { return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date())); });
-    a[13] = Value(false);
     a[14] = block([&run] { return Value(run.start()); });
     a[15] = block([&run] { return Value(run.end()); });
-    a[16] = block([] {
-        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
-                     db::field_text(header(), "nr_dowodu"));
-    });
-    a[19] = Value("Brak dokumento`w w bazie!");
     tk::gen(a);
     return true;
 }

@@ -5,6 +5,7 @@
 // Nothing here shows a window: every outcome is an entry of the run log. The shared tables are
 // only read, and every table moved is put back (order and record) before its routine returns.
 #include "exchange/edipp/edipp_writer.h"
+#include "exchange/export_fields.h"
 
 #include <cmath>
 
@@ -31,28 +32,16 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::branch;
+using export_fields::fd;
+using export_fields::fn;
+using export_fields::ft;
+
 namespace {
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
-Date fd(const char* alias, const char* field) {
-    const Value v = db::field_value(area(alias), field);
-    return v.is_date() ? v.date() : Date{};
-}
 bool fl(const char* alias, const char* field) {
     return db::field_value(area(alias), field).as_log(false);
-}
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
 }
 
 constexpr const char* kOk = "Eksport poprawnie wykonany";

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -27,20 +28,11 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::fn;
+using export_fields::ft;
+
 namespace {
-
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
 
 // A table text trimmed and in the file's letters.
 std::string conv(const std::string& v) {
@@ -120,6 +112,36 @@ std::string bank_part(const Value& bank_konto, size_t i) {
     return bank_konto.arr()[i].is_char() ? bank_konto.arr()[i].str() : "";
 }
 
+// Record k (0 to 9) of a party, the seller (ZAKLAD, "wyst") or the buyer (KONTRAHE, "odb"):
+// name, address, postal code, town, street, tax number, bank, account, phone, ILN. The bank
+// record chooses the party's account, which the account record then writes.
+bool party_record(int k, const char* alias, const std::string& prefix, const char* tax_id,
+                  bool lGenerator, Value& bank_konto) {
+    switch (k) {
+        case 0:
+            return rec(prefix + "nazwa", conv(ft(alias, "nazwa")));
+        case 1:
+            return rec(prefix + "adres", conv(address(alias)));
+        case 2:
+            return rec(prefix + "kod", conv(postal(alias)));
+        case 3:
+            return rec(prefix + "miasto", conv(ft(alias, "miasto")));
+        case 4:
+            return rec(prefix + "ulica", conv(street(alias)));
+        case 5:
+            return rec(tax_id, conv(tax_number(alias)));
+        case 6:
+            bank_konto = ustal_bank(lower_ascii(alias), lGenerator);
+            return rec(prefix + "bank", conv(bank_part(bank_konto, 0)));
+        case 7:
+            return rec(prefix + "konto", conv(bank_part(bank_konto, 1)));
+        case 8:
+            return rec(prefix + "tel", conv(ft(alias, "tel")));
+        default:
+            return rec(prefix + "nr", iln(alias));
+    }
+}
+
 }  // namespace
 
 // ---- Header ----------------------------------------------------------------------------------
@@ -159,47 +181,28 @@ bool nagl_pcm(int iii, bool& koniec, std::string& opis, bool lGenerator, int nTy
         case 7:
             return rec("indcentr", "");
         case 8:
-            return rec("wystnazwa", conv(ft("ZAKLAD", "nazwa")));
         case 9:
-            return rec("wystadres", conv(address("ZAKLAD")));
         case 10:
-            return rec("wystkod", conv(postal("ZAKLAD")));
         case 11:
-            return rec("wystmiasto", conv(ft("ZAKLAD", "miasto")));
         case 12:
-            return rec("wystulica", conv(street("ZAKLAD")));
         case 13:
-            return rec("seltax", conv(tax_number("ZAKLAD")));
         case 14:
-            bank_konto = ustal_bank("zaklad", lGenerator);
-            return rec("wystbank", conv(bank_part(bank_konto, 0)));
         case 15:
-            return rec("wystkonto", conv(bank_part(bank_konto, 1)));
         case 16:
-            return rec("wysttel", conv(ft("ZAKLAD", "tel")));
         case 17:
-            return rec("wystnr", iln("ZAKLAD"));
+            return party_record(iii - 8, "ZAKLAD", "wyst", "seltax", lGenerator, bank_konto);
         case 18:
-            return rec("odbnazwa", conv(ft("KONTRAHE", "nazwa")));
         case 19:
-            return rec("odbadres", conv(address("KONTRAHE")));
         case 20:
-            return rec("odbkod", conv(postal("KONTRAHE")));
         case 21:
-            return rec("odbmiasto", conv(ft("KONTRAHE", "miasto")));
         case 22:
-            return rec("odbulica", conv(street("KONTRAHE")));
         case 23:
-            return rec("buytax", conv(tax_number("KONTRAHE")));
         case 24:
-            bank_konto = ustal_bank("kontrahe", lGenerator);
-            return rec("odbbank", conv(bank_part(bank_konto, 0)));
         case 25:
-            return rec("odbkonto", conv(bank_part(bank_konto, 1)));
         case 26:
-            return rec("odbtel", conv(ft("KONTRAHE", "tel")));
+            return party_record(iii - 18, "KONTRAHE", "odb", "buytax", lGenerator, bank_konto);
         case 27:
-            if (!rec("odbnr", iln("KONTRAHE"))) return false;
+            if (!party_record(9, "KONTRAHE", "odb", "buytax", lGenerator, bank_konto)) return false;
             koniec = true;
             return true;
         case 28:

@@ -3,6 +3,7 @@
 // books with the document's classification, counterparty, VAT structure, remarks and items.
 // The rate table is loaded for the document's direction and put back whatever the outcome.
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -18,26 +19,13 @@ using namespace platform;
 
 namespace exchange::varico {
 
-namespace {
+using export_fields::area;
+using export_fields::branch;
+using export_fields::fd;
+using export_fields::fn;
+using export_fields::ft;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
-Date fd(const char* alias, const char* field) {
-    const Value v = db::field_value(area(alias), field);
-    return v.is_date() ? v.date() : Date{};
-}
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
+namespace {
 
 bool fail(std::string& opis, const char* why) {
     opis = why;

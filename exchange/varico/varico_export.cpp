@@ -10,6 +10,7 @@
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/exchange.h"
+#include "exchange/export_fields.h"
 #include "exchange/run_tables.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/memvar.h"
@@ -29,29 +30,14 @@ using namespace platform;
 
 namespace exchange {
 
+using export_fields::area;
+using export_fields::branch;
+using export_fields::ft;
+using export_fields::kom;
+using export_fields::repair_message;
+using export_fields::SavedState;
+
 namespace {
-
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-std::string branch() {
-    return memvar::text("p_przds") + memvar::text("p_zkld");
-}
-
-void kom(std::initializer_list<std::string> lines, int seconds) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, seconds);
-}
-
-void repair_message(const std::string& first) {
-    kom({first, "Wykonaj porza`dkowanie bazy w BRELSTANA."}, 4);
-}
 
 double przebieg() {
     return memvar::num("g_przebieg", 1);
@@ -71,21 +57,6 @@ bool eligible() {
                       mag = alltrim(db::field_text(k, "magazyn"));
     return !kier.empty() && contains(kier, "sz") && !mag.empty() && contains(mag, "345");
 }
-
-struct Saved {
-    Value saved;
-    bool active = false;
-    void save(const char* alias, int order) {
-        db::zap_obszar(saved, alias, order);
-        active = true;
-    }
-    void restore() {
-        if (active) db::odtw_obszar(saved);
-        active = false;
-        saved = Value();
-    }
-    ~Saved() { restore(); }
-};
 
 }  // namespace
 
@@ -146,7 +117,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     bool result = true, made_block = false, dok_ok = true;
     db::WorkArea& pozycje = area("POZYCJE");
     const uint32_t poz_rec = pozycje.recno();
-    Saved state;
+    SavedState state;
     std::optional<memvar::PrivateScope> own;
     std::string odnosnik = cOdnosnik.is_char() ? cOdnosnik.str() : "";
     if (!lGenerator) {
@@ -170,27 +141,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     } else {
         odnosnik = ft("NAGLOWEK", "odnosnik");
     }
-    if (result) {
-        area("DOKUMENT").set_order(1);
-        if (!area("DOKUMENT").seek(Value(branch() + ft("NAGLOWEK", "dokument")))) {
-            repair_message("Nie znaleziono dokumentu w bazie DOKUMENT.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        area("KONTRAHE").set_order(1);
-        if (!area("KONTRAHE").seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
-            repair_message("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!");
-            result = false;
-        }
-    }
-    if (result) {
-        pozycje.set_order(1);
-        if (!pozycje.seek(Value(branch() + odnosnik + str(1, 5)))) {
-            repair_message("Nie znaleziono pozycji dokumentu w bazie POZYCJE.dbf!");
-            result = false;
-        }
-    }
+    if (result) result = seek_document_records(odnosnik);
     const bool last_pass = fmt != 5 || przebieg() == 2;
     const bool books = fmt == 4 || (fmt == 5 && przebieg() == 1);
     if (result) {
@@ -266,7 +217,7 @@ void wystaw_vardok() {
             return;
         }
     {
-        Saved kinds;
+        SavedState kinds;
         kinds.save("DOKUMENT", 1);
         db::areas().select_area(area("NAGLOWEK").number());
         if (!eligible()) return;

@@ -1,6 +1,7 @@
 // The records of the Varico tree and their value forms, the VAT and deduction structure of a
 // document (its amounts by rate and its deduction categories), and the payment of a purchase.
 #include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -19,16 +20,10 @@ using namespace platform;
 
 namespace exchange::varico {
 
-namespace {
+using export_fields::area;
+using export_fields::ft;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
+namespace {
 
 constexpr const char* kWriteFailed = "Bl`a`d zapisu do bazy tymczasowej eksportu";
 

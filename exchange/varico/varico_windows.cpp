@@ -4,6 +4,7 @@
 // Nothing here is stored in a table; the colour set, key help and hot keys come back on every exit.
 #include <functional>
 
+#include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -29,19 +30,11 @@ using namespace platform;
 
 namespace exchange::varico {
 
-namespace {
+using export_fields::area;
+using export_fields::fn;
+using export_fields::ft;
 
-db::WorkArea& area(const char* alias) {
-    db::WorkArea* w = db::areas().find(alias);
-    if (!w) throw std::runtime_error(std::string("no table ") + alias);
-    return *w;
-}
-std::string ft(const char* alias, const char* field) {
-    return db::field_text(area(alias), field);
-}
-double fn(const char* alias, const char* field) {
-    return db::field_num(area(alias), field);
-}
+namespace {
 
 struct ColourSet {
     Value before;
@@ -149,6 +142,7 @@ bool zd_gosp(int nTypDok) {
     for (;;) {
         at(16, 10, "Opis zdarzenia gospodarczego:");
         tk::GetList list{tk::Get::memvar(16, 40, "m_opis")};
+        list[0]->valid([](tk::Get&) { return suite::m_opis(); });
         const Value old = term::setkey(term::K_F2, term::make_block([](std::span<Value>) {
                                            suite::f_tools("ksiega");
                                            return Value();

@@ -271,16 +271,20 @@ bool gen(const std::vector<Value>& args) {
         choices.declare("dev_stopka", Value::array());
         if (wyb_urz() == Device::None) return false;
     }
-    Value before = eval_if_block(arg(14));
-    if (before.is_log() && !before.log()) return false;
-    if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
-
-    apply_order(*w, order_blocks, settings.order);
-    GenScope walked = scope();
-    RangeCheck in_range(*w, range, walked.prefix().size());
-    clear_interruption();
+    // The run report is closed by its footer after the last pass (or the one stopped).
+    auto close_report = [&] {
+        if (report && dev_is_open()) {
+            print_lines(eval_if_block(arg(17)), 1);
+            dev_close();
+        }
+    };
+    // The records the run takes, walked once in the chosen order.
     std::vector<uint32_t> chosen;
-    {
+    auto choose = [&] {
+        apply_order(*w, order_blocks, settings.order);
+        GenScope walked = scope();
+        RangeCheck in_range(*w, range, walked.prefix().size());
+        clear_interruption();
         ProgressBar bar("Wybieranie...", Stop::on_esc);
         long long seen = 0;
         double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
@@ -290,8 +294,10 @@ bool gen(const std::vector<Value>& args) {
                 chosen.push_back(w->recno());
             if (!bar.step(static_cast<double>(++seen), total)) break;
         }
-    }
-    if (!interrupted()) {
+    };
+    // The row action over every record chosen; false when the operator stopped the run.
+    auto treat = [&] {
+        if (interrupted()) return false;
         ProgressBar bar("Wykonywanie...", Stop::on_esc);
         for (size_t i = 0; i < chosen.size(); ++i) {
             w->go_to(chosen[i]);
@@ -302,13 +308,31 @@ bool gen(const std::vector<Value>& args) {
             if (!bar.step(static_cast<double>(i + 1), static_cast<double>(chosen.size()))) break;
         }
         daj_wzorzec(Value(), Value(""));
+        return !interrupted();
+    };
+    // A caller may ask for several passes over the selection (position 24): each pass runs the
+    // before-run callback, the row action over the records chosen and the after-run callback,
+    // the pass number held in the caller's `g_przebieg` when it has one. The records are chosen
+    // in the first pass, so every pass treats the same ones.
+    const int passes = arg(24).is_num() ? static_cast<int>(std::clamp(arg(24).num(), 1.0, 9.0)) : 1;
+    const bool numbered = memvar::find("g_przebieg") != nullptr;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (numbered) memvar::assign("g_przebieg", Value(pass));
+        Value before = eval_if_block(arg(14));
+        if (before.is_log() && !before.log()) {
+            close_report();
+            return pass > 1;
+        }
+        if (pass == 1) {
+            if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
+            choose();
+        }
+        const bool went_on = treat();
+        if (pass == passes || !went_on) close_report();
+        eval_if_block(arg(15));
+        clear_interruption();
+        if (!went_on) break;
     }
-    if (report && dev_is_open()) {
-        print_lines(eval_if_block(arg(17)), 1);
-        dev_close();
-    }
-    eval_if_block(arg(15));
-    clear_interruption();
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace platform::tk {
 //   report's header, printed before the first row, and its footer, taken after the last row),
 //   18 -, 19 message for an empty scope, 20 extra-button captions, 21 their callbacks,
 //   22 names of the caller's variables kept with the settings (they come back at the next
-//   start before the screen is shown, and are kept again as the screen leaves them).
+//   start before the screen is shown, and are kept again as the screen leaves them),
+//   23 -, 24 number of passes (one when not a number).
 // The operator may narrow the run by a range of the chosen order's key (F4), by marking records
 // in the list (F6) and by conditions. The before-run callback sees the choices in the privates
 // `r_zakr_od`, `r_zakr_do` (the range), `g_tab_ozn` (not empty when records are marked) and
@@ -31,8 +32,12 @@ namespace platform::tk {
 // visited (false: nothing is changed); every record of the scope gets the row-data callback and
 // then the conditions; the records that pass are collected first and then each gets the row
 // action standing on it (so an action that changes an index key cannot make the walk skip or
-// repeat records); the after-run callback runs once at the end. Conditions and order are kept
-// per caller under the private `extension`. False when nothing ran.
+// repeat records); the after-run callback runs once at the end. With several passes the
+// before-run callback, the row actions over the same chosen records and the after-run callback
+// run again for each pass, its number (1, 2, ...) held in the caller's private `g_przebieg` when
+// it has one; a run the operator stopped, or a before-run callback that refuses, makes no
+// further pass. Conditions and order are kept per caller under the private `extension`. False
+// when nothing ran.
 bool gen(const std::vector<Value>& args);
 
 }  // namespace platform::tk

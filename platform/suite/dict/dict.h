@@ -84,6 +84,12 @@ std::string daj_szcz();
 // F_TOOLS("ksiega"): the book's description dictionary; the chosen description goes into
 // m_opis. False when nothing was chosen.
 bool f_tools(std::string_view which);
+// M_OPIS(): the check of a business-event description field (the field being read, or m_opis
+// outside a read): it takes letters, digits and the other printable characters, the Polish
+// letters in the data's standard (p_pol) among them, and refuses with a message a control
+// character or a letter of another alphabet, which the exported files could not carry in their
+// Polish standard.
+bool m_opis();
 
 // ---- Tax-obligation dates and periods -------------------------------------------------------
 

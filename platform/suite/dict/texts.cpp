@@ -10,6 +10,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -119,6 +120,21 @@ bool f_tools(std::string_view which) {
     const auto chosen = pick_text(texts, memvar::text("m_opis"), "Sl`ownik opiso`w", -1, -1);
     if (!chosen) return false;
     memvar::assign("m_opis", Value(*chosen));
+    return true;
+}
+
+bool m_opis() {
+    const tk::GetPtr g = tk::getactive();
+    const std::string typed = g ? g->buffer() : memvar::text("m_opis");
+    const std::string polish = text::daj_pol(static_cast<int>(memvar::num("p_pol", 2)));
+    for (const char ch : typed) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f) continue;
+        if (c >= 0x80 && polish.find(ch) != std::string::npos) continue;
+        tk::kom3(Value("Opis zdarzenia moz`e zawierac` tylko litery polskie i znaki ASCII !"), 0, 0,
+                 3);
+        return false;
+    }
     return true;
 }
 

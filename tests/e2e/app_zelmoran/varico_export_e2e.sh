@@ -4,7 +4,8 @@
 # folder, Latin 2, a file after every save); the run "Eksport dokumentów Varico" takes a sales
 # invoice and the demo's correction, marked in the generator's list, into the file of the day in
 # the ledger variant (the business event typed once and assigned to every document of the run),
-# and again in the commercial-books variant (the file replaced). python3 reads the fixed-width
+# and again in the commercial-books variant (the file replaced), and in the variant with VAT (its
+# two passes: the books' block, then the VAT register's). python3 reads the fixed-width
 # lines and finds each document's date, number and amounts as an outside reader (python3-dbf)
 # finds them in NAGLOWEK and POZYCJE. Then a new invoice is saved in the variant with VAT: its
 # one file holds the commercial books' lines and the VAT register's ledger lines.
@@ -115,6 +116,32 @@ wait_gone "F10-Wykonanie" 30
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books file: $r"
 report="$(find "$work" -name var_raport2.txt | head -n 1)"
 grep -aqF "Wyeksportowany do pliku" "$report" || e2e_fail "the report: $(cat "$report")"
+
+# The books with VAT over the same two documents: the run's two passes write one file of the
+# day, the books' block of both documents, then their VAT register's ledger lines (the event
+# typed in the second pass and assigned to all).
+run_export "Right Right Enter" var_raport3.txt
+wait_for "Wprowadź opis zdarzenia gospodarczego" 30
+type_text "Sprzedaz towarow"
+keys Enter
+wait_for "Wybierz, sposób przypisania zdarzenia:"
+keys W
+wait_for "Czy zastąpić istniejący plik ?" 30
+keys T
+wait_for "Eksport do pliku zakończony pomyślnie" 30
+keys Enter
+wait_gone "F10-Wykonanie" 30
+r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books of the books with VAT: $r"
+r="$(check ledger "$out/$day" 2>&1)" || e2e_fail "the VAT register of the books with VAT: $r"
+r="$("$PY" - "$out/$day" <<'PY' 2>&1
+import sys
+lines = open(sys.argv[1], 'rb').read()[:-2].split(b'\r\n')
+heads = [i for i, l in enumerate(lines) if l[:2] == b'SP']
+ledger = [i for i, l in enumerate(lines) if len(l) == 200]
+assert len(heads) == 2 and len(ledger) == 2 and max(heads) < min(ledger), (heads, ledger)
+print('ok')
+PY
+)" || e2e_fail "the order of the blocks: $r"
 
 # After a save: the books with VAT, one file of both blocks.
 keys Escape

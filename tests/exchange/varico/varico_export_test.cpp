@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <map>
 
+#include "exchange/edi/edi_export.h"
 #include "exchange/varico/varico.h"
+#include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/exchange/edi/export_fixture.h"
 
 namespace {
@@ -149,6 +152,64 @@ TEST_F(Varico, TheBooksWithVatMakeOneFileOfBothBlocks) {
     EXPECT_EQ(l[l.size() - 2].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
 }
 
+// The books with VAT over two marked documents in the selection run: the generator's two passes
+// make one file of the day, the books' block of both documents first, then the VAT register's
+// ledger lines of both, the business event typed once in the second pass and assigned to all.
+TEST_F(Varico, TheSelectionRunOfTheBooksWithVatWritesBothBlocksOfEveryDocument) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(term::K_RIGHT).key(K_ENTER);  // "Ks.handl.+VAT"
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys().type("Sprzedaz towarow").key(K_ENTER).key('W');
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    EXPECT_NE(screen.find("Eksport do pliku zako"), std::string::npos) << screen;
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    ASSERT_EQ(names, std::vector<std::string>{platform::dtos(platform::today()) + ".txt"});
+    const std::vector<std::string> l = file_lines(read(out + "/" + names[0]));
+    // The documents of the run in the generator's order (kind, date, number): Fa 1, Fk 5.
+    std::vector<std::string> heads, ledger;
+    size_t last_head = 0, first_ledger = l.size();
+    for (size_t i = 0; i < l.size(); ++i) {
+        if (l[i].size() == 200) {
+            ledger.push_back(l[i]);
+            first_ledger = std::min(first_ledger, i);
+        } else if (l[i].substr(0, 2) == "SP") {
+            heads.push_back(l[i]);
+            last_head = i;
+        }
+    }
+    ASSERT_EQ(heads.size(), 2u) << read(out + "/" + names[0]);
+    ASSERT_EQ(ledger.size(), 2u) << read(out + "/" + names[0]);
+    EXPECT_LT(last_head, first_ledger);  // the books' block before the VAT register's
+    for (size_t i = 0; i < 2; ++i) {
+        stand_on(i == 0 ? "1" : "5");
+        db::WorkArea& h = area("naglowek");
+        const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        EXPECT_NEAR(std::stod(heads[i].substr(59, 12)), gross, 0.005) << i;
+        EXPECT_EQ(ledger[i].substr(8, 16),
+                  platform::padr(platform::alltrim(db::field_text(h, "nr_dowodu")), 16));
+        EXPECT_EQ(ledger[i].substr(119, 30), platform::padr("Sprzedaz towarow", 30)) << i;
+    }
+    // Both passes reported each document.
+    const std::string report = read(dir + "/raport.txt");
+    size_t rows = 0;
+    for (size_t at = report.find("Wyeksportowany do pliku"); at != std::string::npos;
+         at = report.find("Wyeksportowany do pliku", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 4u) << report;
+}
+
 // An import purchase (its outside kind of the import register): the ledger's operation I with
 // the customs charges typed in the customs window, the duty computed from its rate.
 TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
@@ -192,6 +253,24 @@ TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
     const double clo = std::stod(w2.substr(charges, 12));
     EXPECT_GT(clo, 0);
     EXPECT_DOUBLE_EQ(std::stod(w2.substr(charges + 36, 12)), 7);
+}
+
+// A description holding a letter of another alphabet is refused in its field with a message;
+// the one typed over it goes into the file.
+TEST_F(Varico, TheEventFieldRefusesWhatTheFileCannotCarry) {
+    stand_on("1");
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ENTER).type("Caf\u00e9").key(term::K_ENTER);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_HOME).type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+    exchange::wystaw_vardok();
+    EXPECT_NE(shown.find("Opis zdarzenia mo"), std::string::npos) << shown;
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text << term::screen_text();
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
 }
 
 // Esc in the variant question: no file, no window.

@@ -18,7 +18,9 @@
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "tests/app/data_fixture.h"
 
 using namespace platform;
@@ -308,6 +310,34 @@ TEST_F(Dict, DescriptionsArePickedOrTyped) {
     EXPECT_EQ(memvar::get("m_opis").str(), "Sprzedaz towarow");
     memvar::declare_public("osp_szcz") = Value("  szczegoly  ");
     EXPECT_EQ(eval("DAJ_SZCZ()").str(), "szczegoly");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The description check takes the Polish letters of the data's standard and the printable
+// ASCII characters; another alphabet's letter or a control character is refused with a message.
+TEST_F(Dict, EventDescriptionsHoldOnlyWhatTheFilesCarry) {
+    const std::string polish = text::daj_pol(static_cast<int>(memvar::num("p_pol", 2)));
+    ASSERT_EQ(polish.size(), 18u);
+    char other = '\x80';  // a byte above ASCII that is none of the Polish letters
+    while (polish.find(other) != std::string::npos) ++other;
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"Sprzedaz towarow 23% (A/1-2)", true},
+        {"Zakup " + polish, true},
+        {"", true},
+        {std::string("Cafe") + other, false},
+        {"Tab\tstop", false},
+        {std::string("Zero\0", 5), false},
+    };
+    for (const Case& c : cases) {
+        memvar::declare_public("m_opis") = Value(c.text);
+        std::string shown;
+        if (!c.ok) keys().action([&] { shown = platform::term::screen_text(); }).key(K_ENTER);
+        EXPECT_EQ(suite::m_opis(), c.ok) << c.text;
+        if (!c.ok) EXPECT_NE(shown.find("Opis zdarzenia mo"), std::string::npos) << shown;
+    }
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
@@ -260,6 +261,51 @@ TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {
     EXPECT_EQ(memvar::get("nIleZm").num(), 0);
     EXPECT_EQ(memvar::get("nPrzed").num(), 1);
     EXPECT_EQ(vat_of("01", "A02"), "08");
+}
+
+// Two passes: each runs the before-run callback, the row action over the same records and the
+// after-run callback, its number in the caller's g_przebieg; a second before-run that refuses
+// treats nothing more.
+TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
+    struct Case {
+        const char* before;
+        const char* want;
+    } cases[] = {
+        {"{|| cSlad += 'B' + str(g_przebieg, 1), .T.}",
+         "B1 1A02 1A03 1A05 E1 B2 2A02 2A03 2A05 E2"},
+        {"{|| cSlad += 'B' + str(g_przebieg, 1), g_przebieg == 1}", "B1 1A02 1A03 1A05 E1 B2"},
+    };
+    for (const Case& c : cases) {
+        memvar::PrivateScope scope;
+        scope.declare("extension", Value(".TS5"));
+        scope.declare("nDane", Value(0));
+        scope.declare("cSlad", Value(""));
+        scope.declare("g_przebieg", Value(0));
+        std::vector<Value> a = gen_args();
+        a.resize(25);
+        // The action of the first pass lowers the price under the condition's bound: the second
+        // pass still treats the records chosen.
+        a[12] = Value(expr::compile_block(
+            "{|| cSlad += ' ' + str(g_przebieg, 1) + trim(towary->kod), towary->(RLOCK()), "
+            "towary->cena := 1, towary->(DBUNLOCK())}"));
+        a[14] = Value(expr::compile_block(c.before));
+        a[15] = Value(expr::compile_block("{|| cSlad += ' E' + str(g_przebieg, 1) + ' '}"));
+        a[24] = Value(2);
+        vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
+        vb_->type("10");
+        vb_->keys({K_ENTER, -9});
+        EXPECT_TRUE(gen(a)) << c.before;
+        EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), c.want) << c.before;
+        // The prices back for the next case.
+        db::WorkArea& w = area();
+        for (size_t i = 0; i < kRecs.size(); ++i) {
+            w.go_to(static_cast<uint32_t>(i + 1));
+            expr::eval_text("towary->(RLOCK()), towary->cena := " + std::to_string(kRecs[i].cena) +
+                            ", towary->(DBUNLOCK())");
+        }
+        std::error_code ec;
+        fsys::remove(settings_path("GEN", ".TS5"), ec);
+    }
 }
 
 TEST_F(Generators, GenReportsAnEmptyScope) {
