@@ -10,8 +10,6 @@
 #include "documents/numbering.h"
 #include "documents/prices_conversions.h"
 #include "documents/register/register.h"
-#include "documents/serial/cycle.h"
-#include "documents/serial/serial.h"
 #include "documents/vat_oss.h"
 #include "platform/core/value.h"
 

@@ -15,10 +15,11 @@ ARCHITECTURE.md shows the order as a table between the marks `<!-- layers -->` a
 `<!-- /layers -->`; it is made from `layers.txt` (`--write` rewrites it there) and the check
 fails when it says something else.
 
-Usage: check_layers.py [--count] [--write] [root]
+Usage: check_layers.py [--count] [--write] [--prune] [root]
   (no option)  prints each include against the order and exits 1 when there is any
   --count      prints the includes against the order with no allowance, by pair of areas
   --write      writes the table into ARCHITECTURE.md
+  --prune      removes from layers.txt the allowances nothing needs any more
 """
 import collections
 import os
@@ -164,8 +165,17 @@ def main(argv):
         unallowed += 1
         print(f'{f}:{line}: includes {other}, which is above {area_of(f, names)} in {ORDER_FILE}')
         failed = True
-    for f, other in sorted(allowed - needed):
-        print(f'{ORDER_FILE}: "allow {f} {other}" is no longer needed: remove it')
+    stale = allowed - needed
+    if '--prune' in argv and stale:
+        path = os.path.join(root, ORDER_FILE)
+        with open(path, encoding='utf-8') as f:
+            lines = f.readlines()
+        with open(path, 'w', encoding='utf-8') as f:
+            f.writelines(l for l in lines if tuple(l.split()[1:]) not in stale or
+                         not l.startswith('allow '))
+        stale = set()
+    for f, other in sorted(stale):
+        print(f'{ORDER_FILE}: "allow {f} {other}" is no longer needed: remove it (--prune)')
         failed = True
     _, doc, new = doc_with_table(root, areas)
     if doc != new:

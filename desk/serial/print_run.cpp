@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/serial/run_task.h"
-#include "documents/serial/serial.h"
+#include "desk/serial/run_task.h"
+#include "desk/serial/serial.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -4,7 +4,7 @@
 // the days-kind and shift letters; weekly the weekday code, days kind, shift; monthly the day
 // of the month in 2, days kind, shift; yearly "DD.MM" padded to 10, days kind, shift. The kind
 // none is a blank field.
-#include "documents/serial/cycle.h"
+#include "desk/serial/cycle.h"
 
 #include <array>
 

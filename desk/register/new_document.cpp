@@ -7,7 +7,7 @@
 #include <array>
 
 #include "documents/register/internal.h"
-#include "documents/register/register.h"
+#include "desk/register/register.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"

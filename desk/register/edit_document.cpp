@@ -8,7 +8,7 @@
 // edited together on the issue side; secondary documents are refused with their primary named.
 #include "documents/choose_edit.h"
 #include "documents/register/internal.h"
-#include "documents/register/register.h"
+#include "desk/register/register.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"

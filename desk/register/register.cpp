@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "documents/register/internal.h"
-#include "documents/register/register.h"
+#include "desk/register/register.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"

@@ -6,8 +6,8 @@
 // The register's NAGLOWEK record, order and scopes and the POZYCJE scopes are the same after
 // the print as before, whichever way the print ended.
 #include "documents/register/internal.h"
-#include "documents/register/others.h"
-#include "documents/register/register.h"
+#include "desk/register/others.h"
+#include "desk/register/register.h"
 #include "packaging/packaging.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"

@@ -1,5 +1,5 @@
 // The register hands the chosen document to the batch print.
-#include "documents/register/others.h"
+#include "desk/register/others.h"
 #include "platform/core/value.h"
 #include "print/print.h"
 

@@ -3,7 +3,7 @@
 // of cases: month ends, leap years, every N days, weeks, quarters and years.
 #include <gtest/gtest.h>
 
-#include "documents/serial/cycle.h"
+#include "desk/serial/cycle.h"
 #include "platform/core/dates.h"
 #include "platform/text/polish.h"
 

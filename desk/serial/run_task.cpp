@@ -1,8 +1,8 @@
 // Running one serial task (run_task.h). What goes wrong goes to the run's log, never to a
 // message box; a task whose document was not made is left as it was, due again at the next run.
-#include "documents/serial/run_task.h"
+#include "desk/serial/run_task.h"
 
-#include "documents/serial/cycle.h"
+#include "desk/serial/cycle.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

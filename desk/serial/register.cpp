@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "documents/register/register.h"
-#include "documents/serial/cycle.h"
-#include "documents/serial/run_task.h"
-#include "documents/serial/serial.h"
+#include "desk/serial/cycle.h"
+#include "desk/serial/run_task.h"
+#include "desk/serial/serial.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"

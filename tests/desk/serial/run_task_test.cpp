@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/serial/cycle.h"
-#include "documents/serial/run_task.h"
-#include "documents/serial/serial.h"
+#include "desk/serial/cycle.h"
+#include "desk/serial/run_task.h"
+#include "desk/serial/serial.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "desk/register/register.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/not_built.h"
 #include "platform/db/toolkit.h"
