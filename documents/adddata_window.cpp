@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/roll_dane.h"
+#include "documents/roll_dane.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
 #include "orders/orders.h"

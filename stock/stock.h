@@ -11,8 +11,8 @@
 #include "platform/core/dates.h"
 
 #include "platform/core/value.h"
+#include "stock/hooks.h"
 #include "stock/journal/engine.h"
-#include "stock/stocktaking/stocktaking.h"
 #include "stock/records/records.h"
 #include "stock/short_key_map.h"
 

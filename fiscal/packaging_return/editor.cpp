@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "devices/devices.h"
 #include "documents/choose_returns.h"
 #include "documents/dates_period.h"

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "documents/adddata_window.h"
 #include "documents/kinds_choice.h"
 #include "platform/core/memvar.h"

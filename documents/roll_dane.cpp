@@ -1,4 +1,4 @@
-#include "app/roll_dane.h"
+#include "documents/roll_dane.h"
 
 #include <algorithm>
 #include <vector>

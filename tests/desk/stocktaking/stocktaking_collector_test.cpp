@@ -12,7 +12,7 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
-#include "tests/stock/stocktaking_fixture.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
 

@@ -19,8 +19,8 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 #include "posting/posting.h"
-#include "stock/stocktaking/stocktaking.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;

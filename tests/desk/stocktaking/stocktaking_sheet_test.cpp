@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "tests/stock/stocktaking_fixture.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "desk/stocktaking/stocktaking.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
 #include "platform/term/keys.h"

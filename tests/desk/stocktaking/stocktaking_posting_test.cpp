@@ -6,7 +6,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
-#include "tests/stock/stocktaking_fixture.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
 
 using namespace stocktaking_testing;

@@ -20,6 +20,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "stock/stock.h"
+#include "desk/stocktaking/stocktaking.h"
 
 using namespace platform;
 

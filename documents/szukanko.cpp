@@ -1,4 +1,4 @@
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"

@@ -17,8 +17,8 @@
 #include "platform/toolkit/progress.h"
 #include "sales/sales.h"
 #include "stock/records/fields.h"
-#include "stock/stocktaking/stocktaking.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 

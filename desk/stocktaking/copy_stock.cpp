@@ -38,8 +38,8 @@
 #include "platform/toolkit/windows.h"
 #include "stock/records/fields.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 

@@ -28,8 +28,8 @@
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 

@@ -23,7 +23,7 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 

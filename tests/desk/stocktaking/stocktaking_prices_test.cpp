@@ -2,7 +2,7 @@
 // source, and the operator's choice of kind and mode (_RODZ_CEN) kept in the parameter file.
 #include "platform/suite/params.h"
 #include "platform/term/keys.h"
-#include "stock_engine_fixture.h"
+#include "tests/stock/stock_engine_fixture.h"
 
 using namespace stock_testing;
 using platform::Value;

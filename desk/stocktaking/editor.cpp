@@ -3,7 +3,7 @@
 // ED_INW on the work table TYMCZAS, and the save through the warehouse save (operation "9").
 // The item form, the deletion of an item and the save are the warehouse document's; they read
 // the editor's state from the private variables declared here.
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "devices/devices.h"
 #include "documents/adddata_window.h"
 #include "documents/dates_period.h"
@@ -44,7 +44,7 @@
 #include "stock/records/fields.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;

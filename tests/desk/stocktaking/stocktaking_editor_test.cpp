@@ -4,7 +4,7 @@
 // is read at the moment the keys reach it.
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
-#include "tests/stock/stocktaking_fixture.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
 

@@ -17,7 +17,7 @@
 #include "platform/toolkit/statline.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 

@@ -21,8 +21,8 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "stock/records/fields.h"
-#include "stock/stocktaking/stocktaking.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;

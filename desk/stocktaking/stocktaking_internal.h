@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "desk/stocktaking/stocktaking.h"
 #include "platform/core/value.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/workarea.h"

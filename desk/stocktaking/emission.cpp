@@ -27,7 +27,7 @@
 #include "stock/records/fields.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking_internal.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
