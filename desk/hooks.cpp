@@ -1,14 +1,20 @@
 // The routines of the desk that the areas below call through their hooks, installed while the
 // program's static objects are made.
+#include "desk/copying/copying.h"
 #include "desk/register/register.h"
 #include "desk/stocktaking/stocktaking.h"
+#include "documents/documents.h"
 #include "stock/hooks.h"
 
 namespace {
 
-const bool register_installed = documents::duplicate_info.install(&documents::pok_duplikat);
-const bool stocktaking_installed = stock::stocktaking_editor.install(&stock::inwentar) &&
-                                   stock::stocktaking_save.install(&stock::zap_d_inw) &&
-                                   stock::stocktaking_fifo_lines.install(&stock::kl_fifo_in);
+const bool register_installed = documents::above::pok_duplikat.install(&documents::pok_duplikat);
+const bool copying_installed = documents::above::wpisz_oferte.install(&documents::wpisz_oferte) &&
+                               documents::above::doki2dost.install(&documents::doki2dost) &&
+                               documents::above::wpisz_pztke.install(&documents::wpisz_pztke) &&
+                               documents::above::tow_kontr1.install(&documents::tow_kontr1);
+const bool stocktaking_installed = stock::above::inwentar.install(&stock::inwentar) &&
+                                   stock::above::zap_d_inw.install(&stock::zap_d_inw) &&
+                                   stock::above::kl_fifo_in.install(&stock::kl_fifo_in);
 
 }  // namespace

@@ -1,9 +1,19 @@
-// The routines of the areas above that document services call, each installed by its area at
-// start-up (platform/core/hook.h).
+// The routines of the areas above that document services call, each a hook under the routine's
+// own name, installed by its area at start-up (platform/core/hook.h).
+#include "documents/documents.h"
 #include "documents/register/register.h"
 
-namespace documents {
+namespace documents::above {
 
-platform::Hook<bool(const platform::Value& cOdn)> duplicate_info{"POK_DUPLIKAT"};
+platform::Hook<bool(const platform::Value& cOdn)> pok_duplikat{"POK_DUPLIKAT"};
+platform::Hook<void(const platform::Value& odnosnik, const platform::Value& dokument,
+                    const platform::Value& nr_dowodu, int status)>
+    wpisz_oferte{"WPISZ_OFERTE"};
+platform::Hook<bool(const std::string& list)> doki2dost{"DOKI2DOST"};
+platform::Hook<bool(const platform::Value& odnosnik, const platform::Value& dokument,
+                    const platform::Value& nr_dowodu, bool& czy_jest_rec,
+                    const platform::Value& status)>
+    wpisz_pztke{"WPISZ_PZTKE"};
+platform::Hook<bool(const std::string& kontrahent, int min_max)> tow_kontr1{"TOW_KONTR1"};
 
-}  // namespace documents
+}  // namespace documents::above

@@ -48,7 +48,7 @@ bool tow_kontr0(const std::string& kontrahent) {
     } else {
         mode = setting - 1;
     }
-    if (mode > 0) documents::tow_kontr1(kontrahent, mode);
+    if (mode > 0) documents::above::tow_kontr1(kontrahent, mode);
     return true;
 }
 

@@ -5,7 +5,7 @@
 namespace warehouse {
 
 namespace {
-void open_stocktaking(int nCzyWorek) { stock::stocktaking_editor(nCzyWorek, 0); }
+void open_stocktaking(int nCzyWorek) { stock::above::inwentar(nCzyWorek, 0); }
 }  // namespace
 
 platform::Seam<void(int)> inwentar{&open_stocktaking};

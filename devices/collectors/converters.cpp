@@ -295,7 +295,7 @@ bool Run::price_and_item() {
         std::string cLine1;
         card_by_code(material_);
         const double before = memvar::num("suma_wart");
-        stock::stocktaking_fifo_lines(db::field_num(k_, "ilosc"), cLine1);
+        stock::above::kl_fifo_in(db::field_num(k_, "ilosc"), cLine1);
         *target_.sum_netto += memvar::num("suma_wart") - before;
         memvar::assign("suma_wart", Value(before));
         line += cLine1;

@@ -55,9 +55,11 @@ double cena_poz(bool lWaluta = false);
 double wart_poz(bool lWaluta = false);
 
 // ---- What the document register (desk/register/register.h) lends the browses below it ------
+namespace above {
 // POK_DUPLIKAT(cOdn) of the register: the duplicate-print information of a document; false when
 // a given reference is not found. Installed by the register.
-extern platform::Hook<bool(const platform::Value& cOdn)> duplicate_info;
+extern platform::Hook<bool(const platform::Value& cOdn)> pok_duplikat;
+}  // namespace above
 
 // ---- Unpaid documents ------------------------------------------------------------------------
 // DOKI_ZADL(numer_kontr): the unpaid sale documents of a customer with their items.

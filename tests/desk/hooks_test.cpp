@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/documents.h"
 #include "documents/register/register.h"
 #include "stock/hooks.h"
 
@@ -12,10 +13,14 @@ namespace {
 
 TEST(DeskHooks, EveryHookOfTheAreasBelowIsInstalled) {
     const std::vector<std::pair<const char*, bool>> hooks = {
-        {"documents::duplicate_info", documents::duplicate_info.installed()},
-        {"stock::stocktaking_editor", stock::stocktaking_editor.installed()},
-        {"stock::stocktaking_save", stock::stocktaking_save.installed()},
-        {"stock::stocktaking_fifo_lines", stock::stocktaking_fifo_lines.installed()},
+        {"documents::above::pok_duplikat", documents::above::pok_duplikat.installed()},
+        {"documents::above::wpisz_oferte", documents::above::wpisz_oferte.installed()},
+        {"documents::above::doki2dost", documents::above::doki2dost.installed()},
+        {"documents::above::wpisz_pztke", documents::above::wpisz_pztke.installed()},
+        {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
+        {"stock::above::inwentar", stock::above::inwentar.installed()},
+        {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
+        {"stock::above::kl_fifo_in", stock::above::kl_fifo_in.installed()},
     };
     for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
 }

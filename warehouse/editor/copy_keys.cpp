@@ -94,7 +94,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                 if (!documents::switch_(mv::value("_kontrahent"), odn, dok, nr, status))
                     return true;
                 bool rec = false;
-                documents::wpisz_pztke(odn, dok, nr, rec, status == 5 ? Value(5) : Value());
+                documents::above::wpisz_pztke(odn, dok, nr, rec, status == 5 ? Value(5) : Value());
                 if (status == 5) {
                     mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
                     documents::zap_dod_dane(false, Value(), odn);
@@ -111,7 +111,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                                         mv::text("s_doki")))
                     return true;
                 mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
-                documents::wpisz_oferte(odn, dok, nr, 4);
+                documents::above::wpisz_oferte(odn, dok, nr, 4);
                 wysw_sumy(true);
                 redisplay(b);
                 return true;

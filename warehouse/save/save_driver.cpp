@@ -303,7 +303,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
         Note note;
         try {
             if (op == "9") {
-                OkZap = byl_zapis = stock::stocktaking_save(czy_kontynu, czy_pomijac_z);
+                OkZap = byl_zapis = stock::above::zap_d_inw(czy_kontynu, czy_pomijac_z);
             } else {
                 OkZap = zap_dan_obr(byl_zapis, L("czy_opak"), lZamow, T("s_doki"),
                                     Value(ww_skl_dok), ww_odn_skl, lkntopak,

@@ -3,6 +3,7 @@
 // last purchase price. Only the process's item work table is written.
 #include <string>
 
+#include "desk/copying/copying.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

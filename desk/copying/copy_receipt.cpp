@@ -6,6 +6,7 @@
 #include <string>
 
 #include "documents/checks_documents.h"
+#include "desk/copying/copying.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

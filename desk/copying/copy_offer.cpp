@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "desk/copying/copying.h"
 #include "documents/documents.h"
 #include "goods/goods.h"
 #include "platform/core/dates.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/copying/copying.h"
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
