@@ -4,7 +4,7 @@
 
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
-#include "documents/deletion/deletion.h"
+#include "documents/deletion_options.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"

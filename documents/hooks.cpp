@@ -1,5 +1,6 @@
 // The routines of the areas above that document services call, each a hook under the routine's
 // own name, installed by its area at start-up (platform/core/hook.h).
+#include "documents/deletion_options.h"
 #include "documents/documents.h"
 #include "documents/register/register.h"
 
@@ -15,5 +16,8 @@ platform::Hook<bool(const platform::Value& odnosnik, const platform::Value& doku
                     const platform::Value& status)>
     wpisz_pztke{"WPISZ_PZTKE"};
 platform::Hook<bool(const std::string& kontrahent, int min_max)> tow_kontr1{"TOW_KONTR1"};
+platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
+                    std::string& opisbledu)>
+    del_dok{"DEL_DOK"};
 
 }  // namespace documents::above

@@ -1,6 +1,7 @@
 // The choice of a stocktaking document of a kind, and the cancellation of an emission: the
 // difference records of the chosen stocktaking deleted, their stock effect reversed on request,
 // the header marked not emitted, all in the deletion's one journal replay.
+#include "desk/deletion/deletion.h"
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

@@ -347,7 +347,7 @@ void Register::delete_order() {
                              ", odn:" + alltrim(odn));
         clear_scope();
         std::string opis;
-        deleted = documents::del_dok(odn, true, documents::DelDokOptions{}, opis);
+        deleted = documents::above::del_dok(odn, true, documents::DelDokOptions{}, opis);
         fs::raport(6004, deleted ? "Zamow.-skasowany: Ok" : "Zamow.-koniec: Nie skasowany");
     }
     if (deleted) {

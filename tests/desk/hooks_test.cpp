@@ -18,6 +18,7 @@ TEST(DeskHooks, EveryHookOfTheAreasBelowIsInstalled) {
         {"documents::above::doki2dost", documents::above::doki2dost.installed()},
         {"documents::above::wpisz_pztke", documents::above::wpisz_pztke.installed()},
         {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
+        {"documents::above::del_dok", documents::above::del_dok.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
         {"stock::above::kl_fifo_in", stock::above::kl_fifo_in.installed()},

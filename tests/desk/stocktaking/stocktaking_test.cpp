@@ -3,6 +3,7 @@
 // the warehouse save, the differences table, the emission with its difference records and
 // zeroings, its cancellation through the menu routine, and the emission and its cancellation
 // killed at every point of their work (the stocktaking wholly emitted or wholly as it was).
+#include "desk/deletion/deletion.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
 

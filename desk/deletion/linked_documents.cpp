@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"

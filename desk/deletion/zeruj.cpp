@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/docdata/docdata.h"

@@ -1,6 +1,6 @@
 // The record file of a deletion in progress (left_deletion.h): name=value lines closed by an
 // end line; a file cut short before its end line was written changed nothing and is removed.
-#include "documents/deletion/left_deletion.h"
+#include "desk/deletion/left_deletion.h"
 
 #include "platform/db/toolkit.h"
 #include "platform/suite/current.h"

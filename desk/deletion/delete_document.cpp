@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/deletion/deletion.h"
-#include "documents/deletion/left_deletion.h"
+#include "desk/deletion/deletion.h"
+#include "desk/deletion/left_deletion.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
