@@ -2,9 +2,11 @@
 // program's static objects are made.
 #include "desk/copying/copying.h"
 #include "desk/deletion/deletion.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "desk/register/register.h"
 #include "desk/stocktaking/stocktaking.h"
 #include "documents/documents.h"
+#include "fiscal/fiscal.h"
 #include "stock/hooks.h"
 
 namespace {
@@ -15,6 +17,7 @@ const bool copying_installed = documents::above::wpisz_oferte.install(&documents
                                documents::above::wpisz_pztke.install(&documents::wpisz_pztke) &&
                                documents::above::tow_kontr1.install(&documents::tow_kontr1);
 const bool deletion_installed = documents::above::del_dok.install(&documents::del_dok);
+const bool packaging_return_installed = fiscal::above::fiskopak.install(&fiscal::fiskopak);
 const bool stocktaking_installed = stock::above::inwentar.install(&stock::inwentar) &&
                                    stock::above::zap_d_inw.install(&stock::zap_d_inw) &&
                                    stock::above::kl_fifo_in.install(&stock::kl_fifo_in);

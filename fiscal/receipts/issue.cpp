@@ -339,7 +339,7 @@ void dfparag_run(bool lZwrOpak) {
     if (wynik && !debug) note_issue();
     if (wynik) {
         if (lZwrOpak) {
-            wynik = fiskopak(codnosnik);
+            wynik = above::fiskopak(codnosnik);
         } else {
             expr::Args a;
             a.push(Value(2.0));

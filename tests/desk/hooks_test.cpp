@@ -7,6 +7,7 @@
 
 #include "documents/documents.h"
 #include "documents/register/register.h"
+#include "fiscal/fiscal.h"
 #include "stock/hooks.h"
 
 namespace {
@@ -19,6 +20,7 @@ TEST(DeskHooks, EveryHookOfTheAreasBelowIsInstalled) {
         {"documents::above::wpisz_pztke", documents::above::wpisz_pztke.installed()},
         {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
         {"documents::above::del_dok", documents::above::del_dok.installed()},
+        {"fiscal::above::fiskopak", fiscal::above::fiskopak.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
         {"stock::above::kl_fifo_in", stock::above::kl_fifo_in.installed()},

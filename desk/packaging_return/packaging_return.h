@@ -15,6 +15,18 @@ namespace platform::db {
 class WorkArea;
 }
 
+namespace fiscal {
+
+// FISKOPAK(@odn_fisk): the packaging-return receipt editor: one new deposit document of
+// returnable packaging entered and saved; true when it was saved, with its reference in odn_fisk
+// (a character argument; "0" when nothing was saved).
+bool fiskopak(platform::Value& odn_fisk);
+// GETLASTPR(@nr): the number of the branch's fiscal printer's last receipt; nr unchanged when
+// the printer cannot be initialised.
+void getlastpr(platform::Value& nr);
+
+}  // namespace fiscal
+
 namespace fiscal::packaging_return {
 
 // The open work area of a table of the editor; a table not open is an error naming it.

@@ -18,7 +18,7 @@
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"
-#include "fiscal/packaging_return/packaging_return.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documents/doc_kinds.h"
-#include "fiscal/packaging_return/packaging_return.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -18,6 +18,7 @@
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
 using namespace fiscal_testing;
+using driver_testing::ScreenShot;
 namespace pr = fiscal::packaging_return;
 
 namespace {

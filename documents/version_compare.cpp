@@ -1,6 +1,6 @@
 // POR_STR: left-padding both texts to one length makes "9.1" compare below "26.04", as the
 // numbers they stand for do.
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 
 #include <algorithm>
 #include <string>

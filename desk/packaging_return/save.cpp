@@ -8,7 +8,7 @@
 #include "documents/documents.h"
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"
-#include "fiscal/packaging_return/packaging_return.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

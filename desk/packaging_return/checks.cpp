@@ -8,7 +8,7 @@
 
 #include "documents/checks_documents.h"
 #include "documents/kinds_choice.h"
-#include "fiscal/packaging_return/packaging_return.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"

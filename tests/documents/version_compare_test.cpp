@@ -1,7 +1,7 @@
 // POR_STR: version texts compared as the numbers they stand for, through the registry too.
 #include <gtest/gtest.h>
 
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "platform/expr/registry.h"
 
 namespace {
