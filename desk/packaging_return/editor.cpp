@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documents/szukanko.h"
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "documents/choose_returns.h"
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"

@@ -4,7 +4,7 @@
 //
 // A new line is appended here and removed again when it is left empty with Esc, unless it is the
 // first line (the editor keeps at least one line).
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"

@@ -3,7 +3,7 @@
 // substitute (Ctrl+Y), re-pricing from the exchange rate (Ctrl+F7), quantities per unit (Tab),
 // archived customer and enterprise data (Backspace, Alt+H), the scale's weight (Ctrl+Q), margins
 // (Alt+T) and the line's additional data (Ctrl+F6).
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "documents/currency.h"
 #include "goods/adddata/value_editor.h"
 #include "goods/goods.h"

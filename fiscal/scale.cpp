@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "fiscal/fiscal.h"
 #include "goods/units/units_of_measure.h"
 #include "platform/core/dates.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
