@@ -11,7 +11,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 #include "warehouse/editor_state.h"
 
 namespace warehouse {

@@ -27,7 +27,7 @@
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 using platform::expr::make_block;

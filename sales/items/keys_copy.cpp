@@ -15,7 +15,7 @@
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 // delivery date: 0 the document date, 1 the document date on fiscal kinds, 2 none (the goods
 // leave later through delivery documents), 3 none on fiscal kinds; offers (stock code "6") and
 // orders ("7") keep what they have. Every routine gives back the work areas it visits.
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 #include <optional>
 
