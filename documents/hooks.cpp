@@ -2,6 +2,7 @@
 // own name, installed by its area at start-up (platform/core/hook.h).
 #include "documents/deletion_options.h"
 #include "documents/documents.h"
+#include "documents/editors.h"
 #include "documents/register/register.h"
 
 namespace documents::above {
@@ -19,5 +20,6 @@ platform::Hook<bool(const std::string& kontrahent, int min_max)> tow_kontr1{"TOW
 platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                     std::string& opisbledu)>
     del_dok{"DEL_DOK"};
+platform::Hook<bool(platform::expr::Args& args)> faktura{"FAKTURA"};
 
 }  // namespace documents::above

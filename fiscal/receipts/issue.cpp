@@ -32,7 +32,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
-#include "sales/driver.h"
+#include "documents/editors.h"
 #include "stock/journal/journal.h"
 
 using namespace platform;
@@ -346,7 +346,7 @@ void dfparag_run(bool lZwrOpak) {
             a.push_ref(codnosnik);
             a.push(Value());
             a.push_ref(cKontr);
-            wynik = sales::faktura(a);
+            wynik = documents::above::faktura(a);
         }
     }
     if (debug) {

@@ -35,7 +35,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "sales/driver.h"
+#include "documents/editors.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -248,7 +248,7 @@ bool Register::new_order() {
         a.push(Value());
         a.push(Value());
         a.push(Value(kontr_));
-        saved = sales::faktura(a);
+        saved = documents::above::faktura(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         if (saved) {
@@ -304,7 +304,7 @@ void Register::edit_order() {
         a.push(Value());
         a.push(Value());
         a.push(Value(kontr_));
-        const bool saved = sales::faktura(a);
+        const bool saved = documents::above::faktura(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         n().go_to(rec);

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "documents/documents.h"
+#include "documents/editors.h"
 #include "documents/register/register.h"
 #include "fiscal/fiscal.h"
 #include "stock/hooks.h"
 
 namespace {
 
-TEST(DeskHooks, EveryHookOfTheAreasBelowIsInstalled) {
+TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
     const std::vector<std::pair<const char*, bool>> hooks = {
         {"documents::above::pok_duplikat", documents::above::pok_duplikat.installed()},
         {"documents::above::wpisz_oferte", documents::above::wpisz_oferte.installed()},
@@ -20,6 +21,7 @@ TEST(DeskHooks, EveryHookOfTheAreasBelowIsInstalled) {
         {"documents::above::wpisz_pztke", documents::above::wpisz_pztke.installed()},
         {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
         {"documents::above::del_dok", documents::above::del_dok.installed()},
+        {"documents::above::faktura", documents::above::faktura.installed()},
         {"fiscal::above::fiskopak", fiscal::above::fiskopak.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
