@@ -25,7 +25,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
-#include "warehouse/warehouse.h"
+#include "sales/purchase_copy.h"
 
 using namespace platform;
 namespace mv = platform::memvar;

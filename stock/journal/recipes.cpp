@@ -28,7 +28,7 @@
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
-#include "warehouse/warehouse.h"
+#include "stock/price_split.h"
 
 namespace stock {
 

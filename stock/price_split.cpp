@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/numfmt.h"
-#include "warehouse/warehouse.h"
+#include "stock/price_split.h"
 
 namespace warehouse {
 

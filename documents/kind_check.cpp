@@ -22,7 +22,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
-#include "warehouse/warehouse.h"
+#include "documents/kind_check.h"
 
 using namespace platform;
 

@@ -25,7 +25,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
-#include "warehouse/warehouse.h"
+#include "sales/purchase_copy.h"
 
 using namespace platform;
 
