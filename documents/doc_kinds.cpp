@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "exchange/exchange.h"
+#include "documents/settings_loaders.h"
 #include "orders/orders.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"

@@ -11,7 +11,7 @@
 
 #include "documents/documents.h"
 #include "exchange/exchange.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "platform/core/memfile.h"

@@ -1,6 +1,5 @@
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 
-#include "exchange/exchange.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

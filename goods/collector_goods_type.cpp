@@ -1,6 +1,6 @@
 // The goods type of a goods item that a data collector brought in and the register does not
 // hold yet: the code and barcode are shown while the operator picks the type.
-#include "exchange/exchange.h"
+#include "goods/collector_goods_type.h"
 #include "goods/goods.h"
 #include "platform/core/value.h"
 #include "platform/expr/registry.h"

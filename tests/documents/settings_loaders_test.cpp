@@ -1,4 +1,4 @@
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/exchange.h"
+#include "sales/subordinate_unit.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"

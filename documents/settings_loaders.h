@@ -7,6 +7,10 @@
 
 namespace exchange {
 
+// The settings of every exchange, loaded for the enterprise and branch of the run (XML_INI,
+// PCM_INI, VAR_INI, FINI_XML, FINI_IMP in that order).
+void load_settings();
+
 // FINI_XML(): vxml_fcat, vxml_ifgen, vxml_long, vxml_werja (suite XML export).
 void fini_xml();
 // FINI_IMP(): vxml_imcat, vxml_imkon, vxml_mag, vxml_amat, vxml_kojar, vxml_wmag, vxml_infod,
