@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documents/settings_loaders.h"
-#include "orders/orders.h"
+#include "documents/order_settings.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

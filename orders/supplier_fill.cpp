@@ -3,7 +3,7 @@
 #include <string>
 
 #include "documents/documents.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"

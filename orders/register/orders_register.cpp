@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "documents/documents.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
 #include "orders/reservations/holds.h"

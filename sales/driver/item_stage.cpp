@@ -8,7 +8,7 @@
 #include "documents/currency.h"
 #include "exchange/exchange.h"
 #include "goods/list/list.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"

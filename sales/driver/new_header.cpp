@@ -8,7 +8,7 @@
 #include "documents/currency.h"
 #include "documents/dates_period.h"
 #include "documents/vat_oss.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -1,4 +1,4 @@
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
 #include "tests/app/data_fixture.h"

@@ -1,4 +1,4 @@
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

@@ -1,4 +1,4 @@
-#include "packaging/column_screens.h"
+#include "stock/column_screens.h"
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

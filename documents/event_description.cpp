@@ -1,4 +1,4 @@
-#include "posting/event_description.h"
+#include "documents/event_description.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +19,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
-#include "posting/posting.h"
 
 using namespace platform;
 
