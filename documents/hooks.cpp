@@ -1,6 +1,7 @@
 // The routines of the areas above that document services call, each a hook under the routine's
 // own name, installed by its area at start-up (platform/core/hook.h).
 #include "documents/deletion_options.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
 #include "documents/register/register.h"
@@ -21,5 +22,13 @@ platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOpti
                     std::string& opisbledu)>
     del_dok{"DEL_DOK"};
 platform::Hook<bool(platform::expr::Args& args)> faktura{"FAKTURA"};
+platform::Hook<bool()> kl_pl2sp{"KL_PL2SP"};
+platform::Hook<void(bool document_saved)> collector_file_done{"collector_file_done"};
+platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,
+                    const platform::Value& lDodAnalit)>
+    kl_daj_tow{"KL_DAJ_TOW"};
+platform::Hook<bool()> kl_rap_kop{"KL_RAP_KOP"};
+platform::Hook<bool(const std::string& odnosnik, const platform::Value& lSemafor)> fc_dok2cennik{
+    "FC_DOK2CENNIK"};
 
 }  // namespace documents::above

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
 #include "documents/register/register.h"
@@ -22,6 +23,11 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
         {"documents::above::del_dok", documents::above::del_dok.installed()},
         {"documents::above::faktura", documents::above::faktura.installed()},
+        {"documents::above::kl_pl2sp", documents::above::kl_pl2sp.installed()},
+        {"documents::above::collector_file_done", documents::above::collector_file_done.installed()},
+        {"documents::above::kl_daj_tow", documents::above::kl_daj_tow.installed()},
+        {"documents::above::kl_rap_kop", documents::above::kl_rap_kop.installed()},
+        {"documents::above::fc_dok2cennik", documents::above::fc_dok2cennik.installed()},
         {"fiscal::above::fiskopak", fiscal::above::fiskopak.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},

@@ -6,7 +6,7 @@
 // for the current goods (Ctrl-Y).
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
 #include "goods/goods.h"
@@ -78,7 +78,7 @@ bool copy_key(int key, tk::TBrowse& b) {
             return true;
         case 11:  // Ctrl-K
             if (ceny || mv::num("nKolektor") <= 0 || !code_in(op, "134")) return false;
-            devices::kl_rap_kop();
+            documents::above::kl_rap_kop();
             return true;
         case -6:     // F7
         case -36: {  // Alt-F7

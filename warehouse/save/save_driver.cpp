@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
 #include "exchange/exchange.h"
@@ -369,7 +369,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     if (op == "4" && L("sp_pz2fisk"))
         follow_up_step([&] {
             select(nag);
-            devices::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+            documents::above::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
         });
     // Step 16.
     follow_up_step([&] {
