@@ -22,6 +22,8 @@ platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOpti
                     std::string& opisbledu)>
     del_dok{"DEL_DOK"};
 platform::Hook<bool(platform::expr::Args& args)> faktura{"FAKTURA"};
+platform::Hook<void(const std::string& operacja, const std::string& codndok2)> obroty{"OBROTY"};
+platform::Hook<bool(warehouse::ObrotyArgs& args)> obroty_run{"OBROTY"};
 platform::Hook<bool()> kl_pl2sp{"KL_PL2SP"};
 platform::Hook<void(bool document_saved)> collector_file_done{"collector_file_done"};
 platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,

@@ -36,7 +36,6 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "documents/editors.h"
-#include "warehouse/warehouse.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -267,7 +266,7 @@ bool Register::new_order() {
         a.operacja = "4";
         a.lZamow = Value(true);
         a.cKontr = by_customer() ? Value(kontr_) : Value();
-        saved = warehouse::obroty_run(a);
+        saved = documents::above::obroty_run(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         set_scope();
@@ -317,7 +316,7 @@ void Register::edit_order() {
         a.operacja = "4 E";
         a.lZamow = Value(true);
         a.cKontr = by_customer() ? Value(kontr_) : Value();
-        warehouse::obroty_run(a);
+        documents::above::obroty_run(a);
         if (kind_register) db::_open_set("KONTRAHE", "S");
         tk::statline(help_text());
     }

@@ -28,6 +28,8 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"documents::above::kl_daj_tow", documents::above::kl_daj_tow.installed()},
         {"documents::above::kl_rap_kop", documents::above::kl_rap_kop.installed()},
         {"documents::above::fc_dok2cennik", documents::above::fc_dok2cennik.installed()},
+        {"documents::above::obroty", documents::above::obroty.installed()},
+        {"documents::above::obroty_run", documents::above::obroty_run.installed()},
         {"fiscal::above::fiskopak", fiscal::above::fiskopak.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
