@@ -29,7 +29,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
 #include "tax/tax.h"
 
 using namespace platform;

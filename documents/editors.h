@@ -1,6 +1,6 @@
 // The document editors of the areas above that lower areas open (the receipt issue and the
 // orders register open the sales document editor, the orders register and the e-invoice import
-// the warehouse document editor): each a hook under the editor's own name, installed by the
+// the warehouse document editor; the saves print their secondary documents): each a hook under the editor's own name, installed by the
 // editor's area at start-up (platform/core/hook.h).
 #pragma once
 
@@ -36,5 +36,13 @@ extern platform::Hook<bool(platform::expr::Args& args)> faktura;
 // warehouse/warehouse.h, the warehouse document editor: true when a document was saved.
 extern platform::Hook<void(const std::string& operacja, const std::string& codndok2)> obroty;
 extern platform::Hook<bool(warehouse::ObrotyArgs& args)> obroty_run;
+// DRUKRU(@orgOdn, sym_dok, ...) of print/print.h: a secondary document recorded from a saved
+// document, then printed.
+extern platform::Hook<void(platform::Value& org_odn, const platform::Value& sym_dok,
+                           const platform::Value& osoba_upr, const platform::Value& czy_druk,
+                           const platform::Value& czy_par_wt, const platform::Value& ckontr,
+                           const platform::Value& npar_zal, const platform::Value& lwtor_zwr,
+                           const platform::Value& ldok_kauc)>
+    drukru;
 
 }  // namespace documents::above

@@ -24,6 +24,12 @@ platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOpti
 platform::Hook<bool(platform::expr::Args& args)> faktura{"FAKTURA"};
 platform::Hook<void(const std::string& operacja, const std::string& codndok2)> obroty{"OBROTY"};
 platform::Hook<bool(warehouse::ObrotyArgs& args)> obroty_run{"OBROTY"};
+platform::Hook<void(platform::Value& org_odn, const platform::Value& sym_dok,
+                    const platform::Value& osoba_upr, const platform::Value& czy_druk,
+                    const platform::Value& czy_par_wt, const platform::Value& ckontr,
+                    const platform::Value& npar_zal, const platform::Value& lwtor_zwr,
+                    const platform::Value& ldok_kauc)>
+    drukru{"DRUKRU"};
 platform::Hook<bool()> kl_pl2sp{"KL_PL2SP"};
 platform::Hook<void(bool document_saved)> collector_file_done{"collector_file_done"};
 platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,

@@ -31,7 +31,7 @@
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
+#include "documents/editors.h"
 #include "documents/editors.h"
 #include "stock/journal/journal.h"
 
@@ -375,7 +375,7 @@ void dfparag_run(bool lZwrOpak) {
         scope.declare("global_wart", Value(db::field_num(*nag, "wartosc")));
         scope.declare("global_podat", Value(db::field_num(*nag, "kw_podatku")));
         Value org(odn);
-        print::drukru(org, mv::value("_wtorny_pr"), mv::value("_osoba_pr"), Value(), Value(),
+        documents::above::drukru(org, mv::value("_wtorny_pr"), mv::value("_osoba_pr"), Value(), Value(),
                       cKontr, Value(), Value(), Value());
     }
 }

@@ -26,7 +26,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
+#include "documents/editors.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
@@ -86,7 +86,7 @@ std::string secondary_receipt(const SaveTotals& t) {
     const double npar_zal = !L("f_zalicz") || mode == 11 ? 0 : (t.czy_zamk_fz ? 2 : 1);
     db::WorkArea& nag = area("naglowek");
     db::KeepArea keep(&nag, db::KeepArea::kAll);
-    print::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
+    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
                   Value(true), Value(), Value(npar_zal, 1, 0), Value(), Value());
     const std::string result = platform::alltrim(odn_parag.as_str()).empty() ? "" : odn_parag.str();
     if (result.empty()) set("wtorny_paragon", Value(kNoReceipt));

@@ -30,6 +30,7 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"documents::above::fc_dok2cennik", documents::above::fc_dok2cennik.installed()},
         {"documents::above::obroty", documents::above::obroty.installed()},
         {"documents::above::obroty_run", documents::above::obroty_run.installed()},
+        {"documents::above::drukru", documents::above::drukru.installed()},
         {"fiscal::above::fiskopak", fiscal::above::fiskopak.installed()},
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
