@@ -35,6 +35,11 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"stock::above::inwentar", stock::above::inwentar.installed()},
         {"stock::above::zap_d_inw", stock::above::zap_d_inw.installed()},
         {"stock::above::kl_fifo_in", stock::above::kl_fifo_in.installed()},
+        {"stock::above::t_transaction", stock::above::t_transaction.installed()},
+        {"stock::above::t_commit", stock::above::t_commit.installed()},
+        {"stock::above::t_niezreal", stock::above::t_niezreal.installed()},
+        {"stock::above::t_rollback", stock::above::t_rollback.installed()},
+        {"stock::above::write_trpoz", stock::above::write_trpoz.installed()},
     };
     for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
 }
