@@ -25,7 +25,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "sales/sales.h"
+#include "documents/serial_reminder.h"
 
 using namespace platform;
 

@@ -10,11 +10,11 @@
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "sales/serial_errors.h"
-#include "sales/serial_reminder.h"
+#include "documents/serial_reminder.h"
 #include "sales/services/services.h"
 
 namespace sales {

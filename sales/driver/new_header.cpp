@@ -19,7 +19,7 @@
 #include "platform/suite/currency/currency.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/sales.h"
 
 namespace sales {

@@ -1,4 +1,4 @@
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 
 #include <string>
 

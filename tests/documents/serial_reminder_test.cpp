@@ -1,4 +1,4 @@
-#include "sales/serial_reminder.h"
+#include "documents/serial_reminder.h"
 #include "platform/core/dates.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
