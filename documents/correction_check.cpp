@@ -7,7 +7,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "documents/correction_check.h"
 
 namespace sales {
 
