@@ -1,5 +1,6 @@
 // The routines of the desk that the areas below call through their hooks, installed while the
 // program's static objects are made.
+#include "stock/hooks.h"
 #include "desk/copying/copying.h"
 #include "desk/deletion/deletion.h"
 #include "desk/packaging_return/packaging_return.h"
@@ -7,7 +8,6 @@
 #include "desk/stocktaking/stocktaking.h"
 #include "documents/documents.h"
 #include "fiscal/fiscal.h"
-#include "stock/hooks.h"
 
 namespace {
 

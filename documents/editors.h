@@ -1,7 +1,7 @@
 // The document editors of the areas above that lower areas open (the receipt issue and the
 // orders register open the sales document editor, the orders register and the e-invoice import
-// the warehouse document editor; the saves print their secondary documents): each a hook under the editor's own name, installed by the
-// editor's area at start-up (platform/core/hook.h).
+// the warehouse document editor; the saves print their secondary documents): each a hook under the
+// editor's own name, installed by the editor's area at start-up (platform/core/hook.h).
 #pragma once
 
 #include <string>

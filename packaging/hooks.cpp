@@ -1,7 +1,7 @@
 // The packaging routines that the areas below call through their hooks, installed while the
 // program's static objects are made.
-#include "packaging/packaging.h"
 #include "stock/hooks.h"
+#include "packaging/packaging.h"
 
 namespace {
 

@@ -28,9 +28,9 @@ extern platform::Hook<bool(platform::Value& nr_tran)> t_niezreal;
 extern platform::Hook<void()> t_rollback;
 // WRITE_TRPOZ(cOdn, cMat, nMag, nCena, dData, nIle, cSp, lNetto, lDokKauc): the new journal item
 // TRANPOZ stands on filled with a packaging item.
-extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag,
-                           double nCena, const platform::Value& dData, double nIle, double cSp,
-                           bool lNetto, bool lDokKauc)>
+extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
+                           const platform::Value& dData, double nIle, double cSp, bool lNetto,
+                           bool lDokKauc)>
     write_trpoz;
 
 }  // namespace stock::above

@@ -6,10 +6,9 @@
 
 namespace {
 
-const bool editor_installed =
-    documents::above::obroty.install([](const std::string& operacja, const std::string& codndok2) {
-        warehouse::obroty(operacja, codndok2);
-    }) &&
-    documents::above::obroty_run.install(&warehouse::obroty_run);
+const bool editor_installed = documents::above::obroty.install([](const std::string& operacja,
+                                                                  const std::string& codndok2) {
+    warehouse::obroty(operacja, codndok2);
+}) && documents::above::obroty_run.install(&warehouse::obroty_run);
 
 }  // namespace
