@@ -1,7 +1,8 @@
 // The document editors of the areas above that lower areas open (the receipt issue and the
 // orders register open the sales document editor, the orders register and the e-invoice import
-// the warehouse document editor; the saves print their secondary documents): each a hook under the
-// editor's own name, installed by the editor's area at start-up (platform/core/hook.h).
+// the warehouse document editor; the saves print their secondary documents and write their export
+// files): each a hook under the editor's own name, installed by the editor's area at start-up
+// (platform/core/hook.h).
 #pragma once
 
 #include <string>
@@ -44,5 +45,14 @@ extern platform::Hook<void(platform::Value& org_odn, const platform::Value& sym_
                            const platform::Value& npar_zal, const platform::Value& lwtor_zwr,
                            const platform::Value& ldok_kauc)>
     drukru;
+
+// The export files of a saved document (NAGLOWEK on its header), each written when its own setting
+// asks for it: WYSTAW_XMLDOK, WYSTAW_PCMDOK, WYSTAW_VARDOK, WYSTAW_PSSDOK and WYST_VXMLD of
+// exchange/exchange.h.
+extern platform::Hook<void()> wystaw_xmldok;
+extern platform::Hook<void()> wystaw_pcmdok;
+extern platform::Hook<void()> wystaw_vardok;
+extern platform::Hook<void()> wystaw_pssdok;
+extern platform::Hook<void()> wyst_vxmld;
 
 }  // namespace documents::above

@@ -30,6 +30,11 @@ platform::Hook<void(platform::Value& org_odn, const platform::Value& sym_dok,
                     const platform::Value& npar_zal, const platform::Value& lwtor_zwr,
                     const platform::Value& ldok_kauc)>
     drukru{"DRUKRU"};
+platform::Hook<void()> wystaw_xmldok{"WYSTAW_XMLDOK"};
+platform::Hook<void()> wystaw_pcmdok{"WYSTAW_PCMDOK"};
+platform::Hook<void()> wystaw_vardok{"WYSTAW_VARDOK"};
+platform::Hook<void()> wystaw_pssdok{"WYSTAW_PSSDOK"};
+platform::Hook<void()> wyst_vxmld{"WYST_VXMLD"};
 platform::Hook<bool()> kl_pl2sp{"KL_PL2SP"};
 platform::Hook<void(bool document_saved)> collector_file_done{"collector_file_done"};
 platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,

@@ -14,7 +14,7 @@
 #include "documents/device_hooks.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
-#include "exchange/exchange.h"
+#include "documents/editors.h"
 #include "fiscal/fiscal.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
@@ -352,14 +352,14 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     if (op != "9") {
         follow_up_step([&] {
             select(nag);
-            exchange::wystaw_vardok();
+            documents::above::wystaw_vardok();
         });
         follow_up_step([&] { goods::eti_dr_dok(T("_odnosnik"), !L("czy_edycja")); });
     }
     if (op == "1" || op == "3")
         follow_up_step([&] {
             select(nag);
-            exchange::wyst_vxmld();
+            documents::above::wyst_vxmld();
         });
     // Step 14.
     PostingMarks tab_zn, tab_zn_lstrz;
