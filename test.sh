@@ -7,6 +7,8 @@ root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
 # Areas reach each other through their headers: no routine of another area is called by name.
 (cd "$root" && python3 ../shared/tools/crossarea_calls.py)
+# Each area includes only the areas below it in the order of layers.txt (ARCHITECTURE.md's table).
+python3 "$root/scripts/check_layers.py" "$root"
 # The sanitizer build is compiled with clang: its instrumented code costs about half the processor
 # time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
 # configured afresh; both compilers build without warnings).

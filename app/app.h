@@ -2,4 +2,4 @@
 // operator's masked password input.
 #pragma once
 
-#include "app/roll_dane.h"
+#include "documents/roll_dane.h"

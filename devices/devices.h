@@ -1,4 +1,5 @@
-// The services of the devices around the program (scales, data collectors) other areas use.
+// The services of the devices around the program (data collectors; the scale is fiscal/scale.h)
+// other areas use.
 // Routines not built yet are declared at the end with their bodies in devices/not_built.cpp.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/scale.h"
 #include "platform/core/value.h"
 
 namespace platform::db {
@@ -14,24 +16,6 @@ class WorkArea;
 }
 
 namespace devices {
-
-// ---- Scale ----------------------------------------------------------------------------------
-
-// GETWAGA(@nCiezar, @cJm): runs the scale program and parses its result file; 0 with the
-// weight and the scale's unit text, -2 on any failure (after its message).
-int getwaga(double& ciezar, std::string& jm);
-// CIEZARZWAGI(@nCiezar, cTowar, nMag, nCena): the weight read from the scale, in the goods'
-// unit when sp_axisjm is 2 (asking for a missing unit, goods unit or converter); false, with
-// nCiezar 0, when no usable quantity came.
-bool ciezarzwagi(platform::Value& ciezar, const std::string& towar, int mag, double cena);
-// IL_Z_WAGI(@nIlosc, cTowar, nMag, nCena): the weight as a quantity, the hot key 17 off while
-// it is read. Without a numeric nIlosc it goes into the active input field; missing goods,
-// warehouse and price are the current TYMCZAS line's. The quantity, 0 after a failure.
-double il_z_wagi(platform::Value* ilosc = nullptr, const platform::Value& towar = {},
-                 const platform::Value& mag = {}, const platform::Value& cena = {});
-// AZODOVA(), AXPARMESSA(code, @group, @detail): the last scale error and its texts.
-int azodova();
-void axparmessa(int code, std::string& group, std::string& detail);
 
 // ---- Data collectors ------------------------------------------------------------------------
 

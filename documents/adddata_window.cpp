@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/roll_dane.h"
+#include "documents/roll_dane.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
 #include "orders/orders.h"
@@ -29,7 +29,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
 #include "tax/tax.h"
 
 using namespace platform;

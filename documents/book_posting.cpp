@@ -14,7 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
-#include "posting/posting.h"
+#include "documents/event_description.h"
 
 using namespace platform;
 

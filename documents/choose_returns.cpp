@@ -18,7 +18,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
+#include "documents/editors.h"
 
 using namespace platform;
 
@@ -66,7 +66,7 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
             Value odn = codnosnik;
-            print::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(), e.at(3),
+            documents::above::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(), e.at(3),
                           Value(), Value(true), Value());
         }
     }

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "exchange/exchange.h"
-#include "orders/orders.h"
+#include "documents/settings_loaders.h"
+#include "documents/order_settings.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -25,7 +25,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "sales/sales.h"
+#include "documents/serial_reminder.h"
 
 using namespace platform;
 

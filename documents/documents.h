@@ -4,15 +4,14 @@
 
 #include "documents/choose_returns.h"
 #include "documents/currency.h"
-#include "documents/deletion/deletion.h"
+#include "documents/deletion_options.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
 #include "documents/prices_conversions.h"
 #include "documents/register/register.h"
-#include "documents/serial/cycle.h"
-#include "documents/serial/serial.h"
 #include "documents/vat_oss.h"
+#include "platform/core/hook.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -31,12 +30,8 @@ std::string texttoascii(const std::string& text);
 // Copying into the document under edit. SWITCH(cKontr, @cOdn, @cDok, @cNr, nStatus, s_doki):
 // one stored document chosen to copy from: 1 offers, 2 sales orders, 3 purchases, 4 purchase
 // orders, 5 internal receipts (s_doki: "?" + reference of each document already copied, refused
-// in modes 2 and 4); false, the three blank, when none was chosen. WPISZ_OFERTE(cOdn, cDok, cNr,
-// nStatus) copies the lines of the chosen offer (1) or order (2) into TYMCZAS, priced, checked
-// and valued for the edited document, or those of a purchase order (4) as they stand.
-// DOKI2DOST(cList) the lines of the chosen documents ("!" + reference each) one after the other
-// onto a delivery (DOK2DOST one document: priced and checked like an offer, without order links
-// or additional data); false, told, when nothing was copied.
+// in modes 2 and 4); false, the three blank, when none was chosen. The copying itself is the
+// desk's (desk/copying/copying.h), reached through the hooks below.
 // TOWWTYM(cMat, nMag, nCena): TYMCZAS holds a line of those goods and warehouse (and price, when
 // nCena is a number); found, the work table is left on it.
 // TOW2TYMCZ(cMat, nMag, nCenaSp, @cGtu): one unit of the goods on the current TYMCZAS line (a
@@ -45,32 +40,26 @@ std::string texttoascii(const std::string& text);
 bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
              platform::Value& dokument, platform::Value& nr_dowodu, int status,
              const std::string& s_doki = {});
-void wpisz_oferte(const platform::Value& odnosnik, const platform::Value& dokument,
-                  const platform::Value& nr_dowodu, int status);
-bool doki2dost(const std::string& list);
-bool dok2dost(const std::string& odnosnik, const std::string& dokument,
-              const std::string& nr_dowodu);
 // POK_ZAM_D(cOdn): the window of the document's items taken from orders, each with its order
 // (F2 of the chooser); read only, true.
 bool pok_zam_d(const std::string& odnosnik);
-// TOW_KONTR1(cKontr, nMinMax): a line in TYMCZAS for every goods card of the supplier cKontr
-// whose stock is below its minimum (1) or maximum (otherwise) level, ordered up to the maximum
-// at DAJ_CEN_ZAK() (the card's price without price history, else its last lot's); the totals
-// redrawn. True.
-bool tow_kontr1(const std::string& kontrahent, int min_max);
-double daj_cen_zak();
 bool towwtym(const platform::Value& mat, const platform::Value& mag,
              const platform::Value& cena = {});
 bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,
                platform::Value& gtu);
 
-// WPISZ_PZTKE(m_odn, m_dok, m_nr, @czy_jest_rec, _status): the items of the chosen purchase
-// document (or internal receipt, _status 5) copied into TYMCZAS with their stock checks;
-// czy_jest_rec set when a copied item is a recipe product realised on internal issue. Each item
-// is checked against its purchase price's lot (cut to what is there under stock control) and
-// taken off stock; an item that cannot be had is left out. True when the document was read.
-bool wpisz_pztke(const platform::Value& odnosnik, const platform::Value& dokument,
-                 const platform::Value& nr_dowodu, bool& czy_jest_rec,
-                 const platform::Value& status = {});
+// The copying of desk/copying/copying.h as the editors below the desk call it, installed by the
+// desk: WPISZ_OFERTE, DOKI2DOST, WPISZ_PZTKE and TOW_KONTR1.
+namespace above {
+extern platform::Hook<void(const platform::Value& odnosnik, const platform::Value& dokument,
+                           const platform::Value& nr_dowodu, int status)>
+    wpisz_oferte;
+extern platform::Hook<bool(const std::string& list)> doki2dost;
+extern platform::Hook<bool(const platform::Value& odnosnik, const platform::Value& dokument,
+                           const platform::Value& nr_dowodu, bool& czy_jest_rec,
+                           const platform::Value& status)>
+    wpisz_pztke;
+extern platform::Hook<bool(const std::string& kontrahent, int min_max)> tow_kontr1;
+}  // namespace above
 
 }  // namespace documents

@@ -14,7 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "documents/item_services.h"
 
 using namespace platform;
 

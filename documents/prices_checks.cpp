@@ -14,7 +14,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "documents/item_services.h"
 
 using namespace platform;
 

@@ -24,7 +24,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "warehouse/warehouse.h"
+#include "documents/kind_check.h"
 
 using namespace platform;
 

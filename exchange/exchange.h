@@ -1,7 +1,10 @@
-// The exchange services other areas use: the settings of the exchange files.
+// The exchange services other areas use (the settings of the exchange files, the goods type of
+// a collector's new goods and the subordinate unit's customer are their own areas' services).
 #pragma once
 
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
+#include "goods/collector_goods_type.h"
+#include "sales/subordinate_unit.h"
 
 #include <string>
 #include <utility>
@@ -10,23 +13,6 @@
 #include "platform/core/value.h"
 
 namespace exchange {
-
-// The settings of every exchange, loaded for the enterprise and branch of the run (XML_INI,
-// PCM_INI, VAR_INI, FINI_XML, FINI_IMP in that order).
-void load_settings();
-
-// KL_GRUPA(cTowar, cKod, _gr): the goods type of a new goods item that came from a data
-// collector: the window "Nowy towar" with its code and barcode, then the type menu (services
-// allowed); the chosen letter, or the proposal _gr ("m" when not given) when the menu is left.
-std::string kl_grupa(const std::string& cTowar, const std::string& cKod,
-                     const std::string& _gr = "m");
-
-// KNT4PODM3(cChosen, @cMain, @cMainShort, @cThird, @cThirdShort, @cRole, nRow, nCol): the
-// chosen customer's parent made the document's main customer, the chosen one its payer with the
-// chosen one's role (KONTRAHE podrzedny 2: always; 1: the operator is asked). Always true.
-bool knt4podm3(const platform::Value& wybrany, platform::Value& kontrahent, platform::Value& skrot,
-               platform::Value& platnik, platform::Value& skr_plat, platform::Value& rola_plat,
-               const platform::Value& row = {}, const platform::Value& col = {});
 
 // WH_POZZAM(@opisbledu, cPlik): every item line of the window order file (folder wh_fcat) made a
 // new service goods card under a free code and a line of TYMCZAS; false with the reason in

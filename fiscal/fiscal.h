@@ -2,6 +2,7 @@
 // with their bodies in fiscal/not_built.cpp.
 #pragma once
 
+#include "platform/core/hook.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
@@ -74,13 +75,11 @@ bool finish_interrupted_receipt();
 // receipt a dead station leaves is known as its own by that alone.
 void note_receipt_reference(const std::string& codnosnik);
 
-// FISKOPAK(@odn_fisk): the packaging-return receipt editor: one new deposit document of
-// returnable packaging entered and saved; true when it was saved, with its reference in odn_fisk
-// (a character argument; "0" when nothing was saved).
-bool fiskopak(platform::Value& odn_fisk);
-// GETLASTPR(@nr): the number of the branch's fiscal printer's last receipt; nr unchanged when
-// the printer cannot be initialised.
-void getlastpr(platform::Value& nr);
+namespace above {
+// FISKOPAK(@odn_fisk) of desk/packaging_return/packaging_return.h, the packaging-return receipt
+// editor, installed by the desk.
+extern platform::Hook<bool(platform::Value& odn_fisk)> fiskopak;
+}  // namespace above
 // STAWKA_FIS(kodslo, @symbol): the VAT symbol turned into the fiscal rate the device kind (the
 // fiscal printer or a cash-register family) has for it; false, the symbol kept, when it has none.
 bool stawka_fis(const std::string& kodslo, std::string& symbol);

@@ -5,7 +5,7 @@
 // approval and its status written under a record lock, unless the caller holds it already.
 #include <string>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
 #include "platform/core/memvar.h"

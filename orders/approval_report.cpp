@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "platform/core/dates.h"

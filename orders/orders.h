@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/reservations/reservations.h"
 #include "platform/core/value.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "documents/documents.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -48,7 +48,7 @@ bool tow_kontr0(const std::string& kontrahent) {
     } else {
         mode = setting - 1;
     }
-    if (mode > 0) documents::tow_kontr1(kontrahent, mode);
+    if (mode > 0) documents::above::tow_kontr1(kontrahent, mode);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The value of a customer's orders not yet realised, for the debt control of sales documents:
 // the gross value of the branch's order headers of the customer with status 1 or 2.
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_routines.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/value.h"
-#include "posting/event_description.h"
+#include "documents/event_description.h"
 #include "posting/runs/runs.h"
 #include "posting/statements/statements.h"
 

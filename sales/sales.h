@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "documents/correction_check.h"
+#include "documents/item_services.h"
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
-#include "sales/item_services.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "sales/serial_errors.h"
-#include "sales/serial_reminder.h"
+#include "documents/serial_reminder.h"
 #include "sales/services/services.h"
 
 namespace sales {
@@ -28,7 +29,6 @@ namespace sales {
 // has a delivery date of its own, or when the last delivery document was not made.
 bool dst_szuk_dost(const std::string& cOdn);
 
-bool s_ok_zwrot(double* ile_dod = nullptr);
 
 // ZAMK_C_ZAL(cOdn, wart_dod, wart_poz, cWykluczenia, lKorekty, lKom, @cOdnNast) (registered):
 // whether the advance chain of cOdn (NIL: the current header's) ends closed: when what its

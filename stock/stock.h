@@ -11,10 +11,11 @@
 #include "platform/core/dates.h"
 
 #include "platform/core/value.h"
+#include "stock/hooks.h"
 #include "stock/journal/engine.h"
 #include "stock/records/records.h"
 #include "stock/short_key_map.h"
-#include "stock/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking.h"
 
 namespace platform::db {
 class WorkArea;

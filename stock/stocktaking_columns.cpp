@@ -1,6 +1,6 @@
 #include "stock/stocktaking_columns.h"
 
-#include "packaging/column_screens.h"
+#include "stock/column_screens.h"
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
 

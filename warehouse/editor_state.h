@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "documents/editors.h"
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
 
@@ -17,19 +18,6 @@ namespace warehouse {
 // Whether the operation code occurs inside the fixed text of a group of codes ("45a5b5c",
 // "4|5a|5b|5c", "12348"...); an empty code never does.
 bool code_in(std::string_view code, std::string_view group);
-
-// The parameters of OBROTY, in their order; each is also a private of the run under its name.
-struct ObrotyArgs {
-    std::string operacja;        // "1", "5a", "10"; "1 E" edits the document NAGLOWEK is on
-    platform::Value codndok2;    // reference of the paired receipt of an edited move
-    platform::Value lZamow;      // an order to a supplier (code "4"); non-logical: false
-    platform::Value cKontr;      // counterparty preset in the header
-    platform::Value nKolektor;   // data collector filling the document; non-numeric: 0
-    platform::Value cStcNrZlec;  // order number of a joinery order made into an issue
-    platform::Value dStcData;    // its date
-    platform::Value* opisbledu = nullptr;  // receives the reason of a run without a document
-    platform::Value DaneKSeF;              // {file, supplier's number, date, KSeF number} or nil
-};
 
 // What one operation code sets at the start of each document: kind, receiving kind of a move,
 // foreign kind, window title, movement kind, default remarks (empty: the current header's),

@@ -5,7 +5,7 @@
 namespace warehouse {
 
 namespace {
-void open_stocktaking(int nCzyWorek) { stock::inwentar(nCzyWorek); }
+void open_stocktaking(int nCzyWorek) { stock::above::inwentar(nCzyWorek, 0); }
 }  // namespace
 
 platform::Seam<void(int)> inwentar{&open_stocktaking};

@@ -8,19 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "documents/kind_check.h"
 #include "platform/core/dates.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
+#include "sales/purchase_copy.h"
+#include "stock/price_split.h"
 #include "warehouse/editor_state.h"
 
 namespace warehouse {
-
-// PODZIAL_CENY(cena_rec, ilosc_skl, @aCenySkl): splits the value cena_rec (2 decimals) over
-// ilosc_skl units into price levels {unit price, units} appended to the list, which add up to
-// the value to the grosz. False (nothing appended) when it is less than a grosz per unit.
-bool podzial_ceny(double cena_rec, double ilosc_skl,
-                  std::vector<std::pair<double, double>>& levels);
 
 // The warehouse document editor and stocktaking, not built yet: their bodies are in
 // warehouse/not_built.cpp.
@@ -46,25 +43,6 @@ bool ok_nr(const std::string& text_dowodu, const platform::Value& nr_dowodu,
 std::string daj_format(const std::string& op);
 // INWENTAR(nCzyWorek): the stocktaking editor (1 a new document, 2 the current one).
 extern platform::Seam<void(int nCzyWorek)> inwentar;
-// _OK_DOK(cKind, cOperation, lOutside, lOrder, cCurrency, lEdit): the document-kind check of a
-// header field: a typed kind admitted for the operation (and currency) stays, else the kind
-// picker opens over the admitted kinds ("???" when nothing is chosen). The symbol is written
-// into the active field and the kind's name shown beside it (in room columns, when given, so
-// it stops before the next label of the row); baza_dok is left current. True.
-bool _ok_dok(const platform::Value& kind, const platform::Value& operacja,
-             const platform::Value& czy_obcy = {}, const platform::Value& lZamow = {},
-             const platform::Value& waluta = {}, const platform::Value& lEdycja = {}, int room = 0);
-
-// KOPPOZPZ(cOdnPz, cOdnSp, czy_waluta): the lines of the document with reference cOdnPz copied
-// into the sales work table TYMCZAS at their purchase price (wcena with czy_waluta), with the
-// VAT symbols of the matching lines of the sales document cOdnSp. False (with a message) when a
-// line could not be added.
-bool koppozpz(const platform::Value& zakup, const platform::Value& sprzedaz, bool waluta);
-// DAJ_POZ_SP(cOdnSp, cNrPoz, cMat, nMag, nCena): {the VAT symbol} of line cNrPoz of the sales
-// document cOdnSp when it holds the same goods and warehouse (and price, without price
-// history); an empty array otherwise.
-platform::Value daj_poz_sp(const platform::Value& cOdnSp, const std::string& cNrPoz,
-                           const std::string& cMat, double nMag, double nCena);
 
 // Warehouse document editor
 // OBROTY with its nine parameters (warehouse/editor_state.h): one run of the warehouse document

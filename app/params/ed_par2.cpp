@@ -7,7 +7,7 @@
 #include "app/params/form.h"
 #include "app/params/get_params.h"
 #include "app/params/par_st_dz.h"
-#include "app/roll_dane.h"
+#include "documents/roll_dane.h"
 #include "goods/warehouses.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

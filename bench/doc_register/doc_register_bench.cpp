@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "desk/register/register.h"
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

@@ -21,7 +21,7 @@
 #include "platform/term/keys.h"
 #include "sales/sales.h"
 #include "stock/stock.h"
-#include "stock/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking.h"
 #include "tests/support/temp_dir.h"
 #include "warehouse/warehouse.h"
 

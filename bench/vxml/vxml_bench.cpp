@@ -16,7 +16,7 @@
 #include <string>
 
 #include "documents/documents.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"

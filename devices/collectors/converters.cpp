@@ -28,7 +28,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
-#include "stock/stocktaking/stocktaking.h"
+#include "stock/hooks.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -466,7 +466,7 @@ bool Run::price_and_item() {
         std::string cLine1;
         card_by_code(material_);
         const double before = memvar::num("suma_wart");
-        stock::kl_fifo_in(db::field_num(k_, "ilosc"), cLine1);
+        stock::above::kl_fifo_in(db::field_num(k_, "ilosc"), cLine1);
         *target_.sum_netto += memvar::num("suma_wart") - before;
         memvar::assign("suma_wart", Value(before));
         line += cLine1;

@@ -30,7 +30,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver.h"
-#include "stock/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking.h"
 #include "warehouse/editor_state.h"
 #include "warehouse/warehouse.h"
 

@@ -19,7 +19,7 @@
 
 #include "devices/vansales/posting.h"
 #include "devices/vansales/vansales.h"
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "documents/numbering.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"

@@ -1,13 +1,12 @@
-// The document register: the browse of every current document of the enterprise and branch
-// over NAGLOWEK with the items of the highlighted document below it, its navigation that steps
-// over documents failing the record condition, the items window (also used by other browses of
-// documents), new documents of every kind, editing, printing and the unpaid documents of a
-// customer.
+// The services of the document register that other browses of documents use: the navigation
+// over NAGLOWEK that steps over documents failing the record condition, the items window and the
+// unpaid documents of a customer. The register itself is desk/register/register.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/core/hook.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -55,35 +54,14 @@ bool closeshpoz(const platform::Value& przeglad);
 double cena_poz(bool lWaluta = false);
 double wart_poz(bool lWaluta = false);
 
-// ---- The register ----------------------------------------------------------------------------
-// WOREKDOK(): the register; false when the customer table cannot be opened.
-bool worekdok();
-// ROW_COLOR(): {row colour position, 2} of the current NAGLOWEK record.
-platform::Value row_color();
-// DAJ_PLATNIKA(): the payer's short name (the header's own short name when the payer is missing).
-std::string daj_platnika();
-// POK_DUPLIKAT(cOdn): the duplicate-print information of a document; false when a given
-// reference is not found.
-bool pok_duplikat(const platform::Value& cOdn = {});
+// ---- What the document register (desk/register/register.h) lends the browses below it ------
+namespace above {
+// POK_DUPLIKAT(cOdn) of the register: the duplicate-print information of a document; false when
+// a given reference is not found. Installed by the register.
+extern platform::Hook<bool(const platform::Value& cOdn)> pok_duplikat;
+}  // namespace above
 
-// NOWY_DOK(): the menu of new documents of every kind and the chosen editor.
-bool nowy_dok();
-// DAJ_TAB_DOST(): which of the 24 lines of that menu may be chosen for the highlighted document.
-std::vector<bool> daj_tab_dost();
-// MOZNA_NOWY(oper): whether the chosen line may be started for the highlighted document.
-bool mozna_nowy(int oper);
-
-// EDYC_DOK(): edits the highlighted document in the editor of its kind; false when closed.
-bool edyc_dok();
-// SposobEdycji(@cOdn2): the way the highlighted document is edited (-1, 0, 1 ... 8).
-// why (when given) receives, for 0, the reason the document cannot be edited, as the operator
-// is told it.
-int sposobedycji(std::string& cOdn2, std::string* why = nullptr);
-
-// _DR_DOK(@wylot): prints the highlighted document; wylot true when the customer table could
-// not be opened again (the register then ends).
-bool _dr_dok(bool& wylot);
-
+// ---- Unpaid documents ------------------------------------------------------------------------
 // DOKI_ZADL(numer_kontr): the unpaid sale documents of a customer with their items.
 bool doki_zadl(const std::string& numer_kontr);
 // KOL_NIEZAPL(): {4, 2} for an overdue unpaid settlement (coloured), {5, 2} otherwise.

@@ -10,7 +10,7 @@
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/settings_form.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

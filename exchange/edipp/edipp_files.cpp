@@ -8,7 +8,7 @@
 #include <span>
 
 #include "exchange/settings_form.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"

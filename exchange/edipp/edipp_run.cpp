@@ -17,7 +17,7 @@
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "goods/goods.h"

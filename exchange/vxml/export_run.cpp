@@ -11,10 +11,10 @@
 
 #include "documents/documents.h"
 #include "exchange/exchange.h"
+#include "documents/settings_loaders.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
-#include "exchange/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "platform/core/memfile.h"

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "exchange/exchange.h"
-#include "exchange/settings_loaders.h"
-#include "exchange/version_compare.h"
+#include "documents/settings_loaders.h"
+#include "documents/version_compare.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_posting.h"
 #include "exchange/vxml/import_report.h"

@@ -11,7 +11,7 @@
 
 #include "documents/dates_period.h"
 #include "documents/documents.h"
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_posting.h"
 #include "exchange/vxml/import_sales.h"

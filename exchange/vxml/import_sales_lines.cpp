@@ -18,7 +18,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
 #include "stock/records/records.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "documents/documents.h"
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_sales.h"
 #include "exchange/vxml/import_warehouse_state.h"

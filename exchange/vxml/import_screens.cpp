@@ -2,7 +2,7 @@
 // (VXML_PAR0) and the choice of the file to import (FDAJ_PLIK, FDAJ_PL_DL) (see import.h).
 #include <algorithm>
 
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_report.h"
 #include "platform/core/dates.h"

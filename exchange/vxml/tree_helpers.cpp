@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

@@ -18,7 +18,7 @@ bool delete_receipt(const std::string& codnosnik) {
     o.nDelRozrach = &remove_all;
     o.nDelPlatnosc = &remove_all;
     std::string why;
-    return documents::del_dok(codnosnik, true, o, why);
+    return documents::above::del_dok(codnosnik, true, o, why);
 }
 
 }  // namespace fiscal

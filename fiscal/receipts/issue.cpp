@@ -31,8 +31,8 @@
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
-#include "sales/driver.h"
+#include "documents/editors.h"
+#include "documents/editors.h"
 #include "stock/journal/journal.h"
 
 using namespace platform;
@@ -339,14 +339,14 @@ void dfparag_run(bool lZwrOpak) {
     if (wynik && !debug) note_issue();
     if (wynik) {
         if (lZwrOpak) {
-            wynik = fiskopak(codnosnik);
+            wynik = above::fiskopak(codnosnik);
         } else {
             expr::Args a;
             a.push(Value(2.0));
             a.push_ref(codnosnik);
             a.push(Value());
             a.push_ref(cKontr);
-            wynik = sales::faktura(a);
+            wynik = documents::above::faktura(a);
         }
     }
     if (debug) {
@@ -375,7 +375,7 @@ void dfparag_run(bool lZwrOpak) {
         scope.declare("global_wart", Value(db::field_num(*nag, "wartosc")));
         scope.declare("global_podat", Value(db::field_num(*nag, "kw_podatku")));
         Value org(odn);
-        print::drukru(org, mv::value("_wtorny_pr"), mv::value("_osoba_pr"), Value(), Value(),
+        documents::above::drukru(org, mv::value("_wtorny_pr"), mv::value("_osoba_pr"), Value(), Value(),
                       cKontr, Value(), Value(), Value());
     }
 }

@@ -7,7 +7,7 @@
 // The list ends only through choosing, accepting, cancelling, leaving the register, choosing
 // all, a refused addition in an empty list, a scan that chose goods, and a chosen substitute.
 #include "documents/documents.h"
-#include "exchange/exchange.h"
+#include "goods/collector_goods_type.h"
 #include "goods/goods.h"
 #include "goods/list/list_internal.h"
 #include "orders/orders.h"

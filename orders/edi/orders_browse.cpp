@@ -28,7 +28,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
-#include "sales/sales.h"
+#include "documents/editors.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -198,7 +198,7 @@ bool dlr_fa_par() {
     if (kind == "I") {
         expr::Args a;
         a.push(Value(1.0));
-        sales::faktura(a);
+        documents::above::faktura(a);
     } else if (kind == "R") {
         fiscal::_dfparag();
     } else {

@@ -2,7 +2,7 @@
 // order-processing settings screen.
 #include <vector>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
 #include "platform/core/memvar.h"

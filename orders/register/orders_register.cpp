@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "documents/documents.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
 #include "orders/reservations/holds.h"
@@ -35,8 +35,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "sales/driver.h"
-#include "warehouse/warehouse.h"
+#include "documents/editors.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -248,7 +247,7 @@ bool Register::new_order() {
         a.push(Value());
         a.push(Value());
         a.push(Value(kontr_));
-        saved = sales::faktura(a);
+        saved = documents::above::faktura(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         if (saved) {
@@ -267,7 +266,7 @@ bool Register::new_order() {
         a.operacja = "4";
         a.lZamow = Value(true);
         a.cKontr = by_customer() ? Value(kontr_) : Value();
-        saved = warehouse::obroty_run(a);
+        saved = documents::above::obroty_run(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         set_scope();
@@ -304,7 +303,7 @@ void Register::edit_order() {
         a.push(Value());
         a.push(Value());
         a.push(Value(kontr_));
-        const bool saved = sales::faktura(a);
+        const bool saved = documents::above::faktura(a);
         tk::statline(help_text());
         db::areas().select_area(n().number());
         n().go_to(rec);
@@ -317,7 +316,7 @@ void Register::edit_order() {
         a.operacja = "4 E";
         a.lZamow = Value(true);
         a.cKontr = by_customer() ? Value(kontr_) : Value();
-        warehouse::obroty_run(a);
+        documents::above::obroty_run(a);
         if (kind_register) db::_open_set("KONTRAHE", "S");
         tk::statline(help_text());
     }
@@ -347,7 +346,7 @@ void Register::delete_order() {
                              ", odn:" + alltrim(odn));
         clear_scope();
         std::string opis;
-        deleted = documents::del_dok(odn, true, documents::DelDokOptions{}, opis);
+        deleted = documents::above::del_dok(odn, true, documents::DelDokOptions{}, opis);
         fs::raport(6004, deleted ? "Zamow.-skasowany: Ok" : "Zamow.-koniec: Nie skasowany");
     }
     if (deleted) {

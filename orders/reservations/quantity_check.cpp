@@ -4,7 +4,7 @@
 // lock of its own; a change of the reservations goes through the dialog ED_BLOK_ZAM.
 #include <algorithm>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"

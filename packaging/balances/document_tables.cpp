@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "packaging/balances/table_print.h"
-#include "packaging/column_screens.h"
+#include "stock/column_screens.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "packaging/column_screens.h"
+#include "stock/column_screens.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

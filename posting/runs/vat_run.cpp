@@ -39,7 +39,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "posting/event_description.h"
+#include "documents/event_description.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "sales/sales.h"

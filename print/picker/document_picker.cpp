@@ -444,7 +444,7 @@ bool spr_nr(expr::Args& args) {
             });
             db::areas().select_area(t->number());
         } else if (key == term::K_CTRL_N) {
-            on_header([] { documents::pok_duplikat(); });
+            on_header([] { documents::above::pok_duplikat(Value()); });
         } else if (key == term::K_RIGHT) {
             tk::wprawo(*b);
         } else if (key == term::K_LEFT) {

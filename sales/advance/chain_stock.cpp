@@ -24,7 +24,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "documents/adddata_window.h"
 #include "documents/kinds_choice.h"
 #include "platform/core/memvar.h"
@@ -27,7 +27,7 @@
 #include "sales/driver/driver.h"
 #include "sales/header/form_common.h"
 #include "sales/header/header.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"

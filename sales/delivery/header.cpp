@@ -25,7 +25,7 @@
 #include "sales/header/header.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
-#include "warehouse/warehouse.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 

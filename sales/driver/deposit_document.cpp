@@ -26,7 +26,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "print/engine/others.h"
-#include "print/print.h"
+#include "documents/editors.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
@@ -185,7 +185,7 @@ bool dok_kaucyjne(const std::string& odn_in) {
     const Value* osoba = mv::find("_osoba_pr");
     if (!osoba || !osoba->is_char()) scope.declare("_osoba_pr", Value(""));
     Value odn(odn_in);
-    print::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true), Value(false),
+    documents::above::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true), Value(false),
                   db::field_value(*n, "kontrahent"), Value(), Value(), Value(true));
     n->set_order(3);
     if (!n->seek(Value(branch + odn.as_str()))) {

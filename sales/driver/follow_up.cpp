@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange/exchange.h"
+#include "documents/editors.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
 #include "orders/orders.h"
@@ -26,7 +26,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
@@ -86,7 +85,7 @@ std::string secondary_receipt(const SaveTotals& t) {
     const double npar_zal = !L("f_zalicz") || mode == 11 ? 0 : (t.czy_zamk_fz ? 2 : 1);
     db::WorkArea& nag = area("naglowek");
     db::KeepArea keep(&nag, db::KeepArea::kAll);
-    print::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
+    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
                   Value(true), Value(), Value(npar_zal, 1, 0), Value(), Value());
     const std::string result = platform::alltrim(odn_parag.as_str()).empty() ? "" : odn_parag.str();
     if (result.empty()) set("wtorny_paragon", Value(kNoReceipt));
@@ -174,11 +173,11 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     // The exports, each deciding by its own settings.
     nag.go_to(rek_nagl);
     db::areas().select_area(nag.number());
-    step([] { exchange::wystaw_xmldok(); });
-    step([] { exchange::wystaw_pcmdok(); });
-    step([] { exchange::wystaw_vardok(); });
-    step([] { exchange::wystaw_pssdok(); });
-    step([] { exchange::wyst_vxmld(); });
+    step([] { documents::above::wystaw_xmldok(); });
+    step([] { documents::above::wystaw_pcmdok(); });
+    step([] { documents::above::wystaw_vardok(); });
+    step([] { documents::above::wystaw_pssdok(); });
+    step([] { documents::above::wyst_vxmld(); });
     // The track-and-trace report of a sale of stock on a non-fiscal kind.
     nag.go_to(rek_nagl);
     {

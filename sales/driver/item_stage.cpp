@@ -4,11 +4,11 @@
 // key help, then the item editor; an automatic serial run saves at once without a screen.
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/currency.h"
 #include "exchange/exchange.h"
 #include "goods/list/list.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -25,7 +25,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
-#include "warehouse/warehouse.h"
+#include "sales/purchase_copy.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -199,9 +199,9 @@ bool run_dbedit() {
     struct CollectorFile {
         bool taken;
         ~CollectorFile() {
-            if (taken) devices::collector_file_done(mv::log("byl_zapis"));
+            if (taken) documents::above::collector_file_done(mv::log("byl_zapis"));
         }
-    } collector_file{N("nKolektor") > 0 && devices::kl_pl2sp()};
+    } collector_file{N("nKolektor") > 0 && documents::above::kl_pl2sp()};
     const Value plik = mv::value("cPlikWHOKNA");
     const Value zlecenie = mv::value("cStcNrZlec");
     if (plik.is_char() || zlecenie.is_char()) {

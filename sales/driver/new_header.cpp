@@ -8,7 +8,7 @@
 #include "documents/currency.h"
 #include "documents/dates_period.h"
 #include "documents/vat_oss.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -19,7 +19,7 @@
 #include "platform/suite/currency/currency.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/sales.h"
 
 namespace sales {

@@ -36,7 +36,7 @@
 #include "sales/driver/others.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
-#include "warehouse/warehouse.h"
+#include "documents/editors.h"
 
 namespace sales {
 
@@ -542,7 +542,7 @@ bool run(platform::expr::Args& args) {
         }
         if (n_seryjny == 0 && m < 12 && platform::fs::file("opakow.tak") &&
             platform::tk::decyzja(true, Value("Czy dokonac` przesunie`cia mie`dzymagazynowego ?")))
-            warehouse::obroty("8", "");
+            documents::above::obroty("8", "");
         if (n_seryjny == 0 && (m == 1 || m == 3) && N("_dostawa") > 0 &&
             (!mv::value("_data_dost").is_date() || mv::value("_data_dost").date().empty()) &&
             L("byl_zapis"))

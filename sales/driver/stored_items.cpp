@@ -26,7 +26,7 @@
 #include "sales/sales.h"
 #include "sales/serial_errors.h"
 #include "stock/records/records.h"
-#include "warehouse/warehouse.h"
+#include "sales/purchase_copy.h"
 
 using namespace platform;
 namespace mv = platform::memvar;

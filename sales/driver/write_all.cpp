@@ -31,7 +31,7 @@
 #include "documents/userfields.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"

@@ -31,7 +31,7 @@
 #include "sales/header/others.h"
 #include "sales/sales.h"
 #include "tax/tax.h"
-#include "warehouse/warehouse.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 

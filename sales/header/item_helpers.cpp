@@ -9,7 +9,7 @@
 // F_CZY_WPISANY finds the goods of a new line already on the document and may add the new
 // quantity to that line; BONIFKI writes a line's value at its price after discount and carries
 // its discount into the header total. Neither takes a lock.
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"

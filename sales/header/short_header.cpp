@@ -31,7 +31,7 @@
 #include "sales/header/form_common.h"
 #include "sales/header/header.h"
 #include "sales/header/others.h"
-#include "warehouse/warehouse.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 

@@ -27,7 +27,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"

@@ -4,7 +4,7 @@
 //
 // A new line is appended here and removed again when it is left empty with Esc, unless it is the
 // first line (the editor keeps at least one line).
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -22,12 +22,12 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 using platform::expr::make_block;

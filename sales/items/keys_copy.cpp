@@ -15,7 +15,7 @@
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 using namespace platform;
 
@@ -101,7 +101,7 @@ Case copy_keys(Editor& e) {
             wyb_dok(k != 2, Value(), Value(), true, Value(), Value(), &e.co_wz2fakt, true);
         const std::string sources = s_doki();
         s_doki(Value(list));
-        if (documents::doki2dost(list)) {
+        if (documents::above::doki2dost(list)) {
             copied(e);
             set("wtor_dost", Value(true));
         } else {
@@ -141,7 +141,7 @@ Case copy_keys(Editor& e) {
         text("_typ") != "nic" && stock_or_offer_rule()) {
         if (documents::switch_(memvar::value("_kontrahent"), e.m_odnosnik, e.m_dokument,
                                e.m_nr_dowodu, 1)) {
-            documents::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 1);
+            documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 1);
             copied(e);
         }
         return Case::Loop;

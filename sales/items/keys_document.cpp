@@ -49,7 +49,7 @@ Case document_keys(Editor& e) {
                 set("zam_real",
                     Value(tk::decyzja(true,
                                       Value("Ustawic` status zamo`wienia na \"zrealizowane\"?"))));
-            documents::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
+            documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
             e.key = 0;
             forget_goods();
             e.przeglad->refresh_all();

@@ -3,7 +3,7 @@
 // substitute (Ctrl+Y), re-pricing from the exchange rate (Ctrl+F7), quantities per unit (Tab),
 // archived customer and enterprise data (Backspace, Alt+H), the scale's weight (Ctrl+Q), margins
 // (Alt+T) and the line's additional data (Ctrl+F6).
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "documents/currency.h"
 #include "goods/adddata/value_editor.h"
 #include "goods/goods.h"
@@ -19,7 +19,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"

@@ -1,7 +1,7 @@
 // The keys that open the line editor, move across the columns, search a line, and add or
 // delete lines: Ctrl+Z (scanner warehouse), Right/Left/Home/End, the new line, Enter, Alt+W,
 // a typed digit or letter, Del, Ins and Ctrl+P on a quantity correction.
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -10,7 +10,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/others.h"
 #include "stock/stock.h"

@@ -93,7 +93,7 @@ bool start_steps(Editor& e) {
             s_doki(Value(s_doki() + "?"));
             select_tymczas();
             db::_appe_blan();
-            documents::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
+            documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
             e.key = 0;
             forget_goods();
             e.przeglad->refresh_all();

@@ -17,7 +17,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/rules/rules.h"
 #include "tax/tax.h"
 

@@ -24,7 +24,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "sales/rules/others.h"
 #include "sales/rules/rules.h"
 #include "stock/stock.h"

@@ -3,7 +3,7 @@
 // customer group of the document, then the status, debt, reserved-NIP and one-stop-shop checks,
 // each only while the customer is still accepted. The header's F2-F4 handlers are taken away
 // while the picker runs and given back on every path.
-#include "exchange/exchange.h"
+#include "sales/subordinate_unit.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"

@@ -10,7 +10,7 @@
 #include "platform/toolkit/get.h"
 #include "sales/services/others.h"
 #include "sales/services/services.h"
-#include "warehouse/warehouse.h"
+#include "documents/kind_check.h"
 
 using namespace platform;
 

@@ -9,7 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "documents/correction_check.h"
 #include "stock/journal/engine.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"

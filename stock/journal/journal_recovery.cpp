@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "goods/goods.h"
-#include "packaging/packaging.h"
+#include "stock/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -76,7 +76,7 @@ void close_journal_tables() {
 // or already whole (80; the item data its documents left to move are moved first, while the
 // header table is open).
 void discard_journal() {
-    packaging::t_rollback();
+    stock::above::t_rollback();
     del_trans();
     erase_header_work_files();
     platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
@@ -141,7 +141,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
         if (knt_otwierac) db::_close_set("KNT_OPAK");
     };
     Value tr_numer;
-    if (file_sum(files) == 0 && !packaging::t_niezreal(tr_numer)) {
+    if (file_sum(files) == 0 && !stock::above::t_niezreal(tr_numer)) {
         close_knt();
         return true;
     }
@@ -150,7 +150,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
 
     bool locked =
         !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") && lock_table("STAN_MAG"));
-    if (locked && packaging::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
+    if (locked && stock::above::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
     if (!locked) {
         db::_db_unlock(2);
         close_knt();
@@ -160,7 +160,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     }
     files = spr_pl_tra();
     bool result = false;
-    if (file_sum(files) == 0 && !packaging::t_niezreal(tr_numer)) {
+    if (file_sum(files) == 0 && !stock::above::t_niezreal(tr_numer)) {
         platform::fs::raport(6240, "Zrealizowana z innej koncowki");
         result = true;
     } else if (files[0] == 1) {
@@ -192,7 +192,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
             }
         }
     } else if (const HeaderFileState header = header_file_state();
-               header.only_own_leftovers && !packaging::t_niezreal(tr_numer)) {
+               header.only_own_leftovers && !stock::above::t_niezreal(tr_numer)) {
         // The rest of a journal deleted up to its header table's data file.
         del_trans();
         erase_header_work_files();
@@ -217,7 +217,7 @@ bool zamk_all1(const Value& lTrans, const Value& lUnlock, const Value& lZamow, c
     auto yes = [](const Value& v) { return v.is_log() && v.log(); };
     db::WorkArea* tym = db::areas().find("TYMCZAS");
     const int tym_order = tym ? tym->order_number() : 0;
-    if (yes(lTrOpak)) packaging::t_rollback();
+    if (yes(lTrOpak)) stock::above::t_rollback();
     if (yes(lTrans)) del_trans(Value(), Value(platform::memvar::text("p_przds")));
     if (yes(lUnlock)) db::_db_unlock(2);
     if (yes(lZamow)) db::_close_set("ZAMOW");

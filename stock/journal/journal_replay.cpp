@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "goods/goods.h"
-#include "packaging/packaging.h"
+#include "stock/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -694,7 +694,7 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
     struct Applied {
         ~Applied() { g_early.drop(); }
     } applied_early;
-    if (!packaging::t_commit(tr_numer)) return false;
+    if (!stock::above::t_commit(tr_numer)) return false;
     // A save's replay (the journal complete, nothing of it replayed yet) applies the three
     // tables first, each one's records sent on their way to the disk as soon as the table is
     // applied, and then forces and marks them in their order: the disk writes one table while

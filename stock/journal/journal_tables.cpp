@@ -32,7 +32,7 @@
 #include <system_error>
 #include <vector>
 
-#include "packaging/packaging.h"
+#include "stock/hooks.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -517,7 +517,7 @@ bool zaloz_trans(const Value& tr_kntopak) {
     forget_numbered_journal();
     bool ok = create_journal_table(nagl_def()) && create_journal_table(poz_def()) &&
               create_journal_table(mag_def());
-    if (ok && tr_kntopak.is_log() && tr_kntopak.log()) ok = packaging::t_transaction();
+    if (ok && tr_kntopak.is_log() && tr_kntopak.log()) ok = stock::above::t_transaction();
     if (!ok) {
         del_trans();
         return false;

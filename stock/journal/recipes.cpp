@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "documents/prices_conversions.h"
-#include "packaging/packaging.h"
+#include "stock/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -28,7 +28,7 @@
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
-#include "warehouse/warehouse.h"
+#include "stock/price_split.h"
 
 namespace stock {
 
@@ -402,8 +402,8 @@ bool modtrpoz(std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_
                         nCena, nIlZap);
             result = true;
         } else {
-            result = packaging::write_trpoz(std::string(cOdnFilt), std::string(cMat), nMag, nCena,
-                                            dzien, nIlZap, nCSp, lNetto, lDokKauc);
+            result = stock::above::write_trpoz(std::string(cOdnFilt), std::string(cMat), nMag,
+                                               nCena, dzien, nIlZap, nCSp, lNetto, lDokKauc);
         }
         db::put_field(j, "TRANOPER", Value(kOpAppend));
     } else {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

@@ -3,7 +3,7 @@
 // guarded change: in the mode "edycja" of the register kept with price history, Del deletes
 // an analytic record whose quantity or price is 0, after checking the record again under its
 // lock (another station may have changed it since the list was built).
-#include "exchange/version_compare.h"
+#include "documents/version_compare.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -37,7 +37,7 @@
 #include "tax/ksef_shared.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/pozyksef/pozyksef.h"
-#include "warehouse/warehouse.h"
+#include "documents/editors.h"
 
 using namespace platform;
 using namespace tax::ksef_files;
@@ -532,7 +532,7 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
         a.DaneKSeF = Value::array({Value(alltrim(db::field_text(k, "plik_xml"))), Value(nr_dowodu),
                                    Value(data_wyst), Value(nr_ksef)});
         pozyksef::forget_added_lots();
-        saved_doc = warehouse::obroty_run(a);
+        saved_doc = documents::above::obroty_run(a);
         // The lots made for an abandoned document are given back while still empty.
         if (saved_doc)
             pozyksef::forget_added_lots();

@@ -10,7 +10,7 @@
 #include "app/params/screens2.h"
 #include "app_fixture.h"
 #include "goods/units/units_of_measure.h"
-#include "packaging/column_screens.h"
+#include "stock/column_screens.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

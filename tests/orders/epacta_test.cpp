@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"

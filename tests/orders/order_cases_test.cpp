@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/strings.h"

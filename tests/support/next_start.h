@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "fiscal/fiscal.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/posting/posting_undo.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/szukanko.h"
+#include "documents/szukanko.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
 #include "goods/goods.h"

@@ -6,7 +6,7 @@
 // for the current goods (Ctrl-Y).
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
 #include "goods/goods.h"
@@ -78,7 +78,7 @@ bool copy_key(int key, tk::TBrowse& b) {
             return true;
         case 11:  // Ctrl-K
             if (ceny || mv::num("nKolektor") <= 0 || !code_in(op, "134")) return false;
-            devices::kl_rap_kop();
+            documents::above::kl_rap_kop();
             return true;
         case -6:     // F7
         case -36: {  // Alt-F7
@@ -94,7 +94,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                 if (!documents::switch_(mv::value("_kontrahent"), odn, dok, nr, status))
                     return true;
                 bool rec = false;
-                documents::wpisz_pztke(odn, dok, nr, rec, status == 5 ? Value(5) : Value());
+                documents::above::wpisz_pztke(odn, dok, nr, rec, status == 5 ? Value(5) : Value());
                 if (status == 5) {
                     mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
                     documents::zap_dod_dane(false, Value(), odn);
@@ -111,7 +111,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                                         mv::text("s_doki")))
                     return true;
                 mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
-                documents::wpisz_oferte(odn, dok, nr, 4);
+                documents::above::wpisz_oferte(odn, dok, nr, 4);
                 wysw_sumy(true);
                 redisplay(b);
                 return true;

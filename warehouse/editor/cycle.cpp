@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/checks_documents.h"
 #include "documents/dates_period.h"
 #include "documents/documents.h"
@@ -327,7 +327,8 @@ CycleEnd document_cycle(const std::string& text_close) {
             return CycleEnd::failed;
         }
         const int kolektor = static_cast<int>(mv::num("nKolektor"));
-        if (kolektor > 0 && !devices::kl_daj_tow(kolektor, code)) return CycleEnd::failed;
+        if (kolektor > 0 && !documents::above::kl_daj_tow(kolektor, code, nullptr, {}))
+            return CycleEnd::failed;
         reset_document_state();
         {
             db::WorkArea* n = db::areas().find("naglowek");

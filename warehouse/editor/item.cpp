@@ -10,7 +10,7 @@
 // item lives only in the item's prices.
 #include <string>
 
-#include "devices/devices.h"
+#include "fiscal/scale.h"
 #include "documents/book_columns.h"
 #include "documents/checks_documents.h"
 #include "documents/documents.h"

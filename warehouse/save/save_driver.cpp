@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "devices/devices.h"
+#include "documents/device_hooks.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
-#include "exchange/exchange.h"
+#include "documents/editors.h"
 #include "fiscal/fiscal.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
@@ -303,7 +303,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
         Note note;
         try {
             if (op == "9") {
-                OkZap = byl_zapis = stock::zap_d_inw(czy_kontynu, czy_pomijac_z);
+                OkZap = byl_zapis = stock::above::zap_d_inw(czy_kontynu, czy_pomijac_z);
             } else {
                 OkZap = zap_dan_obr(byl_zapis, L("czy_opak"), lZamow, T("s_doki"),
                                     Value(ww_skl_dok), ww_odn_skl, lkntopak,
@@ -352,14 +352,14 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     if (op != "9") {
         follow_up_step([&] {
             select(nag);
-            exchange::wystaw_vardok();
+            documents::above::wystaw_vardok();
         });
         follow_up_step([&] { goods::eti_dr_dok(T("_odnosnik"), !L("czy_edycja")); });
     }
     if (op == "1" || op == "3")
         follow_up_step([&] {
             select(nag);
-            exchange::wyst_vxmld();
+            documents::above::wyst_vxmld();
         });
     // Step 14.
     PostingMarks tab_zn, tab_zn_lstrz;
@@ -369,7 +369,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     if (op == "4" && L("sp_pz2fisk"))
         follow_up_step([&] {
             select(nag);
-            devices::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+            documents::above::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
         });
     // Step 16.
     follow_up_step([&] {

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"

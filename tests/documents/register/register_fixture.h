@@ -9,7 +9,7 @@
 
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
-#include "documents/register/others.h"
+#include "desk/register/others.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/schema.h"

@@ -8,7 +8,7 @@
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/edipp/edipp_files.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"

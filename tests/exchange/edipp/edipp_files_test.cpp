@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "exchange/edipp/edipp_files.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "tests/exchange/edi/export_fixture.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "exchange/edipp/edipp_writer.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/paths.h"

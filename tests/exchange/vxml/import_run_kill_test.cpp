@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/tree_helpers.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "exchange/exchange.h"
-#include "exchange/settings_loaders.h"
+#include "documents/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"

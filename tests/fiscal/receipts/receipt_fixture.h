@@ -15,6 +15,7 @@
 #include "fiscal/fiscal.h"
 #include "platform/core/numfmt.h"
 #include "platform/devices/fiscal_driver.h"
+#include "platform/fs/files.h"
 #include "platform/fs/ini.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
 #include "platform/fs/aryfile.h"

@@ -2,7 +2,7 @@
 // credit limit, the follow-up order of unrealised items, an order's additional data copied
 // into a document, the joinery order number and date as additional data, the quantities per
 // unit of measure, the ordering data of a goods card and the list of its reservations.
-#include "orders/order_settings.h"
+#include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/suite/vat_rates.h"

@@ -1,7 +1,7 @@
 // The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
 // customer's balance before the document kept with the new document, the packaging sold
 // posted, and nothing at all when the save gives up.
-#include "documents/deletion/deletion.h"
+#include "desk/deletion/deletion.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "tests/sales/driver/driver_fixture.h"

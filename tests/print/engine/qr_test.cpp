@@ -9,7 +9,7 @@
 #include <openssl/x509.h>
 #include <stdio.h>
 
-#include "documents/register/register.h"
+#include "desk/register/register.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
 #include "platform/term/backend.h"

@@ -11,7 +11,7 @@
 #include "sales/sales.h"
 #include "tax/tax.h"
 #include "tests/sales/driver/driver_fixture.h"
-#include "warehouse/delivery_dates.h"
+#include "sales/delivery_dates.h"
 
 namespace {
 

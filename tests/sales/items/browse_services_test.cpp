@@ -3,7 +3,7 @@
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
 #include "platform/toolkit/browse_db.h"
-#include "sales/item_services.h"
+#include "documents/item_services.h"
 #include "tests/sales/items/items_fixture.h"
 
 using namespace platform;

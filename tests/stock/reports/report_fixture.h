@@ -26,6 +26,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "stock/reports/reports.h"
+#include "desk/stocktaking/stocktaking.h"
 #include "stock/stock.h"
 #include "tests/warehouse/save/save_fixture.h"
 

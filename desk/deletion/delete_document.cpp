@@ -1,0 +1,845 @@
+// DEL_DOK: one document deleted with everything it changed (deletion.h).
+//
+// The deletion first reads the whole document and takes every lock it needs (the three master
+// tables of the journal, the settlement tables and the reservations), then checks that the
+// stock can take back what the document gave (the stock-return check); nothing is written
+// before all of it passed. The header, the items and the stock they moved then go into the
+// journal together and are replayed at once, so the document is never found half-deleted. The
+// advance chain closed over the document by its neighbours' links, the deposit document's link
+// back to it, the settlement entry with its payments, the reservations of an order and the
+// e-invoice file follow after the replay, named beforehand in the deletion's record file so that
+// the next start finishes them when this station dies in between.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desk/deletion/deletion.h"
+#include "desk/deletion/left_deletion.h"
+#include "orders/orders.h"
+#include "packaging/packaging.h"
+#include "platform/core/dates.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/holds.h"
+#include "platform/db/table.h"
+#include "platform/db/toolkit.h"
+#include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
+#include "platform/suite/current.h"
+#include "platform/suite/docdata/docdata.h"
+#include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
+#include "stock/journal/journal.h"
+#include "stock/stock.h"
+
+using namespace platform;
+
+namespace documents {
+namespace {
+
+using deletion_detail::Facts;
+
+const std::string kLine0 = str(0, 5);
+
+std::function<void(std::string_view)>& point_hook() {
+    static std::function<void(std::string_view)> h;
+    return h;
+}
+void point(std::string_view p) {
+    if (point_hook()) point_hook()(p);
+}
+
+struct Item {
+    uint32_t recno = 0;
+    std::string material, nr_poz, nr_poz_gl, grupa;
+    int magazyn = 0;
+    double ilosc = 0, il_analit = 0, cena = 0, old_cw = 0;
+    bool akt = true;
+    bool outside_stock = false;  // a stocktaking difference of goods without a card there
+};
+
+struct Header {
+    uint32_t recno = 0;
+    std::string odnosnik, dokument, numer, nr_dowodu, plik_ksef, odn_poprz, odn_nast, odn_kauc;
+    Value data_dok;
+    double wartosc = 0;
+    int wtorny = 0, status = 0;
+    bool czy_nic = false;
+};
+
+db::WorkArea* find(const char* alias) {
+    return db::areas().find(alias);
+}
+
+int num_of(const std::string& s) {
+    try {
+        return std::stoi(alltrim(s));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// An e-invoice file name as the program gives it: a bare name that cannot lead out of the
+// folder it is looked for in.
+bool plain_name(const std::string& plik) {
+    return !plik.empty() && plik != "." && plik != ".." &&
+           plik.find_first_of("/\\:") == std::string::npos;
+}
+
+// The e-invoice exchange folder of the enterprise holds the file.
+bool in_exchange(const char* sub, const std::string& plik) {
+    if (!plain_name(plik)) return false;
+    const std::string path =
+        db::find_file_nocase(db::przeds_path() + "/KSEF_XML/EKSPORT/" + sub, plik);
+    return !path.empty() && std::filesystem::is_regular_file(path);
+}
+
+// The e-invoice file removed where it lies: the year-and-month folder, then the export folder.
+void remove_einvoice(const std::string& plik, const std::string& yyyymm) {
+    if (!plain_name(plik)) return;
+    std::vector<std::string> folders;
+    if (yyyymm.size() == 6)
+        folders.push_back(db::przeds_path() + "/KSEF_XML/" + yyyymm.substr(0, 4) + "/" +
+                          yyyymm.substr(4, 2));
+    folders.push_back(db::przeds_path() + "/KSEF_XML/EKSPORT");
+    for (const std::string& f : folders) {
+        const std::string path = db::find_file_nocase(f, plik);
+        if (!path.empty() && std::filesystem::is_regular_file(path)) std::remove(path.c_str());
+    }
+}
+
+Header read_header(db::WorkArea& n) {
+    Header h;
+    h.recno = n.recno();
+    h.odnosnik = db::field_text(n, "odnosnik");
+    h.dokument = db::field_text(n, "dokument");
+    h.numer = db::field_text(n, "numer");
+    h.nr_dowodu = db::field_text(n, "nr_dowodu");
+    h.plik_ksef = alltrim(db::field_text(n, "plik_ksef"));
+    h.odn_poprz = db::field_text(n, "odn_poprz");
+    h.odn_nast = db::field_text(n, "odn_nast");
+    h.odn_kauc = db::field_text(n, "odn_kauc");
+    h.data_dok = db::field_value(n, "data_dok");
+    h.wartosc = db::field_num(n, "wartosc");
+    h.wtorny = static_cast<int>(db::field_num(n, "wtorny"));
+    h.status = static_cast<int>(db::field_num(n, "status"));
+    h.czy_nic = db::field_value(n, "czy_nic").log();
+    return h;
+}
+
+// The items of the document (order 1: by line number), with czy_rozn_inw only the leading
+// difference lines numbered 0.
+std::vector<Item> read_items(db::WorkArea& p, const std::string& key, bool rozn_inw, bool inw) {
+    std::vector<Item> items;
+    p.set_order(1);
+    for (p.seek(Value(key)); !p.eof(); p.skip(1)) {
+        if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                db::field_text(p, "odnosnik") !=
+            key)
+            break;
+        Item it;
+        it.nr_poz = db::field_text(p, "nr_poz");
+        if (rozn_inw && it.nr_poz != kLine0) break;
+        it.recno = p.recno();
+        it.material = db::field_text(p, "material");
+        it.nr_poz_gl = db::field_text(p, "nr_poz_gl");
+        it.grupa = db::field_text(p, "grupa");
+        it.magazyn = static_cast<int>(db::field_num(p, "magazyn"));
+        it.ilosc = db::field_num(p, "ilosc");
+        it.il_analit = db::field_num(p, "il_analit");
+        it.cena = db::field_num(p, "cena");
+        if (db::has_field(p, "old_cw")) it.old_cw = db::field_num(p, "old_cw");
+        // Counted lines of a stocktaking move no stock; with price history the lines without
+        // a lot share leave it to the lines that carry one.
+        if (inw && num_of(it.nr_poz) > 0) it.akt = false;
+        // A difference of goods without a card in the warehouse never reached stock.
+        if ((inw || rozn_inw) && it.nr_poz == kLine0 && db::field_num(p, "podat_obr") == 1)
+            it.akt = false, it.outside_stock = true;
+        if (stock::price_history() && it.ilosc != 0 && it.il_analit == 0) it.akt = false;
+        items.push_back(it);
+    }
+    return items;
+}
+
+// The quantity an item moves in stock.
+double quantity(const Item& it, bool inw) {
+    return !stock::price_history() && !inw ? it.ilosc : it.il_analit;
+}
+
+// OK_ZWRACAC: every stock record the deletion changes exists and, where it takes goods out under
+// stock control, holds what is taken (several items of one record counted together). Services
+// and recipe goods realised at sale are left out of the stock change. Reads only.
+bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool wew, bool inw,
+                bool komy, std::string& opisbledu) {
+    if (zn == 0) return true;
+    db::WorkArea& m = stock::stan_mag();
+    db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
+    m.set_order(stock::kOrderGoodsPriceWh);
+    const bool history = stock::price_history();
+    const bool control = memvar::log("sp_kontrol") && !memvar::log("sp_uj_stan");
+    std::map<uint32_t, double> taken;
+    auto refuse = [&](const Item& it, const std::vector<std::string>& lines, int secs) {
+        if (komy) {
+            std::vector<Value> v;
+            for (const std::string& l : lines) v.push_back(Value(l));
+            tk::kom3(Value::array(std::move(v)), 0, 0, secs);
+        }
+        opisbledu = "P: " + it.nr_poz + " brak t: " + it.material;
+        return false;
+    };
+    const std::string doc = h.dokument + " " + alltrim(h.nr_dowodu);
+    for (Item& it : items) {
+        if (it.outside_stock) continue;
+        int z = zn;
+        if (pw)
+            z = num_of(it.nr_poz) > 0 ? -1 : 1;
+        else if (wew)
+            z = num_of(it.nr_poz) > 0 ? 1 : -1;
+        if (!m.seek(Value(stock::card_key(it.material, history ? 0.0 : it.cena, it.magazyn))))
+            return refuse(it,
+                          {"Brak towaru " + alltrim(it.material) +
+                               " w magazynie nr : " + str(it.magazyn, 3) + ".",
+                           "Skasowanie dokumentu : " + doc,
+                           "z przywro`ceniem stano`w magazynowych niemox`liwe !"},
+                          3);
+        if (db::field_text(m, "grupa") == "u" ||
+            (history && db::has_field(m, "typ_rec") && db::field_num(m, "typ_rec") == 2))
+            it.akt = false;
+        if (!it.akt || !control || z >= 0) continue;
+        if (history &&
+            !m.seek(Value(stock::analytic_key(it.material, stock::po_den(it.cena), it.magazyn))))
+            return refuse(
+                it,
+                {"W magazynie nr " + str(it.magazyn, 3) + " brak towaru : " + alltrim(it.material) +
+                     " o cenie : " + str(stock::po_den(it.cena), 13, 2) + ".",
+                 "Skasowanie dokumentu : " + doc + " z przywro`ceniem stano`w",
+                 "be`dzie mox`liwe po zaniechaniu kontroli stano`w magazynowych",
+                 "albo po uzupel`nieniu stano`w magazynowych !"},
+                5);
+        double& sum = taken[m.recno()];
+        sum += quantity(it, inw);
+        if (sum > stock::il_mat_dost() + 1e-9)
+            return refuse(
+                it,
+                {"Ilos`c` towaru : " + alltrim(it.material) +
+                     " o cenie : " + str(stock::po_den(it.cena), 13, 2) + " na dokumencie : " + doc,
+                 "jest wie`ksza nix` jego stan w magazynie nr: " + str(it.magazyn, 3) + ".",
+                 "Skasowanie dokumentu z przywro`ceniem stano`w be`dzie mox`liwe",
+                 "po zaniechaniu kontroli stano`w magazynowych",
+                 "albo po uzupel`nieniu stano`w magazynowych !"},
+                5);
+    }
+    return true;
+}
+
+// TRANMAG stands on a copy: its quantity moved by q.
+void move_copy(double q) {
+    db::WorkArea* j = find("TRANMAG");
+    if (j) db::put_field(*j, "ilosc", Value(db::field_num(*j, "ilosc") + q));
+}
+
+// The stock of one item moved by q at price cena in the journal copies: the card, and with
+// price history the lot of that price. Lot-share records (line 0 under a main line) move only
+// their lot.
+bool move_item(const Item& it, double q, double cena) {
+    const bool share = it.nr_poz == kLine0 && it.nr_poz_gl != kLine0;
+    const bool history = stock::price_history();
+    if (!share || history) {
+        if (!stock::dajtrstmg1(it.material, it.magazyn, history ? 0.0 : stock::po_den(cena)))
+            return false;
+        move_copy(q);
+    }
+    if (history) {
+        if (!stock::dajtrstmg0(it.material, it.magazyn, stock::po_den(cena), false)) return false;
+        move_copy(q);
+    }
+    return true;
+}
+
+// The file locks of the tables the deletion writes, given back however it ends.
+class Locks {
+  public:
+    bool take(const std::vector<const char*>& aliases) {
+        for (const char* t : aliases) {
+            db::WorkArea* w = find(t);
+            if (!w) continue;
+            db::AreaGuard g(w->number());
+            holds_.push_back(std::make_unique<db::FileLockHold>());
+            if (!*holds_.back()) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::unique_ptr<db::FileLockHold>> holds_;
+};
+
+// The operator's decision about the settlement entry (or the payments), as a deletion mode:
+// 0 ask yes or no (one document), 1 ask with four buttons (a run of documents), 2 keep this
+// document's entry, 3 delete it, 4 keep the entries of all further documents, 5 delete them.
+// An entry goes only on the operator's word: without messages nothing is asked and it stays.
+int ask_mode(int mode, bool komy, const char* question, const Value& lines) {
+    if (mode < 0 || mode > 5) mode = 0;
+    if (mode >= 2) return mode;
+    if (!komy) return mode;  // not asked: kept, and the next document is asked as this one
+    if (mode == 0) return tk::decyzja(false, Value(question), 0, 0, lines) ? 3 : 2;
+    const int a = tk::_alert(Value(question),
+                             Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac x`adnych"),
+                                           Value("Usuna`c` wszystkie")}),
+                             0, Value(), lines);
+    return a == 0 ? 1 : a + 1;
+}
+
+bool deletes(int mode) {
+    return mode == 3 || mode == 5;
+}
+
+// The document named in the questions: its kind, " nr " and its number in double quotes.
+std::string named(const Header& h) {
+    return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
+}
+
+bool has_settlement(const std::string& key) {
+    db::WorkArea* r = find("rozrach");
+    if (!r) return false;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(10);
+    return r->seek(Value(key));
+}
+
+bool has_payments(const std::string& key) {
+    db::WorkArea* p = find("platnosc");
+    if (!p) return false;
+    db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+    p->set_order(8);
+    return p->seek(Value(key));
+}
+
+// Every record of w whose key in order n is key: deleted, or its vat_odn cleared.
+void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove) {
+    db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+    w.set_order(n);
+    while (w.seek(Value(key))) {
+        if (remove)
+            w.delete_record();
+        else
+            db::put_field(w, "vat_odn", Value(std::string(6, ' ')));
+        w.table().flush_record();
+    }
+}
+
+// The neighbour odn of an advance chain closes the chain over the deleted document: its link
+// (field) to the deleted document takes the deleted document's own link on that side (over), so
+// the previous document points at the next one or carries the chain's closing mark, and the
+// next one points at the previous one or becomes the chain's first (-1). A neighbour that no
+// longer points at the deleted document is left alone, so the step can be repeated.
+void close_chain(const std::string& odn, const char* field, const std::string& deleted,
+                 const std::string& over) {
+    db::WorkArea* n = find("naglowek");
+    if (!n || alltrim(odn).empty() || alltrim(odn) == "ZAMK") return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, field) != deleted) return;
+    const std::string link = over.substr(0, std::min<size_t>(6, over.size()));
+    db::put_field(*n, field, Value(link + std::string(6 - link.size(), ' ')));
+    n->table().flush_record();
+}
+
+// The deposit document bound to the deleted one: its link back to it cleared (repeatable: a
+// deposit document that names another document is left alone).
+void unlink_deposit(const std::string& odn, const std::string& deleted) {
+    db::WorkArea* n = find("naglowek");
+    if (!n || alltrim(odn).empty()) return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::branch_key() + odn)) || db::field_text(*n, "odn_kauc") != deleted)
+        return;
+    db::put_field(*n, "odn_kauc", Value(std::string(6, ' ')));
+    n->table().flush_record();
+}
+
+// What the deletion does outside the journal once the document is gone; each step repeatable.
+void after_effects(const Facts& f, bool lock) {
+    auto get = [&](const char* k) {
+        auto it = f.find(k);
+        return it == f.end() ? std::string() : it->second;
+    };
+    if (get("naglowek") == "0") return;  // difference lines only: the document stays
+    Locks locks;
+    if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
+    close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
+    close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
+    unlink_deposit(get("kauc"), get("odnosnik"));
+    if (!get("powiazane").empty()) {
+        std::vector<std::string> refs;
+        const std::string all = get("powiazane");
+        for (size_t at = 0; at <= all.size();) {
+            const size_t bar = all.find('|', at);
+            refs.push_back(all.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        cut_from_linked(refs, get("wpis") + "\r\n");
+        point("linked documents");
+    }
+    // The items of collective delivery documents gathered from this one: their link cleared.
+    if (db::WorkArea* p = find("pozycje"); p && !get("dostawy").empty()) {
+        db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+        p->set_order(1);
+        const std::string all = get("dostawy");
+        for (size_t at = 0; at + 11 <= all.size(); at += 12) {
+            if (!p->seek(Value(suite::branch_key() + all.substr(at, 11)))) continue;
+            db::put_field(*p, "odn_dost", Value(std::string(6, ' ')));
+            db::put_field(*p, "poz_dost", Value(std::string(5, ' ')));
+            db::put_field(*p, "data_dost", Value(Date()));
+            p->table().flush_record();
+        }
+        point("collective deliveries");
+    }
+    const std::string key = suite::branch_key() + get("odnosnik");
+    if (db::WorkArea* r = find("rozrach")) {
+        const bool remove = get("rozrach") == "1";
+        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+        r->set_order(10);
+        std::vector<std::string> refs;
+        for (r->seek(Value(key));
+             !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
+                                  db::field_text(*r, "vat_odn") ==
+                              key;
+             r->skip(1))
+            refs.push_back(db::field_text(*r, "rozr_odn"));
+        // The payments of a deleted settlement entry go with it; a kept entry keeps its own.
+        db::WorkArea* p = find("platnosc");
+        if (p && remove)
+            for (const std::string& ref : refs)
+                settle_records(*p, 1, suite::branch_key() + ref, true);
+        point("settlement payments");
+        settle_records(*r, 10, key, remove);
+        point("settlement entry");
+    }
+    if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
+    if (get("zamow") == "1") {
+        if (db::WorkArea* z = find("zamow")) {
+            const std::string zk = suite::zaklad() + get("odnosnik");
+            db::KeepArea keep(z, db::KeepArea::kOrderRecord);
+            z->set_order(1);
+            for (z->seek(Value(zk));
+                 !z->eof() && db::field_text(*z, "zaklad") + db::field_text(*z, "odnosnik") == zk;
+                 z->skip(1)) {
+                db::put_field(*z, "new_blok", Value(0.0));
+                z->table().flush_record();
+            }
+            Value silent("");
+            orders::zamow2mag(get("odnosnik"), &silent);
+            while (z->seek(Value(zk))) {
+                z->delete_record();
+                z->table().flush_record();
+            }
+        }
+    }
+    // The document's additional data: the taxable-item description ("V  0", the kind the
+    // journal replay stores it under, and "v  1" of older data).
+    if (suite::opendoddane(true)) {
+        suite::deldoddane(get("odnosnik"), "V  0");
+        suite::deldoddane(get("odnosnik"), "v  1");
+        suite::closedoddane();
+    }
+    point("additional data");
+    remove_einvoice(get("plik_ksef"), get("miesiac"));
+    db::flush_all();
+}
+
+}  // namespace
+
+void set_deletion_point_hook(std::function<void(std::string_view)> hook) {
+    point_hook() = std::move(hook);
+}
+
+bool makauc(const std::string& odnosnik) {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d) return false;
+    db::KeepArea kn(n, db::KeepArea::kOrderRecord);
+    db::KeepArea kd(d, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    d->set_order(1);
+    if (!n->seek(Value(suite::branch_key() + odnosnik))) return false;
+    const std::string kauc = db::field_text(*n, "odn_kauc");
+    if (alltrim(kauc).empty() || !n->seek(Value(suite::branch_key() + kauc))) return false;
+    return d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) &&
+           db::field_text(*d, "vat") == "2";
+}
+
+bool kaucmakor(const std::string& odnosnik) {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d) return false;
+    db::KeepArea kn(n, db::KeepArea::kOrderRecord);
+    db::KeepArea kd(d, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    d->set_order(1);
+    if (!n->seek(Value(suite::branch_key() + odnosnik))) return false;
+    const std::string kauc = db::field_text(*n, "odn_kauc");
+    if (alltrim(kauc).empty()) return false;
+    if (!d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) ||
+        db::field_text(*d, "vat") != "2")
+        return false;
+    // A correction names the corrected document in nr_obcego, its reference left-padded to 15,
+    // with a blank dok_obcego (order 6).
+    n->set_order(6);
+    return n->seek(Value(suite::branch_key() + "   " + padl(odnosnik, 15)));
+}
+
+bool czy_kauc() {
+    db::WorkArea* n = find("naglowek");
+    db::WorkArea* d = find("dokument");
+    if (!n || !d || n->eof()) return false;
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(1);
+    return d->seek(Value(suite::branch_key() + db::field_text(*n, "dokument"))) &&
+           db::field_text(*d, "vat") == "2";
+}
+
+bool ok_del_ksef() {
+    db::WorkArea* n = find("naglowek");
+    if (!n) return true;
+    const std::string plik = alltrim(db::field_text(*n, "plik_ksef"));
+    return !in_exchange("PRZETW", plik) && !in_exchange("SYNCHR", plik);
+}
+
+bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
+             std::string& opisbledu) {
+    complete_left_deletions();
+    db::AreaGuard selected(db::areas().current_area());
+    db::WorkArea* nag = find("naglowek");
+    db::WorkArea* poz = find("pozycje");
+    db::WorkArea* dok = find("dokument");
+    if (!nag || !poz || !dok) {
+        opisbledu = "nieotwarta baza dokumento`w";
+        return false;
+    }
+    db::KeepArea keep_nag(nag, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_poz(poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_dok(dok, db::KeepArea::kOrderRecord);
+    nag->set_order(3);
+    dok->set_order(1);
+    const std::string key = suite::branch_key() + odn_dok;
+    if (!nag->seek(Value(key))) {
+        opisbledu = "niesk.- nie znaleziono dokumentu";
+        return false;
+    }
+    Header h = read_header(*nag);
+    if (in_exchange("SYNCHR", h.plik_ksef)) {
+        opisbledu = "zsynchronizowany w KSeFQx";
+        return false;
+    }
+    if (in_exchange("PRZETW", h.plik_ksef)) {
+        opisbledu = "przetwarzany w KSeFQx";
+        return false;
+    }
+    // The kind: the sign with which it counts in stock, negated.
+    stock::KindClass kc;
+    stock::ZnakIlosc zi;
+    zi.czy_kor = false;
+    int mnoznik = -static_cast<int>(stock::znak_ilosc(h.dokument, zi, &kc));
+    bool czy_korfo = kc.czy_kor_pz && h.wartosc != 0;
+    if (czy_korfo) mnoznik = -1;
+    const bool czy_pw = mnoznik < 0 && kc.czy_wew;
+    const bool deposit = kc.czy_kaucja || czy_kauc();
+    if ((deposit && !o.own_stock) || mnoznik == 0 || h.wtorny == 1 || h.wtorny == 3 ||
+        (kc.czy_inw && h.czy_nic) || h.status > 0)
+        czy_z_akt = false;
+
+    // The header's semaphore, held to the end: a document open in an editor (here or on
+    // another station) is not deleted under it.
+    std::unique_ptr<db::SemaphoreHold> header_semaphore;
+    if (o.czy_lock) {
+        db::AreaGuard g(nag->number());
+        nag->go_to(h.recno);
+        header_semaphore = std::make_unique<db::SemaphoreHold>(o.czy_komy);
+        if (!*header_semaphore) {
+            opisbledu = "niesk.- nie udana blok. semafor.";
+            return false;
+        }
+    }
+    // The store of the document's additional data must open: its taxable-item description goes
+    // with the document.
+    {
+        const bool opened = suite::opendoddane(true);
+        if (opened) suite::closedoddane();
+        if (!opened) {
+            if (o.czy_komy)
+                tk::kom3(Value::array({Value("Nie mox`na usuna`c` dokumentu z powodu"),
+                                       Value("ble`du w trakcie usuwania opisu przedmiotu "
+                                             "opodatkowania !")}),
+                         0, 0, 3);
+            opisbledu = "niesk.- blad bazy DODDANE";
+            return false;
+        }
+    }
+    // Every lock before anything is read for writing.
+    Locks locks;
+    std::vector<const char*> locked{"naglowek", "pozycje",  "stan_mag",
+                                    "rozrach",  "platnosc", "zamow"};
+    if (czy_z_akt && memvar::log("sp_kntopak")) locked.push_back("knt_opak");
+    if (o.czy_lock && !locks.take(locked)) {
+        if (o.czy_komy)
+            tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
+                                   Value("ux`ywana na innym stanowisku.")}),
+                     0, 0, 3);
+        opisbledu = "niesk.- nie udana blok. semafor.";
+        return false;
+    }
+    // Read again under the locks: another station may have changed it meanwhile.
+    if (!nag->seek(Value(key))) {
+        opisbledu = "niesk.- nie znaleziono dokumentu";
+        return false;
+    }
+    h = read_header(*nag);
+    std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
+    if (czy_z_akt &&
+        !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
+        return false;
+    // Items gathered into a collective delivery document: their items there lose the link once
+    // this document is gone; a collective document or item that is missing refuses the deletion.
+    std::string dostawy;
+    for (const Item& it : items) {
+        poz->go_to(it.recno);
+        const std::string odn_dost = db::field_text(*poz, "odn_dost");
+        const std::string poz_dost = db::field_text(*poz, "poz_dost");
+        if (db::field_value(*poz, "data_dost").date().empty() || alltrim(odn_dost).empty() ||
+            alltrim(poz_dost).empty())
+            continue;
+        {
+            db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+            nag->set_order(3);
+            if (!nag->seek(Value(suite::branch_key() + odn_dost))) {
+                opisbledu = "nieskas.-brak dokumentu zbiorczego dost.";
+                return false;
+            }
+        }
+        {
+            db::KeepArea keep(poz, db::KeepArea::kOrderRecord);
+            poz->set_order(1);
+            if (!poz->seek(Value(suite::branch_key() + odn_dost + poz_dost))) {
+                opisbledu = "nieskas.-brak pozycji dok. zbiorczego";
+                return false;
+            }
+        }
+        dostawy += (dostawy.empty() ? "" : "|") + odn_dost + poz_dost;
+    }
+    nag->seek(Value(key));
+    // The secondary and primary documents linked with this one, cut loose once it is gone.
+    std::string powiazane;
+    if (!o.czy_rozn_inw) {
+        LinkedRecords linked;
+        nag->seek(Value(key));
+        blok_pow_doki(Value(), false, linked, false);
+        {
+            db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+            for (uint32_t r : linked.linked) {
+                nag->go_to(r);
+                powiazane += (powiazane.empty() ? "" : "|") + db::field_text(*nag, "odnosnik");
+            }
+        }
+        nag->seek(Value(key));
+    }
+    // The counterparty's packaging balances go back in the same journal as the stock.
+    bool packaging_items = false;
+    for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
+    const bool kntopak = czy_z_akt && memvar::log("sp_kntopak") && packaging_items;
+
+    // The decisions about the settlement entry and the payments. A settlement entry deleted
+    // takes its payments with it; an answer for a single document (2 or 3) holds for this one
+    // only, the next of a run is asked again.
+    int own_rozrach = 0, own_platnosc = 0;
+    int& mode_r = o.nDelRozrach ? *o.nDelRozrach : own_rozrach;
+    int& mode_p = o.nDelPlatnosc ? *o.nDelPlatnosc : own_platnosc;
+    bool rozrach = false, platnosc = false;
+    if (!o.czy_rozn_inw) {
+        if (has_settlement(key)) {
+            const bool run = mode_r == 1;
+            mode_r = ask_mode(mode_r, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?",
+                              Value::array({Value("Usuwany dokument: " + named(h)),
+                                            Value("zostal` przesl`any do ROZRACHUNKO`W")}));
+            if (run && deletes(mode_r)) mode_p = mode_r;
+            rozrach = deletes(mode_r);
+        }
+        if (has_payments(key)) {
+            if (!rozrach)
+                mode_p = ask_mode(
+                    mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
+                    mode_p == 1
+                        ? Value::array({Value("Usuwany dokument: " + named(h)),
+                                        Value("zostal` przesl`any do bazy pl`atnos`ci")})
+                        : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
+                                        Value("Wpis znajduje sie` w bazie platnos`ci")}));
+            platnosc = rozrach || deletes(mode_p);
+        }
+    }
+    // A single document's answer is not carried to the next document.
+    struct ModesBack {
+        int& r;
+        int& p;
+        ~ModesBack() {
+            if (r == 2 || r == 3) r = 1;
+            if (p == 2 || p == 3) p = 1;
+        }
+    } modes_back{mode_r, mode_p};
+
+    std::unique_ptr<tk::ProgressBar> bar;
+    if (o.belka) bar = std::make_unique<tk::ProgressBar>("Kasowanie dokumentu");
+    double done = 0;
+
+    // The journal: the header (unless only difference lines go), the items and their stock.
+    if (!stock::zaloz_trans(Value(kntopak))) {
+        opisbledu = "niesk. - blad blokady bazy";
+        return false;
+    }
+    struct DropJournal {
+        bool armed = true;
+        bool kntopak = false;
+        ~DropJournal() {
+            if (!armed) return;
+            if (kntopak) packaging::t_rollback();
+            stock::del_trans();
+        }
+    } drop;
+    drop.kntopak = kntopak;
+    bool ok = true;
+    nag->seek(Value(key));
+    if (!o.czy_rozn_inw) {
+        db::AreaGuard g(nag->number());
+        bool was = false;
+        ok = stock::nagl2tran(stock::kOpDelete, odn_dok, was);
+        if (ok) {
+            // The copy names its document, so that the replay finds the kind (whose counter a
+            // deletion leaves alone: the copy carries no number).
+            db::WorkArea* j = find("TRANNAGL");
+            ok = j != nullptr;
+            if (ok)
+                for (const char* f : {"przeds", "zaklad", "odnosnik", "dokument"})
+                    db::put_field(*j, f, db::field_value(*nag, f));
+        }
+    }
+    if (ok && o.czy_rozn_inw && o.inw_nie_emitowany) {
+        db::AreaGuard g(nag->number());
+        const Value header = db::read_rekord();
+        bool was = false;
+        ok = stock::nagl2tran(stock::kOpChange, odn_dok, was);
+        db::WorkArea* j = ok ? find("TRANNAGL") : nullptr;
+        ok = j != nullptr;
+        if (ok) {
+            db::areas().select_area(j->number());
+            db::write_rekord(header);
+            db::put_field(*j, "czy_nic", Value(true));
+            db::put_field(*j, "opis", Value::memo(""));
+        }
+    }
+    if (ok && kntopak) ok = packaging::delkntopd(o.czy_komy);
+    for (const Item& it : items) {
+        if (!ok) break;
+        poz->go_to(it.recno);
+        {
+            db::AreaGuard g(poz->number());
+            ok = stock::rek2tran("POZYCJE", stock::kOpDelete);
+        }
+        if (ok && czy_z_akt && it.akt && mnoznik != 0) {
+            int z = mnoznik;
+            if (czy_pw)
+                z = (kc.czy_inw || o.czy_rozn_inw) == (it.nr_poz == kLine0) ? -1 : 1;
+            else if (kc.czy_wew)
+                z = it.nr_poz == kLine0 ? -1 : 1;
+            const double q = quantity(it, kc.czy_inw);
+            if (czy_korfo)
+                ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);
+            else
+                ok = move_item(it, z * q, it.cena);
+            if (ok && kntopak && it.grupa == "o") {
+                nag->seek(Value(key));
+                poz->go_to(it.recno);
+                ok = packaging::delkntopo(o.czy_komy, z * q);
+            }
+            if (!ok) opisbledu = "niesk.- blad aktualizacji stanow";
+        }
+        if (bar) bar->step(++done, static_cast<double>(items.size()));
+    }
+    if (!ok) {
+        if (opisbledu.empty()) opisbledu = "nieskasowany - nie dodany rekord";
+        return false;
+    }
+    // The record of what follows the journal, then the journal marked complete and replayed.
+    Facts facts{{"odnosnik", odn_dok},
+                {"rozrach", rozrach ? "1" : "0"},
+                {"platnosc", platnosc ? "1" : "0"},
+                {"zamow", h.status > 0 ? "1" : "0"},
+                {"plik_ksef", h.plik_ksef},
+                {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
+                {"naglowek", o.czy_rozn_inw ? "0" : "1"},
+                {"poprz", h.odn_poprz},
+                {"nast", h.odn_nast},
+                {"kauc", h.odn_kauc},
+                {"powiazane", powiazane},
+                {"dostawy", dostawy},
+                {"wpis", powiazane.empty()
+                             ? std::string()
+                             : link_entry(h.dokument, h.nr_dowodu, h.data_dok).substr(0, 65)}};
+    deletion_detail::LeftRecord record;
+    if (!record.begin(odn_dok, facts)) {
+        opisbledu = "niesk. - blad zapisu rekordu";
+        return false;
+    }
+    point("record");
+    stock::reserve_new_records();
+    if (!stock::zazn_wyk(stock::kStageComplete)) {
+        record.end();
+        opisbledu = "niesk. - blad zapisu dziennika";
+        return false;
+    }
+    drop.armed = false;
+    if (!stock::wpisz_trans()) {
+        // The journal stays complete: the next start replays it and finishes the record.
+        opisbledu = "niesk. - blad zapisu";
+        return false;
+    }
+    point("replayed");
+    after_effects(facts, !o.czy_lock);
+    point("after effects");
+    record.end();
+    return true;
+}
+
+void complete_left_deletions() {
+    auto left = deletion_detail::left_deletions();
+    if (left.empty()) return;
+    db::WorkArea* nag = find("naglowek");
+    if (!nag) {
+        for (auto& l : left) ::close(l.fd);
+        return;
+    }
+    // The journal of the dead deletion first: completed or discarded.
+    stock::old_trans(memvar::value("p_przds"), Value(true));
+    for (auto& l : left) {
+        db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+        nag->set_order(3);
+        const std::string odn = l.facts["odnosnik"];
+        // A journal still left (its recovery failed) keeps the record for the next start.
+        if (stock::spr_pl_tra().at(0) != 0) {
+            ::close(l.fd);
+            continue;
+        }
+        // A header still there: the journal was discarded, nothing of the deletion happened.
+        if (!nag->seek(Value(suite::branch_key() + odn))) after_effects(l.facts, true);
+        deletion_detail::release(l);
+    }
+}
+
+}  // namespace documents

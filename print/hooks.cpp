@@ -1,0 +1,19 @@
+// The print routines that the areas below call through their hooks, installed while the
+// program's static objects are made. DRUKRU goes through its seam, so that a test's stand-in
+// for it answers these callers too.
+#include "documents/editors.h"
+#include "print/print.h"
+
+namespace {
+
+using platform::Value;
+
+const bool secondary_installed = documents::above::drukru.install(
+    [](Value& org_odn, const Value& sym_dok, const Value& osoba_upr, const Value& czy_druk,
+       const Value& czy_par_wt, const Value& ckontr, const Value& npar_zal, const Value& lwtor_zwr,
+       const Value& ldok_kauc) {
+        print::drukru(org_odn, sym_dok, osoba_upr, czy_druk, czy_par_wt, ckontr, npar_zal,
+                      lwtor_zwr, ldok_kauc);
+    });
+
+}  // namespace

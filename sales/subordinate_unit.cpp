@@ -1,0 +1,72 @@
+// KNT4PODM3: a customer registered as a subordinate unit of a parent (a school under its
+// municipality) is entered on a sales document as the payer with its role, its parent as the
+// document's customer; the e-invoice then names the unit as its third party. The customer
+// table is put back on its order and record on every path.
+#include <string>
+#include <vector>
+
+#include "sales/subordinate_unit.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/term/console.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+
+using namespace platform;
+
+namespace exchange {
+
+bool knt4podm3(const Value& wybrany, Value& kontrahent, Value& skrot, Value& platnik,
+               Value& skr_plat, Value& rola_plat, const Value& row, const Value& col) {
+    kontrahent = wybrany;
+    db::WorkArea* k = db::areas().find("kontrahe");
+    if (!k) return true;
+    db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+    k->set_order(1);
+    const std::string chosen = wybrany.as_str();
+    if (!k->seek(Value(suite::przeds() + chosen))) {
+        tk::kom3(Value("Nie znaleziono wybranego kontrahenta o numerze wewne`trznym: " +
+                       alltrim(chosen) + "!"),
+                 0, 0, 5);
+        return true;
+    }
+    const std::string parent = db::field_text(*k, "knt_glow");
+    const double podrzedny = db::field_num(*k, "podrzedny");
+    if (alltrim(parent).empty()) return true;
+    const bool applies =
+        podrzedny == 2 ||
+        (podrzedny == 1 &&
+         tk::decyzja(
+             true, Value("Ustawic` kontrahenta jako podmiot podrze`dny?"), 0, 0,
+             Value::array({Value("Wybrany kontrahent ma wyznaczonego kontrahenta nadrze`dnego."),
+                           Value("Zgodnie z ustawieniami mox`na go wprowadzic` jako"),
+                           Value("podmiot podrze`dny [Tak] lub jako podmiot gl`o`wny [Nie].")})));
+    if (!applies) return true;
+    kontrahent = Value(parent);
+    rola_plat = Value(db::field_num(*k, "rola"), 2, 0);
+    if (!k->seek(Value(suite::przeds() + parent))) {
+        tk::kom3(Value("Nie znaleziono kontrahenta nadrze`dnego o numerze wewne`trznym: " +
+                       alltrim(parent) + "!"),
+                 0, 0, 5);
+        return true;
+    }
+    tk::kom3(Value::array(
+                 {Value("Dla wybranego kontrahenta  okres`lono kontrahenta nadrze`dnego:"),
+                  Value(alltrim(db::field_text(*k, "skrot")) +
+                        ", NIP: " + alltrim(db::field_text(*k, "nip")) + "."),
+                  Value("Kontrahent be`dzie wyste`powac` jako kontrahent gl`o`wny na dokumencie."),
+                  Value("Wybrany kontrahent be`dzie podmiotem 3 na fakturze KSeF.")}),
+             0, 0, 5);
+    skr_plat = skrot;
+    skrot = Value(db::field_text(*k, "skrot"));
+    platnik = wybrany;
+    if (row.is_num() && col.is_num()) {
+        term::devpos(static_cast<int>(row.num()), static_cast<int>(col.num()));
+        term::devout(padr(db::field_text(*k, "nazwa"), 80 - 29));
+    }
+    return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,19 @@
+// The hooks of stock/hooks.h, installed by the stocktaking and by packaging.
+#include "stock/hooks.h"
+
+namespace stock::above {
+
+platform::Hook<void(int nCzyWorek, int nKol)> inwentar{"INWENTAR"};
+platform::Hook<bool(bool czy_kontynu, bool czy_pomijac_z)> zap_d_inw{"ZAP_D_INW"};
+platform::Hook<bool(double ilosc, std::string& cLine)> kl_fifo_in{"KL_FIFO_IN"};
+
+platform::Hook<bool()> t_transaction{"T_TRANSACTION"};
+platform::Hook<bool(const platform::Value& nr_trans)> t_commit{"T_COMMIT"};
+platform::Hook<bool(platform::Value& nr_tran)> t_niezreal{"T_NIEZREAL"};
+platform::Hook<void()> t_rollback{"T_ROLLBACK"};
+platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
+                    const platform::Value& dData, double nIle, double cSp, bool lNetto,
+                    bool lDokKauc)>
+    write_trpoz{"WRITE_TRPOZ"};
+
+}  // namespace stock::above

@@ -1,0 +1,36 @@
+// The routines of the areas above stock that stock and the areas below the desk call: each a hook
+// under the routine's own name, installed by the routine's area at start-up
+// (platform/core/hook.h): the stocktaking's (desk/stocktaking) and the packaging-balance
+// transaction that the transaction journal carries beside the stock (packaging/packaging.h).
+#pragma once
+
+#include <string>
+
+#include "platform/core/hook.h"
+#include "platform/core/value.h"
+
+namespace stock::above {
+
+// INWENTAR(nCzyWorek, nKol): the stocktaking editor.
+extern platform::Hook<void(int nCzyWorek, int nKol)> inwentar;
+// ZAP_D_INW(czy_kontynu, czy_pomijac_z): the stocktaking held by the editor written as its
+// header, items and kind counter, under the save's locks.
+extern platform::Hook<bool(bool czy_kontynu, bool czy_pomijac_z)> zap_d_inw;
+// KL_FIFO_IN(ilosc, @cLine): the quantity of the goods of the current STAN_MAG card spread over
+// its lots from the last one back; cLine the report.
+extern platform::Hook<bool(double ilosc, std::string& cLine)> kl_fifo_in;
+
+// T_TRANSACTION(), T_COMMIT(nr_trans), T_NIEZREAL(@nr_tran), T_ROLLBACK(): the packaging-balance
+// transaction in KNT_OPAK: opened, applied, asked for unapplied, and removed.
+extern platform::Hook<bool()> t_transaction;
+extern platform::Hook<bool(const platform::Value& nr_trans)> t_commit;
+extern platform::Hook<bool(platform::Value& nr_tran)> t_niezreal;
+extern platform::Hook<void()> t_rollback;
+// WRITE_TRPOZ(cOdn, cMat, nMag, nCena, dData, nIle, cSp, lNetto, lDokKauc): the new journal item
+// TRANPOZ stands on filled with a packaging item.
+extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, double nCena,
+                           const platform::Value& dData, double nIle, double cSp, bool lNetto,
+                           bool lDokKauc)>
+    write_trpoz;
+
+}  // namespace stock::above

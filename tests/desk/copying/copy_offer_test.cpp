@@ -1,0 +1,393 @@
+// An offer chosen and copied into the invoice under edit: the chooser lists the offers of the
+// kind in the period for the invoice's customer, the lines come over priced, valued and with
+// their quantities taken off stock; an order already copied once is refused; an order's lines
+// carry the order they realise.
+#include <string>
+#include <vector>
+
+#include "desk/copying/copying.h"
+#include "documents/documents.h"
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/term/keys.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace term = platform::term;
+
+namespace {
+
+class CopyOffer : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        for (const auto& [kind, name, mag] :
+             std::vector<std::tuple<const char*, const char*, const char*>>{
+                 {"Of ", "Oferta", "6"}, {"Zm ", "Zamowienie odbiorcy", "7"}})
+            add("dokument", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value(kind)},
+                             {"nazwa_dok", Value(name)},
+                             {"oper_kier", Value("s")},
+                             {"magazyn", Value(mag)}});
+        ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        // The goods cards at the standard rate.
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            db::AreaGuard g(c.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(c, "vat_symbol", Value("S"));
+            c.table().flush_record();
+            db::_db_unlock(0);
+        }
+        begin();
+        area("tymczas").table().zap();
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        mv::assign("no_stany", Value(false));
+        mv::assign("f_zalicz", Value(false));
+        mv::assign("p_query", Value(1));
+    }
+    // A stored document of the kind for the invoice's customer, dated today, with its lines
+    // {goods, quantity, net price}.
+    std::string source(const char* kind, double status,
+                       std::vector<std::tuple<const char*, double, double>> ls,
+                       platform::Date data = platform::today()) {
+        const std::string odn = platform::str(++next_, 6);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value(std::string("OF ") + std::to_string(next_))},
+                         {"data_dok", Value(data)},
+                         {"kontrahent", Value("     1")},
+                         {"status", Value(status)},
+                         {"od_brutta", Value(false)}});
+        int nr = 0;
+        for (const auto& [mat, q, price] : ls)
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(odn)},
+                            {"nr_poz", Value(platform::str(++nr, 5))},
+                            {"material", Value(mat)},
+                            {"magazyn", Value(1)},
+                            {"ilosc", Value(q)},
+                            {"cena", Value(0)},
+                            {"cena_sp", Value(price)},
+                            {"cena_pobon", Value(price)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        return odn;
+    }
+    // The chooser with the keys: the kind menu's line, the period as proposed, the list's row.
+    bool choose(int mode, const std::string& s_doki, std::vector<int> ks, Value& odn) {
+        Value dok, nr;
+        for (int k : ks) keys().action([this] { shots.push_back(term::screen_text()); }).key(k);
+        return documents::switch_(Value("     1"), odn, dok, nr, mode, s_doki);
+    }
+    std::vector<std::vector<std::string>> lines_now() {
+        std::vector<std::vector<std::string>> out;
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            out.push_back({platform::rtrim(db::field_text(t, "material")),
+                           platform::str(db::field_num(t, "ilosc"), 5, 1),
+                           platform::str(db::field_num(t, "cena_sp"), 7, 2),
+                           platform::str(db::field_num(t, "wartosc_p"), 7, 2),
+                           platform::str(db::field_num(t, "kw_podatku"), 7, 2),
+                           db::field_text(t, "zamodn"),
+                           platform::alltrim(db::field_text(t, "zampoz")),
+                           platform::str(db::field_num(t, "cena"), 7, 2)});
+        }
+        return out;
+    }
+    std::vector<std::string> shots;
+    int next_ = 8000;
+};
+
+TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
+    const std::string odn = source("Of ", 0, {{"A", 2, 10}, {"B", 1, 20}});
+    auto taken = [&](const char* mat) {
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (db::field_text(c, "filt") == "11" &&
+                platform::rtrim(db::field_text(c, "material")) == mat)
+                return db::field_num(c, "zdjety");
+        }
+        return -1.0;
+    };
+    const double a = taken("A");
+    Value chosen;
+    // The kind (Enter), the period (Ctrl+W), the offer (Enter).
+    ASSERT_TRUE(choose(1, "", {term::K_ENTER, term::K_CTRL_W, term::K_ENTER}, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn);
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_NE(shots[0].find("Wybierz dok. oferty"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Wybierz okres"), std::string::npos) << shots[1];
+    EXPECT_NE(shots[2].find("OF 8001"), std::string::npos) << shots[2];
+    documents::wpisz_oferte(chosen, Value("Of "), Value("OF 8001"), 1);
+    EXPECT_EQ(lines_now(),
+              (std::vector<std::vector<std::string>>{
+                  {"A", "  2.0", "  10.00", "  20.00", "   4.60", "      ", "", "   0.00"},
+                  {"B", "  1.0", "  20.00", "  20.00", "   4.60", "      ", "", "   0.00"}}));
+    // The copied quantity is taken off stock as the editor's lines are.
+    EXPECT_EQ(taken("A"), a + 2);
+}
+
+// Orders: the lines carry the order and its line; an order already copied shows so and is
+// refused; Esc in the kind menu chooses nothing and blanks the three.
+TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
+    const std::string odn = source("Zm ", 2, {{"A", 1, 10}});
+    Value chosen("x");
+    ASSERT_TRUE(choose(2, "", {term::K_ENTER, term::K_CTRL_W, term::K_ENTER}, chosen));
+    documents::wpisz_oferte(chosen, Value("Zm "), Value("OF 8001"), 2);
+    ASSERT_EQ(lines_now().size(), 1u);
+    EXPECT_EQ(lines_now()[0][5], odn);
+    EXPECT_EQ(lines_now()[0][6], "1");
+    shots.clear();
+    Value again("x");
+    // The list panned to its last column shows the order as copied.
+    EXPECT_FALSE(choose(2, "?" + odn,
+                        {term::K_ENTER, term::K_CTRL_W, term::K_END, term::K_ENTER, term::K_ENTER,
+                         term::K_ESC, term::K_ESC},
+                        again));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shots[3].find("Skopiowany"), std::string::npos) << shots[3];
+    EXPECT_NE(shots[4].find("już wybrany !"), std::string::npos) << shots[4];
+    EXPECT_EQ(platform::alltrim(again.as_str()), "");
+    // A sales document that is not an invoice takes no order, and nothing is shown.
+    mv::assign("_faktura", Value(3));
+    Value none("kept");
+    EXPECT_FALSE(choose(2, "", {}, none));
+    EXPECT_EQ(none.as_str(), "kept");
+}
+
+// The list finds a document by the date (year, month and day) and number typed, F10 emptying
+// what was typed, and by the line search of Ctrl+F3 over a column.
+TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
+    const platform::Date first = platform::bom(platform::today());
+    std::vector<std::string> odn;
+    for (int d = 0; d < 3; ++d)
+        odn.push_back(source("Of ", 0, {{"A", 1, 10}}, platform::Date{first.jd + d}));
+    auto typed = [](const std::string& text) {
+        std::vector<int> ks;
+        for (char c : text) ks.push_back(static_cast<unsigned char>(c));
+        return ks;
+    };
+    std::vector<int> ks = {term::K_ENTER, term::K_CTRL_W};
+    for (int k : typed(platform::dtos(platform::Date{first.jd + 2}))) ks.push_back(k);
+    ks.push_back(term::K_F10);
+    for (int k : typed(platform::dtos(platform::Date{first.jd + 1}) + "OF")) ks.push_back(k);
+    ks.push_back(term::K_ENTER);
+    Value chosen;
+    ASSERT_TRUE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn[1]);
+    // The pattern shown with the order's name on the row above the key help.
+    EXPECT_NE(shots[shots.size() - 1].find("Wg daty i nr dokumentu"), std::string::npos)
+        << shots.back();
+
+    // Ctrl+F3: the number column, the text of the third's number.
+    ks = {term::K_ENTER, term::K_CTRL_W, term::K_CTRL_F3, term::K_DOWN, term::K_ENTER};
+    for (int k : typed("8003")) ks.push_back(k);
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ENTER);
+    shots.clear();
+    ASSERT_TRUE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(chosen.as_str(), odn[2]);
+    EXPECT_NE(shots[3].find("Szukanie liniowe"), std::string::npos) << shots[3];
+    // The work table of the list is gone with it.
+    EXPECT_FALSE(platform::fs::file(db::przeds_path() + "/" + platform::fs::nazwa_procesu() +
+                                    "w.dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+// Documents chosen for a delivery are copied one after the other; a reference that names no
+// document stops the list there (the first document's lines stay, the third is not copied);
+// an empty list copies nothing and says nothing.
+TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
+    const std::string first = source("Zm ", 2, {{"A", 1, 10}, {"B", 2, 20}});
+    const std::string third = source("Zm ", 2, {{"A", 3, 10}});
+    EXPECT_FALSE(documents::doki2dost(""));
+    EXPECT_EQ(keys().pending(), 0u);
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::doki2dost("!" + first + "!999999!" + third));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(shots[0].find("Brak dokumentu o odnośniku: \"999999\"."), std::string::npos)
+        << shots[0];
+    const auto lines = lines_now();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][0], "A");
+    EXPECT_EQ(lines[1][0], "B");
+    // No order link on a delivery copy.
+    EXPECT_EQ(lines[0][5], "      ");
+}
+
+}  // namespace
+
+namespace {
+
+// F2 in the chooser's list shows the items of the highlighted document that came from orders,
+// each with its order; a document without such items says so.
+TEST_F(CopyOffer, TheOrdersBehindADocumentsItemsAreShown) {
+    const std::string order = source("Zm ", 2, {{"A", 1, 10}});
+    const std::string offer = source("Of ", 0, {{"A", 2, 10}, {"B", 1, 20}});
+    {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != offer ||
+                db::field_text(p, "material") != "A            ")
+                continue;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "zamodn", Value(order));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"nazwa", Value("Klient Testowy")}});
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::pok_zam_d(offer));
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_TRUE(documents::pok_zam_d(order));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("powstałe na podstawie zamówień"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("KLIENT, Klient Testowy"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Zm  OF 8001"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].find("B            |"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[1].find("Brak zamówień dla dokumentu Zm OF 8001"), std::string::npos)
+        << shots[1];
+}
+
+}  // namespace
+
+namespace {
+
+// An order to a supplier from stock levels: the supplier's goods below the chosen level get a
+// line up to the maximum at their last lot's price; other suppliers' goods, and goods at or
+// above the level, none; an empty supplier code changes nothing.
+TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
+    auto levels = [&](const char* mat, const char* supplier_field, double minimum, double maximum) {
+        db::WorkArea& c = area("stan_mag");
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (db::field_text(c, "filt") != "11" ||
+                platform::rtrim(db::field_text(c, "material")) != mat)
+                continue;
+            db::AreaGuard g(c.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(c, supplier_field, Value("SUP001"));
+            db::put_field(c, "minimum", Value(minimum));
+            db::put_field(c, "maximum", Value(maximum));
+            c.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    // A holds 10, B holds 5.
+    levels("A", "dostawca1", 15, 20);
+    levels("B", "dostawca3", 6, 0);
+    struct Case {
+        int min_max;
+        std::vector<std::vector<std::string>> lines;  // goods, quantity, price, net, VAT
+    };
+    for (const Case& c : {Case{1,
+                               {{"A", " 10.0", "   3.00", "  30.00", "   6.90"},
+                                {"B", " -5.0", "   5.00", " -25.00", "  -5.75"}}},
+                          Case{2, {{"A", " 10.0", "   3.00", "  30.00", "   6.90"}}}}) {
+        SCOPED_TRACE(c.min_max);
+        area("tymczas").table().zap();
+        EXPECT_TRUE(documents::tow_kontr1("SUP001", c.min_max));
+        std::vector<std::vector<std::string>> got;
+        // The order's price is the purchase price.
+        for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3], l[4]});
+        EXPECT_EQ(got, c.lines);
+    }
+    area("tymczas").table().zap();
+    EXPECT_TRUE(documents::tow_kontr1("", 1));
+    EXPECT_TRUE(lines_now().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A purchase document copied into an internal issue: each item on its purchase price's lot, cut
+// to what the lot holds under stock control, its value kept; an item whose price has no lot is
+// left out; what is copied is taken off stock.
+TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    const std::string odn = platform::str(++next_, 6);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(odn)},
+                     {"dokument", Value("Pz ")},
+                     {"nr_dowodu", Value("PZ 1")},
+                     {"data_dok", Value(platform::today())}});
+    int nr = 0;
+    for (const auto& [mat, q, cena] : std::vector<std::tuple<const char*, double, double>>{
+             {"A", 4, 2.0}, {"A", 10, 3.0}, {"B", 1, 9.0}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value(platform::str(++nr, 5))},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(q)},
+                        {"cena", Value(cena)},
+                        {"wartosc_p", Value(q * cena)},
+                        {"grupa", Value("t")}});
+    bool rec = false;
+    EXPECT_TRUE(documents::wpisz_pztke(Value(odn), Value("Pz "), Value("PZ 1"), rec, Value(3)));
+    EXPECT_FALSE(rec);
+    std::vector<std::vector<std::string>> got;
+    for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3]});
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", "   2.00", "   8.00"},
+                                                          {"A", "  6.0", "   3.00", "  30.00"}}));
+    // Taken off: the card by both lines, each lot by its own.
+    double card = 0, lot2 = 0, lot3 = 0;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (platform::rtrim(db::field_text(s, "material")) != "A") continue;
+        const double z = db::field_num(s, "zdjety");
+        if (db::field_text(s, "filt") == "11")
+            card = z;
+        else if (db::field_num(s, "cena") == 2)
+            lot2 = z;
+        else
+            lot3 = z;
+    }
+    EXPECT_EQ(card, 10);
+    EXPECT_EQ(lot2, 4);
+    EXPECT_EQ(lot3, 6);
+    // A document without items says so and copies nothing.
+    keys().action([this] { shots.push_back(term::screen_text()); }).key(term::K_ENTER);
+    EXPECT_FALSE(
+        documents::wpisz_pztke(Value("777777"), Value("Pz "), Value("PZ 9"), rec, Value(5)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shots.back().find("Brak dokumentu"), std::string::npos) << shots.back();
+}
+
+}  // namespace

@@ -1,0 +1,682 @@
+// A document deleted through DEL_DOK on a throw-away data folder: an invoice saved by the sales
+// save gives its stock and lots back and takes its settlement entry and payments with it; a
+// receipt takes its goods out of stock again, refused when they are no longer there; the
+// refusals change nothing; the neighbours of an advance chain lose their links; and a deletion
+// killed at every point leaves the document with all its effects wholly there or wholly gone.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/deletion/deletion.h"
+#include "platform/core/file_io.h"
+#include "platform/db/toolkit.h"
+#include "platform/suite/docdata/docdata.h"
+#include "stock/journal/journal.h"
+#include "tests/sales/driver/driver_fixture.h"
+#include "tests/stock/journal_checks.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
+#include "tests/support/other_station.h"
+
+using namespace stock_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+namespace {
+
+class Deletion : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        open_ledgers();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Pz ")},
+                         {"nazwa_dok", Value("Przyjecie zewnetrzne")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("3")}});
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_kntopak", Value(false));
+    }
+    void TearDown() override {
+        documents::set_deletion_point_hook({});
+        DriverSave::TearDown();
+    }
+    void open_ledgers() { ASSERT_TRUE(db::_open_set("ROZRACH|PLATNOSC|ZAMOW", "")); }
+    void again() {
+        restart();
+        open_ledgers();
+    }
+    // An invoice of A 5 and B 2 saved by the sales save; its reference.
+    std::string invoice() {
+        begin();
+        lines({{"A", 5}, {"B", 2}});
+        EXPECT_TRUE(save());
+        return mv::text("_odnosnik");
+    }
+    // Its settlement entry and one payment.
+    void settle(const std::string& odn) {
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value("s")},
+                        {"kontrahent", Value("     1")},
+                        {"dokument", Value("Fa ")},
+                        {"rozr_odn", Value("R00001")},
+                        {"wartosc", Value(65.0)},
+                        {"vat_odn", Value(odn)}});
+        add("platnosc", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rozr_odn", Value("R00001")},
+                         {"kwota", Value(10.0)},
+                         {"vat_odn", Value(odn)}});
+    }
+    void clear(const char* alias) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        for (uint32_t r : live(alias)) {
+            w.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    void set_header(const std::string& odn, const char* field, const Value& v) {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + odn)));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, field, v);
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // Deleted without messages, its settlement entry and payments as the run's standing
+    // answer "Usuna`c` wszystkie" says (mode 5).
+    bool del(const std::string& odn, std::string& why, bool stock = true) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all;
+        return documents::del_dok(odn, stock, o, why);
+    }
+    // A receipt of 4 of A at 2.00 into the lot of that price; its reference.
+    std::string receipt(double q = 4) {
+        EXPECT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", q, 0, 2.0)}));
+        const std::string odn = platform::str(counter(), 6);
+        set_header(odn, "dokument", Value("Pz "));
+        // As the warehouse save writes it: the line carries its lot's quantity.
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            db::AreaGuard g(p.number());
+            EXPECT_TRUE(db::_rec_lock());
+            db::put_field(p, "il_analit", Value(q));
+            db::put_field(p, "cena", Value(2.0));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        return odn;
+    }
+};
+
+TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
+    const std::string odn = invoice();
+    settle(odn);
+    ASSERT_EQ(on_hand("A"), 5);
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(on_hand("A"), 10);
+    EXPECT_EQ(on_hand("B"), 5);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{5}));
+    EXPECT_TRUE(live("rozrach").empty());
+    EXPECT_TRUE(live("platnosc").empty());
+    EXPECT_FALSE(journal_left());
+}
+
+// The settlement entry and the payments go only on the operator's word; a kept entry loses
+// only its document reference. A single document is asked yes or no with "Nie" as the
+// default; a run is asked with four buttons, and only "Usuna`c` wszystkie" or "Nie usuwac
+// x`adnych" stand for the next documents.
+TEST_F(Deletion, SettlementAndPaymentsGoOnlyOnTheOperatorsAnswer) {
+    struct Case {
+        const char* name;
+        bool komy;
+        int mode;
+        std::vector<int> keys;  // the operator's answers
+        bool removed;           // settlement and payment deleted
+        int mode_after;
+    };
+    const int enter = platform::term::K_ENTER;
+    const Case cases[] = {
+        {"no messages, one document", false, 0, {}, false, 0},
+        {"no messages, a run", false, 1, {}, false, 1},
+        {"one document, the default answer", true, 0, {enter, enter}, false, 1},
+        {"one document, yes", true, 0, {'T'}, true, 1},
+        {"one document, yes to the payment only", true, 0, {'N', 'T'}, false, 1},
+        {"a run, the preselected button", true, 1, {enter, enter}, false, 1},
+        {"a run, delete all", true, 1, {'U'}, true, 5},
+        {"a run, keep all", true, 4, {}, false, 4},
+        {"a run that deletes all", true, 5, {}, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string odn = invoice();
+        settle(odn);
+        for (int k : c.keys) keys().key(k);
+        int mode = c.mode, pay_mode = c.mode;
+        documents::DelDokOptions o;
+        o.czy_komy = c.komy;
+        o.belka = false;
+        o.nDelRozrach = &mode;
+        o.nDelPlatnosc = &pay_mode;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(mode, c.mode_after);
+        EXPECT_TRUE(live("naglowek").empty());
+        const bool payment_kept = std::string(c.name).find("payment only") == std::string::npos;
+        EXPECT_EQ(live("rozrach").size(), c.removed ? 0u : 1u);
+        EXPECT_EQ(live("platnosc").size(), c.removed || !payment_kept ? 0u : 1u);
+        for (uint32_t r : live("rozrach")) {
+            area("rozrach").go_to(r);
+            EXPECT_EQ(db::field_text(area("rozrach"), "vat_odn"), "      ");
+        }
+        for (uint32_t r : live("platnosc")) {
+            area("platnosc").go_to(r);
+            EXPECT_EQ(db::field_text(area("platnosc"), "vat_odn"), "      ");
+        }
+        clear("rozrach");
+        clear("platnosc");
+        area("tymczas").table().zap();
+    }
+}
+
+// A document open in another station's editor holds its header's semaphore: the deletion is
+// refused and nothing changes. Once the editor lets it go, the document goes with its
+// taxable-item description.
+TEST_F(Deletion, ADocumentHeldElsewhereIsNotDeletedAndItsDescriptionGoesWithIt) {
+    const std::string odn = invoice();
+    settle(odn);
+    ASSERT_TRUE(platform::suite::opendoddane(true));
+    ASSERT_TRUE(platform::suite::setdoddane(odn, "V  0", Value("Usluga transportowa")));
+    platform::suite::closedoddane();
+    {
+        // Another station's editor holds the header.
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.go_to(live("naglowek").at(0));
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        std::string why;
+        EXPECT_FALSE(del(odn, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 3u);
+        EXPECT_EQ(live("rozrach").size(), 1u);
+        EXPECT_EQ(live("platnosc").size(), 1u);
+        EXPECT_EQ(on_hand("A"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    ASSERT_TRUE(platform::suite::opendoddane(true));
+    Value x;
+    EXPECT_FALSE(platform::suite::getdoddane(odn, "V  0", x));
+    platform::suite::closedoddane();
+}
+
+TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {
+    const std::string odn = invoice();
+    std::string why;
+    ASSERT_TRUE(del(odn, why, false)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(on_hand("A"), 5);
+}
+
+TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
+    const std::string odn = receipt();
+    ASSERT_EQ(on_hand("A"), 14);
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{8, 6}));
+    // 12 of the lot sold meanwhile: the 4 received are no longer there to take.
+    begin();
+    lines({{"A", 12}});
+    ASSERT_TRUE(save());
+    const double before = on_hand("A");
+    std::string why;
+    EXPECT_FALSE(del(odn, why));
+    EXPECT_EQ(why, "P: " + platform::str(1, 5) + " brak t: " + "A" + std::string(12, ' '));
+    EXPECT_EQ(on_hand("A"), before);
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_FALSE(journal_left());
+}
+
+TEST_F(Deletion, AReceiptWhoseGoodsAreStillThereIsDeletedWithThem) {
+    const std::string odn = receipt();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(on_hand("A"), 10);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
+// An order: its reservations are given back to the goods cards and their records go; the stock
+// itself stays, an order never moved it.
+TEST_F(Deletion, AnOrderReleasesItsReservationsAndLeavesTheStock) {
+    const std::string odn = invoice();
+    set_header(odn, "status", Value(1));
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") != "11" ||
+            platform::alltrim(db::field_text(m, "material")) != "A")
+            continue;
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rezerwacja", Value(3.0));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    add("zamow", {{"zaklad", Value("1")},
+                  {"odnosnik", Value(odn)},
+                  {"nr_poz", Value(platform::str(1, 5))},
+                  {"material", Value("A")},
+                  {"magazyn", Value(1)},
+                  {"il_zamow", Value(5.0)},
+                  {"il_blok", Value(3.0)},
+                  {"new_blok", Value(3.0)}});
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("zamow").empty());
+    EXPECT_EQ(on_hand("A"), 5);
+    for (const Row& r : records("11", "A", 1)) {
+        m.go_to(r.recno);
+        EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), 0);
+    }
+}
+
+// Refusals: the document and its stock stay, the reason is the text the run reports.
+TEST_F(Deletion, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        const char* folder;  // e-invoice exchange folder holding the file, or none
+        const char* text;
+    };
+    const Case cases[] = {
+        {"synchronised e-invoice", "SYNCHR", "zsynchronizowany w KSeFQx"},
+        {"e-invoice being processed", "PRZETW", "przetwarzany w KSeFQx"},
+        {"no such document", nullptr, "niesk.- nie znaleziono dokumentu"},
+    };
+    const std::string odn = invoice();
+    set_header(odn, "plik_ksef", Value("FA_1.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = db::przeds_path() + "/KSEF_XML/EKSPORT/";
+        std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+        if (c.folder) {
+            std::filesystem::create_directories(base + c.folder);
+            std::ofstream(base + c.folder + "/FA_1.xml") << "<Faktura/>";
+        }
+        std::string why;
+        EXPECT_FALSE(del(c.folder ? odn : "999999", why));
+        EXPECT_EQ(why, c.text);
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 3u);
+        EXPECT_EQ(on_hand("A"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+    // Out of the exchange the document goes, and its file with it.
+    std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+    std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/2024/03");
+    std::ofstream(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml") << "<Faktura/>";
+    EXPECT_TRUE(documents::ok_del_ksef());
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml"));
+}
+
+TEST_F(Deletion, ADepositDocumentIsToldAndAnEmptyEInvoiceNameIsNoFile) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kau")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("2")}});
+    const std::string main_doc = invoice();
+    area("tymczas").table().zap();
+    const std::string deposit = invoice();
+    set_header(deposit, "dokument", Value("Kau"));
+    EXPECT_FALSE(documents::makauc(main_doc));
+    set_header(main_doc, "odn_kauc", Value(deposit));
+    EXPECT_TRUE(documents::makauc(main_doc));
+    EXPECT_FALSE(documents::kaucmakor(main_doc));
+    // An empty file name: the folders alone exist, no file is there.
+    std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/EKSPORT/SYNCHR");
+    EXPECT_TRUE(documents::ok_del_ksef());
+}
+
+// A document of an advance chain deleted: the chain closes over it. The previous document takes
+// its next link (the next document, or the chain's closing mark), the next one its previous link
+// (the previous document, or -1 when it was the chain's first); no document of the rest of the
+// chain is left looking like one outside any chain.
+TEST_F(Deletion, AnAdvanceChainClosesOverTheDeletedDocument) {
+    const std::string first_mark = platform::str(-1, 6);
+    struct Case {
+        const char* name;
+        int deleted;          // 0, 1 or 2 of a chain of three
+        const char* closing;  // the last document's next link
+    };
+    for (const Case& c : {Case{"the middle one", 1, ""}, Case{"the first one", 0, ""},
+                          Case{"the last one of a closed chain", 2, "ZAMK"}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> doc;
+        for (int i = 0; i < 3; ++i) {
+            area("tymczas").table().zap();
+            doc.push_back(invoice());
+        }
+        std::string closing = c.closing;
+        closing.resize(6, ' ');
+        for (int i = 0; i < 3; ++i) {
+            set_header(doc[i], "odn_poprz", Value(i == 0 ? first_mark : doc[i - 1]));
+            set_header(doc[i], "odn_nast", Value(i == 2 ? closing : doc[i + 1]));
+        }
+        std::string why;
+        ASSERT_TRUE(del(doc[c.deleted], why)) << why;
+        std::vector<std::string> rest;
+        for (int i = 0; i < 3; ++i)
+            if (i != c.deleted) rest.push_back(doc[i]);
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + rest[0])));
+        EXPECT_EQ(db::field_text(n, "odn_poprz"), first_mark);
+        EXPECT_EQ(db::field_text(n, "odn_nast"), rest[1]);
+        ASSERT_TRUE(n.seek(Value("00011" + rest[1])));
+        EXPECT_EQ(db::field_text(n, "odn_poprz"), rest[0]);
+        EXPECT_EQ(db::field_text(n, "odn_nast"), closing);
+        EXPECT_FALSE(n.seek(Value("00011" + doc[c.deleted])));
+    }
+}
+
+// A document bound to its deposit document deleted: the deposit document no longer names it; a
+// deposit document bound to another document keeps its link.
+TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
+    std::vector<std::string> doc;
+    for (int i = 0; i < 3; ++i) {
+        area("tymczas").table().zap();
+        doc.push_back(invoice());
+    }
+    // doc[0] and doc[1] bound to each other; doc[2] names doc[1] as well.
+    set_header(doc[0], "odn_kauc", Value(doc[1]));
+    set_header(doc[1], "odn_kauc", Value(doc[0]));
+    set_header(doc[2], "odn_kauc", Value(doc[1]));
+    std::string why;
+    ASSERT_TRUE(del(doc[0], why)) << why;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + doc[1])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), "      ");
+    ASSERT_TRUE(n.seek(Value("00011" + doc[2])));
+    EXPECT_EQ(db::field_text(n, "odn_kauc"), doc[1]);
+}
+
+// A secondary document deleted: each primary document it was made of loses its entry, and a
+// primary whose list is left empty becomes an ordinary document; a primary that still names
+// another secondary document keeps that entry and its mark. Deleting a primary cuts it out of its
+// secondary document the same way.
+TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
+    const std::string p1 = invoice();
+    area("tymczas").table().zap();
+    const std::string p2 = invoice();
+    area("tymczas").table().zap();
+    const std::string sec = invoice();
+    area("tymczas").table().zap();
+    const std::string other = invoice();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    auto entry = [&](const std::string& odn) {
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
+                                     db::field_value(n, "data_dok"));
+    };
+    auto field = [&](const std::string& odn, const char* f) {
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return db::field_value(n, f);
+    };
+    const std::string sec_entry = entry(sec);
+    set_header(sec, "wtorny", Value(1));
+    set_header(sec, "opis", Value(entry(p1) + entry(p2)));
+    set_header(p1, "wtorny", Value(2));
+    set_header(p1, "opis", Value(entry(sec)));
+    set_header(p2, "wtorny", Value(2));
+    set_header(p2, "opis", Value(entry(sec) + "/\r\n" + entry(other)));
+    std::string why;
+    ASSERT_TRUE(del(sec, why)) << why;
+    EXPECT_EQ(field(p1, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(p1, "opis").as_str()), "");
+    EXPECT_EQ(field(p2, "wtorny").as_num(), 2);
+    const std::string left = field(p2, "opis").as_str();
+    EXPECT_NE(left.find(entry(other)), std::string::npos) << left;
+    EXPECT_EQ(left.find(sec_entry), std::string::npos) << left;
+    EXPECT_EQ(left.find('/'), std::string::npos) << left;
+
+    // The other way: the primary deleted, its secondary document's list shortened.
+    set_header(other, "wtorny", Value(1));
+    set_header(other, "opis", Value(entry(p2)));
+    ASSERT_TRUE(del(p2, why)) << why;
+    EXPECT_EQ(field(other, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(other, "opis").as_str()), "");
+}
+
+// An invoice whose item was gathered into a collective delivery document: once the invoice is
+// gone, the collective document's item loses its delivery link; a link to a collective document
+// or item that does not exist refuses the deletion and changes nothing.
+TEST_F(Deletion, ACollectiveDeliveryItemLosesItsLinkToTheDeletedDocument) {
+    const std::string inv = invoice();
+    area("tymczas").table().zap();
+    const std::string coll = invoice();
+    const platform::Date day = platform::make_date(2024, 3, 20);
+    auto link = [&](const std::string& odn, const std::string& to, const char* poz) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    1")
+                continue;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "data_dost", Value(day));
+            db::put_field(p, "odn_dost", Value(to));
+            db::put_field(p, "poz_dost", Value(poz));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    auto link_of = [&](const std::string& odn) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1")
+                return db::field_text(p, "odn_dost") + "/" + db::field_text(p, "poz_dost");
+        }
+        return std::string("none");
+    };
+    // A link to a collective document that is not there.
+    link(inv, "999999", "    1");
+    std::string why;
+    const size_t headers = live("naglowek").size();
+    EXPECT_FALSE(del(inv, why));
+    EXPECT_EQ(why, "nieskas.-brak dokumentu zbiorczego dost.");
+    EXPECT_EQ(live("naglowek").size(), headers);
+    link(inv, coll, "    9");
+    EXPECT_FALSE(del(inv, why));
+    EXPECT_EQ(why, "nieskas.-brak pozycji dok. zbiorczego");
+    // The real link both ways.
+    link(inv, coll, "    1");
+    link(coll, inv, "    1");
+    ASSERT_TRUE(del(inv, why)) << why;
+    EXPECT_EQ(live("naglowek").size(), headers - 1);
+    EXPECT_EQ(link_of(coll), "      /     ");
+}
+
+// Killed at each point of its journal and of its record file: after the next start's recovery
+// the tables are exactly as before the deletion (the invoice with its items, settlement and
+// payments, its stock taken) or exactly as after it, nothing in between.
+TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
+    const std::string odn = invoice();
+    settle(odn);
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
+    };
+    again();
+    const zel_test::TablesState before = state();
+    // The state after an uninterrupted deletion, then the folder back as it was.
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    again();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    const zel_test::TablesState after = state();
+    ASSERT_NE(before, after);
+    zel_test::restore_folder(kept, dir);
+    std::filesystem::remove_all(kept);
+
+    int deleted_runs = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 120;
+    loop.child = [&](int n) {
+        again();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        std::string reason;
+        return del(odn, reason);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        documents::complete_left_deletions();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
+        deleted_runs += gone;
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+        EXPECT_EQ(lot_quantities("A"),
+                  gone ? (std::vector<double>{4, 6}) : (std::vector<double>{0, 5}));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GE(deleted_runs, 1);
+}
+
+TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
+    const std::string odn = receipt();
+    const auto state = [] { return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}); };
+    again();
+    const zel_test::TablesState before = state();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 120;
+    loop.child = [&](int n) {
+        again();
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        std::string why;
+        return del(odn, why);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        documents::complete_left_deletions();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        const bool gone = live("naglowek").empty();
+        if (!gone) {
+            EXPECT_TRUE(state() == before) << zel_test::state_difference(state(), before);
+        }
+        EXPECT_EQ(live("pozycje").empty(), gone);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 14);
+        EXPECT_EQ(lot_quantities("A"),
+                  gone ? (std::vector<double>{4, 6}) : (std::vector<double>{8, 6}));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+}
+
+// The deletion of an invoice with its settlement killed before each write it makes to any file,
+// and before each file it makes, renames or removes: right after the next start's recoveries
+// (the journal, then the deletion's record) the invoice is wholly there or wholly gone, with its
+// stock, settlement and payments. CI kills at every fifth write; ZEL_KILL_SWEEP=all kills at
+// every one.
+TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
+    const std::string odn = invoice();
+    settle(odn);
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"});
+    };
+    // The tables as a start finds them (its recoveries made), before and after the deletion.
+    const auto next_start = [&] {
+        zel_test::recover_before_tables();
+        again();
+        zel_test::recover_with_tables();
+    };
+    // The lines were written straight into the work table, not taken off stock as the editor
+    // takes them: what the save gave back for them is settled first, as a start does.
+    next_start();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    next_start();
+    const zel_test::TablesState before = state();
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    next_start();
+    const zel_test::TablesState after = state();
+
+    int deleted_runs = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 5;
+    loop.open = [&] { again(); };
+    loop.work = [&] {
+        std::string reason;
+        return del(odn, reason);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        next_start();
+        EXPECT_FALSE(journal_left());
+        const zel_test::TablesState now = state();
+        const bool gone = now == after;
+        deleted_runs += gone;
+        EXPECT_TRUE(gone || now == before)
+            << "against before: " << zel_test::state_difference(now, before)
+            << "against after: " << zel_test::state_difference(now, after);
+        EXPECT_EQ(on_hand("A"), gone ? 10 : 5);
+        for (const char* t : {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc"})
+            journal_testing::expect_tags_agree(area(t), t);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GE(deleted_runs, 2);
+    std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", killed,
+                 zel_test::file_kill_step(loop.step), deleted_runs);
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+// Packaging-return receipts: the deposit kind chosen for them, a returned packaging saved through
+// the journal back into its lot and printed as a packaging return, a return the printer refuses
+// deleted again, and the quantity a line takes off stock given back when the document is
+// abandoned.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "documents/doc_kinds.h"
+#include "desk/packaging_return/packaging_return.h"
+#include "fiscal/receipts/receipts.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/fiscal/receipts/receipt_fixture.h"
+
+using namespace fiscal_testing;
+using driver_testing::ScreenShot;
+namespace pr = fiscal::packaging_return;
+
+namespace {
+
+class Fisc4PackagingReturn : public ReceiptTest {
+  protected:
+    void SetUp() override {
+        ReceiptTest::SetUp();
+        deposit_kind("Kp ", "3", "s", "3");
+        // The returnable bottle O with its PLU and fiscal name, and a lot of 10 at 0.50.
+        card("O", 1, 0, 10,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("E")},
+              {"plu", Value(platform::padl("3", 20))},
+              {"nazwa_fis", Value("BUTELKA:000")}});
+        lot("O", 1, 0.5, 10, 1);
+    }
+    void deposit_kind(const char* kind, const char* fiskalny, const char* oper_kier,
+                      const char* magazyn) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value("Dokument kaucyjny")},
+                         {"oper_kier", Value(oper_kier)},
+                         {"magazyn", Value(magazyn)},
+                         {"fiskalny", Value(fiskalny)},
+                         {"szablon", Value("KP ****")}});
+    }
+    // The work copy of the kinds the number check looks the deposit kind up in, made as the
+    // start-up makes it.
+    void kind_register() { ASSERT_TRUE(documents::przep_dok()); }
+    // The editor state of a new packaging return with one line of the bottle.
+    void new_return(double ilosc) {
+        scope_ = std::make_unique<mv::PrivateScope>();
+        Value odn("");
+        pr::declare_state(*scope_, true);
+        mv::assign("_dokument", Value("Kp "));
+        mv::assign("_nr_dowodu", Value(1));
+        mv::assign("text_dowodu", Value("KP 1"));
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        mv::assign("_czy_vat", Value(false));
+        area("tymczas").table().zap();
+        add("tymczas", {{"material", Value("O")},
+                        {"magazyn", Value(1)},
+                        {"grupa", Value("o")},
+                        {"cena", Value(0.5)},
+                        {"ilosc", Value(ilosc)},
+                        {"vat_symbol", Value("E")},
+                        {"cena_sp", Value(0.5)},
+                        {"cena_pobon", Value(0.5)},
+                        {"wart_obl", Value(0.5 * ilosc)},
+                        {"wartosc_p", Value(0.5 * ilosc)},
+                        {"wart_brut", Value(0.5 * ilosc)},
+                        {"kw_podatku", Value(0.0)}});
+        pr::sum_lines();
+    }
+    std::vector<uint32_t> kp_headers() {
+        std::vector<uint32_t> out;
+        for (uint32_t r : live("naglowek"))
+            if (text_of("naglowek", r, "dokument") == "Kp ") out.push_back(r);
+        return out;
+    }
+    std::string text_of(const char* alias, uint32_t r, const char* f) {
+        return field(alias, r, f).as_str();
+    }
+    void TearDown() override {
+        scope_.reset();
+        ReceiptTest::TearDown();
+    }
+    std::unique_ptr<mv::PrivateScope> scope_;
+};
+
+// Only a kind of the branch with the deposit meaning, sold and booked in stock is a deposit
+// kind; of several, the first in kind-symbol order.
+TEST_F(Fisc4PackagingReturn, TheDepositKindIsTheFirstSoldAndBookedOne) {
+    std::string dok = "xxx";
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kp ");
+    deposit_kind("Ka ", "3", "z", "3");  // bought
+    deposit_kind("Kb ", "3", "s", "1");  // another stock effect
+    deposit_kind("Kc ", "0", "s", "3");  // no deposit meaning
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kp ");
+    deposit_kind("Kd ", "3", "s", "3");
+    ASSERT_TRUE(pr::daj_d_kauc(dok));
+    EXPECT_EQ(dok, "Kd ");
+}
+
+// A returned bottle (a negative quantity) goes back into its lot at its net price through the
+// journal, and the printer records the document as a packaging return of one line.
+TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAReturn) {
+    pdev::VirtualFiscalPrinter& p = printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-3);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    const std::string odn = mv::text("_odnosnik");
+    ASSERT_EQ(kp_headers().size(), 1u);
+    db::WorkArea* h = header(odn);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(db::field_text(*h, "nr_dowodu").substr(0, 4), "KP 1");
+    EXPECT_TRUE(db::field_value(*h, "od_brutta").as_log());
+    EXPECT_NEAR(db::field_num(*h, "wartosc"), -1.5, 1e-9);
+    EXPECT_EQ(db::field_text(*h, "kodurzfisk").size(), 9u);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+    EXPECT_EQ(lot_quantities("O"), std::vector<double>{13});  // back into the lot at 0.50
+    std::vector<double> items;
+    for (uint32_t r : live("pozycje"))
+        if (text_of("pozycje", r, "odnosnik") == odn) {
+            items.push_back(field("pozycje", r, "ilosc").as_num());
+            EXPECT_NEAR(field("pozycje", r, "il_analit").as_num(), -3, 1e-9);
+            EXPECT_NEAR(field("pozycje", r, "cena").as_num(), 0.5, 1e-9);
+        }
+    EXPECT_EQ(items, std::vector<double>{-3});
+
+    ASSERT_TRUE(fiscal::_druk_parag_full(odn, true));
+    const auto begins = journal("PARAGON-POCZATEK");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0].fields.count("zwrot_opakowan"), 1u);
+    const auto lines = journal("LINIA");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fields.at("ilosc"), "-3000");
+    ASSERT_EQ(journal("PARAGON").size(), 1u);
+    EXPECT_EQ(journal("PARAGON")[0].fields.at("suma"), "-1.50");
+    (void)p;
+}
+
+// The printer refuses the return's line: the document is deleted again, its stock as before
+// and the kind's number back.
+TEST_F(Fisc4PackagingReturn, AReturnThePrinterRefusesIsDeletedAgain) {
+    printer({{"bledy.odrzuc_linie", "1"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-2);
+    ASSERT_TRUE(pr::write_all());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_NEAR(on_hand("O"), before + 2, 1e-9);
+    keys().key(platform::term::K_ENTER);  // the printer's message
+    EXPECT_FALSE(fiscal::_druk_parag_full(odn, true));
+    EXPECT_TRUE(fiscal::del_parag(odn, true));
+    EXPECT_TRUE(kp_headers().empty());
+    EXPECT_NEAR(on_hand("O"), before, 1e-9);
+    for (uint32_t r : live("pozycje")) EXPECT_NE(text_of("pozycje", r, "odnosnik"), odn);
+    EXPECT_EQ(journal("ANULOWANY").size(), 1u);
+}
+
+// A bottle sold on the document takes its quantity off stock at once; abandoning the document
+// gives it back.
+TEST_F(Fisc4PackagingReturn, WhatALineTookOffStockComesBackWhenTheDocumentIsAbandoned) {
+    new_return(2);
+    auto taken = [&] {
+        double z = 0;
+        for (const auto& r : records("11", "O", 1))
+            z += field("stan_mag", r.recno, "zdjety").as_num();
+        return z;
+    };
+    const double before = taken();
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    ASSERT_TRUE(pr::s_ok_ilosc(0));
+    EXPECT_NEAR(taken(), before + 2, 1e-9);
+    ASSERT_TRUE(pr::anulowanko(false));
+    EXPECT_NEAR(taken(), before, 1e-9);
+}
+
+// With stock control, a bottle taken off in full elsewhere leaves no maximum to enter: the
+// message tells what the maximum would make of the quantity, and the line is refused.
+TEST_F(Fisc4PackagingReturn, AMaximumOfNothingIsRefusedWithWhatItWouldMake) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    change(c, {{"zdjety", Value(field("stan_mag", c, "ilosc").as_num())}});
+    new_return(2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    std::string shown;
+    keys()
+        .key('T')
+        .action([&] { shown = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    EXPECT_FALSE(pr::s_ok_ilosc(0));
+    EXPECT_EQ(keys().pending(), 0u);
+    const size_t first = shown.find("Wprowadzenie wartości maksymalnej spowoduje,");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find("że pole ILOŚĆ będzie równe zero !", first), std::string::npos) << shown;
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), field("stan_mag", c, "ilosc").as_num(),
+                1e-9);
+}
+
+// The header of a receipt started from the receipt issue: after the number the markup hint and
+// the individual-discount hint are asked on their own (a letter answers at once, PgUp goes back
+// to the kind and date, Esc offers the cancellation) and the document discount follows; each
+// script is used up exactly and the answers are what the line editor starts with.
+TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
+    using namespace platform::term;
+    const int enter = K_ENTER, esc = K_ESC, pgup = K_PGUP;
+    constexpr int kLines = -1;  // the line editor opened: the hints are read here
+    struct Case {
+        const char* name;
+        std::vector<int> script;
+        bool narzut = false, jest = false;
+    };
+    // Kind, date and number accepted with Enter (after PgUp or a kept document the three are
+    // read again); then the two hints; the empty line form, the browse and the end menu's
+    // default close the document.
+    const Case cases[] = {
+        {"both answered, percent and amount accepted",
+         {enter, enter, enter, 'T', 'T', enter, enter, kLines, esc, esc, enter},
+         true,
+         true},
+        {"markup only", {enter, enter, enter, 'T', 'N', kLines, esc, esc, enter}, true, false},
+        {"both left as they were", {enter, enter, enter, enter, enter, kLines, esc, esc, enter}},
+        {"PgUp back to the kind",
+         {enter, enter, enter, pgup, enter, enter, enter, 'T', enter, kLines, esc, esc, enter},
+         true,
+         false},
+        {"Esc, the document kept",
+         {enter, enter, enter, 'T', esc, 'N', enter, enter, enter, enter, enter, kLines, esc, esc,
+          enter},
+         true,
+         false},
+        {"Esc abandons", {enter, enter, enter, esc, 'T'}},
+    };
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false, narzut = false, jest = false;
+        for (int k : c.script) {
+            if (k != kLines) {
+                keys().key(k);
+                continue;
+            }
+            keys().action([&] {
+                seen = true;
+                narzut = mv::log("_czy_narzut");
+                jest = mv::log("_czy_jest");
+            });
+        }
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(kp_headers().empty());
+        const bool opened = std::find(c.script.begin(), c.script.end(), kLines) != c.script.end();
+        EXPECT_EQ(seen, opened);
+        if (opened) {
+            EXPECT_EQ(narzut, c.narzut);
+            EXPECT_EQ(jest, c.jest);
+        }
+    }
+}
+
+// The keys of the line browse beyond entry and deletion, driven through the receipt: Ctrl+P
+// orders the lines by goods code, Ctrl+F3 finds a line by the chosen column's text, F8 on the
+// price column takes one of the card's sale prices into the line, and a digit typed there
+// starts the price's edit.
+TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
+    using namespace platform::term;
+    card("K", 1, 0, 10,
+         {{"grupa", Value("o")},
+          {"vat_symbol", Value("E")},
+          {"plu", Value(platform::padl("4", 20))},
+          {"nazwa_fis", Value("SKRZYNKA:000")}});
+    lot("K", 1, 0.7, 10, 1);
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}, {"cena2", Value(0.6)}});
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    // The receipt opens its own work table: looked up when each action runs.
+    auto codes = [this] {
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::string> out;
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1))
+            out.push_back(platform::alltrim(db::field_text(t, "material")));
+        return out;
+    };
+    std::vector<std::string> entered, ordered;
+    std::string found;
+    double price = -1;
+    // Header, then the bottle O and the crate K entered in that order.
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
+    keys().key(K_INS).type("K").key(K_ENTER).type("-2").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { entered = codes(); });
+    keys().key(K_CTRL_P).key('T').action([&] { ordered = codes(); });
+    // Ctrl+F3: the goods column, the text, Enter.
+    keys().key(K_CTRL_F3).key(K_DOWN).key(K_ENTER).type("O").key(K_ENTER);
+    keys().action([&] { found = platform::alltrim(db::field_text(area("tymczas"), "material")); });
+    // F8 away from the price column does nothing; four columns right of the goods it offers
+    // the card's prices, of which Enter takes the first.
+    keys().keys({K_F8, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_F8, K_ENTER});
+    keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
+    // A digit on the price column starts editing the price with it.
+    double typed = -1;
+    keys().type("1").key(K_ENTER);
+    keys().action([&] { typed = db::field_num(area("tymczas"), "cena_sp"); });
+    // Esc, the end menu's last choice: the document abandoned.
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(entered, (std::vector<std::string>{"O", "K"}));
+    EXPECT_EQ(ordered, (std::vector<std::string>{"K", "O"}));
+    EXPECT_EQ(found, "O");
+    EXPECT_NEAR(price, 0.8, 1e-9);
+    EXPECT_NEAR(typed, 1.0, 1e-9);
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+// The line's sale price: a negative one is refused by the line price check (a returned bottle
+// at -9.00 would make a sale of the payout), and an operator without the price right "0412"
+// does not reach the price at all: the card's price stands.
+TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    struct Case {
+        const char* what;
+        int level;  // 0: the administrator of the fixture
+        double want;
+    };
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}});
+    for (const Case& c : {Case{"negative refused", 0, 1.0}, Case{"no right", 1, 0.8}}) {
+        SCOPED_TRACE(c.what);
+        if (c.level) {
+            platform::suite::Operator op;
+            op.numer = 2;
+            op.uprawn = c.level;
+            platform::suite::set_operator(op, {{"f", "052", ""}});
+        }
+        double price = -1;
+        ScreenShot refused;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+        keys().type("O").key(K_ENTER).type("-3").key(K_ENTER);
+        if (!c.level) {
+            keys().key(K_CTRL_Y).type("-9").key(K_ENTER).action(refused.take()).key(K_ENTER);
+            keys().key(K_CTRL_Y).type("1").key(K_ENTER);
+        } else {
+            // a digit typed on the price column: the right is asked and refused
+            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("9");
+            keys().action(refused.take()).key(K_ENTER);
+        }
+        keys().action([&] { price = db::field_num(area("tymczas"), "cena_sp"); });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NEAR(price, c.want, 1e-9);
+        EXPECT_NE(refused.text.find(c.level ? "Brak uprawnień do operacji:"
+                                            : "CENA nie może być ujemna !"),
+                  std::string::npos)
+            << refused.text;
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+// The line's discount (of a bottle sold) is edited in its own column of the browse: the price
+// after discount and the value follow it, and the price after discount of a line with a discount
+// percent is then refused. Without the discount right "052" the discount cell is refused and stays
+// 0.
+TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_bon", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(0.8)}});
+    struct Case {
+        const char* what;
+        int level;  // 0: the administrator of the fixture
+        double bon_proc, cena_pobon, wartosc_p;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{"discount taken", 0, 10, 0.72, 1.44, "Wprowadzono już bonifikatę procentową."},
+          Case{"no discount right", 1, 0, 0.8, 1.6, "Brak uprawnień do operacji:"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.level) {
+            platform::suite::Operator op;
+            op.numer = 2;
+            op.uprawn = c.level;
+            platform::suite::set_operator(op, {{"f", "0412", ""}});
+        }
+        std::string browse;
+        ScreenShot refused;
+        double bon = -1, pobon = -1, wartosc = 1;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+        keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+        keys().action([&] { browse = screen_text(); });
+        keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT});
+        if (c.level) {
+            keys().key(K_ENTER).action(refused.take()).key(K_ENTER);
+        } else {
+            // the discount typed, then the price after discount refused beside it
+            keys().type("10").key(K_ENTER).key(K_RIGHT).key(K_ENTER);
+            keys().action(refused.take()).key(K_ENTER);
+        }
+        keys().action([&] {
+            bon = db::field_num(area("tymczas"), "bon_proc");
+            pobon = db::field_num(area("tymczas"), "cena_pobon");
+            wartosc = db::field_num(area("tymczas"), "wartosc_p");
+        });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(browse.find("│ Jm "), std::string::npos) << browse;
+        EXPECT_NE(refused.text.find("% bon."), std::string::npos) << refused.text;
+        EXPECT_NEAR(bon, c.bon_proc, 1e-9);
+        EXPECT_NEAR(pobon, c.cena_pobon, 1e-9);
+        EXPECT_NEAR(wartosc, c.wartosc_p, 1e-9);
+        EXPECT_NE(refused.text.find(c.refusal), std::string::npos) << refused.text;
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+// With a VAT register the browse shows the net value and the rate; the rate is edited in its own
+// cell by its description and the line's tax follows it.
+TEST_F(Fisc4PackagingReturn, TheLinesRateIsEditedInItsColumn) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(1.23)}});
+    std::string shown;
+    std::string vat = "?";
+    double tax = -1, before = -1;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { before = db::field_num(area("tymczas"), "kw_podatku"); });
+    for (int i = 0; i < 9; ++i) keys().key(K_RIGHT);
+    keys().key(K_ENTER).key(K_CTRL_Y).type(
+        platform::alltrim(platform::suite::getopsptu(Value("S"))));
+    keys().key(K_ENTER).action([&] {
+        shown = screen_text();
+        vat = db::field_text(area("tymczas"), "vat_symbol");
+        tax = db::field_num(area("tymczas"), "kw_podatku");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(before, 0, 1e-9);  // the bottle's own rate, 0 %
+    EXPECT_EQ(vat, "S");
+    EXPECT_NEAR(tax, 0.46, 1e-9);  // 2 x 1.23 gross at 23 %
+    for (const char* heading : {"Wart.NETTO", "│ VAT"})
+        EXPECT_NE(shown.find(heading), std::string::npos) << heading << shown;
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+// The header's number is read in the fields of the kind's template, its fixed pieces shown
+// between them, and the printed number is the template's.
+TEST_F(Fisc4PackagingReturn, TheNumberIsReadInTheKindsTemplate) {
+    using namespace platform::term;
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        for (uint32_t r : live("dokument")) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Kp ") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "szablon", Value("KP ****/!!!!"));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    std::string number_form, text;
+    keys().keys({K_ENTER, K_ENTER}).action([&] { number_form = screen_text(); });
+    keys().keys({K_ENTER, K_ENTER, K_ENTER});
+    keys().action([&] { text = platform::alltrim(mv::text("text_dowodu")); });
+    keys().key(K_ESC).keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string year = platform::dtos(platform::today()).substr(0, 4);
+    EXPECT_NE(number_form.find("Nr: KP      1/" + year), std::string::npos) << number_form;
+    EXPECT_EQ(text, "KP 1/" + year);
+}
+
+// The header edited again from the item browse (F6): a change of the kind is asked about, and a
+// no keeps the kind the document has.
+TEST_F(Fisc4PackagingReturn, AKindChangedFromTheBrowseIsConfirmedFirst) {
+    using namespace platform::term;
+    deposit_kind("Kd ", "3", "s", "3");  // the first deposit kind: the document's
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    std::string asked, kind;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
+    keys().key(K_F6).key(K_CTRL_Y).type("Kp ").key(K_ENTER);
+    keys().action([&] { asked = screen_text(); }).key('N');
+    keys().action([&] { kind = mv::text("_dokument"); });
+    keys().keys({K_ENTER, K_ENTER});
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy na pewno chcesz zmienić rodzaj dokumentu ?"), std::string::npos)
+        << asked;
+    EXPECT_EQ(kind, "Kd ");
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+}  // namespace

@@ -1,0 +1,540 @@
+// A serial task run on the demo data folder with its documents: a monthly task due today issues
+// one invoice, a copy of its last document with the kind's next number, takes it as its last
+// document and moves to the term a month later, all in the run's log; a task without a term
+// is logged as not run and nothing is issued.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "desk/serial/cycle.h"
+#include "desk/serial/run_task.h"
+#include "desk/serial/serial.h"
+#include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/toolkit/print_dev.h"
+#include "sales/driver.h"
+#include "sales/sales.h"
+#include "sales/serial_errors.h"
+#include "tests/sales/header/header_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+void build_demo_with_documents(const std::string& d) {
+    header_test::build_demo_folder(d);
+    const std::vector<std::string> failed = sales::write_demo_documents();
+    if (!failed.empty()) throw std::runtime_error("demo documents: " + failed.front());
+    db::areas().close_all();
+    mv::reset_all();
+}
+
+class SerialTaskRun : public header_test::HeaderTest {
+  protected:
+    void SetUp() override {
+        folder = std::make_unique<zel_test::FolderCopy>(
+            zel_test::template_folder("zel-serialtask-demo", build_demo_with_documents),
+            "zel-serialtask");
+        dir = folder->path();
+        zel_test::fresh_run();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::tk::pikedycja(true);
+        platform::suite::_kat_ini(dir);
+        mv::declare_public("pikconfig") = Value("TK_RW");
+        mv::declare_public("pik_data") = Value(platform::today());
+        ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
+        platform::suite::ini_sp("0001", "1");
+        platform::suite::set_no_operator_control();
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        mv::declare_public("_wer_fifo") = Value("36.08b");
+        ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
+        for (const char* t :
+             {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "FAKT_SER"}) {
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
+        }
+        ASSERT_TRUE(documents::przep_dok());
+        for (const char* w : {"baz_bledy", "tym_ser"}) {
+            const platform::suite::TableSchema* s = platform::suite::find_schema(w);
+            ASSERT_NE(s, nullptr) << w;
+            platform::suite::create_table(dir, *s);
+            db::areas().open(platform::suite::table_file(dir, w), w, {.exclusive = true}, 0, false);
+        }
+        scope = std::make_unique<mv::PrivateScope>();
+        scope->declare("blad_ok", Value(0));
+        scope->declare("blad_byl_kom", Value(false));
+    }
+    // The last demo invoice "Fa ": its reference.
+    std::string model() {
+        db::WorkArea& n = area("naglowek");
+        std::string odn;
+        for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+            n.go_to(r);
+            if (!n.table().deleted() && db::field_text(n, "dokument") == "Fa ")
+                odn = db::field_text(n, "odnosnik");
+        }
+        return odn;
+    }
+    // A task of the model with the cycle, due on term; FAKT_SER stands on it.
+    void task(const std::string& odn, const std::string& okres, platform::Date term,
+              const char* zazn = " ") {
+        db::WorkArea& f = area("fakt_ser");
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(f, "zaklad", Value("1"));
+        db::put_field(f, "zadanie", Value("Abonament miesieczny"));
+        db::put_field(f, "odn_baz", Value(odn));
+        db::put_field(f, "odn_biez", Value(odn));
+        db::put_field(f, "okres", Value(okres));
+        db::put_field(f, "d_pocz", Value(platform::make_date(2024, 1, 1)));
+        db::put_field(f, "d_konc", Value(platform::make_date(2030, 12, 31)));
+        db::put_field(f, "d_plan", Value(term));
+        db::put_field(f, "d_term", Value(term));
+        db::put_field(f, "zazn", Value(zazn));
+        f.table().flush_record();
+        db::_db_unlock(1);
+    }
+    std::vector<std::string> run_log() {
+        std::vector<std::string> out;
+        db::WorkArea& l = area("baz_bledy");
+        for (uint32_t r = 1; r <= l.table().record_count(); ++r) {
+            l.go_to(r);
+            out.push_back(platform::rtrim(db::field_text(l, "dokument")) + " | " +
+                          platform::rtrim(db::field_text(l, "opis")));
+        }
+        return out;
+    }
+    size_t live_headers() {
+        db::WorkArea& n = area("naglowek");
+        size_t k = 0;
+        for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+            n.go_to(r);
+            k += !n.table().deleted();
+        }
+        return k;
+    }
+};
+
+TEST_F(SerialTaskRun, AMonthlyTaskIssuesOneInvoiceAndMovesToItsNextTerm) {
+    const std::string odn = model();
+    ASSERT_FALSE(odn.empty());
+    const platform::Date term = platform::make_date(2024, 5, 15);
+    task(odn, "M  115WN", term);
+    const size_t headers = live_headers();
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    const double counter = db::field_num(d, "nr_dow_os");
+
+    double marked = 0;
+    EXPECT_TRUE(documents::jedno_zadanie(2, marked, false));
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    EXPECT_EQ(db::field_num(d, "nr_dow_os"), counter + 1);
+    db::WorkArea& f = area("fakt_ser");
+    const std::string biez = db::field_text(f, "odn_biez");
+    EXPECT_NE(biez, odn);
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_plan").date()), "15.06.2024");
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "15.06.2024");
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
+    // Not printed in the run: the task is marked as waiting for its print.
+    EXPECT_EQ(marked, 1);
+    const std::vector<std::string> log = run_log();
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "Abonament miesieczny | Ok");
+    // The new document's kind, number and date.
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + biez)));
+    EXPECT_EQ(log[1], "Utworzony nowy dokument | Fa  " +
+                          platform::alltrim(db::field_text(n, "nr_dowodu")) + " " +
+                          platform::dtoc(db::field_value(n, "data_dok").date()));
+    EXPECT_EQ(documents::daj_dok_ser(biez).substr(0, 4), "Fa  ");
+}
+
+TEST_F(SerialTaskRun, ATaskWithoutATermIsLoggedAndIssuesNothing) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::make_date(2024, 5, 15), "2");
+    const size_t headers = live_headers();
+    double marked = 0;
+    EXPECT_FALSE(documents::jedno_zadanie(2, marked, false));
+    EXPECT_EQ(live_headers(), headers);
+    EXPECT_EQ(db::field_text(area("fakt_ser"), "odn_biez"), odn);
+    EXPECT_EQ(run_log(), (std::vector<std::string>{
+                             "Abonament miesieczny | Nie wykonane",
+                             "Zapis stanu wykonania | Niepopawny zapis stanu wykonania"}));
+}
+
+// The next term of a task after the end of its period: the task is marked "2", its dates stay.
+TEST_F(SerialTaskRun, ATaskPastItsEndIsMarkedWithoutATerm) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::make_date(2030, 12, 15));
+    EXPECT_FALSE(documents::next_termin(true, true, false));
+    db::WorkArea& f = area("fakt_ser");
+    EXPECT_EQ(db::field_text(f, "zazn"), "2");
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "15.12.2030");
+}
+
+}  // namespace
+
+namespace {
+
+// A run of the due tasks takes a task once for its term: run again (as a second station that
+// listed it too would), the task is no longer due and nothing more is issued.
+TEST_F(SerialTaskRun, ATermIsRunOnceEvenWhenTheTaskIsTakenAgain) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    const size_t headers = live_headers();
+    const uint32_t rec = area("fakt_ser").recno();
+    double marked = 0;
+    EXPECT_TRUE(documents::jedno_zadanie(2, marked, false, true));
+    EXPECT_EQ(live_headers(), headers + 1);
+    const size_t entries = run_log().size();
+    area("fakt_ser").go_to(rec);
+    EXPECT_FALSE(documents::jedno_zadanie(2, marked, false, true));
+    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_EQ(run_log().size(), entries);
+    EXPECT_GT(db::field_value(area("fakt_ser"), "d_term").date(), platform::today());
+}
+
+db::WorkArea& area_of(const char* alias) {
+    db::WorkArea* w = db::areas().find(alias);
+    if (!w) throw std::runtime_error(std::string("not open: ") + alias);
+    return *w;
+}
+
+// The queue of the issued documents in the mark table: entry per task record with its mark.
+void queue(std::initializer_list<std::pair<double, const char*>> entries) {
+    db::WorkArea& t = area_of("tym_ser");
+    db::AreaGuard g(t.number());
+    for (const auto& [rec, zazn] : entries) {
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(t, "nr_rek", Value(rec, 7, 0));
+        db::put_field(t, "zazn", Value(zazn));
+        t.table().flush_record();
+    }
+}
+
+std::vector<std::string> marks() {
+    std::vector<std::string> out;
+    db::WorkArea& t = area_of("tym_ser");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            out.push_back(platform::str(db::field_num(t, "nr_rek"), 1) + ":" +
+                          db::field_text(t, "zazn"));
+    }
+    return out;
+}
+
+// The batch print takes the selected entries: a task's last document printed to the file and
+// its entry removed; a deselected entry stays; a task whose document is gone is logged and
+// keeps its entry.
+TEST_F(SerialTaskRun, TheBatchPrintPrintsTheSelectedDocumentsAndKeepsTheRest) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());       // 1: printed
+    task(odn, "M  115WN", platform::today());       // 2: deselected
+    task("ZZZZZZ", "M  115WN", platform::today());  // 3: its document is gone
+    queue({{1, "3"}, {2, "4"}, {3, "3"}});
+    platform::tk::set_report_folder(dir);
+    mv::assign("rap_file", Value("seryjne.txt"));
+    const bool ok = documents::dr_ser_dok(3, 1, 0, 2, true);
+    platform::tk::set_report_folder("");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt")) << ::testing::PrintToString(run_log());
+    EXPECT_EQ(marks(), (std::vector<std::string>{"2:4", "3:3"}));
+    const std::vector<std::string> log = run_log();
+    bool gone = false;
+    for (const std::string& l : log) gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") !=
+                                                         std::string::npos;
+    EXPECT_TRUE(gone) << ::testing::PrintToString(log);
+    std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    // One copy of the one document found: a single invoice on the file.
+    size_t copies = 0;
+    for (size_t at = printed.find("FAKTURA VAT nr"); at != std::string::npos;
+         at = printed.find("FAKTURA VAT nr", at + 1))
+        ++copies;
+    EXPECT_EQ(copies, 1u) << printed.substr(0, 2000);
+}
+
+// Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of
+// the run stays, and the removal of a due task's entry reports that the list changed.
+TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());
+    task(odn, "M  115WN", platform::Date{platform::today().jd + 5});
+    task(odn, "M  115WN", platform::today());
+    queue({{1, "3"}, {2, "4"}, {3, " "}});
+    keys().type("T").key(platform::term::K_ENTER);
+    bool changed = false;
+    EXPECT_TRUE(documents::del_ser_dr(false, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::term::K_CTRL_INS;
+using platform::term::K_CTRL_W;
+using platform::term::K_DOWN;
+using platform::term::K_ENTER;
+using platform::term::K_ESC;
+using platform::term::K_INS;
+using platform::term::K_SPACE;
+
+// The register opened on the branch's tasks, as the menu opens it; the fixture's own mark table
+// and run log make way for the register's.
+// The run report: the task column squeezed to 33 so the outcome stands beside it on the
+// screen, and F6 prints the log in writing order.
+TEST_F(SerialTaskRun, TheRunReportShowsTheOutcomeAndPrintsTheLog) {
+    const std::string name = dir + "/runlog";
+    ASSERT_TRUE(documents::zrob_baze(name));
+    const std::string task = "Abonament  miesieczny dla klienta numer 12345";
+    ASSERT_TRUE(documents::add_bl_dok(task));
+    ASSERT_TRUE(
+        sales::add_blad(task, "Tworzenie dokumentu", "Blad w trakcie tworzenia", Value(1), false));
+    EXPECT_EQ(documents::wysw_zadanie(task), "Abonament miesieczny dla klient..");
+    set("p_query", Value(1));
+    std::string shown, printed;
+    keys()
+        .action([&] { shown = platform::term::screen_text(); })
+        .key(platform::term::K_F6)
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER)
+        .action([&] { printed = platform::term::screen_text(); })
+        .key(platform::term::K_ESC)
+        .key(platform::term::K_ESC);
+    EXPECT_TRUE(documents::daj_konc_wydruk(name));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Abonament miesieczny dla klient.. │ Nie wykonane"), std::string::npos)
+        << shown;
+    EXPECT_NE(printed.find("Raport z wykonania zadań."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Tworzenie dokumentu"), std::string::npos) << printed;
+    EXPECT_FALSE(std::filesystem::exists(name + ".dbf"));
+}
+
+class SerialRegister : public SerialTaskRun {
+  protected:
+    void SetUp() override {
+        SerialTaskRun::SetUp();
+        for (const char* w : {"baz_bledy", "tym_ser"}) db::_close_only(w);
+        mv::assign("p_query", Value(1));
+    }
+    // The screens seen as each key of the script is read.
+    std::vector<std::string> script(std::initializer_list<int> ks) {
+        auto out = std::make_shared<std::vector<std::string>>();
+        for (int k : ks)
+            keys().action([out] { out->push_back(platform::term::screen_text()); }).key(k);
+        screens_ = out;
+        return {};
+    }
+    std::shared_ptr<std::vector<std::string>> screens_;
+};
+
+// Ctrl+Ins runs the current task automatically: one new invoice, the task on it and a month
+// later, the run's report shown; the register's mark table is gone when it closes.
+TEST_F(SerialRegister, TheCurrentTaskRunsFromTheRegisterAndMovesToItsNextTerm) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    const size_t headers = live_headers();
+    // Ctrl+Ins, automatic, the document's copies given up (not printed), the report, the end.
+    script({K_CTRL_INS, 'A', K_ESC, K_ESC, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens_->size(), 5u);
+    EXPECT_NE((*screens_)[0].find("Seryjne wystawianie dokumentów"), std::string::npos)
+        << (*screens_)[0];
+    EXPECT_NE((*screens_)[0].find("Abonament miesieczny"), std::string::npos) << (*screens_)[0];
+    EXPECT_NE((*screens_)[3].find("Raport z wykonania zadań"), std::string::npos) << (*screens_)[3];
+    EXPECT_NE((*screens_)[3].find("Utworzony nowy dokument"), std::string::npos) << (*screens_)[3];
+    // Back in the register: the task's next term, no longer marked.
+    EXPECT_NE(
+        (*screens_)[4].find("│  │ " + platform::dtoc(platform::add_months(platform::today(), 1))),
+        std::string::npos)
+        << (*screens_)[4];
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_value(f, "d_plan").date(), platform::add_months(platform::today(), 1));
+    EXPECT_EQ(db::areas().find("tym_ser"), nullptr);
+    EXPECT_EQ(db::areas().find("baz_bledy"), nullptr);
+}
+
+// An empty register asks at once whether to add a task; the document chosen becomes the task's
+// base and last document, the form's kind changed to monthly gives a monthly cycle from today.
+// The same document is refused for a second task.
+TEST_F(SerialRegister, AnEmptyRegisterAddsATaskOfTheChosenDocument) {
+    const std::string odn = model();
+    platform::Seam<std::string()>::StandIn chosen(documents::choose_base_document,
+                                                  [odn] { return odn; });
+    // Yes to adding; the form: Down to the kind, Space three times (monthly), down to the end
+    // date, 31.12.2030 typed, Ctrl+W; then Esc.
+    script({K_ENTER, K_DOWN, K_SPACE, K_SPACE, K_SPACE, K_DOWN, K_DOWN, '3', '1', '1', '2', '2',
+            '0', '3', '0', K_ENTER, K_CTRL_W, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE((*screens_)[0].find("Rejestr dokumentów seryjnych jest pusty !"), std::string::npos)
+        << (*screens_)[0];
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    ASSERT_EQ(f.table().record_count(), 1u);
+    f.go_to(1);
+    EXPECT_EQ(db::field_text(f, "zaklad"), "1");
+    EXPECT_EQ(db::field_text(f, "odn_baz"), odn);
+    EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_text(f, "okres").substr(0, 4), "M  1");
+    EXPECT_EQ(platform::alltrim(db::field_text(f, "zadanie")),
+              platform::alltrim(documents::daj_dok_ser(odn).substr(0, 40)));
+    EXPECT_EQ(db::field_value(f, "d_pocz").date(), platform::today());
+    EXPECT_EQ(db::field_value(f, "d_konc").date(), platform::make_date(2030, 12, 31));
+    // Day 1 of the month: the first such day from today.
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const platform::Date first =
+        d == 1 ? platform::today() : platform::add_months(platform::make_date(y, m, 1), 1);
+    EXPECT_EQ(db::field_value(f, "d_plan").date(), first);
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
+    db::_close_set("FAKT_SER");
+
+    script({K_INS, K_ENTER, K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE((*screens_)[1].find("jest już zdefiniowany jako seryjny"), std::string::npos)
+        << (*screens_)[1];
+}
+
+// The checks of the form's fields: the count, the day of the month, the day and month of a
+// yearly cycle; every refusal is told.
+TEST_F(SerialRegister, TheFormsFieldChecksRefuseWhatNoCalendarHas) {
+    struct Case {
+        const char* dz_rok;
+        bool ok;
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"29.02", true, ""}, Case{"30.02", false, "lutego"},
+          Case{"31.04", false, "większy niż 30!"}, Case{"00.05", false, "liczbą dodatnią"},
+          Case{"15.13", false, "miesiąca!"}, Case{"     ", false, "miesiąca!"},
+          Case{"31.12", true, ""}}) {
+        SCOPED_TRACE(c.dz_rok);
+        script(c.ok ? std::initializer_list<int>{} : std::initializer_list<int>{K_ENTER});
+        EXPECT_EQ(documents::ok_dzrok(c.dz_rok), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.ok) {
+            EXPECT_NE((*screens_)[0].find(c.told), std::string::npos) << (*screens_)[0];
+        }
+    }
+    for (double n : {0.0, 999.0}) EXPECT_TRUE(documents::ok_nileokr(n));
+    for (double n : {1.0, 31.0}) EXPECT_TRUE(documents::ok_dzmies(n));
+    script({K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    EXPECT_FALSE(documents::ok_nileokr(-1));
+    EXPECT_FALSE(documents::ok_nileokr(1000));
+    EXPECT_FALSE(documents::ok_dzmies(0));
+    EXPECT_FALSE(documents::ok_dzmies(32));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(documents::daj_il_opcji("B", "W"), 3);
+    EXPECT_EQ(documents::daj_il_opcji("D", "R"), 7);
+    EXPECT_EQ(documents::daj_il_opcji("T", "W"), 7);
+    EXPECT_EQ(documents::daj_il_opcji("R", "R"), 8);
+}
+
+// The terms of an edited task: a new task plans from its start; an unchanged one keeps its
+// dates; a start after the end is refused when blocking and passes silently otherwise.
+TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
+    using platform::make_date;
+    const documents::TaskDates stored{make_date(2024, 1, 1), make_date(2024, 12, 31),
+                                      make_date(2024, 3, 15), make_date(2024, 3, 15)};
+    documents::TaskDates e = stored;
+    EXPECT_TRUE(documents::ok_daty(true, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_EQ(e.plan, stored.plan);
+    e = stored;
+    EXPECT_TRUE(documents::ok_daty(true, true, " ", stored, e, "", "M  120WN"));
+    EXPECT_EQ(e.plan, make_date(2024, 1, 20));
+    EXPECT_EQ(e.term, make_date(2024, 1, 20));
+    e = stored;
+    e.pocz = make_date(2025, 1, 1);
+    script({K_ENTER});
+    EXPECT_FALSE(documents::ok_daty(true, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_NE((*screens_)[0].find("wcześniejsza niż data początkowa"), std::string::npos);
+    EXPECT_TRUE(documents::ok_daty(false, false, " ", stored, e, "M  115WN", "M  115WN"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Enter runs every due task left marked: a task the operator took out with + is not run,
+// a task due tomorrow is not run; the run's report is shown and each task runs once.
+TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string okres = "M  1" + platform::str(d, 2) + "WN";
+    task(odn, okres, platform::today());                         // record 1: runs
+    task("     1", okres, platform::today());                    // record 2: taken out with +
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: not due yet
+    const size_t headers = live_headers();
+    // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
+    // report, the end.
+    // No copies asked for: the copies window is left as it is and no device is chosen.
+    mv::assign("sp_kopii", Value(0));
+    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC,
+            K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(live_headers(), headers + 1);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::add_months(platform::today(), 1));
+    f.go_to(2);
+    EXPECT_EQ(db::field_value(f, "d_term").date(), platform::today());
+    f.go_to(3);
+    EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    bool report = false;
+    for (const std::string& s : *screens_)
+        report = report || s.find("Raport z wykonania zadań") != std::string::npos;
+    EXPECT_TRUE(report);
+}
+
+}  // namespace
+
+namespace {
+
+// With coloured rows Ctrl+K explains the colours and marks; without them it does nothing.
+TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
+    task(model(), "M  115WN", platform::today());
+    for (double kolory : {1.0, 0.0}) {
+        SCOPED_TRACE(kolory);
+        mv::assign("sp_kolory", Value(kolory));
+        if (kolory == 1)
+            script({platform::term::K_CTRL_K, K_ENTER, K_ESC});
+        else
+            script({platform::term::K_CTRL_K, K_ESC});
+        EXPECT_TRUE(documents::ser_doki());
+        EXPECT_EQ(keys().pending(), 0u);
+        const bool shown =
+            (*screens_)[1].find("zadania zaznaczone do wykonania") != std::string::npos;
+        EXPECT_EQ(shown, kolory == 1) << (*screens_)[1];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,548 @@
+// A stocktaking made from a collector's data file: INWENTAR started for a collector (as the
+// download run starts it) reads the file the collector left in "KOLEKTOR" into the new
+// stocktaking's lines, writes the copy report and shows it on Ctrl+K; a missing or malformed
+// file is a message, the stocktaking given up with nothing changed.
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "devices/devices.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/keys.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
+
+using namespace stocktaking_testing;
+
+namespace {
+
+namespace k = platform::term;
+
+class StocktakingCollector : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+        set("p_query", Value(1));
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
+        add("kole_urz", {{"zaklad", Value("1")},
+                         {"kodurz", Value(" 5")},
+                         {"nazwa", Value("Kolektor")},
+                         {"aplikacja", Value(3.0)},
+                         {"czy_brutto", Value(false)}});
+        bool have_1 = false;
+        db::WorkArea& m = area("id_magaz");
+        for (uint32_t r : live("id_magaz")) {
+            m.go_to(r);
+            have_1 =
+                have_1 || (db::field_num(m, "magazyn") == 1 && db::field_text(m, "zaklad") == "1");
+        }
+        if (!have_1)
+            add("id_magaz", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"magazyn", Value(1.0)},
+                             {"nazwa_mag", Value("Glowny")}});
+        change(card_of("B"), {{"kodpaskowy", Value("5900000000022")}});
+        platform::fs::makedir("KOLEKTOR");
+        data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    }
+    uint32_t card_of(const char* material) {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (platform::alltrim(db::field_text(s, "material")) == material &&
+                db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1)
+                return r;
+        }
+        return 0;
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+        t.set_order(0);
+        for (t.go_top(); !t.eof(); t.skip(1)) {
+            if (t.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "magazyn"), 3)) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(t, "ilosc")));
+        }
+        return out;
+    }
+    // The lots of the branch as "material warehouse price".
+    std::vector<std::string> lots() {
+        std::vector<std::string> out;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "0 ") continue;
+            out.push_back(platform::alltrim(db::field_text(s, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(s, "magazyn"), 3)) + " " +
+                          platform::alltrim(platform::str(db::field_num(s, "cena"), 13, 2)));
+        }
+        return out;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // The report's lines after its title and blank line, trailing blanks trimmed.
+    std::vector<std::string> report() {
+        std::vector<std::string> out;
+        std::stringstream ss(read(devices::kl_rap_plik()));
+        std::string line;
+        int n = 0;
+        while (std::getline(ss, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (n++ >= 2) out.push_back(platform::rtrim(line));
+        }
+        return out;
+    }
+    void write(const std::string& text) { std::ofstream(data_file, std::ios::binary) << text; }
+    // The new stocktaking's header as proposed, the opening balance as asked; then the
+    // collector's warehouse picked.
+    void header(bool balance) {
+        for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
+        keys().key(balance ? ' ' : k::K_ENTER);
+        keys().key(k::K_ENTER);  // warehouse 1
+    }
+    bool work_tables_left() {
+        const std::string name = platform::fs::claimed_process_name() + "h";
+        return platform::fs::file(name + ".dbf") || platform::fs::file(name + ".cdx");
+    }
+    // The collector's application number.
+    void application(double aplikacja) {
+        db::WorkArea& u = area("kole_urz");
+        db::areas().select_area(u.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "aplikacja", Value(aplikacja));
+        db::_db_unlock(0);
+        data_file = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    }
+    // The items saved after record `before` of POZYCJE as "material price quantity".
+    std::vector<std::string> saved_items(uint32_t before) {
+        db::WorkArea& p = area("pozycje");
+        std::vector<std::string> out;
+        for (uint32_t rec = before + 1; rec <= p.table().record_count(); ++rec) {
+            p.go_to(rec);
+            if (p.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(p, "ilosc")));
+        }
+        return out;
+    }
+    std::string data_file;
+};
+
+// The data file's lines become the stocktaking's lines, in the warehouse picked, the values
+// into the running total; each record leaves its lines in the report that Ctrl+K shows.
+TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
+    struct Case {
+        const char* name;
+        int mode;  // the receive choice: 1 with the lookup lists, 2 the data file alone
+        bool balance;
+        std::string file;
+        std::vector<std::string> rows;
+        double suma;
+        std::vector<std::string> report;
+        std::vector<std::string> lots;  // after the copy
+    };
+    const std::vector<std::string> no_new_lots = {"A 1 2.00", "A 1 3.00", "B 1 5.00"};
+    const std::string A = "A            ", B = "B            ", BC = "5900000000022";
+    const std::string none(13, ' ');
+    auto price = [](double cena, const char* outcome) {
+        return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
+    };
+    const Case cases[] = {
+        {"a goods code and a barcode, at the prices of their lots",
+         2,
+         false,
+         "TOWAR:,A,2.00,3\r\nKOD:," + BC + ",5.00,4\r\n",
+         {"A 1 2.00 3", "B 1 5.00 4"},
+         26,
+         {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+          price(2.00, "dodany do dokumentu"),
+          "kod: " + BC + ", towar: " + none + ": towar istnieje w magazynie",
+          price(5.00, "dodany do dokumentu")},
+         no_new_lots},
+        {"a price without a lot, lots not to be added",
+         2,
+         false,
+         "TOWAR:,A,7.00,1\n\nTOWAR:,B,5.00,2\n",
+         {"B 1 5.00 2"},
+         10,
+         {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+          price(7.00, "brak analityki w magazynie"),
+          "towar: " + B + ", kod: " + none + ": istnieje w magazynie",
+          price(5.00, "dodany do dokumentu")},
+         no_new_lots},
+        {"an opening balance adds the lot",
+         2,
+         true,
+         "TOWAR:,A,7.00,1\r\n",
+         {"A 1 7.00 1"},
+         7,
+         {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+          price(7.00, "dodany do dokumentu")},
+         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
+        // The lookup lists follow the collected records; a goods code missing from them is
+        // refused, and the lookup records themselves are no counted lines.
+        {"checked against the lookup lists",
+         1,
+         false,
+         "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:," + BC + ",5.00,1\r\nTowar:,A," + BC +
+             ",Towar A\r\nKod:," + BC + ",B,Towar B\r\n",
+         {"A 1 3.00 2", "B 1 5.00 1"},
+         11,
+         {"towar: " + A + ", kod: " + BC + ": istnieje w magazynie",
+          price(3.00, "dodany do dokumentu"),
+          "towar: Z" + std::string(12 + 20, ' ') + ": brak towaru z pliku Lookup2",
+          "kod: " + BC + ", towar: " + B + ": towar istnieje w magazynie",
+          price(5.00, "dodany do dokumentu")},
+         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},  // the lot the case above added
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        std::vector<std::string> seen;
+        double suma = -1;
+        ScreenShot viewer;
+        header(c.balance);
+        keys().key(k::K_CTRL_K).action(viewer.take()).key(k::K_ESC);
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(1, c.mode);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma);
+        EXPECT_EQ(report(), c.report);
+        EXPECT_NE(viewer.text.find("Raport z przebiegu kopiowania"), std::string::npos)
+            << viewer.text;
+        EXPECT_EQ(lots(), c.lots);
+        EXPECT_FALSE(work_tables_left());
+        // The data file stays where the loader left it (the download run removes it).
+        EXPECT_TRUE(platform::fs::file(data_file));
+    }
+}
+
+// A data file that is missing, empty or holds no collected record: its message, and the
+// stocktaking given up with nothing written, the report of the last copy kept.
+TEST_F(StocktakingCollector, AMissingOrMalformedDataFileIsAMessageAndChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, "otwarcia pliku: DANE11_5.TXT"},
+        {"an empty file", "", "Brak danych w pliku: DANE11_5.TXT!"},
+        {"lookup lines only", "Towar:,A,5900000000011,Towar A\r\nKod:,5900000000011,A,Towar A\r\n",
+         "Brak danych z kolektora !"},
+        {"no collected kind", "garbage without commas\r\nX,Y\r\n", "Brak danych z kolektora !"},
+    };
+    std::ofstream(devices::kl_rap_plik(), std::ios::binary) << "earlier\r\n";
+    const std::vector<std::string> before = lots();
+    const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fs::ferase(data_file);
+        if (c.file) write(c.file);
+        ScreenShot message;
+        header(false);
+        keys().action(message.take()).key(k::K_ENTER);
+        stock::inwentar(1, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(message.text.find(c.message), std::string::npos) << message.text;
+        EXPECT_EQ(lots(), before);
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_EQ(read(devices::kl_rap_plik()), "earlier\r\n");
+        EXPECT_FALSE(work_tables_left());
+        EXPECT_EQ(platform::fs::file(data_file), c.file != nullptr);
+    }
+}
+
+// A saved stocktaking continued from a collector: asked how to write, "Korekta istnieja`cych"
+// sets the quantity of the line of the goods, warehouse and price and keeps the total current,
+// a goods without such a line is added; "Nowe pozycje" adds every record as a new line.
+TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"B", 5, 5.0}}));
+    write("TOWAR:,A,2.00,9\r\nTOWAR:,A,3.00,1\r\n");
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<std::string> rows;
+        double suma;
+        const char* first_outcome;
+    };
+    const Case cases[] = {
+        {"correction", 'K', {"A 1 2.00 9", "B 1 5.00 5", "A 1 3.00 1"}, 46, "pozycja skorygowana"},
+        {"new lines",
+         'N',
+         {"A 1 2.00 4", "B 1 5.00 5", "A 1 2.00 9", "A 1 3.00 1"},
+         54,
+         "dodany do dokumentu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(k::K_ENTER);  // the kind
+        keys().key(k::K_ENTER);  // warehouse 1
+        keys().key(c.answer);
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(2, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma);
+        const std::vector<std::string> r = report();
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_NE(r[1].find(c.first_outcome), std::string::npos) << r[1];
+    }
+}
+
+// The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
+// and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
+TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
+    change(card_of("A"), {{"vat_symbol", Value("S")}});
+    const double rate = platform::suite::getprocptu(Value("S"));
+    ASSERT_GT(rate, 0);
+    struct Case {
+        const char* name;
+        const char* operacja;
+        bool p_vat;
+        double kw_podatku;
+        const char* odl_vat;
+    };
+    const Case cases[] = {
+        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P"},
+        {"a purchase of a non-payer", "4", false, 0, "P"},
+        {"an internal receipt", "3", true, 0, ""},
+    };
+    write("TOWAR:,A,2.00,2\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin_wh(c.operacja);
+        set("p_vat", Value(c.p_vat));
+        keys().key(k::K_ENTER);  // warehouse 1
+        ASSERT_TRUE(devices::kl_daj_tow(2, c.operacja));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& t = area("tymczas");
+        t.go_bottom();
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "A");
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        EXPECT_FALSE(work_tables_left());
+    }
+}
+
+// A damaged record of the data file (too few fields, a price or quantity that is no number, a
+// kind no collector writes, a line past the 98 characters of the format) is no line of the
+// receipt: it is named in the copy report with its line, the records after it are read, and the
+// saved receipt holds and books exactly the sound records.
+TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
+    const std::string BC = "5900000000022";
+    const std::string long_line = "TOWAR:,A,3.00,1," + std::string(90, 'x');
+    write(
+        "TOWAR:,A,2.00,2\r\n"
+        "TOWAR:,B,5.00\r\n"
+        "KOD:," +
+        BC +
+        ",x.5,1\r\n"
+        "KOD,A,2.00,1\r\n" +
+        long_line +
+        "\r\n"
+        "TOWAR:,B,5.00,4\r\n");
+    db::WorkArea& s = area("stan_mag");
+    auto stock = [&](const char* m) {
+        s.go_to(card_of(m));
+        return db::field_num(s, "ilosc");
+    };
+    const double a_before = stock("A"), b_before = stock("B");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
+    const std::vector<std::string> r = report();
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(r.end() - 4, r.end()),
+        (std::vector<std::string>{
+            "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
+            "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
+            "Wiersz 4 pliku pominie`ty (nieznany rodzaj rekordu): KOD,A,2.00,1",
+            "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
+                long_line.substr(0, 100)}));
+    ASSERT_TRUE(save_wh());
+    const std::vector<std::string> saved = saved_items(items_before);
+    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
+    EXPECT_DOUBLE_EQ(stock("A"), a_before + 2);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before + 4);
+    EXPECT_FALSE(work_tables_left());
+}
+
+// The second layout (application 6): a barcode known only as an additional barcode, an unknown
+// barcode (its message, then no line), a record without a price (the price typed), a damaged
+// record and a sound one; the saved receipt holds the three lines and books them, the typed
+// price with a lot of its own.
+TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
+    application(6.0);
+    ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"kodpaskowy", Value("5900000000099")}});
+    write(
+        "KOD:,5900000000099,2.00,1\r\n"
+        "KOD:,5999999999999,1.00,1\r\n"
+        "TOWAR:,B,0,3\r\n"
+        "TOWAR:,A,abc,1\r\n"
+        "TOWAR:,A,3.00,2\r\n");
+    db::WorkArea& s = area("stan_mag");
+    auto stock = [&](const char* m) {
+        s.go_to(card_of(m));
+        return db::field_num(s, "ilosc");
+    };
+    const double a_before = stock("A"), b_before = stock("B");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("3");
+    keys().key(k::K_ENTER);                             // warehouse 1
+    keys().key(k::K_ENTER);                             // the unknown barcode's message
+    keys().key(k::K_ESC).type("4.50").key(k::K_ENTER);  // no price kind: the price typed
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2"}));
+    const std::vector<std::string> r = report();
+    const std::string none(13, ' ');
+    ASSERT_EQ(r.size(), 8u) << testing::PrintToString(r);
+    EXPECT_EQ(r[0], "kod: 5900000000099, towar: " + none + ":");
+    EXPECT_EQ(r[2], "kod: 5999999999999, towar: " + none + ": brak skrotu towaru");
+    EXPECT_EQ(r[7],
+              "Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A,abc,1");
+    ASSERT_TRUE(save_wh());
+    const std::vector<std::string> saved = saved_items(items_before);
+    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2"}));
+    EXPECT_DOUBLE_EQ(stock("A"), a_before + 3);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
+    const std::vector<std::string> l = lots();
+    EXPECT_NE(std::find(l.begin(), l.end(), "B 1 4.50"), l.end());
+    EXPECT_FALSE(work_tables_left());
+}
+
+// An internal issue from a collector: a record without a price takes the FIFO price kind, and
+// its quantity is spread over the goods' lots oldest first (STAN_MAG order 13), one line per
+// lot; a record at a price without a lot gets none; after the save each lot and the card hold
+// exactly what was issued from them.
+TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoOrder) {
+    // A's lots in FIFO order with what they hold.
+    std::vector<std::pair<double, double>> fifo;
+    {
+        db::WorkArea& s = area("stan_mag");
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(13);
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (db::field_text(s, "filt") == "0 " &&
+                platform::alltrim(db::field_text(s, "material")) == "A" &&
+                db::field_num(s, "magazyn") == 1 && !s.table().deleted())
+                fifo.emplace_back(db::field_num(s, "cena"), db::field_num(s, "ilosc"));
+    }
+    ASSERT_GE(fifo.size(), 2u);
+    ASSERT_GT(fifo[0].second, 0);
+    const double first = fifo[0].second;
+    const double wanted = first + 0.5;  // the first lot and half a unit of the second
+    const double card_before = card_quantity("A", 1);
+    write("TOWAR:,A,0," + platform::alltrim(platform::str(wanted, 13, 3)) +
+          "\r\nTOWAR:,A,9.99,1\r\n");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("1");
+    keys().key(k::K_ENTER);                // warehouse 1
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // not for every item
+    ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    auto line = [](double cena, double ilosc) {
+        return "A 1 " + platform::alltrim(platform::str(cena, 13, 2)) + " " + qty(ilosc);
+    };
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{line(fifo[0].first, first), line(fifo[1].first, 0.5)}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 4u) << testing::PrintToString(r);
+    EXPECT_NE(r[1].find("Liczba dodanych pozycji 2"), std::string::npos) << r[1];
+    EXPECT_NE(r[3].find("brak analityki"), std::string::npos) << r[3];
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> saved;
+    for (uint32_t rec = items_before + 1; rec <= p.table().record_count(); ++rec) {
+        p.go_to(rec);
+        if (!p.table().deleted())
+            saved.push_back(line(db::field_num(p, "cena"), db::field_num(p, "ilosc")));
+    }
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{line(fifo[0].first, first), line(fifo[1].first, 0.5)}));
+    EXPECT_NEAR(card_quantity("A", 1), card_before - wanted, 1e-9);
+    for (const Row_& lot : lot_rows("A", 1)) {
+        if (lot.cena == fifo[0].first) EXPECT_NEAR(lot.ilosc, 0, 1e-9);
+        if (lot.cena == fifo[1].first) EXPECT_NEAR(lot.ilosc, fifo[1].second - 0.5, 1e-9);
+    }
+    expect_consistent();
+    EXPECT_FALSE(work_tables_left());
+}
+
+// The second layout (application 7) into a stocktaking: the lookup records, received with the
+// data, give the goods' warehouse; a goods code missing from them is refused. No stock changes
+// until the stocktaking's differences are emitted.
+TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAStocktaking) {
+    application(7.0);
+    write(
+        "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:,5900000000022,5.00,4\r\n"
+        "Towar:,A,1,Towar A,3.00\r\nKod:,5900000000022,B,1,5.00\r\n");
+    const double a_before = card_quantity("A", 1), b_before = card_quantity("B", 1);
+    std::vector<std::string> seen;
+    header(false);
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2", "B 1 5.00 4"}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 5u) << testing::PrintToString(r);
+    EXPECT_NE(r[2].find("brak towaru z pliku Lookup2"), std::string::npos) << r[2];
+    EXPECT_DOUBLE_EQ(card_quantity("A", 1), a_before);
+    EXPECT_DOUBLE_EQ(card_quantity("B", 1), b_before);
+    EXPECT_FALSE(work_tables_left());
+}
+
+// Ctrl+K with no report yet says so and the editor goes on.
+TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
+    write("TOWAR:,B,5.00,1\r\n");
+    ScreenShot message;
+    std::vector<std::string> seen;
+    header(false);
+    keys().action([&] { platform::fs::ferase(devices::kl_rap_plik()); });
+    keys().key(k::K_CTRL_K).action(message.take()).key(k::K_ENTER);
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Brak raportu z przebiegu kopiowania"), std::string::npos)
+        << message.text;
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1"}));
+}
+
+}  // namespace

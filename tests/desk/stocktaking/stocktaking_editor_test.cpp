@@ -1,0 +1,278 @@
+// The stocktaking editor's copying keys driven by keys through INWENTAR: F9 copies the items
+// of chosen saved documents onto the new stocktaking (summed into equal rows when asked), and
+// the barcode reader per FIFO spreads a counted quantity over the goods' lots. The work table
+// is read at the moment the keys reach it.
+#include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
+
+using namespace stocktaking_testing;
+
+namespace {
+
+namespace k = platform::term;
+
+class StocktakingEditor : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+        set("p_query", Value(1));
+    }
+    // The work table's rows as "material warehouse price quantity lp_dodat".
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+        t.set_order(0);
+        for (t.go_top(); !t.eof(); t.skip(1)) {
+            if (t.table().deleted()) continue;
+            out.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "magazyn"), 3)) + " " +
+                          platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)) + " " +
+                          qty(db::field_num(t, "ilosc")) + " " + qty(db::field_num(t, "lp_dodat")));
+        }
+        return out;
+    }
+    // A new stocktaking: its header as proposed, its first item typed in the form that opens
+    // at once: B at 5.00 counted 1.
+    void open_new(bool balance = false) {
+        for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
+        keys().key(balance ? ' ' : k::K_ENTER);               // the opening balance
+        keys().type("B").key(k::K_ENTER);
+        keys().key(k::K_ENTER);  // B in warehouse 1 from the goods list
+        keys().type("5").key(k::K_ENTER);
+        keys().type("1").key(k::K_ENTER);
+    }
+    uint32_t card_of(const char* material) {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (platform::alltrim(db::field_text(s, "material")) == material &&
+                db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1)
+                return r;
+        }
+        return 0;
+    }
+    // The stocktaking given up (nothing is saved).
+    void give_up() { keys().key(k::K_ESC); }
+};
+
+TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
+    ASSERT_TRUE(save_count({{"A", 2, 2.0}, {"B", 1, 5.0}, {"A", 3, 2.0}}));
+    const std::string source = stocktaking_ref();
+    struct Case {
+        const char* name;
+        std::string chosen;
+        int answer;  // to "Czy sumować powtarzające się pozycje ?"
+        std::vector<std::string> rows;
+        double suma_wart;
+    };
+    const Case cases[] = {
+        // The row typed by hand stays; summed into, it keeps its number.
+        {"summed", "!" + source, 'T', {"B 1 5.00 2 0", "A 1 2.00 5 1"}, 20},
+        {"not summed", "!" + source, 'N',
+         {"B 1 5.00 1 0", "A 1 2.00 2 1", "B 1 5.00 1 2", "A 1 2.00 3 3"}, 20},
+        {"a document gone: said, the others copied", "!" + source + "!  9999", 'T',
+         {"B 1 5.00 2 0", "A 1 2.00 5 1"}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw,
+                                                      [&] { return c.chosen; });
+        open_new();
+        keys().key(k::K_F9).key(c.answer);
+        if (c.chosen.size() > 7) keys().key(k::K_ENTER);  // the missing document's message
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma_wart);
+    }
+}
+
+// The reader per FIFO: A's code read in the item browse; the quantity typed in its window
+// spreads over A's lots (2.00 x 4, then 3.00 x 6) from the newest back, what no lot takes going
+// to the newest lot's price.
+TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewest) {
+    set("sp_cz_kres", Value(4));
+    set("sp_inkrefi", Value(true));
+    set("sp_mag_szu", Value(1));  // codes are sought in warehouse 1
+    set("sp_ilosc", Value(3));
+    change(card_of("A"), {{"kodpaskowy", Value("5901234123457")}});
+    struct Case {
+        const char* name;
+        std::vector<int> quantity;  // the keys in the quantity window
+        bool added;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"within the lots", {'8', k::K_ENTER}, true,
+         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 2 2"}},
+        {"beyond the lots", {'1', '2', k::K_ENTER}, true,
+         {"B 1 5.00 1 0", "A 1 3.00 8 1", "A 1 2.00 4 2"}},
+        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        ScreenShot window;
+        open_new();
+        // In the browse: the reader's burst, then nothing for a moment.
+        keys().action([this] { keys().typed_ahead(); });
+        keys().type("5901234123457").pause();
+        keys().action(window.take());
+        for (int key : c.quantity) keys().key(key);
+        if (c.added) keys().key(k::K_ENTER);  // "Towar został dodany!"
+        keys().action([&] { seen = rows(); });
+        give_up();
+        stock::inwentar(1);
+        keys().typed_ahead(false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(window.text.find("Wprowadź ilość towaru"), std::string::npos) << window.text;
+        EXPECT_EQ(seen, c.rows);
+    }
+}
+
+
+// F7 copies goods from stock: with price history every lot of the branch whose card exists
+// becomes a row carrying its card's VAT symbol (services and a lot without its card are left
+// out), either only the goods, warehouse and price not on the document yet or all of them, with
+// the stock quantities numbered after the highest number on the document, or with none. An
+// opening balance walks the cards instead and leaves out the goods sold by their components.
+TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
+    change(card_of("A"), {{"vat_symbol", Value("B")}});
+    card("S", 1, 0, 3, {{"grupa", Value("u")}});
+    analytic("S", 1, 7.0, 3, {{"grupa", Value("u")}});
+    analytic("C", 1, 4.0, 2);  // its card is gone
+    card("D", 1, 6.0, 0);                                                 // a card without lots
+    card("R", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("X")}});  // sold by parts
+    analytic("R", 1, 8.0, 1);
+    struct Case {
+        const char* name;
+        bool balance;
+        std::vector<int> answers;  // copy?, quantities?, then the run's keys
+        std::vector<std::string> rows;
+        double suma_wart;
+        const char* message;  // the closing message's count, "" when none
+    };
+    const Case cases[] = {
+        {"only new, with quantities", false, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "R 1 8.00 1 3 "}, 39,
+         "Liczba towarów na dokumencie: 4"},
+        {"all, without quantities", false, {'T', 'N', k::K_F10, 'W'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
+         5, "Liczba towarów na dokumencie: 5"},
+        {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"the copy declined", false, {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+        // An opening balance walks the cards: the lots of each, or a card without lots itself
+        // (A and B in warehouse 2 have none).
+        {"opening balance, only new", true, {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
+          "B 2 0.00 0 0 "},
+         31, "Liczba towarów na dokumencie: 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        ScreenShot closing;
+        open_new(c.balance);
+        keys().key(k::K_F7);
+        for (int key : c.answers) keys().key(key);
+        if (*c.message) {
+            keys().action(closing.take());
+            keys().key(k::K_ENTER);
+        }
+        keys().action([&] {
+            seen = rows();
+            db::WorkArea& t = area("tymczas");
+            db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+            t.set_order(0);
+            size_t i = 0;
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                if (t.table().deleted()) continue;
+                if (i > 0 && i < seen.size())
+                    seen[i] += " " + platform::alltrim(db::field_text(t, "vat_symbol"));
+                ++i;
+            }
+            suma = mv::num("suma_wart");
+        });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma_wart);
+        if (*c.message) {
+            EXPECT_NE(closing.text.find(c.message), std::string::npos) << closing.text;
+        }
+    }
+}
+
+
+// The generator's "Par.dod." (F7 there) sets how goods already on the document are treated:
+// leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked; leaving it by
+// Ctrl+W keeps the choice made on it ("Wszystkie" or "Tylko nowe"), asked no more. (Ctrl+W is
+// inert only while the stocktaking's header is read.)
+TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
+    struct Case {
+        const char* name;
+        std::vector<int> run;  // in the generator
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> all = {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
+                                          "B 1 5.00 0 0"};
+    const Case cases[] = {
+        {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}, all},
+        // The kept choice asks whether to add the goods before the run.
+        {"Ctrl+W keeps all", {k::K_F7, ' ', ' ', k::K_CTRL_W, k::K_F10, 'T'}, all},
+        {"Ctrl+W keeps only new", {k::K_F7, ' ', k::K_CTRL_W, k::K_F10, 'T'},
+         {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        open_new();
+        keys().key(k::K_F7).key('T').key('N');
+        for (int key : c.run) keys().key(key);
+        keys().key(k::K_ENTER);  // the closing message
+        keys().action([&] { seen = rows(); });
+        give_up();
+        stock::inwentar(1);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+    }
+}
+
+// The copy in the order by goods type (the fifth of the generator's orders): M, of another type,
+// comes first, and every lot of both types is copied although the cards lie between them.
+TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
+    // The generator keeps the order chosen in the report folder: this test's own.
+    struct OwnReportFolder {
+        explicit OwnReportFolder(const std::string& d) { platform::tk::set_report_folder(d); }
+        ~OwnReportFolder() { platform::tk::set_report_folder(""); }
+    } own(dir);
+    card("M", 1, 0, 2, {{"grupa", Value("m")}});
+    analytic("M", 1, 9.0, 2, {{"grupa", Value("m")}});
+    std::vector<std::string> seen;
+    open_new();
+    keys().key(k::K_F7).key('T').key('N');
+    keys().key(k::K_F5);  // the order
+    for (int i = 0; i < 4; ++i) keys().key(k::K_DOWN);
+    keys().key(k::K_ENTER).key(k::K_F10).key('W');
+    keys().key(k::K_ENTER);  // the closing message
+    keys().action([&] { seen = rows(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "M 1 9.00 0 0", "A 1 2.00 0 0",
+                                               "A 1 3.00 0 0", "B 1 5.00 0 0"}));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The stocktaking tests' fixture: a throw-away data folder (goods A with lots 2.00 x 4 and
+// 3.00 x 6, goods B with a lot 5.00 x 5, both in warehouse 1, with price history) with the
+// stocktaking kind "In ", a count saved as the editor saves it, the emission as the driver runs
+// it, a saved stocktaking edited and saved again, and readers of its difference records.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "desk/stocktaking/stocktaking.h"
+#include "documents/doc_kinds.h"
+#include "documents/documents.h"
+#include "platform/term/keys.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+namespace stocktaking_testing {
+
+using namespace warehouse_save_testing;
+
+struct Count {
+    const char* material;
+    double ilosc;
+    double cena;
+    int magazyn = 1;
+};
+
+class Stocktaking : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("In ")},
+                         {"nazwa_dok", Value("Inwentaryzacja")},
+                         {"oper_kier", Value("i")},
+                         {"magazyn", Value("1")}});
+    }
+
+    // The editor's state of a new stocktaking and its counted rows, saved as the editor saves.
+    bool save_count(const std::vector<Count>& counts, bool skip_zero = true) {
+        begin_wh("1");
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"operacja", Value("9")},
+                 {"_typ", Value("nic")},
+                 {"_dokument", Value("In ")},
+                 {"_kontrahent", Value(platform::str(0, 6))},
+                 {"_czy_bilans", Value(false)},
+                 {"czy_inw", Value(true)},
+                 {"suma_wart", Value(0)}})
+            mv::assign(name, v);
+        propose("In ", "_nr_dowodu", "text_dowodu");
+        for (const Count& c : counts)
+            add("tymczas", {{"material", Value(c.material)},
+                            {"magazyn", Value(c.magazyn)},
+                            {"ilosc", Value(c.ilosc)},
+                            {"cena", Value(c.cena)},
+                            {"wartosc_p", Value(platform::e_round(c.ilosc * c.cena, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+        const bool ok = warehouse::zapis_dan(false, skip_zero, "");
+        wh_state_.reset();
+        return ok;
+    }
+    std::string stocktaking_ref() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_text(n, "odnosnik");
+    }
+    // The emission as the driver runs it: the locks, the differences table, the update.
+    bool emit(bool zero_uncounted_prices, bool zero_not_included, const std::string& magi = "") {
+        const std::string odn = stocktaking_ref();
+        area("naglowek").go_to(header_of("In "));
+        stock::StocktakingLocks locks;
+        if (!stock::blokuj_inwent(locks)) return false;
+        if (!stock::baza_roznic(odn)) return false;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(platform::term::K_ENTER);  // the closing report
+        const bool ok = stock::akt_stany(magi, zero_not_included, zero_uncounted_prices);
+        sales::zamknij_tymczas();
+        return ok;
+    }
+    // The difference records of the stocktaking as "material warehouse price change kind".
+    std::multiset<std::string> differences() {
+        std::multiset<std::string> out;
+        const std::string odn = stocktaking_ref();
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0")
+                continue;
+            out.insert(platform::alltrim(db::field_text(p, "material")) + " " +
+                       platform::alltrim(platform::str(db::field_num(p, "magazyn"), 3)) + " " +
+                       platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)) + " " +
+                       qty(db::field_num(p, "il_analit")) + " k" +
+                       qty(db::field_num(p, "podat_obr")));
+        }
+        return out;
+    }
+    bool emitted() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return !db::field_value(n, "czy_nic").as_log();
+    }
+    std::string opis() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_value(n, "opis").as_str();
+    }
+    // A saved stocktaking opened again in the editor (its items loaded into the work table in
+    // item order, row k being item k), edited and saved: rows set to a new quantity, rows
+    // deleted (by item number), rows typed in after them.
+    struct Edit {
+        std::map<int, double> quantities;
+        std::vector<int> deleted;
+        std::vector<Count> added;
+        bool skip_zero = true;
+    };
+    bool resave(const Edit& e) {
+        const std::string odn = stocktaking_ref();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        const double numer = platform::val(db::field_text(n, "numer"));
+        const std::string text = db::field_text(n, "nr_dowodu");
+        begin_wh("1");
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"operacja", Value("9")},
+                 {"_typ", Value("nic")},
+                 {"_dokument", Value("In ")},
+                 {"_kontrahent", Value(platform::str(0, 6))},
+                 {"_czy_bilans", Value(false)},
+                 {"czy_inw", Value(true)},
+                 {"czy_edycja", Value(true)},
+                 {"suma_wart", Value(0)},
+                 {"_odnosnik", Value(odn)},
+                 {"_nr_dowodu", Value(numer)},
+                 {"text_dowodu", Value(text)}})
+            mv::assign(name, v);
+        if (db::areas().find("tymczas")) sales::zamknij_tymczas();
+        if (!sales::przep_tymczas(Value(true), Value(), Value(), Value(true))) return false;
+        db::WorkArea& p = area("pozycje");
+        std::map<int, uint32_t> items;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            const int nr = static_cast<int>(platform::val(db::field_text(p, "nr_poz")));
+            if (db::field_text(p, "odnosnik") == odn && nr > 0) items[nr] = r;
+        }
+        Value counter(0);
+        for (const auto& [nr, r] : items) {
+            p.go_to(r);
+            stock::add_rek_tymczas("pozycje", true, Value(), &counter);
+        }
+        db::WorkArea& t = area("tymczas");
+        for (const auto& [row, q] : e.quantities) {
+            t.go_to(static_cast<uint32_t>(row));
+            put(t, "ilosc", Value(q));
+            put(t, "wartosc_p", Value(platform::e_round(q * db::field_num(t, "cena"), 2)));
+            t.table().flush_record();
+        }
+        for (int row : e.deleted) {
+            t.go_to(static_cast<uint32_t>(row));
+            t.delete_record();
+            t.table().flush_record();
+        }
+        for (const Count& c : e.added)
+            add("tymczas", {{"material", Value(c.material)},
+                            {"magazyn", Value(c.magazyn)},
+                            {"ilosc", Value(c.ilosc)},
+                            {"cena", Value(c.cena)},
+                            {"wartosc_p", Value(platform::e_round(c.ilosc * c.cena, 2))},
+                            {"vat_symbol", Value("A")},
+                            {"grupa", Value("t")}});
+        const bool ok = warehouse::zapis_dan(true, e.skip_zero, "");
+        wh_state_.reset();
+        sales::zamknij_tymczas();
+        return ok;
+    }
+    double header_value() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_num(n, "wartosc");
+    }
+};
+
+}  // namespace stocktaking_testing

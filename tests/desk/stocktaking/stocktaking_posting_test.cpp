@@ -1,0 +1,163 @@
+// The posting of an emitted stocktaking (A 5 at 2.00 and B 2 at 5.00: 20.00 at purchase
+// prices) through its menu routine: the book of revenue and expenses or the lump-sum register
+// gets the value once (the header's lp holds the entry, a second run posts nothing), as the
+// posting setting and the question allow; killed at each point of its work and run again, the
+// book holds the stocktaking once.
+#include "platform/db/toolkit.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace stocktaking_testing;
+
+namespace {
+
+namespace k = platform::term;
+
+class StocktakingPosting : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        open_ledgers();
+        // Saved without a posting of its own.
+        for (const char* f : {"_wrk_ksiega", "_wrk_ryczalt", "_wrk_fk"}) set(f, Value(false));
+        ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"B", 2, 5.0}}));
+        ASSERT_EQ(header_lp(), 0);
+        ASSERT_TRUE(emit(false, false));
+        db::areas().close_all();
+        restart();
+        settings();
+    }
+    void open_ledgers() {
+        ASSERT_TRUE(db::_open_set("KSIEGA | ZAKLAD_S | OPIS | RYCZALT | RYCZAL_S | KONTRAHE", ""));
+    }
+    // The run's settings: the book kept, posted without a question, nothing sent to
+    // finance-accounting.
+    void settings() {
+        ASSERT_TRUE(documents::przep_dok());
+        for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(true));
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt", "_wrk_fk", "p_fk", "sp_dodfk"})
+            set(f, Value(false));
+        set("sp_ksieg", Value(1));
+        set("sp_fk", Value(3));
+        set("sp_fktowar", Value(1));
+        set("sp_zaokr", Value(0));
+        set("pt_wart_s", Value("999 999 999 999.99"));
+    }
+    // INW_KSIEG as the operator runs it: the kind, the document, then the answers.
+    void post(const std::vector<int>& answers) {
+        keys().key(k::K_ENTER);  // the stocktaking kind
+        keys().key(k::K_ENTER);  // the document
+        for (int a : answers) keys().key(a);
+        EXPECT_FALSE(stock::inw_ksieg());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    struct Entries {
+        int records = 0;
+        double amount = 0, lp = 0;
+    };
+    Entries entries(const char* alias, const char* amount) {
+        Entries e;
+        const std::string odn = stocktaking_ref();
+        db::WorkArea& w = area(alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+            ++e.records;
+            e.amount += db::field_num(w, amount);
+            e.lp = db::field_num(w, "lp");
+            if (std::string(alias) == "ksiega") {
+                EXPECT_EQ(db::field_num(w, "kolumna"), 19);
+            }
+        }
+        return e;
+    }
+    double header_lp() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        return db::field_num(n, "lp");
+    }
+};
+
+TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAllows) {
+    struct Case {
+        const char* name;
+        bool book, lump_sum;
+        double sp_ksieg;
+        std::vector<int> answers;  // after the document is chosen
+        int book_entries, register_entries;
+    };
+    const int T = 'T', N = 'N', E = k::K_ENTER;
+    const Case cases[] = {
+        {"book, posted at once", true, false, 1, {E}, 1, 0},
+        {"book, the question answered yes", true, false, 2, {T, E}, 1, 0},
+        {"book, the question answered no", true, false, 2, {N}, 0, 0},
+        {"never posted", true, false, 3, {}, 0, 0},
+        {"both kept: the book wins", true, true, 1, {E}, 1, 0},
+        {"the lump-sum register: its date, then the message", false, true, 1, {E, E}, 0, 1},
+        {"neither kept", false, false, 1, {}, 0, 0},
+    };
+    db::areas().close_all();
+    const std::string base = dir + "-cases";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        settings();
+        open_ledgers();
+        set("_wrk_ksiega", Value(c.book));
+        set("_wrk_ryczalt", Value(c.lump_sum));
+        set("p_ryczalt", Value(c.lump_sum));
+        set("sp_ksieg", Value(c.sp_ksieg));
+        post(c.answers);
+        const Entries book = entries("ksiega", "kwota");
+        const Entries reg = entries("ryczalt", "kw_0");
+        EXPECT_EQ(book.records, c.book_entries);
+        EXPECT_EQ(reg.records, c.register_entries);
+        EXPECT_DOUBLE_EQ(book.amount, c.book_entries ? 20 : 0);
+        EXPECT_DOUBLE_EQ(reg.amount, c.register_entries ? 20 : 0);
+        EXPECT_EQ(header_lp(), c.book_entries ? book.lp : c.register_entries ? reg.lp : 0);
+        if (c.book_entries + c.register_entries == 0) continue;
+        EXPECT_GT(header_lp(), 0);
+        // Posted once: a second run is offered the stocktaking and posts nothing more.
+        post({});
+        EXPECT_EQ(entries("ksiega", "kwota").records, c.book_entries);
+        EXPECT_EQ(entries("ryczalt", "kw_0").records, c.register_entries);
+    }
+    std::filesystem::remove_all(base);
+}
+
+TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
+    db::areas().close_all();
+    int posted = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 20;
+    loop.child = [&](int n) {
+        restart();
+        settings();
+        open_ledgers();
+        platform::suite::set_posting_fault(zel_test::KillAt(n));
+        post({k::K_ENTER});
+        return header_lp() > 0;
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        platform::suite::recover_postings(dir);
+        settings();
+        open_ledgers();
+        if (header_lp() > 0) ++posted;
+        post(header_lp() > 0 ? std::vector<int>{} : std::vector<int>{k::K_ENTER});
+        const Entries book = entries("ksiega", "kwota");
+        EXPECT_EQ(book.records, 1);
+        EXPECT_DOUBLE_EQ(book.amount, 20);
+        EXPECT_EQ(header_lp(), book.lp);
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    EXPECT_GE(posted, 1);
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// Stocktaking on a throw-away data folder (goods A with lots 2.00 x 4 and 3.00 x 6, goods B
+// with a lot 5.00 x 5, both in warehouse 1, with price history): the save of a count through
+// the warehouse save, the differences table, the emission with its difference records and
+// zeroings, its cancellation through the menu routine, and the emission and its cancellation
+// killed at every point of their work (the stocktaking wholly emitted or wholly as it was).
+#include "desk/deletion/deletion.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/kill_loop.h"
+
+using namespace stocktaking_testing;
+
+namespace {
+
+TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}, {"", 4, 1.0}, {"A", 0, 3.0}, {"B", 7, 5.0}}));
+    ASSERT_NE(header_of("In "), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("In "));
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_TRUE(db::field_value(n, "aktualny").as_log());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kol_ks"), 19);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 41);
+    // The row without goods and the zero row are left out; the others numbered without a gap.
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 7 2/2"}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("B"), 5);
+    EXPECT_EQ(kind_counter("In "), 1);
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
+    ASSERT_TRUE(save_count({{"A", 2, 2.0}, {"A", 3, 2.0}, {"A", 5, 3.0}, {"B", 1, 9.0},
+                            {"C", 4, 1.0}}));
+    area("naglowek").go_to(header_of("In "));
+    ASSERT_TRUE(stock::baza_roznic(stocktaking_ref()));
+    std::map<std::string, std::string> rows;
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip(1))
+        rows[platform::alltrim(db::field_text(t, "material")) + " " +
+             platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2))] =
+            qty(db::field_num(t, "ilosc")) + "/" + qty(db::field_num(t, "old_ilosc")) + " k" +
+            qty(db::field_num(t, "podat_obr"));
+    sales::zamknij_tymczas();
+    EXPECT_EQ(rows, (std::map<std::string, std::string>{{"A 2.00", "5/4 k0"},
+                                                        {"A 3.00", "5/6 k0"},
+                                                        {"B 9.00", "1/0 k0"},
+                                                        {"C 1.00", "4/0 k1"}}));
+}
+
+// One emission per case, on the folder as SetUp leaves it.
+TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
+    struct Case {
+        const char* name;
+        std::vector<Count> counts;
+        bool zero_uncounted, zero_not_included;
+        double card_a;
+        std::vector<double> lots_a;
+        double card_b;
+        std::multiset<std::string> diffs;
+        const char* opis;
+    };
+    const Case cases[] = {
+        {"both lots counted, B left alone",
+         {{"A", 3, 2.0}, {"A", 9, 3.0}},
+         false, false, 12, {3, 9}, 5,
+         {"A 1 2.00 -1 k0", "A 1 3.00 3 k0"}, "  "},
+        {"the uncounted price of A zeroed",
+         {{"A", 5, 2.0}},
+         true, false, 5, {5, 0}, 5,
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2"}, "1 "},
+        {"a new price of A makes its lot, the card sums the lots",
+         {{"A", 2, 7.0}},
+         false, false, 12, {4, 6, 2}, 5,
+         {"A 1 7.00 2 k0"}, "  "},
+        {"B not counted is zeroed in every warehouse",
+         {{"A", 4, 2.0}},
+         false, true, 10, {4, 6}, 0,
+         {"B 1 5.00 -5 k3"}, " 1"},
+        {"goods without a card in the warehouse: recorded, stock untouched",
+         {{"A", 1, 2.0, 3}},
+         false, false, 10, {4, 6}, 5,
+         {"A 3 2.00 1 k1"}, "  "},
+    };
+    db::areas().close_all();
+    const std::string base = dir + "-cases";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        ASSERT_TRUE(save_count(c.counts));
+        ASSERT_TRUE(emit(c.zero_uncounted, c.zero_not_included));
+        EXPECT_TRUE(emitted());
+        EXPECT_EQ(opis(), c.opis);
+        EXPECT_EQ(card_quantity("A"), c.card_a);
+        EXPECT_EQ(lot_quantities("A"), c.lots_a);
+        EXPECT_EQ(card_quantity("B"), c.card_b);
+        EXPECT_EQ(differences(), c.diffs);
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+    }
+    std::filesystem::remove_all(base);
+}
+
+// An opening balance (header eksport) zeroes nothing it does not include, even when asked to.
+TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(header_of("In "));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "eksport", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(emit(false, true));
+    EXPECT_EQ(card_quantity("B"), 5);
+    for (const std::string& d : differences()) EXPECT_NE(d.rfind("B ", 0), 0u) << d;
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+// The cancellation as the operator runs it from the menu: the kind, the document, the way.
+class StocktakingCancel : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+    }
+    bool cancel(char way) {
+        keys().key(platform::term::K_ENTER);  // the kind
+        keys().key(platform::term::K_ENTER);  // the document
+        keys().type(std::string(1, way));     // "B" without, "Z" with the stock update
+        const bool ok = stock::del_emisja();
+        EXPECT_EQ(keys().pending(), 0u);
+        return ok;
+    }
+};
+
+TEST_F(StocktakingCancel, WithTheUpdateStockComesBackByTheDifferences) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"C", 2, 1.0}}));
+    ASSERT_TRUE(emit(true, true));
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    ASSERT_EQ(card_quantity("B"), 0);
+    ASSERT_TRUE(cancel('Z'));
+    EXPECT_FALSE(emitted());
+    EXPECT_EQ(opis(), "");
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(card_quantity("B"), 5);
+    // The counted items stay.
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 5 1/1", "C 1 1.00 2 2/2"}));
+    expect_consistent();
+    // Not emitted any more: refused with its message, nothing changes.
+    keys().key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);  // the message
+    EXPECT_FALSE(stock::del_emisja());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_TRUE(cancel('B'));
+    EXPECT_FALSE(emitted());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 6}));
+    expect_consistent();
+}
+
+// The emission killed at each point of its journal's work: after the next start's recovery the
+// stocktaking is wholly emitted (stock at the count, every difference recorded, the header
+// marked) or wholly as before.
+TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return emit(true, true);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        if (!emitted()) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
+            return;
+        }
+        ++whole;
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 0, 1}));
+        EXPECT_EQ(card_quantity("A"), 6);
+        EXPECT_EQ(card_quantity("B"), 0);
+        EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0",
+                                                             "A 1 3.00 -6 k2",
+                                                             "B 1 5.00 -5 k3"}));
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(whole, 1);
+}
+
+TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState emitted_state =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    int cancelled = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        EXPECT_TRUE(documents::przep_dok());
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+        return cancel('Z');
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        documents::complete_left_deletions();
+        EXPECT_FALSE(journal_left());
+        if (emitted()) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), emitted_state);
+            return;
+        }
+        ++cancelled;
+        EXPECT_TRUE(differences().empty());
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+        EXPECT_EQ(card_quantity("B"), 5);
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(cancelled, 1);
+}
+
+// An emitted stocktaking (A counted 5 at 2.00 against 4 and 6 at 3.00 as booked, B 2 against
+// 5, and A 1 in warehouse 3 where A has no card) opened again, edited and saved: only what
+// changed reaches the items, the difference records and stock; the items are numbered again.
+TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::vector<std::string> items;
+        std::multiset<std::string> diffs;
+        std::vector<double> lots_a;
+        double card_a, card_b, value;
+    };
+    const std::multiset<std::string> emitted_diffs{"A 1 2.00 1 k0", "B 1 5.00 -3 k0",
+                                                   "A 3 2.00 1 k1"};
+    const Case cases[] = {
+        {"nothing changed",
+         {},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         emitted_diffs, {5, 6}, 11, 2, 40},
+        {"a count raised moves its difference and stock by the change",
+         {{{1, 8}}, {}, {}},
+         {"A 1 2.00 8 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         {"A 1 2.00 4 k0", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {8, 6}, 14, 2, 46},
+        {"a count brought back to the book empties its difference record",
+         {{{1, 4}}, {}, {}},
+         {"A 1 2.00 4 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
+         {"B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {4, 6}, 10, 2, 38},
+        {"a deleted row takes its quantity out; the rest numbered without a gap",
+         {{}, {2}, {}},
+         {"A 1 2.00 5 1/1", "B 1 5.00 2 2/2", "A 3 2.00 1 3/3"},
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {5, 0}, 5, 2,
+         22},
+        {"a row set to 0 with zero rows skipped goes as if deleted",
+         {{{3, 0}}, {}, {}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 3 2.00 1 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+        {"a row set to 0 with zero rows kept stays with its change",
+         {{{3, 0}}, {}, {}, false},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 0 3/3", "A 3 2.00 1 4/4"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k0", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+        {"goods without a card: item and difference change, stock does not",
+         {{{4, 3}}, {}, {}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 3 4/4"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -3 k0", "A 3 2.00 3 k1"}, {5, 6}, 11, 2, 44},
+        {"a typed-in row at a new price makes its lot; the last rows deleted",
+         {{}, {3, 4}, {{"A", 2, 7.0}}},
+         {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 1 7.00 2 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 1 7.00 2 k0", "A 3 2.00 0 k1"}, {5, 6, 2},
+         13, 0, 42},
+        {"every row deleted",
+         {{}, {1, 2, 3, 4}, {}},
+         {},
+         {"A 1 2.00 -4 k3", "A 1 3.00 -6 k3", "B 1 5.00 -5 k3", "A 3 2.00 0 k1"}, {0, 0}, 0, 0,
+         0},
+    };
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}, {"A", 1, 2.0, 3}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_EQ(differences(), emitted_diffs);
+    db::areas().close_all();
+    const std::string base = dir + "-resave";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        ASSERT_TRUE(resave(c.edit));
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> items = doc_items(stocktaking_ref());
+        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(differences(), c.diffs);
+        EXPECT_EQ(lot_quantities("A"), c.lots_a);
+        EXPECT_EQ(card_quantity("A"), c.card_a);
+        EXPECT_EQ(card_quantity("B"), c.card_b);
+        EXPECT_DOUBLE_EQ(header_value(), c.value);
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The save of an emitted stocktaking killed at each point of its journal's work: after the
+// next start's recovery the items, the difference records and stock are all as before or all
+// as the edit leaves them.
+TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}}));
+    ASSERT_TRUE(emit(false, false));
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    const Edit edit{{{1, 8}}, {2}, {{"A", 2, 7.0}}};
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        stock::set_journal_point_hook(zel_test::KillAt(n));
+        return resave(edit);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        if (lot_quantities("A") == std::vector<double>{5, 6}) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
+            return;
+        }
+        ++whole;
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> items = doc_items(stocktaking_ref());
+        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(items, (std::vector<std::string>{"A 1 2.00 8 1/1", "B 1 5.00 2 2/2",
+                                                   "A 1 7.00 2 3/3"}));
+        EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 4 k0", "A 1 3.00 -6 k2",
+                                                             "B 1 5.00 -3 k0",
+                                                             "A 1 7.00 2 k0"}));
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{8, 0, 2}));
+        EXPECT_EQ(card_quantity("A"), 10);
+        expect_consistent();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(whole, 1);
+}
+
+}  // namespace

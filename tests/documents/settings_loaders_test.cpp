@@ -1,0 +1,70 @@
+#include "documents/settings_loaders.h"
+#include "platform/core/memfile.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/settings.h"
+#include "tests/app/data_fixture.h"
+
+using namespace platform;
+using namespace app_testing;
+
+namespace {
+
+class Loaders : public DataFolderTest {
+  protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+    }
+    Value v(const char* n) { return memvar::get(n); }
+    // Writes a settings file holding the given publics (which are then released).
+    void write(std::string_view tag, std::string_view mask) {
+        std::string f = exchange::settings_file(tag);
+        suite::ensure_folder_of(f);
+        ASSERT_TRUE(save_memvars(fs::map_path(f), mask));
+        memvar::release_publics(mask);
+    }
+};
+
+TEST_F(Loaders, DefaultsWithoutFiles) {
+    exchange::fini_xml();
+    exchange::fini_imp();
+    exchange::xml_ini();
+    exchange::pcm_ini();
+    exchange::var_ini();
+    EXPECT_EQ(v("vxml_fcat").str(), ".\\");
+    EXPECT_EQ(v("vxml_ifgen").num(), 2);
+    EXPECT_EQ(v("vxml_werja").str(), "33.02");
+    EXPECT_EQ(v("vxml_kojar").num(), 2);
+    EXPECT_TRUE(v("vxml_wmag").log());
+    EXPECT_EQ(v("xml_zamow").num(), 3);
+    EXPECT_EQ(v("xml_konto").num(), 1);
+    EXPECT_EQ(v("xml_ddost").str(), "ddok");
+    EXPECT_EQ(v("pcm_konto").num(), 2);
+    EXPECT_EQ(v("pcm_cena").num(), 1);
+    EXPECT_EQ(v("var_stpol").num(), 1);
+    EXPECT_EQ(v("var_ifgen").num(), 2);
+    EXPECT_FALSE(v("var_maly_p").log());
+}
+
+TEST_F(Loaders, FileValuesWinAndBadOnesAreRepaired) {
+    memvar::declare_public("xml_ifgen") = Value(3);
+    memvar::declare_public("xml_konto") = Value(7);
+    memvar::declare_public("xml_fcat") = Value("C:\\EKSPORT\\");
+    write("\\XML", "xml_*");
+    memvar::declare_public("var_cena") = Value(2);
+    memvar::declare_public("var_maly_p") = Value("T");
+    write("\\VAR", "var_*");
+    exchange::xml_ini();
+    exchange::var_ini();
+    EXPECT_EQ(v("xml_ifgen").num(), 3);
+    EXPECT_EQ(v("xml_konto").num(), 1);  // out of its range
+    EXPECT_EQ(v("xml_fcat").str(), "C:\\EKSPORT\\");
+    EXPECT_EQ(v("var_cena").num(), 2);
+    EXPECT_FALSE(v("var_maly_p").log());
+    // A branch without its own file keeps the values in force.
+    memvar::declare_public("p_zkld") = Value("5");
+    exchange::var_ini();
+    EXPECT_EQ(v("var_cena").num(), 2);
+}
+
+}  // namespace
