@@ -15,7 +15,6 @@
 #include "stock/journal/engine.h"
 #include "stock/records/records.h"
 #include "stock/short_key_map.h"
-#include "desk/stocktaking/stocktaking.h"
 
 namespace platform::db {
 class WorkArea;

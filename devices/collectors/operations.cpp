@@ -30,7 +30,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver.h"
-#include "desk/stocktaking/stocktaking.h"
+#include "stock/hooks.h"
 #include "warehouse/editor_state.h"
 #include "warehouse/warehouse.h"
 
@@ -373,7 +373,7 @@ bool kl_z_c8() {
     };
     bool saved = false;
     if (starts("inwentar", true)) {
-        stock::inwentar(0, choice);
+        stock::above::inwentar(0, choice);
         // A stocktaking says nothing of its save here: the file stays for the operator.
         return true;
     }

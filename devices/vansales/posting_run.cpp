@@ -19,7 +19,7 @@
 
 #include "devices/vansales/posting.h"
 #include "devices/vansales/vansales.h"
-#include "desk/deletion/deletion.h"
+#include "documents/deletion_options.h"
 #include "documents/numbering.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"
@@ -365,7 +365,7 @@ void delete_replaced(const std::string& odn, const std::string& number) {
     o.czy_komy = false;
     std::string why;
     // Its stock went back in the journal of its replacement.
-    const bool deleted = documents::del_dok(odn, false, o, why);
+    const bool deleted = documents::above::del_dok(odn, false, o, why);
     log_deletion(number, deleted);
     if (!deleted)
         tk::kom3(Value::array({Value("Dokument " + set_nagl_text("dokument") + " " + number),
