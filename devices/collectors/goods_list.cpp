@@ -55,7 +55,8 @@ bool goods_list(bool with_codes) {
     }
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!db::_open_local(fs::map_path(kl_katalog()), "KOLE_TOW", "kole_tow", "E")) {
+        bool rebuilt = false;
+        if (!kl_open_tow("E", rebuilt)) {
             term::setcursor(cursor);
             return false;
         }

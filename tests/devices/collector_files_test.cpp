@@ -436,7 +436,11 @@ class CollectorOldTable : public CollectorFiles {
 TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) {
     std::ofstream(folder + "/KTOW_TYM.DBF") << "left by a run that stopped";
     keys().key('N');
-    EXPECT_FALSE(devices::kl_kat_rob(true, true));
+    // Declined: the re-indexing says the table was not re-indexed, and the table stays old.
+    ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_NE(said.text.find("nie zostala przeindeksowana"), std::string::npos) << said.text;
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
     EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));

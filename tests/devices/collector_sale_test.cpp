@@ -4,6 +4,7 @@
 
 #include "devices/devices.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
@@ -42,15 +43,14 @@ class Dev3CollectorSale : public RulesTest {
                          {"nazwa", Value("Kolektor")},
                          {"aplikacja", Value(7.0)},
                          {"czy_brutto", Value(true)}});
-        if (!db::_open_set("KOLE_TOW", "E")) {
-            const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
-            ASSERT_NE(s, nullptr);
-            platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
-            ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
-        }
+        // The device's goods list in its working folder, where the register keeps it.
+        set("p_query", Value(1.0));
+        ASSERT_TRUE(devices::kl_kat_rob(true, false));
+        ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow",
+                                    "E"));
         listed("A", "5900000000011", 12.30);
         listed("B", "5900000000022", 5.00);
-        db::_close_set("KOLE_TOW");
+        db::_close_local("kole_tow");
         // A register with price history: the goods card's key holds no purchase price.
         set("sp_ceny", Value(false));
         for (const char* m : {"A", "B"}) area_card(m);
