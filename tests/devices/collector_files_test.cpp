@@ -10,6 +10,8 @@
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/devices/collector.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
@@ -467,6 +469,77 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
 }  // namespace
 
 namespace {
+
+// The barcodes of the table open as KOLE_TOW in the order of tag n.
+std::vector<std::string> barcodes_by(int tag) {
+    db::WorkArea& t = *db::areas().find("KOLE_TOW");
+    t.set_order(tag);
+    std::vector<std::string> out;
+    for (t.go_top(); !t.eof(); t.skip(1)) out.push_back(platform::alltrim(db::field_text(t, "kod")));
+    return out;
+}
+
+// An index of three tags is built again whole by the opener, which says so; four tags open as
+// they are. A reader opening the table shared leaves it free to the other stations' readers.
+TEST_F(CollectorLookup, TheOpenerBuildsAnIndexOfAnotherTagCountAgain) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    db::WorkArea& t = area("kole_tow");
+    auto* bag = dynamic_cast<db::CdxBag*>(t.table().bag(0));
+    ASSERT_NE(bag, nullptr);
+    bag->drop_order("ktow4");
+    ASSERT_EQ(db::index_count(t), 3);
+    db::_close_local("kole_tow");
+
+    bool rebuilt = false;
+    ASSERT_TRUE(devices::kl_open_tow("S", rebuilt));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(db::index_count(*db::areas().find("KOLE_TOW")), 4);
+    EXPECT_EQ(barcodes_by(3), (std::vector<std::string>{"5900000000022", "5900000000033"}));
+    EXPECT_EQ(barcodes_by(4), (std::vector<std::string>{"5900000000033", "5900000000022"}));
+    bool again = true;
+    EXPECT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW.DBF", "SECOND",
+                                "S"));
+    db::_close_local("SECOND");
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(devices::kl_open_tow("S", again));
+    EXPECT_FALSE(again);
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+// The re-indexing not forced asks first when the station asks questions; done, the lines
+// marked deleted are gone from the file and the four tags hold the rest.
+TEST_F(CollectorLookup, ReindexingPacksTheTableAfterTheQuestion) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    goods("1", "C", "5900000000044", "Towar C", 3, 1);
+    db::WorkArea& t = area("kole_tow");
+    t.go_to(2);
+    t.delete_record();
+    t.table().flush_record();
+    db::_close_local("kole_tow");
+    set("p_query", Value(2.0));
+    db::areas().select_area(area("kole_urz").number());
+
+    keys().key('N');
+    EXPECT_FALSE(devices::kl_indeksy(false, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+    EXPECT_EQ(area("kole_tow").table().record_count(), 3u);
+    db::_close_local("kole_tow");
+
+    keys().key('T');
+    EXPECT_TRUE(devices::kl_indeksy(false, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    bool rebuilt = true;
+    ASSERT_TRUE(devices::kl_open_tow("E", rebuilt));
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(db::areas().find("KOLE_TOW")->table().record_count(), 2u);
+    EXPECT_EQ(barcodes_by(1), (std::vector<std::string>{"5900000000022", "5900000000044"}));
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
 
 // The goods list with additional codes: Del takes the line under the cursor off the list (the
 // goods-code order: A first), F8 sends lookup file 1 built from what is left.

@@ -134,6 +134,23 @@ TEST_F(Dev3CollectorSale, CodeLinesBecomeLinesUntilAnotherKindOfLine) {
     EXPECT_FALSE(fs::file(path()));
 }
 
+// The goods list read is the device's own in its working folder: a table of that name in the
+// data folder, pricing A otherwise, is not looked at.
+TEST_F(Dev3CollectorSale, TheGoodsListIsTheDevicesOwn) {
+    const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
+    ASSERT_NE(s, nullptr);
+    platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
+    ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
+    listed("A", "5900000000011", 99.00);
+    db::_close_set("KOLE_TOW");
+    ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000011,1\r\n"));
+    EXPECT_TRUE(read(0));
+    ASSERT_EQ(lines(), 1);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 10);
+}
+
 TEST_F(Dev3CollectorSale, AnUnknownCodeRefusesTheWholeFileAndKeepsIt) {
     const std::string data = "KOD:,5900000000011,1\r\nKOD:,123,1\r\nKOD:,5900000000022,1\r\n";
     ASSERT_TRUE(fs::writefile(path(), data));
