@@ -470,6 +470,35 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
 
 namespace {
 
+// The application loaded into a C8000: the loader proposed for its application runs in
+// "KOLEKTOR" with the application's program file; given up at the question, nothing runs; a
+// loader that ends with an error code is a failed load.
+TEST_F(CollectorLookup, TheApplicationIsLoadedThroughItsLoader) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    loader("PRGLOAD.EXE");
+    db::areas().select_area(area("kole_urz").number());
+    keys().key(term::K_ESC).key('T');  // give up, and yes
+    EXPECT_FALSE(devices::kl_lo_prc8());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file("KOLEKTOR/calls.txt"));
+
+    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
+    keys().key(term::K_ENTER);            // "... zakon`czone!"
+    EXPECT_TRUE(devices::kl_lo_prc8()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "PRGLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/PROGRAM|APLIK6.AGX\n");
+
+    std::ofstream(dir + "/KOLEKTOR/exit.code") << "2";
+    ScreenShot failed;
+    keys().key(term::K_CTRL_W).key('T');
+    keys().action(failed.take()).key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(devices::kl_lo_prc8());
+    EXPECT_NE(failed.text.find("PRGLOAD.EXE"), std::string::npos) << failed.text;
+}
+
 // The barcodes of the table open as KOLE_TOW in the order of tag n.
 std::vector<std::string> barcodes_by(int tag) {
     db::WorkArea& t = *db::areas().find("KOLE_TOW");
