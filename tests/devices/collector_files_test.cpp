@@ -16,6 +16,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
 
@@ -497,6 +498,25 @@ TEST_F(CollectorLookup, TheApplicationIsLoadedThroughItsLoader) {
     keys().action(failed.take()).key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
     EXPECT_FALSE(devices::kl_lo_prc8());
     EXPECT_NE(failed.text.find("PRGLOAD.EXE"), std::string::npos) << failed.text;
+}
+
+// The list with prices works under the warehouse's VAT-rate table and gives back the one that
+// was in force when it is left.
+TEST_F(CollectorLookup, TheListWithPricesGivesBackTheRatesInForce) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    db::_close_local("kole_tow");
+    ASSERT_TRUE(platform::suite::ini_stawki(1));
+    int seen = 0;
+    keys().action([&] { seen = platform::suite::current_vat_kind(); }).key(term::K_ESC);
+    db::areas().select_area(area("kole_urz").number());
+    EXPECT_TRUE(devices::klshtowar1()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
 }
 
 // The barcodes of the table open as KOLE_TOW in the order of tag n.
