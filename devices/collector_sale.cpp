@@ -235,10 +235,13 @@ bool kl_pl2sp() {
         tk::kom3(Value("Brak danych w pliku: " + shown + "!"), 0, 0, 3);
         return false;
     }
-    if (!db::_open_set("KOLE_TOW", "S")) return false;
-    struct CloseSet {
-        ~CloseSet() { db::_close_set("KOLE_TOW"); }
-    } close_set;
+    // The device's own goods list, from its working folder as the register and the goods
+    // lists keep it.
+    bool rebuilt = false;
+    if (!kl_open_tow("S", rebuilt)) return false;
+    struct CloseGoods {
+        ~CloseGoods() { db::_close_local("KOLE_TOW"); }
+    } close_goods;
     db::WorkArea* k = db::areas().find("kole_tow");
     db::WorkArea* urz = db::areas().find("kole_urz");
     const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);

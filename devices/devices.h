@@ -108,9 +108,29 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
 // KL_OK_NAZWA(name, new): the name is not empty and, for a new device, not taken in the branch.
 bool kl_ok_nazwa(const std::string& nazwa, bool nowy);
 // KL_KAT_ROB(force, semaphore): the current device's working folder made, with its goods table
-// KOLE_TOW when it has none (one of the old structure brought to the current one); false after
-// its message when there is no device or the folder cannot be made.
-bool kl_kat_rob(bool force, bool semafor);
+// KOLE_TOW and its four tags when it has none; a table there is re-indexed (with a pack, an old
+// structure rewritten) when forced or when its index file is missing. False after its message
+// when there is no device, the folder cannot be made or the table is not ready; false without
+// one when the device's semaphore is held elsewhere.
+bool kl_kat_rob(bool force = true, bool semafor = true);
+// KL_CR_TOW(folder, index): the goods table made in the folder (a stale index file without a
+// table removed first) and its tags built when asked or when it has no index; what this call
+// made is removed again when it fails.
+bool kl_cr_tow(const std::string& folder, bool indeksowanie);
+// KL_IND_TOW(): the four tags ktow1..ktow4, and only they, built on the table open as KOLE_TOW;
+// says how it went.
+bool kl_ind_tow();
+// KL_OPEN_TOW(mode, rebuilt): the current device's goods table open as KOLE_TOW in mode ("S"
+// shared, "E" exclusive), an old structure rewritten and an index of another number of tags than
+// four built again first (rebuilt says so). The caller closes it with _close_local.
+bool kl_open_tow(std::string_view mode, bool& bylo_ind);
+// SA_INDEKSY(force, semaphore): re-indexes when the index file is missing or when forced; says
+// so when the table is left without an index.
+bool sa_indeksy(bool wymus = true, bool blok_sem = true);
+// KL_INDEKSY(force, semaphore): the goods table opened alone, packed and its tags built again
+// (asked first when not forced and p_query > 1); false only when declined or the semaphore is
+// held elsewhere.
+bool kl_indeksy(bool wymus = false, bool blok_sem = true);
 // ZM_KOLTOW(): the current device's goods table of the old structure (no numeric warehouse and
 // price) rewritten in the current one, its goods lines carried over: the new table is filled as
 // KTOW_TYM beside the old and renamed over it only when whole, so the old lines are never lost.

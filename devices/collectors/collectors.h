@@ -99,4 +99,22 @@ bool kl_tym2inw(int nMag, int nCo, double& sum_netto, const platform::Value& lDo
 // KL_TYM2IN1(...): the same for the data layout of the applications above 5.
 bool kl_tym2in1(int nMag, int nCo, double& sum_netto, const platform::Value& lDodAnalit);
 
+// The VAT-rate table of the warehouse (kind 3) in force for the life of the object; the kind in
+// force before is loaded again at its end. False when it did not load, or when it has no active
+// rate (said, and the kind before loaded again at once).
+class WarehouseRates {
+  public:
+    WarehouseRates();
+    ~WarehouseRates();
+    WarehouseRates(const WarehouseRates&) = delete;
+    WarehouseRates& operator=(const WarehouseRates&) = delete;
+    explicit operator bool() const { return ready_; }
+
+  private:
+    void restore();
+    int old_kind_ = 0;
+    bool loaded_ = false;
+    bool ready_ = false;
+};
+
 }  // namespace devices::collectors

@@ -499,6 +499,8 @@ bool Run::go() {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);
         return false;
     }
+    WarehouseRates rates;
+    if (!rates) return false;
     tk::WindowGuard note(tk::kom4(Value("kopiowanie towaro`w na dokument...")));
     tk::ProgressBar bar;
     db::KeepArea keep_k(&k_, db::KeepArea::kOrderRecord);

@@ -1,5 +1,6 @@
 // The report of the last copying of collected goods onto a document: one file per branch and
-// collector in "KOLEKTOR", written anew by each copy, shown in the text viewer on request.
+// collector in "KOLEKTOR", written anew by each copy, shown in the text viewer on request. A
+// copy works under the warehouse's VAT-rate table.
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "platform/core/strings.h"
@@ -8,6 +9,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/viewer.h"
 
@@ -20,6 +22,28 @@ std::string kl_rap_plik() {
     db::WorkArea* k = db::areas().find("kole_urz");
     const std::string kod = k ? db::field_text(*k, "kodurz") : std::string();
     return std::string(kFolder) + "/KOLRAP" + suite::zaklad() + strtran(kod, " ", "_") + ".TXT";
+}
+
+WarehouseRates::WarehouseRates() {
+    loaded_ = suite::ini_stawki(3, {}, &old_kind_);
+    if (!loaded_) return;
+    if (suite::liczbaaktptu() == 0) {
+        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
+        restore();
+        return;
+    }
+    ready_ = true;
+}
+
+WarehouseRates::~WarehouseRates() {
+    restore();
+}
+
+void WarehouseRates::restore() {
+    if (!loaded_) return;
+    loaded_ = false;
+    // Nothing was in force before the first load: the warehouse's rates stay.
+    if (old_kind_ > 0) suite::ini_stawki(old_kind_);
 }
 
 }  // namespace collectors

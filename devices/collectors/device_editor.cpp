@@ -235,16 +235,6 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
 
 namespace {
 
-// A goods table of the old structure: its warehouse or price missing or not a number.
-bool old_structure(db::WorkArea& t) {
-    for (const char* f : {"magazyn", "cena"}) {
-        if (!db::has_field(t, f)) return true;
-        const int i = t.field_index(f);
-        if (t.table().fields()[static_cast<size_t>(i)].type != 'N') return true;
-    }
-    return false;
-}
-
 const char* const kNewStructure = "Tworzenie bazy towaro`w kolektora o nowej strukturze";
 
 }  // namespace
@@ -328,26 +318,10 @@ bool zm_koltow() {
     }
     db::areas().select_area(selected);
     if (ok) {
-        // The table in one rename over the old; then its tags.
+        // The table in one rename over the old; its opener builds the tags.
         ok = std::rename((temp + ".dbf").c_str(),
                          fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
         if (!ok) say("Bla`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
-        if (ok && db::_open_local(native, "KOLE_TOW", "kole_tow", "E")) {
-            db::WorkArea& t = *db::areas().find("kole_tow");
-            try {
-                for (const suite::TagDef& tag : schema->tags) {
-                    db::IndexOnSpec spec;
-                    spec.tag = tag.name;
-                    spec.key_expr = tag.key;
-                    spec.for_expr = tag.for_cond;
-                    db::ord_create(t, "", spec);
-                }
-            } catch (const std::exception&) {
-                tk::kom3(Value("Bl`a`d przy tworzeniu indekso`w bazy kole_tow !"), 0, 0, 3);
-            }
-            db::_close_local("kole_tow");
-            db::areas().select_area(selected);
-        }
         if (ok) return true;
     }
     {
@@ -355,35 +329,6 @@ bool zm_koltow() {
         fs::ferase(folder + "\\KTOW_TYM" + std::string(db::kIndexExtension));
     }
     return ok;
-}
-
-bool kl_kat_rob(bool, bool) {
-    const std::string folder = kl_katalog();
-    if (folder.empty() || alltrim(db::field_text(urz(), "kodurz")).empty()) {
-        tk::kom3(Value("Brak urza`dzenia!"), 0, 0, 3);
-        return false;
-    }
-    if (!fs::isdir(folder) && !fs::makedir(folder)) {
-        tk::kom3(Value("Nie utworzony katalog roboczy kolektora!"), 0, 0, 3);
-        return false;
-    }
-    const std::string native = fs::map_path(folder);
-    if (!fs::file(folder + "\\KOLE_TOW.DBF")) {
-        const suite::TableSchema* schema = suite::find_schema("KOLE_TOW");
-        if (!schema) return false;
-        suite::create_table(native, *schema);
-        return fs::file(folder + "\\KOLE_TOW.DBF");
-    }
-    // A table of the old structure is brought to the current one.
-    const int selected = db::areas().current_area();
-    bool old = false;
-    // Under its own alias: its tags name it.
-    if (db::_open_local(native, "KOLE_TOW", "kole_tow", "E")) {
-        old = old_structure(*db::areas().find("kole_tow"));
-        db::_close_local("kole_tow");
-    }
-    db::areas().select_area(selected);
-    return !old || zm_koltow();
 }
 
 bool kl_ed_urz(bool nowy) {

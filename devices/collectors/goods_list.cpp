@@ -4,6 +4,7 @@
 // lookup files are sent. The list with additional codes (a C8000 with application 6 to 8) also
 // shows each line's warehouse and price. The order follows the column of the cursor: goods
 // code in the first columns, barcode in the others.
+#include <optional>
 #include <string>
 
 #include "devices/collectors/collectors.h"
@@ -53,9 +54,16 @@ bool goods_list(bool with_codes) {
         term::setcursor(cursor);
         return false;
     }
+    // The list with prices works under the warehouse's VAT-rate table.
+    std::optional<collectors::WarehouseRates> rates;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!db::_open_local(fs::map_path(kl_katalog()), "KOLE_TOW", "kole_tow", "E")) {
+        if (with_codes && !rates.emplace()) {
+            term::setcursor(cursor);
+            return false;
+        }
+        bool rebuilt = false;
+        if (!kl_open_tow("E", rebuilt)) {
             term::setcursor(cursor);
             return false;
         }

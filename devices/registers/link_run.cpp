@@ -17,6 +17,7 @@
 #include "platform/fs/run.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/outside_program.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
@@ -85,7 +86,7 @@ bool run_link(const std::string& link) {
     fs::RunOptions options;
     options.workdir = fs::map_path("FISK");
     std::string message;
-    const int code = fs::run_program(argv, options, &message);
+    const int code = tk::run_from_screen(argv, options, &message);
     if (code < 0) {
         start_failed(message.empty() ? link : message);
         return false;

@@ -19,6 +19,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/outside_program.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
@@ -52,29 +53,18 @@ void said(const std::vector<std::string>& lines, int style = 3) {
 // Runs a label program in its folder, the screen kept and given back afterwards; a program
 // that cannot start or ends with an exit code other than 0 has not printed.
 bool run_label_program(const std::vector<std::string>& argv, const std::string& workdir) {
-    const int cursor = term::setcursor();
-    term::setcursor(1);
-    Value screen = tk::save_window(0, 0, term::maxrow(), term::maxcol());
-    bool ok = false;
-    {
-        tk::StatlineGuard help("Uruchamianie programu komunikacyjnego ...");
-        fs::RunOptions options;
-        options.workdir = fs::map_path(workdir);
-        std::string message;
-        const int code = fs::run_program(argv, options, &message);
-        if (code < 0) {
-            said({"Nie uruchomiono programu " + argv[0] + (message.empty() ? "" : ": " + message)});
-        } else if (code != 0) {
-            said({"Program " + argv[0] + " zakon`czyl` prace` z bl`e`dem !",
-                  "Kod bl`e`du: " + std::to_string(code)});
-        } else {
-            ok = true;
-        }
+    fs::RunOptions options;
+    options.workdir = fs::map_path(workdir);
+    std::string message;
+    const int code = tk::run_from_screen(argv, options, &message);
+    if (code < 0) {
+        said({"Nie uruchomiono programu " + argv[0] + (message.empty() ? "" : ": " + message)});
+    } else if (code != 0) {
+        said({"Program " + argv[0] + " zakon`czyl` prace` z bl`e`dem !",
+              "Kod bl`e`du: " + std::to_string(code)});
     }
-    if (!ok) said({"Bl`a`d przy l`adowaniu programu komunikacyjnego !"});
-    tk::zwin(screen);
-    term::setcursor(cursor);
-    return ok;
+    if (code != 0) said({"Bl`a`d przy l`adowaniu programu komunikacyjnego !"});
+    return code == 0;
 }
 
 }  // namespace

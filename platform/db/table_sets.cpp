@@ -102,13 +102,29 @@ void close_entries(const std::vector<SetEntry>& entries) {
     }
 }
 
-int open_in_area(const std::string& path, const std::string& alias, bool exclusive) {
-    int n = areas().open(path, alias, {.exclusive = exclusive}, 0, false);
+// Opens the table in a free area with its first order controlling. When that order cannot be
+// set (its key names an alias other than the one given), the area is closed again: the table
+// and its lock go back with it.
+int open_in_area(const std::string& path, const std::string& alias, bool exclusive,
+                 bool select) {
+    int n = areas().open(path, alias, {.exclusive = exclusive}, 0, select);
+    struct CloseUnlessKept {
+        int area;
+        bool kept = false;
+        ~CloseUnlessKept() {
+            if (kept) return;
+            try {
+                areas().close_surely(area);
+            } catch (...) {
+            }
+        }
+    } guard{n};
     WorkArea* w = areas().area(n);
     if (w->order_count() > 0) {
         w->set_order(1);
         w->go_top();
     }
+    guard.kept = true;
     return n;
 }
 
@@ -186,7 +202,7 @@ bool _open_set(std::string_view names, std::string_view modes) {
             path = find_file_nocase(folder, name + ".dbf");
             if (path.empty())
                 throw FileError(folder + "/" + name + ".dbf", "table not found", expr::EG_OPEN);
-            int n = open_in_area(path, name, mode == 'E');
+            int n = open_in_area(path, name, mode == 'E', false);
             if (!first_area) first_area = n;
         } catch (const RuntimeError& e) {
             g_last_error = failure_of(path, e);
@@ -241,12 +257,7 @@ bool _open_local(std::string_view folder, std::string_view file, std::string_vie
         if (path.empty()) throw FileError(dir + "/" + name, "table not found", expr::EG_OPEN);
         bool exclusive = !mode.empty() && (mode[0] == 'E' || mode[0] == 'e');
         std::string a = alias.empty() ? std::string() : upper_trim(alias);
-        int n = areas().open(path, a, {.exclusive = exclusive}, 0, true);
-        WorkArea* w = areas().area(n);
-        if (w->order_count() > 0) {
-            w->set_order(1);
-            w->go_top();
-        }
+        open_in_area(path, a, exclusive, true);
     } catch (const RuntimeError& e) {
         g_last_error = failure_of(path, e);
         return false;

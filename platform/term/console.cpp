@@ -397,6 +397,21 @@ void refresh() {
     s.dirty = false;
 }
 
+ConsoleLent::ConsoleLent() {
+    refresh();
+    backend().suspend();
+}
+
+ConsoleLent::~ConsoleLent() {
+    try {
+        backend().resume();
+        scr().dirty = true;
+        refresh();
+    } catch (...) {
+        // Drawn at the next key read.
+    }
+}
+
 std::string savescreen(int top, int left, int bottom, int right) {
     std::string out;
     if (bottom < top || right < left) return out;

@@ -71,4 +71,15 @@ uint8_t attr_at(int row, int col);
 // Resizes the screen (the backend's size, at least 25 x 80) and clears it.
 void reset_screen(int rows, int cols);
 
+// The terminal lent to an outside program for the life of the object: what was written is shown
+// and the terminal given back to the system; at the end it is taken again and the whole screen
+// drawn anew over whatever the program left there (the console set back after the program).
+class ConsoleLent {
+  public:
+    ConsoleLent();
+    ~ConsoleLent();
+    ConsoleLent(const ConsoleLent&) = delete;
+    ConsoleLent& operator=(const ConsoleLent&) = delete;
+};
+
 }  // namespace platform::term

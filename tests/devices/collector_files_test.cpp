@@ -10,10 +10,13 @@
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
+#include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/devices/collector.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
 
@@ -436,7 +439,11 @@ class CollectorOldTable : public CollectorFiles {
 TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) {
     std::ofstream(folder + "/KTOW_TYM.DBF") << "left by a run that stopped";
     keys().key('N');
-    EXPECT_FALSE(devices::kl_kat_rob(true, true));
+    // Declined: the re-indexing says the table was not re-indexed, and the table stays old.
+    ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_NE(said.text.find("nie zostala przeindeksowana"), std::string::npos) << said.text;
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
     EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));
@@ -463,6 +470,125 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
 }  // namespace
 
 namespace {
+
+// The application loaded into a C8000: the loader proposed for its application runs in
+// "KOLEKTOR" with the application's program file; given up at the question, nothing runs; a
+// loader that ends with an error code is a failed load.
+TEST_F(CollectorLookup, TheApplicationIsLoadedThroughItsLoader) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    loader("PRGLOAD.EXE");
+    db::areas().select_area(area("kole_urz").number());
+    keys().key(term::K_ESC).key('T');  // give up, and yes
+    EXPECT_FALSE(devices::kl_lo_prc8());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file("KOLEKTOR/calls.txt"));
+
+    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
+    keys().key(term::K_ENTER);            // "... zakon`czone!"
+    EXPECT_TRUE(devices::kl_lo_prc8()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read(calls), "PRGLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/PROGRAM|APLIK6.AGX\n");
+
+    std::ofstream(dir + "/KOLEKTOR/exit.code") << "2";
+    ScreenShot failed;
+    keys().key(term::K_CTRL_W).key('T');
+    keys().action(failed.take()).key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(devices::kl_lo_prc8());
+    EXPECT_NE(failed.text.find("PRGLOAD.EXE"), std::string::npos) << failed.text;
+}
+
+// The list with prices works under the warehouse's VAT-rate table and gives back the one that
+// was in force when it is left.
+TEST_F(CollectorLookup, TheListWithPricesGivesBackTheRatesInForce) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    db::_close_local("kole_tow");
+    ASSERT_TRUE(platform::suite::ini_stawki(1));
+    int seen = 0;
+    keys().action([&] { seen = platform::suite::current_vat_kind(); }).key(term::K_ESC);
+    db::areas().select_area(area("kole_urz").number());
+    EXPECT_TRUE(devices::klshtowar1()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+// The barcodes of the table open as KOLE_TOW in the order of tag n.
+std::vector<std::string> barcodes_by(int tag) {
+    db::WorkArea& t = *db::areas().find("KOLE_TOW");
+    t.set_order(tag);
+    std::vector<std::string> out;
+    for (t.go_top(); !t.eof(); t.skip(1)) out.push_back(platform::alltrim(db::field_text(t, "kod")));
+    return out;
+}
+
+// An index of three tags is built again whole by the opener, which says so; four tags open as
+// they are. A reader opening the table shared leaves it free to the other stations' readers.
+TEST_F(CollectorLookup, TheOpenerBuildsAnIndexOfAnotherTagCountAgain) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    db::WorkArea& t = area("kole_tow");
+    auto* bag = dynamic_cast<db::CdxBag*>(t.table().bag(0));
+    ASSERT_NE(bag, nullptr);
+    bag->drop_order("ktow4");
+    ASSERT_EQ(db::index_count(t), 3);
+    db::_close_local("kole_tow");
+
+    bool rebuilt = false;
+    ASSERT_TRUE(devices::kl_open_tow("S", rebuilt));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(db::index_count(*db::areas().find("KOLE_TOW")), 4);
+    EXPECT_EQ(barcodes_by(3), (std::vector<std::string>{"5900000000022", "5900000000033"}));
+    EXPECT_EQ(barcodes_by(4), (std::vector<std::string>{"5900000000033", "5900000000022"}));
+    bool again = true;
+    EXPECT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW.DBF", "SECOND",
+                                "S"));
+    db::_close_local("SECOND");
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(devices::kl_open_tow("S", again));
+    EXPECT_FALSE(again);
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+// The re-indexing not forced asks first when the station asks questions; done, the lines
+// marked deleted are gone from the file and the four tags hold the rest.
+TEST_F(CollectorLookup, ReindexingPacksTheTableAfterTheQuestion) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    goods("1", "C", "5900000000044", "Towar C", 3, 1);
+    db::WorkArea& t = area("kole_tow");
+    t.go_to(2);
+    t.delete_record();
+    t.table().flush_record();
+    db::_close_local("kole_tow");
+    set("p_query", Value(2.0));
+    db::areas().select_area(area("kole_urz").number());
+
+    keys().key('N');
+    EXPECT_FALSE(devices::kl_indeksy(false, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+    EXPECT_EQ(area("kole_tow").table().record_count(), 3u);
+    db::_close_local("kole_tow");
+
+    keys().key('T');
+    EXPECT_TRUE(devices::kl_indeksy(false, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    bool rebuilt = true;
+    ASSERT_TRUE(devices::kl_open_tow("E", rebuilt));
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(db::areas().find("KOLE_TOW")->table().record_count(), 2u);
+    EXPECT_EQ(barcodes_by(1), (std::vector<std::string>{"5900000000022", "5900000000044"}));
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
 
 // The goods list with additional codes: Del takes the line under the cursor off the list (the
 // goods-code order: A first), F8 sends lookup file 1 built from what is left.

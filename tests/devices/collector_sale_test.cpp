@@ -4,6 +4,7 @@
 
 #include "devices/devices.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
@@ -42,15 +43,14 @@ class Dev3CollectorSale : public RulesTest {
                          {"nazwa", Value("Kolektor")},
                          {"aplikacja", Value(7.0)},
                          {"czy_brutto", Value(true)}});
-        if (!db::_open_set("KOLE_TOW", "E")) {
-            const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
-            ASSERT_NE(s, nullptr);
-            platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
-            ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
-        }
+        // The device's goods list in its working folder, where the register keeps it.
+        set("p_query", Value(1.0));
+        ASSERT_TRUE(devices::kl_kat_rob(true, false));
+        ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow",
+                                    "E"));
         listed("A", "5900000000011", 12.30);
         listed("B", "5900000000022", 5.00);
-        db::_close_set("KOLE_TOW");
+        db::_close_local("kole_tow");
         // A register with price history: the goods card's key holds no purchase price.
         set("sp_ceny", Value(false));
         for (const char* m : {"A", "B"}) area_card(m);
@@ -132,6 +132,23 @@ TEST_F(Dev3CollectorSale, CodeLinesBecomeLinesUntilAnotherKindOfLine) {
     EXPECT_TRUE(read(1));
     devices::collector_file_done(true);
     EXPECT_FALSE(fs::file(path()));
+}
+
+// The goods list read is the device's own in its working folder: a table of that name in the
+// data folder, pricing A otherwise, is not looked at.
+TEST_F(Dev3CollectorSale, TheGoodsListIsTheDevicesOwn) {
+    const platform::suite::TableSchema* s = platform::suite::find_schema("KOLE_TOW");
+    ASSERT_NE(s, nullptr);
+    platform::suite::create_table(db::table_folder("KOLE_TOW"), *s);
+    ASSERT_TRUE(db::_open_set("KOLE_TOW", "E"));
+    listed("A", "5900000000011", 99.00);
+    db::_close_set("KOLE_TOW");
+    ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000011,1\r\n"));
+    EXPECT_TRUE(read(0));
+    ASSERT_EQ(lines(), 1);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 10);
 }
 
 TEST_F(Dev3CollectorSale, AnUnknownCodeRefusesTheWholeFileAndKeepsIt) {

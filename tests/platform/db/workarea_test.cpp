@@ -9,6 +9,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/kept_area.h"
@@ -498,6 +499,36 @@ TEST_F(Areas, TableSetsAskTheLocatorWhereEachTableLives) {
     set_table_locator(nullptr);
     EXPECT_EQ(table_folder("PRZEDS"), dir.path());
     EXPECT_FALSE(_open_set("PRZEDS", "S"));
+}
+
+// An open that fails after the table is in its area (the first order's key names the alias the
+// table was indexed under, another one was given) leaves nothing behind: the table's next user
+// has it alone.
+TEST_F(Areas, AFailedOpenGivesTheTableBack) {
+    set_przeds_path(dir.path());
+    std::string p = make("kole_tow", 2);
+    {
+        int n = areas().open(p, "KOLE_TOW", {.exclusive = true}, 0, true);
+        ord_create(*areas().area(n), "", {"KOD", "KOLE_TOW->C", "", false, false});
+        areas().close(n);
+    }
+    EXPECT_FALSE(_open_local(dir.path(), "kole_tow", "KTOW"));
+    EXPECT_NE(last_table_error().find("kole_tow"), std::string::npos) << last_table_error();
+    EXPECT_FALSE(_test_open("KTOW"));
+    EXPECT_EQ(areas().highest_used(), 0);
+    int n = areas().open(p, "KOLE_TOW", {.exclusive = true}, 0, true);
+    EXPECT_EQ(areas().area(n)->table().record_count(), 2u);
+    areas().close(n);
+    // A set opens each table under its file name: a copy of that table under another name
+    // fails in the set the same way, and is free afterwards.
+    std::filesystem::copy_file(p, dir.file("inny.dbf"));
+    for (const char* ext : {".cdx", ".dbt"})
+        std::filesystem::copy_file(dir.file(std::string("kole_tow") + ext),
+                                   dir.file(std::string("inny") + ext));
+    EXPECT_FALSE(_open_set("INNY", "S"));
+    EXPECT_EQ(last_table_error().find("memo"), std::string::npos) << last_table_error();
+    EXPECT_EQ(areas().highest_used(), 0);
+    EXPECT_NO_THROW(areas().open(dir.file("inny.dbf"), "INNY", {.exclusive = true}, 0, true));
 }
 
 TEST_F(Areas, StateIsSavedAndRestoredForSeveralTables) {
