@@ -141,6 +141,8 @@ bool make_table(const Layout& l) {
             db::note_own_index_text(tag.key_expr);
             db::ord_create(*w, "", tag);
         }
+        // The last tag made is the table's order from its creation on.
+        w->set_order(int(l.tags.size()));
     } catch (const std::exception&) {
         drop_sales_table(l.alias, l.letter);
         say({l.indexing}, 3);
