@@ -26,6 +26,4 @@ void wystaw_pssdok() {
     if (platform::memvar::find("pss_ifgen")) export_not_built("pss_ifgen", "WYSTAW_PSSDOK");
 }
 
-
-
 }  // namespace exchange

@@ -55,65 +55,111 @@ struct Layout {
 
 const Layout& klienci() {
     static const Layout l{
-        'k', "klienci", "KLIENCI", "KLIENCI.csv",
-        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"},   {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
-         {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},    {"NAZWA_1", 'C', 160, 0, "NAZWA_1"},
-         {"NAZWA_2", 'C', 10, 0, "NAZWA_2"},        {"KRAJ", 'C', 50, 0, "KRAJ"},
-         {"KOD_POCZTO", 'C', 6, 0, "KOD_POCZTOWY"}, {"MIEJSCOWOS", 'C', 23, 0, "MIEJSCOWOSC"},
-         {"ULICA", 'C', 28, 0, "ULICA"},            {"NR_LOKALU", 'C', 10, 0, "NR_LOKALU"},
-         {"NIP", 'C', 18, 0, "NIP"},                {"ID_PLATNIK", 'C', 6, 0, "ID_PLATNIK"},
-         {"RABAT", 'N', 5, 2, "RABAT"},             {"TYP_PLAT", 'C', 3, 0, "TYP_PLAT"},
-         {"TERM_PLAT", 'N', 3, 0, "TERM_PLAT"},     {"WOJEWODZTW", 'C', 30, 0, "WOJEWODZTWO"},
-         {"POWIAT", 'C', 30, 0, "POWIAT"},          {"GMINA", 'C', 30, 0, "GMINA"}},
+        'k',
+        "klienci",
+        "KLIENCI",
+        "KLIENCI.csv",
+        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"},
+         {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
+         {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},
+         {"NAZWA_1", 'C', 160, 0, "NAZWA_1"},
+         {"NAZWA_2", 'C', 10, 0, "NAZWA_2"},
+         {"KRAJ", 'C', 50, 0, "KRAJ"},
+         {"KOD_POCZTO", 'C', 6, 0, "KOD_POCZTOWY"},
+         {"MIEJSCOWOS", 'C', 23, 0, "MIEJSCOWOSC"},
+         {"ULICA", 'C', 28, 0, "ULICA"},
+         {"NR_LOKALU", 'C', 10, 0, "NR_LOKALU"},
+         {"NIP", 'C', 18, 0, "NIP"},
+         {"ID_PLATNIK", 'C', 6, 0, "ID_PLATNIK"},
+         {"RABAT", 'N', 5, 2, "RABAT"},
+         {"TYP_PLAT", 'C', 3, 0, "TYP_PLAT"},
+         {"TERM_PLAT", 'N', 3, 0, "TERM_PLAT"},
+         {"WOJEWODZTW", 'C', 30, 0, "WOJEWODZTWO"},
+         {"POWIAT", 'C', 30, 0, "POWIAT"},
+         {"GMINA", 'C', 30, 0, "GMINA"}},
         {{"jeden", "klienci->id_oddzial + klienci->id_magazyn + klienci->id_klient", ""}},
-        "Bl`a`d tworzenia bazy KLIENCI!", "Bl`a`d indeksowania bazy KLIENCI!",
-        "indeksowanie bazy \"KLIENCI\" ...", false};
+        "Bl`a`d tworzenia bazy KLIENCI!",
+        "Bl`a`d indeksowania bazy KLIENCI!",
+        "indeksowanie bazy \"KLIENCI\" ...",
+        false};
     return l;
 }
 
 const Layout& naglowki() {
     static const Layout l{
-        'n', "naglowki", "NAGLOWKI", "NAGLOWKI.csv",
-        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"}, {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
-         {"ID", 'N', 6, 0, "ID"},                 {"TYP", 'C', 10, 0, "TYP"},
-         {"NUMER", 'C', 29, 0, "NUMER"},          {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},
-         {"AKWIZYTOR", 'C', 1, 0, "AKWIZYTOR"},   {"DATA_WYST", 'D', 8, 0, "DATA_WYST"},
-         {"DATA_ZAPL", 'D', 8, 0, "DATA_ZAPL"},   {"DATA_SPRZ", 'D', 8, 0, "DATA_SPRZ"},
-         {"FORMA_ZAPL", 'C', 3, 0, "FORMA_ZAPL"}, {"TYP_ZR", 'C', 10, 0, "TYP_ZR"},
-         {"NUMER_ZR", 'C', 29, 0, "NUMER_ZR"},    {"DATA_SP_ZR", 'D', 8, 0, "DATA_SP_ZR"},
-         {"NETTO", 'N', 15, 2, "NETTO"},          {"VAT", 'N', 15, 2, "VAT"},
+        'n',
+        "naglowki",
+        "NAGLOWKI",
+        "NAGLOWKI.csv",
+        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"},
+         {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
+         {"ID", 'N', 6, 0, "ID"},
+         {"TYP", 'C', 10, 0, "TYP"},
+         {"NUMER", 'C', 29, 0, "NUMER"},
+         {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},
+         {"AKWIZYTOR", 'C', 1, 0, "AKWIZYTOR"},
+         {"DATA_WYST", 'D', 8, 0, "DATA_WYST"},
+         {"DATA_ZAPL", 'D', 8, 0, "DATA_ZAPL"},
+         {"DATA_SPRZ", 'D', 8, 0, "DATA_SPRZ"},
+         {"FORMA_ZAPL", 'C', 3, 0, "FORMA_ZAPL"},
+         {"TYP_ZR", 'C', 10, 0, "TYP_ZR"},
+         {"NUMER_ZR", 'C', 29, 0, "NUMER_ZR"},
+         {"DATA_SP_ZR", 'D', 8, 0, "DATA_SP_ZR"},
+         {"NETTO", 'N', 15, 2, "NETTO"},
+         {"VAT", 'N', 15, 2, "VAT"},
          {"BRUTTO", 'N', 15, 2, "BRUTTO"}},
-        {{"jeden",
-          "naglowki->id_oddzial + naglowki->id_magazyn + naglowki->typ + naglowki->numer", ""},
+        {{"jeden", "naglowki->id_oddzial + naglowki->id_magazyn + naglowki->typ + naglowki->numer",
+          ""},
          {"dwa", "str( naglowki->id, 6 ) + naglowki->id_magazyn", ""}},
-        "Bl`a`d tworzenia bazy NAGLOWKI", "Bl`a`d indeksowania bazy NAGLOWKI",
-        "indeksowanie bazy NAGLOWKI ...", false};
+        "Bl`a`d tworzenia bazy NAGLOWKI",
+        "Bl`a`d indeksowania bazy NAGLOWKI",
+        "indeksowanie bazy NAGLOWKI ...",
+        false};
     return l;
 }
 
 const Layout& pozy() {
     static const Layout l{
-        'p', "pozy", "POZYCJE", "POZYCJE.csv",
-        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"},  {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
-         {"MATERIAL", 'C', 13, 0, ""},             {"ID_NAG", 'N', 6, 0, "ID_NAG"},
-         {"ID", 'N', 6, 0, "ID"},                  {"ID_PRO_KAT", 'C', 30, 0, "ID_PRODUKT/ID_KAT"},
-         {"NAZWA", 'C', 40, 0, "NAZWA"},           {"LP", 'N', 5, 0, "LP"},
-         {"ILOSC", 'N', 13, 2, "ILOSC"},           {"ILOSC_SZT", 'N', 13, 2, "ILOSC_SZT"},
-         {"ILOSC_L", 'N', 13, 2, "ILOSC_L"},       {"CENA_ZAK", 'N', 13, 2, "CENA_ZAK"},
-         {"CENA_N_B", 'N', 13, 2, "CENA_N_B"},     {"CENA_B_B", 'N', 13, 2, "CENA_B_B"},
-         {"RABAT", 'N', 6, 2, "RABAT"},            {"CENA_N", 'N', 13, 2, "CENA_N"},
-         {"CENA_B", 'N', 13, 2, "CENA_B"},         {"VAT", 'N', 2, 0, "VAT"},
-         {"VAT_ZW", 'L', 1, 0, "VAT_ZW"},          {"WARTOSC", 'N', 13, 2, "WARTOSC"},
-         {"GRATIS", 'L', 1, 0, "GRATIS"},          {"ID_KAT", 'C', 30, 0, "ID_KAT"},
-         {"NR_ZAM", 'C', 30, 0, "NR_ZAM"},         {"DATA_REAL", 'D', 8, 0, "DATA_REAL"},
-         {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},   {"NR_DOK_MAG", 'C', 50, 0, "NR_DOK_MAG"},
-         {"DOKUMENT", 'C', 3, 0, ""},              {"NR_DOWODU", 'C', 50, 0, ""},
-         {"DATA_DOK", 'D', 8, 0, ""},              {"KNT_SKROT", 'C', 10, 0, ""}},
+        'p',
+        "pozy",
+        "POZYCJE",
+        "POZYCJE.csv",
+        {{"ID_ODDZIAL", 'C', 1, 0, "ID_ODDZIAL"},
+         {"ID_MAGAZYN", 'C', 3, 0, "ID_MAGAZYN"},
+         {"MATERIAL", 'C', 13, 0, ""},
+         {"ID_NAG", 'N', 6, 0, "ID_NAG"},
+         {"ID", 'N', 6, 0, "ID"},
+         {"ID_PRO_KAT", 'C', 30, 0, "ID_PRODUKT/ID_KAT"},
+         {"NAZWA", 'C', 40, 0, "NAZWA"},
+         {"LP", 'N', 5, 0, "LP"},
+         {"ILOSC", 'N', 13, 2, "ILOSC"},
+         {"ILOSC_SZT", 'N', 13, 2, "ILOSC_SZT"},
+         {"ILOSC_L", 'N', 13, 2, "ILOSC_L"},
+         {"CENA_ZAK", 'N', 13, 2, "CENA_ZAK"},
+         {"CENA_N_B", 'N', 13, 2, "CENA_N_B"},
+         {"CENA_B_B", 'N', 13, 2, "CENA_B_B"},
+         {"RABAT", 'N', 6, 2, "RABAT"},
+         {"CENA_N", 'N', 13, 2, "CENA_N"},
+         {"CENA_B", 'N', 13, 2, "CENA_B"},
+         {"VAT", 'N', 2, 0, "VAT"},
+         {"VAT_ZW", 'L', 1, 0, "VAT_ZW"},
+         {"WARTOSC", 'N', 13, 2, "WARTOSC"},
+         {"GRATIS", 'L', 1, 0, "GRATIS"},
+         {"ID_KAT", 'C', 30, 0, "ID_KAT"},
+         {"NR_ZAM", 'C', 30, 0, "NR_ZAM"},
+         {"DATA_REAL", 'D', 8, 0, "DATA_REAL"},
+         {"ID_KLIENT", 'C', 11, 0, "ID_KLIENT"},
+         {"NR_DOK_MAG", 'C', 50, 0, "NR_DOK_MAG"},
+         {"DOKUMENT", 'C', 3, 0, ""},
+         {"NR_DOWODU", 'C', 50, 0, ""},
+         {"DATA_DOK", 'D', 8, 0, ""},
+         {"KNT_SKROT", 'C', 10, 0, ""}},
         {{"jeden",
-          "pozy->id_oddzial + pozy->id_magazyn + str( pozy->id_nag, 6 ) + str( pozy->lp, 5 )",
-          ""}},
-        "Bl`a`d tworzenia bazy POZYCJE", "Bl`a`d indeksowania bazy POZYCJE",
-        "indeksowanie bazy POZYCJE ...", true};
+          "pozy->id_oddzial + pozy->id_magazyn + str( pozy->id_nag, 6 ) + str( pozy->lp, 5 )", ""}},
+        "Bl`a`d tworzenia bazy POZYCJE",
+        "Bl`a`d indeksowania bazy POZYCJE",
+        "indeksowanie bazy POZYCJE ...",
+        true};
     return l;
 }
 
@@ -127,8 +173,9 @@ bool make_table(const Layout& l) {
     const std::string base = sales_table_base(l.letter);
     Array structure;
     for (const Col& c : l.cols)
-        structure.push_back(Value::array({Value(std::string(c.field)), Value(std::string(1, c.type)),
-                                          Value(double(c.width)), Value(double(c.dec))}));
+        structure.push_back(
+            Value::array({Value(std::string(c.field)), Value(std::string(1, c.type)),
+                          Value(double(c.width)), Value(double(c.dec))}));
     if (!db::create_dbf(base, l.alias, Value::array(structure))) {
         say({l.creation}, 3);
         return false;
@@ -155,13 +202,16 @@ bool make_table(const Layout& l) {
 std::string written(db::WorkArea& w, const Col& c) {
     const Value v = db::field_value(w, c.field);
     switch (c.type) {
-    case 'C': return kp_text(v.as_str());
-    case 'D': return v.is_date() ? data_kp(v.date()) : std::string();
-    case 'L': return kp_logical(v.as_log());
-    default:
-        if (c.dec == 0) return kp_whole(v.as_num());
-        if (c.width <= 6) return alltrim(str(v.as_num(), 6, 2));
-        return kp_amount(v.as_num());
+        case 'C':
+            return kp_text(v.as_str());
+        case 'D':
+            return v.is_date() ? data_kp(v.date()) : std::string();
+        case 'L':
+            return kp_logical(v.as_log());
+        default:
+            if (c.dec == 0) return kp_whole(v.as_num());
+            if (c.width <= 6) return alltrim(str(v.as_num(), 6, 2));
+            return kp_amount(v.as_num());
     }
 }
 
@@ -230,9 +280,15 @@ void drop_sales_table(const std::string& alias, char letter, const std::string& 
     fs::ferase(base + ".cdx");
 }
 
-bool zrob_b_knt() { return make_table(klienci()); }
-bool zrob_b_nag() { return make_table(naglowki()); }
-bool zrob_b_poz() { return make_table(pozy()); }
+bool zrob_b_knt() {
+    return make_table(klienci());
+}
+bool zrob_b_nag() {
+    return make_table(naglowki());
+}
+bool zrob_b_poz() {
+    return make_table(pozy());
+}
 
 SalesTables::SalesTables() {
     if (!zrob_b_knt()) return;
@@ -249,9 +305,15 @@ SalesTables::~SalesTables() {
     if (made_ >= 1) drop_sales_table("klienci", 'k', keep_ ? "KLIENCI.dbf" : "");
 }
 
-bool kli2plik() { return table_to_file(klienci()); }
-bool nag2plik() { return table_to_file(naglowki()); }
-bool pozy2plik() { return table_to_file(pozy()); }
+bool kli2plik() {
+    return table_to_file(klienci());
+}
+bool nag2plik() {
+    return table_to_file(naglowki());
+}
+bool pozy2plik() {
+    return table_to_file(pozy());
+}
 
 bool kp_raport() {
     bool result = false;
@@ -264,8 +326,9 @@ bool kp_raport() {
         Value nBlad(0), cBlad("");
         if (!kp_ini_p(&nBlad, &cBlad, true)) {
             if (nBlad.as_num() > 0) {
-                Array lines{Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
-                            Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60))};
+                Array lines{
+                    Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
+                    Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60))};
                 if (cBlad.is_array())
                     for (const Value& e : cBlad.arr()) lines.emplace_back(padr(e.as_str(), 60));
                 else
