@@ -197,4 +197,24 @@ TEST_F(BrewerySales, WithoutPriceHistoryTheRunRefusesAndMakesNothing) {
     EXPECT_FALSE(exists('k', ".dbf"));
 }
 
+TEST_F(BrewerySales, AFailedTableGivesBackTheOnesMadeBeforeIt) {
+    // A folder under the header table's name: its creation fails.
+    const std::string blocked = exchange::brewery::sales_table_base('n') + ".dbf";
+    sfs::create_directories(blocked);
+    std::string shown;
+    static_cast<term::VirtualBackend&>(term::backend())
+        .action([&] { shown = term::screen_text(); })
+        .key(term::K_ENTER);
+    {
+        exchange::brewery::SalesTables t;
+        EXPECT_FALSE(t.ok());
+    }
+    sfs::remove(blocked);
+    EXPECT_NE(shown.find("tworzenia bazy NAGLOWKI"), std::string::npos) << shown;
+    EXPECT_FALSE(db::_test_open("klienci"));
+    EXPECT_FALSE(exists('k', ".dbf"));
+    EXPECT_FALSE(exists('k', ".cdx"));
+    EXPECT_FALSE(exists('p', ".dbf"));
+}
+
 }  // namespace
