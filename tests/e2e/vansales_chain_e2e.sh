@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole van-sales chain through the program's own runs on a fresh demo folder: a device
 # added with warehouse 2 and given its kinds (invoices Fa, returns Fk, orders Zm) and the
-# transaction file set; a read run (F8) through a stand-in transfer program that leaves the
+# transaction file set; a load, then a read run (F8) through a stand-in transfer program that leaves the
 # device's files in the SET folder: two invoices, a return against the first, an order, an
 # invoice of goods the warehouse lacks, and an invoice whose header line the device cut; the
 # review (F6) and Ctrl+Enter posting, killed (SIGKILL) while it asks for the second invoice's
@@ -30,10 +30,23 @@ for r in table(sys.argv[1], 'SETSLO', write=True):
         rec.typ_plikow = 2
 PY
 
-# What the device recorded, left by the stand-in transfer program of the read.
+start_in_register
+wait_for "Van 1"
+# The device saved again: its kinds take the template of its version.
+keys F4
+wait_for "Czy zmienić dane urządzenia ?"
+keys T
+wait_for "Ctrl_W/Esc-Wyjście"
+keys C-w
+wait_for "Wybierz szablon numeru dokumentów SETa:"
+wait_for "****/V1/!!!!"
+keys Enter
+wait_gone "Wybierz szablon numeru dokumentów SETa:"
+wait_for "Van 1"
+# A load first: the read takes the device's parameter file it leaves in the device's folder.
+load_device 0
+# What the device recorded, left in the SET folder by the stand-in transfer program of the read.
 mkdir -p "$work/cwd/SET/device.out"
-cp "$(dirname "$0")/../devices/vansales/transfer/set_transfer.py" "$work/cwd/SET/set126.exe"
-chmod 700 "$work/cwd/SET/set126.exe"
 quoted() {
   local f out=""
   for f in "$@"; do out="$out,\"$f\""; done
@@ -50,26 +63,13 @@ tx() { quoted "$1" "$2" "" 240312 2403 240326 "$3" G "$4" "" 0 "${5:-}" "${6:-}"
 {
   quoted FA A000004 2 10 0012 0 0 0
   quoted FA T000016 3 20 0013 0 0 0
-  quoted KO A000004 1 "" 0001 2 10
+  quoted KO A000004 2 "" 0001 1 10 # of the 2 invoiced, 1 left after the return
   quoted FA NIEMA 1 10 0014 0 0 0
   quoted FA A000004 3 10 0015 0 0 0
 } >"$work/cwd/SET/device.out/JAN.uel"
 quoted 1 240312 2403 0003 "" G "" 43.20 "" "" "" "" 0 >"$work/cwd/SET/device.out/JAN.zan"
 quoted T000024 5 8 0003 0 >"$work/cwd/SET/device.out/JAN.zae"
 
-start_in_register
-wait_for "Van 1"
-# The device saved again: its kinds take the template of its version.
-keys F4
-wait_for "Czy zmienić dane urządzenia ?"
-keys T
-wait_for "Ctrl_W/Esc-Wyjście"
-keys C-w
-wait_for "Wybierz szablon numeru dokumentów SETa:"
-wait_for "****/V1/!!!!"
-keys Enter
-wait_gone "Wybierz szablon numeru dokumentów SETa:"
-wait_for "Van 1"
 # The read run.
 keys F8
 wait_for "Chcesz odczytać dokumenty z urządzenia SET ?"
@@ -89,7 +89,7 @@ assert sorted(heads) == [('Fa ', '0012', 1), ('Fa ', '0013', 1), ('Fa ', '0014',
 report = open(named(folder, 'rapimp.txt'), 'rb').read()
 assert 'Linia niepełna na końcu pliku'.encode('cp852') in report, report
 calls = open(sys.argv[2]).read().splitlines()
-assert len(calls) == 1 and calls[0].startswith('set126.exe|JAN'), calls
+assert len(calls) == 2 and calls[1].startswith('set126.exe|JAN'), calls
 PY
 
 # The review and the posting, killed while it asks for the second invoice's customer.
@@ -114,15 +114,22 @@ kill_program() {
 }
 kill_program
 
-"$PY" - "$data" <<'PY' || e2e_fail "the killed run left a document half there"
+"$PY" - "$data" "$folder" <<'PY' || e2e_fail "the killed run left a document half there"
 import sys
 from vansales_tables import rows
 data = sys.argv[1]
 heads = [r for r in rows(data, 'NAGLOWEK') if r.nr_dowodu.strip().endswith('/V1/2024')]
 refs = {r.odnosnik for r in heads}
-assert [r.nr_dowodu.strip() for r in heads] in ([], ['12/V1/2024']), [r.nr_dowodu for r in heads]
-items = [r.material.strip() for r in rows(data, 'POZYCJE') if r.odnosnik in refs]
-assert items == ['A000004'] * len(heads), items
+# The first invoice was posted whole before its customer was asked for the second.
+assert [r.nr_dowodu.strip() for r in heads] == ['12/V1/2024'], [r.nr_dowodu for r in heads]
+items = [(r.material.strip(), r.ilosc) for r in rows(data, 'POZYCJE') if r.odnosnik in refs]
+assert items == [('A000004', 2)], items
+stock = {(r.filt, r.material.strip()): r.ilosc for r in rows(data, 'STAN_MAG')
+         if r.magazyn == 2 and r.material.strip() in ('A000004', 'T000016')}
+assert stock == {('11', 'A000004'): 30, ('0 ', 'A000004'): 30, ('11', 'T000016'): 30,
+                 ('0 ', 'T000016'): 30}, stock
+device = [(r.numer, r.status) for r in rows(sys.argv[2], 'SET_NAGL')]
+assert sorted(device) == [('0001', 1), ('0003', 1), ('0012', 3), ('0013', 1), ('0014', 1)], device
 PY
 
 # Started again: the posting run once more, the second invoice's customer given.
@@ -167,9 +174,17 @@ assert stock == {('11', 'A000004'): 31, ('0 ', 'A000004'): 31, ('11', 'T000016')
 device = sorted((r.dokument, r.numer, r.status, r.blad) for r in rows(folder, 'SET_NAGL'))
 assert device == [('Fa ', '0012', 3, 0), ('Fa ', '0013', 3, 0), ('Fa ', '0014', 2, 10),
                   ('Fk ', '0001', 3, 0), ('Zm ', '0003', 3, 0)], device
+codes = sorted((r.fa, r.kod.strip(), r.blad) for r in rows(folder, 'SET_POZ'))
+assert codes == [('0001', 'A000004', 0), ('0003', 'T000024', 0), ('0012', 'A000004', 0),
+                 ('0013', 'T000016', 0), ('0014', 'NIEMA', 1)], codes
 report = open(named(folder, 'rap2sys.txt'), 'rb').read().decode('cp852')
-assert report.count('Przesłany poprawnie') >= 3, report
-assert 'Dokument: "Fa " nr: 0013' in report and 'Dokument: "Fa " nr: 0014' in report, report
-assert 'Błąd w pozycji dokumentu.' in report, report
+# The run started again reports what it posted then, the first invoice not again.
+lines = [l.strip() for l in report.split('\r\n')]
+said = [(lines[n][:len('Dokument: "Fa " nr: 0013')], lines[n + 1]) for n in range(len(lines) - 1)
+        if lines[n].startswith('Dokument:')]
+assert said == [('Dokument: "Fa " nr: 0013', 'Przesłany poprawnie'),
+                ('Dokument: "Fk " nr: 0001', 'Przesłany poprawnie'),
+                ('Dokument: "Fa " nr: 0014', 'Błąd w pozycji dokumentu.'),
+                ('Dokument: "Zm " nr: 0003', 'Przesłany poprawnie')], report
 PY
 echo "ok"
