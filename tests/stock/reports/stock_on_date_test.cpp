@@ -137,10 +137,12 @@ TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
         sm.go_to(r);
         const bool is_a = platform::alltrim(db::field_text(sm, "material")) == "A";
         db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
         if (is_a) db::put_field(sm, "nazwa_mat", Value(long_name));
         db::put_field(sm, "cena1", Value(is_a ? 4.5 : 7.25));
         db::put_field(sm, "czy_brut", Value(false));
         sm.table().flush_record();
+        db::_db_unlock(0);
     }
     const Date day = make_date(2024, 3, 11);
     // F10 runs; the device menu: "Plik" (third) and the file's name; the date as offered.
