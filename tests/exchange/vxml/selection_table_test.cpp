@@ -37,6 +37,27 @@ class SelectionTable : public vxml_test::VxmlDemo {
             if (platform::alltrim(db::field_text(n, "odnosnik")) == odnosnik) return;
         FAIL() << "no document " << odnosnik;
     }
+    // The enterprise's document formats with three additional header fields: a number, a text
+    // and a date.
+    void write_document_formats() {
+        const struct {
+            double hash, t, s, u;
+            const char* name;
+        } fx[] = {{4, 1, 8, 2, " Waga "}, {9, 2, 12, 0, "Kierowca"}, {2, 3, 8, 0, "Termin"}};
+        const std::string file = platform::fs::map_path(
+            platform::suite::przeds_path("0001") + platform::fmemorxpf("faktury.mem"));
+        ASSERT_TRUE(platform::update_memfile(file, [&fx](platform::MemVars& vars) {
+            vars.emplace_back("FX_ILOSC", Value(3));
+            for (int i = 0; i < 3; ++i) {
+                const std::string n = std::to_string(i + 1);
+                vars.emplace_back("FX_HASH" + n, Value(fx[i].hash));
+                vars.emplace_back("FX_T" + n, Value(fx[i].t));
+                vars.emplace_back("FX_S" + n, Value(fx[i].s));
+                vars.emplace_back("FX_U" + n, Value(fx[i].u));
+                vars.emplace_back("FX_N" + n, Value(fx[i].name));
+            }
+        }));
+    }
     // A field of the current record written under its lock.
     void put(const char* alias, const char* field, const Value& v) {
         db::WorkArea& w = area(alias);
@@ -76,25 +97,7 @@ TEST_F(SelectionTable, WithoutDocumentFormatsTheCountryCodeIsTheLastOfThirtySeve
 // The definitions written in the enterprise's settings file come back as the run restores them
 // and give their columns after the twelfth, each typed by its definition.
 TEST_F(SelectionTable, TheDocumentFormatsFileAddsItsColumnsAfterTheTwelfth) {
-    {
-        const struct {
-            double hash, t, s, u;
-            const char* name;
-        } fx[] = {{4, 1, 8, 2, " Waga "}, {9, 2, 12, 0, "Kierowca"}, {2, 3, 8, 0, "Termin"}};
-        mv::PrivateScope writer;
-        writer.declare("fx_ilosc", Value(3));
-        for (int i = 0; i < 3; ++i) {
-            const std::string n = std::to_string(i + 1);
-            writer.declare("fx_hash" + n, Value(fx[i].hash));
-            writer.declare("fx_t" + n, Value(fx[i].t));
-            writer.declare("fx_s" + n, Value(fx[i].s));
-            writer.declare("fx_u" + n, Value(fx[i].u));
-            writer.declare("fx_n" + n, Value(fx[i].name));
-        }
-        const std::string file = platform::fs::map_path(
-            platform::suite::przeds_path("0001") + platform::fmemorxpf("faktury.mem"));
-        ASSERT_TRUE(platform::save_memvars(file, "fx_*"));
-    }
+    write_document_formats();
     ASSERT_EQ(mv::find("fx_ilosc"), nullptr);
     mv::PrivateScope scope;
     scope.declare("fx_ilosc", Value(0));
@@ -169,4 +172,25 @@ TEST_F(SelectionTable, ARunSelectedByTheCountryCodeExportsOnlyTheDocumentsItPick
     }
     EXPECT_EQ(files, 1);
     EXPECT_EQ(got, want);
+}
+
+// The run restores the document formats before its generator starts: their definitions and one
+// w_fx<n> per field are visible while the operator builds the condition, and gone after it.
+TEST_F(SelectionTable, TheRunRestoresTheDocumentFormatsForItsGenerator) {
+    write_document_formats();
+    double fields = -1;
+    bool w_fx3 = false, w_fx4 = true;
+    keys().action([&] {
+        fields = mv::num("fx_ilosc", -1);
+        w_fx3 = mv::is_private("w_fx3");
+        w_fx4 = mv::find("w_fx4") != nullptr;
+    });
+    keys().key(platform::term::K_ESC);
+    ASSERT_TRUE(exchange::vxml_exp());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(fields, 3);
+    EXPECT_TRUE(w_fx3);
+    EXPECT_FALSE(w_fx4);
+    EXPECT_EQ(mv::find("fx_ilosc"), nullptr);
+    EXPECT_EQ(mv::find("w_fx1"), nullptr);
 }
