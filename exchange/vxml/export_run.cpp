@@ -16,6 +16,7 @@
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
 #include "exchange/vxml/document_writer.h"
+#include "exchange/vxml/export_run.h"
 #include "exchange/vxml/file_frame.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -97,37 +98,21 @@ bool fspr_selekcji(const std::string&) {
     return true;
 }
 
-// The selection table: the header and customer columns a selection condition is built over.
-void przyg_tab_vxml(Value& wartosci, Value& typy, Value& naglowki) {
-    db::WorkArea* nagl = db::areas().find("NAGLOWEK");
-    db::WorkArea* kontr = db::areas().find("KONTRAHE");
-    struct Col {
-        db::WorkArea* w;
-        const char* field;
-        const char* def;
-        const char* caption;
-    } const cols[] = {
-        {nagl, "dokument", "1c3  ;", "Symbol dokumentu"},
-        {nagl, "nr_dowodu", "1c20 ;", "Numer dokumentu"},
-        {nagl, "data_dok", "1d8  ;", "Data wystawienia"},
-        {nagl, "kontrahent", "1c6  ;", "Kod kontrahenta"},
-        {nagl, "wartosc", "1n152;", "Wartos`c` netto"},
-        {nagl, "kw_podatku", "1n152;", "Kwota VAT"},
-        {nagl, "wtorny", "1s1  ;", "Typ dokumentu"},
-        {kontr, "skrot", "1c10 ;", "Skro`t kontrahenta"},
-        {kontr, "nazwa", "1c40 ;", "Nazwa kontrahenta"},
-        {kontr, "miasto", "1c30 ;", "Miejscowos`c`"},
-    };
-    for (const Col& c : cols) {
-        db::WorkArea* w = c.w;
-        const char* f = c.field;
-        wartosci.arr().push_back(block([w, f] { return db::field_value(*w, f); }));
-        typy.arr().push_back(Value(c.def));
-        naglowki.arr().push_back(Value(c.caption));
-    }
-}
-
 }  // namespace
+
+// PRZYG_TAB: the columns the export runs share, the additional header fields of the document
+// formats among them, and the customer's country code last.
+bool przyg_tab_vxml(Value& wartosci, Value& typy, Value& naglowki) {
+    tab_g_exp(wartosci, typy, naglowki);
+    wartosci.arr().push_back(block([] {
+        db::WorkArea* k = db::areas().find("KONTRAHE");
+        return k && !k->eof() && db::has_field(*k, "kod_kraju") ? db::field_value(*k, "kod_kraju")
+                                                                 : Value("");
+    }));
+    typy.arr().push_back(Value("1c  2;DajKontr(40)"));
+    naglowki.arr().push_back(Value("Kod kraju kontrahenta"));
+    return true;
+}
 
 // ---- The run ---------------------------------------------------------------------------------
 
@@ -171,6 +156,7 @@ bool vxml_exp() {
     Value wartosci = Value::array(), typy = Value::array(), naglowki = Value::array();
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
+        restore_document_formats(scope);
         memvar::assign("extension", Value(".XML"));
         memvar::assign("DokiExp", Value(dajdokiexp()));
         memvar::assign("pom", Value("aktualny .and. naglowek->dokument $ DokiExp"));

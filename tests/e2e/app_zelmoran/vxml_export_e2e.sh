@@ -6,7 +6,8 @@
 # file: python3 (xml.etree) finds the file declared in code page 852, both invoices with the
 # numbers, parties, lines, rates and totals an outside reader (python3-dbf) finds in NAGLOWEK
 # and POZYCJE, and the correction as a ZF naming the corrected invoice. Then a new
-# invoice is saved: its own file is written at once, holding that invoice only.
+# invoice is saved: its own file is written at once, holding that invoice only. Between them a
+# run selected by the customer's country code writes that customer's documents only.
 # Usage: vxml_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -26,6 +27,24 @@ open_vxml_entry() { # $1: 0 the export, 1 its settings (after the import)
   [ "$1" = 1 ] && keys Down Down
   keys Enter
 }
+
+# The customer of the first invoice gets the country code a later run selects by.
+picked="$("$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = sys.argv[1]
+nagl = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852'); nagl.open()
+first = [r for r in nagl if not dbf.is_deleted(r) and r.odnosnik.strip() == '1'][0]
+kontr = dbf.Table(d + '/KONTRAHE.dbf', codepage='cp852'); kontr.open(dbf.READ_WRITE)
+for r in kontr:
+    if not dbf.is_deleted(r) and r.przeds == first.przeds and r.kontrahent == first.kontrahent:
+        with r:
+            r.kod_kraju = 'DE'
+print(first.kontrahent)
+PY
+)"
+[ -n "$picked" ] || e2e_fail "no customer of the first invoice"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_vxml_entry 1
@@ -123,6 +142,51 @@ report="$(find "$work" -name 'vxml_raport.txt' | head -n 1)"
 grep -aqF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report")"
 [ "$(grep -acF "Dokument poprawny" "$report")" -eq 3 ] ||
   e2e_fail "the correction is not written: $(cat "$report")"
+
+# A run selected by a condition on the customer's country code (the selection table's last
+# column, "=" "DE") writes the documents of that customer only.
+rm -f "$out"/*.xml
+open_vxml_entry 0
+wait_for "F10-Wykonanie" 30
+for _ in $(seq 36); do keys Down; done
+keys Enter Enter
+settled
+type_text "DE"
+keys Enter
+settled
+keys F10
+wait_for "wybranych dokumentów" 30
+keys T
+settled
+choose_file_device "vxml_raport2.txt"
+wait_for "Plik eksportu VORNA-XML" 30
+keys Enter
+wait_for "Eksport do pliku zakończony pomyślnie" 30
+keys Enter
+wait_gone "Eksport do pliku zakończony pomyślnie"
+wait_gone "F10-Wykonanie"
+keys Escape
+wait_gone "Eksport dokumentów"
+keys Escape
+wait_gone "Przegląd i edycja dokumentów"
+xml="$(find "$out" -name '*.xml' | head -n 1)"
+[ -n "$xml" ] || e2e_fail "no file of the selected run in $out: $(ls "$out")"
+"$PY" - "$data" "$xml" "$picked" <<'PY' || e2e_fail "the selected run's file: $(cat "$xml")"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+import xml.etree.ElementTree as ET
+d, path, picked = sys.argv[1], sys.argv[2], sys.argv[3]
+nagl = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852'); nagl.open()
+owner = {r.nr_dowodu.strip(): r.kontrahent.strip() for r in nagl
+         if not dbf.is_deleted(r) and r.przeds == '0001'}
+first = [r.nr_dowodu.strip() for r in nagl if not dbf.is_deleted(r) and r.odnosnik.strip() == '1']
+got = [n.text for n in ET.parse(path).getroot().iterfind(
+    'Dane-dokumenty/Dokument/DaneDokumentu/*/Naglowek/NumerDokumentu')]
+assert first[0] in got, (first, got)
+assert all(owner.get(n) == picked.strip() for n in got), (got, picked)
+assert len(got) < len([n for n, k in owner.items()]), got
+PY
 
 # The export after issuing: a new invoice saved writes its own file at once.
 rm -f "$out"/*.xml
