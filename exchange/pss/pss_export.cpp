@@ -2,6 +2,7 @@
 // a sales document (DOK2PSS, the record of a line), the document's entry in the run description,
 // and the export right after a document is saved (WYSTAW_PSSDOK).
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "exchange/export_fields.h"
@@ -56,6 +57,11 @@ bool customer_marked() {
     if (k.table().field_index(pole) < 0) return false;
     const std::string want = memvar::text("pss_znwart");
     return trim_right_to(db::field_text(k, pole.c_str()), want.size()) == want;
+}
+
+// The line number of the current POZYCJE line (stored as text).
+int nr_poz() {
+    return std::atoi(alltrim(db::field_text(area("POZYCJE"), "nr_poz")).c_str());
 }
 
 std::string pos_key(int nr) {
@@ -244,10 +250,10 @@ bool dok2pss(RunFile& we, RunFile& errwe) {
         records += rec;
         return true;
     };
-    for (; result && same_document(odn) && db::field_num(p, "nr_poz") > 0; p.skip(1))
+    for (; result && same_document(odn) && nr_poz() > 0; p.skip(1))
         if (!line()) break;
     if (result && p.seek(Value(pos_key(0))))
-        for (; result && same_document(odn) && db::field_num(p, "nr_poz") == 0; p.skip(1))
+        for (; result && same_document(odn) && nr_poz() == 0; p.skip(1))
             if (db::field_text(p, "grupa") == "o" && !line()) break;
     if (result && !we.write(records)) refuse({"Bl`a`d zapisu linii do pliku!"});
     const std::string entry = "Dokument: " + kind + ", nr: " + alltrim(ft("NAGLOWEK", "nr_dowodu")) +

@@ -101,7 +101,7 @@ void pss_ini() {
     declare("pss_pskrot", Value(1));
     if (memvar::type_of("pss_oznacz") != 'C') memvar::declare_public("pss_oznacz") = Value("");
     const std::string file = pss_settings_file();
-    if (fs::file(file)) restore_memvars(fs::map_path(file), true);
+    if (fs::file(file)) restore_memvars(fs::map_path(file), false);
     repair_number("pss_stpol", 1, 3);
     Value& f = memvar::get("pss_fcat");
     if (!f.is_char() || alltrim(f.str()).empty()) f = Value("PSS\\");
