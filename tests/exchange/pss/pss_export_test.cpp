@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "exchange/pss/pss.h"
 #include "platform/core/memfile.h"
@@ -221,6 +222,42 @@ TEST_F(PssExport, ASecondExportReplacesTheFirstFile) {
     const auto recs = records(file("DOWODY.TXT"));
     ASSERT_FALSE(recs.empty());
     for (const auto& r : recs) EXPECT_EQ(r[11], "FV 2/26");
+}
+
+// The batch over two marked documents: one file of both, an entry of each in the description.
+TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    std::set<std::string> numbers;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof(); n.skip(1)) {
+        const std::string nr = "N" + std::to_string(n.recno());
+        put("naglowek", "nr_dowodu", Value(nr));
+        numbers.insert(nr);
+    }
+    db::areas().select_area(n.number());
+    keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
+    keys().key(platform::term::K_F10).key('N');
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    try {
+        exchange::pss::gendok2pss();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    const std::string err = file("ERR_PSS.TXT");
+    size_t entries = 0;
+    for (size_t at = err.find("Dokument: "); at != std::string::npos;
+         at = err.find("Dokument: ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << err;
+    std::set<std::string> written;
+    for (const auto& r : records(file("DOWODY.TXT"))) {
+        ASSERT_EQ(r.size(), 17u);
+        EXPECT_TRUE(numbers.count(r[11])) << r[11];
+        written.insert(r[11]);
+    }
+    EXPECT_FALSE(written.empty()) << err;
 }
 
 TEST_F(PssExport, TheMarkingField) {
