@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <span>
 
 #include "exchange/settings_form.h"
@@ -65,7 +66,8 @@ bool RunFile::commit() {
     if (handle < 0) return false;
     const bool closed = fs::fclose(handle);
     handle = -1;
-    if (!closed || fs::frename(temp, path) != 0) {
+    // The final name is replaced in one step (FRENAME keeps an existing target).
+    if (!closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         fs::ferase(temp);
         return false;
     }

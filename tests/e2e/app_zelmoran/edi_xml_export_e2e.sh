@@ -34,8 +34,12 @@ open_retail_menu() {
 }
 
 settings() { # $1: 4 the XML settings, 5 the PC-Market ones; $2 the folder; $3 the title
-  keys Home
-  for ((i = 1; i < $1; i++)); do keys Down; done
+  if [ "$1" = 5 ]; then
+    keys End # the PC-Market settings close the submenu
+  else
+    keys Home
+    for ((i = 1; i < $1; i++)); do keys Down; done
+  fi
   keys Enter
   wait_for "$3"
   [ "$1" = 5 ] && { keys Down; settled; }

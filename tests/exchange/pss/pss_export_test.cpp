@@ -1,0 +1,297 @@
+// The PSS Spolem document file of the demo's saved documents, written as the program writes it
+// after a save (WYSTAW_PSSDOK with pss_ifgen set): the records read back field by field and
+// checked against the document's line and goods records; the letter standards, the shop's
+// sub-folder, refused documents and the settings' repair.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "exchange/pss/pss.h"
+#include "platform/core/memfile.h"
+#include "platform/core/numfmt.h"
+#include "platform/fs/paths.h"
+#include "platform/text/codepage.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace stdfs = std::filesystem;
+
+std::vector<std::vector<std::string>> records(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a record without CR LF";
+            break;
+        }
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        std::vector<std::string> f;
+        size_t s = 0;
+        for (size_t c = line.find(':'); c != std::string::npos; c = line.find(':', s)) {
+            f.push_back(line.substr(s, c - s));
+            s = c + 1;
+        }
+        EXPECT_EQ(s, line.size()) << "each field ends with a colon: " << line;
+        out.push_back(f);
+    }
+    return out;
+}
+
+class PssExport : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        mv::declare_public("pss_fcat") = Value(out + "/");
+        mv::declare_public("pss_ifgen") = Value(2);
+        mv::declare_public("pss_stpol") = Value(3);
+        exchange::pss::pss_ini();
+        // The partner takes numbers of at most 10 characters.
+        stand_on("1");
+        put("naglowek", "nr_dowodu", Value("FV 1/26"));
+    }
+    bool run(const std::string& odnosnik, const char* keys = "") {
+        stand_on(odnosnik);
+        db::areas().select_area(area("naglowek").number());
+        platform::term::keyboard(keys);
+        return exchange::pss::wystaw_pssdok();
+    }
+    std::string file(const std::string& name) { return read(out + "/" + name); }
+    // The lines of the document as the file writes them: numbered lines in order, then the
+    // packaging lines numbered 0.
+    std::vector<uint32_t> exported_lines(const std::string& odnosnik) {
+        std::vector<uint32_t> numbered, packaging;
+        db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        for (p.go_top(); !p.eof(); p.skip(1)) {
+            if (platform::alltrim(db::field_text(p, "odnosnik")) != odnosnik ||
+                db::field_text(p, "zaklad") != "1")
+                continue;
+            if (std::atoi(platform::alltrim(db::field_text(p, "nr_poz")).c_str()) > 0)
+                numbered.push_back(p.recno());
+            else if (db::field_text(p, "grupa") == "o")
+                packaging.push_back(p.recno());
+        }
+        numbered.insert(numbered.end(), packaging.begin(), packaging.end());
+        return numbered;
+    }
+};
+
+TEST_F(PssExport, ASavedInvoiceWritesOneRecordPerLineWithTheLinesValues) {
+    ASSERT_TRUE(run("1", "N")) << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT") : "");
+    // The saving editor's area stays selected.
+    EXPECT_EQ(db::areas().current_area(), area("naglowek").number());
+    const auto recs = records(file("DOWODY.TXT"));
+    const std::vector<uint32_t> lines = exported_lines("1");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(recs.size(), lines.size());
+    stand_on("1");
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& z = area("zaklad");
+    ASSERT_TRUE(z.seek(Value(std::string("0001") + "1")));
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const auto& f = recs[i];
+        ASSERT_EQ(f.size(), 17u);
+        p.go_to(lines[i]);
+        EXPECT_EQ(f[0], platform::alltrim(db::field_text(z, "skrot")));
+        EXPECT_EQ(f[1], platform::dtos(db::field_value(n, "data_dok").date()));
+        EXPECT_EQ(f[5], db::field_text(p, "grupa") == "o" ? "O" : "T");
+        EXPECT_EQ(f[6], platform::alltrim(platform::str(db::field_num(p, "cena_sp"), 15, 2)));
+        EXPECT_EQ(f[7], "");
+        EXPECT_EQ(f[9], platform::alltrim(platform::str(db::field_num(p, "ilosc"), 15, 3)));
+        EXPECT_EQ(f[11], platform::alltrim(db::field_text(n, "nr_dowodu")));
+        EXPECT_EQ(f[12], "+");
+        EXPECT_EQ(f[14], "S12");
+        EXPECT_EQ(f[15], "3");
+        EXPECT_FALSE(f[4].empty());
+    }
+    // A successful export leaves no run description; no temporary file stays.
+    EXPECT_FALSE(stdfs::exists(out + "/ERR_PSS.TXT"));
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
+}
+
+TEST_F(PssExport, SwitchedOffOrKindNotChosenWritesNothingAndAsksNothing) {
+    mv::assign("pss_ifgen", Value(1));
+    EXPECT_TRUE(run("1", "N"));
+    EXPECT_TRUE(stdfs::is_empty(out));
+    mv::assign("pss_ifgen", Value(2));
+    mv::assign("pss_doki", Value("Xx ,"));
+    EXPECT_TRUE(run("1", "N"));
+    EXPECT_TRUE(stdfs::is_empty(out));
+    // Asked, and answered no.
+    mv::assign("pss_doki", Value(""));
+    mv::assign("pss_ifgen", Value(3));
+    EXPECT_TRUE(run("1", "N"));
+    EXPECT_TRUE(stdfs::is_empty(out));
+}
+
+TEST_F(PssExport, TheLettersOfEachStandard) {
+    const int own = static_cast<int>(mv::num("p_pol", platform::text::kLatin2));
+    stand_on("1");
+    const std::vector<uint32_t> lines = exported_lines("1");
+    ASSERT_FALSE(lines.empty());
+    // The first line's goods name made to carry the 18 letters of the data.
+    db::WorkArea& p = area("pozycje");
+    p.go_to(lines[0]);
+    const std::string key = std::string("0001") + "1" + "11" + db::field_text(p, "material") +
+                            platform::str(mv::log("sp_ceny") ? db::field_num(p, "cena") : 0, 13,
+                                          2) +
+                            platform::str(db::field_num(p, "magazyn"), 3);
+    area("stan_mag").set_order(2);
+    ASSERT_TRUE(area("stan_mag").seek(Value(platform::text::_pl(key))));
+    put("stan_mag", "nazwa_mat", Value("Z" + platform::text::daj_pol(own)));
+    const struct {
+        int stpol;
+        int letters;
+    } cases[] = {{1, platform::text::kNoPolish},
+                 {2, platform::text::kMazovia},
+                 {3, platform::text::kLatin2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stpol);
+        clear_out();
+        mv::assign("pss_stpol", Value(c.stpol));
+        ASSERT_TRUE(run("1"));
+        const auto recs = records(file("DOWODY.TXT"));
+        ASSERT_FALSE(recs.empty());
+        EXPECT_EQ(recs[0][4], "Z" + platform::text::daj_pol(c.letters));
+        EXPECT_EQ(recs[0][15], std::to_string(c.stpol));
+    }
+}
+
+TEST_F(PssExport, TheShopsSubFolder) {
+    stand_on("1");
+    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    put("kontrahe", "symb_sklep", Value("SKLEP1"));
+    // The sub-folder must exist: without it nothing is written.
+    EXPECT_FALSE(run("1"));
+    EXPECT_TRUE(stdfs::is_empty(out));
+    stdfs::create_directory(out + "/SKLEP1");
+    EXPECT_TRUE(run("1"));
+    const auto recs = records(read(out + "/SKLEP1/DOWODY.TXT"));
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[0][14], "SKLEP1");
+    // A symbol that would lead out of the output folder is refused.
+    stand_on("1");
+    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    put("kontrahe", "symb_sklep", Value("..\\"));
+    EXPECT_FALSE(run("1", "\r"));
+    EXPECT_FALSE(stdfs::exists(dir + "/DOWODY.TXT"));
+}
+
+TEST_F(PssExport, ARefusedLineLeavesTheLastFileAndSaysWhy) {
+    ASSERT_TRUE(run("1"));
+    const std::string first = file("DOWODY.TXT");
+    stand_on("1");
+    const std::vector<uint32_t> lines = exported_lines("1");
+    ASSERT_GE(lines.size(), 1u);
+    area("pozycje").go_to(lines.back());
+    const std::string vat = db::field_text(area("pozycje"), "vat_symbol");
+    put("pozycje", "vat_symbol", Value("A"));
+    // Not viewed: the run description stays.
+    EXPECT_FALSE(run("1", "N"));
+    EXPECT_EQ(file("DOWODY.TXT"), first);
+    const std::string err = file("ERR_PSS.TXT");
+    EXPECT_NE(err.find("Nieokres`lona stawka VAT!"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Eksport poprawnie wykonany"), std::string::npos);
+    // A number of 11 characters refuses the document at its first line.
+    area("pozycje").go_to(lines.back());
+    put("pozycje", "vat_symbol", Value(vat));
+    stand_on("1");
+    put("naglowek", "nr_dowodu", Value("FV 1/2026/1"));
+    EXPECT_FALSE(run("1", "N"));
+    EXPECT_EQ(file("DOWODY.TXT"), first);
+    EXPECT_NE(file("ERR_PSS.TXT").find("Numer dokumentu nie mox`e przktoczyc` 10 znako`w!"),
+              std::string::npos)
+        << file("ERR_PSS.TXT");
+}
+
+TEST_F(PssExport, ASecondExportReplacesTheFirstFile) {
+    ASSERT_TRUE(run("1"));
+    stand_on("1");
+    put("naglowek", "nr_dowodu", Value("FV 2/26"));
+    ASSERT_TRUE(run("1"));
+    const auto recs = records(file("DOWODY.TXT"));
+    ASSERT_FALSE(recs.empty());
+    for (const auto& r : recs) EXPECT_EQ(r[11], "FV 2/26");
+}
+
+// The batch over two marked documents: one file of both, an entry of each in the description.
+TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    std::set<std::string> numbers;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof(); n.skip(1)) {
+        const std::string nr = "N" + std::to_string(n.recno());
+        put("naglowek", "nr_dowodu", Value(nr));
+        numbers.insert(nr);
+    }
+    db::areas().select_area(n.number());
+    keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
+    keys().key(platform::term::K_F10).key('N');
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    try {
+        exchange::pss::gendok2pss();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    const std::string err = file("ERR_PSS.TXT");
+    size_t entries = 0;
+    for (size_t at = err.find("Dokument: "); at != std::string::npos;
+         at = err.find("Dokument: ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << err;
+    std::set<std::string> written;
+    for (const auto& r : records(file("DOWODY.TXT"))) {
+        ASSERT_EQ(r.size(), 17u);
+        EXPECT_TRUE(numbers.count(r[11])) << r[11];
+        written.insert(r[11]);
+    }
+    EXPECT_FALSE(written.empty()) << err;
+}
+
+TEST_F(PssExport, TheMarkingField) {
+    stand_on("1");
+    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    put("kontrahe", "uwagi1", Value("PSS"));
+    mv::assign("pss_znpole", Value("UWAGI1"));
+    mv::assign("pss_znwart", Value("pss"));
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::is_empty(out)) << "the case of the marking counts";
+    mv::assign("pss_znwart", Value("PSS"));
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT"));
+}
+
+TEST_F(PssExport, SettingsOfAWrongTypeOrRangeGetTheirDefaults) {
+    mv::release_publics("pss_*");
+    exchange::pss::pss_ini();
+    EXPECT_EQ(mv::num("pss_stpol"), 1);
+    EXPECT_EQ(mv::text("pss_fcat"), "PSS\\");
+    EXPECT_EQ(mv::num("pss_ifgen"), 1);
+    EXPECT_EQ(mv::num("pss_pskrot"), 1);
+    EXPECT_EQ(mv::text("pss_znpole"), "");
+    mv::assign("pss_stpol", Value("2"));
+    mv::assign("pss_cena", Value(3));
+    mv::assign("pss_ifgen", Value(2));
+    const std::string f = exchange::pss::pss_settings_file();
+    stdfs::create_directories(stdfs::path(platform::fs::map_path(f)).parent_path());
+    ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(f), "pss_*"));
+    mv::release_publics("pss_*");
+    exchange::pss::pss_ini();
+    EXPECT_EQ(mv::num("pss_stpol"), 1);
+    EXPECT_EQ(mv::num("pss_cena"), 1);
+    EXPECT_EQ(mv::num("pss_ifgen"), 2);
+}
+
+}  // namespace
