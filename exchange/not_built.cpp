@@ -13,5 +13,4 @@ bool kontr_sel() {
     platform::not_built("KONTR_SEL");
 }
 
-
 }  // namespace exchange
