@@ -86,6 +86,9 @@ std::string kl_rap_plik();
 std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bool indywidualna,
                                      std::vector<double>& wartosci, const platform::Value& brutto,
                                      bool fifo);
+// The pick list of the price kinds' lines at row 3, column 19, the line current given; the
+// line picked (0 after Esc).
+int price_kind_menu(const std::vector<std::string>& linie, int current);
 // KL_WYB_CENE(goods, warehouse, name, barcode, @nKtoraCena, lFIFO): the purchase price of a
 // collected item without one; 0 when the FIFO kind is in force (nKtoraCena 10 or 11).
 double kl_wyb_cene(const std::string& material, double mag, const std::string& nazwa,

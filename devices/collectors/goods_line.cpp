@@ -55,16 +55,13 @@ Value price_list_key(const std::string& material, double magazyn, Value& cena) {
     std::vector<double> values;
     const std::vector<std::string> lines = daj_tab_cen(material, magazyn, false, values, {}, false);
     const std::string now = " " + transform(cena, "99 999 999 999.99") + " ";
-    tk::MenuOptions o;
-    o.top = 3;
-    o.left = 19;
-    o.title = " Ceny towaru (kryterium/koszt)";
+    int current = 1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].size() >= 45 && lines[i].substr(26, 19) == now) {
-            o.current = static_cast<int>(i) + 1;
+            current = static_cast<int>(i) + 1;
             break;
         }
-    const int picked = tk::menu(lines, o);
+    const int picked = price_kind_menu(lines, current);
     if (picked > 0) {
         cena = Value(values[static_cast<size_t>(picked - 1)]);
         put_active(cena);

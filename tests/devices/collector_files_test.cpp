@@ -736,6 +736,30 @@ TEST_F(CollectorGoodsLine, GoodsWithoutACardAreNotWritten) {
     EXPECT_EQ(lines(), (std::vector<Line>{}));
 }
 
+// F2 on the price field offers the goods' price kinds: sales price 1 of the card picked (the
+// seventh kind) is the price written.
+TEST_F(CollectorGoodsLine, F2OnThePriceFieldPutsThePickedKindsValue) {
+    goods_card("A", 1, "5900000000011");
+    {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(m.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "cena1", Value(10.4));
+        db::_db_unlock(0);
+    }
+    goods("1", "B", "5900000000022", "Towar B", 1, 4);
+    // The price kinds are computed under a progress note that reads what was typed ahead.
+    keys().key(term::K_INS).type("A").key(term::K_ENTER).key(term::K_F2).pause();
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    ScreenShot kinds;
+    keys().key(term::K_ENTER).action(kinds.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    EXPECT_TRUE(run_list(true));
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 4},
+                                          {"A", "5900000000011", "Towar A", 1, 10.4}}))
+        << kinds.text;
+}
+
 // Enter or F4 on a line changes its price: 0 is stored, a negative price is refused with its
 // message and, left with Esc, nothing is stored.
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
