@@ -68,6 +68,16 @@ bool spr_text(int lookup, int& pole);
 // deleted under a lock of the table, after the operator's second yes.
 bool kl_del_ty();
 
+// KLNOWYTOW(): a goods item entered into the open goods table (kole_tow) of the current
+// KOLE_URZ collector under a lock of the table: its main line written or overwritten and, in
+// the list with additional codes, one line for each additional barcode of its warehouse that
+// the branch's lines do not carry. True when the main line was written and no barcode line
+// failed.
+bool kl_nowy_tow();
+// KLEDYTTOW(): the price of the current line of kole_tow edited and stored under the record's
+// lock; false after Esc, on an empty list or when the lock is refused.
+bool kl_edyt_tow();
+
 // KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
 std::string kl_rap_plik();
 
@@ -76,6 +86,9 @@ std::string kl_rap_plik();
 std::vector<std::string> daj_tab_cen(const std::string& material, double mag, bool indywidualna,
                                      std::vector<double>& wartosci, const platform::Value& brutto,
                                      bool fifo);
+// The pick list of the price kinds' lines at row 3, column 19, the line current given; the
+// line picked (0 after Esc).
+int price_kind_menu(const std::vector<std::string>& linie, int current);
 // KL_WYB_CENE(goods, warehouse, name, barcode, @nKtoraCena, lFIFO): the purchase price of a
 // collected item without one; 0 when the FIFO kind is in force (nKtoraCena 10 or 11).
 double kl_wyb_cene(const std::string& material, double mag, const std::string& nazwa,

@@ -170,10 +170,13 @@ bool goods_list(bool with_codes) {
                 szukanie.clear();
                 tk::after(*b);
             }
-        } else if (key == term::K_INS ||
-                   (with_codes && (key == term::K_ENTER || key == term::K_F4))) {
-            tk::kom3(Value("Dopisywanie i edycja pozycji listy nie sa` jeszcze doste`pne."), 0, 0,
-                     3);
+        } else if (key == term::K_INS) {
+            collectors::kl_nowy_tow();
+            db::areas().select_area(t.number());
+            if (t.eof()) tk::na_gore(prefix);
+            b->refresh_all();
+        } else if (with_codes && (key == term::K_ENTER || key == term::K_F4)) {
+            if (!t.eof() && collectors::kl_edyt_tow()) b->refresh_current();
         } else if (key == term::K_DEL) {
             if (!t.eof() && ask("Chcesz usuna`c` towar z bazy kolektora ?")) {
                 t.delete_record();

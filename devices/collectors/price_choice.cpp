@@ -28,12 +28,7 @@ std::string price_column(double v) {
 bool kl_cena_zak(tk::Get& g, const std::vector<double>& wartosci,
                  const std::vector<std::string>& linie, int& nKtoraCena) {
     const int n = static_cast<int>(linie.size());
-    tk::MenuOptions o;
-    o.top = 3;
-    o.left = 19;
-    o.title = " Ceny towaru (kryterium/koszt)";
-    o.current = nKtoraCena >= 2 && nKtoraCena <= n ? nKtoraCena : 1;
-    const int picked = tk::menu(linie, o);
+    const int picked = price_kind_menu(linie, nKtoraCena >= 2 && nKtoraCena <= n ? nKtoraCena : 1);
     if (picked > 0) {
         g.var_put(Value(wartosci[static_cast<size_t>(picked - 1)]));
         g.update_buffer();
@@ -71,6 +66,15 @@ bool ok_cena(tk::Get& g, const std::vector<std::string>& linie, int& nKtoraCena)
 }
 
 }  // namespace
+
+int price_kind_menu(const std::vector<std::string>& linie, int current) {
+    tk::MenuOptions o;
+    o.top = 3;
+    o.left = 19;
+    o.title = " Ceny towaru (kryterium/koszt)";
+    o.current = current;
+    return tk::menu(linie, o);
+}
 
 }  // namespace devices::collectors
 

@@ -615,3 +615,167 @@ TEST_F(CollectorLookup, TheGoodsListDeletesALineAndSendsWhatIsLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A goods item entered into the collector's goods lists with Ins, and a line's price changed
+// with Enter or F4, through the lists' keys.
+class CollectorGoodsLine : public CollectorLookup {
+  protected:
+    void SetUp() override {
+        CollectorLookup::SetUp();
+        ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+        add("kole_slo", {{"kodslo", Value(" 10  1")},
+                         {"nazwa", Value("CTP CipherLab C8000")},
+                         {"programy", Value("1|2|3|4|5|6|7|8")}});
+    }
+    void goods_card(const char* material, double magazyn, const char* kod) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(material)},
+                         {"nazwa_mat", Value(std::string("Towar ") + material)},
+                         {"kodpaskowy", Value(kod)},
+                         {"magazyn", Value(magazyn, 3, 0)},
+                         {"jm", Value("szt")},
+                         {"grupa", Value("t")},
+                         {"vat_symbol", Value("S")}});
+    }
+    void extra_code(const char* material, double magazyn, const char* kod) {
+        add("kodykres", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"material", Value(material)},
+                         {"magazyn", Value(magazyn, 3, 0)},
+                         {"kodpaskowy", Value(kod)}});
+    }
+    struct Line {
+        std::string material, kod, nazwa;
+        double magazyn, cena;
+        bool operator==(const Line&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& o, const Line& l) {
+        return o << l.material << "|" << l.kod << "|" << l.nazwa << "|" << l.magazyn << "|"
+                 << l.cena;
+    }
+    // Every line of the goods table on disk, in record order (opened anew).
+    std::vector<Line> lines() {
+        if (!db::areas().find("kole_tow"))
+            EXPECT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW",
+                                        "kole_tow", "E"));
+        db::WorkArea& t = area("kole_tow");
+        t.set_order(0);
+        std::vector<Line> out;
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (!t.table().deleted())
+                out.push_back({platform::rtrim(db::field_text(t, "material")),
+                               platform::rtrim(db::field_text(t, "kod")),
+                               platform::rtrim(db::field_text(t, "nazwa")),
+                               db::field_num(t, "magazyn"), db::field_num(t, "cena")});
+        return out;
+    }
+    bool run_list(bool with_codes) {
+        db::_close_local("kole_tow");  // the list holds it itself
+        db::areas().select_area(area("kole_urz").number());
+        const bool ok = with_codes ? devices::klshtowar1() : devices::klshtowary();
+        EXPECT_EQ(keys().pending(), 0u) << platform::term::screen_text();
+        return ok;
+    }
+};
+
+// The list with additional codes: the goods' main line with the warehouse and price, and a line
+// of each additional barcode of that warehouse (not one of another warehouse, nor one another
+// goods of the branch already carries); entered again, only the main line is rewritten.
+TEST_F(CollectorGoodsLine, InsWritesTheMainLineAndTheAdditionalBarcodesOnce) {
+    goods_card("A", 1, "5900000000011");
+    goods_card("A", 2, "5900000000012");
+    extra_code("A", 1, "2000000000011");
+    extra_code("A", 1, "2000000000028");
+    extra_code("A", 1, "2000000000035");  // carried by goods B already
+    extra_code("A", 2, "2000000000042");  // another warehouse
+    goods("1", "B", "2000000000035", "Towar B", 1, 4);
+    keys().key(term::K_INS).type("A").key(term::K_ENTER).type("12.5").key(term::K_CTRL_W);
+    ScreenShot again;
+    keys().key(term::K_INS).type("A").key(term::K_ENTER).type("7").key(term::K_CTRL_W);
+    keys().action(again.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(true));
+    EXPECT_NE(again.text.find("w bazie towar: \"A            \"."),
+              std::string::npos)
+        << again.text;
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "2000000000035", "Towar B", 1, 4},
+                                          {"A", "5900000000011", "Towar A", 1, 7},
+                                          {"A", "2000000000011", "Towar A", 1, 0},
+                                          {"A", "2000000000028", "Towar A", 1, 0}}));
+}
+
+// The plain list: a goods item that has its line already gets its barcode and name from the
+// card again, its warehouse and price kept; no additional barcode is written. Esc on the goods
+// field writes nothing.
+TEST_F(CollectorGoodsLine, ThePlainListRewritesTheLineButKeepsWarehouseAndPrice) {
+    device(" 10  1", 3);
+    goods_card("A", 1, "5900000000011");
+    extra_code("A", 1, "2000000000011");
+    goods("1", "A", "1111111111111", "Stara nazwa", 5, 3.25);
+    ScreenShot told;
+    keys().key(term::K_INS).type("A").key(term::K_CTRL_W).action(told.take()).key(term::K_ENTER);
+    keys().key(term::K_INS).type("A").key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    EXPECT_NE(told.text.find("Jego dane zostan"), std::string::npos) << told.text;
+    EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 5, 3.25}}));
+}
+
+// Goods that have no card in the branch are not written: the goods field stays in edit (the
+// goods picker the check offers is left with Esc, then the form).
+TEST_F(CollectorGoodsLine, GoodsWithoutACardAreNotWritten) {
+    goods_card("A", 1, "5900000000011");
+    keys().key(term::K_ENTER);  // the empty list says so first
+    keys().key(term::K_INS).type("ZZZ").key(term::K_ENTER).key(term::K_ESC).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(true));
+    EXPECT_EQ(lines(), (std::vector<Line>{}));
+}
+
+// F2 on the price field offers the goods' price kinds: sales price 1 of the card picked (the
+// seventh kind) is the price written.
+TEST_F(CollectorGoodsLine, F2OnThePriceFieldPutsThePickedKindsValue) {
+    goods_card("A", 1, "5900000000011");
+    {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(m.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "cena1", Value(10.4));
+        db::_db_unlock(0);
+    }
+    goods("1", "B", "5900000000022", "Towar B", 1, 4);
+    // The price kinds are computed under a progress note that reads what was typed ahead.
+    keys().key(term::K_INS).type("A").key(term::K_ENTER).key(term::K_F2).pause();
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    ScreenShot kinds;
+    keys().key(term::K_ENTER).action(kinds.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    EXPECT_TRUE(run_list(true));
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 4},
+                                          {"A", "5900000000011", "Towar A", 1, 10.4}}))
+        << kinds.text;
+}
+
+// Enter or F4 on a line changes its price: 0 is stored, a negative price is refused with its
+// message and, left with Esc, nothing is stored.
+TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    ScreenShot refused;
+    // A first in the goods-code order: its price to 0; then B (Down) refused -0.01.
+    keys().key(term::K_ENTER).type("0").key(term::K_CTRL_W);
+    keys().key(term::K_DOWN).key(term::K_F4).type("-0.01").key(term::K_ENTER);
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    keys().key(term::K_DOWN).key(term::K_F4).type("8.4").key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(true));
+    EXPECT_NE(refused.text.find("mniejsza od ZERA !"), std::string::npos) << refused.text;
+    EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 1, 0},
+                                          {"B", "5900000000022", "Towar B", 1, 8.4}}));
+}
+
+}  // namespace

@@ -8,6 +8,9 @@
 # named in the copy report). The receipt (Pw) the application opens is saved. An outside reader
 # (python3-dbf) finds the device's KOLE_URZ record and working folder, the receipt's three
 # lines, the stock they booked, the loader's arguments, the report, and the data file gone.
+# Then "Ładowanie plików (lookup)" opens the goods list with additional codes: a goods item is
+# entered with Ins at a price, and the price changed with Enter; the reader finds its lines in
+# the device's KOLE_TOW.
 # Usage: collectors_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -41,7 +44,34 @@ for ((i = 0; i < 100; i++)); do
 done
 wait_for "T000009"
 wait_for "591.20"
-collector_saved_and_left
+keys C-w
+finish_save "Wybór opcji"
+# The goods list with additional codes: A000005 entered with Ins at 12.50, then its price
+# changed to 7.25 with Enter.
+settled
+keys Home Down Enter
+wait_for "z dodatkowymi kodami"
+settled
+if on_screen "Brak towarów dla kolektora !"; then keys Enter; fi
+keys Insert
+wait_for "Wprowadź nowy towar"
+type_text "A000005"
+keys Enter
+settled
+type_text "12.50"
+keys C-w
+wait_for "12.50"
+settled
+keys Enter
+wait_for "Cena NETTO:"
+type_text "7.25"
+keys C-w
+wait_for "7.25"
+settled
+keys Escape
+settled
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+collector_left
 
 [ "$before" = "(132.0, {112.06: 132.0}) (277.0, {84.72: 99.0, 92.02: 61.0, 115.4: 117.0}) (26.0, {83.65: 26.0}) (173.0, {68.24: 173.0})" ] ||
   e2e_fail "the demo stock is not as this script knows it: $before"
@@ -77,6 +107,24 @@ assert got == [('A000005', 112.06, 2.0), ('A000007', 84.72, 1.5), ('T000009', 80
 calls = open(kol + '/calls.txt').read().splitlines()
 assert calls == ['FREAD.EXE|/KOLEKTOR|/RS|COM2|57600|/ODBIERZ|DANE11_1.txt'], calls
 assert not os.path.exists(kol + '/DANE11_1.txt'), os.listdir(kol)
+# The collector's goods table: A000005's main line at the price edited, and a line of each of
+# its additional barcodes in warehouse 1.
+cards = dbf.Table(data + '/STAN_MAG.dbf', codepage='cp852')
+cards.open()
+card = [r for r in cards if not dbf.is_deleted(r) and r.filt == '11' and r.material.strip() == 'A000005'
+        and r.zaklad == '1' and r.magazyn == 1][0]
+codes = dbf.Table(data + '/KODYKRES.dbf', codepage='cp852')
+codes.open()
+extra = sorted(r.kodpaskowy.strip()[:13] for r in codes if not dbf.is_deleted(r) and r.zaklad == '1'
+               and r.material.strip() == 'A000005' and r.magazyn == 1)
+names = {n.upper(): n for n in os.listdir(data + '/KOLE1_1')}
+tow = dbf.Table(data + '/KOLE1_1/' + names['KOLE_TOW.DBF'], codepage='cp852')
+tow.open()
+lines = sorted((r.zaklad, r.material.strip(), r.kod.strip(), r.nazwa.strip(), r.magazyn, round(r.cena, 2))
+               for r in tow if not dbf.is_deleted(r))
+want = sorted([('1', 'A000005', card.kodpaskowy.strip(), card.nazwa_mat.strip(), 1, 7.25)] +
+              [('1', 'A000005', k, card.nazwa_mat.strip(), 1, 0.0) for k in extra])
+assert lines == want, (lines, want)
 report = open(kol + '/KOLRAP1_1.TXT', encoding='cp852').read().splitlines()
 assert any('brak skrotu towaru' in l and '5999999999999' in l for l in report), report
 assert report[-1] == 'Wiersz 5 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A000010,abc,1', report
