@@ -66,6 +66,25 @@ struct SavedState {
     }
     ~SavedState() { restore(); }
 };
+// A single document's export start: the areas it moves saved in `state`, then its header (by
+// `odnosnik`) and its branch sought; a missing one is told and answers false.
+inline bool find_document(SavedState& state, const std::string& odnosnik) {
+    state.save("DOKUMENT", 1);
+    state.save("NAGLOWEK", 3);
+    state.save("KONTRAHE", 1);
+    state.save("POZYCJE", 1);
+    state.save("STAN_MAG", 2);
+    area("NAGLOWEK").set_order(3);
+    if (!area("NAGLOWEK").seek(platform::Value(branch() + odnosnik))) {
+        repair_message("Nie znaleziono dokumentu w bazie NAGLOWEK.dbf!");
+        return false;
+    }
+    if (!area("ZAKLAD").seek(platform::Value(branch()))) {
+        kom({"Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"}, 3);
+        return false;
+    }
+    return true;
+}
 inline platform::Value block(std::function<platform::Value()> fn) {
     return platform::term::make_block(
         [fn = std::move(fn)](std::span<platform::Value>) { return fn(); });

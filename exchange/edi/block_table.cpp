@@ -411,32 +411,6 @@ Collected collect(db::WorkArea& w, std::string* why) {
     return c;
 }
 
-std::string xml_escaped(const std::string& v) {
-    std::string out;
-    for (char ch : v) {
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
-}
-
 // One template line filled; false when a "?" line names a record that is not there.
 bool fill(std::string line, const Collected& c, const Occurrence* occ, int number, bool xml,
           std::string& out) {
@@ -470,7 +444,7 @@ bool fill(std::string line, const Collected& c, const Occurrence* occ, int numbe
                 if (it != c.single.end()) v = &it->second;
             }
             if (!v && optional) return false;
-            if (v) result += xml ? xml_escaped(text::to_utf8(*v, text::data_codepage())) : *v;
+            if (v) result += xml ? text::xmlznspec(text::to_utf8(*v, text::data_codepage())) : *v;
         }
         i = close + 1;
     }

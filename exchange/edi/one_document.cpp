@@ -175,20 +175,7 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
     std::optional<memvar::PrivateScope> own;
     std::string odnosnik = cOdnosnik.is_char() ? cOdnosnik.str() : "";
     if (!lGenerator) {
-        state.save("DOKUMENT", 1);
-        state.save("NAGLOWEK", 3);
-        state.save("KONTRAHE", 1);
-        state.save("POZYCJE", 1);
-        state.save("STAN_MAG", 2);
-        area("NAGLOWEK").set_order(3);
-        if (!area("NAGLOWEK").seek(Value(branch_key() + odnosnik))) {
-            repair_message("Nie znaleziono dokumentu w bazie NAGLOWEK.dbf!");
-            result = false;
-        }
-        if (result && !area("ZAKLAD").seek(Value(branch_key()))) {
-            kom({"Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"}, 3);
-            result = false;
-        }
+        if (!export_fields::find_document(state, odnosnik)) result = false;
         if (result) {
             made_store = zrob_baze(naz_baza, fmt, opis);
             result = made_store;

@@ -29,6 +29,10 @@ std::string set_file(std::string_view ext);
 // Declares every variable public with its initial value, restores the file when it exists and
 // gives each variable of another type its fallback.
 void load_set(const std::vector<SettingVar>& set, std::string_view ext);
+// A set's start: loads it, and unless called for its own parameters (`param` a logical true)
+// tells an uninitialised set (its `init_var` false) with `third_line`, answering false then.
+bool start_set(const std::vector<SettingVar>& set, std::string_view ext, const platform::Value& param,
+               const char* init_var, const char* third_line);
 // Releases the set's variables.
 void release_set(const std::vector<SettingVar>& set);
 // Writes every public of the mask ("stc_*") to the set's file; a failure is told.
@@ -76,6 +80,29 @@ bool add_customer(const platform::Value& lines, const platform::Value& data,
 // value over the quantity; a zero quantity keeps the line's price), gross on a document priced
 // gross, then recomputed by the item computation as after its price field. True.
 bool pozpodsum(double nDodWart);
+
+// The tables an order's customer is found or added in (ROZRACH, WALUTY, KONTRAHE, KNT_OPAK,
+// ZAMOW), opened on construction; close() (or leaving the scope) closes them and selects again
+// the work area current before.
+class OrderTables {
+public:
+    OrderTables();
+    ~OrderTables() { close(); }
+    OrderTables(const OrderTables&) = delete;
+    OrderTables& operator=(const OrderTables&) = delete;
+    bool opened() const { return open_; }
+    void close();
+
+private:
+    int area_;
+    bool open_;
+};
+
+// A new customer order (document kind 203) of `customer` numbered `number` of `date` through
+// the invoice driver, `file` (when not nil) the order's source file; a fault is told in `error`.
+bool new_order(const platform::Value& customer, const platform::Value& number,
+               const platform::Value& date, std::string& error,
+               const platform::Value& file = platform::Value());
 
 // The STOLCAD run's module-wide state (see stolcad_run.cpp).
 bool& stl_okdok();

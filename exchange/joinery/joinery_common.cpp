@@ -10,8 +10,10 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
@@ -23,6 +25,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/driver.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -40,6 +43,46 @@ void load_set(const std::vector<SettingVar>& set, std::string_view ext) {
     if (fs::file(file)) restore_memvars(fs::map_path(file), false);
     for (const SettingVar& v : set)
         if (memvar::type_of(v.name) != v.type) memvar::declare_public(v.name) = v.fallback;
+}
+
+bool start_set(const std::vector<SettingVar>& set, std::string_view ext, const Value& param,
+               const char* init_var, const char* third_line) {
+    load_set(set, ext);
+    if ((param.is_log() && param.log()) || memvar::log(init_var)) return true;
+    not_initialised(third_line);
+    return false;
+}
+
+OrderTables::OrderTables()
+    : area_(db::areas().current_area()),
+      open_(db::_open_set("ROZRACH | WALUTY | KONTRAHE | KNT_OPAK | ZAMOW", "SSSSS")) {}
+
+void OrderTables::close() {
+    if (open_) db::_close_set("ROZRACH");
+    open_ = false;
+    db::areas().select_area(area_);
+}
+
+bool new_order(const Value& customer, const Value& number, const Value& date, std::string& error,
+               const Value& file) {
+    Value e(error);
+    expr::Args a;
+    a.push(Value(203));
+    a.push(Value());
+    a.push(Value());
+    a.push(customer);
+    for (int i = 0; i < 3; ++i) a.push(Value());
+    a.push(number);
+    a.push(date);
+    a.push_ref(e);
+    if (!file.is_nil()) {
+        a.push(Value());
+        a.push(Value());
+        a.push(file);
+    }
+    const bool result = sales::faktura(a);
+    error = e.as_str();
+    return result;
 }
 
 void release_set(const std::vector<SettingVar>& set) {

@@ -161,18 +161,8 @@ Value daj_plik(const std::string& cTyp) {
 }
 
 bool stc_zam(std::string& opisbledu) {
-    const int area = db::areas().current_area();
-    bool result = db::_open_set("ROZRACH | WALUTY | KONTRAHE | KNT_OPAK | ZAMOW", "SSSSS");
-    struct CloseSet {
-        bool open;
-        int area;
-        void close() {
-            if (open) db::_close_set("ROZRACH");
-            open = false;
-            db::areas().select_area(area);
-        }
-        ~CloseSet() { close(); }
-    } tables{result, area};
+    joinery::OrderTables tables;
+    bool result = tables.opened();
     if (!result) opisbledu = "Bl`a`d otwarcia baz";
     Value nip, kontrahent(""), skrot("");
     if (result) result = enter({"FAKTURY", "FAKTURA", "NAGLOWEK"}, opisbledu);
@@ -202,18 +192,7 @@ bool stc_zam(std::string& opisbledu) {
     if (result) result = va_parentnode(opisbledu);
     tables.close();
     if (result) {
-        Value opis(opisbledu);
-        expr::Args a;
-        a.push(Value(203));
-        a.push(Value());
-        a.push(Value());
-        a.push(kontrahent);
-        for (int i = 0; i < 3; ++i) a.push(Value());
-        a.push(text_of(nr));
-        a.push(Value(order_date(data)));
-        a.push_ref(opis);
-        result = sales::faktura(a);
-        opisbledu = opis.as_str();
+        result = joinery::new_order(kontrahent, text_of(nr), Value(order_date(data)), opisbledu);
         if (result) result = va_parentnode(opisbledu) && va_parentnode(opisbledu);
     }
     return result;

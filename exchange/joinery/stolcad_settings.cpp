@@ -65,13 +65,8 @@ Value texts(const std::vector<std::string>& v) {
 }  // namespace
 
 bool ini_stc(const Value& lCzyParam) {
-    joinery::load_set(stc_set(), ".stc");
-    const bool param = lCzyParam.is_log() && lCzyParam.log();
-    if (!param && !memvar::log("stc_init")) {
-        joinery::not_initialised("ustaw je a naste`pnie zapisz.");
-        return false;
-    }
-    return true;
+    return joinery::start_set(stc_set(), ".stc", lCzyParam, "stc_init",
+                              "ustaw je a naste`pnie zapisz.");
 }
 
 bool stc_release() {

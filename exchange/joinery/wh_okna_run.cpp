@@ -123,17 +123,8 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
     std::vector<bool> blank;
     if (!wh_check_lines(path, cPlik, blank, opisbledu)) return false;
     const Array& h = dane.arr();
-    bool result = db::_open_set("ROZRACH | WALUTY | KONTRAHE | KNT_OPAK | ZAMOW", "SSSSS");
-    struct CloseSet {
-        bool open;
-        int area;
-        void close() {
-            if (open) db::_close_set("ROZRACH");
-            open = false;
-            db::areas().select_area(area);
-        }
-        ~CloseSet() { close(); }
-    } tables{result, area};
+    joinery::OrderTables tables;
+    bool result = tables.opened();
     if (!result) opisbledu = "Bl`a`d otwarcia baz";
     const std::string nip = h[2].str(), name = h[1].str(), street = h[3].str(), code = h[4].str(),
                       town = h[5].str();
@@ -197,21 +188,7 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
     const Value data = h[10];
     tables.close();
     if (result) {
-        Value e(opisbledu);
-        expr::Args a;
-        a.push(Value(203));
-        a.push(Value());
-        a.push(Value());
-        a.push(kontrahent);
-        for (int i = 0; i < 3; ++i) a.push(Value());
-        a.push(nr);
-        a.push(data);
-        a.push_ref(e);
-        a.push(Value());
-        a.push(Value());
-        a.push(Value(cPlik));
-        result = sales::faktura(a);
-        opisbledu = e.as_str();
+        result = joinery::new_order(kontrahent, nr, data, opisbledu, Value(cPlik));
     }
     db::areas().select_area(area);
     return result;

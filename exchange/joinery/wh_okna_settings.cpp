@@ -46,13 +46,8 @@ const std::vector<joinery::SettingVar>& wh_set() {
 }  // namespace
 
 bool wh_ini(const Value& lCzyParam) {
-    joinery::load_set(wh_set(), ".who");
-    const bool param = lCzyParam.is_log() && lCzyParam.log();
-    if (!param && !memvar::log("wh_init")) {
-        joinery::not_initialised("ustaw je i naste`pnie zapisz.");
-        return false;
-    }
-    return true;
+    return joinery::start_set(wh_set(), ".who", lCzyParam, "wh_init",
+                              "ustaw je i naste`pnie zapisz.");
 }
 
 bool wh_release() {

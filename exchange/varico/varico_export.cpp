@@ -123,20 +123,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     if (!lGenerator) {
         own.emplace();
         own->declare("aZdGosp", Value::array());
-        state.save("DOKUMENT", 1);
-        state.save("NAGLOWEK", 3);
-        state.save("KONTRAHE", 1);
-        state.save("POZYCJE", 1);
-        state.save("STAN_MAG", 2);
-        area("NAGLOWEK").set_order(3);
-        if (!area("NAGLOWEK").seek(Value(branch() + odnosnik))) {
-            repair_message("Nie znaleziono dokumentu w bazie NAGLOWEK.dbf!");
-            result = false;
-        }
-        if (result && !area("ZAKLAD").seek(Value(branch()))) {
-            kom({"Nie znaleziono zakl`adu w bazie ZAKLAD.dbf!"}, 3);
-            result = false;
-        }
+        if (!export_fields::find_document(state, odnosnik)) result = false;
         if (result) made_block = result = zrob_b_var(fmt, opis);
     } else {
         odnosnik = ft("NAGLOWEK", "odnosnik");

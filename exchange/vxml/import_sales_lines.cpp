@@ -45,10 +45,7 @@ bool warehouse_of(double& magazyn, bool& okdok, std::string& opisbledu) {
         if (!read_value("NrMagazynu", v, opisbledu, false, Value(N("vxml_mag")))) return false;
         magazyn = num_of(v);
     }
-    db::WorkArea& id = area("id_magaz");
-    db::KeepArea keep(&id, db::KeepArea::kOrderRecord);
-    id.set_order(1);
-    if (!id.seek(Value(branch_key() + platform::str(magazyn, 3)))) {
+    if (!branch_warehouse(magazyn)) {
         okdok = false;
         opisbledu = "Brak w systemie magazynu: " + platform::alltrim(platform::str(magazyn, 3));
     }

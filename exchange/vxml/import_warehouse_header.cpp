@@ -34,6 +34,13 @@ db::WorkArea& area(std::string_view alias) {
     return *w;
 }
 
+bool branch_warehouse(double magazyn) {
+    db::WorkArea& id = area("id_magaz");
+    db::KeepArea keep(&id, db::KeepArea::kOrderRecord);
+    id.set_order(1);
+    return id.seek(Value(branch_key() + platform::str(magazyn, 3)));
+}
+
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason) {
     okdok = false;
     opisbledu = fimp_opis(false, reason);

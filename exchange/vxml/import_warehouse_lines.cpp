@@ -49,10 +49,7 @@ bool line_warehouse(double& magazyn, std::string& opisbledu) {
     Value v;
     if (!read_value("NrMagazynu", v, opisbledu, false, Value(dflt))) return false;
     magazyn = num_of(v);
-    db::WorkArea& id = area("id_magaz");
-    db::KeepArea keep(&id, db::KeepArea::kOrderRecord);
-    id.set_order(1);
-    if (!id.seek(Value(branch_key() + platform::str(magazyn, 3)))) magazyn = dflt;
+    if (!branch_warehouse(magazyn)) magazyn = dflt;
     return true;
 }
 

@@ -32,6 +32,8 @@ inline void put(platform::db::WorkArea& w, std::string_view name, const platform
 inline std::string branch_key() {
     return T("p_przds") + T("p_zkld");
 }
+// Whether the branch has the warehouse (ID_MAGAZ sought, its position and order kept).
+bool branch_warehouse(double magazyn);
 // A refusal of the document: okdok false, the reason in its refused form.
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason);
 // Blanks of the width of a field of an open table ("" when the table or field is missing).
