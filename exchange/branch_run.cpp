@@ -6,6 +6,7 @@
 
 #include "documents/doc_kinds.h"
 #include "exchange/export_fields.h"
+#include "exchange/run_frame.h"
 #include "exchange/selection_columns.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
@@ -23,7 +24,17 @@ using export_fields::block;
 using export_fields::branch;
 using export_fields::header;
 
-namespace {}  // namespace
+void declare_run_privates(memvar::PrivateScope& scope) {
+    declare_frame_characters(scope);
+    scope.declare("fx_ilosc", Value(0));
+    scope.declare("zn", Value(""));
+    scope.declare("extension", Value(""));
+    scope.declare("dev_tytul", Value::array());
+    scope.declare("dev_stopka", Value::array());
+    scope.declare("kod", Value(1));
+    scope.declare("pom", Value(""));
+    scope.declare("T_Glob", t_glob());
+}
 
 bool start_branch_run(RunTables& tables, std::initializer_list<const char*> names,
                       int (*order_of)(std::string_view table)) {

@@ -16,6 +16,10 @@
 
 namespace exchange {
 
+// The privates every such run declares for the generator and its report device: the frame
+// characters, fx_ilosc, zn, extension, dev_tytul, dev_stopka, kod, pom and T_Glob.
+void declare_run_privates(platform::memvar::PrivateScope& scope);
+
 // The tables of names opened through tables, each set to the order order_of gives; the branch
 // sought in ZAKLAD, the documents checked (CZY_SA_DOKI) and the operator's bar (BLOKADA(1)), then
 // GRUPY and MATGRUPY (order 2) and RYCZ_STA opened. False when the run cannot start (a refusal

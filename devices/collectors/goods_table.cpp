@@ -102,11 +102,11 @@ bool kl_ind_tow() {
                 while (bag->order_count() > 0) bag->drop_order(bag->order(0)->name());
             }
             for (const suite::TagDef& tag : schema->tags) {
-                db::IndexOnSpec spec;
-                spec.tag = tag.name;
-                spec.key_expr = tag.key;
-                spec.for_expr = tag.for_cond;
-                db::ord_create(*t, "", spec);
+                db::IndexOnSpec tag_order;
+                tag_order.tag = tag.name;
+                tag_order.key_expr = tag.key;
+                tag_order.for_expr = tag.for_cond;
+                db::ord_create(*t, "", tag_order);
                 done += records;
                 bar.step(done, whole);
             }

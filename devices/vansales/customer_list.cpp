@@ -280,12 +280,12 @@ bool set_kontrah() {
 }
 
 bool showkontr() {
-    DeviceScreen session({"set_kont"});
-    if (!session.start([](const std::string& folder) {
+    DeviceScreen screen({"set_kont"});
+    if (!screen.start([](const std::string& folder) {
             return db::_open_local(folder, "SET_KONT", "set_kont", "E");
         }))
         return false;
-    const int rows = session.rows(), cols = session.cols();
+    const int rows = screen.rows(), cols = screen.cols();
     tk::ColourSetGuard colours{Value(35)};
     tk::StatlineGuard help(kListHelp);
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,

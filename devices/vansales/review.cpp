@@ -238,13 +238,13 @@ bool showposred() {
     db::WorkArea* device = db::areas().find("setslo");
     if (!device) return false;
     if (suite::blokada(3)) return false;
-    DeviceScreen session({"set_poz", "set_nagl"});
-    if (!session.start([](const std::string& folder) {
+    DeviceScreen screen({"set_poz", "set_nagl"});
+    if (!screen.start([](const std::string& folder) {
             return _open_s_nagl(folder, "E") && _open_s_poz(folder, "E");
         }))
         return false;
     const int nMag = static_cast<int>(val(db::field_text(*device, "magazyn")));
-    const int rows = session.rows(), cols = session.cols();
+    const int rows = screen.rows(), cols = screen.cols();
     tk::StatlineGuard help(kReviewHelp);
     tk::ColourSetGuard colours{Value(35)};
     tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,

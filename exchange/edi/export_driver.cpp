@@ -173,21 +173,13 @@ bool gendok2xml(const Value& format) {
     int fmt = format.is_num() ? static_cast<int>(format.num()) : 1;
     if (fmt == 1) fmt = memvar::num("xml_wersja", 1) == 2 ? 6 : 7;
     memvar::PrivateScope scope;
-    declare_frame_characters(scope);
-    scope.declare("fx_ilosc", Value(0));
-    scope.declare("zn", Value(""));
+    declare_run_privates(scope);
     scope.declare("_xml_pyt", Value(0));
     scope.declare("_xml_konto", Value(""));
     scope.declare("_pcm_konto", Value::array({Value(""), Value("")}));
     scope.declare("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
     scope.declare("_xml_druk", Value(false));
     scope.declare("aZdGosp", Value::array());
-    scope.declare("extension", Value(""));
-    scope.declare("dev_tytul", Value::array());
-    scope.declare("dev_stopka", Value::array());
-    scope.declare("kod", Value(1));
-    scope.declare("T_Glob", t_glob());
-    scope.declare("pom", Value(""));
     scope.declare("nUrzadzenie", Value(0));
     scope.declare("g_przebieg", Value(0));
     if (fmt == 3) {

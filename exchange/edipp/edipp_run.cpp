@@ -109,15 +109,7 @@ struct SettingsReleased {
 
 bool doki2edi() {
     memvar::PrivateScope scope;
-    declare_frame_characters(scope);
-    scope.declare("fx_ilosc", Value(0));
-    scope.declare("zn", Value(""));
-    scope.declare("extension", Value(""));
-    scope.declare("dev_tytul", Value::array());
-    scope.declare("dev_stopka", Value::array());
-    scope.declare("kod", Value(1));
-    scope.declare("pom", Value(""));
-    scope.declare("T_Glob", t_glob());
+    declare_run_privates(scope);
     RunTables tables;
     if (!start_branch_run(
             tables,

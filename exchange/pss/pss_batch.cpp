@@ -119,16 +119,8 @@ struct PssRun {
 
 bool gendok2pss() {
     memvar::PrivateScope scope;
-    declare_frame_characters(scope);
-    scope.declare("fx_ilosc", Value(0));
-    scope.declare("zn", Value(""));
-    scope.declare("extension", Value(""));
-    scope.declare("dev_tytul", Value::array());
-    scope.declare("dev_stopka", Value::array());
-    scope.declare("kod", Value(1));
-    scope.declare("pom", Value(""));
+    declare_run_privates(scope);
     scope.declare("pdoki", Value(""));
-    scope.declare("T_Glob", t_glob());
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
     pss_ini();
     RunTables tables;

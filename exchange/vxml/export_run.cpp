@@ -10,6 +10,7 @@
 #include <span>
 
 #include "documents/documents.h"
+#include "exchange/branch_run.h"
 #include "exchange/exchange.h"
 #include "documents/settings_loaders.h"
 #include "exchange/run_frame.h"
@@ -118,15 +119,7 @@ bool przyg_tab_vxml(Value& wartosci, Value& typy, Value& naglowki) {
 
 bool vxml_exp() {
     memvar::PrivateScope scope;
-    declare_frame_characters(scope);
-    scope.declare("fx_ilosc", Value(0));
-    scope.declare("zn", Value(""));
-    scope.declare("extension", Value(""));
-    scope.declare("dev_tytul", Value::array());
-    scope.declare("dev_stopka", Value::array());
-    scope.declare("kod", Value(1));
-    scope.declare("T_Glob", t_glob());
-    scope.declare("pom", Value(""));
+    declare_run_privates(scope);
     scope.declare("vxml_blad", Value(false));
     scope.declare("DokiExp", Value(""));
     if (memvar::log("sp_ceny")) {
