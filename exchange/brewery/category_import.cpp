@@ -178,19 +178,10 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
 
 bool kp_kat() {
     const std::string zaklad = suite::zaklad();
-    if (memvar::log("sp_ceny")) {
-        tk::kom3(
-            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
-            0, 3);
-        return false;
-    }
+    if (!price_history_kept()) return false;
     Value nBlad(0), cBlad("");
     if (!kp_ini_p(&nBlad, &cBlad, true)) {
-        if (nBlad.as_num() > 0)
-            lines_msg({"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
-                       padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60),
-                       padr(cBlad.as_str(), 60)},
-                      5);
+        say_init_error(nBlad, cBlad);
         stock::brewery::kp_relea_p();
         return false;
     }

@@ -91,19 +91,10 @@ bool preview_and_send(const std::string& folder, const std::string& file, const 
 
 bool run_frame(const Frame& fr) {
     tk::WindowGuard note(tk::kom4(Value("tworzenie pliku " + fr.file + "...")));
-    if (memvar::log("sp_ceny")) {
-        tk::kom3(
-            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
-            0, 3);
-        return false;
-    }
+    if (!price_history_kept()) return false;
     Value nBlad(0), cBlad("");
     if (!kp_ini_p(&nBlad, &cBlad, true)) {
-        if (nBlad.as_num() > 0)
-            kom({"Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`",
-                 padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60),
-                 padr(cBlad.as_str(), 60)},
-                5);
+        say_init_error(nBlad, cBlad);
         stock::brewery::kp_relea_p();
         return false;
     }

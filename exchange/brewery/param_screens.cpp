@@ -355,12 +355,7 @@ bool kp_doki(bool lZamow) {
 }
 
 bool kp_param() {
-    if (memvar::log("sp_ceny")) {
-        tk::kom3(
-            Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
-            0, 3);
-        return false;
-    }
+    if (!price_history_kept()) return false;
     const Value colour = term::k_set_zestaw(Value(32));
     const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();

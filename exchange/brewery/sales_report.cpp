@@ -319,22 +319,10 @@ bool kp_raport() {
     bool result = false;
     {
         tk::WindowGuard note(tk::kom4(Value("tworzenie raportu sprzedax`y ...")));
-        if (memvar::log("sp_ceny")) {
-            say({"Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"}, 3);
-            return false;
-        }
+        if (!price_history_kept()) return false;
         Value nBlad(0), cBlad("");
         if (!kp_ini_p(&nBlad, &cBlad, true)) {
-            if (nBlad.as_num() > 0) {
-                Array lines{
-                    Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
-                    Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60))};
-                if (cBlad.is_array())
-                    for (const Value& e : cBlad.arr()) lines.emplace_back(padr(e.as_str(), 60));
-                else
-                    lines.emplace_back(padr(cBlad.as_str(), 60));
-                tk::kom3(Value::array(lines), 0, 0, 5);
-            }
+            say_init_error(nBlad, cBlad);
             return false;
         }
         if (!fs::sprawdz_kat(fs::map_path(alltrim(memvar::text("kp_fcat"))))) {

@@ -153,4 +153,22 @@ bool zap_param(bool lZrobStyk) {
     return ok;
 }
 
+bool price_history_kept() {
+    if (!memvar::log("sp_ceny")) return true;
+    tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"),
+             0, 0, 3);
+    return false;
+}
+
+void say_init_error(const Value& nBlad, const Value& cBlad) {
+    if (nBlad.as_num() <= 0) return;
+    Array lines{Value("Bl`a`d w trakcie inicjacji wymiany danych z Kompania` Piwowarska`"),
+                Value(padr("Bl`a`d: #" + alltrim(str(nBlad.as_num(), 10, 0)), 60))};
+    if (cBlad.is_array())
+        for (const Value& e : cBlad.arr()) lines.emplace_back(padr(e.as_str(), 60));
+    else
+        lines.emplace_back(padr(cBlad.as_str(), 60));
+    tk::kom3(Value::array(lines), 0, 0, 5);
+}
+
 }  // namespace exchange::brewery

@@ -21,6 +21,12 @@ bool kp_ini_p(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nul
               bool lExpImp = false);
 bool kp_ini_z(platform::Value* nBlad = nullptr, platform::Value* cBladSzcz = nullptr,
               bool lExpImp = false);
+// The start of every brewery run: false, after its message, when the goods register keeps no
+// price history (sp_ceny).
+bool price_history_kept();
+// The error KP_INI_P gave a run, said when it has a number: the exchange's line, the number and
+// the detail (a list gives a line each).
+void say_init_error(const platform::Value& nBlad, const platform::Value& cBlad);
 // KP_RELEASE: both sets released.
 void kp_release();
 // ZAP_PARAM(lZrobStyk): both sets saved (the exchange folder checked, with lZrobStyk the
