@@ -120,9 +120,12 @@ void write_pbm(const std::vector<std::string>& lines, const std::string& path) {
     blank_rows();
 }
 
+// The QR codes the image holds. Only QR codes are looked for: the modules of a code whose
+// signature differs on every run can now and then read as a one-dimensional code as well.
 std::vector<std::string> zbar(const std::string& image) {
     std::vector<std::string> out;
-    FILE* p = ::popen(("zbarimg --raw -q " + image + " 2>/dev/null").c_str(), "r");
+    FILE* p = ::popen(
+        ("zbarimg --raw -q -Sdisable -Sqrcode.enable " + image + " 2>/dev/null").c_str(), "r");
     if (!p) return out;
     char buf[4096];
     while (fgets(buf, sizeof buf, p)) {
@@ -308,7 +311,12 @@ TEST_F(PrintengineQr, EveryPrintPathPutsTheCodesIntoItsPrintout) {
         for (size_t s = 0, p; (p = out.find("\r\n", s)) != std::string::npos; s = p + 2)
             lines.push_back(out.substr(s, p - s));
         write_pbm(lines, dir + "/qr.pbm");
-        EXPECT_EQ(zbar(dir + "/qr.pbm").size(), 2u) << out;
+        const std::vector<std::string> codes = zbar(dir + "/qr.pbm");
+        EXPECT_EQ(codes.size(), 2u) << out;
+        for (const std::string& code : codes)
+            EXPECT_TRUE(code.find("/invoice/") != std::string::npos ||
+                        code.find("/certificate/") != std::string::npos)
+                << code;
         EXPECT_FALSE(std::filesystem::exists("KSEF/WYDRINI/" + fs::nazwa_procesu() + "q.ini"));
     }
 }
