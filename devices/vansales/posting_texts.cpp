@@ -59,7 +59,7 @@ std::string set_op_bledu(int nKodBledu) {
 }
 
 std::string blad_poz(int nKodBledu) {
-    static constexpr std::array<const char*, 9> kTexts = {
+    static constexpr std::array<const char*, 10> kTexts = {
         "Brak towaru",
         "Nie dodany rekord w bazie POZYCJE",
         "Nie wystarczaja`ca ilos`c` towaru.",
@@ -69,10 +69,11 @@ std::string blad_poz(int nKodBledu) {
         "Brak towaru na dok. pierwotnym.",
         "Za mal`o towaru na dok. pierwotnym.",
         "Brak towaru na dok. pierwotnym",
+        "Bl`e`dna ilos`c` zwrotu.",
     };
     if (nKodBledu < 1 || nKodBledu > static_cast<int>(kTexts.size())) return std::string(35, ' ');
-    // Codes 3 to 6 and 8 carry Polish letters.
-    const bool convert = (nKodBledu >= 3 && nKodBledu <= 6) || nKodBledu == 8;
+    // Codes 3 to 6, 8 and 10 carry Polish letters.
+    const bool convert = (nKodBledu >= 3 && nKodBledu <= 6) || nKodBledu == 8 || nKodBledu == 10;
     return padded(kTexts[static_cast<size_t>(nKodBledu - 1)], convert, 35);
 }
 

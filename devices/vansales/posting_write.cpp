@@ -247,9 +247,15 @@ std::optional<PrimaryLine> find_primary_line(const std::string& mat, int mag,
 }
 
 // DAJ_STARA_ILOSC: the quantity of a return line, at most what the primary document's main
-// line of the goods holds (the device carries a return's quantity as a negative number).
+// line of the goods holds (the device carries a return's quantity as a negative number: a line
+// whose quantity grew is no return and is refused, or it would go in as a negative return that
+// moves no stock).
 bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile, double& q) {
     q = 0;
+    if (ile > 0) {
+        line_error(10);
+        return false;
+    }
     db::WorkArea& p = posting_area("pozycje");
     db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
     p.set_order(2);

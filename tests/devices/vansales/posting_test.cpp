@@ -87,6 +87,32 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     EXPECT_EQ(platform::alltrim(report.back()), _p("Koniec przesyl`u dokumento`w do baz Vorny."));
 }
 
+// A return line whose quantity grew on the device (a positive quantity) is no return: the return
+// is refused with the line's error and writes nothing, the stock stays.
+TEST_F(PostingTest, AReturnLineWithAPositiveQuantityIsRefused) {
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    ASSERT_TRUE(post());
+    const double before = num(t1, "ilosc");
+    const size_t lines = rows("pozycje", {"material"}).size();
+    const uint32_t fk = device_document("Fk ", "0001", 3, 30.75, {{"T1", 5, 5.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", fk, "blad"), 10);
+    db::WorkArea& sp = area("set_poz");
+    bool found = false;
+    for (sp.go_top(); !sp.eof(); sp.skip(1))
+        if (db::field_text(sp, "dokument").substr(0, 2) == "Fk") {
+            found = true;
+            EXPECT_EQ(db::field_num(sp, "blad"), 10);
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(rows("pozycje", {"material"}).size(), lines);
+    EXPECT_EQ(num(t1, "ilosc"), before);
+    EXPECT_EQ(platform::rtrim(vs::blad_poz(10)), _p("Bl`e`dna ilos`c` zwrotu."));
+}
+
 // Two lots of one price are two records: each gives what it has.
 TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
     const uint32_t t4 = card("T4", 2, 0, 4, {{"vat_symbol", Value("S")}});
@@ -292,7 +318,7 @@ TEST(PostingTexts, CodesOutsideTheTablesAreBlankAndTextsKeepTheirWidths) {
     EXPECT_EQ(vs::set_op_bledu(0), std::string(40, ' '));
     EXPECT_EQ(vs::set_op_bledu(14), std::string(40, ' '));
     EXPECT_EQ(vs::set_op_bledu(3), platform::padr(_p("Brak blokady rekordu w bazie dokumento`w."), 40));
-    EXPECT_EQ(vs::blad_poz(10), std::string(35, ' '));
+    EXPECT_EQ(vs::blad_poz(11), std::string(35, ' '));
     EXPECT_EQ(vs::blad_poz(8).size(), 35u);
     EXPECT_EQ(platform::rtrim(vs::blad_poz(7)), platform::rtrim(vs::blad_poz(9)) + ".");
 }
