@@ -1,0 +1,34 @@
+// The substitutes window of the goods list and the substitutes offered on a sales line: the
+// screens of the substitutes that show the stock of each substitute and lead into the sales
+// line; the substitutes' own records and checks stand in goods/substitutes/substitutes.h.
+#pragma once
+
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace goods {
+
+// Goods substitutes (catalog/substitutes/window.cpp). INISHZAM(cKey, lSmall): opens the
+// substitutes window of a goods key (code 13 + price 13.2 + warehouse 3; empty: every record of
+// the branch) under the goods list (lSmall) or full size, and returns it. FRESHSHZAM points it
+// at another key and redraws it; CLOSESHZAM closes it. SHZAM(window, cKey, @cChoice) works it
+// until the operator leaves; with cChoice (picking mode) Enter puts the chosen substitute's key
+// there ("" when given up); false, with a message, for an empty key. USTAW_ZAM(cChoice):
+// STAN_MAG (order 2) on the chosen substitute's goods card; false, with a message and STAN_MAG
+// back where it stood, when it is missing.
+platform::Value inishzam(const std::string& klucz, bool lMaleOk);
+void freshshzam(const platform::Value& przeglad, const std::string& klucz);
+bool shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
+bool closeshzam(const platform::Value& przeglad);
+bool ustaw_zam(const std::string& cZamiennik);
+
+// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): a substitute
+// chosen for the current TYMCZAS line that lacks stock (mode 1 after a question, 2 at once,
+// else nothing; sp_zamien 2 only) takes the line's goods over with the quantity just entered;
+// true when the line now holds it. WPR_ZAM_1(nZamieniac): a substitute for the current line's
+// goods; raises meanwhile.
+bool wpr_zamiennik(int mode, double old_il, bool semafor);
+bool wpr_zam_1(int nZamieniac);
+
+}  // namespace goods
