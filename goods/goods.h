@@ -1,5 +1,6 @@
 // The goods services other areas use (units of measure, discounts, warehouses, lump-sum rates,
-// group renumbering, the goods register browser and the goods card). Services not built yet are
+// group renumbering, the arguments of the goods list and card, whose screens stand above in
+// catalog/ and are reached through goods/hooks.h). Services not built yet are
 // declared at the end, with their bodies in goods/not_built.cpp; each says what it answers
 // meanwhile or that it is not built.
 #pragma once

@@ -3,6 +3,7 @@
 // line; the substitutes' own records and checks stand in goods/substitutes/substitutes.h.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/core/value.h"
@@ -22,6 +23,18 @@ void freshshzam(const platform::Value& przeglad, const std::string& klucz);
 bool shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
 bool closeshzam(const platform::Value& przeglad);
 bool ustaw_zam(const std::string& cZamiennik);
+
+// MAT_NAZWA(cCode, nMag, nPrice): the name of a substitute's goods card, blanks of the name's
+// width when it is missing. ZAM_IL(...): its available quantity as 13 characters with 2
+// decimals ("0.00" when missing). DK_KOLORY(): the colour pairs {normal, highlighted} of the
+// current ZAMIEN row by the substitute's quantity (only with sp_kolory 1). STAN_MAG is left
+// as it was.
+std::string mat_nazwa(const std::string& code, double mag, double cena);
+std::string zam_il(const std::string& code, double mag, double cena);
+std::array<int, 2> dk_kolory();
+// The Ctrl+Del run of the substitutes window: deletes every substitute of the goods key in the
+// way (1 to 4); the caller holds ZAMIEN's file lock.
+void delete_all_substitutes(const std::string& klucz, int way);
 
 // Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): a substitute
 // chosen for the current TYMCZAS line that lacks stock (mode 1 after a question, 2 at once,
