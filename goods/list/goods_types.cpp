@@ -86,4 +86,5 @@ const expr::Registrar reg_wyb_grupe("WYB_GRUPE", [](expr::Args& a) {
 const expr::Registrar reg_jaka_grupa("JAKA_GRUPA", [](expr::Args& a) {
     return Value(jaka_grupa(a[0].as_str()));
 });
+
 }  // namespace goods
