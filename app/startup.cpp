@@ -7,6 +7,7 @@
 
 #include "app/params/par_mag.h"
 #include "app/services.h"
+#include "catalog/catalog.h"
 #include "desk/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "exchange/exchange.h"

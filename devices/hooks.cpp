@@ -1,5 +1,6 @@
 // The routines of devices that the areas below call through their hooks, installed while the
 // program's static objects are made.
+#include "goods/hooks.h"
 #include "devices/devices.h"
 #include "documents/device_hooks.h"
 
@@ -11,5 +12,8 @@ const bool collectors_installed =
     documents::above::kl_daj_tow.install(&::devices::kl_daj_tow) &&
     documents::above::kl_rap_kop.install(&::devices::kl_rap_kop) &&
     documents::above::fc_dok2cennik.install(&::devices::fc_dok2cennik);
+const bool collector_prices_installed =
+    goods::above::akolceny.install(&::devices::akolceny) &&
+    goods::above::kl_rodzaje_cen.install(&::devices::kl_rodzaje_cen);
 
 }  // namespace

@@ -108,7 +108,7 @@ bool tow2tymcz(const Value& mat, const Value& mag, const Value& cena_sp, Value& 
             sales::_oblicz(Value(5));
         }
     }
-    if (gtu.is_char()) goods::dod_tow_gtu(Value(), Value(), Value(), gtu);
+    if (gtu.is_char()) goods::above::dod_tow_gtu(Value(), Value(), Value(), gtu);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The goods services other areas use (units of measure, discounts, warehouses, lump-sum rates,
-// group renumbering, the goods register browser and the goods card). Services not built yet are
+// group renumbering, the arguments of the goods list and card, whose screens stand above in
+// catalog/ and are reached through goods/hooks.h). Services not built yet are
 // declared at the end, with their bodies in goods/not_built.cpp; each says what it answers
 // meanwhile or that it is not built.
 #pragma once
@@ -20,6 +21,7 @@
 #include "goods/card/card.h"
 #include "goods/discounts.h"
 #include "goods/groups/groups.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "goods/lock_list.h"
 #include "goods/lump_sum_rate.h"
@@ -42,16 +44,6 @@ void ini_rykol();
 int len_kolej();
 double ry_kolej(int n);
 
-// WYPISZ_OKNO(mode, display flag, reservation-label flag): the goods information panel on the
-// rows _DefRows - 14 to _DefRows - 3: 1 its labels, 2 the values of the current STAN_MAG card,
-// 3 blank value areas. A display flag of false masks quantities and prices.
-void wypisz_okno(int mode, const platform::Value& display = {},
-                 const platform::Value& reservation_label = {});
-
-// OSTATNI_ZAKUP(record number of STAN_MAG): shows the last purchase document and supplier of
-// the stock record; the work areas come back as they were.
-void ostatni_zakup(uint32_t recno);
-
 // Additional barcodes and scanner input. IS_KODYKR(): the table of additional barcodes is open.
 // KOD_Z_CZYT(@text): whether the key just taken began a scan (goods/barcodes/scanner.h).
 // SET_MAG_SZUK(): the screen of the barcode search's warehouse
@@ -73,27 +65,9 @@ bool closeshkody(const platform::Value& przeglad);
 // the document is priced), "z" the net default sale price, anything else the stored price 1.
 double zwroc_cene(const std::string& gdzie = "m");
 
-// Goods substitutes (goods/substitutes/window.cpp). INISHZAM(cKey, lSmall): opens the
-// substitutes window of a goods key (code 13 + price 13.2 + warehouse 3; empty: every record of
-// the branch) under the goods list (lSmall) or full size, and returns it. FRESHSHZAM points it
-// at another key and redraws it; CLOSESHZAM closes it. SHZAM(window, cKey, @cChoice) works it
-// until the operator leaves; with cChoice (picking mode) Enter puts the chosen substitute's key
-// there ("" when given up); false, with a message, for an empty key. USTAW_ZAM(cChoice):
-// STAN_MAG (order 2) on the chosen substitute's goods card; false, with a message and STAN_MAG
-// back where it stood, when it is missing.
-platform::Value inishzam(const std::string& klucz, bool lMaleOk);
-void freshshzam(const platform::Value& przeglad, const std::string& klucz);
-bool shzam(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczZam);
-bool closeshzam(const platform::Value& przeglad);
-bool ustaw_zam(const std::string& cZamiennik);
-
-// Substitutes offered on a line. WPR_ZAMIENNIK(mode, old quantity, semaphore): a substitute
-// chosen for the current TYMCZAS line that lacks stock (mode 1 after a question, 2 at once,
-// else nothing; sp_zamien 2 only) takes the line's goods over with the quantity just entered;
-// true when the line now holds it. ZAM_OR_MAX(@action,
-// substitutes allowed, required, available): with substitutes the choice of maximum (1),
-// substitute (2) or giving up (0), else the maximum question; whether action is not 0.
-bool wpr_zamiennik(int mode, double old_il, bool semafor);
+// ZAM_OR_MAX(@action, substitutes allowed, required, available): with substitutes the choice of
+// maximum (1), substitute (2) or giving up (0), else the maximum question; whether action is
+// not 0.
 bool zam_or_max(int& action, bool substitutes, double required, double available);
 
 // ZAM2TOW(): a substitute for the goods of the current STAN_MAG card (sp_zamien 2 and the
@@ -101,11 +75,9 @@ bool zam_or_max(int& action, bool substitutes, double required, double available
 bool zam2tow();
 // USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price
 // (ZWROC_CENE(cTryb)) of a scanned code, several goods offered for a choice; STAN_MAG keeps
-// the caller's order and stands on the card found. WPR_ZAM_1(nZamieniac): a substitute for the
-// current line's goods; raises meanwhile.
+// the caller's order and stands on the card found.
 bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& mag,
                  platform::Value& cena, const std::string& tryb);
-bool wpr_zam_1(int nZamieniac);
 
 // WPR_ZAM_ZAK(): the form "Wybo`r zamiennika towaru" over the current TYMCZAS line of a new
 // purchase document (substitutes on, the line's first goods in tzam_mat): the line takes a

@@ -7,6 +7,7 @@
 
 #include "documents/kinds_choice.h"
 #include "documents/prices_conversions.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
@@ -79,7 +80,7 @@ bool szuk_towar() {
             a.aNewTowar = Value::array({db::field_value(p, "material"), Value(0.0),
                                         Value(alltrim(db::field_text(p, "desc"))),
                                         Value(alltrim(db::field_text(p, "ean")))});
-            found = goods::view_mater("wybor", a);
+            found = goods::above::view_mater("wybor", a);
             if (!found) {
                 not_on_document(p, "nie istnieje w magazynie lub nie wybrano odpowiadaja`cego",
                                 "mu towaru. W zwia`zku z powyx`szym nie zostanie");
@@ -105,7 +106,7 @@ bool szuk_towar() {
     goods::ViewMaterArgs a;
     a.wybr_m = db::field_text(p, "material");
     db::areas().select_area(m.number());
-    if (goods::view_mater("wybor", a)) return true;
+    if (goods::above::view_mater("wybor", a)) return true;
     not_on_document(p, "Nie wybrano odpowiadaja`cego mu towaru w magazynie. ",
                     "W zwia`zku z powyx`szym nie zostanie");
     return false;

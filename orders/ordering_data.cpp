@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "goods/card/card.h"
+#include "goods/hooks.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -249,7 +250,7 @@ bool edit(Variant v, bool lOpakow) {
         fields.push_back({pelu ? "   Cena minimalna:" : "Cena minimalna:", row++, pelu ? 41 : 45,
                           [&](int r, int c) {
                               tk::read_par(r, c, csp_min, Value("9999999999.99"), block([&] {
-                                               return Value(goods::ok_cmin(csp_min.num()));
+                                               return Value(goods::above::ok_cmin(csp_min.num()));
                                            }));
                           }});
 

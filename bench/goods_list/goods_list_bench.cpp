@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/support/bench_support.h"
+#include "catalog/catalog.h"
 #include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

@@ -13,6 +13,7 @@
 #include "devices/devices.h"
 #include "documents/prices_conversions.h"
 #include "goods/barcodes/search.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -162,7 +163,7 @@ void Run::add_card() {
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
-        goods::view_mater("wybor", a);
+        goods::above::view_mater("wybor", a);
     }
 }
 

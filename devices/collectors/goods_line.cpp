@@ -6,6 +6,7 @@
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "goods/barcodes/codes.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -174,7 +175,7 @@ Value goods_dictionary(Value& mat, int& magazyn, bool& wybor) {
     {
         db::KeepArea keep(&m, db::KeepArea::kAll);
         m.set_order(1);
-        if (goods::view_mater("wybor", args)) {
+        if (goods::above::view_mater("wybor", args)) {
             wybor = true;
             mat = Value(padr(db::field_text(m, "material"), 13));
             magazyn = static_cast<int>(db::field_num(m, "magazyn"));

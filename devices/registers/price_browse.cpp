@@ -13,6 +13,7 @@
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
 #include "devices/registers/price_list.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -191,7 +192,7 @@ void Browse::add_goods() {
     args.ile_elem = 10000;
     {
         db::AreaGuard sel(s->number());
-        added_ok = goods::view_mater("wybor", args);
+        added_ok = goods::above::view_mater("wybor", args);
     }
     if (!added_ok) {
         repeat = false;

@@ -190,7 +190,7 @@ bool pokaz_magazyn() {
     scope.declare("filt_o_mag", Value(magazyn));
     goods::ViewMaterArgs args;
     args.nr_mag_set = static_cast<int>(val(magazyn));
-    goods::view_mater("wybor", args);
+    goods::above::view_mater("wybor", args);
     return true;
 }
 

@@ -217,7 +217,7 @@ void unique_pass(Run& r) {
         const bool opak = packaging(w);
         const std::string start = alltrim(left(db::field_text(w, "nazwa_fis"), r.width(opak)));
         const int mag = static_cast<int>(db::field_num(w, "magazyn"));
-        const std::string name = goods::fisk_name(
+        const std::string name = goods::above::fisk_name(
             start, val(db::field_text(w, "plu")), false, Value(static_cast<double>(r.cut_csf)),
             Value(static_cast<double>(r.width(opak))), mag, Value(db::field_text(w, "grupa")),
             Value(static_cast<double>(r.maxnazopak)));

@@ -70,9 +70,9 @@ void naming_walk(Naming& n, const std::string& prefix, int warehouse, bool progr
         const std::string name = alltrim(db::field_text(w, "nazwa_mat"));
         tk::daj_wzorzec(Value(), Value(name));
         const int mag = warehouse >= 0 ? warehouse : static_cast<int>(db::field_num(w, "magazyn"));
-        const std::string fis = goods::fisk_name(name, val(db::field_text(w, "plu")), false,
-                                                 Value(static_cast<double>(n.cut_csf)),
-                                                 Value(static_cast<double>(n.maxnazwa)), mag);
+        const std::string fis = goods::above::fisk_name(
+            name, val(db::field_text(w, "plu")), false, Value(static_cast<double>(n.cut_csf)),
+            Value(static_cast<double>(n.maxnazwa)), mag, Value(), Value());
         n.visited = true;
         done += 1;
         if (alltrim(fis).empty()) {

@@ -218,11 +218,11 @@ bool new_plu() {
                 }
                 const int mag = per_wh ? s.magazyn : static_cast<int>(db::field_num(w, "magazyn"));
                 db::put_field(w, "plu", Value(text));
-                db::put_field(
-                    w, "nazwa_fis",
-                    Value(goods::fisk_name(alltrim(db::field_text(w, "nazwa_mat")), number, false,
-                                           Value(static_cast<double>(cut_csf)),
-                                           Value(static_cast<double>(maxnazwa)), mag)));
+                db::put_field(w, "nazwa_fis",
+                              Value(goods::above::fisk_name(
+                                  alltrim(db::field_text(w, "nazwa_mat")), number, false,
+                                  Value(static_cast<double>(cut_csf)),
+                                  Value(static_cast<double>(maxnazwa)), mag, Value(), Value())));
                 db::put_field(w, "cenaspfisk", Value("1"));
                 mark_changed(w, false);
                 db::put_field(w, "dzial", Value(" 1"));

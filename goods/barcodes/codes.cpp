@@ -12,6 +12,7 @@
 #include <span>
 
 #include "goods/card/card.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -228,7 +229,7 @@ bool ok_kod(const std::string& ckod, const std::string& material, double) {
         }
     }
     Value code(ckod);
-    return ok_kod_pas(code, true, material);
+    return above::ok_kod_pas(code, true, material);
 }
 
 bool ok_towar_s(std::string& material, int& magazyn, bool& wybor_slow) {
@@ -270,7 +271,7 @@ bool ok_towar_s(std::string& material, int& magazyn, bool& wybor_slow) {
         m.set_order(1);
         ViewMaterArgs args;
         args.wybr_m = rtrim(material);
-        if (view_mater("wybor", args)) {
+        if (above::view_mater("wybor", args)) {
             accepted = true;
             card = m.recno();
         }
@@ -326,7 +327,7 @@ bool edytkod(const std::string& klucz, std::string& material, int& magazyn, std:
                                  args.wybr_m = rtrim(m);
                                  db::KeepArea keep(&stan(), db::KeepArea::kAll);
                                  stan().set_order(1);
-                                 wybor = view_mater("wybor", args);
+                                 wybor = above::view_mater("wybor", args);
                                  if (wybor) {
                                      m = db::field_text(stan(), "material");
                                      mag = static_cast<int>(db::field_num(stan(), "magazyn"));
@@ -562,7 +563,7 @@ bool register_step(const std::vector<uint32_t>& records, bool sa_delty, bool pos
     std::vector<uint32_t> sent(records.begin(),
                                records.begin() + std::min(records.size(), kMaxMarks));
     // The caller holds the locks of the codes.
-    return zap_kody(sent, "13", false);
+    return above::zap_kody(sent, "13", false);
 }
 
 }  // namespace

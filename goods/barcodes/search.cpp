@@ -132,7 +132,7 @@ bool szukaj_kod(const std::string& cbarkod, BarcodeHit& hit, const BarcodeSearch
             args.rek_pocz = start;
             args.WyswIlCeny = how.WyswIlCeny;
             db::areas().select_area(s.number());
-            if (view_mater("wybor", args)) {
+            if (above::view_mater("wybor", args)) {
                 start = s.recno();
                 found = true;
             } else {

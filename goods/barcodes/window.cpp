@@ -438,7 +438,7 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                     tk::after(b);
             } else if (key == K_F3 && reg && !lWybor) {
                 if (tk::decyzja(true, Value("Chcesz odczytac` dodatkowe kody z kasy?"))) {
-                    odcz_kodow();
+                    above::odcz_kodow();
                     tk::na_gore(prefix);
                     refresh();
                 }
@@ -446,7 +446,7 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                 if (tk::decyzja(true,
                                 Value(key == K_F7 ? "Chcesz zapisac` zaznaczone kody do kasy?"
                                                   : "Chcesz usuna`c` zaznaczone kody z kasy?")) &&
-                    zap_kody(marks, key == K_F7 ? "12" : "13"))
+                    above::zap_kody(marks, key == K_F7 ? "12" : "13", true))
                     marks.clear();
                 refresh();
             } else if (key == K_CTRL_F8 && reg && !lWybor) {
@@ -457,14 +457,14 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                                               Value((posn ? std::string() : " dodatkowych") +
                                                     " kodo`w z kasy fiskalnej")})) &&
                     tk::decyzja(false, Value("Na pewno chcesz usuna`c wszystkie kody z kasy?")))
-                    zap_kody({}, "15");
+                    above::zap_kody({}, "15", true);
                 refresh();
             } else if (key == K_ALT_F8 && reg) {
                 // Register operations on one goods card: the register exchange answers for
                 // itself.
                 if (tk::decyzja(true, Value("Usuna`c` z kasy kody kreskowe dla towaru?"))) {
                     if (const uint32_t card = row_card(); card != 0) {
-                        zap_kody({card}, "14");
+                        above::zap_kody({card}, "14", true);
                     } else {
                         say(Value("Brak towaru: " + alltrim(db::field_text(kody(), "material")) +
                                   " w magazynie: " + str(db::field_num(kody(), "magazyn"), 3, 0)));

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "devices/devices.h"
 #include "documents/documents.h"
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
 #include "goods/groups/groups_internal.h"
+#include "goods/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -300,7 +300,7 @@ bool spr_selekcji(double nGrupCen) {
         const double app = db::field_num(need("SPR_SELEKCJI", "kole_urz"), "aplikacja");
         if (app >= 6 && app <= 8) {
             std::vector<std::string> rows;
-            for (const char* k : devices::kl_rodzaje_cen()) rows.push_back(padr(text::_p(k), 24));
+            for (const char* k : above::kl_rodzaje_cen()) rows.push_back(padr(text::_p(k), 24));
             tk::MenuOptions o;
             o.top = 4;
             o.left = 0;
@@ -496,7 +496,8 @@ bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis
     const std::string code = db::field_text(s, "material");
     const char var = variant(npSkad);
     if (var != 'B') {
-        const std::array<double, 9> prices = devices::akolceny(code, db::field_num(s, "magazyn"));
+        const std::array<double, 9> prices =
+            above::akolceny(code, db::field_num(s, "magazyn"), Value());
         const int kind = std::clamp(static_cast<int>(memvar::num("ktora_cena", 1)), 1, 9);
         const double cena = prices[static_cast<size_t>(kind - 1)];
         ile_wszystkich += 1;

@@ -256,7 +256,7 @@ bool ok_towar(const std::string& _material, bool _czy_fk) {
         pick.wybr_m = _material;
         pick.czy_oznacz = &marks;
         pick.czy_wszyst = true;
-        const bool chosen = view_mater("wybor", pick);
+        const bool chosen = above::view_mater("wybor", pick);
         std::vector<uint32_t> marked;
         for (const Value& r : marks.arr()) marked.push_back(static_cast<uint32_t>(r.as_num()));
         if (!chosen) {
@@ -332,7 +332,7 @@ bool slowtowar(bool czy_zamien) {
     ViewMaterArgs pick;
     pick.wybr_m = start.as_str();
     pick.czy_zamien = czy_zamien;
-    if (view_mater("wybor", pick) && field) {
+    if (above::view_mater("wybor", pick) && field) {
         field->var_put(db::field_value(need("SLOWTOWAR", "stan_mag"), "material"));
         field->update_buffer();
     }

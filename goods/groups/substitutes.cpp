@@ -26,7 +26,6 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "stock/stock.h"
 
 using namespace platform;
 
@@ -74,7 +73,7 @@ bool ok_mat_zast(std::string& cMat, double& nMag, double& nCena) {
         s.set_order(1);
         ViewMaterArgs pick;
         pick.wybr_m = cMat;
-        accepted = view_mater("wybor", pick);
+        accepted = above::view_mater("wybor", pick);
     }
     if (accepted) {
         cMat = db::field_text(s, "material");
@@ -91,7 +90,7 @@ std::string tbrtowzast() {
     if (alltrim(towzast).empty()) return space(ceny ? 33 : 18);
     const Substitute z = parse(towzast);
     std::string shown = z.code + ", " + padr(towzast, 29).substr(kCode, kWarehouse);
-    if (ceny) shown += ", " + str(stock::po_den(z.cena), kPrice, 2);
+    if (ceny) shown += ", " + str(e_round(z.cena, 2), kPrice, 2);
     return shown;
 }
 
@@ -162,7 +161,7 @@ void tow_zastep() {
             term::devpos(12, left + 40);
             term::devout("Cena:");
             term::devpos(12, left + 45);
-            term::devout(blank ? space(13) : str(stock::po_den(cena), 13, 2), bold);
+            term::devout(blank ? space(13) : str(e_round(cena, 2), 13, 2), bold);
         }
     };
     term::devpos(12, left + 4);

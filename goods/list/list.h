@@ -1,12 +1,8 @@
-// The goods list: the goods register in its maintenance mode and the picker through which the
-// document editors, dictionaries, imports and reports let the operator choose goods; with it
-// its filter, its row colours and goods types, its scoped movement, the hidden-code search and
-// the entry points of the menu and of report columns.
-//
-// The list shows the goods cards (filt "11") of STAN_MAG of the current enterprise and branch.
-// A call leaves the selected work area, the order of STAN_MAG, the VAT-rate table, the screen,
-// the key-help line, the cursor shape, the colour set and the positive-stock switch as it found
-// them; STAN_MAG stands on the goods item the list stood on at the end.
+// The goods list's services below its screens: the arguments of the list (VIEW_MATER, which the
+// document editors, dictionaries and reports below the list's screens call through
+// goods::above::view_mater, goods/hooks.h), its filter and positive-stock switch, the goods-type
+// menu and the type names. The list itself, its keys, pane and entry points stand in
+// catalog/list/list.h.
 #pragma once
 
 #include <cstdint>
@@ -38,16 +34,6 @@ struct ViewMaterArgs {
     platform::Value WyswIlCeny;             // quantities and prices shown (nil: yes)
 };
 
-// VIEW_MATER(tryb, ...): "edycja" the goods register, "wybor" the picker. False after Esc (and
-// whenever the maintenance list is left), true when goods were chosen.
-bool view_mater(std::string_view tryb, const ViewMaterArgs& args = {});
-
-// REK_MAT(): the goods register from the menu.
-void rek_mat();
-// DAJ_VIEW_MAT(_mater, co, czy_zamien): the picker of report parameter columns; the chosen
-// code (co 1) or name, blanks of the field's width after Esc.
-std::string daj_view_mat(std::string_view _mater, int co, bool czy_zamien = false);
-
 // ZROB_FILTR(czy_set, przeglad, filtr_z_mema): puts the list's filter on STAN_MAG from the
 // filter memory variables and the positive-stock switch; repositions the browse given.
 bool zrob_filtr(bool czy_set, const platform::Value& przeglad = {}, bool filtr_z_mema = true);
@@ -62,25 +48,6 @@ bool flt_plus();
 // symb_grupy unchanged on Esc.
 std::string wyb_grupe(const std::string& symb_grupy, bool czy_usl, int xx = 15, int yy = 0,
                       int rodz_okna = -2);
-// WYB_GRUPE1(..., @nplu, @cnazwa_fis, get_mag, get_nazwa): the goods card's type chooser; a
-// move to or from packaging proposes a new PLU number and fiscal name.
-std::string wyb_grupe1(const std::string& symb_grupy, bool czy_usl, int xx, int yy, int rodz_okna,
-                       platform::Value& nplu, platform::Value& cnazwa_fis,
-                       const platform::Value& get_mag, const platform::Value& get_nazwa);
 // JAKA_GRUPA(letter): the 8-character name of a goods type.
 std::string jaka_grupa(std::string_view symbol);
-// TOW_KOLORY(): {normal, highlight} colour indexes of the current STAN_MAG row.
-platform::Value tow_kolory();
-// POKAZSWW(): shows and edits the classification code the pane does not show.
-bool pokazsww();
-
-// DAJBTABIND(alias): one key block per index order of the table.
-platform::Value dajbtabind(const platform::Value& nazwa_bazy = {});
-// DOREKMAT(k, klucz1, klawisz, pomoc): moves up to k records without leaving the records whose
-// key begins with klucz1; the number moved.
-long dorekmat(long k, std::string klucz1, int klawisz, const platform::Value& pomoc);
-
-// DAJ_UKRTOW(): finds a goods card by its hidden short code; true when STAN_MAG stands on it.
-bool daj_ukrtow();
-
 }  // namespace goods

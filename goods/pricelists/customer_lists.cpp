@@ -6,7 +6,6 @@
 // A customer stands at most once in a list: the list chosen in the form is checked again under
 // a lock of the whole assignment table before the record is appended, and a list that became
 // assigned meanwhile (or disappeared) sends the operator back to the picker.
-#include "customers/customers.h"
 #include "goods/pricelists/internal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -326,33 +325,4 @@ bool shcenniki(tk::TBrowse& b, const std::string& kontrahent) {
     return true;
 }
 
-bool kontrcenniki() {
-    Value note = tk::kom4(Value("przygotowanie danych ..."));
-    db::KeepArea keep(db::areas().current(), db::KeepArea::kSelection | db::KeepArea::kOrder);
-    const bool fk = memvar::log("_wrk_fk") && memvar::log("p_fk");
-    const std::string set =
-        std::string("WALUTY | KONTRAHE | SKLADNIK") +
-        (fk ? " | GRUPY | GRKONTA | MATGRUPY | MATKONTA" : " | GRUPY | MATGRUPY") +
-        " | CENNIK | CEN_TOW | CENKONTR";
-    if (!db::_open_set(set, fk ? "SSSSSSSSSS" : "SSSSSSSS")) {
-        tk::zwin(note);
-        return false;
-    }
-    tk::zwin(note);
-    struct CloseSet {
-        ~CloseSet() { db::_close_set("WALUTY"); }
-    } close_set;
-    Value skrot(""), kod;
-    customers::RegisterOptions options;
-    options.lCzyCenniki = true;
-    customers::f_spkontr("", skrot, kod, options);
-    return true;
-}
-
-namespace {
-
-const expr::Registrar reg_kontrcenniki("KONTRCENNIKI",
-                                       [](expr::Args&) { return Value(kontrcenniki()); });
-
-}  // namespace
 }  // namespace goods::pricelists

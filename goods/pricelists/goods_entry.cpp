@@ -88,7 +88,7 @@ bool ok_towar(Value& material, Value& cena, Value& magazyn, Value& tab_oznacz,
     ViewMaterArgs pick;
     pick.wybr_m = code;
     pick.czy_oznacz = &tab_oznacz;  // marks of an earlier opening are offered again
-    if (accepted || !view_mater("wybor", pick)) {
+    if (accepted || !above::view_mater("wybor", pick)) {
         term::clear_keyboard();
         return accepted;
     }

@@ -21,7 +21,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
-#include "stock/records/records.h"
 
 using namespace platform;
 
@@ -39,8 +38,9 @@ Value duplicate_lines() {
     std::string line1 =
         "Towar o skro`cie: " + quoted(alltrim(db::field_text(ct, "material"))) + ",";
     if (memvar::log("sp_ceny"))
-        line1 += " cenie zak.: " +
-                 quoted(alltrim(str(stock::po_den(db::field_num(ct, "cena")), 13, 2))) + ",";
+        line1 +=
+            " cenie zak.: " + quoted(alltrim(str(e_round(db::field_num(ct, "cena"), 2), 13, 2))) +
+            ",";
     line1 += "z mag.: " + quoted(alltrim(str(db::field_num(ct, "magazyn"), 3, 0)));
     const std::string nazwa = cn.seek(Value(suite::zaklad() + db::field_text(ct, "cennik")))
                                   ? alltrim(db::field_text(cn, "nazwa"))

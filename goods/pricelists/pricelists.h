@@ -189,8 +189,6 @@ bool ok_cen_dod(platform::Value& cennik, const platform::Value& nazwa, platform:
 double upust_z_cen(double entered, double list);
 // SLOWCENNIKI(): F2 of the list-name field: the picker puts the chosen list's name there.
 bool slowcenniki();
-// KONTRCENNIKI(): the customer register in its price-list mode (menu entry).
-bool kontrcenniki();
 
 // A list number as the tables hold it: the number right-aligned in 6 characters.
 std::string list_number(double n);

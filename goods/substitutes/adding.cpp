@@ -5,6 +5,7 @@
 // spread to the other substitutes.
 #include <memory>
 
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "goods/substitutes/in_branch.h"
 #include "goods/substitutes/substitutes.h"
@@ -99,7 +100,7 @@ bool pick_from_list(std::string& code, double& cena, double& mag, bool& chosen_r
     db::WorkArea& m = table("stan_mag");
     ViewMaterArgs pick;
     pick.wybr_m = code;
-    if (!view_mater("wybor", pick)) return false;
+    if (!above::view_mater("wybor", pick)) return false;
     code = db::field_text(m, "material");
     cena = price_of_card(m);
     mag = db::field_num(m, "magazyn");

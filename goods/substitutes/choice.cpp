@@ -69,14 +69,14 @@ bool daj_zamiennik(const std::string& cKlucz, std::string& cKluczZam) {
     {
         tk::WindowGuard frame(tk::_rozwin(-2, 0, 0, 22, 79, "", Value(32)));
         tk::WindowGuard inner(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
-        const Value window = inishzam(cKlucz, false);
+        const Value window = above::inishzam(cKlucz, false);
         term::devpos(0, 0);
         term::devout(
             text::_p(" Zamienniki dla towaru: " + described(cKlucz, ", o cenie: ", ", z mag.: ")),
             term::k_set_kolor(0, Value(32), 11));
         cKluczZam = "";
-        shzam(window, cKlucz, &cKluczZam);
-        closeshzam(window);
+        above::shzam(window, cKlucz, &cKluczZam);
+        above::closeshzam(window);
     }
     tk::zwin(screen);
     const bool two = memvar::num("p_query") == 2;

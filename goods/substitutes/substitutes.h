@@ -1,10 +1,10 @@
 // The goods substitutes (table ZAMIEN): whether a goods item takes part in a substitute
-// relation of the branch and the removal of its relations (for the goods deletion), the row
-// contents of the substitutes window and the deletion of every substitute of a goods key (the
-// window itself, INISHZAM ... USTAW_ZAM, is declared in goods/goods.h).
+// relation of the branch and the removal of its relations (for the goods deletion), the choice,
+// adding, deletion and mirrors of substitutes (the window itself, INISHZAM ... USTAW_ZAM, its row
+// contents and the deletion of every substitute of a goods key stand in
+// catalog/substitutes/substitutes.h).
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,18 +18,6 @@ bool jest_zamien(std::string_view cKey);
 // DEL_ZAMIEN(cKey): deletes every relation of the branch naming the goods item on either side,
 // each under its semaphore and record lock; false, with a message, when one could not be.
 bool del_zamien(std::string_view cKey);
-
-// MAT_NAZWA(cCode, nMag, nPrice): the name of a substitute's goods card, blanks of the name's
-// width when it is missing. ZAM_IL(...): its available quantity as 13 characters with 2
-// decimals ("0.00" when missing). DK_KOLORY(): the colour pairs {normal, highlighted} of the
-// current ZAMIEN row by the substitute's quantity (only with sp_kolory 1). STAN_MAG is left
-// as it was.
-std::string mat_nazwa(const std::string& code, double mag, double cena);
-std::string zam_il(const std::string& code, double mag, double cena);
-std::array<int, 2> dk_kolory();
-// The Ctrl+Del run of the substitutes window: deletes every substitute of the goods key in the
-// way (1 to 4); the caller holds ZAMIEN's file lock.
-void delete_all_substitutes(const std::string& klucz, int way);
 
 // DAJ_ZAMIENNIK(cKey, @cChoice): the full-size substitutes window of a goods key in picking
 // mode; true with the chosen substitute's key in cChoice. False, with a message, when the goods

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "packaging/links/links.h"
 #include "platform/core/memvar.h"
@@ -83,7 +84,7 @@ bool pick_card(const std::string& code, bool packaging_only) {
     m.set_order(1);
     goods::ViewMaterArgs args;
     args.wybr_m = rtrim(code);
-    bool chosen = goods::view_mater("wybor", args);
+    bool chosen = goods::above::view_mater("wybor", args);
     term::setkey(term::K_F2, f2);
     if (chosen && packaging_only && db::field_text(m, "grupa") != "o") chosen = false;
     return chosen;

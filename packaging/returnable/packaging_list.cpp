@@ -171,7 +171,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
             const bool ok = without_scope(s, [&] {
                 goods::ChangeMaterArgs args;
                 args.czy_opak = Value(true);
-                const bool r = goods::change_mater(args);
+                const bool r = goods::above::change_mater(args);
                 if (r) {
                     added = s.recno();
                     if (dodgrupy) goods::dodtowdogrupy(false);
@@ -183,7 +183,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
         } else if (key == term::K_DEL) {
             if (platform::suite::blokada(3)) continue;
             if (!tk::decyzja(false, Value("Czy skasowac` pozycje` ?"))) continue;
-            if (goods::del_mater(false)) {
+            if (goods::above::del_mater(false, nullptr)) {
                 b->go_top();
                 b->refresh_all();
                 if (mv::num("p_query") > 2)
@@ -205,7 +205,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
                 goods::ChangeMaterArgs args;
                 args.edycja_mat = true;
                 args.czy_opak = Value(true);
-                return goods::change_mater(args);
+                return goods::above::change_mater(args);
             });
             tk::after(*b);
         } else if ((key == term::K_ENTER && lWybor) || key == term::K_CTRL_ENTER ||
@@ -239,7 +239,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
         } else if (key == term::K_CTRL_F7) {
             goods::pokazgrtow(db::field_text(s, "material"));
         } else if (key == term::K_CTRL_F8) {
-            goods::pokazsww();
+            goods::above::pokazsww();
         } else if (key == term::K_CTRL_F3) {
             auto field = [](const char* f) {
                 return platform::expr::make_block([f](std::span<Value>) {

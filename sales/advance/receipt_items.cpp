@@ -113,8 +113,9 @@ bool dane_fisk() {
         db::cmfilter(std::nullopt);
     }
     double plu = 0;
-    plu = goods::last_plu(plu, mag);
-    const std::string fis = goods::fisk_name(name, plu, false, Value(), Value(), mag);
+    plu = goods::above::last_plu(plu, mag, Value());
+    const std::string fis =
+        goods::above::fisk_name(name, plu, false, Value(), Value(), mag, Value(), Value());
     db::put_field(*s, "plu", Value(str(plu, 20)));
     db::put_field(*s, "nazwa_fis", Value(fis));
     db::put_field(*s, "imp_status", Value(db::get_import(false), 2, 0));

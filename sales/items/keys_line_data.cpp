@@ -82,7 +82,7 @@ Case line_data_keys_1(Editor& e) {
     }
     if (key == term::K_CTRL_Y && !mirror() && k < 11 && num("sp_zamien") == 2 && has_goods() &&
         !flag("czy_kasa")) {
-        if (goods::wpr_zam_1(1)) {
+        if (goods::above::wpr_zam_1(1)) {
             _oblicz(Value(6));
             set("wprow", Value(false));
             forget_goods();

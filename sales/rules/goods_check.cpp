@@ -133,7 +133,7 @@ void fill_line(Ctx& c) {
 
 void add_gtu(const Value& mat, const Value& mag, const Value& cena) {
     Value* gtu = memvar::find("_oz_tow_gtu");
-    if (gtu && gtu->is_char()) goods::dod_tow_gtu(mat, mag, cena, *gtu);
+    if (gtu && gtu->is_char()) goods::above::dod_tow_gtu(mat, mag, cena, *gtu);
 }
 
 bool stockless_document() {
@@ -258,7 +258,7 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
         a.czy_fk = memvar::log("_wrk_fk") && memvar::log("p_fk");
         a.czy_opak = memvar::log("czy_opak");
         a.czy_zamien = a.lWybZam = memvar::num("sp_zamien") == 2;
-        chosen = goods::view_mater("wybor", a);
+        chosen = goods::above::view_mater("wybor", a);
     }
     if (!chosen) {
         m.go_to(akt_rek);

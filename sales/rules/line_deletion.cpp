@@ -73,7 +73,7 @@ void remember_deleted(db::WorkArea& t) {
 
 void remove_gtu() {
     Value* gtu = memvar::find("_oz_tow_gtu");
-    if (gtu) goods::usun_gtu(*gtu);
+    if (gtu) goods::above::usun_gtu(*gtu);
 }
 
 void remove_linked(db::WorkArea& t, bool keep_tab_fast) {

@@ -178,7 +178,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                 if (!orders::ok_rezerwacja(db::field_num(t, "ilosc"), old_il, d, czy_real_zam,
                                            n_seryjny, false)) {
                     const int mode = memvar::num("sp_zamien") == 2 && !l_vxml_import ? 1 : 0;
-                    if (l_zamienniki && goods::wpr_zamiennik(mode, old_il, false)) {
+                    if (l_zamienniki && goods::above::wpr_zamiennik(mode, old_il, false)) {
                         old_il = 0;
                         continue;
                     }
@@ -203,7 +203,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                                    co_robic, l_zamienniki && memvar::num("sp_zamien") == 2, -d, a);
                     if (take) {
                         if (l_zamienniki && co_robic == 2 &&
-                            goods::wpr_zamiennik(2, old_il, false)) {
+                            goods::above::wpr_zamiennik(2, old_il, false)) {
                             old_il = 0;
                             continue;
                         }

@@ -250,7 +250,7 @@ bool n_skladnik(bool nowy) {
     bool sem = false;
     Value ilosc(1.0), uwagi(std::string(40, ' '));
     if (nowy) {
-        if (!goods::view_mater("wybor") || !spr_skl(product, product_mag)) {
+        if (!goods::above::view_mater("wybor", {}) || !spr_skl(product, product_mag)) {
             back();
             return false;
         }
@@ -564,7 +564,7 @@ bool dodac(const Value& skladniki, const Value& rodz_rec_in) {
         zrob_rel(1);
         return false;
     };
-    if (!goods::view_mater("wybor")) return give_up();
+    if (!goods::above::view_mater("wybor", {})) return give_up();
     if (platform::alltrim(db::field_text(s, "grupa")) == "u") {
         say({"Receptura nie mox`e byc` usl`uga` !"});
         return give_up();

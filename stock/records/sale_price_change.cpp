@@ -53,7 +53,7 @@ bool ok_wspcmin(double wspcmin, Value& cmin, const tk::GetPtr& cmin_field) {
         return false;
     }
     double c = cmin.as_num();
-    goods::obl_cmin(c, Rec(stan_mag()).log("czy_brut"), wspcmin);
+    goods::above::obl_cmin(c, Rec(stan_mag()).log("czy_brut"), wspcmin);
     cmin = Value(c);
     if (cmin_field) cmin_field->update_buffer();
     return true;
@@ -192,7 +192,7 @@ bool zmien_sp(Value& c1, Value& c2, Value& c3, Value& uw, Value& m1, Value& m2, 
     } else {
         // Without the right the minimum price follows the coefficient as it is.
         double v = cmin.as_num();
-        goods::obl_cmin(v, brutto, wspcmin.as_num());
+        goods::above::obl_cmin(v, brutto, wspcmin.as_num());
         cmin = Value(v);
     }
 

@@ -103,7 +103,7 @@ int _pisz_mag(int /*tryb*/, int nr_opcji, int /*nr_poz*/) {
             show_notes(rec_of());
             return tk::kAcContinue;
         case term::K_F3:
-            goods::ostatni_zakup(rec_of());
+            goods::above::ostatni_zakup(rec_of());
             return tk::kAcContinue;
         default:
             return tk::kAcContinue;
@@ -260,8 +260,8 @@ void pisz_okno(std::string_view _mat, double _cen, int _mag, bool czy_sp, bool c
     if (memvar::log("ps_rez_min")) title += "       (Ilos`c` - rezerwacja)";
     tk::WindowGuard win(
         tk::_rozwin(2, def_rows() - 14, 1, def_rows() - 3, def_cols() - 2, title, Value(kInfoSet)));
-    goods::wypisz_okno(1);
-    goods::wypisz_okno(2, WyswIlCeny, Value(false));
+    goods::above::wypisz_okno(1, Value(), Value());
+    goods::above::wypisz_okno(2, WyswIlCeny, Value(false));
     if (czy_all_il) {
         pisz_magaz(_mat, "", WyswIlCeny);
     } else if (term::inkey(0) == term::K_ENTER) {

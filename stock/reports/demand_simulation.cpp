@@ -519,7 +519,7 @@ void add_from_picker(bool ask) {
     goods::ViewMaterArgs args;
     args.czy_oznacz = &marked;
     args.czy_wszyst = true;
-    if (!goods::view_mater("wybor", args)) return;
+    if (!goods::above::view_mater("wybor", args)) return;
     // The choice of all goods is told by the Ctrl+Enter the picker leaves waiting: looked at
     // before the keys waiting are discarded.
     const bool all =

@@ -269,7 +269,7 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
 
 std::string daj_ozgtu() {
     Value mark(std::string(2, ' '));
-    goods::wybor_gtu(Value(), Value(), mark);
+    goods::above::wybor_gtu(Value(), Value(), mark);
     const std::string m = mark.as_str();
     return m.size() >= 2 ? m.substr(0, 2) : padr(m, 2);
 }

@@ -271,11 +271,11 @@ const expr::Registrar reg_druk_rec("DRUK_REC", [](expr::Args&) {
 });
 const expr::Registrar reg_daj_view_wyr("DAJ_VIEW_WYR", [](expr::Args& a) {
     const int co = a.size() > 0 ? static_cast<int>(a[0].as_num()) : 1;
-    return picker(true, [co] { return Value(goods::daj_view_mat("", co)); });
+    return picker(true, [co] { return Value(goods::above::daj_view_mat("", co, false)); });
 });
 const expr::Registrar reg_daj_view_skl("DAJ_VIEW_SKL", [](expr::Args& a) {
     const int co = a.size() > 0 ? static_cast<int>(a[0].as_num()) : 1;
-    return picker(false, [co] { return Value(goods::daj_view_mat("", co)); });
+    return picker(false, [co] { return Value(goods::above::daj_view_mat("", co, false)); });
 });
 const expr::Registrar reg_daj_wyb_mag("DAJ_WYB_MAG", [](expr::Args&) {
     return picker(true, [] { return Value(suite::wyb_mag("wybor")); });

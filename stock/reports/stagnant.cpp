@@ -599,7 +599,8 @@ void usuwanie() {
     // The goods register's own deletion, with its record of the change in progress, unattended:
     // the row tells what was deleted or why the goods item stayed.
     std::string why;
-    const bool deleted = goods::del_mater(memvar::log("p_fk") && memvar::log("_wrk_fk"), &why);
+    const bool deleted =
+        goods::above::del_mater(memvar::log("p_fk") && memvar::log("_wrk_fk"), &why);
     c.set_order(order);
     c.go_to(rec);
     if (why.empty()) why = deleted ? "Usunie`ty" : "Nie usunie`ty";

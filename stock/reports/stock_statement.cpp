@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "documents/dates_period.h"
+#include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -501,7 +502,7 @@ void wyb_mat() {
             memvar::assign("rodz_mat", Value(alltrim(tx312[static_cast<size_t>(t) - 1])));
             memvar::assign("rodz_wyb", Value(1));
         } else {
-            if (!goods::view_mater("wybor")) continue;
+            if (!goods::above::view_mater("wybor", {})) continue;
             db::WorkArea& w = stan_mag();
             memvar::assign("rodz_mat", Value(db::field_text(w, "material")));
             memvar::assign("cena_mat", db::field_value(&w, "cena"));

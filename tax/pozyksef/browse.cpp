@@ -93,7 +93,7 @@ void TPOZYKSEF::przypisz() {
             if (b == 0) return;
             if (b == 1) args.aNewTowar = nowy;
         }
-        if (!goods::view_mater("wybor", args)) return;
+        if (!goods::above::view_mater("wybor", args)) return;
         db::WorkArea* sm = db::areas().find("stan_mag");
         if (!sm) return;
         if (memvar::num("p_query") > 1 &&
@@ -105,7 +105,7 @@ void TPOZYKSEF::przypisz() {
         return;
     }
     args.wybr_m = material;
-    if (!goods::view_mater("wybor", args)) return;
+    if (!goods::above::view_mater("wybor", args)) return;
     db::WorkArea* sm = db::areas().find("stan_mag");
     if (!sm) return;
     const std::string new_mat = db::field_text(*sm, "material");

@@ -10,6 +10,7 @@
 #include "documents/editors.h"
 #include "documents/register/register.h"
 #include "fiscal/fiscal.h"
+#include "goods/hooks.h"
 #include "stock/hooks.h"
 
 namespace {
@@ -46,6 +47,31 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"stock::above::t_niezreal", stock::above::t_niezreal.installed()},
         {"stock::above::t_rollback", stock::above::t_rollback.installed()},
         {"stock::above::write_trpoz", stock::above::write_trpoz.installed()},
+        {"goods::above::view_mater", goods::above::view_mater.installed()},
+        {"goods::above::daj_view_mat", goods::above::daj_view_mat.installed()},
+        {"goods::above::pokazsww", goods::above::pokazsww.installed()},
+        {"goods::above::wypisz_okno", goods::above::wypisz_okno.installed()},
+        {"goods::above::ostatni_zakup", goods::above::ostatni_zakup.installed()},
+        {"goods::above::change_mater", goods::above::change_mater.installed()},
+        {"goods::above::del_mater", goods::above::del_mater.installed()},
+        {"goods::above::fisk_name", goods::above::fisk_name.installed()},
+        {"goods::above::last_plu", goods::above::last_plu.installed()},
+        {"goods::above::ok_fisk", goods::above::ok_fisk.installed()},
+        {"goods::above::wybor_gtu", goods::above::wybor_gtu.installed()},
+        {"goods::above::dod_tow_gtu", goods::above::dod_tow_gtu.installed()},
+        {"goods::above::usun_gtu", goods::above::usun_gtu.installed()},
+        {"goods::above::obl_cmin", goods::above::obl_cmin.installed()},
+        {"goods::above::ok_cmin", goods::above::ok_cmin.installed()},
+        {"goods::above::ok_kod_pas", goods::above::ok_kod_pas.installed()},
+        {"goods::above::inishzam", goods::above::inishzam.installed()},
+        {"goods::above::shzam", goods::above::shzam.installed()},
+        {"goods::above::closeshzam", goods::above::closeshzam.installed()},
+        {"goods::above::wpr_zamiennik", goods::above::wpr_zamiennik.installed()},
+        {"goods::above::wpr_zam_1", goods::above::wpr_zam_1.installed()},
+        {"goods::above::zap_kody", goods::above::zap_kody.installed()},
+        {"goods::above::odcz_kodow", goods::above::odcz_kodow.installed()},
+        {"goods::above::akolceny", goods::above::akolceny.installed()},
+        {"goods::above::kl_rodzaje_cen", goods::above::kl_rodzaje_cen.installed()},
     };
     for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
 }

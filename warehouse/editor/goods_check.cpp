@@ -165,7 +165,7 @@ bool ok_mat() {
     a.czy_opak = mv::log("czy_opak");
     a.lCzyMagWyd = mm;
     a.WyswIlCeny = mv::value("spr_upr_08");
-    if (!goods::view_mater("wybor", a)) {
+    if (!goods::above::view_mater("wybor", a)) {
         db::areas().select_area(s->number());
         term::clear_keyboard();
         back(true);

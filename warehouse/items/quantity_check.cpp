@@ -142,18 +142,18 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
     const int plu_width = db::field_width(s, "plu");
     if (a.czyfiski == 1) {
         double nowy = nplu;
-        goods::last_plu(nowy, mag_new);
+        goods::above::last_plu(nowy, mag_new, Value());
         db::put_field(s, "plu", Value(platform::str(nowy, plu_width, 0)));
         db::put_field(s, "nazwa_fis",
-                      Value(goods::fisk_name(db::field_text(s, "nazwa_mat"), nowy, false, Value(),
-                                             Value(), mag_new)));
+                      Value(goods::above::fisk_name(db::field_text(s, "nazwa_mat"), nowy, false,
+                                                    Value(), Value(), mag_new, Value(), Value())));
         db::put_field(s, "dzial", cdzial);
     } else if (a.czyfiski == 2) {
         const bool was_open = db::areas().find("fisk_urz") != nullptr;
         if (was_open || db::_open_set("FISK_URZ", "S")) {
             const uint32_t rec = s.recno();
-            if (goods::ok_fisk(true, rec, false, true, mag_new, Value(nplu)) &&
-                goods::ok_fisk(false, rec, false, true, mag_new, cnazwa_fis)) {
+            if (goods::above::ok_fisk(true, rec, false, true, mag_new, Value(nplu)) &&
+                goods::above::ok_fisk(false, rec, false, true, mag_new, cnazwa_fis)) {
                 db::put_field(s, "plu", Value(platform::str(nplu, plu_width, 0)));
                 db::put_field(s, "nazwa_fis", cnazwa_fis);
                 db::put_field(s, "dzial", cdzial);

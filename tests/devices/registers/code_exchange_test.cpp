@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "devices/devices.h"
 #include "goods/barcodes/codes.h"
 #include "platform/core/strings.h"

@@ -2,6 +2,7 @@
 // renaming and deleting a value together with the goods values that hold it.
 #include <gtest/gtest.h>
 
+#include "catalog/catalog.h"
 #include "goods/adddata/pkwiu.h"
 #include "goods/adddata/value_dictionaries.h"
 #include "platform/fs/files.h"

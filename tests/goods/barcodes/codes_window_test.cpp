@@ -310,7 +310,7 @@ TEST_F(Link3Barcodes, AScannedCodeIsFoundInTheSearchWarehouse) {
 
 }  // namespace
 
-#include "tests/goods/list/goods_list_fixture.h"
+#include "tests/catalog/list/goods_list_fixture.h"
 
 namespace {
 

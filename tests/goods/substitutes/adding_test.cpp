@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "goods/goods.h"
 #include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"

@@ -235,7 +235,7 @@ TEST_F(Link3Links, DeletingThroughTheWindowReportsAtLevelThree) {
 
 }  // namespace
 
-#include "tests/goods/list/goods_list_fixture.h"
+#include "tests/catalog/list/goods_list_fixture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Hidden short codes: the goods list's search by a code that begins with "XXX" finds the goods
 // card of the goods item that carries it among its additional codes.
+#include "catalog/catalog.h"
 #include "goods/list/list.h"
 #include "platform/core/strings.h"
 #include "platform/suite/hidden_codes.h"
