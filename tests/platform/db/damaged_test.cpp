@@ -303,7 +303,8 @@ TEST(Damaged, AMemoHeaderPointingPastItsEndIsDamageNotAFullFile) {
             ADD_FAILURE() << "written";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), mpath);
-            const std::string what = e.what();
+            std::string what = e.what();  // the words after the file's path
+            if (what.rfind(mpath, 0) == 0) what.erase(0, mpath.size());
             EXPECT_NE(what.find("damaged"), std::string::npos) << what;
             EXPECT_EQ(what.find("full"), std::string::npos) << what;
         }
