@@ -792,6 +792,18 @@ TEST_F(CollectorGoodsLine, ThePlainListRewritesTheLineButKeepsWarehouseAndPrice)
     EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 5, 3.25}}));
 }
 
+// A new line of the plain list carries the warehouse of its goods card (a sale read from the
+// collector finds the card by it), its price 0.
+TEST_F(CollectorGoodsLine, ANewLineOfThePlainListCarriesItsWarehouse) {
+    device(" 10  1", 4);
+    goods_card("A", 2, "5900000000011");
+    keys().key(term::K_ENTER);  // the empty list says so first
+    keys().key(term::K_INS).type("A").key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 2, 0}}));
+}
+
 // Goods that have no card in the branch are not written: the goods field stays in edit (the
 // goods picker the check offers is left with Esc, then the form).
 TEST_F(CollectorGoodsLine, GoodsWithoutACardAreNotWritten) {
