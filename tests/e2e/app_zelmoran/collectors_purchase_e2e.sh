@@ -2,7 +2,8 @@
 # A collector's data into a purchase receipt (PZ), on a fresh demo folder: a C8000 with
 # application 5 ("Zakup towaru", the first data layout) is added in the register; its data file
 # holds A000005 by goods code at a new price 101.50 (a new lot), A000007 by barcode at the price
-# of its first lot, and T000009 without price (the price typed in the price choice: a new lot).
+# of its first lot, T000009 without price (the price typed in the price choice: a new lot), and
+# a damaged record of A000010 (its price no number: named in the copy report, no line).
 # The purchase the application opens gets the three lines before its header; its supplier is
 # the register's first, and it is saved. An outside reader (python3-dbf) finds the saved PZ's
 # header and its three lines with their prices, quantities and VAT deduction kind, the stock of
@@ -15,9 +16,9 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 source "$(dirname "$0")/collectors_e2e_lib.sh"
 
 cwd="$work/cwd"
-collector_loader DANE11_1.txt 'TOWAR:,A000005,101.50,2\r\nKOD:,5900000000077,84.72,1.5\r\nTOWAR:,T000009,0,3\r\n'
-before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009)"
-[ "$before" = "(132.0, {112.06: 132.0}) (277.0, {84.72: 99.0, 92.02: 61.0, 115.4: 117.0}) (26.0, {83.65: 26.0})" ] ||
+collector_loader DANE11_1.txt 'TOWAR:,A000005,101.50,2\r\nKOD:,5900000000077,84.72,1.5\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n'
+before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
+[ "$before" = "(132.0, {112.06: 132.0}) (277.0, {84.72: 99.0, 92.02: 61.0, 115.4: 117.0}) (26.0, {83.65: 26.0}) (173.0, {68.24: 173.0})" ] ||
   e2e_fail "the demo stock is not as this script knows it: $before"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -63,6 +64,7 @@ collector_saved_and_left
 [ "$(stock_of A000007)" = "(278.5, {84.72: 100.5, 92.02: 61.0, 115.4: 117.0})" ] ||
   e2e_fail "A000007: $(stock_of A000007)"
 [ "$(stock_of T000009)" = "(29.0, {83.65: 26.0, 80.0: 3.0})" ] || e2e_fail "T000009: $(stock_of T000009)"
+[ "$(stock_of A000010)" = "(173.0, {68.24: 173.0})" ] || e2e_fail "the damaged record was booked"
 
 "$PY" - "$data" "$cwd/KOLEKTOR" <<'PY' || e2e_fail "the purchase's tables or files are not as expected"
 import os, sys
@@ -87,5 +89,6 @@ assert calls == ['FREAD.EXE|/KOLEKTOR|/RS|COM2|57600|/ODBIERZ|DANE11_1.txt'], ca
 assert not os.path.exists(kol + '/DANE11_1.txt'), os.listdir(kol)
 report = open(kol + '/KOLRAP1_1.TXT', encoding='cp852').read().splitlines()
 assert sum('dodany do dokumentu' in l and 'nie dodany' not in l for l in report) == 3, report
+assert report[-1] == 'Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A000010,abc,1', report
 PY
 echo "ok"
