@@ -79,6 +79,11 @@ collector_added() {
 # ends where the document the application names opens.
 collector_download() {
   keys F8
+  collector_read_data
+}
+
+# From the operations menu: "Odczyt danych z kolektora" as collector_download goes on.
+collector_read_data() {
   wait_for "Wybór opcji"
   keys End Enter
   wait_for "Ściąganie danych z kolektora"

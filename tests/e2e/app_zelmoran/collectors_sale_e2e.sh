@@ -50,17 +50,8 @@ settled
 keys Escape
 settled
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-# "Odczyt danych z kolektora" (preselected after the goods list).
-wait_for "Wybór opcji"
-keys End Enter
-wait_for "Ściąganie danych z kolektora"
-keys Enter # "Data file"
-wait_for "Instrukcja obsługi kolektora"
-keys C-w
-wait_for "Chcesz odebrać plik z kolektora?"
-keys T
-wait_for "zostało zakończone!"
-keys Enter
+# "Odczyt danych z kolektora".
+collector_read_data
 # The invoice's header: the register's customer AGRO15, the rest as proposed.
 wait_for "F2-Kontr/dok,F3/F4-Kontr"
 wait_for "NOWY"
