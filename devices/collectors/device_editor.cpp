@@ -16,6 +16,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
 #include "platform/db/order_hooks.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -287,7 +288,20 @@ bool zm_koltow() {
             db::areas().select_area(selected);
             return false;
         }
-        if (!db::_open_local(native, "KOLE_TOW", "kole_tow_old", "E")) {
+        // The old table is only read: opened so, it opens whether or not it still has the
+        // index its header names (removed above, or lost before).
+        bool opened = false;
+        try {
+            const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
+            db::OpenOptions read;
+            read.exclusive = true;
+            read.read_only = true;
+            opened = !path.empty() && db::areas().open(path, "KOLE_TOW_OLD", read) > 0;
+        } catch (const std::exception&) {
+            opened = false;
+        }
+        if (!opened) {
+            say("Nie otwarto bazy towaro`w kolektora KOLE_TOW.dbf !");
             db::_close_local("ktow_tym");
             fs::ferase(folder + "\\KTOW_TYM.DBF");
             db::areas().select_area(selected);
@@ -310,8 +324,13 @@ bool zm_koltow() {
                 ok = false;
                 break;
             }
-            for (const char* f : {"zaklad", "material", "kod", "nazwa"})
-                if (db::has_field(from, f)) db::put_field(to, f, db::field_value(from, f));
+            // Every field the old table holds in the same type goes over: a table of the
+            // current structure keeps its warehouses and prices.
+            for (const db::Field& f : to.table().fields()) {
+                const int at = from.field_index(f.name);
+                if (at >= 0 && from.table().fields()[static_cast<size_t>(at)].type == f.type)
+                    db::put_field(to, f.name, db::field_value(from, f.name));
+            }
         }
         db::_close_local("kole_tow_old");
         db::_close_local("ktow_tym");

@@ -264,23 +264,26 @@ bool kl_nowy_tow() {
         const std::string key =
             l_kody ? zaklad + material + whs(magazyn) + padr(kod, 13).substr(0, 13)
                    : zaklad + material;
+        bool fresh = false;
         if (t.seek(Value(text::_pl(key)))) {
             tk::kom3(Value::array({Value("Istnieje jux` w bazie towar: \"" + material + "\"."),
                                    Value("Jego dane zostana` zmodyfikowane!")}),
                      0, 0, 3);
             result = true;
         } else {
-            result = db::_appe_blan(false);
+            result = fresh = db::_appe_blan(false);
         }
         if (result) {
             db::put_field(t, "zaklad", Value(zaklad));
             db::put_field(t, "material", Value(material));
             db::put_field(t, "kod", Value(kod));
             db::put_field(t, "nazwa", Value(nazwa));
-            if (l_kody) {
+            // A new line of the plain list carries the warehouse of the form too: a sale read
+            // from the collector finds the goods card by it (a line of warehouse 0 could never
+            // be sold). Its price stays 0, and a line rewritten keeps what it had.
+            if (l_kody || fresh)
                 db::put_field(t, "magazyn", Value(static_cast<double>(magazyn)));
-                db::put_field(t, "cena", cena);
-            }
+            if (l_kody) db::put_field(t, "cena", cena);
             t.table().flush_record();
         }
         if (l_kody && !copy_barcodes(t, material, magazyn, nazwa)) result = false;

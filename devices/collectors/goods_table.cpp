@@ -15,6 +15,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
 #include "platform/db/order_hooks.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -123,19 +124,34 @@ bool kl_ind_tow() {
 bool kl_open_tow(std::string_view mode, bool& bylo_ind) {
     bylo_ind = false;
     const std::string native = table_folder_native();
-    // The look at the fields and tags in the caller's mode: a shared reader does not shut out
-    // the other stations reading the list.
-    if (!db::_open_local(native, "KOLE_TOW.DBF", "KOLE_TOW", mode)) return false;
-    const bool fields_current = current_structure(*db::areas().find("KOLE_TOW"));
-    bool complete = structural_tags(*db::areas().find("KOLE_TOW")) == kGoodsTags;
-    db::_close_local("KOLE_TOW");
+    // The look at the fields and tags only reads: it shuts out no other station reading the
+    // list, and it opens a table whose header names an index that is gone.
+    bool fields_current = false, complete = false;
+    try {
+        const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
+        if (path.empty()) return false;
+        db::OpenOptions read;
+        read.read_only = true;
+        db::areas().open(path, "KOLE_TOW", read);
+        fields_current = current_structure(*db::areas().find("KOLE_TOW"));
+        complete = structural_tags(*db::areas().find("KOLE_TOW")) == kGoodsTags;
+        db::_close_local("KOLE_TOW");
+    } catch (const std::exception&) {
+        db::_close_local("KOLE_TOW");
+        return false;
+    }
     bool ok = true;
     if (!fields_current) {
         ok = zm_koltow();
         complete = false;
     } else {
         ok = db::_open_local(native, "KOLE_TOW.DBF", "KOLE_TOW", mode);
-        if (ok && structural_tags(*db::areas().find("KOLE_TOW")) != kGoodsTags) {
+        if (!ok && !complete && db::find_file_nocase(native, "KOLE_TOW" +
+                                                     std::string(db::kIndexExtension)).empty()) {
+            // The index the table's header names is gone, so the table cannot be written as
+            // it stands: it is rewritten whole and indexed anew.
+            ok = zm_koltow();
+        } else if (ok && structural_tags(*db::areas().find("KOLE_TOW")) != kGoodsTags) {
             complete = false;
             db::_close_local("KOLE_TOW");
         }

@@ -10,6 +10,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/run.h"
+#include "platform/toolkit/outside_program.h"
 
 namespace platform::devices {
 namespace {
@@ -154,7 +155,7 @@ bool collector_run(const std::string& command) {
     fs::RunOptions options;
     options.workdir = kFolder;
     std::string message;
-    const int rc = fs::run_program(args, options, &message);
+    const int rc = tk::run_from_screen(args, options, &message);
     if (rc == 0) return true;
     if (rc < 0)
         set_collector_error(kRunFailed, "Nie uruchomiono programu " + program, message);

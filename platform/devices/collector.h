@@ -46,9 +46,10 @@ bool collector_init();
 
 // WD_RUNLINK for a collector: the loader command line (program name first, then its
 // arguments; the program is looked for in "KOLEKTOR") run in "KOLEKTOR" through the program
-// runner, never a shell. True when it ran and ended with exit code 0; otherwise the collector
-// error is set naming the program (missing, not started, or its exit code) and false. An empty
-// command line is a failure.
+// runner, never a shell, as a screen runs an outside program (tk::run_from_screen: the terminal
+// lent to it, the screen and the key-help line as they were afterwards). True when it ran and
+// ended with exit code 0; otherwise the collector error is set naming the program (missing, not
+// started, or its exit code) and false. An empty command line is a failure.
 bool collector_run(const std::string& command);
 
 // The last collector error (0 none) and its group and detail texts.

@@ -5,6 +5,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/run.h"
+#include "platform/toolkit/outside_program.h"
 
 namespace platform::devices {
 namespace {
@@ -43,7 +44,8 @@ bool AxisScaleProgram::run(int port, const std::string& result_path) {
     fs::RunOptions options;
     options.workdir = "FISK";
     std::string message;
-    const int rc = fs::run_program({kProgram, std::to_string(port), name}, options, &message);
+    const int rc =
+        tk::run_from_screen({kProgram, std::to_string(port), name}, options, &message);
     if (rc == 0) return true;
     failure_ = rc < 0 ? "Nie uruchomiono programu FISK\\AXIS.EXE: " + message
                       : "Program FISK\\AXIS.EXE zakon`czyl` sie` bl`e`dem " + std::to_string(rc);

@@ -26,7 +26,8 @@ std::unique_ptr<ScaleProgram> install_scale_program(std::unique_ptr<ScaleProgram
 bool run_scale(int port, const std::string& result_path);
 
 // The scale maker's program "AXIS.EXE" in "FISK": started there through the program runner
-// with the port digit and the bare result file name (it writes the file into "FISK"). A
+// with the port digit and the bare result file name (it writes the file into "FISK"), the
+// terminal lent to it and the screen and key-help line set back after it. A
 // program that is missing, cannot start or ends with an exit code other than 0 is a failed run.
 class AxisScaleProgram : public ScaleProgram {
   public:

@@ -413,6 +413,9 @@ class CollectorOldTable : public CollectorFiles {
         CollectorFiles::SetUp();
         set("p_query", Value(1.0));
         folder = fs::map_path(devices::kl_katalog());
+        make_old_table();
+    }
+    void make_old_table() {
         fsys::create_directories(folder);
         auto row = [](const char* n, const char* t, double w) {
             return Value::array({Value(n), Value(t), Value(w), Value(0.0)});
@@ -465,6 +468,42 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
     EXPECT_EQ(lines,
               (std::vector<std::string>{"A 590000000000A   0 0.00", "C 590000000000C   0 0.00"}));
     db::_close_local("kole_tow");
+}
+
+// An old table with an index its header names: the old index goes before the rewrite, and the
+// old table is read all the same; the lines it held are in the new one. So also when the index
+// was lost before.
+TEST_F(CollectorOldTable, AnOldTableWithItsIndexOrWithoutIsRewrittenWhole) {
+    for (const bool lost : {false, true}) {
+        if (lost) {
+            // A fresh old table for the second round.
+            db::_close_local("KOLE_TOW");
+            fsys::remove_all(folder);
+            make_old_table();
+        }
+        ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "old_tow", "E"));
+        db::IndexOnSpec tag;
+        tag.tag = "old1";
+        tag.key_expr = "material";
+        db::ord_create(area("old_tow"), "", tag);
+        db::_close_local("old_tow");
+        const std::string index =
+            db::find_file_nocase(folder, "KOLE_TOW" + std::string(db::kIndexExtension));
+        ASSERT_FALSE(index.empty());
+        if (lost) fsys::remove(index);
+
+        bool rebuilt = false;
+        ASSERT_TRUE(devices::kl_open_tow("E", rebuilt)) << lost << platform::term::screen_text();
+        db::WorkArea& t = *db::areas().find("KOLE_TOW");
+        EXPECT_TRUE(db::has_field(t, "cena")) << lost;
+        EXPECT_EQ(db::index_count(t), 4) << lost;
+        std::vector<std::string> lines;
+        for (t.go_top(); !t.eof(); t.skip(1))
+            lines.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                            platform::alltrim(db::field_text(t, "kod")));
+        EXPECT_EQ(lines, (std::vector<std::string>{"A 590000000000A", "C 590000000000C"})) << lost;
+    }
+    db::_close_local("KOLE_TOW");
 }
 
 }  // namespace
@@ -555,6 +594,34 @@ TEST_F(CollectorLookup, TheOpenerBuildsAnIndexOfAnotherTagCountAgain) {
     EXPECT_FALSE(again);
     db::_close_local("KOLE_TOW");
     ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+// A table whose header names its index after the index file was lost is rewritten whole by the
+// opener: every line kept with its warehouse and price, the four tags built anew.
+TEST_F(CollectorLookup, ATableWhoseIndexIsGoneIsRewrittenWhole) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    db::_close_local("kole_tow");
+    const std::string folder = fs::map_path(devices::kl_katalog());
+    const std::string index = db::find_file_nocase(folder, "KOLE_TOW" + std::string(db::kIndexExtension));
+    ASSERT_FALSE(index.empty());
+    fsys::remove(index);
+
+    bool rebuilt = false;
+    ASSERT_TRUE(devices::kl_open_tow("E", rebuilt)) << platform::term::screen_text();
+    EXPECT_TRUE(rebuilt);
+    db::WorkArea& t = *db::areas().find("KOLE_TOW");
+    EXPECT_EQ(db::index_count(t), 4);
+    EXPECT_EQ(barcodes_by(4), (std::vector<std::string>{"5900000000033", "5900000000022"}));
+    std::vector<std::string> lines;
+    for (t.go_top(); !t.eof(); t.skip(1))
+        lines.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                        platform::str(db::field_num(t, "magazyn"), 3) + " " +
+                        platform::alltrim(platform::str(db::field_num(t, "cena"), 13, 2)));
+    EXPECT_EQ(lines, (std::vector<std::string>{"A   2 12.30", "B   1 5.00"}));
+    db::_close_local("KOLE_TOW");
+    EXPECT_FALSE(fs::file(devices::kl_katalog() + "\\KTOW_TYM.DBF"));
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
 }
 
 // The re-indexing not forced asks first when the station asks questions; done, the lines
@@ -723,6 +790,18 @@ TEST_F(CollectorGoodsLine, ThePlainListRewritesTheLineButKeepsWarehouseAndPrice)
     EXPECT_TRUE(run_list(false));
     EXPECT_NE(told.text.find("Jego dane zostan"), std::string::npos) << told.text;
     EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 5, 3.25}}));
+}
+
+// A new line of the plain list carries the warehouse of its goods card (a sale read from the
+// collector finds the card by it), its price 0.
+TEST_F(CollectorGoodsLine, ANewLineOfThePlainListCarriesItsWarehouse) {
+    device(" 10  1", 4);
+    goods_card("A", 2, "5900000000011");
+    keys().key(term::K_ENTER);  // the empty list says so first
+    keys().key(term::K_INS).type("A").key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    EXPECT_EQ(lines(), (std::vector<Line>{{"A", "5900000000011", "Towar A", 2, 0}}));
 }
 
 // Goods that have no card in the branch are not written: the goods field stays in edit (the

@@ -36,7 +36,10 @@ class RegisterTest : public stock_testing::StockTest {
         StockTest::SetUp();
         // The working folder is the test's data folder until the test ends (then the one the
         // process started in again, for the tests after it in the same process).
-        start_cwd_ = std::filesystem::current_path();
+        // A test before may have left the process in a folder already removed.
+        std::error_code ec;
+        start_cwd_ = std::filesystem::current_path(ec);
+        if (ec) start_cwd_ = std::filesystem::temp_directory_path();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         std::filesystem::create_directories(dir + "/FISK");
         ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "S"));

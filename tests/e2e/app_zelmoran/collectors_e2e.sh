@@ -10,7 +10,10 @@
 # lines, the stock they booked, the loader's arguments, the report, and the data file gone.
 # Then "Ładowanie plików (lookup)" opens the goods list with additional codes: a goods item is
 # entered with Ins at a price, and the price changed with Enter; the reader finds its lines in
-# the device's KOLE_TOW.
+# the device's KOLE_TOW. F7 there sends lookup files 1 and 2 through the stand-in loader
+# FLOAD.EXE (application 6's, proposed in the instructions); the reader finds its command lines
+# and the two files it was sent, line by line as the goods tables give them: by barcode with
+# the warehouse and price, by goods code with the warehouse, name and price.
 # Usage: collectors_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -19,6 +22,7 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 
 source "$(dirname "$0")/collectors_e2e_lib.sh"
 cwd="$work/cwd"
+collector_sender
 collector_loader DANE11_1.txt 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n'
 
 before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
@@ -68,6 +72,10 @@ type_text "7.25"
 keys C-w
 wait_for "7.25"
 settled
+keys F7
+collector_lookup_sent 1
+collector_lookup_sent 2
+settled
 keys Escape
 settled
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
@@ -105,7 +113,9 @@ got = sorted((r.material.strip(), round(r.cena, 2), r.ilosc) for r in items
 assert got == [('A000005', 112.06, 2.0), ('A000007', 84.72, 1.5), ('T000009', 80.0, 3.0)], got
 # The loader ran in KOLEKTOR with its command line; the data file went with the saved receipt.
 calls = open(kol + '/calls.txt').read().splitlines()
-assert calls == ['FREAD.EXE|/KOLEKTOR|/RS|COM2|57600|/ODBIERZ|DANE11_1.txt'], calls
+assert calls == ['FREAD.EXE|/KOLEKTOR|/RS|COM2|57600|/ODBIERZ|DANE11_1.txt',
+                 'FLOAD.EXE|/KOLEKTOR|/RS|COM2|57600|/WYSLIJ|SLOW11_1.txt',
+                 'FLOAD.EXE|/KOLEKTOR|/RS|COM2|57600|/WYSLIJ|SLOW21_1.txt'], calls
 assert not os.path.exists(kol + '/DANE11_1.txt'), os.listdir(kol)
 # The collector's goods table: A000005's main line at the price edited, and a line of each of
 # its additional barcodes in warehouse 1.
@@ -125,6 +135,25 @@ lines = sorted((r.zaklad, r.material.strip(), r.kod.strip(), r.nazwa.strip(), r.
 want = sorted([('1', 'A000005', card.kodpaskowy.strip(), card.nazwa_mat.strip(), 1, 7.25)] +
               [('1', 'A000005', k, card.nazwa_mat.strip(), 1, 0.0) for k in extra])
 assert lines == want, (lines, want)
+# The lookup files the loader was sent, in the data code page as the goods tables hold the
+# names: file 1 by barcode (the main barcode at the list's price, the additional ones at 0), file
+# 2 by goods code, then barcode; each line ends with CR LF.
+def cp(text, width):
+    return text.ljust(width)[:width].encode('cp852')
+def money(price):
+    return ('%13.2f' % price).encode('ascii')
+rows = sorted([(card.kodpaskowy.strip(), 7.25)] + [(k, 0.0) for k in extra])
+name = cp(card.nazwa_mat.strip(), 40)
+lookup1 = b''.join(b'Kod:,' + cp(k, 13) + b',' + cp('A000005', 13) + b',' + b'  1' + b',' +
+                   money(p) + b'\r\n' for k, p in rows if k)
+lookup2 = b''.join(b'Towar:,' + cp('A000005', 13) + b',' + b'  1' + b',' + name + b',' +
+                   money(p) + b'\r\n' for k, p in rows)
+sent1 = open(kol + '/device.in/SLOW11_1.txt', 'rb').read()
+sent2 = open(kol + '/device.in/SLOW21_1.txt', 'rb').read()
+assert sent1 == lookup1, (sent1, lookup1)
+assert sent2 == lookup2, (sent2, lookup2)
+assert all(len(l) == 50 for l in sent1.split(b'\r\n')[:-1]), sent1
+assert all(len(l) == 79 for l in sent2.split(b'\r\n')[:-1]), sent2
 report = open(kol + '/KOLRAP1_1.TXT', encoding='cp852').read().splitlines()
 assert any('brak skrotu towaru' in l and '5999999999999' in l for l in report), report
 assert report[-1] == 'Wiersz 5 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A000010,abc,1', report

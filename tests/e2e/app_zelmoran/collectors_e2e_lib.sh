@@ -13,6 +13,36 @@ collector_loader() {
   printf "$2" >"$work/cwd/KOLEKTOR/device.out/$1"
 }
 
+# The collector's loader of lookup files FLOAD.EXE in KOLEKTOR (the same stand-in): it checks
+# its command line and keeps each file it is sent in KOLEKTOR/device.in.
+collector_sender() {
+  local here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  mkdir -p "$work/cwd/KOLEKTOR"
+  cp "$here/../../devices/collectors/loader.py" "$work/cwd/KOLEKTOR/FLOAD.EXE"
+  chmod +x "$work/cwd/KOLEKTOR/FLOAD.EXE"
+}
+
+# In a C8000's goods list after F7 (or F8/F9): lookup file $1 built (a goods code repeated on
+# the list let through), the loader proposed in the instructions confirmed, and its end told.
+collector_lookup_sent() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    if on_screen "Chcesz przesłać plik Lookup$1"; then keys T; sleep 0.3; fi
+    if on_screen "Przerwać tworzenie pliku lookup$1 ?"; then keys N; sleep 0.3; fi
+    on_screen "Ładowanie pliku Lookup$1:" && break
+    sleep 0.1
+  done
+  wait_for "Ładowanie pliku Lookup$1:"
+  settled
+  keys C-w
+  wait_for "Chcesz załadować pliku do kolektora?"
+  keys T
+  wait_for "zakończone !"
+  keys Enter
+  wait_gone "zakończone !"
+}
+
 # From the main menu: "Słowniki", "Kolektory danych" on an empty register, a C8000 named
 # "Magazyn" added with port 2, speed 57600 and the application $2 positions after the first
 # (its name $1 shown in the register afterwards).
@@ -49,6 +79,11 @@ collector_added() {
 # ends where the document the application names opens.
 collector_download() {
   keys F8
+  collector_read_data
+}
+
+# From the operations menu: "Odczyt danych z kolektora" as collector_download goes on.
+collector_read_data() {
   wait_for "Wybór opcji"
   keys End Enter
   wait_for "Ściąganie danych z kolektora"
