@@ -273,26 +273,10 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         uint32_t card;
         std::string vat, grupa;
     };
-    std::vector<Line> lines;
-    m.set_order(stock::kOrderGoodsWh);
-    for (const BreweryOrderLine& l : o.lines) {
-        if (!m.seek(Value(stock::goods_wh_key(stock::kCardFilt, l.material, l.magazyn))))
-            return say({"Nie znaleziono towaru " + alltrim(l.material) + " w magazynie " +
-                            alltrim(str(l.magazyn, 3)),
-                        "Plik: " + o.file},
-                       3);
-        auto [it, fresh] = cards.try_emplace(m.recno());
-        if (fresh) it->second.rezerwacja = db::field_num(m, "rezerwacja");
-        lines.push_back({m.recno(), db::field_text(m, "vat_symbol"), db::field_text(m, "grupa")});
-        if (l.ilosc <= 0) continue;
-        const double reserved =
-            reservable(l.ilosc, stock::il_mat_dost(), it->second.rezerwacja + it->second.delta);
-        it->second.delta += reserved;
-        planned.push_back({l.nr_poz, l.magazyn, l.material, l.ilosc, reserved});
-    }
     // The earlier order: its header, its lines, and what its reservation records gave back.
     uint32_t old_header = 0;
     std::vector<uint32_t> old_lines;
+    m.set_order(stock::kOrderGoodsWh);
     if (!dawny.empty()) {
         n.set_order(3);
         if (n.seek(Value(przeds + zaklad + dawny))) old_header = n.recno();
@@ -313,6 +297,23 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         }
     }
 
+    // What the lines reserve, after what the earlier order gives back.
+    std::vector<Line> lines;
+    for (const BreweryOrderLine& l : o.lines) {
+        if (!m.seek(Value(stock::goods_wh_key(stock::kCardFilt, l.material, l.magazyn))))
+            return say({"Nie znaleziono towaru " + alltrim(l.material) + " w magazynie " +
+                            alltrim(str(l.magazyn, 3)),
+                        "Plik: " + o.file},
+                       3);
+        auto [it, fresh] = cards.try_emplace(m.recno());
+        if (fresh) it->second.rezerwacja = db::field_num(m, "rezerwacja");
+        lines.push_back({m.recno(), db::field_text(m, "vat_symbol"), db::field_text(m, "grupa")});
+        if (l.ilosc <= 0) continue;
+        const double reserved =
+            reservable(l.ilosc, stock::il_mat_dost(), it->second.rezerwacja + it->second.delta);
+        it->second.delta += reserved;
+        planned.push_back({l.nr_poz, l.magazyn, l.material, l.ilosc, reserved});
+    }
     // The number: the kind's next own number for today, moved on past the numbers taken.
     memvar::PrivateScope scope;
     const std::string szablon = db::field_text(dok, "szablon");
