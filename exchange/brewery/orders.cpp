@@ -478,7 +478,7 @@ bool finish_left_order_imports() {
     if (left.empty()) return true;
     const int selected = db::areas().current_area();
     bool all = true;
-    const bool opened = db::_open_set("STAN_MAG | ZAMOW", "SS");
+    const bool opened = db::_open_set("NAGLOWEK | POZYCJE | STAN_MAG | ZAMOW", "SSSS");
     for (db::LeftRecordFile& f : left) {
         if (!f.complete) {
             db::release_record_file(f, true);  // cut short before its journal began
@@ -503,7 +503,7 @@ bool finish_left_order_imports() {
         all = all && done;
         db::release_record_file(f, done);
     }
-    if (opened) db::_close_set("STAN_MAG | ZAMOW");
+    if (opened) db::_close_set("NAGLOWEK | POZYCJE | STAN_MAG | ZAMOW");
     db::areas().select_area(selected);
     return all;
 }
