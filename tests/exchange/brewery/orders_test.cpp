@@ -386,6 +386,29 @@ TEST_F(BreweryOrders, TablesLockedByAnotherStationLeaveNothingWritten) {
     expect_whole();
 }
 
+// The server's listing with the processed files marked; a list grown past its 3000 names is
+// trimmed on a yes to the names still on the server.
+TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    std::ofstream(listing, std::ios::binary) << "zam1.csv\r\nzam2.csv\r\n";
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += "stary" + std::to_string(i) + ".csv\r\n";
+    list += "zam2.csv\r\n";
+    ASSERT_TRUE(fs::write_file_atomic(exchange::brewery::processed_list_file(), list));
+    term::clear_keyboard();
+    keys().action([&] { shown += term::screen_text(); }).key('T');
+    keys().action([&] { shown += term::screen_text(); }).key(term::K_DOWN).key(term::K_ENTER);
+    std::string chosen;
+    ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+    EXPECT_EQ(chosen, "zam2.csv");
+    EXPECT_NE(shown.find("przekracza 3000."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("zam2.csv                                      | Zapisany"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(processed(), std::vector<std::string>{"zam2.csv"});
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Killed at every point it writes: after the next start's recovery the order stands whole with
 // its reservations and mark, or not at all; the file run again then leaves one order.
 TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
