@@ -8,7 +8,6 @@
 // station's record file before the journal is marked complete (orders.h).
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
@@ -76,13 +76,10 @@ std::string header_field(const char* setting) {
     return "F" + alltrim(str(val(s), 10, 0));
 }
 
-// The station of the record files: the first three characters of WRK (as the workstation's
-// temporary reference takes them), "0" without it.
+// The record files of this station (its number), this enterprise and branch.
 std::string record_prefix() {
-    const char* env = std::getenv("WRK");
-    std::string station = strtran(alltrim(std::string(env ? env : "").substr(0, 3)), " ", "_");
-    if (station.empty()) station = "0";
-    return "KPZ" + strtran(suite::przeds(), " ", "_") + suite::zaklad() + "_" + station + "_";
+    return "KPZ" + strtran(suite::przeds(), " ", "_") + suite::zaklad() + "_" +
+           strzero(fs::station_nr(), 2) + "_";
 }
 
 // One reservation record to be written: line number, warehouse, goods code, ordered, reserved.

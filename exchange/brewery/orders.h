@@ -7,9 +7,9 @@
 // ZAMOW, and the file is added to the processed-file list KP\zam_zap.lst.
 //
 // What the journal cannot hold (the reservation records and the processed-file mark) is
-// written first into a record file of the station (KPZ<enterprise><branch>_<station>_<pid>.INF
-// in the enterprise folder) before the journal is marked complete, and removed when both are
-// done. A station that died with the record left finishes it at its next start or order
+// written first into a record file of the station (KPZ<enterprise><branch>_<station number>_
+// <process id>.INF in the enterprise folder) before the journal is marked complete, and removed
+// when both are done. A station that died with the record left finishes it at its next start or order
 // import: the journal completed or discarded, then, when the order stands, its reservation
 // records written again and the file marked processed; when it does not, nothing.
 #pragma once
