@@ -386,6 +386,50 @@ TEST_F(BreweryOrders, TablesLockedByAnotherStationLeaveNothingWritten) {
     expect_whole();
 }
 
+// A goods item in two exchange warehouses: the operator chooses one (Esc first, the choice not
+// given up), the choice is confirmed naming it, and the line and its reservation take it.
+TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(3.0, 3, 0)},
+                     {"vat_symbol", Value("S")},
+                     {"ilosc", Value(50.0, 13, 5)}});
+    exchange::brewery::kp_ini();
+    memvar::assign("kz_magi", Value("  1|  3|"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n");
+    // Esc, not given up; the second warehouse, confirmed; the closing message.
+    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_DOWN, term::K_ENTER, 'T', term::K_ENTER})) << shown;
+    EXPECT_NE(shown.find("Chcesz porzucić wybór magazynu?"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(num("pozycje", live("pozycje")[0], "magazyn"), 3);
+    ASSERT_EQ(live("zamow").size(), 1u);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "magazyn"), 3);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "il_blok"), 4);
+    EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
+}
+
+// DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in
+// the header is not found, the value is left as it was).
+TEST(BreweryOrderFields, AQuotedLineIsReadByColumnName) {
+    exchange::brewery::zam_nagl() = {"NR_ZAM", "Uwagi", "ILOSC"};
+    std::string v = "stare";
+    EXPECT_TRUE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "ilosc", v));
+    EXPECT_EQ(v, "3.5");
+    EXPECT_TRUE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "NR_ZAM", v));
+    EXPECT_EQ(v, "77");
+    v = "stare";
+    term::install_virtual().key(term::K_ENTER);
+    EXPECT_FALSE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "UWAGI", v));
+    EXPECT_EQ(v, "stare");
+    exchange::brewery::zam_nagl().clear();
+}
+
 // The server's listing with the processed files marked; a list grown past its 3000 names is
 // trimmed on a yes to the names still on the server.
 TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
