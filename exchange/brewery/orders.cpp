@@ -114,8 +114,8 @@ std::vector<uint32_t> reservation_records(const std::string& odnosnik) {
     z.set_order(1);
     std::vector<uint32_t> out;
     const std::string zk = suite::zaklad();
-    for (z.seek(Value(zk + odnosnik), true); !z.eof() && db::field_text(z, "odnosnik") == odnosnik &&
-                                             db::field_text(z, "zaklad") == zk;
+    for (z.seek(Value(zk + odnosnik), true);
+         !z.eof() && db::field_text(z, "odnosnik") == odnosnik && db::field_text(z, "zaklad") == zk;
          z.skip())
         out.push_back(z.recno());
     return out;
@@ -208,7 +208,8 @@ std::string earlier_order(const BreweryOrder& o, const std::string& kind,
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string date = dtos(o.data_wyst);
     for (n.seek(Value(przeds + zaklad + date + kind), true); !n.eof(); n.skip()) {
-        if (db::field_text(n, "dokument") != kind || dtos(db::field_value(n, "data_dok").date()) != date ||
+        if (db::field_text(n, "dokument") != kind ||
+            dtos(db::field_value(n, "data_dok").date()) != date ||
             db::field_text(n, "zaklad") != zaklad || db::field_text(n, "przeds") != przeds)
             break;
         if (n.table().deleted()) continue;
@@ -223,7 +224,8 @@ std::string earlier_order(const BreweryOrder& o, const std::string& kind,
 void copy_master(db::WorkArea& master, db::WorkArea& journal) {
     for (const db::Field& f : master.table().fields()) {
         if (f.type == 'M') continue;
-        if (journal.field_index(f.name) >= 0) db::put_field(journal, f.name, db::field_value(master, f.name));
+        if (journal.field_index(f.name) >= 0)
+            db::put_field(journal, f.name, db::field_value(master, f.name));
     }
 }
 
@@ -279,8 +281,8 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         if (n.seek(Value(przeds + zaklad + dawny))) old_header = n.recno();
         p.set_order(1);
         for (p.seek(Value(przeds + zaklad + dawny), true);
-             !p.eof() && db::field_text(p, "odnosnik") == dawny && db::field_text(p, "zaklad") == zaklad &&
-             db::field_text(p, "przeds") == przeds;
+             !p.eof() && db::field_text(p, "odnosnik") == dawny &&
+             db::field_text(p, "zaklad") == zaklad && db::field_text(p, "przeds") == przeds;
              p.skip())
             old_lines.push_back(p.recno());
         for (uint32_t r : reservation_records(dawny)) {
@@ -370,9 +372,9 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
             {"aktualny", Value(true)},
             {"o_p_vat", Value("1")},
             {"kol_ks", Value(7.0)},
-            {"rodzaj_fa", Value(alltrim(rodz_fa).empty()
-                                    ? rodz_fa
-                                    : rodz_fa + db::field_text(dok, "rodz_fa_2"))},
+            {"rodzaj_fa",
+             Value(alltrim(rodz_fa).empty() ? rodz_fa
+                                            : rodz_fa + db::field_text(dok, "rodz_fa_2"))},
             {"waluta", Value("PLN")},
             {"czy_nic", Value(true)},
             {"status", Value(2.0)},
@@ -380,8 +382,10 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
             {"operator", Value(memvar::text("pikoperator"))},
         };
         for (const auto& [name, v] : header) db::put_field(*jn, name, v);
-        const std::pair<std::string, const std::string*> extra[] = {
-            {f.nr_zam, &o.nr_zam}, {f.imie, &o.imie}, {f.nazwisko, &o.nazwisko}, {f.id_ph, &o.id_ph}};
+        const std::pair<std::string, const std::string*> extra[] = {{f.nr_zam, &o.nr_zam},
+                                                                    {f.imie, &o.imie},
+                                                                    {f.nazwisko, &o.nazwisko},
+                                                                    {f.id_ph, &o.id_ph}};
         for (const auto& [field, v] : extra) db::put_field(*jn, field, Value(*v));
 
         // The lines, and the document's net and VAT sums per rate.
@@ -471,7 +475,8 @@ void set_order_import_point_hook(std::function<void(std::string_view)> hook) {
 }
 
 bool finish_left_order_imports() {
-    std::vector<db::LeftRecordFile> left = db::left_record_files(db::przeds_path(), record_prefix());
+    std::vector<db::LeftRecordFile> left =
+        db::left_record_files(db::przeds_path(), record_prefix());
     if (left.empty()) return true;
     const int selected = db::areas().current_area();
     bool all = true;
@@ -540,9 +545,10 @@ bool kp_zamow() {
             return say({"Nie okres`lono w parametrach wymiany danych pola", settings[i].second}, 4);
         // The header must hold the field: the number kept there recognises an order sent again.
         if (area("naglowek").field_index(*field_of[i]) < 0)
-            return say({"Brak w bazie NAGLOWEK pola " + *field_of[i],
-                        std::string("wskazanego w parametrach wymiany danych ") + settings[i].second},
-                       4);
+            return say(
+                {"Brak w bazie NAGLOWEK pola " + *field_of[i],
+                 std::string("wskazanego w parametrach wymiany danych ") + settings[i].second},
+                4);
     }
     // An import this station left part-way is finished first, so its file shows as processed.
     finish_left_order_imports();
@@ -552,8 +558,8 @@ bool kp_zamow() {
     if (ftp) {
         if (!kp_styk()) return false;
         TFTP link(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"),
-                  memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"),
-                  memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"), memvar::log("kp_ft_pass"));
+                  memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"), memvar::num("kp_ftp_tim"),
+                  memvar::log("kp_ftp_ssl"), memvar::log("kp_ft_pass"));
         const std::string listing = order_listing_file();
         const bool ok = link.list(listing) && kp_daj_zam(listing, name) &&
                         link.get("ORDERS", name, memvar::text("kp_fcat"), name, false);
@@ -572,7 +578,8 @@ bool kp_zamow() {
     {
         tk::WindowGuard note(tk::kom4(Value("odczytywanie danych zamo`wienia...")));
         const std::vector<std::string> lines = fs::file2array(path);
-        if (lines.size() < 2) return say({"Brak danych w pliku " + name + " w katalogu:", folder}, 5);
+        if (lines.size() < 2)
+            return say({"Brak danych w pliku " + name + " w katalogu:", folder}, 5);
         set_order_file_name(name);
         if (!db::_open_set("KONTRAHE | ZAMOW", "SS")) return false;
         struct Close {
@@ -605,10 +612,10 @@ bool kp_zamow() {
         if (!kind_lock.take(dok)) return false;
         // Another station may have written the order since the question.
         if (earlier_order(order, kind, fields.nr_zam) != dawny)
-            return say({"Zamo`wienie KP nr " + alltrim(order.nr_zam) + " z dnia " +
-                            dtoc(order.data_wyst),
-                        "zostal`o w mie`dzyczasie zapisane na innym stanowisku!"},
-                       5);
+            return say(
+                {"Zamo`wienie KP nr " + alltrim(order.nr_zam) + " z dnia " + dtoc(order.data_wyst),
+                 "zostal`o w mie`dzyczasie zapisane na innym stanowisku!"},
+                5);
         std::vector<Planned> planned;
         written = write_order(order, dawny, fields, dok, record, odnosnik, planned, replayed);
     }

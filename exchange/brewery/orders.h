@@ -9,8 +9,8 @@
 // What the journal cannot hold (the reservation records and the processed-file mark) is
 // written first into a record file of the station (KPZ<enterprise><branch>_<station number>_
 // <process id>.INF in the enterprise folder) before the journal is marked complete, and removed
-// when both are done. A station that died with the record left finishes it at its next start or order
-// import: the journal completed or discarded, then, when the order stands, its reservation
+// when both are done. A station that died with the record left finishes it at its next start or
+// order import: the journal completed or discarded, then, when the order stands, its reservation
 // records written again and the file marked processed; when it does not, nothing.
 #pragma once
 
@@ -44,11 +44,11 @@ bool dana_kp(const std::string& cPlik, const std::string& cLinia, const std::str
 
 // One line of an order, as read and checked.
 struct BreweryOrderLine {
-    int line = 0;           // in the file, from 1
-    std::string material;   // 13 characters
-    int magazyn = 0;        // the warehouse chosen
+    int line = 0;          // in the file, from 1
+    std::string material;  // 13 characters
+    int magazyn = 0;       // the warehouse chosen
     double ilosc = 0, cena = 0, rabat = 0;
-    std::string nr_poz;     // right-aligned in 5
+    std::string nr_poz;  // right-aligned in 5
 };
 // An order file read whole.
 struct BreweryOrder {

@@ -66,13 +66,13 @@ std::optional<double> plain_number(const std::string& text) {
     return val(s);
 }
 
-bool number_of(const std::vector<std::string>& values, const char* column, int line,
-               double& out) {
+bool number_of(const std::vector<std::string>& values, const char* column, int line, double& out) {
     std::string text;
     if (!dana_zam(column, values, line, text)) return false;
     const std::optional<double> n = plain_number(text);
-    if (!n) return said_at(line, std::string("Niepoprawna liczba w polu ") + column + ": \"" +
-                                     text + "\"");
+    if (!n)
+        return said_at(line,
+                       std::string("Niepoprawna liczba w polu ") + column + ": \"" + text + "\"");
     out = *n;
     return true;
 }
@@ -83,8 +83,8 @@ bool date_of(const std::vector<std::string>& values, const char* column, int lin
     if (!dana_zam(column, values, line, text)) return false;
     out = kp2data(alltrim(text));
     if (out.empty() && (required || !alltrim(text).empty()))
-        return said_at(line, std::string("Niepoprawna data w polu ") + column + ": \"" + text +
-                                 "\"");
+        return said_at(line,
+                       std::string("Niepoprawna data w polu ") + column + ": \"" + text + "\"");
     return true;
 }
 
@@ -113,8 +113,8 @@ std::vector<int> warehouses_of(const std::string& material) {
         return out;
     for (; !m.eof(); m.skip()) {
         if (db::field_text(m, "material") != material ||
-            db::field_text(m, "filt") != stock::kCardFilt || db::field_text(m, "zaklad") != zaklad ||
-            db::field_text(m, "przeds") != przeds)
+            db::field_text(m, "filt") != stock::kCardFilt ||
+            db::field_text(m, "zaklad") != zaklad || db::field_text(m, "przeds") != przeds)
             break;
         out.push_back(static_cast<int>(db::field_num(m, "magazyn")));
     }
@@ -151,8 +151,7 @@ bool header_of(const std::vector<std::string>& values, BreweryOrder& order) {
         found = k->seek(Value(suite::przeds() + padl(code, 6)));
         if (found) order.skrot = db::field_text(*k, "skrot");
     }
-    if (!found)
-        return say({"Brak w bazie kontrahenta o id = " + alltrim(code), file_line()});
+    if (!found) return say({"Brak w bazie kontrahenta o id = " + alltrim(code), file_line()});
     order.kontrahent = padl(alltrim(code), 6);
     return true;
 }
@@ -165,10 +164,9 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
         !dana_zam("WSK_PROM", values, n, promo) || !dana_zam("NR_POZ", values, n, nr_poz))
         return false;
     const std::string code = after_underscore(id);
-    const std::vector<int> cards = code.size() <= 13 ? warehouses_of(padr(code, 13))
-                                                     : std::vector<int>{};
-    if (cards.empty())
-        return said_at(n, "Nie znaleziono w magazynie towaru " + alltrim(code));
+    const std::vector<int> cards =
+        code.size() <= 13 ? warehouses_of(padr(code, 13)) : std::vector<int>{};
+    if (cards.empty()) return said_at(n, "Nie znaleziono w magazynie towaru " + alltrim(code));
     l.material = padr(code, 13);
     l.nr_poz = padl(alltrim(nr_poz), 5);
     if (alltrim(nr_poz).size() > 5)
@@ -264,8 +262,8 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
         m.set_order(stock::kOrderGoodsWh);
         if (m.seek(Value(stock::goods_wh_key(stock::kCardFilt, padr(code, 13), nWybrMag))))
             return true;
-        tk::kom3(Value("Nie znaleziono towaru " + code + " w magazynie " +
-                       alltrim(str(nWybrMag, 3))));
+        tk::kom3(
+            Value("Nie znaleziono towaru " + code + " w magazynie " + alltrim(str(nWybrMag, 3))));
         nWybrMag = -1;
         return false;
     }
@@ -290,10 +288,10 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
         o.current = chosen;
         const int candidate = exchange[static_cast<size_t>(chosen - 1)];
         if (!ok_wyb_m(code, candidate)) continue;
-        if (tk::decyzja(true, Value("Potwierdzasz wybo`r?"), 0, 0,
-                        Value::array({Value("Dla towaru " + code +
-                                            " z zamo`wienia  wybrano magazyn nr " +
-                                            alltrim(str(candidate, 3)))}))) {
+        if (tk::decyzja(
+                true, Value("Potwierdzasz wybo`r?"), 0, 0,
+                Value::array({Value("Dla towaru " + code + " z zamo`wienia  wybrano magazyn nr " +
+                                    alltrim(str(candidate, 3)))}))) {
             nWybrMag = candidate;
             return true;
         }
@@ -312,9 +310,9 @@ bool read_brewery_order(const std::vector<std::string>& raw, BreweryOrder& order
         std::string line = raw[i];
         if (i == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         std::string bad;
-        const std::optional<std::string> t = text::from_utf8_exact(line, text::data_codepage(), &bad);
-        if (!t)
-            return said_at(static_cast<int>(i + 1), "Znak spoza strony kodowej danych: " + bad);
+        const std::optional<std::string> t =
+            text::from_utf8_exact(line, text::data_codepage(), &bad);
+        if (!t) return said_at(static_cast<int>(i + 1), "Znak spoza strony kodowej danych: " + bad);
         lines.push_back(*t);
     }
     if (!ust_nag_kp("ZAMOWIENIA", zam_nagl(), lines[0])) return false;

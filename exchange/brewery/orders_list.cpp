@@ -68,10 +68,11 @@ bool mark_processed(const std::string& name) {
     if (contains(names, name)) return true;
     names.push_back(name);
     if (write_list(names)) return true;
-    tk::kom3(Value::array({Value("Plik z lista` pliko`w, na podstawie kto`rych utworzono zamo`wienia"),
-                           Value("nie zostal` zapisany."),
-                           Value("Plik: " + fs::map_path(processed_list_file()))}),
-             0, 0, 5);
+    tk::kom3(
+        Value::array({Value("Plik z lista` pliko`w, na podstawie kto`rych utworzono zamo`wienia"),
+                      Value("nie zostal` zapisany."),
+                      Value("Plik: " + fs::map_path(processed_list_file()))}),
+        0, 0, 5);
     return false;
 }
 
@@ -100,8 +101,8 @@ bool kp_daj_zam(const std::string& cPlik, std::string& cPlikZam) {
         std::vector<std::string> done = processed_names();
         const bool service = alltrim(memvar::text("pikoperator")) == kServiceOperator;
         if (done.size() > kListLimit || service) {
-            const long limit = service ? static_cast<long>(done.size()) - 1
-                                       : static_cast<long>(kListLimit);
+            const long limit =
+                service ? static_cast<long>(done.size()) - 1 : static_cast<long>(kListLimit);
             if (tk::decyzja(true, Value("Chcesz usuna`c` nadmiarowe pliki z listy?"), 0, 0,
                             Value::array({Value("Plik z lista` pliko`w, na podstawie kto`rych "
                                                 "utworzono"),

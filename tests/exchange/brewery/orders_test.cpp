@@ -187,8 +187,8 @@ class BreweryOrders : public ReservationsTest {
     void expect_whole() {
         ASSERT_EQ(live("naglowek").size(), 1u);
         EXPECT_EQ(live("pozycje").size(), 2u);
-        EXPECT_EQ(reservations(), (std::map<std::string, std::pair<double, double>>{
-                                      {"A", {4, 3}}, {"B", {2, 2}}}));
+        EXPECT_EQ(reservations(),
+                  (std::map<std::string, std::pair<double, double>>{{"A", {4, 3}}, {"B", {2, 2}}}));
         EXPECT_EQ(reserved("A"), 8);
         EXPECT_EQ(reserved("B"), 2);
         EXPECT_EQ(processed(), std::vector<std::string>{"zam1.csv"});
@@ -252,8 +252,8 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         std::string text;
         const char* said;
     } cases[] = {
-        {"cut short in a quoted value", std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
-                                            order_line("\"1_B\",\"2"),
+        {"cut short in a quoted value",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" + order_line("\"1_B\",\"2"),
          "Brak pola: ID_PRODUKT w linii nr 3"},
         {"an unknown goods code",
          std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
