@@ -468,6 +468,14 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     return true;
 }
 
+// The link to the brewery's server with the exchange's settings.
+std::unique_ptr<TFTP> server_link() {
+    return std::make_unique<TFTP>(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"),
+                                  memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"),
+                                  memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
+                                  memvar::log("kp_ft_pass"));
+}
+
 }  // namespace
 
 void set_order_import_point_hook(std::function<void(std::string_view)> hook) {
@@ -557,13 +565,11 @@ bool kp_zamow() {
     std::string name;
     if (ftp) {
         if (!kp_styk()) return false;
-        TFTP link(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"),
-                  memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"), memvar::num("kp_ftp_tim"),
-                  memvar::log("kp_ftp_ssl"), memvar::log("kp_ft_pass"));
+        const std::unique_ptr<TFTP> link = server_link();
         const std::string listing = order_listing_file();
-        const bool ok = link.list(listing) && kp_daj_zam(listing, name) &&
-                        link.get("ORDERS", name, memvar::text("kp_fcat"), name, false);
-        link.destroy();
+        const bool ok = link->list(listing) && kp_daj_zam(listing, name) &&
+                        link->get("ORDERS", name, memvar::text("kp_fcat"), name, false);
+        link->destroy();
         if (!ok) return false;
     } else if (!kp_daj_plik(name)) {
         return false;
@@ -627,11 +633,9 @@ bool kp_zamow() {
     tk::kom3(Value("Odczyt danych z zamo`wienia zakon`czyl` sie` powodzeniem!"), 0, 0, 4);
     if (!ftp) return true;
     if (!kp_styk()) return false;
-    TFTP link(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"), memvar::text("kp_ftp_pas"),
-              memvar::num("kp_ftp_port"), memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
-              memvar::log("kp_ft_pass"));
-    const bool deleted = link.del("ORDERS", name);
-    link.destroy();
+    const std::unique_ptr<TFTP> link = server_link();
+    const bool deleted = link->del("ORDERS", name);
+    link->destroy();
     return deleted;
 }
 
