@@ -468,6 +468,15 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     return true;
 }
 
+// A name the server lists or the folder holds, taken only as the name of a file of the exchange
+// folder (never a path that leads out of it); false after its message.
+bool plain_name(const std::string& name) {
+    if (fs::sprawdz_naz(name)) return true;
+    return say({"Niepoprawna nazwa pliku zamo`wienia: " + name,
+                "Plik nie zostanie pobrany ani odczytany."},
+               4);
+}
+
 // The link to the brewery's server with the exchange's settings.
 std::unique_ptr<TFTP> server_link() {
     return std::make_unique<TFTP>(memvar::text("kp_ftp_adr"), memvar::text("kp_ftp_log"),
@@ -567,13 +576,14 @@ bool kp_zamow() {
         if (!kp_styk()) return false;
         const std::unique_ptr<TFTP> link = server_link();
         const std::string listing = order_listing_file();
-        const bool ok = link->list(listing) && kp_daj_zam(listing, name) &&
+        const bool ok = link->list(listing) && kp_daj_zam(listing, name) && plain_name(name) &&
                         link->get("ORDERS", name, memvar::text("kp_fcat"), name, false);
         link->destroy();
         if (!ok) return false;
     } else if (!kp_daj_plik(name)) {
         return false;
     }
+    if (!plain_name(name)) return false;
     const std::string path =
         (folder.empty() || folder.back() == '\\' ? folder : folder + "\\") + name;
     if (!fs::file(path)) return say({"Brak pliku " + name + " w katalogu ", folder}, 4);
