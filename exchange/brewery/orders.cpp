@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,23 +122,36 @@ std::vector<uint32_t> reservation_records(const std::string& odnosnik) {
     return out;
 }
 
-// The reservation records of the order: those left under its reference (and under the earlier
-// order's, whose header is gone) removed, the planned ones written; the order's header
-// (NAGLOWEK on it) gives the document fields. Under the caller's file lock of ZAMOW.
+// The reservation records of the order written: the earlier order's (its header gone with the
+// journal) removed, then each planned record the order does not hold yet (a recovery after a
+// kill between two of them writes only the rest); the order's header (NAGLOWEK on it) gives
+// the document fields. Under the caller's file lock of ZAMOW.
 void write_reservations(const std::string& odnosnik, const std::string& dawny,
                         const std::vector<Planned>& planned) {
     db::WorkArea& z = area("zamow");
     db::WorkArea& n = area("naglowek");
-    for (const std::string& ref : {dawny, odnosnik}) {
-        if (alltrim(ref).empty()) continue;
-        for (uint32_t r : reservation_records(ref)) {
+    if (!alltrim(dawny).empty()) {
+        for (uint32_t r : reservation_records(dawny)) {
             z.go_to(r);
             z.delete_record();
             z.table().flush_record();
         }
+        point("earlier reservations removed");
     }
-    point("reservations cleared");
+    std::multiset<std::string> held;
+    auto key = [](const std::string& nr_poz, double magazyn, const std::string& material) {
+        return padl(alltrim(nr_poz), 5) + str(magazyn, 3) + padr(material, 13);
+    };
+    for (uint32_t r : reservation_records(odnosnik)) {
+        z.go_to(r);
+        held.insert(key(db::field_text(z, "nr_poz"), db::field_num(z, "magazyn"),
+                        db::field_text(z, "material")));
+    }
     for (const Planned& p : planned) {
+        if (const auto it = held.find(key(p.nr_poz, p.magazyn, p.material)); it != held.end()) {
+            held.erase(it);
+            continue;
+        }
         db::AreaGuard g(z.number());
         if (!z.append_blank(false)) throw std::runtime_error("ZAMOW: nie dodany rekord");
         db::put_field(z, "zaklad", Value(suite::zaklad()));

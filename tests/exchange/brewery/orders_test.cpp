@@ -491,4 +491,38 @@ TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
     EXPECT_GT(absent, 2);
 }
 
+// The earlier order replaced (a yes to the question), killed at every point: after the next
+// start's recovery exactly one order of the brewery number stands whole with its reservations,
+// the earlier one or its replacement, never neither nor both.
+TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    const std::string first = text("naglowek", live("naglowek")[0], "odnosnik");
+    int kept = 0, replaced = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        next_start();
+        const zel_test::KillAt kill(n);
+        stock::set_journal_point_hook(kill);
+        exchange::brewery::set_order_import_point_hook(kill);
+        return run({'T', term::K_ENTER});
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        next_start();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        expect_whole();
+        const std::string now = text("naglowek", live("naglowek")[0], "odnosnik");
+        if (!r.killed) EXPECT_NE(now, first);
+        (now == first ? kept : replaced) += 1;
+        for (uint32_t l : live("pozycje")) EXPECT_EQ(text("pozycje", l, "odnosnik"), now);
+        for (uint32_t z : live("zamow")) EXPECT_EQ(text("zamow", z, "odnosnik"), now);
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(kept, 2);
+    EXPECT_GT(replaced, 2);
+}
+
 }  // namespace
