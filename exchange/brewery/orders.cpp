@@ -8,6 +8,7 @@
 // station's record file before the journal is marked complete (orders.h).
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,9 +128,25 @@ std::vector<uint32_t> reservation_records(const std::string& odnosnik) {
 // kill between two of them writes only the rest); the order's header (NAGLOWEK on it) gives
 // the document fields. Under the caller's file lock of ZAMOW.
 void write_reservations(const std::string& odnosnik, const std::string& dawny,
-                        const std::vector<Planned>& planned) {
+                        const std::vector<Planned>& planned, uint32_t appended_after) {
     db::WorkArea& z = area("zamow");
     db::WorkArea& n = area("naglowek");
+    // A record this import appended and was killed before it filled (the records after the
+    // count the record file noted are this import's own: ZAMOW stayed locked meanwhile).
+    {
+        db::KeepArea keep(&z);
+        const uint32_t last = std::min<uint32_t>(
+            z.table().record_count(), appended_after + static_cast<uint32_t>(planned.size()));
+        for (uint32_t r = appended_after + 1; r <= last; ++r) {
+            z.go_to(r);
+            if (z.table().deleted() || !alltrim(db::field_text(z, "zaklad")).empty() ||
+                !alltrim(db::field_text(z, "odnosnik")).empty() ||
+                !alltrim(db::field_text(z, "material")).empty())
+                continue;
+            z.delete_record();
+            z.table().flush_record();
+        }
+    }
     if (!alltrim(dawny).empty()) {
         for (uint32_t r : reservation_records(dawny)) {
             z.go_to(r);
@@ -276,6 +293,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string kind = db::field_text(dok, "dokument");
     replayed = false;
+    uint32_t appended_after = 0;
 
     // The cards of the lines, what each line reserves, and the change of each card.
     struct Card {
@@ -457,10 +475,12 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         // What the journal cannot hold, on disk before the journal counts.
         const std::string path = db::przeds_path() + "/" + record_prefix() +
                                  std::to_string(static_cast<long>(::getpid())) + ".INF";
+        appended_after = z.table().record_count();
         if (!record.begin(path, {{"plik", o.file},
                                  {"odnosnik", odnosnik},
                                  {"dawny", dawny},
-                                 {"rezerwacje", encode(planned)}}))
+                                 {"rezerwacje", encode(planned)},
+                                 {"zamow", std::to_string(appended_after)}}))
             return abandon();
         point("record");
         stock::reserve_new_records();
@@ -478,7 +498,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     if (!replayed) return true;
     n.set_order(3);
     if (!n.seek(Value(przeds + zaklad + odnosnik))) throw std::runtime_error("brak nagl`o`wka");
-    write_reservations(odnosnik, dawny, planned);
+    write_reservations(odnosnik, dawny, planned, appended_after);
     return true;
 }
 
@@ -526,7 +546,8 @@ bool finish_left_order_imports() {
                 db::KeepArea keep(&n);
                 n.set_order(3);
                 if (n.seek(Value(suite::przeds() + suite::zaklad() + odnosnik))) {
-                    write_reservations(odnosnik, f.lines["dawny"], decode(f.lines["rezerwacje"]));
+                    write_reservations(odnosnik, f.lines["dawny"], decode(f.lines["rezerwacje"]),
+                                       static_cast<uint32_t>(val(f.lines["zamow"])));
                     done = mark_processed(f.lines["plik"]);
                 } else {
                     done = true;  // the journal was thrown away: no order, nothing to follow

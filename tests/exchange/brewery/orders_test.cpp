@@ -26,6 +26,7 @@
 #include "stock/journal/journal.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -523,6 +524,50 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
     EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GT(kept, 2);
     EXPECT_GT(replaced, 2);
+}
+
+// Killed before every write it makes to any file (the record file, the journal, the masters and
+// their indexes, the reservation records, the processed-file list): after the next start's
+// recoveries the order is whole or absent, and the file run again leaves one order. CI kills
+// at every third write; ZEL_KILL_SWEEP=all at every one.
+TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
+    file(kGoodFile);
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    sfs::remove_all(kept);
+    sfs::copy(dir, kept, sfs::copy_options::recursive);
+    int whole = 0, absent = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 3;
+    loop.open = [&] { next_start(); };
+    loop.work = [&] { return run(); };
+    loop.check = [&](const zel_test::KillRun& r) {
+        zel_test::recover_before_tables();
+        next_start();
+        zel_test::recover_with_tables();
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        const bool there = !live("naglowek").empty();
+        if (!r.killed) EXPECT_TRUE(there);
+        if (there) {
+            ++whole;
+            expect_whole();
+            EXPECT_FALSE(run({term::K_ENTER}));
+        } else {
+            ++absent;
+            expect_nothing();
+            ASSERT_TRUE(run());
+        }
+        expect_whole();
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    sfs::remove_all(kept);
+    EXPECT_GT(whole, 2);
+    EXPECT_GT(absent, 2);
+    std::fprintf(stderr, "order import killed at %d points (writes every %d), %d whole\n", killed,
+                 zel_test::file_kill_step(loop.step), whole);
 }
 
 }  // namespace
