@@ -81,6 +81,16 @@ class BreweryOrders : public ReservationsTest {
         ASSERT_TRUE(exchange::brewery::zap_param(false));
         exchange::brewery::kp_release();
     }
+    // The settings of SetUp saved again.
+    bool zap_param_back() {
+        if (!exchange::brewery::kp_ini()) return false;
+        memvar::assign("kz_dokzam", Value("Zm "));
+        memvar::assign("kz_nr_zam", Value("  21"));
+        memvar::assign("kz_ph_id", Value("  24"));
+        const bool ok = exchange::brewery::zap_param(false);
+        exchange::brewery::kp_release();
+        return ok;
+    }
     void TearDown() override {
         stock::set_journal_point_hook({});
         exchange::brewery::set_order_import_point_hook({});
@@ -287,6 +297,42 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
             EXPECT_NE(shown.find("Linia nr: 3"), std::string::npos) << shown;
         expect_nothing();
         EXPECT_FALSE(journal_left());
+    }
+}
+
+// Settings the import cannot work with, and a file without an order, end the run with their
+// message before anything is read into the tables.
+TEST_F(BreweryOrders, SettingsItCannotWorkWithEndTheRunWithTheirMessage) {
+    struct Case {
+        const char* setting;
+        const char* value;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"kz_nr_zam", "BRAK", kGoodFile, "do przechowywania numeru zamówienia KP!"},
+        {"kz_dokzam", "   ", kGoodFile, "dokumentu zamówienia!"},
+        {"kz_ph_id", "  99", kGoodFile, "Brak w bazie NAGLOWEK pola F99"},
+        {"kz_dokzam", "Fa ", kGoodFile, "nie jest zamówieniem!"},
+        {"kz_dokzam", "Zm ", std::string(kHeaderLine) + "\r\n", "Brak danych w pliku zam1.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting + std::string("=") + c.value);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        const Value old = memvar::value(c.setting);
+        memvar::assign(c.setting, Value(c.value));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        memvar::assign(c.setting, old);
+        file(c.text);
+        shown.clear();
+        term::clear_keyboard();
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        expr::Args a;
+        EXPECT_FALSE(expr::call("KP_ZAMOW", a).as_log(false));
+        term::clear_keyboard();
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        expect_nothing();
+        ASSERT_TRUE(zap_param_back());
     }
 }
 
