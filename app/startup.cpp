@@ -178,6 +178,8 @@ void main(const Value& _pathini) {
     documents::complete_left_deletions();
     // So is a change of order reservations.
     orders::finish_interrupted_reservations();
+    // So is a brewery order import of this station.
+    exchange::brewery::finish_left_order_imports();
     // The work tables of edited documents that processes killed meanwhile left behind.
     sales::usun_martwe_tymczas();
     // 14-18.

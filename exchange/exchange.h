@@ -98,4 +98,11 @@ bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary,
 // ("SEL_KNTR.XKP") by the suite's selection engine, which is not built yet: an error.
 bool kontr_sel();
 
+namespace brewery {
+// The brewery order imports this station left part-way when it died, finished: the order
+// stands with its reservation records and its file marked processed, or was never written.
+// Run at start-up after the journal's recovery; an import whose tables are locked now waits.
+bool finish_left_order_imports();
+}  // namespace brewery
+
 }  // namespace exchange

@@ -1,0 +1,619 @@
+// The brewery's order files run through KP_ZAMOW as the menu runs it (the file picked from the
+// exchange folder): the order's header, lines, amounts and reservations as written; damaged
+// files refused with their file and line and nothing written; an order sent again replaced only
+// on a yes; a station that finds the order written by another since its question, or the tables
+// locked by another, writes nothing; and a run killed at every point it writes to disk leaving,
+// after the next start's recovery, the order whole with its reservations and processed mark,
+// or nothing at all.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "exchange/brewery/orders.h"
+#include "exchange/brewery/settings.h"
+#include "platform/expr/registry.h"
+#include "platform/fs/files.h"
+#include "platform/suite/datafolder.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
+#include "stock/journal/journal.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
+
+using namespace platform;
+using namespace reservations_testing;
+namespace sfs = std::filesystem;
+
+namespace {
+
+const char* kHeaderLine =
+    "NR_ZAM,DATA_WYST,ID_KLIENT,NAZWA,KOD_POCZT,MIEJSCOWOSC,ULICA,NR_LOKALU,NIP,IMIE,NAZWISKO,"
+    "ID_PH,TERM_REAL,UWAGI,ID_PRODUKT,ILOSC,CENA,RABAT,WSK_PROM,NR_POZ";
+
+// A data line: the order's header values, then the item's.
+std::string order_line(const std::string& item) {
+    return "\"77/2024\",\"2024-03-07\",\"0001_123\",\"Sklep \"\"Pod Lipa\"\"\",\"60-001\","
+           "\"Poznan\",\"Polna\",\"1\",\"7770001122\",\"Jan\",\"Nowak\",\"PH1\",\"2024-03-10\","
+           "\"\"," +
+           item;
+}
+
+const std::string kGoodFile = std::string(kHeaderLine) + "\r\n" +
+                              order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n" +
+                              order_line("\"1_B\",\"2.000\",\"3.00\",\"0\",\"N\",\"2\"") + "\r\n";
+
+class BreweryOrders : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1));
+        set("pikoperator", Value("Kowalski"));
+        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        suite::add_document_kinds("0001", "1", suite::standard_document_kinds());
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+        header_with_fields();
+        // A: 10 on hand, 2 taken off by a document under edit, 5 reserved: 3 free. B: plenty.
+        goods("A", 10, 2, 5, "S");
+        goods("B", 100, 0, 0, "T");
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("   123")},
+                         {"skrot", Value("Sklep")},
+                         {"nazwa", Value("Sklep Pod Lipa")}});
+        exchange_dir = sfs::path(dir) / "wymiana";
+        sfs::create_directories(exchange_dir);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        memvar::assign("kp_fcat", Value(exchange_dir.string()));
+        memvar::assign("kz_magi", Value("  1|"));
+        memvar::assign("kz_dokzam", Value("Zm "));
+        memvar::assign("kz_nr_zam", Value("  21"));
+        memvar::assign("kz_ph_imie", Value("  22"));
+        memvar::assign("kz_ph_naz", Value("  23"));
+        memvar::assign("kz_ph_id", Value("  24"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    }
+    // The settings of SetUp saved again.
+    bool zap_param_back() {
+        if (!exchange::brewery::kp_ini()) return false;
+        memvar::assign("kz_dokzam", Value("Zm "));
+        memvar::assign("kz_nr_zam", Value("  21"));
+        memvar::assign("kz_ph_id", Value("  24"));
+        const bool ok = exchange::brewery::zap_param(false);
+        exchange::brewery::kp_release();
+        return ok;
+    }
+    void TearDown() override {
+        stock::set_journal_point_hook({});
+        exchange::brewery::set_order_import_point_hook({});
+        ReservationsTest::TearDown();
+    }
+    // NAGLOWEK made again with the four additional fields the settings name.
+    void header_with_fields() {
+        const std::string path = area("naglowek").table().path();
+        const std::string folder = sfs::path(path).parent_path().string();
+        db::_close_only("naglowek");
+        for (const auto& e : sfs::directory_iterator(folder))
+            if (upper_ascii(e.path().stem().string()) == "NAGLOWEK") sfs::remove(e.path());
+        suite::TableSchema s = *suite::find_schema("NAGLOWEK");
+        s.fields.push_back({"F21", 'C', 20, 0});
+        s.fields.push_back({"F22", 'C', 20, 0});
+        s.fields.push_back({"F23", 'C', 30, 0});
+        s.fields.push_back({"F24", 'C', 10, 0});
+        suite::create_table(folder, s);
+        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    }
+    void goods(const char* code, double ilosc, double zdjety, double rezerwacja, const char* vat) {
+        const uint32_t r = card(code, ilosc, rezerwacja);
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "zdjety", Value(zdjety, 13, 5));
+        db::put_field(m, "vat_symbol", Value(vat));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    void file(const std::string& text, const std::string& name = "zam1.csv") {
+        std::ofstream(exchange_dir / name, std::ios::binary) << text;
+    }
+    // One run from the menu: the file picked, then each window answered with the key given (the
+    // screens read before each key gathered in `shown`).
+    bool run(std::initializer_list<int> answers = {term::K_ENTER}) {
+        term::clear_keyboard();
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        for (int k : answers) keys().action([&] { shown += term::screen_text(); }).key(k);
+        expr::Args a;
+        const bool r = expr::call("KP_ZAMOW", a).as_log(false);
+        term::clear_keyboard();
+        return r;
+    }
+    // The tables of the next start, as a station opens them after another one died.
+    void next_start() {
+        db::areas().close_all();
+        ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+        open_tables(false);
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    }
+    std::vector<uint32_t> live(const char* alias) {
+        db::WorkArea& w = area(alias);
+        db::KeepArea keep(&w);
+        std::vector<uint32_t> out;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted()) out.push_back(r);
+        }
+        return out;
+    }
+    std::string text(const char* alias, uint32_t r, const char* field) {
+        db::WorkArea& w = area(alias);
+        w.go_to(r);
+        return db::field_text(w, field);
+    }
+    double num(const char* alias, uint32_t r, const char* field) {
+        db::WorkArea& w = area(alias);
+        w.go_to(r);
+        return db::field_num(w, field);
+    }
+    double reserved(const char* material) {
+        db::WorkArea& m = area("stan_mag");
+        db::KeepArea keep(&m);
+        m.set_order(stock::kOrderGoodsWh);
+        EXPECT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, material, 1))));
+        return db::field_num(m, "rezerwacja");
+    }
+    // The reservation records: goods code -> {ordered, reserved}, of live records.
+    std::map<std::string, std::pair<double, double>> reservations() {
+        std::map<std::string, std::pair<double, double>> out;
+        for (uint32_t r : live("zamow"))
+            out[alltrim(text("zamow", r, "material"))] = {num("zamow", r, "il_zamow"),
+                                                          num("zamow", r, "il_blok")};
+        return out;
+    }
+    std::vector<std::string> processed() { return exchange::brewery::processed_names(); }
+    bool journal_left() {
+        return std::filesystem::exists(sfs::path(db::przeds_path()) / "TRANNAGL.dbf") ||
+               std::filesystem::exists(sfs::path(db::przeds_path()) / "TRANNAGL.DBF");
+    }
+    // Nothing of an order anywhere: no header, line or reservation record, the cards as they
+    // were, the file not marked.
+    void expect_nothing() {
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_TRUE(live("zamow").empty());
+        EXPECT_EQ(reserved("A"), 5);
+        EXPECT_EQ(reserved("B"), 0);
+        EXPECT_TRUE(processed().empty());
+    }
+    // The good file's order whole: its header, two lines, two reservation records, the cards
+    // raised by what was reserved, the file marked.
+    void expect_whole() {
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        EXPECT_EQ(reservations(),
+                  (std::map<std::string, std::pair<double, double>>{{"A", {4, 3}}, {"B", {2, 2}}}));
+        EXPECT_EQ(reserved("A"), 8);
+        EXPECT_EQ(reserved("B"), 2);
+        EXPECT_EQ(processed(), std::vector<std::string>{"zam1.csv"});
+    }
+
+    sfs::path exchange_dir;
+    std::string shown;
+};
+
+TEST_F(BreweryOrders, TheOrderIsWrittenWithItsAmountsAndReservations) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("zakończył się powodzeniem!"), std::string::npos) << shown;
+    expect_whole();
+    const uint32_t h = live("naglowek")[0];
+    const std::string odn = text("naglowek", h, "odnosnik");
+    EXPECT_EQ(text("naglowek", h, "dokument"), "Zm ");
+    EXPECT_EQ(text("naglowek", h, "kontrahent"), "   123");
+    EXPECT_EQ(alltrim(text("naglowek", h, "skrot")), "Sklep");
+    EXPECT_EQ(num("naglowek", h, "status"), 2);
+    EXPECT_EQ(text("naglowek", h, "numer"), "     1");
+    EXPECT_EQ(dtos(area("naglowek").get(area("naglowek").field_index("data_dok")).date()),
+              "20240307");
+    EXPECT_EQ(dtos(db::field_value(area("naglowek"), "data_plat").date()), "20240310");
+    EXPECT_EQ(alltrim(text("naglowek", h, "F21")), "77/2024");
+    EXPECT_EQ(alltrim(text("naglowek", h, "F22")), "Jan");
+    EXPECT_EQ(alltrim(text("naglowek", h, "F23")), "Nowak");
+    EXPECT_EQ(alltrim(text("naglowek", h, "F24")), "PH1");
+    // 4 x 12.50 less 10 %: 11.25 a piece, 45.00 net, 10.35 VAT at 23 %; 2 x 3.00 at 8 %: 0.48.
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 51.00);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 10.83);
+    std::map<std::string, uint32_t> lines;
+    for (uint32_t r : live("pozycje")) {
+        EXPECT_EQ(text("pozycje", r, "odnosnik"), odn);
+        lines[alltrim(text("pozycje", r, "material"))] = r;
+    }
+    const uint32_t a = lines.at("A");
+    EXPECT_EQ(text("pozycje", a, "nr_poz"), "    1");
+    EXPECT_EQ(text("pozycje", a, "vat_symbol"), "S");
+    EXPECT_EQ(num("pozycje", a, "ilosc"), 4);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_sp"), 12.50);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_pobon"), 11.25);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wart_obl"), 50.00);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wartosc_p"), 45.00);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "bonifik_p"), 5.00);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "kw_podatku"), 10.35);
+    EXPECT_DOUBLE_EQ(num("pozycje", lines.at("B"), "kw_podatku"), 0.48);
+    // The kind's counter follows the number given.
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Zm ")));
+    EXPECT_EQ(db::field_num(d, "nr_dow_os"), 1);
+    EXPECT_FALSE(journal_left());
+}
+
+// Each damaged file is said with its name and the line at fault; nothing of it is written.
+TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
+    const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"cut short in a quoted value",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" + order_line("\"1_B\",\"2"),
+         "Brak pola: ID_PRODUKT w linii nr 3"},
+        {"an unknown goods code",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line("\"1_NIEMA\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") + "\r\n",
+         "Nie znaleziono w magazynie towaru NIEMA"},
+        {"a quantity that is no number",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line("\"1_B\",\"dwa\",\"3.00\",\"0\",\"N\",\"2\"") + "\r\n",
+         "Niepoprawna liczba w polu ILOSC"},
+        {"a decimal comma",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line("\"1_B\",\"2\",\"3,50\",\"0\",\"N\",\"2\"") + "\r\n",
+         "Niepoprawna liczba w polu CENA"},
+        {"a line short of columns",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" + order_line("\"1_B\",\"2\"") + "\r\n",
+         "Brak pola: CENA w linii nr 3"},
+        {"a character the code page lacks",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line("\"1_B\",\"2\",\"3.00\",\"0\",\"\xE2\x82\xAC\",\"2\"") + "\r\n",
+         "Znak spoza strony kodowej danych"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file(c.text);
+        shown.clear();
+        EXPECT_FALSE(run({term::K_ENTER, term::K_ENTER, term::K_ENTER}));
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_NE(shown.find("zam1.csv"), std::string::npos) << shown;
+        if (std::string(c.said).find("linii nr") == std::string::npos)
+            EXPECT_NE(shown.find("Linia nr: 3"), std::string::npos) << shown;
+        expect_nothing();
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// Settings the import cannot work with, and a file without an order, end the run with their
+// message before anything is read into the tables.
+TEST_F(BreweryOrders, SettingsItCannotWorkWithEndTheRunWithTheirMessage) {
+    struct Case {
+        const char* setting;
+        const char* value;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"kz_nr_zam", "BRAK", kGoodFile, "do przechowywania numeru zamówienia KP!"},
+        {"kz_dokzam", "   ", kGoodFile, "dokumentu zamówienia!"},
+        {"kz_ph_id", "  99", kGoodFile, "Brak w bazie NAGLOWEK pola F99"},
+        {"kz_dokzam", "Fa ", kGoodFile, "nie jest zamówieniem!"},
+        {"kz_dokzam", "Zm ", std::string(kHeaderLine) + "\r\n", "Brak danych w pliku zam1.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting + std::string("=") + c.value);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        const Value old = memvar::value(c.setting);
+        memvar::assign(c.setting, Value(c.value));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        memvar::assign(c.setting, old);
+        file(c.text);
+        shown.clear();
+        term::clear_keyboard();
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        expr::Args a;
+        EXPECT_FALSE(expr::call("KP_ZAMOW", a).as_log(false));
+        term::clear_keyboard();
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        expect_nothing();
+        ASSERT_TRUE(zap_param_back());
+    }
+}
+
+// The same order sent again: No (the default) leaves the first; Yes replaces it whole, its
+// reservations given back before the new ones are taken.
+TEST_F(BreweryOrders, AnOrderSentAgainIsReplacedOnlyOnYes) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    const std::string first = text("naglowek", live("naglowek")[0], "odnosnik");
+    shown.clear();
+    EXPECT_FALSE(run({term::K_ENTER}));
+    EXPECT_NE(shown.find("Chcesz nadpisać to zamówienie?"), std::string::npos) << shown;
+    expect_whole();
+    EXPECT_EQ(text("naglowek", live("naglowek")[0], "odnosnik"), first);
+
+    shown.clear();
+    ASSERT_TRUE(run({'T', term::K_ENTER})) << shown;
+    expect_whole();
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_NE(text("naglowek", h, "odnosnik"), first);
+    EXPECT_EQ(text("naglowek", h, "numer"), "     2");
+    for (uint32_t r : live("pozycje")) EXPECT_NE(text("pozycje", r, "odnosnik"), first);
+    for (uint32_t r : live("zamow")) EXPECT_NE(text("zamow", r, "odnosnik"), first);
+}
+
+// A station that asked about the earlier order while another replaced it meanwhile writes
+// nothing: it would otherwise add a second order of the same brewery number.
+TEST_F(BreweryOrders, AStationFindingTheOrderWrittenElsewhereSinceItsQuestionWritesNothing) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    // The other station, started now, replaces the order when told to.
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char c = 0;
+        (void)!read(go[0], &c, 1);
+        next_start();
+        const bool ok = run({'T', term::K_ENTER});
+        (void)!write(done[1], ok ? "1" : "0", 1);
+        _exit(0);
+    }
+    next_start();
+    shown.clear();
+    char answer = 0;
+    keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    keys()
+        .action([&] {
+            shown += term::screen_text();
+            (void)!write(go[1], "x", 1);
+            (void)!read(done[0], &answer, 1);
+        })
+        .key('T');
+    keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    EXPECT_FALSE(expr::call("KP_ZAMOW", a).as_log(false));
+    term::clear_keyboard();
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer, '1');
+    EXPECT_NE(shown.find("na innym stanowisku"), std::string::npos) << shown;
+    next_start();
+    expect_whole();
+}
+
+// Another station holding the tables: the import ends with nothing written, and goes through
+// once they are free.
+TEST_F(BreweryOrders, TablesLockedByAnotherStationLeaveNothingWritten) {
+    file(kGoodFile);
+    int down[2], up[2];
+    ASSERT_EQ(pipe(down), 0);
+    ASSERT_EQ(pipe(up), 0);
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char c = 0;
+        next_start();
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        const bool locked = db::_file_lock();
+        (void)!write(up[1], locked ? "1" : "0", 1);
+        (void)!read(down[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    next_start();
+    EXPECT_FALSE(run({term::K_ENTER, term::K_ENTER}));
+    expect_nothing();
+    EXPECT_FALSE(journal_left());
+    (void)!write(down[1], "x", 1);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(run()) << shown;
+    expect_whole();
+}
+
+// A goods item in two exchange warehouses: the operator chooses one (Esc first, the choice not
+// given up), the choice is confirmed naming it, and the line and its reservation take it.
+TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(3.0, 3, 0)},
+                     {"vat_symbol", Value("S")},
+                     {"ilosc", Value(50.0, 13, 5)}});
+    exchange::brewery::kp_ini();
+    memvar::assign("kz_magi", Value("  1|  3|"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n");
+    // Esc, not given up; the second warehouse, confirmed; the closing message.
+    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_DOWN, term::K_ENTER, 'T', term::K_ENTER})) << shown;
+    EXPECT_NE(shown.find("Chcesz porzucić wybór magazynu?"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(num("pozycje", live("pozycje")[0], "magazyn"), 3);
+    ASSERT_EQ(live("zamow").size(), 1u);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "magazyn"), 3);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "il_blok"), 4);
+    EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
+}
+
+// DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in
+// the header is not found, the value is left as it was).
+TEST(BreweryOrderFields, AQuotedLineIsReadByColumnName) {
+    exchange::brewery::zam_nagl() = {"NR_ZAM", "Uwagi", "ILOSC"};
+    std::string v = "stare";
+    EXPECT_TRUE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "ilosc", v));
+    EXPECT_EQ(v, "3.5");
+    EXPECT_TRUE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "NR_ZAM", v));
+    EXPECT_EQ(v, "77");
+    v = "stare";
+    term::install_virtual().key(term::K_ENTER);
+    EXPECT_FALSE(exchange::brewery::dana_kp("ZAMOWIENIA", "\"77\",\"a,b\",\"3.5\"", "UWAGI", v));
+    EXPECT_EQ(v, "stare");
+    exchange::brewery::zam_nagl().clear();
+}
+
+// The server's listing with the processed files marked; a list grown past its 3000 names is
+// trimmed on a yes to the names still on the server.
+TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    std::ofstream(listing, std::ios::binary) << "zam1.csv\r\nzam2.csv\r\n";
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += "stary" + std::to_string(i) + ".csv\r\n";
+    list += "zam2.csv\r\n";
+    ASSERT_TRUE(fs::write_file_atomic(exchange::brewery::processed_list_file(), list));
+    term::clear_keyboard();
+    keys().action([&] { shown += term::screen_text(); }).key('T');
+    keys().action([&] { shown += term::screen_text(); }).key(term::K_DOWN).key(term::K_ENTER);
+    std::string chosen;
+    ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+    EXPECT_EQ(chosen, "zam2.csv");
+    EXPECT_NE(shown.find("przekracza 3000."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("zam2.csv                                      | Zapisany"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(processed(), std::vector<std::string>{"zam2.csv"});
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Killed at every point it writes: after the next start's recovery the order stands whole with
+// its reservations and mark, or not at all; the file run again then leaves one order.
+TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
+    file(kGoodFile);
+    int whole = 0, absent = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        next_start();
+        const zel_test::KillAt kill(n);
+        stock::set_journal_point_hook(kill);
+        exchange::brewery::set_order_import_point_hook(kill);
+        return run();
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        next_start();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        const bool there = !live("naglowek").empty();
+        if (!r.killed) EXPECT_TRUE(there);
+        if (there) {
+            ++whole;
+            expect_whole();
+            // Sent again: the question, answered No, leaves the one order.
+            EXPECT_FALSE(run({term::K_ENTER}));
+        } else {
+            ++absent;
+            expect_nothing();
+            ASSERT_TRUE(run());
+        }
+        expect_whole();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(whole, 2);
+    EXPECT_GT(absent, 2);
+}
+
+// The earlier order replaced (a yes to the question), killed at every point: after the next
+// start's recovery exactly one order of the brewery number stands whole with its reservations,
+// the earlier one or its replacement, never neither nor both.
+TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    const std::string first = text("naglowek", live("naglowek")[0], "odnosnik");
+    int kept = 0, replaced = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        next_start();
+        const zel_test::KillAt kill(n);
+        stock::set_journal_point_hook(kill);
+        exchange::brewery::set_order_import_point_hook(kill);
+        return run({'T', term::K_ENTER});
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        next_start();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        expect_whole();
+        const std::string now = text("naglowek", live("naglowek")[0], "odnosnik");
+        if (!r.killed) EXPECT_NE(now, first);
+        (now == first ? kept : replaced) += 1;
+        for (uint32_t l : live("pozycje")) EXPECT_EQ(text("pozycje", l, "odnosnik"), now);
+        for (uint32_t z : live("zamow")) EXPECT_EQ(text("zamow", z, "odnosnik"), now);
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(kept, 2);
+    EXPECT_GT(replaced, 2);
+}
+
+// Killed before every write it makes to any file (the record file, the journal, the masters and
+// their indexes, the reservation records, the processed-file list): after the next start's
+// recoveries the order is whole or absent, and the file run again leaves one order. CI kills
+// at every third write; ZEL_KILL_SWEEP=all at every one.
+TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
+    file(kGoodFile);
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    sfs::remove_all(kept);
+    sfs::copy(dir, kept, sfs::copy_options::recursive);
+    int whole = 0, absent = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 3;
+    loop.open = [&] { next_start(); };
+    loop.work = [&] { return run(); };
+    loop.check = [&](const zel_test::KillRun& r) {
+        zel_test::recover_before_tables();
+        next_start();
+        zel_test::recover_with_tables();
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        const bool there = !live("naglowek").empty();
+        if (!r.killed) EXPECT_TRUE(there);
+        if (there) {
+            ++whole;
+            expect_whole();
+            EXPECT_FALSE(run({term::K_ENTER}));
+        } else {
+            ++absent;
+            expect_nothing();
+            ASSERT_TRUE(run());
+        }
+        expect_whole();
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    sfs::remove_all(kept);
+    EXPECT_GT(whole, 2);
+    EXPECT_GT(absent, 2);
+    std::fprintf(stderr, "order import killed at %d points (writes every %d), %d whole\n", killed,
+                 zel_test::file_kill_step(loop.step), whole);
+}
+
+}  // namespace
