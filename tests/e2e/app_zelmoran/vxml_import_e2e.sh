@@ -348,8 +348,9 @@ leave_program
 e2e_expect_end 0
 
 [ -f "$xml" ] || e2e_fail "the import file was deleted"
-"$PY" - "$cfg" "${xml%.xml}.dbf" "$before" <<'PY' || e2e_fail "the imported documents or the report"
+"$PY" - "$cfg" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' || e2e_fail "the imported documents or the report"
 import sys, glob, json
+import xml.etree.ElementTree as ET
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 cfg, report, before = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
@@ -433,6 +434,16 @@ assert len(rates) >= 2, rates
 # The order keeps its realisation date and moves no stock; the conversion reserves nothing.
 order = [d for type_, s, d in pairs if type_ == 'ZA'][0]
 assert order.data_plat == src[('Zm ', order.nr_dowodu.strip())].data_plat and order.czy_nic
+# The return correction made above travels as the difference it makes to the invoice it names.
+fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 2/12/2026'][0]
+zf = [d.find('DaneDokumentu/ZF') for d in ET.parse(sys.argv[4]).getroot().iterfind(
+    'Dane-dokumenty/Dokument') if d.findtext('DaneDokumentu/ZF/Naglowek/NumerDokumentu') ==
+      'FK 2/12/2026'][0]
+assert zf.findtext('Naglowek/NumerDokumKoryg') == 'FV 2/12/2026'
+assert float(zf.findtext('Stopka/WartoscNETTO')) == round(float(fk.wartosc), 2) == -250.40
+assert float(zf.findtext('Stopka/WartoscVAT')) == round(float(fk.kw_podatku), 2)
+assert [(p.findtext('Towar/Skrot'), float(p.findtext('Ilosc')))
+        for p in zf.iterfind('Tabela-pozycje/Pozycja')] == [('T000001', 1)]
 # Nothing posted twice: each kind of 0002 as many times as the file carries it (the receipt of
 # the goods beside).
 kinds = sorted(r.dokument for r in table('0002', 'NAGLOWEK'))
