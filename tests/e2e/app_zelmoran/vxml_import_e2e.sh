@@ -17,6 +17,11 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+# The warehouse documents' helpers and the answers their saves need, beside the sales ones.
+sales_answers=("${SAVE_ANSWERS[@]}")
+source "$(dirname "$0")/warehouse_e2e_lib.sh"
+warehouse_answers=("${SAVE_ANSWERS[@]}")
+SAVE_ANSWERS=("${sales_answers[@]}")
 
 PY=/usr/bin/python3
 out="$work/vxml"
@@ -70,82 +75,6 @@ print(json.dumps(cards))
 PY
 }
 
-# The header's fields of a sales document as proposed, up to its item editor.
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]] ||
-      [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
-
-# One line of a sales document: the goods code, the quantity, the price and discount as proposed.
-sales_line() {
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
-  settled
-  keys Enter
-  wait_for "% bon."
-  keys Enter
-  settled
-}
-
-# From the document register's menu of new documents: a warehouse document of the line reached
-# by the letter keys $1 (window title $2) with the header's proposals, up to its item browse.
-new_warehouse_document() {
-  new_document_menu
-  keys $1
-  sleep 0.3
-  keys Enter
-  wait_for "$2"
-  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
-  wait_for "czytnika kodów kreskowych !"
-  keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-}
-
-# One item of a warehouse document: the goods $1, the purchase price $2 typed over the lots the
-# price field lists, the quantity $3.
-warehouse_item() {
-  keys IC
-  wait_for "Czy dodać nową pozycję ?"
-  keys T
-  wait_for "Towar:"
-  type_text "$1"
-  keys Enter
-  local shown=""
-  for ((i = 0; i < 400; i++)); do
-    for text in "Ilość towaru       Cena zakupu" "Brak analityki dla wybranego towaru !" \
-      "Brak towaru w magazynie !"; do
-      if on_screen "$text"; then shown=$text; break 2; fi
-    done
-    sleep 0.05
-  done
-  [ -n "$shown" ] || e2e_fail "the lot list did not open on the price"
-  keys Escape
-  wait_gone "$shown"
-  type_text "$2"
-  keys Enter
-  type_text "$3"
-  sleep 0.4 # a digit typed waits for a scanner burst
-  keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-}
-
 # Enterprise 0001: the documents the demo lacks, made as an operator makes them.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
@@ -157,7 +86,7 @@ type_text "Wz"
 keys Enter
 wait_for "Wydanie zewnętrzne"
 to_items
-sales_line A000005 2
+add_line A000005 2
 wait_for "NETTO:          386.40"
 save_invoice
 wait_for "WZ 1/12/2026"
@@ -165,53 +94,23 @@ wait_for "WZ 1/12/2026"
 # goods issue, by kind, date and number): one T000001 back from HURT1.
 for _ in 1 2 3 4; do keys Up; done
 wait_for "T000009"
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Korekta sp. - zwrot od odbiorcy"
-keys Down Down Down Down
-keys Enter
-wait_for "Korekta - zwrot od odbiorcy"
-wait_for "Na podst. dok. Fa  Nr FV 2/12/2026"
-for want in "Dokument Fk" "Faktura korygująca" "FK      2/12/2026" \
-  "Wpisać podp. bonif. indywidualnej ?" "Podpowiedź ceny z narzutem ?"; do
-  keys Enter
-  wait_for "$want"
-done
-keys Enter
-for ((n = 0; n < 100; n++)); do
-  on_screen "Enter/Ctrl+W-Wybór towaru" && break
-  if on_screen "Struktura stawkowa"; then
-    keys Enter
-    sleep 0.5
-  fi
-  sleep 0.1
-done
-wait_for "Enter/Ctrl+W-Wybór towaru"
-keys Home
-wait_for "T000001"
-keys Enter
-wait_for "Naz. Sok jabłkowy 1"
-type_text "1"
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-wait_for "% bon."
-keys Enter
-keys Enter
+return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/12/2026" \
+  "Dokument Fk" "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Podpowiedź ceny z narzutem ?"
 wait_for "NETTO:          250.40"
 save_invoice
 wait_for "FK 2/12/2026"
 # An internal issue of 1 A000005 from its lot at 112.06 and an internal receipt of 4 T000001
 # at 20.00 (the second line beginning with W, the second beginning with P).
-sales_answers=("${SAVE_ANSWERS[@]}")
-SAVE_ANSWERS=("Czy zapisać dane ?|T|!" "Pierwszy format dokumentu|Enter|!"
-  "Liczba egzemplarzy|Escape|!" "${sales_answers[@]}")
-new_warehouse_document "W W" "Wydanie z magazynu"
-warehouse_item A000005 112.06 1
+SAVE_ANSWERS=("${warehouse_answers[@]}")
+new_document_menu
+internal_document "W W" "Wydanie z magazynu"
+internal_item A000005 112.06 1
 keys C-w
 finish_save
-new_warehouse_document "P P" "Przyjęcie do magazynu"
-warehouse_item T000001 20.00 4
+new_document_menu
+internal_document "P P" "Przyjęcie do magazynu"
+internal_item T000001 20.00 4
 keys C-w
 finish_save
 keys Escape
@@ -223,33 +122,17 @@ wait_for "$MAIN_MENU"
 # finds the order's print format, which it reads from the working folder: the program works in
 # a folder holding that format's text.
 cp "$cfg/P0001/MAGAZYN.txt" "$work/cwd/"
-keys End
-keys Enter
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Home
-keys Enter
-wait_for "Kontrahenci wszyscy"
-wait_for "AGRO15"
-keys Enter
-wait_for "Czy dodać nowe zamówienie ?"
-keys T
-wait_for "Kontrahent: AGRO15"
+keys Escape
+wait_gone "Przegląd i edycja dokumentów"
+new_order_for_agro15
 to_items
-sales_line A000005 3
+add_line A000005 3
 to_save_choice
 keys Enter
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter"
   "Termin realizacji zamówienia:|C-w|!" "${sales_answers[@]}")
 finish_save "Rezerwacja towarów"
-keys Enter
-wait_for "Czy dokonać edycji rezerwacji ?"
-keys T
-wait_for "Nowa ilość zarezerwowana:         3.000"
-keys Enter
-settled
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
+reserve_order_line 3.000
 finish_save "ZM 1/12/2026"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
