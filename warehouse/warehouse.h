@@ -224,6 +224,15 @@ std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_
 double koszt_wytw(const std::string& rec_mat, double rec_mag, bool czy_do_get,
                   platform::Value& nrzeczkoszt);
 bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec);
+// The journal header of a warehouse document as every writer of one fills it (the editor's save
+// and the suite-XML import): journal_header_fields sets on the current TRANNAGL record the
+// fields both take alike from the editor's variables (identity, customer, the other document
+// named by dok_obcego and nr_obcego, the VAT amount kw_podatku, book column and notes, dates,
+// payment and person); default_book_column gives kol_ the book column of the kind DOKUMENT
+// stands on when kol_ holds none.
+void journal_header_fields(const platform::Value& dok_obcego, const platform::Value& nr_obcego,
+                           double kw_podatku);
+void default_book_column();
 // A hook called at the named points of a warehouse save; false stops the save there as a
 // failed step would. Tests only; nothing is called when none is set.
 using WarehouseSavePointHook = std::function<bool(std::string_view point)>;

@@ -277,7 +277,12 @@ std::string fdok2xml(bool lGenerator) {
         opisbledu = "Brak dokumentu w DOKUMENT.dbf";
         zwrot = false;
     }
-    if (zwrot && !area("KONTRAHE").seek(Value(przds + ft("NAGLOWEK", "kontrahent")))) {
+    // A header that names no customer (an internal document, an undocumented sale: its code
+    // is blank or 0) has none to find; a kind whose header writes a buyer is refused by the
+    // buyer's section. A code that names a customer who is gone is refused here, whatever the
+    // kind.
+    const std::string kontrahent = ft("NAGLOWEK", "kontrahent");
+    if (zwrot && val(kontrahent) != 0 && !area("KONTRAHE").seek(Value(przds + kontrahent))) {
         opisbledu = "Brak kontrahenta w KONTRAHE.dbf";
         zwrot = false;
     }

@@ -46,7 +46,6 @@ namespace {
 
 // Steps 6 of the driver: the editor reset and the header defaults.
 void header_defaults() {
-    const platform::Date none{};
     set("bylo_porz", Value(false));
     set("wtorny_paragon", Value("   "));
     set("global_wart", Value(0));
@@ -57,18 +56,7 @@ void header_defaults() {
     set("new_stawki", platform::suite::allnettovat_get());
     platform::suite::reset_szabl();
     set("__uwagi", Value(std::string(25, ' ')));
-    set("_forma_plat", Value(blanks_of("naglowek", "forma_plat")));
-    for (const char* d : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
-        set(d, Value(none));
-    set("_data_zpl", Value(platform::today()));
-    set("_stat_dok", Value("    "));
-    set("_nr_dowodu", Value(0));
-    set("old_nr_dow", Value(0));
-    set("_nr_d_obcy", Value(0));
-    set("_czy_narzut", Value(false));
-    set("_rodzaj_fa", Value(""));
-    set("_rodzaj_dod", Value(""));
-    set("_czy_vat", Value(mv::log("sp_netto")));
+    sales::new_header_payment(blanks_of("naglowek", "forma_plat"));
     set("_dok_obcy", Value("   "));
     set("_nr_obcy", Value(std::string(15, ' ')));
     select(area("naglowek"));
@@ -87,17 +75,7 @@ void header_defaults() {
         set("_skrot", Value(std::string(10, ' ')));
     }
     set("_osoba", Value(blanks_of("kontrahe", "osoba")));
-    set("_platnik", Value(platform::str(0, 6)));
-    set("_skr_plat", Value(std::string(10, ' ')));
-    set("_uwagi", Value(std::string(40, ' ')));
-    set("_nr_zamow", Value(std::string(15, ' ')));
-    set("text_dowodu", Value(""));
-    set("_bon_proc", Value(0));
-    set("_bonifik_n", Value(0));
-    set("_czy_jest", Value(false));
-    set("_czy_export", Value("N"));
-    set("_old_export", Value("N"));
-    set("_waluta", Value("PLN"));
+    sales::new_header_marks(std::string(40, ' '));
 }
 
 // Step 9: the exchange-rate kind and rate of a document in a foreign currency.

@@ -7,6 +7,7 @@
 // as the call found it.
 #include <string>
 
+#include "documents/item_services.h"
 #include "exchange/vxml/import_goods.h"
 #include "exchange/vxml/import_sales.h"
 #include "exchange/vxml/import_values.h"
@@ -18,7 +19,6 @@
 #include "platform/db/toolkit.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
-#include "documents/item_services.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
 #include "stock/records/records.h"
@@ -38,13 +38,7 @@ constexpr int kOrderBarcode = 9;
 
 // The line's warehouse, which must be one of the branch's.
 bool warehouse_of(double& magazyn, bool& okdok, std::string& opisbledu) {
-    if (L("vxml_wmag")) {
-        magazyn = N("vxml_mag");
-    } else {
-        Value v;
-        if (!read_value("NrMagazynu", v, opisbledu, false, Value(N("vxml_mag")))) return false;
-        magazyn = num_of(v);
-    }
+    if (!read_line_warehouse(magazyn, opisbledu)) return false;
     if (!branch_warehouse(magazyn)) {
         okdok = false;
         opisbledu = "Brak w systemie magazynu: " + platform::alltrim(platform::str(magazyn, 3));

@@ -41,6 +41,18 @@ bool branch_warehouse(double magazyn) {
     return id.seek(Value(branch_key() + platform::str(magazyn, 3)));
 }
 
+bool read_line_warehouse(double& magazyn, std::string& opisbledu) {
+    const double dflt = N("vxml_mag");
+    if (L("vxml_wmag")) {
+        magazyn = dflt;
+        return true;
+    }
+    Value v;
+    if (!read_value("NrMagazynu", v, opisbledu, false, Value(dflt))) return false;
+    magazyn = num_of(v);
+    return true;
+}
+
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason) {
     okdok = false;
     opisbledu = fimp_opis(false, reason);

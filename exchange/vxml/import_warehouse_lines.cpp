@@ -41,15 +41,8 @@ constexpr double kValueLimit = 999999999999.99;
 // The warehouse of a line: the default one when forced or when the branch has no such
 // warehouse.
 bool line_warehouse(double& magazyn, std::string& opisbledu) {
-    const double dflt = N("vxml_mag");
-    if (L("vxml_wmag")) {
-        magazyn = dflt;
-        return true;
-    }
-    Value v;
-    if (!read_value("NrMagazynu", v, opisbledu, false, Value(dflt))) return false;
-    magazyn = num_of(v);
-    if (!branch_warehouse(magazyn)) magazyn = dflt;
+    if (!read_line_warehouse(magazyn, opisbledu)) return false;
+    if (!L("vxml_wmag") && !branch_warehouse(magazyn)) magazyn = N("vxml_mag");
     return true;
 }
 

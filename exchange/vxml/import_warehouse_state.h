@@ -34,6 +34,10 @@ inline std::string branch_key() {
 }
 // Whether the branch has the warehouse (ID_MAGAZ sought, its position and order kept).
 bool branch_warehouse(double magazyn);
+// The warehouse a line names: the default one (vxml_mag) when it is forced (vxml_wmag), else
+// the line's "NrMagazynu", the default when the line has none; false when the tree could not be
+// read. Whether the branch has it is the caller's check.
+bool read_line_warehouse(double& magazyn, std::string& opisbledu);
 // A refusal of the document: okdok false, the reason in its refused form.
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason);
 // Blanks of the width of a field of an open table ("" when the table or field is missing).

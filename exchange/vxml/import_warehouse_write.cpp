@@ -29,6 +29,7 @@
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/records/records.h"
+#include "warehouse/warehouse.h"
 
 namespace exchange {
 
@@ -70,60 +71,11 @@ std::string event_text() {
            " | Data dok.:" + platform::dtoc(D("_data_dok"));
 }
 
-// The ledger column of the kind DOKUMENT stands on, when the driver gave none.
-void ledger_column() {
-    if (N("kol_") != 0) return;
-    db::WorkArea& dok = area("dokument");
-    const std::string mag = db::field_text(dok, "magazyn");
-    const std::string kier = db::field_text(dok, "oper_kier");
-    if (!(mag > "2" || kier == "i")) return;
-    double k = kier == "i" ? 19 : (kier == "s" ? 7 : 9);
-    if (kier == "z" && platform::fs::file("zakup.17")) k = 16;
-    set("kol_", Value(k, 2, 0));
-}
-
+// The journal header: the fields a warehouse document's save sets, made now.
 void header_fields() {
+    warehouse::journal_header_fields(V("_dok_obcy"), V("_nr_obcy"),
+                                     L("p_vat") ? N("_kw_podatku") + N("dodaj_p") : 0.0);
     db::WorkArea& jn = area("TRANNAGL");
-    const bool vat_payer = L("p_vat");
-    put(jn, "przeds", V("p_przds"));
-    put(jn, "zaklad", V("p_zkld"));
-    put(jn, "dokument", V("_dokument"));
-    put(jn, "kontrahent", V("_kontrahent"));
-    put(jn, "skrot", V("_skrot"));
-    put(jn, "numer", Value(platform::str(N("_nr_dowodu"), 6)));
-    put(jn, "nr_dowodu", V("text_dowodu"));
-    put(jn, "dok_obcego", V("_dok_obcy"));
-    put(jn, "nr_obcego", V("_nr_obcy"));
-    put(jn, "data_dok", V("_data_dok"));
-    put(jn, "odnosnik", V("_odnosnik"));
-    put(jn, "rodzaj_fa", V("_rodzaj_fa"));
-    put(jn, "kw_podatku", Value(vat_payer ? N("_kw_podatku") + N("dodaj_p") : 0.0));
-    put(jn, "bon_proc", V("_bon_proc"));
-    put(jn, "aktualny", Value(true));
-    put(jn, "eksport", Value(exists_as("_czy_bilans", 'L') && L("_czy_bilans")));
-    if (!exists_as("_o_p_vat", 'C')) set("_o_p_vat", Value(vat_payer ? "1" : "0"));
-    put(jn, "o_p_vat", V("_o_p_vat"));
-    put(jn, "kol_ks", Value(N("kol_")));
-    put(jn, "uwagi_ks", V("__uwagi"));
-    put(jn, "uwagi", V("_uwagi"));
-    put(jn, "lp", Value(0));
-    put(jn, "rozrach", Value(false));
-    put(jn, "data_wst", V("_data_wst"));
-    put(jn, "data_wpl", V("_data_wpl"));
-    const platform::Date obow = D("_data_obow");
-    put(jn, "data_obow", obow.empty() ? Value(D("_data_wpl")) : Value(obow));
-    put(jn, "data_plat", Value(D("_data_plat")));
-    if (exists_as("_forma_plat", 'C')) put(jn, "forma_plat", V("_forma_plat"));
-    put(jn, "nr_zamow", V("_nr_zamow"));
-    put(jn, "od_brutta", Value(!L("lNettoSp")));
-    put(jn, "data_dost", Value(D("_data_dost")));
-    if (exists_as("_osoba", 'C')) put(jn, "osoba", V("_osoba"));
-    put(jn, "data_sp", Value(D("_data_sprz")));
-    put(jn, "data_zapl", Value(D("_data_zpl")));
-    put(jn, "data_potw", Value(D("_data_potw")));
-    put(jn, "stat_dok", V("_stat_dok"));
-    put(jn, "data_kontr", Value(D("_data_kont")));
-    put(jn, "data_zakld", Value(D("_data_zakl")));
     put(jn, "czas", Value(platform::time_hhmmss()));
     put(jn, "operator", V("pikoperator"));
 }
@@ -243,7 +195,7 @@ bool fi_zap_obr(bool& lBylZapis, bool, std::string& opisbledu) {
     // since the header moves on to the next free one; a window here would hold every master's
     // lock until an operator answered it.
     sales::spr_n(false, Value(false), Value(), Value(true));
-    ledger_column();
+    warehouse::default_book_column();
     select(area("naglowek"));
     bool juz_jest = false;
     if (!stock::nagl2tran(stock::kOpAppend, T("_odnosnik"), juz_jest))

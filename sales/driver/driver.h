@@ -33,6 +33,13 @@ void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed)
 // settled; kRate: a foreign currency without a stored rate.
 enum class NewHeader { kReady, kChain, kRate };
 NewHeader new_header();
+// What a new document's header starts with, set alike by new_header and the suite-XML import.
+// new_header_payment: the payment form forma_plat, no payment, issue, receipt, tax or
+// acknowledgement date, the payment date today, no status, number, foreign number, margin hint
+// or print formats, the price kind of sp_netto. new_header_marks: no payer, the notes uwagi, no
+// order number, number text or discounts, not exported, in the home currency.
+void new_header_payment(const std::string& forma_plat);
+void new_header_marks(const std::string& uwagi);
 
 // The header state of the stored invoice-type document NAGLOWEK stands on, under a named
 // semaphore held for the rest of the pass: kSemaphore when another station holds the header,

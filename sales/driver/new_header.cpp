@@ -7,8 +7,9 @@
 
 #include "documents/currency.h"
 #include "documents/dates_period.h"
-#include "documents/vat_oss.h"
+#include "documents/item_services.h"
 #include "documents/order_settings.h"
+#include "documents/vat_oss.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -19,7 +20,6 @@
 #include "platform/suite/currency/currency.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
-#include "documents/item_services.h"
 #include "sales/sales.h"
 
 namespace sales {
@@ -61,6 +61,35 @@ void customer_names(const std::string& kontrahent, bool osoba) {
 
 }  // namespace
 
+void new_header_payment(const std::string& forma_plat) {
+    set("_forma_plat", Value(forma_plat));
+    for (const char* n : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
+        set(n, Value(platform::Date()));
+    set("_data_zpl", Value(platform::today()));
+    set("_stat_dok", Value("    "));
+    set("_nr_dowodu", Value(0));
+    set("old_nr_dow", Value(0));
+    set("_nr_d_obcy", Value(0));
+    set("_czy_narzut", Value(false));
+    set("_rodzaj_fa", Value(""));
+    set("_rodzaj_dod", Value(""));
+    set("_czy_vat", Value(L("sp_netto")));
+}
+
+void new_header_marks(const std::string& uwagi) {
+    set("_platnik", Value(platform::str(0, 6)));
+    set("_skr_plat", Value(std::string(10, ' ')));
+    set("_uwagi", Value(uwagi));
+    set("_nr_zamow", Value(std::string(15, ' ')));
+    set("text_dowodu", Value(""));
+    set("_bon_proc", Value(0));
+    set("_bonifik_n", Value(0));
+    set("_czy_jest", Value(false));
+    set("_czy_export", Value("N"));
+    set("_old_export", Value("N"));
+    set("_waluta", Value("PLN"));
+}
+
 NewHeader new_header() {
     const int mode = static_cast<int>(mv::num("_faktura"));
     db::WorkArea* nagp = db::areas().find("naglowek");
@@ -97,18 +126,7 @@ NewHeader new_header() {
     set("_dokument", Value(platform::padr(kind, 3)));
 
     // 3. Payment, dates and marks.
-    set("_forma_plat", Value(blanks_of(nagp, "forma_plat", 30)));
-    for (const char* n : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
-        set(n, Value(platform::Date()));
-    set("_data_zpl", Value(platform::today()));
-    set("_stat_dok", Value("    "));
-    set("_nr_dowodu", Value(0));
-    set("old_nr_dow", Value(0));
-    set("_nr_d_obcy", Value(0));
-    set("_czy_narzut", Value(false));
-    set("_rodzaj_fa", Value(""));
-    set("_rodzaj_dod", Value(""));
-    set("_czy_vat", Value(L("sp_netto")));
+    new_header_payment(blanks_of(nagp, "forma_plat", 30));
 
     // 4. The corrected document's date.
     if (mode > 10) set("_data_korekty", f("data_dok"));
@@ -190,19 +208,9 @@ NewHeader new_header() {
         }
         set("_osoba", Value(blanks_of(db::areas().find("kontrahe"), "osoba", 50)));
     }
-    set("_platnik", Value(platform::str(0, 6)));
+    new_header_marks(mode == 11 ? "Zwrot od odbiorcy" : std::string(40, ' '));
     set("_rola_plat", Value(0));
-    set("_skr_plat", Value(std::string(10, ' ')));
-    set("_uwagi", Value(mode == 11 ? "Zwrot od odbiorcy" : std::string(40, ' ')));
     set("_uwagi_fk", Value(std::string(40, ' ')));
-    set("_nr_zamow", Value(std::string(15, ' ')));
-    set("text_dowodu", Value(""));
-    set("_bon_proc", Value(0));
-    set("_bonifik_n", Value(0));
-    set("_czy_jest", Value(false));
-    set("_czy_export", Value("N"));
-    set("_old_export", Value("N"));
-    set("_waluta", Value("PLN"));
     set("_id_kurs", Value(std::string(6, ' ')));
 
     // 13. The additional data start empty.

@@ -105,20 +105,6 @@ void missing_card(const std::string& material, double cena, int magazyn) {
     platform::tk::kom3(Value(text), 0, 0, 3);
 }
 
-// The book column of the document kind DOKUMENT stands on (kol_ given when it is empty).
-void default_book_column() {
-    const Value* kol = platform::memvar::find("kol_");
-    if (kol && kol->is_num() && kol->num() != 0) return;
-    db::WorkArea& dok = area("dokument");
-    if (dok.eof()) return;
-    const std::string mag = db::field_text(dok, "magazyn");
-    const std::string kier = db::field_text(dok, "oper_kier");
-    if (!(mag > "2" || kier == "i")) return;
-    double k = kier == "i" ? 19 : (kier == "s" ? 7 : 9);
-    if (kier == "z" && platform::fs::file("zakup.17")) k = 16;
-    set("kol_", Value(k, 2, 0));
-}
-
 // Step 10: the orders a purchase was made from marked realised in the journal.
 bool realised_orders() {
     const std::string doki = T("s_doki");
@@ -153,53 +139,16 @@ void header_fields(bool lZamow, bool lLustrzany, bool czy_new) {
     db::WorkArea& jn = area("TRANNAGL");
     const std::string op = T("operacja");
     const bool move = op == "8";
-    put(jn, "przeds", V("p_przds"));
-    put(jn, "zaklad", V("p_zkld"));
-    put(jn, "dokument", V("_dokument"));
-    put(jn, "kontrahent", V("_kontrahent"));
-    put(jn, "skrot", V("_skrot"));
-    put(jn, "numer", Value(platform::str(N("_nr_dowodu"), 6)));
-    put(jn, "nr_dowodu", V("text_dowodu"));
-    put(jn, "dok_obcego", move ? V("_dok_2") : V("_dok_obcy"));
-    put(jn, "nr_obcego", move ? V("text_d_2") : V("_nr_obcy"));
-    put(jn, "data_dok", V("_data_dok"));
-    put(jn, "odnosnik", V("_odnosnik"));
-    put(jn, "rodzaj_fa", V("_rodzaj_fa"));
     double vat = 0;
     if (L("p_vat"))
         vat = (code_in(op, "5a5b5c") && op.size() == 2 ? N("s_r_podat") : N("_kw_podatku")) +
               N("dodaj_p");
-    put(jn, "kw_podatku", Value(vat));
-    put(jn, "bon_proc", V("_bon_proc"));
+    journal_header_fields(move ? V("_dok_2") : V("_dok_obcy"), move ? V("text_d_2") : V("_nr_obcy"),
+                          vat);
     put(jn, "waluta", V("_waluta"));
-    put(jn, "aktualny", Value(true));
-    put(jn, "eksport", Value(exists_as("_czy_bilans", 'L') && L("_czy_bilans")));
-    if (!exists_as("_o_p_vat", 'C')) set("_o_p_vat", Value(L("p_vat") ? "1" : "0"));
-    put(jn, "o_p_vat", V("_o_p_vat"));
-    put(jn, "kol_ks", Value(N("kol_")));
-    put(jn, "uwagi_ks", V("__uwagi"));
-    put(jn, "uwagi", V("_uwagi"));
     put(jn, "uwagi_fk", V("_uwagi_fk"));
-    put(jn, "lp", Value(0));
-    put(jn, "rozrach", Value(false));
-    put(jn, "data_wst", V("_data_wst"));
-    put(jn, "data_wpl", V("_data_wpl"));
-    const Value obow = V("_data_obow");
-    put(jn, "data_obow", obow.is_date() && !obow.date().empty() ? obow : V("_data_wpl"));
-    put(jn, "data_plat", exists_as("_data_plat", 'D') ? V("_data_plat") : Value(platform::Date{}));
-    if (exists_as("_forma_plat", 'C')) put(jn, "forma_plat", V("_forma_plat"));
-    put(jn, "nr_zamow", V("_nr_zamow"));
-    put(jn, "od_brutta", Value(!L("lNettoSp")));
     put(jn, "czy_nic", Value(lZamow));
-    if (exists_as("_osoba", 'C')) put(jn, "osoba", V("_osoba"));
     put(jn, "status", Value(lZamow ? 5 : 0, 1, 0));
-    put(jn, "data_sp", V("_data_sprz"));
-    put(jn, "data_zapl", V("_data_zpl"));
-    put(jn, "data_potw", V("_data_potw"));
-    put(jn, "stat_dok", V("_stat_dok"));
-    put(jn, "data_kontr", V("_data_kont"));
-    put(jn, "data_zakld", V("_data_zakl"));
-    put(jn, "data_dost", V("_data_dost"));
     if (czy_new) {
         put(jn, "czas", Value(platform::time_hhmmss()));
         put(jn, "operator", V("pikoperator"));
@@ -432,6 +381,62 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
 }
 
 }  // namespace
+
+void default_book_column() {
+    const Value* kol = platform::memvar::find("kol_");
+    if (kol && kol->is_num() && kol->num() != 0) return;
+    db::WorkArea& dok = area("dokument");
+    if (dok.eof()) return;
+    const std::string mag = db::field_text(dok, "magazyn");
+    const std::string kier = db::field_text(dok, "oper_kier");
+    if (!(mag > "2" || kier == "i")) return;
+    double k = kier == "i" ? 19 : (kier == "s" ? 7 : 9);
+    if (kier == "z" && platform::fs::file("zakup.17")) k = 16;
+    set("kol_", Value(k, 2, 0));
+}
+
+void journal_header_fields(const Value& dok_obcego, const Value& nr_obcego, double kw_podatku) {
+    db::WorkArea& jn = area("TRANNAGL");
+    put(jn, "przeds", V("p_przds"));
+    put(jn, "zaklad", V("p_zkld"));
+    put(jn, "dokument", V("_dokument"));
+    put(jn, "kontrahent", V("_kontrahent"));
+    put(jn, "skrot", V("_skrot"));
+    put(jn, "numer", Value(platform::str(N("_nr_dowodu"), 6)));
+    put(jn, "nr_dowodu", V("text_dowodu"));
+    put(jn, "dok_obcego", dok_obcego);
+    put(jn, "nr_obcego", nr_obcego);
+    put(jn, "data_dok", V("_data_dok"));
+    put(jn, "odnosnik", V("_odnosnik"));
+    put(jn, "rodzaj_fa", V("_rodzaj_fa"));
+    put(jn, "kw_podatku", Value(kw_podatku));
+    put(jn, "bon_proc", V("_bon_proc"));
+    put(jn, "aktualny", Value(true));
+    put(jn, "eksport", Value(exists_as("_czy_bilans", 'L') && L("_czy_bilans")));
+    if (!exists_as("_o_p_vat", 'C')) set("_o_p_vat", Value(L("p_vat") ? "1" : "0"));
+    put(jn, "o_p_vat", V("_o_p_vat"));
+    put(jn, "kol_ks", Value(N("kol_")));
+    put(jn, "uwagi_ks", V("__uwagi"));
+    put(jn, "uwagi", V("_uwagi"));
+    put(jn, "lp", Value(0));
+    put(jn, "rozrach", Value(false));
+    put(jn, "data_wst", V("_data_wst"));
+    put(jn, "data_wpl", V("_data_wpl"));
+    const Value obow = V("_data_obow");
+    put(jn, "data_obow", obow.is_date() && !obow.date().empty() ? obow : V("_data_wpl"));
+    put(jn, "data_plat", exists_as("_data_plat", 'D') ? V("_data_plat") : Value(platform::Date{}));
+    if (exists_as("_forma_plat", 'C')) put(jn, "forma_plat", V("_forma_plat"));
+    put(jn, "nr_zamow", V("_nr_zamow"));
+    put(jn, "od_brutta", Value(!L("lNettoSp")));
+    if (exists_as("_osoba", 'C')) put(jn, "osoba", V("_osoba"));
+    put(jn, "data_sp", V("_data_sprz"));
+    put(jn, "data_zapl", V("_data_zpl"));
+    put(jn, "data_potw", V("_data_potw"));
+    put(jn, "stat_dok", V("_stat_dok"));
+    put(jn, "data_kontr", V("_data_kont"));
+    put(jn, "data_zakld", V("_data_zakl"));
+    put(jn, "data_dost", V("_data_dost"));
+}
 
 bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&,
                  const Value& ww_skl_dok, Value& cOdnWwSkl, bool lkntopak, bool lLustrzany,

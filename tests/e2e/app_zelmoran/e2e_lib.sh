@@ -674,3 +674,120 @@ define_recipe_a000010() {
   wait_gone "Alt+Q-Wyliczenie"
   keys Escape
 }
+
+# Sales documents ------------------------------------------------------------------------------
+
+# The header's fields of a sales document as proposed, up to its item editor; no individual
+# discount, no price with the margin.
+to_items() {
+  local n shot
+  for ((n = 0; n < 40; n++)); do
+    shot="$(screen)"
+    if [[ $shot == *"Struktura stawkowa"* ]]; then
+      settled
+      return 0
+    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
+      keys N
+    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
+      keys N
+    else
+      keys Enter
+    fi
+    settled
+  done
+  e2e_fail "the item editor did not open"
+}
+
+# One line of a sales document: the goods code, the quantity, the price and discount as proposed.
+add_line() {
+  type_text "$1"
+  keys Enter
+  wait_for "Naz. "
+  type_text "$2"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  settled
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  settled
+}
+
+# In the document register standing on an invoice: Ins, "Korekta sp. - zwrot od odbiorcy", the
+# text $4 shown (the customer or the basis), the header as proposed with the texts from $5 on
+# shown after each Enter; then the invoice's line of goods $1 (named $2 in the editor) picked
+# and its quantity $3 given back. Ends in the item editor.
+return_correction_line() {
+  local goods="$1" name="$2" quantity="$3" want n
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Korekta sp. - zwrot od odbiorcy"
+  keys Down Down Down Down
+  keys Enter
+  wait_for "Korekta - zwrot od odbiorcy"
+  wait_for "$4"
+  shift 4
+  for want in "$@"; do
+    keys Enter
+    wait_for "$want"
+  done
+  # The line is picked among the invoice's lines (the picker opens by itself on the empty
+  # correction, or with Enter), then its quantity typed.
+  keys Enter
+  for ((n = 0; n < 100; n++)); do
+    on_screen "Enter/Ctrl+W-Wybór towaru" && break
+    if on_screen "Struktura stawkowa"; then
+      keys Enter
+      sleep 0.5
+    fi
+    sleep 0.1
+  done
+  wait_for "Enter/Ctrl+W-Wybór towaru"
+  keys Home
+  wait_for "$goods"
+  keys Enter
+  wait_for "Naz. $name"
+  type_text "$quantity"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  wait_for "% bon."
+  keys Enter
+  keys Enter
+}
+
+# Orders -----------------------------------------------------------------------------------------
+
+# From the main menu: the order register of AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia
+# odbiorców wg dokumentów"), empty, offers a new order at once: up to its header.
+new_order_for_agro15() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down
+  keys Enter
+  wait_for "Usuwanie dokumentów"
+  keys End
+  keys Enter
+  wait_for "Zamówienia odbiorców wg dokumentów"
+  keys Home
+  keys Enter
+  wait_for "Kontrahenci wszyscy"
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Czy dodać nowe zamówienie ?"
+  keys T
+  wait_for "Kontrahent: AGRO15"
+}
+
+# The reservation window of an order's save ("Rezerwacja towarów" shown): its one line reserved
+# whole ($1, the quantity as the window shows it) and the reservation saved.
+reserve_order_line() {
+  keys Enter
+  wait_for "Czy dokonać edycji rezerwacji ?"
+  keys T
+  wait_for "Nowa ilość zarezerwowana:         $1"
+  keys Enter
+  settled
+  keys C-w
+  wait_for "Czy zapisać rezerwację ?"
+  keys T
+}

@@ -90,26 +90,6 @@ to_menu() {
   wait_for "Zamówienie z pliku STOLCAD"
 }
 
-# The header's fields as proposed, up to the item editor.
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-      keys N
-    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
-
 # The reservation window of the order's save: opened, its edit declined, left with Ctrl+W.
 reservations_seen=""
 reservation_window() {

@@ -29,21 +29,6 @@ to_items() {
   done
   e2e_fail "the item editor did not open"
 }
-# One line: the goods code, the quantity, the price and discount as proposed.
-add_line() {
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
-  settled
-  keys Enter
-  wait_for "% bon."
-  keys Enter
-  settled
-}
-
 # Alt with a function key reaches the program as xterm writes it.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 open_new_document_menu

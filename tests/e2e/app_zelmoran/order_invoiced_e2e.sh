@@ -16,41 +16,6 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
-# The header's fields as proposed, up to the item editor; no individual discount.
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-      keys N
-    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
-
-# One line: the goods code, the quantity, the price and discount as proposed.
-add_line() {
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
-  settled
-  keys Enter
-  wait_for "% bon."
-  keys Enter
-  settled
-}
-
 # What a save asks answered as for any document until the text given is on the screen.
 answer_until() {
   local shot entry text key gone answered n
@@ -102,37 +67,14 @@ read -r card0 held0 orders0 statuses0 <<<"$(state)" || e2e_fail "the tables coul
 [ "$orders0" = 0 ] || e2e_fail "the demo folder has orders of AGRO15 already: $orders0"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Usuwanie dokumentów"
-keys End
-keys Enter
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Home
-keys Enter
-wait_for "Kontrahenci wszyscy"
-wait_for "AGRO15"
-keys Enter
-# The register of AGRO15 is empty: a new order is offered at once.
-wait_for "Czy dodać nowe zamówienie ?"
-keys T
-wait_for "Kontrahent: AGRO15"
+new_order_for_agro15
 to_items
 add_line A000005 3
 to_save_choice
 keys Enter
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
 answer_until "Rezerwacja towarów"
-keys Enter
-wait_for "Czy dokonać edycji rezerwacji ?"
-keys T
-wait_for "Nowa ilość zarezerwowana:         3.000"
-keys Enter
-settled
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
+reserve_order_line 3.000
 answer_until "ZM 1/12/2026"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."

@@ -163,41 +163,9 @@ wait_for "2307.58"
 
 # A return correction of it (Ins, "Korekta sp. - zwrot od odbiorcy" with the register on the
 # invoice): one piece of T000001 back from the customer.
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Korekta sp. - zwrot od odbiorcy"
-keys Down Down Down Down
-keys Enter
-wait_for "Korekta - zwrot od odbiorcy"
-wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fk" "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
-  "Podpowiedź ceny z narzutem ?"; do
-  keys Enter
-  wait_for "$want"
-done
-# The items: the first line is picked among the invoice's lines (the picker opens by itself on
-# the empty correction, or with Enter), then its quantity typed.
-keys Enter
-for ((n = 0; n < 100; n++)); do
-  on_screen "Enter/Ctrl+W-Wybór towaru" && break
-  if on_screen "Struktura stawkowa"; then
-    keys Enter
-    sleep 0.5
-  fi
-  sleep 0.1
-done
-wait_for "Enter/Ctrl+W-Wybór towaru"
-keys Home
-wait_for "T000001"
-keys Enter
-wait_for "Naz. Sok jabłkowy 1"
-type_text "1"
-sleep 0.4  # a digit typed in the item list waits for a scanner burst
-keys Enter
-wait_for "% bon."
-keys Enter
-keys Enter
+return_correction_line T000001 "Sok jabłkowy 1" 1 "Kontrahent: AGRO15" "Dokument Fk" \
+  "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Podpowiedź ceny z narzutem ?"
 save_invoice
 wait_for "FK 2/12/2026"
 keys Escape

@@ -55,26 +55,6 @@ want=$((first_stock + 1))
 "$fixture" "$cfg" 0001 1 substitute "$first" 1 "$second" 1 1 || e2e_fail "no substitute written"
 "$fixture" "$cfg" 0001 1 substitute "$second" 1 "$first" 1 1 || e2e_fail "no mirror written"
 
-# The header's fields as proposed, up to the item editor; no individual discount.
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-      keys N
-    elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
 new_invoice_for_agro15

@@ -127,21 +127,29 @@ close_and_leave() {
   [ -z "$marks" ] || e2e_fail "the run left its taken-off marks: $marks"
 }
 
-# From the main menu: a new internal issue ("Wydanie wewnętrzne", the second line beginning
-# with W) with the header's proposals, up to the empty item browse.
-new_internal_issue() {
-  open_new_document_menu
-  keys W W
+# From the register's menu of new documents: the internal document of the line that the
+# letter keys $1 reach (its window titled $2) with the header's proposals, up to the empty item
+# browse.
+internal_document() {
+  keys $1 # word split on purpose: one key a word
   sleep 0.3
   keys Enter
-  wait_for "Wydanie z magazynu"
+  wait_for "$2"
   for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
   wait_for "czytnika kodów kreskowych !"
   keys Enter
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
 
-# One item of an internal document: Ins, the goods, the lot's purchase price, the quantity.
+# From the main menu: a new internal issue ("Wydanie wewnętrzne", the second line beginning
+# with W) with the header's proposals, up to the empty item browse.
+new_internal_issue() {
+  open_new_document_menu
+  internal_document "W W" "Wydanie z magazynu"
+}
+
+# One item of an internal document: Ins, the goods, the lot's purchase price (the cost of an
+# internal receipt), the quantity.
 internal_item() {
   keys IC
   wait_for "Czy dodać nową pozycję ?"
@@ -149,7 +157,6 @@ internal_item() {
   wait_for "Towar:"
   type_text "$1"
   keys Enter
-  wait_for "Cena zakupu:"
   price "$2"
   keys Enter
   type_text "$3"

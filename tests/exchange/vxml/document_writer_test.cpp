@@ -229,6 +229,40 @@ TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// An internal document as the warehouse editor saves it names no customer (code 0 or blank):
+// it is written with the seller only; an invoice naming none is refused by its buyer's section,
+// and no file is written for it.
+TEST_F(VxmlExport, ADocumentNamingNoCustomer) {
+    struct Case {
+        const char* dokument;
+        const char* kontrahent;
+        const char* type;  // nullptr: not written
+        const char* node;
+    } cases[] = {{"Ww ", "     0", "9", "WW"},
+                 {"Pw ", "      ", "8", "PW"},
+                 {"Fa ", "     0", nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dokument) + "'" + c.kontrahent + "'");
+        stand_on("1");
+        put("naglowek", "dokument", Value(c.dokument));
+        put("naglowek", "kontrahent", Value(c.kontrahent));
+        std::string name;
+        std::optional<xml::Document> doc = export_one("1", name);
+        ASSERT_EQ(doc.has_value(), c.type != nullptr);
+        if (!doc) {
+            EXPECT_TRUE(std::filesystem::is_empty(out));
+            continue;
+        }
+        xml::Node d = doc->root().child("Dane-dokumenty/Dokument");
+        EXPECT_EQ(d.child_text("TypDokumentu"), c.type);
+        xml::Node n = d.child(std::string("DaneDokumentu/") + c.node + "/Naglowek");
+        EXPECT_TRUE(n.child("Sprzedawca/Nazwa"));
+        EXPECT_FALSE(n.child("Kupujacy"));
+        EXPECT_EQ(n.child_text("NumerDokumentu"), "FV 1/11/2026");
+        std::filesystem::remove(out + "/" + name);
+    }
+}
+
 // The corrected document of a correction's header: a correction naming none, or one that is
 // gone, is refused with its text, and the header table is back on the correction and its order.
 TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {

@@ -149,30 +149,62 @@ TEST_F(ImportSales, HeaderRefusals) {
     EXPECT_EQ(zdjete_total(), 0);
 }
 
+// A customer order moves no stock; it reserves its goods only when its conversion asks for it
+// ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
-    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "4") +
-                               x_field("DataDokumentu", "14.03.2024") +
-                               x_field("NumerDokumentu", "ZM 4/2024") + x_block("Status", "2") +
-                               buyer();
-    read_file({document(
-        "ZA", 12,
-        x_node("Naglowek", header) +
-            x_node("Tabela-pozycje", lines_of({{"A", "4", "10", "40", "9.20"}})) +
-            x_node("Stopka", x_field("WartoscNETTO", "40") + x_field("WartoscVAT", "9.20")))});
-    on_document(1, "ZA");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
-    ASSERT_EQ(live("naglowek").size(), 1u);
-    db::WorkArea& n = area("naglowek");
-    n.go_to(live("naglowek")[0]);
-    EXPECT_EQ(db::field_text(n, "dokument"), "Zm ");
-    EXPECT_DOUBLE_EQ(db::field_num(n, "status"), 2);
-    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
-    EXPECT_EQ(live("pozycje").size(), 1u);
-    EXPECT_EQ(card_quantity("A"), 10);
-    EXPECT_EQ(zdjete_total(), 0);
+    if (!db::areas().find("zamow")) ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    struct Case {
+        const char* konw;
+        const char* number;
+        double reserved;  // on the goods card, after the order
+    } cases[] = {{"ZA ZA Zm ", "4", 0}, {"ZA ZA Zm  Rez=TAK", "5", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.konw);
+        const std::string header =
+            x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", c.number) +
+            x_field("DataDokumentu", "14.03.2024") +
+            x_field("NumerDokumentu", std::string("ZM ") + c.number + "/2024") +
+            x_block("Status", "2") + buyer();
+        read_file({document(
+            "ZA", 12,
+            x_node("Naglowek", header) +
+                x_node("Tabela-pozycje", lines_of({{"A", "4", "10", "40", "9.20"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "40") + x_field("WartoscVAT", "9.20")))});
+        on_document(1, "ZA");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(203, c.konw, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        EXPECT_EQ(opis.substr(0, 13), "Zaimportowany") << opis;
+        // One order more; the newest is this one.
+        const std::vector<uint32_t> heads = where("naglowek", "dokument", "Zm");
+        ASSERT_EQ(heads.size(), &c - cases + 1u);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(heads.back());
+        EXPECT_EQ(db::field_text(n, "dokument"), "Zm ");
+        EXPECT_DOUBLE_EQ(db::field_num(n, "status"), 2);
+        EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+        EXPECT_EQ(
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik"))).size(),
+            1u);
+        const std::string odnosnik = platform::alltrim(db::field_text(n, "odnosnik"));
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(zdjete_total(), 0);
+        double card_reserved = 0, held = 0;
+        db::WorkArea& st = area("stan_mag");
+        for (uint32_t r : where("stan_mag", "material", "A")) {
+            st.go_to(r);
+            if (db::field_text(st, "filt") == "11")
+                card_reserved += db::field_num(st, "rezerwacja");
+        }
+        db::WorkArea& z = area("zamow");
+        for (uint32_t r : where("zamow", "odnosnik", odnosnik)) {
+            z.go_to(r);
+            held += db::field_num(z, "il_blok");
+        }
+        EXPECT_EQ(card_reserved, c.reserved);
+        EXPECT_EQ(held, c.reserved);
+    }
 }
 
 TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
