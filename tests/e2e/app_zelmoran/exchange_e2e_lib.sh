@@ -49,6 +49,12 @@ sales_invoice() {
   SAVE_ANSWERS+=("Pierwszy format dokumentu:|Enter")
   save_invoice
   unset 'SAVE_ANSWERS[-1]'
+  leave_register
+}
+
+# From the document register, a document just saved: the register and its submenu closed, back
+# at the main menu.
+leave_register() {
   keys Escape
   register_left_to "Przegląd i edycja dokumentów"
   wait_gone "Ins-Dodanie dokumentu"
