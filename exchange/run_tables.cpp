@@ -24,6 +24,17 @@ void tell(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+bool RunTables::need_for_document(std::initializer_list<const char*> names) {
+    for (const char* t : names)
+        if (!need(t)) {
+            tk::kom3(Value::array({Value("Nie otwarto bazy " + std::string(t) +
+                                         " dla eksportu dokumentu.")}),
+                     0, 0, 3);
+            return false;
+        }
+    return true;
+}
+
 bool make_export_table(const suite::TableSchema& schema, const std::string& base, const char* alias,
                        const std::vector<std::string>& open_failed,
                        const std::vector<std::string>& index_failed, const suite::TagDef* tag) {

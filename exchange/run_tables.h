@@ -2,6 +2,7 @@
 // are opened shared for the run and closed at its end, on every exit (an exception included).
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class RunTables {
         opened_.push_back(name);
         return true;
     }
+    // Each table an after-save export reads; the first that cannot be opened is said ("Nie
+    // otwarto bazy ... dla eksportu dokumentu.") and false returned.
+    bool need_for_document(std::initializer_list<const char*> names);
     ~RunTables() {
         kept_.clear();
         for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) platform::db::_close_set(*it);
@@ -49,6 +53,17 @@ class RunTables {
   private:
     std::vector<std::unique_ptr<platform::db::KeepArea>> kept_;
     std::vector<std::string> opened_;
+};
+
+// The first step of every after-save export of a document (the EDI XML, PC-Market, Varico and
+// PSS files): the area the saving editor had selected is selected again when the export ends,
+// on every exit, so that the editor goes on where it was.
+class AfterSaveArea {
+  public:
+    AfterSaveArea() : selected_(platform::db::areas().current_area()) {}
+
+  private:
+    platform::db::AreaGuard selected_;
 };
 
 }  // namespace exchange

@@ -1,6 +1,7 @@
 #include "exchange/settings_form.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
@@ -9,6 +10,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
@@ -41,9 +43,12 @@ bool edit_settings_form(int bottom, const std::string& title, std::vector<Settin
         for (;;) {
             SettingsField& f = fields[static_cast<size_t>(opcja - 1)];
             const int row = first_row - 1 + opcja, col = cols[static_cast<size_t>(opcja - 1)];
-            if (f.options.is_nil())
+            if (f.options.is_nil()) {
+                // F2 on a folder field picks the folder.
+                std::optional<tk::FolderPickerKey> f2;
+                if (f.folder) f2.emplace(static_cast<int>(f.value->str().size()));
                 tk::read_par(row, col, *f.value, f.picture);
-            else if (f.options.is_array() && f.options.arr().empty())
+            } else if (f.options.is_array() && f.options.arr().empty())
                 tk::wybor_op(row, col, *f.value);  // a Tak/Nie field
             else
                 tk::wybor_op(row, col, *f.value, f.options);

@@ -1,6 +1,7 @@
 // The one-window settings form of the exchange formats: captions written one a row from row 7,
 // column 7, each field right after its caption, edited field after field (INC_OPCJE) until the
-// operator leaves. A folder field is accepted only when the folder exists.
+// operator leaves. A folder field is accepted only when the folder exists; while it is edited,
+// F2 picks the folder (WYB_KATALOG).
 #pragma once
 
 #include <string>

@@ -251,8 +251,7 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
 namespace {
 
 void after_save(const char* setting, const char* question, int fmt) {
-    // The saving editor goes on in the area it had selected.
-    db::AreaGuard selected(db::areas().current_area());
+    const AfterSaveArea selected;
     memvar::PrivateScope scope;
     scope.declare("g_przebieg", Value(1));
     const double gen = memvar::num(setting, 2);
@@ -260,12 +259,9 @@ void after_save(const char* setting, const char* question, int fmt) {
     if (!db::areas().find("NAGLOWEK")) return;
     // Tables the saving editor has not open are opened for the export and closed after it.
     RunTables tables;
-    for (const char* t :
-         {"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG", "ZAKLAD", "MATGRUPY", "GRUPY"})
-        if (!tables.need(t)) {
-            kom({"Nie otwarto bazy " + std::string(t) + " dla eksportu dokumentu."}, 3);
-            return;
-        }
+    if (!tables.need_for_document({"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG",
+                                   "ZAKLAD", "MATGRUPY", "GRUPY"}))
+        return;
     dok2xml(false, Value(ft("NAGLOWEK", "odnosnik")), fmt);
 }
 

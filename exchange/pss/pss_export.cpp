@@ -8,6 +8,7 @@
 #include "exchange/export_fields.h"
 #include "exchange/exchange.h"
 #include "exchange/pss/pss.h"
+#include "exchange/run_tables.h"
 #include "documents/prices_conversions.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -309,8 +310,7 @@ bool open_files(const std::string& folder, RunFile& we, RunFile& errwe) {
 }
 
 bool wystaw_pssdok() {
-    // The saving editor goes on in the area it had selected.
-    db::AreaGuard selected(db::areas().current_area());
+    const AfterSaveArea selected;
     pss_ini();
     const double ifgen = memvar::num("pss_ifgen", 1);
     if (ifgen == 1) return true;

@@ -23,6 +23,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
@@ -185,9 +186,11 @@ bool par_pss() {
                              Value::array({Value(" Brak     "), Value(" Mazovia  "),
                                            Value(" Latin II ")}));
                 break;
-            case 2:
+            case 2: {
+                const tk::FolderPickerKey f2(64);
                 tk::read_par(row, col, kat, Value("@S28"), folder_check);
                 break;
+            }
             case 3:
                 tk::wybor_op(row, col, ifgen,
                              Value::array({Value("     Nie      "), Value("     Tak      "),

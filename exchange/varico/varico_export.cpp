@@ -191,18 +191,14 @@ bool dok2var(int fmt, bool lGenerator) {
 }
 
 void wystaw_vardok() {
-    // The saving editor goes on in the area it had selected.
-    db::AreaGuard selected(db::areas().current_area());
+    const AfterSaveArea selected;
     memvar::PrivateScope scope;
     scope.declare("g_przebieg", Value(1));
     if (!db::areas().find("NAGLOWEK")) return;
     RunTables tables;
-    for (const char* t : {"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG", "ZAKLAD",
-                          "ROZRACH", "PLATNOSC"})
-        if (!tables.need(t)) {
-            kom({"Nie otwarto bazy " + std::string(t) + " dla eksportu dokumentu."}, 3);
-            return;
-        }
+    if (!tables.need_for_document({"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG",
+                                   "ZAKLAD", "ROZRACH", "PLATNOSC"}))
+        return;
     {
         SavedState kinds;
         kinds.save("DOKUMENT", 1);

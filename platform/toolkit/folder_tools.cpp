@@ -11,7 +11,10 @@
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::tk {
@@ -101,6 +104,31 @@ bool wyb_katalog(std::string& folder, int) {
         }
         at = picked == 2 ? parent_of(at) : at + names[static_cast<size_t>(picked - 3)] + "\\";
     }
+}
+
+namespace {
+
+// F2 of a folder field: the folder picked from what the field shows, put back into it.
+void pick_into_field(int width) {
+    GetPtr g = getactive();
+    if (!g) return;
+    std::string chosen = g->buffer();  // typed but not yet taken included
+    if (!wyb_katalog(chosen, -1)) return;
+    g->var_put(Value(padr(chosen, width)));
+    g->update_buffer();
+    g->display(true);
+}
+
+}  // namespace
+
+FolderPickerKey::FolderPickerKey(int width)
+    : kept_(term::setkey(term::K_F2, term::make_block([width](std::span<Value>) {
+                             pick_into_field(width);
+                             return Value();
+                         }))) {}
+
+FolderPickerKey::~FolderPickerKey() {
+    term::setkey(term::K_F2, kept_);
 }
 
 }  // namespace platform::tk

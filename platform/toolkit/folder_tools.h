@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/core/value.h"
+
 namespace platform::tk {
 
 // DELSTRUCT(folder): everything inside the folder removed (files and subfolders), the folder
@@ -18,5 +20,20 @@ int e_remdir(const std::string& folder);
 // its first row choosing the folder shown. True with the chosen folder in cFolder, ending with
 // the path separator; false when the operator left with Esc (cFolder unchanged).
 bool wyb_katalog(std::string& folder, int mode = -1);
+
+// F2 on a folder field: while it lives, F2 runs the folder picker (mode -1) from what the field
+// being edited shows (typed text included) and puts the folder chosen back into the field,
+// padded to width; Esc in the picker leaves the field as it was. The block F2 had before is
+// given back at its end (an exception included).
+class FolderPickerKey {
+  public:
+    explicit FolderPickerKey(int width);
+    ~FolderPickerKey();
+    FolderPickerKey(const FolderPickerKey&) = delete;
+    FolderPickerKey& operator=(const FolderPickerKey&) = delete;
+
+  private:
+    Value kept_;
+};
 
 }  // namespace platform::tk

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The retail chains' EDI invoice XML on a fresh demo folder, its customers, branch, goods and
-# documents given the ILNs, account, barcodes and payment dates the format needs (through the
-# program's layers, e2e_retail_fixture). The settings are set on their screen ("Wprowadzanie",
-# "Eksport dla sieci handlowych", "Parametry eksportu XML": a target folder, a file after every
-# save); the runs "Eksport dokumentów XML (od 09.2007)" and "(od 04.2011)" take a sales invoice
-# and the demo's correction, marked in the generator's list, into one file each (the second run
-# replacing the first's files): python3 (xml.etree) finds each file well-formed in the UTF-8 it
-# declares, its number, lines and totals per VAT rate equal to what an outside reader
-# (python3-dbf) finds in NAGLOWEK and POZYCJE, the correction with the corrected invoice's totals.
+# The retail chains' EDI invoice XML on a fresh demo folder. Two invoices are made first through
+# the sales editor: one in euro (the demo's kind "Fw", its rate taken from the currency table)
+# and one in złoty, each of two goods at two VAT rates. The customers, branch, goods and
+# documents are then given the ILNs, account, barcodes and payment dates the format needs
+# (through the program's layers, e2e_retail_fixture). The settings are set on their screen
+# ("Wprowadzanie", "Eksport dla sieci handlowych", "Parametry eksportu XML": a target folder
+# chosen with F2 in the folder picker, a file after every save); the runs "Eksport dokumentów
+# XML (od 09.2007)" and "(od 04.2011)" take the five invoices of the branch (the demo's two and
+# its correction, the two new ones), marked in the generator's list, into one file each (the
+# second run replacing the first's files): python3 (xml.etree) finds each file well-formed in
+# the UTF-8 it declares, its number, currency, lines and totals per VAT rate equal to what an
+# outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the stored złoty amounts, the euro
+# invoice's currency named "EUR"), the correction with the corrected invoice's totals.
 # Then, with the PC-Market file also set to follow every save, a new cash invoice is saved: both
 # exports run at once; the PC-Market file is written, while the EDI XML (of the version before
 # 7.1) refuses the invoice for its missing payment date (the save gives a cash invoice none),
@@ -15,14 +19,21 @@
 # Usage: edi_xml_export_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_retail_fixture>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/exchange_e2e_lib.sh"
 fixture="$4"
 e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
-out="$work/xml"
+out="$work/xml/chosen" # the folder chosen with F2 below $work/xml
 pcm="$work/pcm"
 mkdir -p "$out" "$pcm"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+sales_invoice Fw "A000005 2" "T000001 1"
+sales_invoice Fa "A000007 1" "T000003 2"
+leave_program
+e2e_expect_end 0
 "$fixture" "$cfg" 0001 1 || e2e_fail "the retail data were not put in place"
 
 open_retail_menu() {
@@ -33,7 +44,8 @@ open_retail_menu() {
   wait_for "Eksport dokumentów PC-Market"
 }
 
-settings() { # $1: 4 the XML settings, 5 the PC-Market ones; $2 the folder; $3 the title
+settings() { # $1: 4 the XML settings, 5 the PC-Market ones; $2 the folder; $3 the title; $4
+  # set: the folder chosen with F2
   if [ "$1" = 5 ]; then
     keys End # the PC-Market settings close the submenu
   else
@@ -44,7 +56,19 @@ settings() { # $1: 4 the XML settings, 5 the PC-Market ones; $2 the folder; $3 t
   wait_for "$3"
   [ "$1" = 5 ] && { keys Down; settled; }
   keys C-y
-  type_text "$2"
+  if [ -n "${4:-}" ]; then
+    # The folder above typed, its only subfolder chosen in the folder picker (F2).
+    type_text "${2%/*}"
+    keys F2
+    wait_for "Wybór katalogu"
+    wait_for " ${2##*/}"
+    keys Down Down Enter # into the subfolder: the picker's first row chooses it
+    settled
+    keys Enter
+    wait_gone "Wybór katalogu"
+  else
+    type_text "$2"
+  fi
   keys Enter
   settled
   keys Left # "Tak": a file after every save
@@ -60,7 +84,7 @@ run_export() { # $1: the entry (1 or 2), $2: the report, $3: the answer to exist
   wait_for "F10-Wykonanie" 30
   keys F6
   wait_for "Oznacz/Odznacz"
-  keys Space Down Space Enter # the first invoice and the correction
+  keys Space Space Space Space Space Enter # the five invoices
   wait_gone "Oznacz/Odznacz"
   keys F10
   settled
@@ -78,47 +102,72 @@ import sys, os
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 import xml.etree.ElementTree as ET
+from decimal import Decimal, ROUND_HALF_UP
 d, out, ver = sys.argv[1], sys.argv[2], sys.argv[3]
 nagl = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852'); nagl.open()
 poz = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852'); poz.open()
 heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r) and r.zaklad == '1'}
 files = sorted(f for f in os.listdir(out) if f.endswith('.xml'))
-assert files == ['fa1.xml', 'fk1.xml'], files
 def block(e, name):
     x = e.find(name)
     if x is not None and x.find(name) is not None:
         x = x.find(name)
     return x
-for name, ref in (('fa1.xml', '1'), ('fk1.xml', '5')):
+# Each file is one document, found by its number.
+by_number = {h.nr_dowodu.strip(): h for h in heads.values()}
+docs = {}
+for name in files:
     raw = open(os.path.join(out, name), 'rb').read()
     assert raw.startswith(b'<?xml version="1.0" encoding="UTF-8"?>'), raw[:60]
     raw.decode('utf-8')
     root = ET.fromstring(raw)
     assert root.tag == 'Document-Invoice', root.tag
-    h = heads[ref]
-    assert root.find('Invoice-Header/InvoiceNumber').text == h.nr_dowodu.strip()
+    docs[root.find('Invoice-Header/InvoiceNumber').text] = (name, root)
+want = sorted(h.nr_dowodu.strip() for h in heads.values() if h.dokument.strip() != 'Sn')
+assert sorted(docs) == want and len(want) == 5, (sorted(docs), want, files)
+kinds = sorted(by_number[n].dokument.strip() for n in docs)
+assert kinds == ['Fa', 'Fa', 'Fa', 'Fk', 'Fw'], kinds
+two_rates = 0
+for nr, (name, root) in docs.items():
+    h = by_number[nr]
+    kind = h.dokument.strip()
+    cur = root.find('.//InvoiceCurrency')
+    assert cur is not None and cur.text == h.waluta.strip().upper(), (name, cur)
+    assert cur.text == ('EUR' if kind == 'Fw' else 'PLN'), (name, cur.text)
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     xl = root.findall('Invoice-Lines/Line/Line-Item')
-    assert len(xl) == len(lines), (len(xl), len(lines))
+    assert len(xl) == len(lines), (name, len(xl), len(lines))
     per = {}
     for x, p in zip(xl, lines):
         rate = x.find('TaxRate').text
         r = per.setdefault(rate, [0.0, 0.0])
         r[0] += p.wartosc_p
         r[1] += p.kw_podatku
-        if ref == '1':
-            assert abs(float(x.find('NetAmount').text) - p.wartosc_p) < 0.005
+        if kind != 'Fk':
+            assert abs(float(x.find('NetAmount').text) - p.wartosc_p) < 0.005, name
     s = root.find('Invoice-Summary')
-    if ref == '1':
-        assert abs(float(s.find('TotalNetAmount').text) - h.wartosc) < 0.005
+    if kind != 'Fk':
+        two_rates += len(per) == 2
+        # The stored złoty totals, also for the euro invoice.
+        assert abs(float(s.find('TotalNetAmount').text) - h.wartosc) < 0.005, name
         assert abs(float(s.find('TotalGrossAmount').text) - (h.wartosc + h.kw_podatku)) < 0.005
+        if kind == 'Fw':
+            assert h.wal_wart > 0 and abs(h.wal_wart - h.wartosc) > 1, (h.wal_wart, h.wartosc)
         tl = s.findall('Tax-Summary/Tax-Summary-Line')
-        assert len(tl) == len(per), (len(tl), per)
+        assert len(tl) == len(per), (name, len(tl), per)
         for t in tl:
             rate = t.find('TaxRate').text
-            assert abs(float(t.find('TaxAbleAmount').text) - per[rate][0]) < 0.005, rate
-            assert abs(float(t.find('TaxAmount').text) - per[rate][1]) < 0.005, rate
+            got = (float(t.find('TaxAbleAmount').text), float(t.find('TaxAmount').text))
+            assert abs(got[0] - per[rate][0]) < 0.005, (name, rate, got, per[rate])
+            # The VAT of the document's VAT structure: worked out from the rate's net sum. For
+            # a złoty invoice that is its lines' VAT; the euro invoice's lines hold their euro
+            # VAT turned into złoty, which may differ from it by a grosz.
+            worked = float((Decimal(repr(per[rate][0])) * Decimal(rate) / 100).quantize(
+                Decimal('0.01'), rounding=ROUND_HALF_UP))
+            assert abs(got[1] - worked) < 0.005, (name, rate, got, worked)
+            if kind != 'Fw':
+                assert abs(got[1] - per[rate][1]) < 0.005, (name, rate, got, per[rate])
     else:
         kor = heads[h.nr_obcego.strip()]
         assert root.find('Invoice-Header/DocumentFunctionCode').text == '3'
@@ -127,13 +176,14 @@ for name, ref in (('fa1.xml', '1'), ('fk1.xml', '5')):
         corr = block(s, 'CorrectionTotalNetAmount')
         assert abs(float(corr.text) - h.wartosc) < 0.005, corr.text
         assert (block(s, 'PreviousTotalTaxableBasis') is not None) == (ver == '7')
+assert two_rates == 3, two_rates
 print('ok')
 PY
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_retail_menu
-settings 4 "$out" "Parametry generowania plików w formacie XML"
+settings 4 "$out" "Parametry generowania plików w formacie XML" F2
 run_export 1 xml6_raport.txt ""
 r="$(check 6 2>&1)" || e2e_fail "the files of version 7.1: $r"
 run_export 2 xml7_raport.txt W

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The EDI++ export of the current month on a fresh demo folder. The settings are set on their
-# screen ("Wprowadzanie", "Eksport do programów księgowych", "Parametry eksportu EDI++": a target
-# folder, Windows-1250 letters); the run ("Eksport dokumentów EDI++") takes every document of the
-# branch, the proposed file name and the proposed period (the first of the month to today).
-# python3 then reads the file line by line: the [INFO] line of 24 fields naming code page 1250,
-# one header line of 62 fields per document of the period with its amounts as NAGLOWEK holds
-# them (python3-dbf), its VAT-rate lines summing to them (the stock correction's with the sign
-# turned), the corrected invoice named in the correction, one contractor line of 30 fields, the
-# JPK_V7 marks and KSeF sections; documents outside the period are not there.
+# The EDI++ export of the current month on a fresh demo folder. First an invoice in euro (the
+# demo's kind "Fw", two goods at two VAT rates) is made through the sales editor and a purchase
+# (a receipt of the supplier's invoice "FZ 77/2026", two goods) through the warehouse editor.
+# The settings are set on their screen ("Wprowadzanie", "Eksport do programów księgowych",
+# "Parametry eksportu EDI++": a target folder, Windows-1250 letters); the run ("Eksport
+# dokumentów EDI++") takes every document of the branch, the proposed file name and the
+# proposed period (the first of the month to today). python3 then reads the file line by line:
+# the [INFO] line of 24 fields naming code page 1250, one header line of 62 fields per document
+# of the period with its amounts as NAGLOWEK holds them (python3-dbf), its VAT-rate lines
+# summing to them (the stock correction's with the sign turned), the corrected invoice named in
+# the correction, the purchase as "FZ" with the supplier's invoice number, the euro invoice
+# with its currency and the rate 1.0000 beside its stored amounts, one contractor line of 30
+# fields, the JPK_V7 marks and KSeF sections; documents outside the period are not there.
 # Usage: edipp_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/exchange_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
@@ -27,6 +32,14 @@ open_accounting_menu() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+sales_invoice Fw "A000005 2" "T000001 1"
+source "$(dirname "$0")/warehouse_e2e_lib.sh" # the warehouse save's answers from here on
+new_purchase "FZ 77/2026"
+item A000005 10.00 4
+item T000001 2.50 10
+keys C-w
+finish_save
+leave_register
 open_accounting_menu
 keys Home Down Enter
 wait_for "Parametry generowania plików w formacie EDI++"
@@ -59,6 +72,7 @@ file="$(find "$out" -name '*.epp' | head -n 1)"
 [ -f "$out/ERR_EDI.TXT" ] || e2e_fail "no run log"
 result="$("$PY" - "$data" "$file" <<'PY' 2>&1
 import sys, datetime
+from decimal import Decimal, ROUND_HALF_UP
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 d, path = sys.argv[1], sys.argv[2]
@@ -100,7 +114,7 @@ while i < len(text):
                     rates.append(split(text[j])); j += 1
             docs[f[6].strip('"')] = (f, rates)
     i += 1
-seen = 0
+seen = currency = purchases = 0
 for h in heads:
     nr = h.nr_dowodu.strip()
     inside = od <= h.data_dok <= today
@@ -113,18 +127,33 @@ for h in heads:
     f, rates = docs[nr]
     seen += 1
     assert f[27] == '%.4f' % h.wartosc and f[28] == '%.4f' % h.kw_podatku, (f[27], f[28])
-    assert f[29] == '%.4f' % (h.wartosc + h.kw_podatku)
-    assert f[21] == h.data_dok.strftime('%Y%m%d') + '000000'
+    assert f[29] == '%.4f' % (h.wartosc + h.kw_podatku), (nr, f[29])
+    # A purchase is dated by the supplier's issue date (the receipt's editor takes none: empty).
+    issued = h.data_wst if h.dokument.strip() == 'Pz' else h.data_dok
+    assert f[21] == (issued.strftime('%Y%m%d') + '000000' if issued else ''), (nr, f[21])
     sign = -1 if f[0] == '"KFS"' else 1
     assert abs(sum(float(r[2]) for r in rates) * sign - h.wartosc) < 0.00005, (rates, h.wartosc)
-    assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005
+    kind = h.dokument.strip()
+    if kind != 'Fw':
+        assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005, (nr, rates)
     for r in rates:
         assert len(r) == 18
+        # The VAT of the document's VAT structure: worked out from the rate's net sum (for the
+        # euro invoice it may differ by a grosz from its lines' euro VAT turned into złoty).
+        worked = (Decimal(r[2]) * Decimal(r[1]) / 100).quantize(Decimal('0.01'), ROUND_HALF_UP)
+        assert Decimal(r[3]) == worked, (nr, r[:4], worked)
+    assert f[46] == ('"EUR"' if kind == 'Fw' else '"PLN"') and f[47] == '1.0000', (nr, f[46:48])
+    if kind == 'Fw':
+        currency += 1
+        assert h.wal_wart > 0 and abs(h.wal_wart - h.wartosc) > 1, (h.wal_wart, h.wartosc)
+    if kind == 'Pz':
+        purchases += 1
+        assert f[0] == '"FZ"' and f[4] == '"Fo FZ 77/2026"' and f[40] == '4', (f[0], f[4], f[40])
     if f[0] == '"KFS"':
         ref = h.nr_obcego.strip().rjust(6)
         kor = [x for x in heads if x.odnosnik == ref][0]
         assert f[7] == '"' + kor.nr_dowodu.strip() + '"', f[7]
-assert seen >= 2, seen
+assert seen >= 4 and currency == 1 and purchases == 1, (seen, currency, purchases)
 def section(name):
     for k in range(len(text) - 4):
         if text[k] == '[NAGLOWEK]' and text[k + 1] == '"' + name + '"':

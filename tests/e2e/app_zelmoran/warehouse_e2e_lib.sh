@@ -60,7 +60,7 @@ price() {
 
 # One item of the purchase from the item browse: Ins, the goods, the card's VAT rate (or the
 # rate $4 typed in its place), the VAT deduction kind when it is asked (deducted in full), the
-# price, the quantity.
+# price (of an import the margin proposed after it), the quantity.
 item() {
   keys IC
   wait_for "Czy dodać nową pozycję ?"
@@ -79,9 +79,16 @@ item() {
     keys Enter
     wait_gone "Odliczenie VAT"
   fi
-  wait_for "Cena zakupu:"
+  wait_for "Cena zak" # "Cena zakupu:", of an import "Cena zak. w PLN:"
   price "$2"
   keys Enter
+  settled
+  if on_screen "Cena z narzutem w zł:"; then
+    keys Enter # an import's margin percent and its price as proposed
+    settled
+    keys Enter
+    settled
+  fi
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
   keys Enter
@@ -89,7 +96,8 @@ item() {
 }
 
 # From the main menu: a new purchase from the first supplier of the register, with the
-# header's proposals and the supplier's invoice number $1, up to the empty item browse.
+# header's proposals and the supplier's invoice number $1 (of the kind $2 when given), up to
+# the empty item browse.
 new_purchase() {
   open_new_document_menu
   keys Z # the first line beginning with the letter: "Zakup"
@@ -103,6 +111,7 @@ new_purchase() {
   wait_for "Dokument:"
   for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, delivery date, number
   keys Enter                                       # discount percent
+  if [ -n "${2:-}" ]; then type_text "$2"; fi      # the supplier's document kind typed
   keys Enter                                       # supplier's document kind
   type_text "$1"
   keys Enter

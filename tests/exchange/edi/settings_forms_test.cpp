@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <span>
 
+#include "documents/settings_loaders.h"
 #include "exchange/edi/edi_export.h"
 #include "exchange/edipp/edipp_files.h"
-#include "documents/settings_loaders.h"
+#include "exchange/pss/pss.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
 
@@ -77,4 +82,70 @@ TEST_F(SettingsForms, AMissingFolderIsNotAccepted) {
     exchange::par_xml();
     EXPECT_NE(screen.find("Niepoprawny katalog do zapisu plików"), std::string::npos) << screen;
     EXPECT_TRUE(saved("\\XML", "xml_fcat").is_nil());
+}
+
+// F2 on the folder field of each form: the picker starts from the folder typed; a subfolder
+// chosen in it goes into the field and is saved, Esc in the picker keeps what was typed; the
+// block F2 had before the form is F2's again after it.
+TEST_F(SettingsForms, F2PicksTheFolder) {
+    struct Picked {
+        std::function<std::string()> file;
+        const char* var;
+        int downs_to_folder;
+        std::function<void()> run;
+    };
+    const std::map<std::string, Picked> forms = {
+        {"PAR_XML",
+         {[] { return exchange::settings_file("\\XML"); }, "xml_fcat", 0,
+          [] { exchange::par_xml(); }}},
+        {"PAR_PCM",
+         {[] { return exchange::settings_file("\\PCM"); }, "pcm_fcat", 1,
+          [] { exchange::par_pcm(); }}},
+        {"PAR_VAR",
+         {[] { return exchange::settings_file("\\VAR"); }, "var_fcat", 1,
+          [] { exchange::par_var(); }}},
+        {"EDI_PAR",
+         {[] { return exchange::settings_file("\\EDI"); }, "edi_fcat", 1,
+          [] { exchange::edi_par(); }}},
+        {"PAR_PSS",
+         {[] { return exchange::pss::pss_settings_file(); }, "pss_fcat", 1,
+          [] { exchange::pss::par_pss(); }}},
+    };
+    struct Pick {
+        const char* what;
+        std::vector<int> keys;
+        std::string saved;
+    };
+    std::filesystem::create_directory(out + "/Nowy");
+    const std::vector<Pick> picks = {
+        {"a subfolder",
+         {term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER},
+         out + "\\Nowy\\"},
+        {"Esc", {term::K_ESC}, out + "\\"},
+    };
+    bool own_f2 = false;
+    term::setkey(term::K_F2, term::make_block([&own_f2](std::span<Value>) {
+                     own_f2 = true;
+                     return Value();
+                 }));
+    platform::tk::pikedycja(false);
+    for (const auto& [name, f] : forms) {
+        for (const Pick& p : picks) {
+            SCOPED_TRACE(name + ": " + p.what);
+            std::filesystem::remove(platform::fs::map_path(f.file()));
+            for (int i = 0; i < f.downs_to_folder; ++i) keys().key(term::K_DOWN);
+            keys().key(term::K_CTRL_Y).type(out).key(term::K_F2);
+            for (int k : p.keys) keys().key(k);
+            keys().key(term::K_ENTER).key(term::K_CTRL_W);
+            f.run();
+            Value saved;
+            for (const auto& [n, v] : platform::read_memvars(platform::fs::map_path(f.file())))
+                if (platform::same_ascii_nocase(n, f.var)) saved = v;
+            EXPECT_EQ(saved.is_char() ? saved.str() : std::string("(none)"), p.saved);
+            EXPECT_FALSE(own_f2);
+        }
+    }
+    EXPECT_TRUE(term::fire_hot_key(term::K_F2));
+    EXPECT_TRUE(own_f2);
+    term::setkey(term::K_F2, Value());
 }

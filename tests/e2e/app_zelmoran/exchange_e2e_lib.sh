@@ -1,0 +1,63 @@
+# Shared steps of the end-to-end scripts of the exchange files (sourced after e2e_lib.sh).
+
+# From the main menu: a sales invoice of kind $1 for AGRO15 ("Fa"; "Fw", the demo's invoice
+# in euro, takes the average rate of the currency table's latest day before its date without
+# asking, its prices the cards' turned into euro), the header's other fields as proposed, no
+# discount or margin proposal; its lines, each "code quantity" ($2, $3 ...) at the proposed
+# price, then the save (the first print format offered when the kind names none). Ends at the
+# main menu.
+sales_invoice() {
+  local kind="$1" first=1 line code qty
+  shift
+  open_document_register
+  new_invoice_for_agro15
+  keys Enter
+  wait_for "Dokument Fa"
+  [ "$kind" = Fa ] || type_text "$kind"
+  for want in "Data dostawy" "Nr F" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+  keys N
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Struktura stawkowa"
+  settled
+  for line in "$@"; do
+    read -r code qty <<<"$line"
+    if [ -z "$first" ]; then
+      keys Down # a new line below the last
+      settled
+    fi
+    first=""
+    type_text "$code"
+    keys Enter
+    wait_for "│ $code"
+    settled
+    type_text "$qty"
+    sleep 0.4 # a digit typed in the item list waits for a scanner burst
+    # The quantity, the price, the discount percent and the price after the discount taken
+    # as shown, until the list is back.
+    for ((k = 0; k < 8; k++)); do
+      keys Enter
+      sleep 0.3
+      settled
+      on_screen "Lp.│ Towar" && break
+    done
+    wait_for "Lp.│ Towar"
+  done
+  SAVE_ANSWERS+=("Pierwszy format dokumentu:|Enter")
+  save_invoice
+  unset 'SAVE_ANSWERS[-1]'
+  leave_register
+}
+
+# From the document register, a document just saved: the register and its submenu closed, back
+# at the main menu.
+leave_register() {
+  keys Escape
+  register_left_to "Przegląd i edycja dokumentów"
+  wait_gone "Ins-Dodanie dokumentu"
+  keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
+}
