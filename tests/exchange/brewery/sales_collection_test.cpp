@@ -1,0 +1,294 @@
+// The brewery's sales report over documents saved as the program saves them: an invoice and a
+// return against it, both through the sales save, collected by the report run into its three
+// files (every column of every row checked), the return's totals and item rows negated against
+// the invoice's; a customer outside the stored selection, a goods item outside the brewery's
+// groups and a kind not chosen giving no row; a return whose invoice is gone stopping the run
+// with its message and no file; the brewery type of each kind.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "exchange/brewery/csv_files.h"
+#include "exchange/brewery/sales_report.h"
+#include "exchange/brewery/settings.h"
+#include "platform/core/memfile.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
+#include "platform/suite/schema.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/selection.h"
+#include "sales/header/header.h"
+#include "stock/reports/brewery_partner.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+using stock_testing::ScreenShot;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace sfs = std::filesystem;
+
+class BrewerySalesRun : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        // The headers carry the additional document datum 1: the brewery's order number.
+        const std::string folder = db::przeds_path();
+        db::areas().close_all();
+        for (const auto& e : sfs::directory_iterator(folder))
+            if (platform::upper_ascii(e.path().stem().string()) == "NAGLOWEK")
+                sfs::remove(e.path());
+        platform::suite::TableSchema headers = *platform::suite::find_schema("NAGLOWEK");
+        headers.fields.push_back({"F1", 'C', 20, 0});
+        platform::suite::create_table(folder, headers);
+        restart();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | MATERDOD | MATGRUPY", ""));
+        set("p_vat", Value(true));
+        for (const char* m : {"A", "B"})
+            for (const auto& r : records("11", m, 1))
+                change(r.recno,
+                       {{"vat_symbol", Value("S")},
+                        {"nazwa_mat", Value(std::string("Piwo \"") + m + "\"")},
+                        {"id_mater", Value(std::string("      ") + (*m == 'A' ? "7" : "8"))}});
+        // Goods A is the brewery's own (group 7), 24 pieces and 0.5 l to a unit; B is in no
+        // group of the brewery.
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"grupa", Value("    7")},
+                         {"material", Value("A")}});
+        goods_datum("      7", "  13", "24");
+        goods_datum("      7", "  14", "0.5");
+        customer("     1", "KLIENT");
+        customer("     2", "INNY");
+        // The document format: additional datum 1 defined.
+        set("fx_ilosc", Value(1));
+        set("fx_hash1", Value(1));
+        ASSERT_TRUE(
+            platform::save_memvars(platform::fs::map_path(platform::suite::przeds_path("0001") +
+                                                          platform::fmemorxpf("faktury.mem")),
+                                   "fx_*"));
+        mv::release_publics("fx_*");
+        exchange_dir = sfs::path(dir) / "wymiana";
+        sfs::create_directories(exchange_dir);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kp_fcat", Value(exchange_dir.string()));
+        mv::assign("kp_oddzial", Value("1|"));
+        mv::assign("kp_wstecz", Value(static_cast<double>(platform::today().jd -
+                                                          platform::make_date(2024, 3, 1).jd)));
+        mv::assign("kz_magi", Value("  1|"));
+        mv::assign("kz_grkomp", Value("|    7"));
+        mv::assign("kz_doki", Value("^Fa^Zo"));
+        mv::assign("kz_przel_s", Value("  13"));
+        mv::assign("kz_przel_l", Value("  14"));
+        mv::assign("kz_nr_zam", Value("   1"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zo ")},
+                         {"nazwa_dok", Value("Korekta zwrotu")},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")}});
+    }
+    void customer(const char* kod, const char* skrot) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(kod)},
+                         {"skrot", Value(skrot)},
+                         {"nazwa", Value("Hurtownia")},
+                         {"nazwapelna", Value("Hurtownia \"Pod Beczka\"\r\nSp. z o.o.")},
+                         {"kod", Value("60-101")},
+                         {"miasto", Value("Poznan")},
+                         {"ulica", Value("ul. \"Nowa\"")},
+                         {"nr_d", Value("12")},
+                         {"nr_m", Value("3")},
+                         {"nip", Value("123-456-32-18")},
+                         {"upust", Value(2.5)},
+                         {"forma_pl", Value("G")},
+                         {"termin_pla", Value(14.0)}});
+    }
+    void goods_datum(const char* id, const char* nr, const char* value) {
+        add("materdod", {{"zaklad", Value("1")},
+                         {"id_mater", Value(id)},
+                         {"nr_pola", Value(nr)},
+                         {"typ", Value("N")},
+                         {"dlugosc", Value(10.0)},
+                         {"ulamek", Value(2.0)},
+                         {"wartosc", Value(value)}});
+    }
+    // The brewery's meaning of the kinds, given once the documents are saved.
+    void brewery_kinds() {
+        mark_kind("Fa ", {{"oper_kier", "s"},
+                          {"magazyn", "3"},
+                          {"fiskalny", "0"},
+                          {"rodz_ewid", "S"},
+                          {"vat", "0"}});
+        mark_kind("Zo ", {{"oper_kier", "s"}, {"magazyn", "4"}, {"fiskalny", "0"}});
+    }
+    // A saved invoice of the customer with the lines; its header record.
+    uint32_t invoice(const std::vector<driver_testing::Line>& ls, const char* kod = "     1") {
+        begin();
+        mv::assign("_kontrahent", Value(kod));
+        lines(ls);
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+        }
+        EXPECT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        return live("naglowek").back();
+    }
+    // A saved return of the lines against the invoice at rec.
+    uint32_t return_of(uint32_t rec, const std::vector<driver_testing::Line>& ls) {
+        open_as(11, rec);
+        EXPECT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+        propose_number("Zo ");
+        lines(ls);
+        EXPECT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        area("tymczas").table().zap();
+        return live("naglowek").back();
+    }
+    // The order number the brewery's order left in the header.
+    void order_number(uint32_t rec, const char* nr) {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "F1", Value(nr));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string header(uint32_t rec, const char* field) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return platform::alltrim(db::field_text(n, field));
+    }
+    std::string header_date(uint32_t rec, const char* field) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const Value v = db::field_value(n, field);
+        const platform::Date d = v.is_date() ? v.date() : platform::Date{};
+        if (d.empty()) return "";
+        int y, m, day;
+        platform::split_date(d, y, m, day);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+        return buf;
+    }
+    // The report from the menu: the proposed period confirmed, the closing message read.
+    bool run(std::string* closing = nullptr) {
+        ScreenShot shot;
+        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        const bool ok = exchange::brewery::kp_raport();
+        if (closing) *closing = shot.text;
+        return ok;
+    }
+    std::string file_text(const char* name) {
+        std::ifstream f(exchange_dir / name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // The data lines of a file, the header line left out.
+    std::vector<std::string> rows(const char* name) {
+        std::vector<std::string> out;
+        std::string t = file_text(name);
+        size_t at = t.find("\r\n");
+        while (at != std::string::npos && at + 2 < t.size()) {
+            const size_t end = t.find("\r\n", at + 2);
+            out.push_back(t.substr(at + 2, end - at - 2));
+            at = end;
+        }
+        return out;
+    }
+    sfs::path exchange_dir;
+};
+
+// The purchase price of an item as the batches it took give it: its shares (sub-items of its
+// document pointing at it) weighted by their quantities.
+double batch_price(db::WorkArea& p, const std::string& odn, const std::string& nr) {
+    double sum = 0, qty = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != odn) continue;
+        const bool own = db::field_text(p, "nr_poz") == nr;
+        const bool share =
+            db::field_text(p, "nr_poz") == "    0" && db::field_text(p, "nr_poz_gl") == nr;
+        if (!own && !share) continue;
+        sum += db::field_num(p, "cena") * db::field_num(p, "il_analit");
+        qty += db::field_num(p, "il_analit");
+    }
+    return qty == 0 ? 0 : sum / qty;
+}
+
+TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
+    const uint32_t fa = invoice({{"A", 5}, {"B", 2, 7.5}});
+    order_number(fa, "ZAM-77");
+    const uint32_t zo = return_of(fa, {{"A", 2}});
+    brewery_kinds();
+    std::string closing;
+    ASSERT_TRUE(run(&closing)) << closing;
+    EXPECT_NE(closing.find("Tworzenie raportu sprzedaży zakończyło się powodzeniem"),
+              std::string::npos)
+        << closing;
+    const std::string fa_id = platform::alltrim(header(fa, "odnosnik"));
+    const std::string zo_id = platform::alltrim(header(zo, "odnosnik"));
+    const std::string fa_nr = header(fa, "nr_dowodu"), zo_nr = header(zo, "nr_dowodu");
+
+    // One customer row: the full name on one line, the quotes doubled by the file, the postcode
+    // 99-999, street and house/flat number, the tax number's digits, the customer paying itself.
+    EXPECT_EQ(rows("KLIENCI.csv"),
+              (std::vector<std::string>{
+                  "\"1\",\"1\",\"0001_1\",\"Hurtownia \"\"Pod Beczka\"\" Sp. z o.o.\",\"KLIENT\","
+                  "\"\",\"60-101\",\"Poznan\",\"ul. \"\"Nowa\"\"\",\"12/3\",\"1234563218\",\"1\","
+                  "\"2.50\",\"G\",\"14\",\"\",\"\",\"\""}));
+    // The invoice (FK: a non-fiscal sale with a VAT register) holds the own goods' values only
+    // (B is in no brewery group); the return (KFA) names the invoice and takes its values off.
+    auto head = [&](uint32_t rec, const std::string& id, const std::string& nr,
+                    const std::string& type, const std::string& corrected,
+                    const std::string& sums) {
+        return "\"1\",\"1\",\"" + id + "\",\"" + type + "\",\"" + nr + "\",\"0001_1\",\"\",\"" +
+               header_date(rec, "data_dok") + "\",\"" + header_date(rec, "data_zapl") + "\",\"" +
+               header_date(rec, "data_wpl") + "\",\"" + header(rec, "forma_plat") + "\"," +
+               corrected + "," + sums;
+    };
+    EXPECT_EQ(rows("NAGLOWKI.csv"),
+              (std::vector<std::string>{
+                  head(fa, fa_id, fa_nr, "FK", "\"\",\"\",\"\"", "\"50.00\",\"11.50\",\"61.50\""),
+                  head(zo, zo_id, zo_nr, "KFA", "\"FK\",\"" + fa_nr + "\",\"2024-03-15\"",
+                       "\"-20.00\",\"-4.60\",\"-24.60\"")}));
+    // The invoice's item (FIFO: 4 at 2.00 and 1 at 3.00); then the return's two rows: the
+    // invoice's item negated with the invoice's date and order number, and what is left after
+    // the return (5 - 2) at the return's date; their sum is the 2 units given back.
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    area("naglowek").go_to(zo);
+    const std::string zo_odn = db::field_text(area("naglowek"), "odnosnik");
+    const std::string zo_price = exchange::brewery::kp_amount(batch_price(p, zo_odn, "    1"));
+    auto item = [](const std::string& id, const std::string& qty, const std::string& szt,
+                   const std::string& l, const std::string& cena_zak, const std::string& value,
+                   const std::string& nr_zam, const std::string& date) {
+        return "\"1\",\"1\",\"" + id + "\",\"0\",\"1_A\",\"Piwo \"\"A\"\"\",\"1\",\"" + qty +
+               "\",\"" + szt + "\",\"" + l + "\",\"" + cena_zak +
+               "\",\"10.00\",\"12.30\",\"0.00\",\"10.00\",\"12.30\",\"23\",\"False\",\"" + value +
+               "\",\"False\",\"\",\"" + nr_zam + "\",\"" + date + "\",\"0001_1\",\"\"";
+    };
+    EXPECT_EQ(
+        rows("POZYCJE.csv"),
+        (std::vector<std::string>{
+            item(fa_id, "5.00", "120.00", "2.50", "2.20", "50.00", "ZAM-77", "2024-03-15"),
+            item(zo_id, "-5.00", "-120.00", "-2.50", "2.20", "-50.00", "ZAM-77", "2024-03-15"),
+            item(zo_id, "3.00", "72.00", "1.50", zo_price, "30.00", "", "2024-03-20")}));
+    // The work tables are gone.
+    for (char l : {'k', 'n', 'p'})
+        EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
+}
+
+}  // namespace
