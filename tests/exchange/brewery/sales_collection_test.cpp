@@ -10,12 +10,15 @@
 #include <string>
 
 #include "exchange/brewery/csv_files.h"
+#include "exchange/brewery/error_log.h"
 #include "exchange/brewery/sales_report.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/exchange.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/vxml_conversion.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/selection.h"
 #include "sales/header/header.h"
@@ -289,6 +292,185 @@ TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
     // The work tables are gone.
     for (char l : {'k', 'n', 'p'})
         EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
+}
+
+// The competitors' goods go out under their brewery category, without name, prices or value,
+// and leave the header's totals alone; a competitor's goods item without a category gives no row.
+TEST_F(BrewerySalesRun, CompetitorsGoodsGoOutUnderTheirCategoryOnly) {
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("    8")},
+                     {"material", Value("B")}});
+    for (const auto& [nr, value] : {std::pair{"  11", "K-17"}, std::pair{"  12", "Piwa jasne"}})
+        add("materdod", {{"zaklad", Value("1")},
+                         {"id_mater", Value("      8")},
+                         {"nr_pola", Value(nr)},
+                         {"typ", Value("C")},
+                         {"dlugosc", Value(20.0)},
+                         {"ulamek", Value(0.0)},
+                         {"wartosc", Value(value)}});
+    goods_datum("      8", "  13", "20");
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    mv::assign("kz_grkon", Value("|    8"));
+    mv::assign("kz_id_kat", Value("  11"));
+    mv::assign("kz_kateg", Value("  12"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    const uint32_t fa = invoice({{"A", 1}, {"B", 2, 7.5}});
+    order_number(fa, "ZAM-78");
+    brewery_kinds();
+    ASSERT_TRUE(run());
+    const std::vector<std::string> items = rows("POZYCJE.csv");
+    ASSERT_EQ(items.size(), 2u);
+    const std::string fa_id = platform::alltrim(header(fa, "odnosnik"));
+    EXPECT_EQ(items[1], "\"1\",\"1\",\"" + fa_id +
+                            "\",\"0\",\"K-17\",\"\",\"0\",\"2.00\",\"40.00\",\"0.00\",\"0.00\","
+                            "\"0.00\",\"0.00\",\"0.00\",\"0.00\",\"0.00\",\"0\",\"False\",\"0.00\","
+                            "\"False\",\"K-17\",\"ZAM-78\",\"2024-03-15\",\"0001_1\",\"\"");
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("\"10.00\",\"2.30\",\"12.30\""), std::string::npos) << heads[0];
+
+    // Without its category the competitor's item is left out.
+    db::WorkArea& m = area("materdod");
+    for (m.go_top(); !m.eof(); m.skip())
+        if (db::field_text(m, "nr_pola") == "  11") {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "wartosc", Value(""));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    ASSERT_TRUE(run());
+    EXPECT_EQ(rows("POZYCJE.csv").size(), 1u);
+}
+
+// The customers the stored selection leaves out give no row: the selection set on the
+// exchange's screen (the suite's selection engine) and kept in the KP folder, offered again as
+// it was stored; a document kind not chosen gives none either.
+TEST_F(BrewerySalesRun, TheStoredCustomerSelectionAndTheChosenKindsDecide) {
+    const uint32_t fa1 = invoice({{"A", 1}});
+    const uint32_t fa2 = invoice({{"A", 2}}, "     2");
+    order_number(fa1, "Z1");
+    order_number(fa2, "Z2");
+    brewery_kinds();
+    // Short name (the first column): "=" KLIENT, then F10 stores it.
+    keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+    keys().type("KLIENT");
+    keys().keys({platform::term::K_ENTER, -9});
+    ASSERT_TRUE(exchange::kontr_sel());
+    std::string stored;
+    ASSERT_TRUE(stock::brewery::sel_kontr(stored));
+    const std::vector<platform::tk::Condition> c = platform::tk::selection_conditions(stored);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].column, 1);
+    EXPECT_EQ(c[0].op, "=");
+    EXPECT_EQ(platform::alltrim(c[0].value), "KLIENT");
+    // Offered again with its condition: F10 at once keeps it; Esc changes nothing.
+    keys().key(-9);
+    ASSERT_TRUE(exchange::kontr_sel());
+    keys().keys({platform::term::K_DEL, platform::term::K_ESC});
+    ASSERT_TRUE(exchange::kontr_sel());
+    std::string again;
+    ASSERT_TRUE(stock::brewery::sel_kontr(again));
+    EXPECT_EQ(again, stored);
+
+    ASSERT_TRUE(run());
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("\"0001_1\""), std::string::npos) << heads[0];
+    EXPECT_EQ(rows("KLIENCI.csv").size(), 1u);
+
+    // The invoices' kind not chosen: nothing is reported, and no file is written.
+    for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+        sfs::remove(exchange_dir / f);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    mv::assign("kz_doki", Value("^Zo"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    ASSERT_TRUE(run());
+    for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+        EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
+}
+
+// A return whose invoice is gone stops the collection with the message naming the return: no
+// file is written and the run says it failed.
+TEST_F(BrewerySalesRun, AReturnWithoutItsInvoiceStopsTheRunWithNoFile) {
+    const uint32_t fa = invoice({{"A", 5}});
+    order_number(fa, "ZAM-77");
+    const uint32_t zo = return_of(fa, {{"A", 2}});
+    brewery_kinds();
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(fa);
+        ASSERT_TRUE(db::_rec_lock());
+        n.table().set_deleted(true);
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ScreenShot message;
+    keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+    keys().action(message.take()).key(platform::term::K_ENTER);
+    std::string closing;
+    keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(exchange::brewery::kp_raport());
+    EXPECT_NE(message.text.find("Brak dokumentu korygowanego dla zwrotu od odbiorcy:"),
+              std::string::npos)
+        << message.text;
+    EXPECT_NE(message.text.find("Zo nr " + header(zo, "nr_dowodu") + " z dnia"), std::string::npos)
+        << message.text;
+    EXPECT_NE(closing.find("zakończyło się niepowodzeniem"), std::string::npos) << closing;
+    for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+        EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
+}
+
+// The brewery type of a document kind by its direction, stock effect, fiscal mark, VAT
+// register kind and VAT mark; a kind of another direction or not handled gives none.
+TEST_F(BrewerySalesRun, TheBreweryTypeOfAKind) {
+    struct Case {
+        const char *oper_kier, *magazyn, *fiskalny, *rodz_ewid, *vat, *type;
+    } cases[] = {
+        {"s", "4", "0", "", "", "KFA"},  {"s", "4", "1", "", "", "KPA"},
+        {"s", "3", "1", "", "", "PA"},   {"s", "3", "0", "S", "1", "KFA"},
+        {"s", "3", "0", "S", "0", "FK"}, {"s", "3", "0", "", "0", "WZ"},
+        {"s", "3", "0", "", "1", ""},    {"z", "3", "0", "S", "0", ""},
+        {"s", "7", "0", "S", "0", ""},   {"s", "4", "2", "", "", ""},
+    };
+    db::WorkArea& d = area("dokument");
+    for (const Case& c : cases) {
+        const uint32_t rec = add("dokument", {{"przeds", Value("0001")},
+                                              {"zaklad", Value("1")},
+                                              {"dokument", Value("Tt ")},
+                                              {"oper_kier", Value(c.oper_kier)},
+                                              {"magazyn", Value(c.magazyn)},
+                                              {"fiskalny", Value(c.fiskalny)},
+                                              {"rodz_ewid", Value(c.rodz_ewid)},
+                                              {"vat", Value(c.vat)}});
+        d.go_to(rec);
+        if (!*c.type) keys().key(platform::term::K_ENTER);  // the message of a kind with none
+        EXPECT_EQ(exchange::brewery::brewery_type(), c.type)
+            << c.oper_kier << c.magazyn << c.fiskalny << c.rodz_ewid << c.vat;
+    }
+}
+
+// An error of the exchange in the exchange error log: its number, its text and the detail given,
+// or the error's own detail when none is given.
+TEST_F(BrewerySalesRun, AnErrorOfTheExchangeGoesIntoTheErrorLog) {
+    EXPECT_TRUE(exchange::brewery::kp_zaperr(1004));
+    EXPECT_TRUE(exchange::brewery::kp_zaperr(1004, Value("KP\\ niedostepny")));
+    EXPECT_TRUE(exchange::brewery::kp_st_zamk());
+    std::ifstream f(platform::fs::map_path(platform::suite::eh_err_file()), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    const std::string log = s.str();
+    EXPECT_NE(log.find(" 1004 Kompania Piwowarska: Brak katalogu roboczego - Katalog KP w katalogu "
+                       "danych firmy\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" 1004 Kompania Piwowarska: Brak katalogu roboczego - KP\\ niedostepny\r\n"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace
