@@ -95,6 +95,13 @@ class BrewerySalesRun : public DriverSave {
                          {"nazwa_dok", Value("Korekta zwrotu")},
                          {"oper_kier", Value("-")},
                          {"magazyn", Value("T")}});
+        // The work tables lie in the current folder: the test's own, as a station's is.
+        previous_folder = sfs::current_path();
+        sfs::current_path(dir);
+    }
+    void TearDown() override {
+        if (!previous_folder.empty()) sfs::current_path(previous_folder);
+        DriverSave::TearDown();
     }
     void customer(const char* kod, const char* skrot) {
         add("kontrahe", {{"przeds", Value("0001")},
@@ -212,6 +219,7 @@ class BrewerySalesRun : public DriverSave {
         return out;
     }
     sfs::path exchange_dir;
+    sfs::path previous_folder;
 };
 
 // The purchase price of an item as the batches it took give it: its shares (sub-items of its
