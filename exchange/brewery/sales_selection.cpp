@@ -24,14 +24,9 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
-#include "platform/term/colour.h"
-#include "platform/term/console.h"
-#include "platform/term/keyboard.h"
-#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/selection.h"
-#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "stock/reports/brewery_partner.h"
 #include "stock/stock.h"
@@ -49,35 +44,10 @@ Date date_of(const Value& v) {
 constexpr int kHeaderByDate = 2;  // NAGLOWEK: przeds zaklad dtos(data_dok) dokument nr_dowodu
 constexpr size_t kSelectionLimit = 254;
 
-bool empty_date(const Value& v) {
-    return !v.is_date() || v.date().empty();
-}
-
 // The report's period in its window; false after Esc.
 bool ask_period(Value& d_od, Value& d_do) {
-    const Value kolor = term::k_set_zestaw(Value(38));
-    term::k_norm();
-    bool confirmed = false;
-    {
-        tk::WindowGuard w(tk::_rozwin(-2, 14, 30, 18, 48, "Okres od... do...", Value(38)));
-        term::devpos(16, 32);
-        term::devout("od:");
-        term::devpos(17, 32);
-        term::devout("do:");
-        tk::GetList list;
-        auto g_od = tk::Get::ref(16, 36, d_od);
-        g_od->valid([&](tk::Get&) { return !empty_date(d_od); });
-        auto g_do = tk::Get::ref(17, 36, d_do);
-        g_do->valid([&](tk::Get&) { return documents::ok_od_do(d_od, d_do); });
-        list.push_back(g_od);
-        list.push_back(g_do);
-        tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
-        tk::readmodal(list);
-        confirmed = term::lastkey() != 27;
-    }
-    term::k_set_zestaw(kolor);
-    term::k_norm();
-    return confirmed;
+    return documents::period_window(14, 30, d_od, d_do,
+                                    [&] { return documents::ok_od_do(d_od, d_do); });
 }
 
 // Whether the enterprise's document-format settings define the additional datum that kz_nr_zam
