@@ -101,10 +101,24 @@ std::string document_words(db::WorkArea& n) {
            dtoc(date_of(db::field_value(n, "data_dok")));
 }
 
-// The brewery customer id of the customer KONTRAHE stands on, unpadded.
+// The code of the document's customer: KONTRAHE's record, or the header's code for the
+// anonymous customer 0, which need not have a record.
+std::string customer_code() {
+    db::WorkArea& k = table("kontrahe");
+    return k.eof() ? text(table("naglowek"), "kontrahent") : text(k, "kontrahent");
+}
+
+// The reference of the document a correction corrects: the last six characters of its
+// outside number, whether the number is stored right-aligned (as the sales save writes it) or
+// left-aligned.
+std::string corrected_reference(db::WorkArea& n) {
+    return right(padl(alltrim(text(n, "nr_obcego")), 15), 6);
+}
+
+// The brewery customer id of the document's customer, unpadded.
 std::string customer_id() {
     db::WorkArea& k = table("kontrahe");
-    const std::string kod = text(k, "kontrahent");
+    const std::string kod = customer_code();
     if (val(kod) == 0 || db::field_value(k, "rodo").as_log(false)) return "1";
     return left(no_blanks(suite::przeds()) + "_" + no_blanks(kod), 11);
 }
@@ -270,7 +284,7 @@ bool zap_kontr() {
     put(c, "ID_ODDZIAL", Value(zaklad));
     put(c, "ID_KLIENT", Value(id));
     put(c, "ID_MAGAZYN", Value(mag));
-    const std::string kod = text(k, "kontrahent");
+    const std::string kod = customer_code();
     if (db::field_value(k, "rodo").as_log(false) || kod == "     0") {
         put(c, "NAZWA_1", Value("ANONIM"));
         put(c, "NIP", Value("0000000000"));
@@ -347,7 +361,7 @@ bool zap_naglowek(bool lProdKP) {
         std::string typ_zr, numer_zr;
         Value data_zr(Date{});
         if (is_correction(type)) {
-            const std::string ref = text(n, "nr_obcego").substr(9, 6);
+            const std::string ref = corrected_reference(n);
             const std::string own = document_words(n);
             Kept inner({{"DOKUMENT", kKindBySymbol}, {"NAGLOWEK", kHeaderByReference}});
             if (!n.seek(Value(branch_key() + ref)))
@@ -428,7 +442,7 @@ bool zap_poz_kor(bool lProdKP, double& nIlosc, double& nWartosc, double& nKwPoda
     const double odnosnik = val(text(p, "odnosnik"));
     const std::string own = document_words(n);
     const bool returns = text(table("dokument"), "magazyn") == "4";
-    const std::string ref = text(n, "nr_obcego").substr(9, 6);
+    const std::string ref = corrected_reference(n);
     Kept kept({{"NAGLOWEK", kHeaderByReference},
                {"POZYCJE", returns ? kItemByGoods : kItemByNumber},
                {"STAN_MAG", stock::kOrderGoodsWh}});

@@ -174,7 +174,9 @@ bool walk_documents(Date d_od, Date d_do, const Value& selection) {
             doki.find("^" + kind.substr(0, 2)) == std::string::npos)
             continue;
         const std::string customer = db::field_text(n, "kontrahent");
-        if (!k.seek(Value(db::field_text(n, "przeds") + customer)))
+        // The anonymous customer 0 needs no record of its own (KONTRAHE then stands past
+        // its end, and the rows name it ANONIM).
+        if (!k.seek(Value(db::field_text(n, "przeds") + customer)) && val(customer) != 0)
             return kp_message(
                 {"Brak kontrahenta nr " + alltrim(customer) + " w bazie kontrahento`w!"}, 3);
         if (!d.seek(Value(branch + kind)))

@@ -481,4 +481,48 @@ TEST_F(BrewerySalesRun, AnErrorOfTheExchangeGoesIntoTheErrorLog) {
         << log;
 }
 
+// The anonymous customer 0 has no record of its own: its sale is reported under the fixed id
+// "1" and the name ANONIM, with a tax number of zeros and nothing else.
+TEST_F(BrewerySalesRun, AnAnonymousSaleIsReportedUnderTheFixedId) {
+    const uint32_t fa = invoice({{"A", 1}}, "     0");
+    order_number(fa, "Z0");
+    brewery_kinds();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(rows("KLIENCI.csv"), (std::vector<std::string>{
+                                       "\"1\",\"1\",\"1\",\"ANONIM\",\"\",\"\",\"\",\"\",\"\",\"\","
+                                       "\"0000000000\",\"\",\"0.00\",\"\",\"0\",\"\",\"\",\"\""}));
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("\",\"1\",\"\",\"2024-03-15\""), std::string::npos) << heads[0];
+}
+
+// The corrected document is found whether the correction's outside number holds its reference
+// right-aligned (as the sales save writes it) or left-aligned.
+TEST_F(BrewerySalesRun, TheCorrectedDocumentIsFoundWhicheverWayItsReferenceIsAligned) {
+    const uint32_t fa = invoice({{"A", 5}});
+    order_number(fa, "ZAM-77");
+    const uint32_t zo = return_of(fa, {{"A", 2}});
+    brewery_kinds();
+    area("naglowek").go_to(fa);
+    const std::string ref = platform::alltrim(db::field_text(area("naglowek"), "odnosnik"));
+    for (const std::string& stored : {platform::padl(ref, 15), platform::padr(ref, 15)}) {
+        {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(zo);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "nr_obcego", Value(stored));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(run()) << stored;
+        const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_NE(heads[1].find("\"KFA\""), std::string::npos) << heads[1];
+        EXPECT_NE(heads[1].find("\"FK\",\"" + header(fa, "nr_dowodu") + "\",\"2024-03-15\""),
+                  std::string::npos)
+            << heads[1];
+    }
+}
+
 }  // namespace
