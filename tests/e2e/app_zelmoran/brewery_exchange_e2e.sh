@@ -123,40 +123,7 @@ note_if() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 # A goods group of every goods item, from the group register.
-wait_for "$MAIN_MENU"
-keys End Up
-keys Enter
-wait_for "Rejestr grup towarowych"
-keys Enter
-wait_for "Rejestr grup jest pusty !"
-keys Enter
-wait_for "Id kategorii (PrestaShop):"
-type_text "Piwo"
-keys Enter Enter Enter Enter
-wait_for "Czy chcesz zapisać dane ?"
-keys Enter
-wait_for "Brak towarów w grupie !"
-keys n
-wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-keys F2
-wait_for "F4-Zakres,F6-Lista i zaznaczanie"
-keys F10
-wait_for "Czy przypisać wszystkie towary do grupy?"
-keys t
-wait_for "Urządzenie wyjściowe"
-keys Down
-keys Enter
-wait_for "Grupa:    Piwo" 60
-keys Escape
-wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-keys Escape
-for ((i = 0; i < 40; i++)); do
-  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
-  sleep 0.05
-done
-wait_gone "Grupy towarowe - "
-keys Escape
+goods_group_of_all_goods "Piwo" "0"
 to_submenu
 keys End
 keys Enter
@@ -277,7 +244,7 @@ wait_gone "Usuwanie dokumentów"
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the branches file is not as the tables say"
+"$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the files are not as the tables say"
 import os, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -304,20 +271,8 @@ want = '"1","%s","%s %s-%s %s %s","%d","%s","%s","True"' % (
 assert lines[1:-1] == [want], (lines[1:-1], want)
 for f in os.listdir(os.path.join(data, 'KP')):
     assert b'Tajne-1' not in open(os.path.join(data, 'KP', f), 'rb').read(), f
-PY
-
-"$PY" - "$data" "$work/cwd" "$work/server/REPORTS" <<'PY' || e2e_fail "the stock, assortment or sales files are not as the tables say"
-import datetime, os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-data, local, sent = sys.argv[1:4]
-def table(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
-    return []
+local, sent = os.path.dirname(local), os.path.dirname(sent)
+import datetime, struct
 def rows(name):
     a = open(os.path.join(local, name), 'rb').read()
     assert a == open(os.path.join(sent, name), 'rb').read(), name + ': the file sent differs'
