@@ -525,4 +525,53 @@ TEST_F(BrewerySalesRun, TheCorrectedDocumentIsFoundWhicheverWayItsReferenceIsAli
     }
 }
 
+// The order number's datum must be set and defined before any document is read: each gap stops
+// the run with its message, and no file is written; Esc in the period window stops it at once.
+TEST_F(BrewerySalesRun, AnOrderNumberNotDefinedOrEscStopTheRunBeforeAnyRow) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z1");
+    brewery_kinds();
+    const std::string faktury = platform::fs::map_path(platform::suite::przeds_path("0001") +
+                                                       platform::fmemorxpf("faktury.mem"));
+    struct Case {
+        const char* kz_nr_zam;
+        bool file;
+        const char* first_line;
+    } cases[] = {
+        {"brak", true, "Brak definicji dodatkowej zmiennej dokumentu z numerem"},
+        {"   1", false, "Brak definicji dodatkowej zmiennej dokumentu z numerem"},
+        {"   2", true, "Błąd definicji dodatkowej zmiennej dokumentu z numerem"},
+    };
+    sfs::copy_file(faktury, faktury + ".kept");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kz_nr_zam", Value(c.kz_nr_zam));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+        if (c.file)
+            sfs::copy_file(faktury + ".kept", faktury, sfs::copy_options::overwrite_existing);
+        else
+            sfs::remove(faktury);
+        ScreenShot message;
+        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+        keys().action(message.take()).key(platform::term::K_ENTER);
+        keys().key(platform::term::K_ENTER);  // the closing message
+        EXPECT_FALSE(exchange::brewery::kp_raport()) << c.kz_nr_zam;
+        EXPECT_NE(message.text.find(c.first_line), std::string::npos) << message.text;
+        EXPECT_FALSE(sfs::exists(exchange_dir / "POZYCJE.csv")) << c.kz_nr_zam;
+    }
+    // Esc in the period window: nothing is read, the branch is the run's own again.
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    mv::assign("kz_nr_zam", Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    sfs::copy_file(faktury + ".kept", faktury, sfs::copy_options::overwrite_existing);
+    keys().key(platform::term::K_ESC);
+    keys().key(platform::term::K_ENTER);  // the closing message
+    EXPECT_FALSE(exchange::brewery::kp_raport());
+    EXPECT_EQ(mv::text("p_zkld"), "1");
+    EXPECT_FALSE(sfs::exists(exchange_dir / "KLIENCI.csv"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
