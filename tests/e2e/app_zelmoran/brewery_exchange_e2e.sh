@@ -2,7 +2,8 @@
 # The brewery exchange on a fresh demo folder ("Wprowadzanie", "Wymiana danych z Kompanią
 # Piwowarską"): a goods group made in the group register with every goods item in it; the
 # exchange's settings filled through the parameter menu (the FTP server started on 127.0.0.1 by
-# this script, its login and password, the branches marked, warehouse 1 marked, the group as the
+# this script, its login and password, the branches marked, warehouse 1 marked, the customers
+# chosen by their short name on the selection screen, the group as the
 # brewery's own goods, the sales kinds, the additional data of the converters, the alcohol
 # volume and the order number, the settings saved), then the branches file ODDZIALY.csv, the
 # stock file STANY.csv, the assortment file KARTOTEKI.csv and the day's sales report
@@ -159,8 +160,19 @@ wait_for "Magazyny"
 keys Space
 keys C-w
 wait_gone "═Magazyny═"
+# The customers reported (item 4): those whose short name is HURT1.
+keys Enter
+wait_for "Selekcja kontrahentów eksportowanych do Kompanii Piwowarskiej"
+keys Enter
+settled
+keys Enter
+settled
+type_text "HURT1"
+keys Enter
+wait_for "= HURT1"
+keys F10
+wait_gone "Selekcja kontrahentów eksportowanych do Kompanii Piwowarskiej"
 # The group as the brewery's own goods (item 5).
-keys Down
 keys Enter
 wait_for "Plus-Oznacz/Anuluj"
 keys +
@@ -301,9 +313,11 @@ assert all(r['PRODUCENT'] == 'True' for r in kart)
 # The day's documents of the sales kinds, with their items in warehouse 1.
 kinds = {r.dokument: r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1'}
 today = datetime.date.today()
+# The customers of the stored selection: short name HURT1.
+chosen = {k.kontrahent for k in table('KONTRAHE') if k.przeds == '0001' and k.skrot.startswith('HURT1')}
 docs = [n for n in table('NAGLOWEK') if n.przeds == '0001' and n.zaklad == '1' and n.aktualny
         and n.data_dok == today and kinds[n.dokument].oper_kier == 's'
-        and kinds[n.dokument].magazyn in ('3', '4')]
+        and kinds[n.dokument].magazyn in ('3', '4') and n.kontrahent in chosen]
 items = [p for p in table('POZYCJE') if p.przeds == '0001' and p.zaklad == '1'
          and p.nr_poz.strip() not in ('', '0') and int(p.nr_poz) > 0 and p.magazyn == 1
          and p.material in group]
