@@ -574,4 +574,22 @@ TEST_F(BrewerySalesRun, AnOrderNumberNotDefinedOrEscStopTheRunBeforeAnyRow) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A period without a document to report writes no file, and a file an earlier run left in the
+// exchange folder is neither shown nor sent as this run's: with sending on, nothing is asked.
+TEST_F(BrewerySalesRun, AnEmptyPeriodSendsNoEarlierFile) {
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    mv::assign("kp_na_ftp", Value(true));
+    mv::assign("kp_viewer", Value(3));
+    mv::assign("kp_vpliki", Value("KLINAGPOZ"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::ofstream(exchange_dir / "KLIENCI.csv", std::ios::binary) << "earlier\r\n";
+    std::string closing;
+    ASSERT_TRUE(run(&closing)) << closing;
+    EXPECT_NE(closing.find("zakończyło się powodzeniem"), std::string::npos) << closing;
+    EXPECT_EQ(file_text("KLIENCI.csv"), "earlier\r\n");
+    EXPECT_FALSE(sfs::exists(exchange_dir / "POZYCJE.csv"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
