@@ -592,4 +592,29 @@ TEST_F(BrewerySalesRun, AnEmptyPeriodSendsNoEarlierFile) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// With the kind in front of the numbers (kp_NrZTyp), a document's number carries its kind and
+// one blank; the number of the document a correction corrects never does.
+TEST_F(BrewerySalesRun, TheKindInFrontOfTheNumbersButNotOfTheCorrectedOne) {
+    const uint32_t fa = invoice({{"A", 5}});
+    order_number(fa, "ZAM-77");
+    const uint32_t zo = return_of(fa, {{"A", 2}});
+    brewery_kinds();
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    mv::assign("kp_NrZTyp", Value(true));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    ASSERT_TRUE(run());
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NE(heads[0].find("\"FK\",\"Fa " + header(fa, "nr_dowodu") + "\",\"0001_1\""),
+              std::string::npos)
+        << heads[0];
+    EXPECT_NE(heads[1].find("\"KFA\",\"Zo " + header(zo, "nr_dowodu") + "\",\"0001_1\""),
+              std::string::npos)
+        << heads[1];
+    EXPECT_NE(heads[1].find("\"FK\",\"" + header(fa, "nr_dowodu") + "\",\"2024-03-15\""),
+              std::string::npos)
+        << heads[1];
+}
+
 }  // namespace
