@@ -207,4 +207,32 @@ const expr::Registrar reg_dziendata1("DZIENDATA1", [](expr::Args& a) {
 });
 
 }  // namespace
+bool period_window(int row, int col, Value& data_od, Value& data_do,
+                   const std::function<bool()>& end_ok) {
+    const Value kolor = term::k_set_zestaw(Value(38));
+    term::k_norm();
+    bool confirmed = false;
+    {
+        tk::WindowGuard w(
+            tk::_rozwin(-2, row, col, row + 4, col + 18, "Okres od... do...", Value(38)));
+        term::devpos(row + 2, col + 2);
+        term::devout("od:");
+        term::devpos(row + 3, col + 2);
+        term::devout("do:");
+        tk::GetList list;
+        auto g_od = tk::Get::ref(row + 2, col + 6, data_od);
+        g_od->valid([&](tk::Get&) { return data_od.is_date() && !data_od.date().empty(); });
+        auto g_do = tk::Get::ref(row + 3, col + 6, data_do);
+        g_do->valid([&](tk::Get&) { return end_ok(); });
+        list.push_back(g_od);
+        list.push_back(g_do);
+        tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
+        tk::readmodal(list);
+        confirmed = term::lastkey() != 27;
+    }
+    term::k_set_zestaw(kolor);
+    term::k_norm();
+    return confirmed;
+}
+
 }  // namespace documents

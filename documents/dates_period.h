@@ -1,6 +1,8 @@
 // The period prompt of reports and registers, and the default date of a new document.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/value.h"
 
 namespace documents {
@@ -15,6 +17,12 @@ bool daj_okres(int x, int y, platform::Value& data_dok, platform::Value& okres,
 // OK_OD_DO(_data_od, _data_do): the end is not empty and not before the start (else the
 // message, and false).
 bool ok_od_do(const platform::Value& data_od, const platform::Value& data_do);
+
+// The period asked in the small framed window "Okres od... do..." (rows row..row+4, columns
+// col..col+18, colour set 38): the start must not be empty, the end is accepted when
+// `end_ok` says so (it gives its own message). False after Esc.
+bool period_window(int row, int col, platform::Value& data_od, platform::Value& data_do,
+                   const std::function<bool()>& end_ok);
 
 // DZIENDATA(czy_faktura): _data_dok := the date of the branch's last document of the working
 // month (the day after it when the block gives .T.), else the first day of that month.

@@ -94,8 +94,9 @@ bool stc_inspoz(const std::string& zn_Mat, platform::Value& nPozIlosc, platform:
                 bool& koniec);
 bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary, bool bylo200);
 
-// KONTR_SEL(): the selection of the customers exported to the brewery, stored in the KP folder
-// ("SEL_KNTR.XKP") by the suite's selection engine, which is not built yet: an error.
+// KONTR_SEL(): the selection of the customers exported to the brewery, set on the suite's
+// selection screen and stored in the KP folder ("SEL_KNTR.XKP"); false when the KP folder
+// cannot be made (after the message) or the customer tables cannot be opened.
 bool kontr_sel();
 
 namespace brewery {

@@ -322,19 +322,9 @@ bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
         "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
 }
 
-// A setting naming a goods additional datum: its number, or 0 when it names none.
-int datum_number(const char* setting) {
-    const std::string v = alltrim(memvar::text(setting));
-    return v.empty() || lower_ascii(v) == "brak" ? 0 : static_cast<int>(val(v));
-}
-
 // The value of the goods' additional datum for the current card.
 Value datum(int number) {
-    if (number <= 0) return {};
-    db::WorkArea& m = *db::areas().find("stan_mag");
-    Value id, len, dec;
-    (void)m;  // the current card stands for the goods
-    return goods::matdoddane(Value(number), Value(), Value(), Value(), id, len, dec);
+    return card_datum(number);
 }
 
 std::string datum_text(const char* setting) {

@@ -163,12 +163,6 @@ const Layout& pozy() {
     return l;
 }
 
-void say(std::initializer_list<std::string> lines, int style) {
-    Array a;
-    for (const std::string& l : lines) a.emplace_back(l);
-    tk::kom3(a.size() == 1 ? a[0] : Value::array(a), 0, 0, style);
-}
-
 bool make_table(const Layout& l) {
     const std::string base = sales_table_base(l.letter);
     Array structure;
@@ -177,7 +171,7 @@ bool make_table(const Layout& l) {
             Value::array({Value(std::string(c.field)), Value(std::string(1, c.type)),
                           Value(double(c.width)), Value(double(c.dec))}));
     if (!db::create_dbf(base, l.alias, Value::array(structure))) {
-        say({l.creation}, 3);
+        kp_message({l.creation}, 3);
         return false;
     }
     tk::WindowGuard note(tk::kom4(Value(std::string(l.note))));
@@ -192,7 +186,7 @@ bool make_table(const Layout& l) {
         w->set_order(int(l.tags.size()));
     } catch (const std::exception&) {
         drop_sales_table(l.alias, l.letter);
-        say({l.indexing}, 3);
+        kp_message({l.indexing}, 3);
         return false;
     }
     return true;
@@ -229,18 +223,18 @@ bool table_to_file(const Layout& l) {
     if (folder.empty() || folder.back() != '\\') folder += "\\";
     CsvFile f(folder, file);
     if (!f.ok()) {
-        say({"Bl`a`d tworzenia pliku:", folder + file + ".",
-             "Raport sprzedax`y nie mox`e byc` wykonany!"},
-            4);
+        kp_message({"Bl`a`d tworzenia pliku:", folder + file + ".",
+                    "Raport sprzedax`y nie mox`e byc` wykonany!"},
+                   4);
         return false;
     }
     std::vector<std::string> header;
     for (const Col& c : l.cols)
         if (*c.csv) header.emplace_back(c.csv);
     if (!f.header(header)) {
-        say({"Bl`a`d w trakcie zapisu linii nagl`owko`w kolumn do pliku " + file + ".",
-             "Raport sprzedax`y nie mox`e byc` wykonany"},
-            5);
+        kp_message({"Bl`a`d w trakcie zapisu linii nagl`owko`w kolumn do pliku " + file + ".",
+                    "Raport sprzedax`y nie mox`e byc` wykonany"},
+                   5);
         return false;
     }
     if (l.record_order) w->set_order(0);
@@ -250,17 +244,17 @@ bool table_to_file(const Layout& l) {
         for (const Col& c : l.cols)
             if (*c.csv) values.push_back(written(*w, c));
         if (!f.line(values)) {
-            say({"Bl`a`d w trakcie zapisu linii " + kp_whole(counter - 1) + "  do pliku " + file +
-                     ".",
-                 "Raport sprzedax`y nie mox`e byc` wykonany"},
-                5);
+            kp_message({"Bl`a`d w trakcie zapisu linii " + kp_whole(counter - 1) + "  do pliku " +
+                            file + ".",
+                        "Raport sprzedax`y nie mox`e byc` wykonany"},
+                       5);
             return false;
         }
     }
     if (!f.commit()) {
-        say({"Bl`a`d w trakcie zapisu linii nagl`owko`w kolumn do pliku " + file + ".",
-             "Raport sprzedax`y nie mox`e byc` wykonany"},
-            5);
+        kp_message({"Bl`a`d w trakcie zapisu linii nagl`owko`w kolumn do pliku " + file + ".",
+                    "Raport sprzedax`y nie mox`e byc` wykonany"},
+                   5);
         return false;
     }
     return true;
@@ -330,9 +324,9 @@ bool kp_raport() {
             return false;
         }
         if (alltrim(memvar::text("kp_oddzial")).empty()) {
-            say({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych",
-                 "program VORNA - Kompania Piwowarska!"},
-                5);
+            kp_message({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych",
+                        "program VORNA - Kompania Piwowarska!"},
+                       5);
             kp_release();
             return false;
         }
@@ -340,6 +334,8 @@ bool kp_raport() {
         if (db::WorkArea* cur = db::areas().current())
             db::zap_obszar(saved, cur->alias(), cur->order_number());
         bool made = false;
+        static const char* const kAliases[] = {"klienci", "naglowki", "pozy"};
+        bool written[3] = {false, false, false};
         {
             SalesTables tables;
             made = tables.ok();
@@ -347,6 +343,11 @@ bool kp_raport() {
             if (result) result = kli2plik();
             if (result) result = nag2plik();
             if (result) result = pozy2plik();
+            // A table left empty writes no file: a file of that name from an earlier run is
+            // neither shown nor sent as this run's.
+            for (size_t i = 0; i < 3; ++i)
+                written[i] = made && db::areas().find(kAliases[i]) &&
+                             db::areas().find(kAliases[i])->table().record_count() > 0;
             if (made && upper_ascii(alltrim(memvar::text("pikoperator"))) == "ZUVORUZIR")
                 tables.keep(tk::decyzja(
                     true, Value("Zachowac` bazy tymczasowe?"), 0, 0,
@@ -366,17 +367,17 @@ bool kp_raport() {
             if (folder.empty() || folder.back() != '\\') folder += "\\";
             const double viewer = memvar::num("kp_viewer", 1);
             const std::string which = memvar::text("kp_vpliki");
-            for (const auto& [code, file] :
-                 {std::pair<std::string, std::string>{"KLI", "KLIENCI.csv"},
-                  {"NAG", "NAGLOWKI.csv"},
-                  {"POZ", "POZYCJE.csv"}}) {
-                if (which.find(code) == std::string::npos) continue;
+            const std::pair<std::string, std::string> files[] = {
+                {"KLI", "KLIENCI.csv"}, {"NAG", "NAGLOWKI.csv"}, {"POZ", "POZYCJE.csv"}};
+            for (size_t i = 0; i < 3; ++i) {
+                const auto& [code, file] = files[i];
+                if (!written[i] || which.find(code) == std::string::npos) continue;
                 if (viewer == 3 ||
                     (viewer == 2 && tk::decyzja(true, Value("Chcesz obejrzec` plik " + file +
                                                             " przed wysl`aniem go do KP?"))))
                     tk::mk_viewer(fs::map_path(folder + file));
             }
-            if (memvar::log("kp_na_ftp") &&
+            if (memvar::log("kp_na_ftp") && (written[0] || written[1] || written[2]) &&
                 tk::decyzja(true, Value("Wysl`ac` pliki do Kompanii Piwowarskiej?"))) {
                 if (!kp_styk()) {
                     result = false;
@@ -385,18 +386,18 @@ bool kp_raport() {
                               memvar::text("kp_ftp_pas"), memvar::num("kp_ftp_port"),
                               memvar::num("kp_ftp_tim"), memvar::log("kp_ftp_ssl"),
                               memvar::log("kp_ft_pass"));
-                    for (const char* file : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"}) {
-                        result = link.put(memvar::text("kp_fcat"), file, "REPORTS", file, false);
-                        if (!result) break;
-                    }
+                    for (size_t i = 0; i < 3 && result; ++i)
+                        if (written[i])
+                            result = link.put(memvar::text("kp_fcat"), files[i].second, "REPORTS",
+                                              files[i].second, false);
                 }
             }
         }
         stock::brewery::kp_relea_p();
     }
-    say({result ? "Tworzenie raportu sprzedax`y zakon`czyl`o sie` powodzeniem"
-                : "Tworzenie raportu sprzedax`y zakon`czyl`o sie` niepowodzeniem"},
-        4);
+    kp_message({result ? "Tworzenie raportu sprzedax`y zakon`czyl`o sie` powodzeniem"
+                       : "Tworzenie raportu sprzedax`y zakon`czyl`o sie` niepowodzeniem"},
+               4);
     return result;
 }
 

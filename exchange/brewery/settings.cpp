@@ -14,6 +14,7 @@
 #include <string>
 
 #include "exchange/brewery/ftp_link.h"
+#include "goods/adddata/goods_data.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -155,8 +156,8 @@ bool zap_param(bool lZrobStyk) {
 
 bool price_history_kept() {
     if (!memvar::log("sp_ceny")) return true;
-    tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"),
-             0, 0, 3);
+    tk::kom3(Value("Opcja doste`pna tylko dla ux`ytkowniko`w pracuja`cych \"z historia` cen\"!"), 0,
+             0, 3);
     return false;
 }
 
@@ -169,6 +170,24 @@ void say_init_error(const Value& nBlad, const Value& cBlad) {
     else
         lines.emplace_back(padr(cBlad.as_str(), 60));
     tk::kom3(Value::array(lines), 0, 0, 5);
+}
+
+int datum_number(const char* setting) {
+    const std::string v = alltrim(memvar::text(setting));
+    return v.empty() || lower_ascii(v) == "brak" ? 0 : static_cast<int>(val(v));
+}
+
+Value card_datum(int number) {
+    if (number <= 0) return {};
+    Value id, len, dec;
+    return goods::matdoddane(Value(number), Value(), Value(), Value(), id, len, dec);
+}
+
+bool kp_message(std::initializer_list<std::string> lines, int style) {
+    Array a;
+    for (const std::string& l : lines) a.emplace_back(l);
+    tk::kom3(a.size() == 1 ? a[0] : Value::array(a), 0, 0, style);
+    return false;
 }
 
 }  // namespace exchange::brewery

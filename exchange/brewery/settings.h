@@ -2,6 +2,7 @@
 // exchange loads, checks and saves them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/core/value.h"
@@ -37,5 +38,14 @@ bool ok_kat_kp(const std::string& _fcat);
 // KP_STYK(): true when the exchange point can be used (a folder, or FTP with the transfer
 // program in place).
 bool kp_styk();
+
+// A setting naming an additional datum by its number ("  12", "brak" or empty): the number, 0
+// when it names none.
+int datum_number(const char* setting);
+// The goods' additional datum of that number for the goods card STAN_MAG stands on (nil for 0).
+platform::Value card_datum(int number);
+// A message of the exchange's runs in one window (one line or several); false, for the callers
+// that stop after it.
+bool kp_message(std::initializer_list<std::string> lines, int style);
 
 }  // namespace exchange::brewery

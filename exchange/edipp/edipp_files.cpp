@@ -19,6 +19,7 @@
 #include "platform/fs/lowio.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"

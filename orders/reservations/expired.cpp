@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/dates_period.h"
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"
@@ -46,7 +47,7 @@ using rez::area;
 
 namespace {
 
-constexpr int kHeaderByDate = 2;  // NAGLOWEK: przeds zaklad dtos(data_dok) dokument nr_dowodu
+constexpr int kHeaderByDate = 2;     // NAGLOWEK: przeds zaklad dtos(data_dok) dokument nr_dowodu
 constexpr int kKindByDirection = 2;  // DOKUMENT: przeds zaklad oper_kier
 
 bool empty_date(const Value& v) {
@@ -55,37 +56,14 @@ bool empty_date(const Value& v) {
 
 // The period asked in a small window at the cursor's place; false after Esc.
 bool ask_period(int row, int col, Value& data_od, Value& data_do) {
-    Value kolor = term::k_set_zestaw(Value(38));
-    term::k_norm();
-    bool confirmed = false;
-    {
-        tk::WindowGuard w(
-            tk::_rozwin(-2, row, col, row + 4, col + 18, "Okres od... do...", Value(38)));
-        term::devpos(row + 2, col + 2);
-        term::devout("od:");
-        term::devpos(row + 3, col + 2);
-        term::devout("do:");
-        tk::GetList list;
-        auto g_od = tk::Get::ref(row + 2, col + 6, data_od);
-        g_od->valid([&](tk::Get&) { return !empty_date(data_od); });
-        auto g_do = tk::Get::ref(row + 3, col + 6, data_do);
-        g_do->valid([&](tk::Get&) {
-            if (empty_date(data_do)) return false;
-            if (!empty_date(data_od) && data_do.date() < data_od.date()) {
-                tk::kom3(Value("Data \"od\" jest po`z`niejsza od daty \"do\" !"), 0, 0, 3);
-                return false;
-            }
-            return true;
-        });
-        list.push_back(g_od);
-        list.push_back(g_do);
-        tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
-        tk::readmodal(list);
-        confirmed = term::lastkey() != 27;
-    }
-    term::k_set_zestaw(kolor);
-    term::k_norm();
-    return confirmed;
+    return documents::period_window(row, col, data_od, data_do, [&] {
+        if (empty_date(data_do)) return false;
+        if (!empty_date(data_od) && data_do.date() < data_od.date()) {
+            tk::kom3(Value("Data \"od\" jest po`z`niejsza od daty \"do\" !"), 0, 0, 3);
+            return false;
+        }
+        return true;
+    });
 }
 
 // The report file, open for the time of the run.
@@ -127,9 +105,9 @@ std::string release_record(db::WorkArea& z, db::WorkArea& m) {
     if (!holds.take(z, false)) return "      Brak blokady rekordu w bazie ZAMOW";
     if (!holds.take(m, false)) return "      Brak blokady rekordu w bazie STAN_MAG";
     rez::ChangeRecord record;
-    if (!record.begin("", {rez::card_entry(static_cast<int>(db::field_num(m, "magazyn")),
-                                           db::field_text(m, "material"),
-                                           db::field_num(m, "cena"))}))
+    if (!record.begin("",
+                      {rez::card_entry(static_cast<int>(db::field_num(m, "magazyn")),
+                                       db::field_text(m, "material"), db::field_num(m, "cena"))}))
         return "      Brak blokady rekordu w bazie ZAMOW";
     const double rezerwacja = db::field_num(m, "rezerwacja");
     const double released = rezerwacja >= il_blok ? il_blok : rezerwacja;
@@ -137,7 +115,8 @@ std::string release_record(db::WorkArea& z, db::WorkArea& m) {
     db::put_field(z, "new_blok", Value(0.0));
     z.table().flush_record();
     rez::point();
-    db::put_field(m, "rezerwacja", Value(rezerwacja >= il_blok ? rezerwacja - il_blok : 0.0, 13, 5));
+    db::put_field(m, "rezerwacja",
+                  Value(rezerwacja >= il_blok ? rezerwacja - il_blok : 0.0, 13, 5));
     m.table().flush_record();
     rez::point();
     return "      usunie`ta ilos`c` z rezerwacji: " + str(released, 13, 2);
@@ -168,8 +147,7 @@ bool rezpoterm() {
     bool stan = true;
     tk::WindowGuard note(tk::kom4(Value(" usuwanie przeterminowanych rezerwacji...")));
     if (!report.create()) {
-        tk::kom3(Value::array({Value("Wysta`pil` bl`a`d DOS-a nr: " +
-                                     std::to_string(fs::ferror())),
+        tk::kom3(Value::array({Value("Wysta`pil` bl`a`d DOS-a nr: " + std::to_string(fs::ferror())),
                                Value("Raport z usuwania przeterminowanych rezerwacji"),
                                Value("nie mox`e byc` utworzony."),
                                Value("Dzial`anie funkcji zostanie przerwane!")}));
@@ -179,8 +157,8 @@ bool rezpoterm() {
     for (const std::string& l :
          {std::string(), std::string("Raport z przebiegu usuwania przeterminowanych rezerwacji"),
           std::string(), "Data: " + dtoc(dzis),
-          "Okres weryfikowanych zamo`wien` od: " + date_text(data_od) + " do: " +
-              date_text(data_do),
+          "Okres weryfikowanych zamo`wien` od: " + date_text(data_od) +
+              " do: " + date_text(data_do),
           std::string()}) {
         if (!report.line(l)) {
             tk::kom3(Value("Bl`a`d w trakcie zapisu do pliku raportuja`cego!"), 0, 0, 3);
@@ -244,8 +222,8 @@ bool rezpoterm() {
                 nag.seek(Value(pz + dtos(data_od.date())), true);
                 while (stan && !nag.eof()) {
                     const Value d = db::field_value(nag, "data_dok");
-                    if (empty_date(d) || d.date() < data_od.date() ||
-                        d.date() > data_do.date() || db::field_text(nag, "zaklad") != zk ||
+                    if (empty_date(d) || d.date() < data_od.date() || d.date() > data_do.date() ||
+                        db::field_text(nag, "zaklad") != zk ||
                         db::field_text(nag, "przeds") != suite::przeds())
                         break;
                     bar.step(++counter, total);
@@ -256,10 +234,9 @@ bool rezpoterm() {
                     const std::string odn = db::field_text(nag, "odnosnik");
                     if (is_order && (empty_date(termin) || termin.date() <= dzis) &&
                         z.seek(Value(zk + odn))) {
-                        stan = report.line("Zamo`wienie " + kind + " nr: " +
-                                           db::field_text(nag, "nr_dowodu") + " data: " +
-                                           date_text(d) + " termin realizacji: " +
-                                           date_text(termin));
+                        stan = report.line(
+                            "Zamo`wienie " + kind + " nr: " + db::field_text(nag, "nr_dowodu") +
+                            " data: " + date_text(d) + " termin realizacji: " + date_text(termin));
                         for (; stan && !z.eof() && db::field_text(z, "odnosnik") == odn &&
                                db::field_text(z, "zaklad") == zk;
                              z.skip()) {

@@ -122,20 +122,6 @@ const char* const kState[] = {
     "r_pom45",   "r_pom46",     "r_pom47",    "r_pom48",  "r_pom5",  "r_opis"};
 
 // The initial value of a state variable.
-Value state_initial(const std::string& n) {
-    if (n == "czy_polskie" || n == "r_trail" || n == "r_graf") return Value(false);
-    if (n == "r_sensetiv") return Value(true);
-    if (n == "r_ktora_ko") return Value(1);
-    if (n == "g_tab_ozn" || n == "g_T_Glob") return Value::array();
-    if (n == "g_t_sel") {
-        Value t = Value::array();
-        for (int r = 0; r < 6; ++r) t.arr().push_back(Value::array(8));
-        return t;
-    }
-    if (n == "tryb_3" || (n.size() == 7 && n.rfind("r_pom4", 0) == 0)) return Value();
-    return Value("");
-}
-
 }  // namespace
 
 std::string kp_folder() {
@@ -179,6 +165,20 @@ bool sel_kontr(std::string& text) {
             return true;
         }
     return false;
+}
+
+Value state_initial(const std::string& n) {
+    if (n == "czy_polskie" || n == "r_trail" || n == "r_graf") return Value(false);
+    if (n == "r_sensetiv") return Value(true);
+    if (n == "r_ktora_ko") return Value(1);
+    if (n == "g_tab_ozn" || n == "g_T_Glob") return Value::array();
+    if (n == "g_t_sel") {
+        Value t = Value::array();
+        for (int r = 0; r < 6; ++r) t.arr().push_back(Value::array(8));
+        return t;
+    }
+    if (n == "tryb_3" || (n.size() == 7 && n.rfind("r_pom4", 0) == 0)) return Value();
+    return Value("");
 }
 
 const std::vector<std::string>& selection_state() {

@@ -39,6 +39,8 @@ bool sel_kontr(std::string& text);
 
 // The 27 variables of the selection state, in their order.
 const std::vector<std::string>& selection_state();
+// The value a variable of the selection state starts with.
+platform::Value state_initial(const std::string& n);
 
 // Step 5 of the partner run, with the report's scope to declare in: the selection state, the
 // stored selection and, when there is one, its block in `br_selekcji` with the underscore copies

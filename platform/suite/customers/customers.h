@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -141,6 +142,14 @@ Value kntstgen();
 // PRZYGKONTR(cKind, @aBlocks, @aDefinitions, @aCaptions): the generator's catalogue of customer
 // columns (short name, name, address, NIP, EU NIP, number) for the kind.
 void przygkontr(const std::string& kind, Value& blocks, Value& definitions, Value& captions);
+// SEL(26 arguments): the customer-selection engine. Argument 1 is the screen's title, 3 to 5
+// the catalogue PRZYGKONTR fills (value blocks, definition strings, captions) and 26 the memory
+// file of the selection. The operator sets conditions on the catalogue's columns, starting from
+// those the file holds; F10 (Ctrl+W) stores them in the file as the condition text
+// `r_selekcji` (brackets as the characters 16 and 17, tk::selection_text; empty for none),
+// beside whatever else the file holds; Esc stores nothing. The other arguments are taken as
+// given and not used. True when stored.
+bool sel(const std::vector<Value>& args);
 // DajKontr(n): the picker a generator column names for a customer value: the operator chooses a
 // customer and gets its field n (1 short name, 2 name, 3 city, 4 street, 5 house, 6 flat,
 // 7 postal code, 8 post office, 9 NIP, 10 REGON, 11 group, 27 EU VAT number, 40 country code);

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # The brewery exchange on a fresh demo folder ("Wprowadzanie", "Wymiana danych z Kompanią
-# Piwowarską"): its settings filled through the parameter menu (the FTP server started on
-# 127.0.0.1 by this script, its login and password, the branches marked, warehouse 1 marked, the
-# settings saved), then the branches file ODDZIALY.csv written and sent through the transfer
-# program to the server's REPORTS folder. An outside reader (python3) then finds the file in the
-# exchange folder and on the server alike, one line per branch and warehouse as the branch and
-# warehouse tables hold them, and the settings file holding no password in the clear.
+# Piwowarską"): a goods group made in the group register with every goods item in it; the
+# exchange's settings filled through the parameter menu (the FTP server started on 127.0.0.1 by
+# this script, its login and password, the branches marked, warehouse 1 marked, the customers
+# chosen by their short name on the selection screen, the group as the
+# brewery's own goods, the sales kinds, the additional data of the converters, the alcohol
+# volume and the order number, the settings saved), then the branches file ODDZIALY.csv, the
+# stock file STANY.csv, the assortment file KARTOTEKI.csv and the day's sales report
+# (KLIENCI.csv, NAGLOWKI.csv, POZYCJE.csv) written and sent through the transfer program to the
+# server's REPORTS folder. An outside reader (python3-dbf) then finds every file in the exchange
+# folder and on the server alike: one line per branch and warehouse as the branch and warehouse
+# tables hold them, one stock line per goods card of the warehouse, the report's header totals
+# equal to the documents' items (a return's taken off), its item rows summing to them, and the
+# settings file holding no password in the clear.
+# The definitions of the additional data (the goods' converters and alcohol volume, the
+# document's order number) are written before the start as the program's other screens leave
+# them; the headers get the field of the order number.
 # Usage: brewery_exchange_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -30,6 +40,61 @@ for folder in sys.argv[1:]:
             for r in t:
                 with r:
                     r.adres_mag = 'Poznan, ul. Magazynowa %d' % r.magazyn
+PY
+
+# The additional data the brewery settings name: the goods' converters to pieces and litres and
+# their alcohol volume (MEM\MD00011.xpf), the document's order number (faktury.xpf) held in the
+# headers' field F1.
+"$PY" - "$data" <<'PY' || e2e_fail "the additional data could not be defined"
+import os, struct, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+def memfile(path, values):
+    out = b''
+    for name, v in values:
+        h = bytearray(32)
+        h[0:len(name)] = name.upper().encode()
+        if isinstance(v, str):
+            b = v.encode('cp852') + b'\0'
+            h[11], h[16], h[17] = 0xC3, len(b) & 0xFF, len(b) >> 8
+        else:
+            b = struct.pack('<d', float(v))
+            h[11], h[16], h[17] = 0xCE, 10, 0
+        out += bytes(h) + b
+    open(path, 'wb').write(out + b'\x1a')
+memfile(os.path.join(data, 'MEM', 'MD00011.xpf'),
+        [('md_ilosc', 3), ('md_hash1', 1), ('md_n1', 'Sztuki w opakowaniu'), ('md_t1', 1),
+         ('md_s1', 10), ('md_u1', 2), ('md_hash2', 2), ('md_n2', 'Litry w opakowaniu'),
+         ('md_t2', 1), ('md_s2', 10), ('md_u2', 2), ('md_hash3', 3), ('md_n3', 'Alkohol %'),
+         ('md_t3', 1), ('md_s3', 10), ('md_u3', 2)])
+memfile(os.path.join(data, 'faktury.xpf'),
+        [('fx_ilosc', 1), ('fx_hash1', 1), ('fx_n1', 'Numer zamowienia KP'), ('fx_t1', 'C'),
+         ('fx_s1', 30)])
+# The field F1 added to the headers byte for byte: every value stays as it is stored (the
+# codes right-aligned), the indexes keep their record numbers.
+for f in os.listdir(data):
+    if f.upper() == 'NAGLOWEK.DBF':
+        path = os.path.join(data, f)
+        raw = open(path, 'rb').read()
+        count = struct.unpack('<I', raw[4:8])[0]
+        head, size = struct.unpack('<HH', raw[8:12])
+        field = bytearray(32)
+        field[0:2] = b'F1'
+        field[11] = ord('C')
+        field[16] = 30
+        # The descriptors end at the terminator (0x0D) after whole 32-byte descriptors; what
+        # follows it up to the first record is kept.
+        end = 32
+        while raw[end] != 0x0D:
+            end += 32
+        out = bytearray(raw[:end]) + field + raw[end:head]
+        struct.pack_into('<HH', out, 8, head + 32, size + 30)
+        for i in range(count):
+            out += raw[head + i * size:head + (i + 1) * size] + b' ' * 30
+        out += b'\x1a'
+        open(path + '.new', 'wb').write(out)
+        os.replace(path + '.new', path)
 PY
 
 # The brewery's FTP server, for this run only.
@@ -58,6 +123,8 @@ note_if() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+# A goods group of every goods item, from the group register.
+goods_group_of_all_goods "Piwo" "0"
 to_submenu
 keys End
 keys Enter
@@ -93,6 +160,46 @@ wait_for "Magazyny"
 keys Space
 keys C-w
 wait_gone "═Magazyny═"
+# The customers reported (item 4): those whose short name is HURT1.
+keys Enter
+wait_for "Selekcja kontrahentów eksportowanych do Kompanii Piwowarskiej"
+keys Enter
+settled
+keys Enter
+settled
+type_text "HURT1"
+keys Enter
+wait_for "= HURT1"
+keys F10
+wait_gone "Selekcja kontrahentów eksportowanych do Kompanii Piwowarskiej"
+# The group as the brewery's own goods (item 5).
+keys Enter
+wait_for "Plus-Oznacz/Anuluj"
+keys +
+settled
+keys C-w
+wait_gone "Plus-Oznacz/Anuluj"
+# Every sales kind reported (item 7).
+keys Down
+keys Enter
+wait_for "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
+for ((i = 0; i < 12; i++)); do keys Space Down; done
+keys C-w
+wait_gone "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
+# The additional data (item 9): pieces, litres, alcohol volume and the order number.
+keys Down
+keys Enter
+wait_for "Parametry importu/eksportu Vorna - Kompania Piwowarska"
+keys Down Space
+wait_for "1: Sztuki w opakowaniu"
+keys Down Space Space
+wait_for "2: Litry w opakowaniu"
+keys Down Down Down Space Space Space
+wait_for "3: Alkohol %"
+keys Down Down Down Down Down Space
+wait_for "1: Numer zamowienia KP"
+keys C-w
+wait_gone "Parametry importu/eksportu Vorna - Kompania Piwowarska"
 # Saved.
 keys End
 keys Enter
@@ -113,6 +220,35 @@ done
 on_screen "zakończyło się powodzeniem!" || e2e_fail "the branches file was not made and sent"
 keys Enter
 settled
+# Waits for the closing message of a run; fails on the transfer program's error.
+run_done() {
+  for ((i = 0; i < 300; i++)); do
+    on_screen "$1" && break
+    if on_screen "Czy chcesz przeglądać zbiór z opisem błędu ?"; then
+      e2e_fail "the transfer failed: $(cat "$work/cwd/FTP/LOGS/QXFTP.ERR" 2>/dev/null)"
+    fi
+    sleep 0.1
+  done
+  on_screen "$1" || e2e_fail "no end of the run: $(screen)"
+  on_screen "zakończyło się powodzeniem" || e2e_fail "the run failed: $(screen)"
+  keys Enter
+  settled
+}
+# The stock file (the second entry) and the assortment file (the third).
+keys Home Down
+keys Enter
+run_done "Tworzenie pliku STANY.csv zakończyło się"
+keys Home Down Down
+keys Enter
+run_done "Tworzenie pliku KARTOTEKI.csv zakończyło się"
+# The sales report of the day (the entry before the parameters), sent.
+keys End Up
+keys Enter
+wait_for "Okres od... do..."
+keys Enter Enter
+wait_for "Wysłać pliki do Kompanii Piwowarskiej?" 60
+keys T
+run_done "Tworzenie raportu sprzedaży zakończyło się"
 keys Escape
 wait_gone "Parametry wymiany danych"
 keys Escape
@@ -120,7 +256,7 @@ wait_gone "Usuwanie dokumentów"
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the branches file is not as the tables say"
+"$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the files are not as the tables say"
 import os, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -147,5 +283,73 @@ want = '"1","%s","%s %s-%s %s %s","%d","%s","%s","True"' % (
 assert lines[1:-1] == [want], (lines[1:-1], want)
 for f in os.listdir(os.path.join(data, 'KP')):
     assert b'Tajne-1' not in open(os.path.join(data, 'KP', f), 'rb').read(), f
+local, sent = os.path.dirname(local), os.path.dirname(sent)
+import datetime, struct
+def rows(name):
+    a = open(os.path.join(local, name), 'rb').read()
+    assert a == open(os.path.join(sent, name), 'rb').read(), name + ': the file sent differs'
+    lines = a.decode('cp852').split('\r\n')
+    assert lines[-1] == '', name
+    head = [c.strip('"') for c in lines[0].split('","')]
+    out = []
+    for l in lines[1:-1]:
+        assert l.startswith('"') and l.endswith('"'), l
+        out.append(dict(zip(head, l[1:-1].split('","'))))
+    return out
+def amount(v):
+    return '%.2f' % (round(v + 0.0, 2) + 0.0)
+group = {r.material for r in table('MATGRUPY') if r.przeds == '0001' and r.zaklad == '1'}
+cards = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'
+         and r.magazyn == 1 and r.material in group]
+assert cards
+want = sorted(('1_' + r.material.strip(), amount(r.ilosc)) for r in cards)
+stany = rows('STANY.csv')
+assert sorted((r['ID_PRODUKT'], r['STAN']) for r in stany) == want, 'STANY.csv'
+assert all(r['ID_ODDZIAL'] == '1' and r['ID_MAGAZYN'] == '1' for r in stany)
+kart = rows('KARTOTEKI.csv')
+assert sorted(r['ID_PRODUKT'] for r in kart) == [w[0] for w in want], 'KARTOTEKI.csv'
+assert all(r['PRODUCENT'] == 'True' for r in kart)
+
+# The day's documents of the sales kinds, with their items in warehouse 1.
+kinds = {r.dokument: r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1'}
+today = datetime.date.today()
+# The customers of the stored selection: short name HURT1.
+chosen = {k.kontrahent for k in table('KONTRAHE') if k.przeds == '0001' and k.skrot.startswith('HURT1')}
+docs = [n for n in table('NAGLOWEK') if n.przeds == '0001' and n.zaklad == '1' and n.aktualny
+        and n.data_dok == today and kinds[n.dokument].oper_kier == 's'
+        and kinds[n.dokument].magazyn in ('3', '4') and n.kontrahent in chosen]
+items = [p for p in table('POZYCJE') if p.przeds == '0001' and p.zaklad == '1'
+         and p.nr_poz.strip() not in ('', '0') and int(p.nr_poz) > 0 and p.magazyn == 1
+         and p.material in group]
+heads = {int(r['ID']): r for r in rows('NAGLOWKI.csv')}
+pozy = rows('POZYCJE.csv')
+assert docs and sorted(heads) == sorted(int(n.odnosnik) for n in docs), (sorted(heads), docs)
+for n in docs:
+    mine = [p for p in items if p.odnosnik == n.odnosnik]
+    sign = -1 if kinds[n.dokument].magazyn == '4' else 1
+    net = sign * sum(p.wartosc_p for p in mine)
+    vat = sign * sum(p.kw_podatku for p in mine)
+    h = heads[int(n.odnosnik)]
+    assert (h['NETTO'], h['VAT'], h['BRUTTO']) == (amount(net), amount(vat), amount(net + vat)), h
+    assert h['NUMER'] == n.nr_dowodu.strip(), h
+    mine_rows = [r for r in pozy if int(r['ID_NAG']) == int(n.odnosnik)]
+    if sign == 1:
+        # One row per item: its quantity, and the values summing to the header's net total.
+        assert sorted((int(r['LP']), r['ILOSC']) for r in mine_rows) == \
+            sorted((int(p.nr_poz), amount(p.ilosc)) for p in mine), mine_rows
+        assert amount(sum(float(r['WARTOSC']) for r in mine_rows)) == h['NETTO'], mine_rows
+    else:
+        # A return: the corrected item negated and what is left after it; together the
+        # quantity given back.
+        assert len(mine_rows) == 2 * len(mine), mine_rows
+        assert amount(sum(float(r['ILOSC']) for r in mine_rows)) == \
+            amount(-sum(p.ilosc for p in mine)), mine_rows
+        assert h['TYP'] == 'KFA' and h['TYP_ZR'], h
+klienci = rows('KLIENCI.csv')
+customers = {'1' if int(n.kontrahent or 0) == 0 else '0001_' + n.kontrahent.strip() for n in docs}
+assert sorted(r['ID_KLIENT'] for r in klienci) == sorted(customers), klienci
+for r in klienci:
+    if r['ID_KLIENT'] == '1':
+        assert r['NAZWA_1'] == 'ANONIM' and r['NIP'] == '0000000000', r
 PY
 echo "brewery exchange: OK"

@@ -89,6 +89,54 @@ e2e_setup() {
   rep="$cfg/STACJA07"
 }
 
+# From the main menu: the empty goods group register offers a new group, saved as NAME with the
+# discount DISCOUNT; the generator (F2) assigns every goods item of the branch to it, its run
+# report on the screen; the register is left for the main menu.
+goods_group_of_all_goods() {
+  wait_for "$MAIN_MENU"
+  keys End Up
+  keys Enter
+  wait_for "Rejestr grup towarowych"
+  keys Enter
+  wait_for "Rejestr grup jest pusty !"
+  keys Enter
+  wait_for "Id kategorii (PrestaShop):"
+  type_text "$1"
+  keys Enter
+  keys Enter
+  type_text "$2"
+  keys Enter
+  keys Enter
+  wait_for "Czy chcesz zapisać dane ?"
+  keys Enter
+  # The goods window of the new group opens by itself and offers goods; not now.
+  wait_for "Brak towarów w grupie !"
+  keys n
+  wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
+  wait_for "$1"
+  keys F2
+  wait_for "F4-Zakres,F6-Lista i zaznaczanie"
+  keys F10
+  wait_for "Czy przypisać wszystkie towary do grupy?"
+  keys t
+  wait_for "Urządzenie wyjściowe"
+  keys Down
+  keys Enter
+  wait_for "Przypisywanie towarów do grup." 60
+  wait_for "Grupa:    $1"
+  keys Escape
+  wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
+  # Leaving the register (and the question whether to stay, when the station asks it).
+  keys Escape
+  for ((i = 0; i < 40; i++)); do
+    if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
+    if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
+    sleep 0.05
+  done
+  wait_gone "Grupy towarowe - "
+  keys Escape
+}
+
 # The parameter memory file of an enterprise and branch ("0001" "1").
 param_file() {
   find "$cfg" -ipath "*/P$1/MEM/SP$1$2.xpf" | head -n 1

@@ -16,54 +16,7 @@ folder="$(dirname "$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)")"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
-wait_for "$MAIN_MENU"
-keys End Up
-keys Enter
-wait_for "Rejestr grup towarowych"
-keys Enter
-
-# The empty register offers a new group.
-wait_for "Rejestr grup jest pusty !"
-keys Enter
-wait_for "Id kategorii (PrestaShop):"
-type_text "Napoje"
-keys Enter
-keys Enter
-type_text "12.5"
-keys Enter
-keys Enter
-wait_for "Czy chcesz zapisać dane ?"
-keys Enter
-
-# The goods window of the new group opens by itself and offers goods; not now.
-wait_for "Brak towarów w grupie !"
-keys n
-wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-wait_for "Napoje"
-
-# The generator: every goods item, the report on the screen.
-keys F2
-wait_for "F4-Zakres,F6-Lista i zaznaczanie"
-keys F10
-wait_for "Czy przypisać wszystkie towary do grupy?"
-keys t
-wait_for "Urządzenie wyjściowe"
-keys Down
-keys Enter
-wait_for "Przypisywanie towarów do grup." 60
-wait_for "Grupa:    Napoje"
-keys Escape
-wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-
-# Leaving the register (and the question whether to stay, when the station asks it).
-keys Escape
-for ((i = 0; i < 40; i++)); do
-  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
-  sleep 0.05
-done
-wait_gone "Grupy towarowe - "
-keys Escape
+goods_group_of_all_goods "Napoje" "12.5"
 
 # The price discount from the goods group (screen 6, row 9), saved with Ctrl+W.
 open_params_menu

@@ -31,6 +31,13 @@ class BrewerySales : public ReservationsTest {
         exchange_dir = sfs::path(dir) / "wymiana";
         sfs::create_directories(exchange_dir);
         memvar::assign("kp_fcat", Value(exchange_dir.string()));
+        // The work tables lie in the current folder: the test's own, as a station's is.
+        previous_folder = sfs::current_path();
+        sfs::current_path(dir);
+    }
+    void TearDown() override {
+        if (!previous_folder.empty()) sfs::current_path(previous_folder);
+        ReservationsTest::TearDown();
     }
     static void row(const char* alias, std::initializer_list<std::pair<const char*, Value>> v) {
         db::WorkArea& w = *db::areas().find(alias);
@@ -48,6 +55,7 @@ class BrewerySales : public ReservationsTest {
         return sfs::exists(exchange::brewery::sales_table_base(letter) + ext);
     }
     sfs::path exchange_dir;
+    sfs::path previous_folder;
 };
 
 TEST_F(BrewerySales, TheTablesAreTheProcesssAndGoneAfterTheirScope) {

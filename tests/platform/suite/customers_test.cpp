@@ -2,7 +2,10 @@
 // earlier versions, the debt from the settlements, the picker and the register's windows.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -17,7 +20,9 @@
 #include "platform/suite/nip.h"
 #include "platform/suite/settings.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/selection.h"
 #include "tests/platform/suite/enterprise_fixture.h"
 
 using namespace platform;
@@ -648,6 +653,56 @@ TEST_F(Customers, Toolkit2ArchivedDataDayIsChosenAmongTheVersions) {
     Value zm = expr::eval_text("ARCH_DAT_Z(CTOD('15.06.2024'), @dZakl, .T.)");
     EXPECT_FALSE(zm.log());
     EXPECT_EQ(memvar::get("dZakl").date().jd, make_date(2024, 2, 9).jd);
+}
+
+}  // namespace
+
+namespace {
+
+// The selection engine: the operator's conditions stored as the condition text of the caller's
+// memory file, beside what else the file holds; offered again as stored; Esc stores nothing.
+TEST_F(Customers, TheSelectionEngineStoresTheConditionsInTheCallersFile) {
+    const std::string file = dir + "/SEL.XKP";
+    memvar::declare_public("r_opis") = Value("opis wczesniejszy");
+    ASSERT_TRUE(save_memvars(file, "r_opis"));
+    memvar::release_publics("r_opis");
+    Value blocks, defs, caps;
+    cust::przygkontr("", blocks, defs, caps);
+    std::vector<Value> args(26);
+    args[0] = Value("Selekcja");
+    args[2] = blocks;
+    args[3] = defs;
+    args[4] = caps;
+    args[25] = Value(file);
+    auto stored = [&file] {
+        std::string out = "-";
+        for (const auto& [name, v] : read_memvars(file))
+            if (memvar::name_matches(name, "r_selekcji")) out = v.as_str();
+        return out;
+    };
+    // The town's column (the third): "=" Krakow, then F10.
+    keys().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER});
+    keys().type("Krakow");
+    keys().keys({term::K_ENTER, -9});
+    ASSERT_TRUE(cust::sel(args));
+    const std::string text = stored();
+    const std::vector<tk::Condition> c = tk::selection_conditions(text);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].column, 3);
+    EXPECT_EQ(alltrim(c[0].value), "Krakow");
+    EXPECT_EQ(text.find('('), std::string::npos);  // brackets stored as 16 and 17
+    bool kept = false;
+    for (const auto& [name, v] : read_memvars(file))
+        if (memvar::name_matches(name, "r_opis")) kept = v.as_str() == "opis wczesniejszy";
+    EXPECT_TRUE(kept);
+    // Offered again as stored: F10 keeps it; the condition removed and Esc changes nothing.
+    keys().key(-9);
+    ASSERT_TRUE(cust::sel(args));
+    EXPECT_EQ(stored(), text);
+    keys().keys({term::K_DOWN, term::K_DOWN, term::K_DEL, term::K_ESC});
+    EXPECT_FALSE(cust::sel(args));
+    EXPECT_EQ(stored(), text);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
