@@ -81,7 +81,7 @@ void nestle_ini() {
     declare("nst_wagnes", Value("brak"));
     declare("nst_przel", Value("brak"));
     const std::string file = nestle_settings_file();
-    if (fs::file(file)) restore_memvars(fs::map_path(file), true);
+    if (fs::file(file)) restore_memvars(fs::map_path(file), false);
     repair_text("nst_fcat", ".\\", true);
     repair_text("nst_grupy", "", true);
     repair_text("nst_doki", "", true);
