@@ -17,6 +17,7 @@
 #include "platform/suite/nip.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 #include "tests/exchange/edi/export_fixture.h"
 
 namespace {
@@ -323,13 +324,15 @@ TEST(NestleNumbers, TheFormsOfQuantityPriceAndValue) {
     }
 }
 
+// "ś" of the program's letters as each standard writes it (ISO-8859-2 0xB6, Windows-1250 0x9C,
+// code page 852 0x98, Mazovia 0x9E, none "s"); a name not listed changes nothing.
 TEST(NestleLetters, EachStandardOfTheCatalogue) {
-    using namespace platform::text;
-    const std::string own = daj_pol(data_codepage());
-    const std::vector<std::pair<const char*, int>> standards = {
-        {"ISOLATIN", kIso88592}, {"CP1250", kWin1250}, {"LATIN2", kLatin2}, {"MAZOVIA", kMazovia},
-        {"BRAK", kNoPolish}};
-    for (const auto& [name, cp] : standards)
-        EXPECT_EQ(exchange::nestle::polkonwert("x" + own + "y", name), "x" + daj_pol(cp) + "y") << name;
-    EXPECT_EQ(exchange::nestle::polkonwert("x" + own, "OTHER"), "x" + own);
+    const std::string own = platform::text::_p("s`");
+    ASSERT_EQ(own.size(), 1u);
+    const std::vector<std::pair<const char*, std::string>> standards = {
+        {"ISOLATIN", "\xB6"}, {"CP1250", "\x9C"}, {"LATIN2", "\x98"}, {"MAZOVIA", "\x9E"}, {"BRAK", "s"}};
+    for (const auto& [name, want] : standards)
+        EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own + "a;" + own, name), "Ry" + want + "a;" + want)
+            << name;
+    EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own, "OTHER"), "Ry" + own);
 }
