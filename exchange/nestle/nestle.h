@@ -8,7 +8,9 @@
 // file or a catalogue of one run with the invoices of another.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "exchange/edipp/edipp_files.h"
 #include "platform/core/value.h"
@@ -48,6 +50,44 @@ std::string daj_nip_(const std::string& cNip);
 // POLKONWERT(text, , target): the Polish letters of the program's texts made those of target
 // ("ISOLATIN", "CP1250", "LATIN2", "MAZOVIA", "BRAK"; any other name changes nothing).
 std::string polkonwert(const std::string& text, const std::string& target);
+
+// A message window of the lines, closed by a key (or after three seconds).
+void window(std::initializer_list<std::string> lines);
+void window(const std::vector<std::string>& lines);
+
+// The screen's bottom line kept for a step and put back at its end.
+struct BottomLine {
+    BottomLine();
+    ~BottomLine();
+    BottomLine(const BottomLine&) = delete;
+    BottomLine& operator=(const BottomLine&) = delete;
+    std::string saved;
+};
+
+// What a file step (the catalogue, the invoice file) begins with: the step's three report lines,
+// its choice list checked (an empty one, or one whose length is no multiple of its entries'
+// width, sets ok false, shows its window and writes its report line), its file created (a
+// failure sets ok false and writes its report line). True when the step goes on; otherwise
+// result holds what the step returns (false when a report line failed).
+struct FileStep {
+    const char* title;                     // "Zapis danych do pliku KATALOG.TXT"
+    std::string list;                      // the choice list
+    size_t width;                          // of its entries
+    std::vector<std::string> none_window;  // the windows and report lines of the checks
+    const char* none_report;
+    std::vector<std::string> format_window;
+    const char* format_report;
+    const char* file;            // "katalog.txt", in nst_fcat
+    const char* create_failed;   // the report line when it cannot be created
+};
+bool start_file_step(Report& err, RunFile& f, bool& ok, bool& result, const FileStep& step);
+// The branch's tax number for a file's header record: ZAKLAD sought for the branch, the number
+// given by _DAJ_NIP_ with every "-" removed. A missing branch or an empty number sets ok false
+// and the description, with its window.
+std::string branch_nip(bool& ok, std::string& opis);
+// What a file step ends with: the description of the failure when ok is false, else the line
+// done and an empty line; false when a report line failed.
+bool end_file_step(Report& err, bool ok, const std::string& opis, const char* done);
 
 // NST2KATAL(errhandle, @ok): the catalogue written into cat (created here); false only when a
 // report line failed.

@@ -36,18 +36,6 @@ using export_fields::SavedState;
 
 namespace {
 
-void window(std::initializer_list<std::string> lines) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, 3);
-}
-
-// The screen's bottom line kept for a step and put back at its end.
-struct BottomLine {
-    std::string saved = term::savescreen(23, 0, 23, 79);
-    ~BottomLine() { term::restscreen(23, 0, 23, 79, saved); }
-};
-
 bool is_brak(const std::string& ref) {
     return ref.substr(0, std::min<size_t>(4, ref.size())) == "brak";
 }
@@ -247,23 +235,16 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
 
 bool nst2katal(Report& err, RunFile& cat, bool& ok) {
     BottomLine bottom;
-    if (!err.line("") || !err.line("Zapis danych do pliku KATALOG.TXT") || !err.line(""))
-        return false;
     const std::string grupy = memvar::text("nst_grupy");
-    if (grupy.empty()) {
-        ok = false;
-        window({"Nie wybrano w systemie grup zawieraja`cych towary Nestle !"});
-        return err.line("Nie okreslono grup towarowych Nestle");
-    }
-    if (grupy.size() % 6 != 0) {
-        ok = false;
-        window({"Niepoprawny format zmiennej wyboru grup.", "Dokonaj powto`rnego wyboru grup !"});
-        return err.line("Niepoprawny format zmiennej wyboru grup");
-    }
-    if (!cat.create(fs::map_path(memvar::text("nst_fcat") + "katalog.txt"))) {
-        ok = false;
-        return err.line("Blad tworzenia pliku KATALOG.TXT");
-    }
+    if (bool result = true;
+        !start_file_step(err, cat, ok, result,
+                         {"Zapis danych do pliku KATALOG.TXT", grupy, 6,
+                          {"Nie wybrano w systemie grup zawieraja`cych towary Nestle !"},
+                          "Nie okreslono grup towarowych Nestle",
+                          {"Niepoprawny format zmiennej wyboru grup.", "Dokonaj powto`rnego wyboru grup !"},
+                          "Niepoprawny format zmiennej wyboru grup", "katalog.txt",
+                          "Blad tworzenia pliku KATALOG.TXT"}))
+        return result;
     std::string opis;
     size_t written = 0;
     {
@@ -272,17 +253,8 @@ bool nst2katal(Report& err, RunFile& cat, bool& ok) {
         st.save("MATGRUPY", 1);
         st.save("GRUPY", 2);
         st.save("ZAKLAD", 1);
-        db::WorkArea& z = area("ZAKLAD");
-        if (!z.seek(Value(branch()))) {
-            ok = false;
-            opis = "Brak w bazie ZAKLAD.dbf zakladu nr: " + memvar::text("p_zkld");
-            window({opis});
-        } else if (const std::string nip = alltrim(strtran(daj_nip_(db::field_text(z, "nip")), "-", ""));
-                   nip.empty()) {
-            ok = false;
-            opis = "Brak NIP zakladu";
-            window({"Brak NIP zakl`adu"});
-        } else {
+        const std::string nip = alltrim(branch_nip(ok, opis));
+        if (ok) {
             ok = zap_line(cat, "CATHDR;" + nip + ";" + dtos(today()), opis);
             if (!ok) window({"Plik KATALOG.TXT", opis});
         }
@@ -341,8 +313,7 @@ bool nst2katal(Report& err, RunFile& cat, bool& ok) {
         ok = zap_line(cat, "CATCNT;" + std::to_string(written), opis);
         if (!ok) window({"Plik KATALOG.TXT", opis});
     }
-    if (!ok) return err.line(opis);
-    return err.line("Zapis do pliku KATALOG.TXT przebiegl poprawnie") && err.line("");
+    return end_file_step(err, ok, opis, "Zapis do pliku KATALOG.TXT przebiegl poprawnie");
 }
 
 }  // namespace exchange::nestle

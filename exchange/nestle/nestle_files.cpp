@@ -9,13 +9,24 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
 #include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/nip.h"
+#include "platform/term/console.h"
 #include "platform/text/codepage.h"
+#include "platform/toolkit/messages.h"
 
 using namespace platform;
 
 namespace exchange::nestle {
+
+BottomLine::BottomLine() : saved(term::savescreen(23, 0, 23, 79)) {}
+
+BottomLine::~BottomLine() {
+    term::restscreen(23, 0, 23, 79, saved);
+}
 
 bool Report::line(const std::string& text) {
     if (handle < 0) return false;
@@ -26,6 +37,56 @@ bool Report::line(const std::string& text) {
 
 Report::~Report() {
     if (handle >= 0) fs::fclose(handle);
+}
+
+void window(std::initializer_list<std::string> lines) {
+    window(std::vector<std::string>(lines));
+}
+
+void window(const std::vector<std::string>& lines) {
+    Array a;
+    for (const std::string& l : lines) a.push_back(Value(l));
+    tk::kom3(Value::array(std::move(a)), 0, 0, 3);
+}
+
+bool start_file_step(Report& err, RunFile& f, bool& ok, bool& result, const FileStep& step) {
+    auto refuse = [&](const std::vector<std::string>& lines, const char* report) {
+        ok = false;
+        if (!lines.empty()) window(lines);
+        result = err.line(report);
+        return false;
+    };
+    if (!err.line("") || !err.line(step.title) || !err.line("")) {
+        result = false;
+        return false;
+    }
+    if (step.list.empty()) return refuse(step.none_window, step.none_report);
+    if (step.list.size() % step.width != 0) return refuse(step.format_window, step.format_report);
+    if (!f.create(fs::map_path(memvar::text("nst_fcat") + step.file)))
+        return refuse({}, step.create_failed);
+    return true;
+}
+
+std::string branch_nip(bool& ok, std::string& opis) {
+    db::WorkArea* z = db::areas().find("ZAKLAD");
+    if (!z || !z->seek(Value(memvar::text("p_przds") + memvar::text("p_zkld")))) {
+        ok = false;
+        opis = "Brak w bazie ZAKLAD.dbf zakladu nr: " + memvar::text("p_zkld");
+        window({opis});
+        return "";
+    }
+    const std::string nip = strtran(daj_nip_(db::field_text(*z, "nip")), "-", "");
+    if (alltrim(nip).empty()) {
+        ok = false;
+        opis = "Brak NIP zakladu";
+        window({"Brak NIP zakl`adu"});
+    }
+    return nip;
+}
+
+bool end_file_step(Report& err, bool ok, const std::string& opis, const char* done) {
+    if (!ok) return err.line(opis);
+    return err.line(done) && err.line("");
 }
 
 bool zap_line(RunFile& f, const std::string& line, std::string& cOpis) {

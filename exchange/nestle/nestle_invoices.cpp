@@ -38,12 +38,6 @@ using export_fields::SavedState;
 
 namespace {
 
-void window(std::initializer_list<std::string> lines) {
-    Array a;
-    for (const std::string& l : lines) a.push_back(Value(l));
-    tk::kom3(Value::array(std::move(a)), 0, 0, 3);
-}
-
 // Cut to n: trimmed, then its first n characters, trimmed again.
 std::string cut(const std::string& s, size_t n) {
     return alltrim(alltrim(s).substr(0, n));
@@ -307,29 +301,18 @@ bool zapisz_dokument(RunFile& fak, Report& err, bool& ok, std::string& opis, boo
 }  // namespace
 
 bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
-    const std::string bottom = term::savescreen(23, 0, 23, 79);
-    struct Bottom {
-        const std::string& s;
-        ~Bottom() { term::restscreen(23, 0, 23, 79, s); }
-    } restore_bottom{bottom};
-    if (!err.line("") || !err.line("Zapis danych do pliku FAKTURY.TXT") || !err.line(""))
-        return false;
+    BottomLine bottom;
+    if (bool result = true;
+        !start_file_step(err, fak, ok, result,
+                         {"Zapis danych do pliku FAKTURY.TXT", memvar::text("nst_doki"), 4,
+                          {"Nie wybrano dokumento`w zawieraja`cych towary Nestle !"},
+                          "Nie okreslono dokumentow Nestle",
+                          {"Niepoprawny format zmiennej wyboru dokumento`w.",
+                           "Dokonaj powto`rnego wyboru dokuemnto`w !"},
+                          "Niepoprawny format zmiennej wyboru dokumentow", "faktury.txt",
+                          "Blad tworzenia pliku FAKTURY.TXT"}))
+        return result;
     const std::string doki = memvar::text("nst_doki");
-    if (doki.empty()) {
-        ok = false;
-        window({"Nie wybrano dokumento`w zawieraja`cych towary Nestle !"});
-        return err.line("Nie okreslono dokumentow Nestle");
-    }
-    if (doki.size() % 4 != 0) {
-        ok = false;
-        window({"Niepoprawny format zmiennej wyboru dokumento`w.",
-                "Dokonaj powto`rnego wyboru dokuemnto`w !"});
-        return err.line("Niepoprawny format zmiennej wyboru dokumentow");
-    }
-    if (!fak.create(fs::map_path(memvar::text("nst_fcat") + "faktury.txt"))) {
-        ok = false;
-        return err.line("Blad tworzenia pliku FAKTURY.TXT");
-    }
     std::string opis;
     long documents = 0;
     {
@@ -341,17 +324,8 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
         st.save("ZAKLAD", 1);
         st.save("KONTRAHE", 1);
         st.save("STAN_MAG", 2);
-        db::WorkArea& z = area("ZAKLAD");
-        if (!z.seek(Value(branch()))) {
-            ok = false;
-            opis = "Brak w bazie ZAKLAD.dbf zakladu nr: " + memvar::text("p_zkld");
-            window({opis});
-        } else if (const std::string nip = strtran(daj_nip_(db::field_text(z, "nip")), "-", "");
-                   alltrim(nip).empty()) {
-            ok = false;
-            opis = "Brak NIP zakladu";
-            window({"Brak NIP zakl`adu"});
-        } else {
+        const std::string nip = branch_nip(ok, opis);
+        if (ok) {
             ok = zap_line(fak, "RPTHDR;" + nip + ";" + dtos(today()) + ";" + dtos(d_od) + ";" + dtos(d_do),
                           opis);
             if (!ok) window({"Plik FAKTURY.TXT", opis});
@@ -405,8 +379,7 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
         ok = zap_line(fak, "RPTCNT;" + std::to_string(documents), opis);
         if (!ok) window({"Plik FAKTURY.TXT", opis});
     }
-    if (!ok) return err.line(opis);
-    return err.line("Zapis przebiegl poprawnie") && err.line("");
+    return end_file_step(err, ok, opis, "Zapis przebiegl poprawnie");
 }
 
 }  // namespace exchange::nestle

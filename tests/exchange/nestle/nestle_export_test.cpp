@@ -256,6 +256,32 @@ TEST_F(NestleExport, AFailingCatalogueKeepsTheLastGoodFiles) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 3);
 }
 
+// A choice of groups or kinds missing or malformed: the step's report line, the run
+// unsuccessful, and neither file written (a whole catalogue is not put out without its
+// invoices).
+TEST_F(NestleExport, AMissingOrMalformedChoiceWritesNeitherFile) {
+    const struct {
+        const char* var;
+        const char* value;
+        const char* report;
+    } cases[] = {{"nst_grupy", "", "Nie okreslono grup towarowych Nestle"},
+                 {"nst_grupy", "|   7", "Niepoprawny format zmiennej wyboru grup"},
+                 {"nst_doki", "", "Nie okreslono dokumentow Nestle"},
+                 {"nst_doki", " Fa  F", "Niepoprawny format zmiennej wyboru dokumentow"}};
+    for (const auto& c : cases) {
+        const Value kept = mv::value(c.var);
+        mv::assign(c.var, Value(c.value));
+        ASSERT_TRUE(run(1)) << c.report;
+        const std::string report = file("nestrap.txt");
+        EXPECT_NE(report.find(platform::padr(c.report, 78)), std::string::npos) << report;
+        EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos) << c.report;
+        EXPECT_FALSE(stdfs::exists(out + "/katalog.txt")) << c.report;
+        EXPECT_FALSE(stdfs::exists(out + "/faktury.txt")) << c.report;
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
+        mv::assign(c.var, kept);
+    }
+}
+
 // A return without the reference of its primary document is passed over: no block of its own,
 // the reason in the report, the other documents written and the run successful.
 TEST_F(NestleExport, AReturnWithoutItsPrimaryReferenceIsPassedOver) {
