@@ -136,12 +136,9 @@ void choose_kinds(Params& p) {
     d.set_filter(filter);
 }
 
+// A menu row: the text in the program's letters, centred in 45 columns.
 std::string centred(const std::string& s) {
-    const std::string t = text::_p(s);
-    const int w = tk::shown_width(t);
-    const int before = std::max(0, (45 - w) / 2);
-    return std::string(static_cast<size_t>(before), ' ') + t +
-           std::string(static_cast<size_t>(std::max(0, 45 - w - before)), ' ');
+    return padc(text::_p(s), 45);
 }
 
 }  // namespace
