@@ -298,6 +298,60 @@ TEST_F(NestleExport, AReturnWithoutItsPrimaryReferenceIsPassedOver) {
     EXPECT_NE(report.find("Eksport zakonczony powodzeniem"), std::string::npos);
 }
 
+// A correction (a sales kind of stock meaning 3 and VAT meaning 1): a changed line gives the
+// primary document's line of its number with the sign turned, then the corrected line; an
+// unchanged line gives none.
+TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fk ")));
+    put("dokument", "magazyn", Value("3"));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     5    2")));
+    put("pozycje", "old_cw", Value(db::field_num(p, "wartosc_p")));
+    ASSERT_TRUE(run());
+    const auto fak = records(file("faktury.txt"));
+    stand_on("5");
+    const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    size_t at = 0;
+    while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+    ASSERT_LT(at + 3, fak.size());
+    const std::vector<Line> primary = nestle_lines("1"), corrected = nestle_lines("5");
+    ASSERT_EQ(primary[0].material, "T000001");
+    ASSERT_EQ(corrected[0].material, "T000001");
+    auto value = [](const Record& r) { return std::stod(r[5]) + std::stod(r[6]) / 100; };
+    EXPECT_EQ(std::stod(fak[at + 1][3]), -primary[0].ilosc);
+    EXPECT_NEAR(value(fak[at + 1]), -primary[0].wartosc_p, 0.001);
+    EXPECT_EQ(fak[at + 1][4], exchange::nestle::price_text(primary[0].cena_sp));
+    EXPECT_EQ(std::stod(fak[at + 2][3]), corrected[0].ilosc);
+    EXPECT_NEAR(value(fak[at + 2]), corrected[0].wartosc_p, 0.001);
+    EXPECT_EQ(fak[at + 3], (Record{"INVCNT", "2", exchange::nestle::quantity_text(corrected[0].ilosc -
+                                                                                 primary[0].ilosc)}));
+}
+
+// A line refused (a quantity too long for its field) ends its document's records: the count
+// record counts those written before it, and the next document is written whole.
+TEST_F(NestleExport, ARefusedLineEndsItsDocumentAndTheRunGoesOn) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     3    2")));
+    put("pozycje", "ilosc", Value(1234567.125));
+    ASSERT_TRUE(run(1));
+    const auto fak = records(file("faktury.txt"));
+    stand_on("3");
+    const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    size_t at = 0;
+    while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+    ASSERT_LT(at + 3, fak.size());
+    EXPECT_EQ(fak[at + 1][0], "INVDET");
+    EXPECT_EQ(fak[at + 2][0], "INVCNT");
+    EXPECT_EQ(fak[at + 2][1], "1");
+    EXPECT_EQ(fak[at + 3][0], "INVHDR");
+    EXPECT_EQ(fak.back(), (Record{"RPTCNT", "3"}));
+    EXPECT_NE(file("nestrap.txt").find("Eksport zakonczony powodzeniem"), std::string::npos);
+}
+
 // With the customers hidden the header carries the fixed texts, the whole number and the
 // buyer's code; a payer named on the header gives fields 4 to 8, a flat number without a house
 // number is written after two blanks.
