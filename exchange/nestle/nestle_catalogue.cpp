@@ -294,7 +294,7 @@ bool nst2katal(Report& err, RunFile& cat, bool& ok) {
                     tk::godbase(0, static_cast<double>(members.size()));
                     bool earlier = false;
                     for (size_t j = i; j-- > 0 && !earlier;)
-                        earlier = mg.seek(Value(branch() + group_of(j) + text::_pl(mat)));
+                        earlier = mg.seek(Value(branch() + group_of(j) + mat));
                     if (earlier) continue;
                     if (!s.seek(Value(text::_pl(branch() + "11" + mat)))) {
                         opis = "Brak materialu " + mat + " w magazynie";

@@ -282,6 +282,63 @@ TEST_F(NestleExport, AMissingOrMalformedChoiceWritesNeitherFile) {
     }
 }
 
+// The checks of a goods item in the catalogue, each through the run: the value of T000003's
+// data changed, the description the report holds (the run then unsuccessful), or a whole
+// catalogue.
+TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
+    const std::string id = card_field("T000003", "id_mater");
+    const struct {
+        int data;          // 2 the Nestle unit, 3 its weight
+        Value value;
+        int windows;
+        const char* report;  // nullptr: the catalogue is whole
+    } cases[] = {
+        {2, Value("          "), 1, "Niezdefiniowana jednostka Nestle"},
+        {2, Value("karton    "), 1, "Niezdefiniowana jednostka Nestle"},
+        {3, Value(0.0), 1, "Nezdefiniowana jedn. miary: gram [g]"},
+        {3, Value(2.5), 1, "Niecalkowity przelicznik z [opak.] na [g]"},
+        {3, Value(10000000.0), 1, "Zbyt duzy przelicznik z [opak.] na [g]"},
+        {3, Value(9999999.0), 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report ? c.report : "whole");
+        clear_out();
+        // The good unit and weight back, then the case's value.
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(2), Value("opak.     "), Value(2), Value(10), Value(0)));
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(3), Value(6000.0), Value(1), Value(10), Value(1)));
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(c.data), c.value, Value(c.data == 2 ? 2 : 1),
+                                      Value(10), Value(c.data == 2 ? 0 : 1)));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run(c.windows)) << c.report;
+        const std::string report = file("nestrap.txt");
+        if (c.report) {
+            EXPECT_NE(report.find(platform::padr(c.report, 78)), std::string::npos) << report;
+            EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos) << c.report;
+            EXPECT_FALSE(stdfs::exists(out + "/katalog.txt")) << c.report;
+        } else {
+            const auto cat = records(file("katalog.txt"));
+            ASSERT_EQ(cat.size(), 5u);
+            EXPECT_EQ(cat[2][3], "T000003");
+            EXPECT_EQ(cat[2][8], "9999999");
+        }
+    }
+}
+
+// A goods item in two chosen groups is written once, with the group chosen first; a chosen
+// group without members (and unknown to the groups) is passed over.
+TEST_F(NestleExport, AGoodsItemInTwoChosenGroupsIsWrittenOnce) {
+    add_group("    8", "Lody rodzinne");
+    ASSERT_TRUE(goods::append_membership("    8", platform::padr("T000009", 13)));
+    mv::assign("nst_grupy", Value("|    9|    8|    7"));
+    ASSERT_TRUE(run());
+    const auto cat = records(file("katalog.txt"));
+    ASSERT_EQ(cat.size(), 5u);
+    EXPECT_EQ(cat[1][3], "T000009");
+    EXPECT_EQ(cat[2][3], "T000001");
+    EXPECT_EQ(cat[3][3], "T000003");
+    EXPECT_EQ(cat.back(), (Record{"CATCNT", "3"}));
+}
+
 // A return without the reference of its primary document is passed over: no block of its own,
 // the reason in the report, the other documents written and the run successful.
 TEST_F(NestleExport, AReturnWithoutItsPrimaryReferenceIsPassedOver) {
