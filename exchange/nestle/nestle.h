@@ -77,8 +77,8 @@ struct FileStep {
     const char* none_report;
     std::vector<std::string> format_window;
     const char* format_report;
-    const char* file;            // "katalog.txt", in nst_fcat
-    const char* create_failed;   // the report line when it cannot be created
+    const char* file;           // "katalog.txt", in nst_fcat
+    const char* create_failed;  // the report line when it cannot be created
 };
 bool start_file_step(Report& err, RunFile& f, bool& ok, bool& result, const FileStep& step);
 // The branch's tax number for a file's header record: ZAKLAD sought for the branch, the number

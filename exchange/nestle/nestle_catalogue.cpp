@@ -45,10 +45,9 @@ bool is_brak(const std::string& ref) {
 double data_number(const std::string& ref, db::WorkArea& s) {
     if (is_brak(ref)) return 0;
     Value id, len, dec;
-    const Value v = goods::matdoddane(Value(std::atof(alltrim(ref).c_str())),
-                                      Value(db::field_text(s, "material")),
-                                      Value(db::field_num(s, "magazyn")),
-                                      Value(db::field_num(s, "cena")), id, len, dec);
+    const Value v = goods::matdoddane(
+        Value(std::atof(alltrim(ref).c_str())), Value(db::field_text(s, "material")),
+        Value(db::field_num(s, "magazyn")), Value(db::field_num(s, "cena")), id, len, dec);
     return v.is_num() ? v.num() : 0;
 }
 
@@ -101,7 +100,8 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
                {"Mat: " + mat, "Nezdefiniowana jednostka miary (konsumencka)"});
     const std::string ean = alltrim(db::field_text(s, "kodpaskowy"));
     if (ok && ean.empty())
-        c.fail("Nezdefiniowany kod paskowy towaru", {"Mat: " + mat, "Nezdefiniowany kod paskowy towaru"});
+        c.fail("Nezdefiniowany kod paskowy towaru",
+               {"Mat: " + mat, "Nezdefiniowany kod paskowy towaru"});
     std::string kod;
     if (ok) {
         const Value k = kodnestle();
@@ -137,7 +137,8 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
     std::string f7;
     if (ok) {
         double w = data_number(memvar::text("nst_wagkons", "brak"), s);
-        if (w == 0 && !alltrim(gram_unit()).empty()) w = goods::daj_przelicznik(jm, Value(gram_unit()));
+        if (w == 0 && !alltrim(gram_unit()).empty())
+            w = goods::daj_przelicznik(jm, Value(gram_unit()));
         if (w < 0) {
             const std::string d = "Przelicznik z [" + unit + "] na [g] mniejszy od ZERA";
             c.fail(d, {d});
@@ -157,10 +158,9 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
         const std::string ref = memvar::text("nst_jmnst", "brak");
         if (!is_brak(ref)) {
             Value id, len, dec;
-            v = goods::matdoddane(Value(std::atof(alltrim(ref).c_str())),
-                                  Value(db::field_text(s, "material")),
-                                  Value(db::field_num(s, "magazyn")),
-                                  Value(db::field_num(s, "cena")), id, len, dec);
+            v = goods::matdoddane(
+                Value(std::atof(alltrim(ref).c_str())), Value(db::field_text(s, "material")),
+                Value(db::field_num(s, "magazyn")), Value(db::field_num(s, "cena")), id, len, dec);
         }
         if (!v.is_char() || v.str().size() != 10)
             c.fail("Blad definicji jednostki Nestle",
@@ -183,7 +183,8 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
         bool defined = true;
         if (w == 0) {
             if (alltrim(gram_unit()).empty()) {
-                c.fail("Nezdefiniowana jedn. miary: gram [g]", {"Nezdefiniowana jedn. miary: gram [g]"});
+                c.fail("Nezdefiniowana jedn. miary: gram [g]",
+                       {"Nezdefiniowana jedn. miary: gram [g]"});
                 defined = false;
             } else {
                 w = goods::daj_przelicznik(Value(nestle_code), Value(gram_unit()));
@@ -236,14 +237,17 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
 bool nst2katal(Report& err, RunFile& cat, bool& ok) {
     BottomLine bottom;
     const std::string grupy = memvar::text("nst_grupy");
-    if (bool result = true;
-        !start_file_step(err, cat, ok, result,
-                         {"Zapis danych do pliku KATALOG.TXT", grupy, 6,
-                          {"Nie wybrano w systemie grup zawieraja`cych towary Nestle !"},
-                          "Nie okreslono grup towarowych Nestle",
-                          {"Niepoprawny format zmiennej wyboru grup.", "Dokonaj powto`rnego wyboru grup !"},
-                          "Niepoprawny format zmiennej wyboru grup", "katalog.txt",
-                          "Blad tworzenia pliku KATALOG.TXT"}))
+    if (bool result = true; !start_file_step(
+            err, cat, ok, result,
+            {"Zapis danych do pliku KATALOG.TXT",
+             grupy,
+             6,
+             {"Nie wybrano w systemie grup zawieraja`cych towary Nestle !"},
+             "Nie okreslono grup towarowych Nestle",
+             {"Niepoprawny format zmiennej wyboru grup.", "Dokonaj powto`rnego wyboru grup !"},
+             "Niepoprawny format zmiennej wyboru grup",
+             "katalog.txt",
+             "Blad tworzenia pliku KATALOG.TXT"}))
         return result;
     std::string opis;
     size_t written = 0;
@@ -281,9 +285,10 @@ bool nst2katal(Report& err, RunFile& cat, bool& ok) {
                 std::vector<std::string> members;
                 {
                     db::ScopeOn scope(mg, Value(key));
-                    for (mg.seek(Value(key)); !mg.eof() && db::field_text(mg, "grupa") == grupa &&
-                                              db::field_text(mg, "zaklad") == memvar::text("p_zkld") &&
-                                              db::field_text(mg, "przeds") == memvar::text("p_przds");
+                    for (mg.seek(Value(key));
+                         !mg.eof() && db::field_text(mg, "grupa") == grupa &&
+                         db::field_text(mg, "zaklad") == memvar::text("p_zkld") &&
+                         db::field_text(mg, "przeds") == memvar::text("p_przds");
                          mg.skip(1))
                         members.push_back(db::field_text(mg, "material"));
                 }

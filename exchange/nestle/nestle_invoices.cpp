@@ -70,7 +70,8 @@ std::string dates_fields() {
 }
 
 std::string document_line_a() {
-    return "Dokument: " + ft("NAGLOWEK", "dokument") + ", nr: " + alltrim(ft("NAGLOWEK", "nr_dowodu")) +
+    return "Dokument: " + ft("NAGLOWEK", "dokument") +
+           ", nr: " + alltrim(ft("NAGLOWEK", "nr_dowodu")) +
            ", z dnia: " + dtoc(fd("NAGLOWEK", "data_dok"));
 }
 
@@ -82,12 +83,13 @@ std::string document_line_b() {
 // ZAPISZ_NAGLOWEK(handle, errhandle, @ok, @cOpis, @cTyp, @cOdnPierw).
 bool zapisz_naglowek(RunFile& fak, Report& err, bool& ok, std::string& opis, std::string& typ,
                      std::string& odn_pierw) {
-    if (!err.line("Dokument: " + alltrim(ft("NAGLOWEK", "dokument")) + ", nr: " +
-                  alltrim(ft("NAGLOWEK", "nr_dowodu")) + ", data: " + dtoc(fd("NAGLOWEK", "data_dok"))))
+    if (!err.line("Dokument: " + alltrim(ft("NAGLOWEK", "dokument")) +
+                  ", nr: " + alltrim(ft("NAGLOWEK", "nr_dowodu")) +
+                  ", data: " + dtoc(fd("NAGLOWEK", "data_dok"))))
         return false;
     const std::string kier = ft("DOKUMENT", "oper_kier"), mag = ft("DOKUMENT", "magazyn"),
                       vat = ft("DOKUMENT", "vat");
-    typ = kier == "s" && mag == "4"                  ? "ZV"
+    typ = kier == "s" && mag == "4"                 ? "ZV"
           : kier == "s" && mag == "3" && vat == "1" ? "KV"
           : kier == "s" && mag == "3" && vat == "0" ? "FV"
                                                     : "";
@@ -174,7 +176,8 @@ bool zapisz_pozycje(RunFile& fak, std::string& opis, const std::string& typ,
     bool written = false;
     double qty = 0;
     [&] {
-        const std::string p1 = primary ? "Dok. pierwotny" : "", p2 = primary ? "Dok. pierwotny, " : "",
+        const std::string p1 = primary ? "Dok. pierwotny" : "",
+                          p2 = primary ? "Dok. pierwotny, " : "",
                           p3 = primary ? "Dok. pierwotny " : "";
         const bool no_history = memvar::log("sp_ceny");
         const std::string mat = db::field_text(p, "material");
@@ -287,7 +290,8 @@ bool zapisz_dokument(RunFile& fak, Report& err, bool& ok, std::string& opis, boo
         if (!ok) break;
     }
     if (block) {
-        ok = zap_line(fak, "INVCNT;" + alltrim(str(records, 3, 0)) + ";" + quantity_text(units), opis);
+        ok = zap_line(fak, "INVCNT;" + alltrim(str(records, 3, 0)) + ";" + quantity_text(units),
+                      opis);
         if (!ok) window({"Plik FAKTURY.TXT", opis});
     } else if (header_run) {
         // A document passed over (its kind, or no primary reference): no block, the reason in
@@ -304,12 +308,15 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
     BottomLine bottom;
     if (bool result = true;
         !start_file_step(err, fak, ok, result,
-                         {"Zapis danych do pliku FAKTURY.TXT", memvar::text("nst_doki"), 4,
+                         {"Zapis danych do pliku FAKTURY.TXT",
+                          memvar::text("nst_doki"),
+                          4,
                           {"Nie wybrano dokumento`w zawieraja`cych towary Nestle !"},
                           "Nie okreslono dokumentow Nestle",
                           {"Niepoprawny format zmiennej wyboru dokumento`w.",
                            "Dokonaj powto`rnego wyboru dokuemnto`w !"},
-                          "Niepoprawny format zmiennej wyboru dokumentow", "faktury.txt",
+                          "Niepoprawny format zmiennej wyboru dokumentow",
+                          "faktury.txt",
                           "Blad tworzenia pliku FAKTURY.TXT"}))
         return result;
     const std::string doki = memvar::text("nst_doki");
@@ -326,8 +333,9 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
         st.save("STAN_MAG", 2);
         const std::string nip = branch_nip(ok, opis);
         if (ok) {
-            ok = zap_line(fak, "RPTHDR;" + nip + ";" + dtos(today()) + ";" + dtos(d_od) + ";" + dtos(d_do),
-                          opis);
+            ok = zap_line(
+                fak, "RPTHDR;" + nip + ";" + dtos(today()) + ";" + dtos(d_od) + ";" + dtos(d_do),
+                opis);
             if (!ok) window({"Plik FAKTURY.TXT", opis});
         }
         if (ok) {
@@ -345,12 +353,13 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
             const std::string grupy = memvar::text("nst_grupy");
             for (; !n.eof(); n.skip(1)) {
                 const Date dd = fd("NAGLOWEK", "data_dok");
-                if (dd < d_od || dd > d_do || db::field_text(n, "przeds") != memvar::text("p_przds") ||
+                if (dd < d_od || dd > d_do ||
+                    db::field_text(n, "przeds") != memvar::text("p_przds") ||
                     db::field_text(n, "zaklad") != memvar::text("p_zkld"))
                     break;
                 const std::string kind = db::field_text(n, "dokument");
-                tk::daj_wzorzec(Value(alltrim(kind) + "/" + alltrim(db::field_text(n, "nr_dowodu")) +
-                                      "/" + dtoc(dd)),
+                tk::daj_wzorzec(Value(alltrim(kind) + "/" +
+                                      alltrim(db::field_text(n, "nr_dowodu")) + "/" + dtoc(dd)),
                                 Value("Dokument/numer/data: "));
                 bar.step(++visited, total);
                 if (!contains(padl(kind, 4), doki)) continue;

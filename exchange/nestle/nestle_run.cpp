@@ -28,7 +28,8 @@ bool nst_exp() {
     Value d_od = memvar::value("nst_datap"), d_do;
     documents::dziendata1(d_do);
     if (!stock::daj_od_do(d_od, d_do)) return false;
-    const Date from = d_od.is_date() ? d_od.date() : Date{}, to = d_do.is_date() ? d_do.date() : Date{};
+    const Date from = d_od.is_date() ? d_od.date() : Date{},
+               to = d_do.is_date() ? d_do.date() : Date{};
     export_fields::SavedState header;
     header.save("NAGLOWEK", 1);
     const std::string folder = memvar::text("nst_fcat");
@@ -41,9 +42,10 @@ bool nst_exp() {
             if (!tables.need(t)) return false;
         err.handle = fs::fcreate(fs::map_path(folder + "nestrap.txt"));
         if (err.handle < 0) {
-            tk::kom3(Value::array({Value("Nie mox`na utworzyc` pliku NESTRAP.TXT z zapisem"),
-                                   Value("przebiegu eksportu danych do pliko`w Nestle SWED ICE !")}),
-                     0, 0, 3);
+            tk::kom3(
+                Value::array({Value("Nie mox`na utworzyc` pliku NESTRAP.TXT z zapisem"),
+                              Value("przebiegu eksportu danych do pliko`w Nestle SWED ICE !")}),
+                0, 0, 3);
             return false;
         }
         for (const std::string& l :
@@ -86,7 +88,8 @@ bool nst_exp() {
                      0, 0, 3);
     }
     if (tk::decyzja(true, Value("Chcesz przegla`dac` raport ?"), 0, 0,
-                    Value::array({Value("Operacja kopiowanie danych do pliko`w Nestle SWED ICE zakon`czona.")})))
+                    Value::array({Value(
+                        "Operacja kopiowanie danych do pliko`w Nestle SWED ICE zakon`czona.")})))
         tk::mk_viewer(fs::map_path(folder + "nestrap.txt"));
     const double podglad = memvar::num("nst_podglad", 2);
     for (const auto& [question, name] :

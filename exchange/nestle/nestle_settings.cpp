@@ -38,7 +38,7 @@ namespace {
 
 // The additional-data references: "brak" or a definition's number in four characters.
 constexpr std::array<const char*, 5> kDataSources = {"nst_kodnst", "nst_jmnst", "nst_wagkons",
-                                                    "nst_wagnes", "nst_przel"};
+                                                     "nst_wagnes", "nst_przel"};
 
 void declare(const char* name, Value initial) {
     const char want = initial.is_char()   ? 'C'
@@ -135,7 +135,8 @@ void choose_kinds() {
     scope.declare("dok_string", memvar::value("nst_doki"));
     const std::string marked = suite::daj_dokum(2, 45, memvar::text("nst_doki"), true);
     // Esc keeps the kinds chosen before.
-    if (term::lastkey() != term::K_ESC) memvar::assign("nst_doki", Value(strtran(marked, "|", " ")));
+    if (term::lastkey() != term::K_ESC)
+        memvar::assign("nst_doki", Value(strtran(marked, "|", " ")));
     d.set_filter(filter);
 }
 
@@ -166,8 +167,8 @@ void par_nst_0() {
     std::vector<SettingsField> fields = {
         {"Nazwa katalogu docelowego: ", &fcat, Value(), Value("@S40"), true},
         {"Wys`wietlanie pliko`w po wygenerowaniu: ", &podglad,
-         Value::array({Value(" Nie wys`wietlac` "), Value(" Po zapytaniu "),
-                       Value(" Wys`wietlac` ")})},
+         Value::array(
+             {Value(" Nie wys`wietlac` "), Value(" Po zapytaniu "), Value(" Wys`wietlac` ")})},
         {"Standard polskich znako`w: ", &polskie,
          Value::array({Value(" ISO 8859-2 "), Value(" WIN 1250 ")})},
         {"Kod EAN Nestle: ", &src[0], aKodNestle},
@@ -209,10 +210,9 @@ bool par_nst() {
     tk::WindowGuard win(
         tk::_rozwin(2, 0, 0, 22, 79, "Parametry eksportu danych do SWED ICE Nestle", Value(32)));
     tk::daj_wzorzec(Value(), Value(""));
-    const std::vector<std::string> rows = {" Parametry eksportu ", " Wybo`r grup towarowych ",
-                                           " Wybo`r dokumento`w ",
-                                           std::string(27, static_cast<char>(0xC4)),
-                                           " Zapis parametro`w do pliku "};
+    const std::vector<std::string> rows = {
+        " Parametry eksportu ", " Wybo`r grup towarowych ", " Wybo`r dokumento`w ",
+        std::string(27, static_cast<char>(0xC4)), " Zapis parametro`w do pliku "};
     int current = 1;
     for (;;) {
         tk::MenuOptions o;
@@ -222,30 +222,31 @@ bool par_nst() {
         o.selectable = {true, true, true, false, true};
         const int chosen = tk::menu(rows, o);
         switch (chosen) {
-        case 0:
-            if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"))) return true;
-            break;
-        case 1:
-            par_nst_0();
-            current = 2;
-            break;
-        case 2: {
-            std::string grupy = memvar::text("nst_grupy");
-            goods::viewgroups("wybor", true, nullptr, false, &grupy, true);
-            memvar::assign("nst_grupy", Value(grupy));
-            current = 3;
-            break;
-        }
-        case 3:
-            choose_kinds();
-            current = 5;
-            break;
-        default:
-            if (tk::decyzja(true, Value("Chcesz zapisac` parametry ?"))) {
-                zap_param();
-                return true;
+            case 0:
+                if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?")))
+                    return true;
+                break;
+            case 1:
+                par_nst_0();
+                current = 2;
+                break;
+            case 2: {
+                std::string grupy = memvar::text("nst_grupy");
+                goods::viewgroups("wybor", true, nullptr, false, &grupy, true);
+                memvar::assign("nst_grupy", Value(grupy));
+                current = 3;
+                break;
             }
-            break;
+            case 3:
+                choose_kinds();
+                current = 5;
+                break;
+            default:
+                if (tk::decyzja(true, Value("Chcesz zapisac` parametry ?"))) {
+                    zap_param();
+                    return true;
+                }
+                break;
         }
     }
 }

@@ -59,13 +59,13 @@ bool czyt_plik(Params& p) {
 }
 
 bool write_par_file(const Params& p) {
-    return fs::array2file(fs::map_path(par_file()),
-                          std::vector<std::string>{
-                              "[Grupy]", p.grupy, "[Dokumenty]", p.doki, "[Przedsiebiorstwo]",
-                              p.przeds, "[Zaklad]", p.zaklad, "[Cena sprzedazy]",
-                              alltrim(str(p.cena_sp, 10, 0)), "[Wszystkie towary]",
-                              p.wszystkie ? "Tak" : "Nie", "[NIP z kreskami]",
-                              alltrim(str(p.plnip, 1, 0)), "[Kod hurtownika]", p.id_oddzial});
+    return fs::array2file(
+        fs::map_path(par_file()),
+        std::vector<std::string>{"[Grupy]", p.grupy, "[Dokumenty]", p.doki, "[Przedsiebiorstwo]",
+                                 p.przeds, "[Zaklad]", p.zaklad, "[Cena sprzedazy]",
+                                 alltrim(str(p.cena_sp, 10, 0)), "[Wszystkie towary]",
+                                 p.wszystkie ? "Tak" : "Nie", "[NIP z kreskami]",
+                                 alltrim(str(p.plnip, 1, 0)), "[Kod hurtownika]", p.id_oddzial});
 }
 
 bool daj_par(Params& p) {
@@ -85,24 +85,26 @@ bool daj_par(Params& p) {
             term::devout(l);
             cols[i] = 5 + tk::shown_width(l);
         }
-        tk::statline(std::string("F2-Lista,\x18\x19-Wybo`r pozycji,\x1b\x1aSPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie"));
+        tk::statline(std::string(
+            "F2-Lista,\x18\x19-Wybo`r pozycji,\x1b\x1aSPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie"));
         int opcja = 1;
         for (;;) {
             const int row = 3 + opcja, col = cols[opcja - 1];
             switch (opcja) {
-            case 1:
-                tk::wybor_op(row, col, cena, Value::array({Value(" 1 "), Value(" 2 "), Value(" 3 ")}));
-                break;
-            case 2:
-                tk::wybor_op(row, col, wszystkie);
-                break;
-            case 3:
-                tk::wybor_op(row, col, plnip,
-                             Value::array({Value(" Z kreskami "), Value(" Bez kresek ")}));
-                break;
-            default:
-                tk::read_par(row, col, kod, Value(std::string(10, 'X')));
-                break;
+                case 1:
+                    tk::wybor_op(row, col, cena,
+                                 Value::array({Value(" 1 "), Value(" 2 "), Value(" 3 ")}));
+                    break;
+                case 2:
+                    tk::wybor_op(row, col, wszystkie);
+                    break;
+                case 3:
+                    tk::wybor_op(row, col, plnip,
+                                 Value::array({Value(" Z kreskami "), Value(" Bez kresek ")}));
+                    break;
+                default:
+                    tk::read_par(row, col, kod, Value(std::string(10, 'X')));
+                    break;
             }
             if (tk::inc_opcje(opcja, 4, 3)) break;
         }
@@ -157,9 +159,11 @@ bool par_unilever() {
         if (!documents::czy_sa_doki()) return false;
         czyt_plik(p);
         if (p.przeds != suite::przeds() || p.zaklad != suite::zaklad()) {
-            tk::kom3(Value::array({Value("Uwaga. Zmiana zakl`adu eksportu !"),
-                                   Value("Parametry eksportu zostana` ustawione na wartos`c` pocza`tkowa`")}),
-                     0, 0, 3);
+            tk::kom3(
+                Value::array(
+                    {Value("Uwaga. Zmiana zakl`adu eksportu !"),
+                     Value("Parametry eksportu zostana` ustawione na wartos`c` pocza`tkowa`")}),
+                0, 0, 3);
             p.grupy.clear();
             p.doki.clear();
         }
@@ -172,15 +176,18 @@ bool par_unilever() {
             term::clear_keyboard();
         }
     } restore_screen{screen};
-    tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79,
-                                    padr(text::_p("Parametry eksportu danych do UNILEVER"), 69),
-                                    Value(32)));
+    tk::WindowGuard win(tk::_rozwin(
+        2, 0, 0, 22, 79, padr(text::_p("Parametry eksportu danych do UNILEVER"), 69), Value(32)));
     tk::daj_wzorzec(Value(), Value(""));
-    const std::vector<std::string> rows = {
-        centred("Grupy towarowe zawieraja`ce towary UNILEVER "), std::string(45, ' '),
-        centred(" Rodzaj obrotu (dokumenty) "), std::string(45, ' '), centred(" Parametry "),
-        std::string(45, ' '), std::string(45, static_cast<char>(0xC4)), std::string(45, ' '),
-        centred("Zapis danych do pliku")};
+    const std::vector<std::string> rows = {centred("Grupy towarowe zawieraja`ce towary UNILEVER "),
+                                           std::string(45, ' '),
+                                           centred(" Rodzaj obrotu (dokumenty) "),
+                                           std::string(45, ' '),
+                                           centred(" Parametry "),
+                                           std::string(45, ' '),
+                                           std::string(45, static_cast<char>(0xC4)),
+                                           std::string(45, ' '),
+                                           centred("Zapis danych do pliku")};
     int current = 1;
     for (;;) {
         tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
@@ -214,9 +221,11 @@ bool par_unilever() {
                 continue;
             }
             if ((p.przeds != suite::przeds() || p.zaklad != suite::zaklad()) &&
-                !tk::decyzja(false, Value("Na pewno chcesz zapisac` parametry?"), 0, 0,
-                             Value::array({Value("Zapisanie pliku spowoduje, x`e eksport nasta`pi z innego"),
-                                           Value("zakl`adu nix` pierwotnie zapisany w pliku konfiguracyjnym !")})))
+                !tk::decyzja(
+                    false, Value("Na pewno chcesz zapisac` parametry?"), 0, 0,
+                    Value::array(
+                        {Value("Zapisanie pliku spowoduje, x`e eksport nasta`pi z innego"),
+                         Value("zakl`adu nix` pierwotnie zapisany w pliku konfiguracyjnym !")})))
                 continue;
             if (!fs::isdir("UNILEVER")) fs::makedir("UNILEVER");
             if (!fs::isdir("UNILEVER")) {

@@ -11,8 +11,8 @@ namespace exchange::unilever {
 
 // The values the file holds.
 struct Params {
-    std::string grupy;           // group list: "|" and the five-character group per group
-    std::string doki;            // document-kind list: a blank and the kind per kind
+    std::string grupy;            // group list: "|" and the five-character group per group
+    std::string doki;             // document-kind list: a blank and the kind per kind
     std::string przeds = "   0";  // enterprise that wrote the file
     std::string zaklad = "0";     // its branch
     double cena_sp = 1;           // the sale price exported: 1, 2 or 3

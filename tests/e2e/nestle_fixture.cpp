@@ -35,7 +35,8 @@ bool definitions() {
     const struct {
         const char* name;
         int type, width;
-    } defs[3] = {{"Kod EAN Nestle", 2, 15}, {"Jednostka Nestle", 2, 10}, {"Waga Nestle [g]", 1, 10}};
+    } defs[3] = {
+        {"Kod EAN Nestle", 2, 15}, {"Jednostka Nestle", 2, 10}, {"Waga Nestle [g]", 1, 10}};
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
         memvar::declare_public("md_n" + n) = Value(std::string(defs[i].name));
@@ -64,7 +65,8 @@ bool goods_item(const std::string& code) {
     if (!goods::append_membership("    7", material)) return false;
     db::WorkArea& s = *db::areas().find("stan_mag");
     s.set_order(2);
-    if (!s.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material)))) return false;
+    if (!s.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material))))
+        return false;
     const Value id(db::field_text(s, "id_mater"));
     return goods::zap_dodana(id, Value(1), Value("NST" + code), Value(2), Value(15), Value(0)) &&
            goods::zap_dodana(id, Value(2), Value("opak.     "), Value(2), Value(10), Value(0)) &&
@@ -75,7 +77,8 @@ bool goods_item(const std::string& code) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: e2e_nestle_fixture <folder> <enterprise> <branch> <goods>...\n");
+        std::fprintf(stderr,
+                     "usage: e2e_nestle_fixture <folder> <enterprise> <branch> <goods>...\n");
         return 2;
     }
     try {

@@ -17,7 +17,8 @@
 int main(int argc, char** argv) {
     using namespace platform;
     if (argc != 6) {
-        std::fprintf(stderr, "usage: e2e_pss_fixture <folder> <enterprise> <branch> <kind> <template>\n");
+        std::fprintf(stderr,
+                     "usage: e2e_pss_fixture <folder> <enterprise> <branch> <kind> <template>\n");
         return 2;
     }
     try {

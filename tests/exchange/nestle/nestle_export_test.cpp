@@ -84,9 +84,10 @@ class NestleExport : public export_test::ExportTest {
         for (const auto& [mat, kod] : kNestleGoods) {
             ASSERT_TRUE(goods::append_membership("    7", platform::padr(mat, 13)));
             const std::string id = card_field(mat, "id_mater");
-            ASSERT_TRUE(goods::zap_dodana(Value(id), Value(1), Value(kod), Value(2), Value(15), Value(0)));
-            ASSERT_TRUE(goods::zap_dodana(Value(id), Value(2), Value("opak.     "), Value(2), Value(10),
-                                          Value(0)));
+            ASSERT_TRUE(
+                goods::zap_dodana(Value(id), Value(1), Value(kod), Value(2), Value(15), Value(0)));
+            ASSERT_TRUE(goods::zap_dodana(Value(id), Value(2), Value("opak.     "), Value(2),
+                                          Value(10), Value(0)));
             ASSERT_TRUE(goods::zap_dodana(Value(id), Value(3), Value(6000.0), Value(1), Value(10),
                                           Value(0)));
         }
@@ -105,7 +106,10 @@ class NestleExport : public export_test::ExportTest {
         db::WorkArea& s = area("stan_mag");
         db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
         s.set_order(2);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011" "11" + platform::padr(mat, 13)))));
+        EXPECT_TRUE(
+            s.seek(Value(platform::text::_pl("00011"
+                                             "11" +
+                                             platform::padr(mat, 13)))));
         return db::field_text(s, field);
     }
     // NST_EXP with the period accepted and the report not viewed.
@@ -131,7 +135,8 @@ class NestleExport : public export_test::ExportTest {
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         p.set_order(1);
         for (p.go_top(); !p.eof(); p.skip(1))
-            if (alltrim(db::field_text(p, "odnosnik")) == odnosnik && db::field_text(p, "zaklad") == "1" &&
+            if (alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1" &&
                 kNestleGoods.count(alltrim(db::field_text(p, "material"))))
                 l.push_back({alltrim(db::field_text(p, "material")), db::field_num(p, "ilosc"),
                              db::field_num(p, "cena_sp"), db::field_num(p, "wartosc_p")});
@@ -149,8 +154,10 @@ TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocum
     // Every report line is 78 characters and CR LF; the date line ends with today's date.
     ASSERT_EQ(report.size() % 80, 0u);
     for (size_t i = 0; i < report.size(); i += 80) EXPECT_EQ(report.substr(i + 78, 2), "\r\n");
-    EXPECT_EQ(platform::rtrim(report.substr(80, 78)), platform::padl("Data: " + platform::dtoc(platform::today()), 78));
-    EXPECT_NE(report.find(platform::padr("Eksport zakonczony powodzeniem", 78)), std::string::npos) << report;
+    EXPECT_EQ(platform::rtrim(report.substr(80, 78)),
+              platform::padl("Data: " + platform::dtoc(platform::today()), 78));
+    EXPECT_NE(report.find(platform::padr("Eksport zakonczony powodzeniem", 78)), std::string::npos)
+        << report;
 
     const std::string branch_nip = "7826133383";
     const auto cat = records(file("katalog.txt"));
@@ -165,7 +172,8 @@ TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocum
         ASSERT_TRUE(kNestleGoods.count(mat)) << mat;
         EXPECT_EQ(r[1], alltrim(card_field(mat, "kodpaskowy")));
         EXPECT_EQ(r[2], kNestleGoods.at(mat));
-        EXPECT_EQ(r[4], exchange::nestle::polkonwert(alltrim(card_field(mat, "nazwa_mat")), "ISOLATIN"));
+        EXPECT_EQ(r[4],
+                  exchange::nestle::polkonwert(alltrim(card_field(mat, "nazwa_mat")), "ISOLATIN"));
         EXPECT_EQ(r[5], "szt.");
         EXPECT_EQ(r[6], "");  // no gram unit: the consumer unit's weight stays empty
         EXPECT_EQ(r[7], "opak.");
@@ -194,12 +202,15 @@ TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocum
         ASSERT_EQ(h.size(), 17u) << d.odnosnik;
         EXPECT_EQ(h[0], "INVHDR");
         ASSERT_TRUE(k.seek(Value("0001" + db::field_text(n, "kontrahent"))));
-        EXPECT_EQ(h[1], platform::strtran(platform::suite::daj_nip(db::field_text(k, "nip")), "-", ""));
+        EXPECT_EQ(h[1],
+                  platform::strtran(platform::suite::daj_nip(db::field_text(k, "nip")), "-", ""));
         EXPECT_EQ(h[2], alltrim(db::field_text(n, "nr_dowodu")));
         // No payer: fields 4 to 8 are the buyer's, as fields 9 to 13.
-        const std::string street = alltrim(db::field_text(k, "ulica")) + " " + alltrim(db::field_text(k, "nr_d"));
-        const Record buyer = {alltrim(db::field_text(k, "kontrahent")), alltrim(db::field_text(k, "nazwa")),
-                              street, db::field_text(k, "kod"), alltrim(db::field_text(k, "miasto"))};
+        const std::string street =
+            alltrim(db::field_text(k, "ulica")) + " " + alltrim(db::field_text(k, "nr_d"));
+        const Record buyer = {alltrim(db::field_text(k, "kontrahent")),
+                              alltrim(db::field_text(k, "nazwa")), street, db::field_text(k, "kod"),
+                              alltrim(db::field_text(k, "miasto"))};
         EXPECT_EQ(Record(h.begin() + 3, h.begin() + 8), buyer);
         EXPECT_EQ(Record(h.begin() + 8, h.begin() + 13), buyer);
         EXPECT_EQ(h[13], platform::dtos(db::field_value(n, "data_dok").date()));
@@ -242,13 +253,15 @@ TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocum
 TEST_F(NestleExport, AFailingCatalogueKeepsTheLastGoodFiles) {
     std::ofstream(out + "/katalog.txt") << "old catalogue\r\n";
     std::ofstream(out + "/faktury.txt") << "old invoices\r\n";
-    ASSERT_TRUE(goods::zap_dodana(Value(card_field("T000003", "id_mater")), Value(1), Value(""), Value(2),
-                                  Value(15), Value(0)));
+    ASSERT_TRUE(goods::zap_dodana(Value(card_field("T000003", "id_mater")), Value(1), Value(""),
+                                  Value(2), Value(15), Value(0)));
     ASSERT_TRUE(run(1));
     EXPECT_EQ(file("katalog.txt"), "old catalogue\r\n");
     EXPECT_EQ(file("faktury.txt"), "old invoices\r\n");
     const std::string report = file("nestrap.txt");
-    EXPECT_NE(report.find(platform::padr("Dlugosc kodu EAN Nestle rowna ZERO", 78)), std::string::npos) << report;
+    EXPECT_NE(report.find(platform::padr("Dlugosc kodu EAN Nestle rowna ZERO", 78)),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos);
     // No invoice block after a failed catalogue.
     EXPECT_EQ(report.find("Zapis danych do pliku FAKTURY.TXT"), std::string::npos);
@@ -288,7 +301,7 @@ TEST_F(NestleExport, AMissingOrMalformedChoiceWritesNeitherFile) {
 TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
     const std::string id = card_field("T000003", "id_mater");
     const struct {
-        int data;          // 2 the Nestle unit, 3 its weight
+        int data;  // 2 the Nestle unit, 3 its weight
         Value value;
         int windows;
         const char* report;  // nullptr: the catalogue is whole
@@ -304,8 +317,10 @@ TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
         SCOPED_TRACE(c.report ? c.report : "whole");
         clear_out();
         // The good unit and weight back, then the case's value.
-        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(2), Value("opak.     "), Value(2), Value(10), Value(0)));
-        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(3), Value(6000.0), Value(1), Value(10), Value(1)));
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(2), Value("opak.     "), Value(2), Value(10),
+                                      Value(0)));
+        ASSERT_TRUE(
+            goods::zap_dodana(Value(id), Value(3), Value(6000.0), Value(1), Value(10), Value(1)));
         ASSERT_TRUE(goods::zap_dodana(Value(id), Value(c.data), c.value, Value(c.data == 2 ? 2 : 1),
                                       Value(10), Value(c.data == 2 ? 0 : 1)));
         mv::assign("nst_datap", Value(first));
@@ -313,7 +328,8 @@ TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
         const std::string report = file("nestrap.txt");
         if (c.report) {
             EXPECT_NE(report.find(platform::padr(c.report, 78)), std::string::npos) << report;
-            EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos) << c.report;
+            EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos)
+                << c.report;
             EXPECT_FALSE(stdfs::exists(out + "/katalog.txt")) << c.report;
         } else {
             const auto cat = records(file("katalog.txt"));
@@ -383,8 +399,9 @@ TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
     EXPECT_EQ(fak[at + 1][4], exchange::nestle::price_text(primary[0].cena_sp));
     EXPECT_EQ(std::stod(fak[at + 2][3]), corrected[0].ilosc);
     EXPECT_NEAR(value(fak[at + 2]), corrected[0].wartosc_p, 0.001);
-    EXPECT_EQ(fak[at + 3], (Record{"INVCNT", "2", exchange::nestle::quantity_text(corrected[0].ilosc -
-                                                                                 primary[0].ilosc)}));
+    EXPECT_EQ(fak[at + 3],
+              (Record{"INVCNT", "2",
+                      exchange::nestle::quantity_text(corrected[0].ilosc - primary[0].ilosc)}));
 }
 
 // A line refused (a quantity too long for its field) ends its document's records: the count
@@ -415,7 +432,8 @@ TEST_F(NestleExport, ARefusedLineEndsItsDocumentAndTheRunGoesOn) {
 TEST_F(NestleExport, TheInvoiceHeaderWithAPayerAndWithHiddenCustomers) {
     stand_on("3");
     put("naglowek", "platnik", Value("     2"));
-    put("naglowek", "data_plat", Value(platform::Date{db::field_value(area("naglowek"), "data_dok").date().jd + 14}));
+    put("naglowek", "data_plat",
+        Value(platform::Date{db::field_value(area("naglowek"), "data_dok").date().jd + 14}));
     db::WorkArea& k = area("kontrahe");
     k.set_order(1);
     ASSERT_TRUE(k.seek(Value("0001     2")));
@@ -466,10 +484,14 @@ TEST(NestleNumbers, TheFormsOfQuantityPriceAndValue) {
 TEST(NestleLetters, EachStandardOfTheCatalogue) {
     const std::string own = platform::text::_p("s`");
     ASSERT_EQ(own.size(), 1u);
-    const std::vector<std::pair<const char*, std::string>> standards = {
-        {"ISOLATIN", "\xB6"}, {"CP1250", "\x9C"}, {"LATIN2", "\x98"}, {"MAZOVIA", "\x9E"}, {"BRAK", "s"}};
+    const std::vector<std::pair<const char*, std::string>> standards = {{"ISOLATIN", "\xB6"},
+                                                                        {"CP1250", "\x9C"},
+                                                                        {"LATIN2", "\x98"},
+                                                                        {"MAZOVIA", "\x9E"},
+                                                                        {"BRAK", "s"}};
     for (const auto& [name, want] : standards)
-        EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own + "a;" + own, name), "Ry" + want + "a;" + want)
+        EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own + "a;" + own, name),
+                  "Ry" + want + "a;" + want)
             << name;
     EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own, "OTHER"), "Ry" + own);
 }

@@ -21,8 +21,8 @@ class NestleSettings : public export_test::ExportTest {
   protected:
     // The value the settings file holds, nil when it has none.
     Value saved(const char* name) {
-        for (const auto& [n, v] :
-             platform::read_memvars(platform::fs::map_path(exchange::nestle::nestle_settings_file())))
+        for (const auto& [n, v] : platform::read_memvars(
+                 platform::fs::map_path(exchange::nestle::nestle_settings_file())))
             if (platform::same_ascii_nocase(n, mv::canonical(name))) return v;
         return Value();
     }

@@ -26,13 +26,27 @@ class UnileverFile : public export_test::ExportTest {
         std::ofstream f(dir + "/UNILEVER/UNILEVER.PAR", std::ios::binary);
         for (const std::string& l : lines) f << l << "\r\n";
     }
-    std::vector<std::string> lines() { return platform::fs::file2array(dir + "/UNILEVER/UNILEVER.PAR"); }
+    std::vector<std::string> lines() {
+        return platform::fs::file2array(dir + "/UNILEVER/UNILEVER.PAR");
+    }
 };
 
-const std::vector<std::string> kWritten = {
-    "[Grupy]", "|    3|   12", "[Dokumenty]", " Fa  Fk ", "[Przedsiebiorstwo]", "0001", "[Zaklad]", "1",
-    "[Cena sprzedazy]", "3", "[Wszystkie towary]", "tAK", "[NIP z kreskami]", "2", "[Kod hurtownika]",
-    "HURT01    "};
+const std::vector<std::string> kWritten = {"[Grupy]",
+                                           "|    3|   12",
+                                           "[Dokumenty]",
+                                           " Fa  Fk ",
+                                           "[Przedsiebiorstwo]",
+                                           "0001",
+                                           "[Zaklad]",
+                                           "1",
+                                           "[Cena sprzedazy]",
+                                           "3",
+                                           "[Wszystkie towary]",
+                                           "tAK",
+                                           "[NIP z kreskami]",
+                                           "2",
+                                           "[Kod hurtownika]",
+                                           "HURT01    "};
 
 }  // namespace
 
