@@ -102,3 +102,18 @@ TEST_F(NestleSettings, TheFormStoresTheChoicesAndEscStoresNothing) {
     EXPECT_EQ(mv::num("nst_podglad"), 3);
     EXPECT_EQ(saved("nst_podglad").num(), 3);
 }
+
+// The kinds' item of the settings menu starts from the kinds chosen before: accepted at once,
+// they are saved as they were; the menu's last item saves the set.
+TEST_F(NestleSettings, TheKindsChosenBeforeStandMarkedInTheKindsList) {
+    write_file(exchange::nestle::nestle_settings_file(), {{"nst_doki", Value(" Fa  Fk ")}},
+               "nst_*");
+    std::string shown;
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).type("T");
+    ASSERT_TRUE(exchange::nestle::par_nst());
+    EXPECT_NE(shown.find("* Fa"), std::string::npos) << shown;
+    EXPECT_EQ(saved("nst_doki").str(), " Fa  Fk ");
+    EXPECT_FALSE(mv::find("nst_doki"));
+}
