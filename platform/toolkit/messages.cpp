@@ -349,9 +349,11 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
 
 // --- routines callable by name -------------------------------------------------------------
 
-std::optional<std::vector<bool>> mark_menu(const std::vector<std::string>& rows, MenuOptions o) {
+std::optional<std::vector<bool>> mark_menu(const std::vector<std::string>& rows, MenuOptions o,
+                                           const std::vector<bool>& initial) {
     StatlineGuard help("Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja,Esc-Rezygnacja");
     std::vector<bool> marked(rows.size(), false);
+    for (size_t i = 0; i < marked.size() && i < initial.size(); ++i) marked[i] = initial[i];
     o.extra_keys.push_back(term::K_SPACE);
     o.extra_keys.push_back(term::K_CTRL_W);
     for (;;) {

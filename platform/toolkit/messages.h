@@ -60,8 +60,10 @@ struct MenuOptions {
 int menu(const std::vector<std::string>& rows, const MenuOptions& options = {});
 // The same list for marking several rows: Space or Enter marks or unmarks the current row (a
 // "*" before it), Ctrl+W accepts the marks, Esc leaves. The marks, one per row, or nothing on
-// Esc. The key-help line says so while the list is open.
+// Esc. The key-help line says so while the list is open. The rows of initial that are true
+// stand marked at the start.
 std::optional<std::vector<bool>> mark_menu(const std::vector<std::string>& rows,
-                                           MenuOptions options = {});
+                                           MenuOptions options = {},
+                                           const std::vector<bool>& initial = {});
 
 }  // namespace platform::tk

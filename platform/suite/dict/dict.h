@@ -41,8 +41,9 @@ std::string filt_mem();
 // DAJ_DOKUM(nRow, nCol, lFlag1, lFlag2, cSymbol, ..., lSeveral (9th)): the kinds of the
 // current table (DOKUMENT or its work copy) that its filter lets through, in a pick list at
 // row, col (-1: centred). One kind: the chosen symbol (the table left on it), "???" on Esc.
-// Several: Space or Enter marks, Ctrl+W accepts; a text of 4-character entries, "|" followed by
-// the symbol, "" when nothing was marked or on Esc.
+// Several: the kinds of cSymbol (4-character entries, a mark and the symbol) marked at the start,
+// Space or Enter marks, Ctrl+W accepts; a text of 4-character entries, "|" followed by the
+// symbol, "" when nothing was marked or on Esc.
 std::string daj_dokum(int row, int col, std::string_view current, bool several = false);
 // FILTR_TYP(cType, @bCond): a condition block on a DOKUMENT record that accepts the kinds of
 // a two-letter type; false for a type that is not supported.

@@ -103,8 +103,13 @@ std::string daj_dokum(int row, int col, std::string_view current, bool several) 
         w->go_to(recs[static_cast<size_t>(k - 1)]);
         return symbols[static_cast<size_t>(k - 1)];
     }
-    // Several kinds: marked in the list, accepted with Ctrl+W.
-    const auto marked = tk::mark_menu(rows, o);
+    // Several kinds: marked in the list, accepted with Ctrl+W; the kinds of current (entries of
+    // four characters, a mark and the symbol) stand marked at the start.
+    std::vector<bool> initial(symbols.size(), false);
+    for (size_t i = 0; i < symbols.size(); ++i)
+        for (size_t at = 0; at + 4 <= current.size() && !initial[i]; at += 4)
+            initial[i] = current.substr(at + 1, 3) == symbols[i];
+    const auto marked = tk::mark_menu(rows, o, initial);
     if (!marked) return none;
     std::string out;
     for (size_t i = 0; i < rows.size(); ++i)

@@ -1,0 +1,118 @@
+// The Unilever exporter's parameter file: read over its defaults from files of every length,
+// written as sixteen lines, and kept through the settings screen driven by keys (the branch
+// that wrote it, the parameter window, the refusal of empty lists).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "exchange/unilever/unilever.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace term = platform::term;
+namespace stdfs = std::filesystem;
+using exchange::unilever::Params;
+
+class UnileverFile : public export_test::ExportTest {
+  protected:
+    void write(const std::vector<std::string>& lines) {
+        stdfs::create_directories(dir + "/UNILEVER");
+        std::ofstream f(dir + "/UNILEVER/UNILEVER.PAR", std::ios::binary);
+        for (const std::string& l : lines) f << l << "\r\n";
+    }
+    std::vector<std::string> lines() {
+        return platform::fs::file2array(dir + "/UNILEVER/UNILEVER.PAR");
+    }
+};
+
+const std::vector<std::string> kWritten = {"[Grupy]",
+                                           "|    3|   12",
+                                           "[Dokumenty]",
+                                           " Fa  Fk ",
+                                           "[Przedsiebiorstwo]",
+                                           "0001",
+                                           "[Zaklad]",
+                                           "1",
+                                           "[Cena sprzedazy]",
+                                           "3",
+                                           "[Wszystkie towary]",
+                                           "tAK",
+                                           "[NIP z kreskami]",
+                                           "2",
+                                           "[Kod hurtownika]",
+                                           "HURT01    "};
+
+}  // namespace
+
+TEST_F(UnileverFile, TheReaderTakesTheValuesByLineOverTheDefaults) {
+    Params p;
+    // No file: the defaults.
+    ASSERT_TRUE(exchange::unilever::czyt_plik(p));
+    EXPECT_EQ(p.przeds, "   0");
+    EXPECT_EQ(p.zaklad, "0");
+    EXPECT_EQ(p.cena_sp, 1);
+    // A whole file.
+    write(kWritten);
+    ASSERT_TRUE(exchange::unilever::czyt_plik(p));
+    EXPECT_EQ(p.grupy, "|    3|   12");
+    EXPECT_EQ(p.doki, " Fa  Fk ");
+    EXPECT_EQ(p.przeds, "0001");
+    EXPECT_EQ(p.zaklad, "1");
+    EXPECT_EQ(p.cena_sp, 3);
+    EXPECT_TRUE(p.wszystkie);
+    EXPECT_EQ(p.plnip, 2);
+    EXPECT_EQ(p.id_oddzial, "HURT01    ");
+    // Ten lines: the last three values keep their defaults.
+    write(std::vector<std::string>(kWritten.begin(), kWritten.begin() + 10));
+    ASSERT_TRUE(exchange::unilever::czyt_plik(p));
+    EXPECT_EQ(p.cena_sp, 3);
+    EXPECT_FALSE(p.wszystkie);
+    EXPECT_EQ(p.plnip, 1);
+    EXPECT_EQ(p.id_oddzial, "");
+    // A file with no line: said, and the defaults.
+    write({});
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(exchange::unilever::czyt_plik(p));
+    EXPECT_EQ(p.grupy, "");
+    EXPECT_EQ(p.przeds, "   0");
+}
+
+TEST_F(UnileverFile, TheScreenWritesTheChangedParametersStampedWithTheBranch) {
+    write(kWritten);
+    platform::tk::pikedycja(false);
+    // Row 5 (the parameter window): the second price, the code ABC; then row 9 writes.
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().key(term::K_LEFT).key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN);
+    keys().key(term::K_CTRL_Y).type("ABC").key(term::K_CTRL_W);
+    std::string screen;
+    keys().key(term::K_ENTER).action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(exchange::unilever::par_unilever());
+    EXPECT_NE(screen.find("Plik z parametrami został zapisany !"), std::string::npos) << screen;
+    std::vector<std::string> want = kWritten;
+    want[9] = "2";
+    want[11] = "Tak";
+    want[15] = "ABC       ";
+    EXPECT_EQ(lines(), want);
+}
+
+TEST_F(UnileverFile, AFileOfAnotherBranchEmptiesTheListsAndIsNotWrittenWithoutThem) {
+    std::vector<std::string> other = kWritten;
+    other[7] = "2";
+    write(other);
+    platform::tk::pikedycja(false);
+    std::string change, refused;
+    keys().action([&] { change = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().action([&] { refused = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    ASSERT_TRUE(exchange::unilever::par_unilever());
+    EXPECT_NE(change.find("Uwaga. Zmiana zakładu eksportu !"), std::string::npos) << change;
+    EXPECT_NE(refused.find("Nie wybrano żadnych dokumentów !"), std::string::npos) << refused;
+    EXPECT_EQ(lines(), other);
+}
