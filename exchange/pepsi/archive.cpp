@@ -139,8 +139,7 @@ bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, O
         if (!locked) return false;
         undo.changed(to, db::read_rekord());
     } else {
-        if (!db::_appe_blan(false)) return false;
-        undo.appended(to);
+        if (!undo.append(to)) return false;
     }
     db::write_rekord(rec);
     return true;
@@ -196,13 +195,24 @@ bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::
             undo.take_back();
             break;
         }
-        if (take_out) {
-            for (uint32_t l : lines) {
-                poz.go_to(l);
-                poz.delete_record();
+        try {
+            if (take_out) {
+                for (uint32_t l : lines) {
+                    poz.go_to(l);
+                    undo.deleting(poz);
+                    poz.delete_record();
+                }
+                nagl.go_to(r);
+                undo.deleting(nagl);
+                nagl.delete_record();
             }
-            nagl.go_to(r);
-            nagl.delete_record();
+            ok = undo.commit();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            undo.take_back();
+            break;
         }
         tk::goprogres(static_cast<double>(++done), static_cast<double>(total));
     }

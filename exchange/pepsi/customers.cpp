@@ -183,10 +183,7 @@ void fill_link(db::WorkArea& link, db::WorkArea& k, const std::vector<std::strin
 }
 
 bool append_in(db::WorkArea& w, OrderUndo& undo) {
-    db::AreaGuard g(w.number());
-    if (!db::_appe_blan(false)) return false;
-    undo.appended(w);
-    return true;
+    return undo.append(w);
 }
 
 // The customer's data from the line brought into KONTRAHE where they differ; true when they

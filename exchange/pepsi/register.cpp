@@ -3,6 +3,7 @@
 // document from an order (F9) and move orders to the archive and back (F7, Alt+F7).
 #include <string>
 
+#include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -169,6 +170,8 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         tk::zwin(note);
         return false;
     }
+    // An order this station was writing when it died is not shown half-written.
+    recover_order_journal();
     db::WorkArea& n = *db::areas().find("psi_nagl");
     db::areas().select_area(n.number());
     // The picker's filter names the call's private copies of its arguments.
