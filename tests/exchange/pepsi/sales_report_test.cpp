@@ -147,6 +147,45 @@ TEST_F(SalesReport, LettersInTheChosenStandard) {
     }
 }
 
+// The quantities' sign by the kind's direction and stock effect, and by the header's status.
+TEST_F(SalesReport, SignOfTheKindAndStatus) {
+    sell({{"A", 3}});
+    const struct {
+        const char* oper_kier;
+        const char* magazyn;
+        double status;
+        const char* quantity;
+    } cases[] = {{"-", "T", 0, "3"}, {"z", "T", 0, "-3"}, {"z", "4", 2, "3"},
+                 {"-", "T", 1, "0"}, {"i", "1", 0, "0"}};  // the last a stocktaking kind
+    for (const auto& c : cases) {
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}});
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").front());
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.status));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(run());
+        const std::string f = slurp(out / final_name());
+        const std::string q = c.quantity;
+        EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos) << c.oper_kier << ": " << f;
+        EXPECT_NE(f.find("S1;1;;" + q + "\r\nS2;1\r\n"), std::string::npos) << f;
+        fsys::remove(out / final_name());
+    }
+}
+
+// The standard chosen on the form holds for the file and for the rest of the run.
+TEST_F(SalesReport, StandardChosenOnTheForm) {
+    sell({{"A", 1}});
+    keys().key(term::K_DOWN).key(term::K_RIGHT).key(term::K_CTRL_W).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_EQ(mv::num("sp_psi_pol"), 2);
+    EXPECT_NE(slurp(out / final_name()).find("Sklep \x9C\xA2" "d\xA6;"), std::string::npos);
+}
+
 TEST_F(SalesReport, KindsOutsideTheChoiceLeaveTheHeaderAlone) {
     sell({{"A", 1}});
     ASSERT_TRUE(run("Wz Pa "));
