@@ -209,6 +209,12 @@ TEST_F(SalesReport, FailedRunsLeaveNothing) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
     EXPECT_TRUE(files().empty());
+    // A report folder that does not exist: the temporary file cannot be made.
+    set("sp_psi_ka2", Value((out / "brak").string()));
+    keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(shot.text.find("pliku tymczasowego"), std::string::npos) << shot.text;
+    EXPECT_TRUE(files().empty());
     // The tables the run opened are closed again.
     EXPECT_EQ(db::areas().find("psi_nagl"), nullptr);
 }
