@@ -247,6 +247,8 @@ bool doki2arch() {
             WholeLock ln("psi_nagl");
             WholeLock lp(ln.held() ? "psi_poz" : "");
             if (ln.held() && lp.held()) {
+                // An order this station was moving when it died is put back first.
+                recover_order_journal();
                 long odn_max = std::atol(platform::alltrim(memvar::text("sp_psi_odn")).c_str());
                 const long before = odn_max;
                 db::WorkArea& n = *db::areas().find("psi_nagl");
@@ -300,6 +302,7 @@ bool arch2doki() {
         WholeLock ln("psi_nagl");
         WholeLock lp(ln.held() ? "psi_poz" : "");
         if (ln.held() && lp.held()) {
+            recover_order_journal();
             ok = transfer(*db::areas().find("ar_psi_n"), *db::areas().find("ar_psi_p"),
                           *db::areas().find("psi_nagl"), *db::areas().find("psi_poz"), d_od, d_do,
                           false, nullptr);
