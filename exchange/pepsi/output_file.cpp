@@ -37,7 +37,7 @@ namespace {
 
 bool is_sales(std::string_view cCo) { return cCo == "s"; }
 
-const char* const kStandards[] = {" Latin2     ", " Mazovia    ", " ISO-8859-2 "};
+const char* const kFormStandards[] = {" Latin2     ", " Mazovia    ", " ISO-8859-2 "};
 
 Value block(std::function<bool()> fn) {
     return platform::expr::make_block([fn](std::span<Value>) { return Value(fn()); });
@@ -89,7 +89,7 @@ bool psi_plik(std::string& bat_plik, std::string_view cCo, int& nCoDalej) {
     const double pol = memvar::num("sp_psi_pol");
     Value standard(pol >= 1 && pol <= 3 ? pol : 1.0);
     Value standards = Value::array();
-    for (const char* s : kStandards) standards.arr().push_back(Value(s));
+    for (const char* s : kFormStandards) standards.arr().push_back(Value(s));
 
     tk::WindowGuard win(tk::_rozwin(-2, 5, 4, 9, 74, "Parametry tworzenia pliko`w PEPSI", Value(38)));
     Value lens = Value::array();
@@ -156,6 +156,7 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
     if (nHandle >= 0) fs::fclose(nHandle);
     nHandle = -1;
     const std::string final_name = platform::alltrim(cLongPlik);
+    if (final_name.empty()) czy_ok = false;  // no name to give the file
     if (czy_ok && nCozPlikiem == 1 && fs::longfile(folder + final_name)) {
         // The name was taken after the operator chose it.
         const bool yes = tk::decyzja(
@@ -175,7 +176,7 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
             nCozPlikiem = 0;
         }
     }
-    if (czy_ok && nCozPlikiem > 0 && !final_name.empty()) {
+    if (czy_ok && nCozPlikiem > 0) {
         zwrot = fs::long_rename(temp, folder + final_name);
         tk::kom3(Value("Raport: " + final_name +
                        (zwrot ? " zostal` utworzony!" : " nie zostal` utworzony!")));
