@@ -139,8 +139,7 @@ bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, O
         if (!locked) return false;
         undo.changed(to, db::read_rekord());
     } else {
-        if (!db::_appe_blan(false)) return false;
-        undo.appended(to);
+        if (!undo.append(to)) return false;
     }
     db::write_rekord(rec);
     return true;
@@ -196,13 +195,24 @@ bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::
             undo.take_back();
             break;
         }
-        if (take_out) {
-            for (uint32_t l : lines) {
-                poz.go_to(l);
-                poz.delete_record();
+        try {
+            if (take_out) {
+                for (uint32_t l : lines) {
+                    poz.go_to(l);
+                    undo.deleting(poz);
+                    poz.delete_record();
+                }
+                nagl.go_to(r);
+                undo.deleting(nagl);
+                nagl.delete_record();
             }
-            nagl.go_to(r);
-            nagl.delete_record();
+            ok = undo.commit();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            undo.take_back();
+            break;
         }
         tk::goprogres(static_cast<double>(++done), static_cast<double>(total));
     }
@@ -237,6 +247,8 @@ bool doki2arch() {
             WholeLock ln("psi_nagl");
             WholeLock lp(ln.held() ? "psi_poz" : "");
             if (ln.held() && lp.held()) {
+                // An order this station was moving when it died is put back first.
+                recover_order_journal();
                 long odn_max = std::atol(platform::alltrim(memvar::text("sp_psi_odn")).c_str());
                 const long before = odn_max;
                 db::WorkArea& n = *db::areas().find("psi_nagl");
@@ -290,6 +302,7 @@ bool arch2doki() {
         WholeLock ln("psi_nagl");
         WholeLock lp(ln.held() ? "psi_poz" : "");
         if (ln.held() && lp.held()) {
+            recover_order_journal();
             ok = transfer(*db::areas().find("ar_psi_n"), *db::areas().find("ar_psi_p"),
                           *db::areas().find("psi_nagl"), *db::areas().find("psi_poz"), d_od, d_do,
                           false, nullptr);

@@ -47,11 +47,6 @@ db::WorkArea& area(std::string_view alias) {
     return *w;
 }
 
-bool all_digits(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 std::string psi_skr2kon() {
@@ -64,14 +59,20 @@ std::string psi_skr2kon() {
     const std::string nines(static_cast<size_t>(width), '9');
     long best = 0;
     bool full = false;
+    // Only the range up to the end mark: the numeric short names and those sorting before "9".
+    const std::string end = platform::text::_pl(firm + nines);
     k.seek(Value(platform::text::_pl(firm)), true);
     while (!k.eof()) {
-        if (db::field_text(k, "przeds") != firm) break;
-        const std::string s = platform::alltrim(db::field_text(k, "skrot"));
-        if (all_digits(s)) {
-            if (s.size() >= static_cast<size_t>(width) && s == nines) full = true;
-            if (s.size() <= 9) best = std::max(best, std::stol(s));
-        }
+        const std::string skrot = db::field_text(k, "skrot");
+        if (db::field_text(k, "przeds") != firm ||
+            platform::text::_pl(firm + platform::padr(skrot, width)) > end)
+            break;
+        if (skrot == nines) full = true;
+        // The number the short name starts with, after its leading blanks (0 for none).
+        const std::string s = platform::ltrim(skrot);
+        size_t digits = 0;
+        while (digits < s.size() && digits < 9 && s[digits] >= '0' && s[digits] <= '9') ++digits;
+        if (digits > 0) best = std::max(best, std::stol(s.substr(0, digits)));
         k.skip(1);
     }
     tk::zwin(note);
@@ -183,10 +184,7 @@ void fill_link(db::WorkArea& link, db::WorkArea& k, const std::vector<std::strin
 }
 
 bool append_in(db::WorkArea& w, OrderUndo& undo) {
-    db::AreaGuard g(w.number());
-    if (!db::_appe_blan(false)) return false;
-    undo.appended(w);
-    return true;
+    return undo.append(w);
 }
 
 // The customer's data from the line brought into KONTRAHE where they differ; true when they

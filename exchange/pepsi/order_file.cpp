@@ -245,6 +245,8 @@ bool read_order_file(const std::string& file, const std::string& recorded) {
         tk::kom3(Value("Nie zablokowano bazy PSI_KONT.dbf!"), 0, 0, 3);
         return false;
     }
+    // An order this station was writing when it died is taken back first.
+    recover_order_journal();
     for (const Order& o : orders)
         if (write_order(o, recorded) == OrderResult::kStop) return false;
     return true;

@@ -14,6 +14,12 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/core/numfmt.h"
+#include "platform/fs/aryfile.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/expr/error.h"
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -27,28 +33,125 @@ namespace tk = platform::tk;
 namespace memvar = platform::memvar;
 namespace suite = platform::suite;
 
-void OrderUndo::appended(db::WorkArea& w) {
-    steps_.push_back(Step{&w, w.recno(), true, Value()});
+namespace {
+
+OrderJournalHook g_journal_hook;
+void journal_point(std::string_view p) {
+    if (g_journal_hook) g_journal_hook(p);
 }
+
+// The key field every record of the table fills (blank: a record appended and never filled).
+const char* key_field(const std::string& name) {
+    const std::string alias = platform::upper_ascii(name);
+    if (alias == "PSI_KONT") return "numer";
+    return alias == "KONTRAHE" || alias == "STAN_MAG" ? "przeds" : "zaklad";
+}
+
+// One step taken back on its record, under the record's lock.
+void undo_step(db::WorkArea& w, uint32_t recno, bool append, bool confirmed, const Value& old) {
+    if (recno == 0 || recno > w.table().record_count()) return;
+    db::KeepArea keep(&w);
+    db::AreaGuard g(w.number());
+    w.go_to(recno);
+    // An append noted but not confirmed: the record there is ours only while it is blank.
+    if (append && !confirmed && !platform::alltrim(db::field_text(w, key_field(w.alias()))).empty())
+        return;
+    // The register's tables are held under table locks by the reader; a record lock is asked
+    // for all the same (a goods card's table is not).
+    const bool locked = db::_rec_lock();
+    if (append) {
+        if (!w.table().deleted()) w.delete_record();
+    } else if (old.is_nil()) {
+        w.recall();  // a record the step deleted
+    } else {
+        db::write_rekord(old);
+    }
+    w.table().flush_record();
+    if (locked) db::_db_unlock(1);
+}
+
+}  // namespace
+
+void set_order_journal_hook(OrderJournalHook hook) { g_journal_hook = std::move(hook); }
+
+std::string order_journal_file() {
+    return platform::fs::map_path(psi_katalog() + "\\PSI_ZAP" +
+                                  platform::strzero(platform::fs::station_nr(), 2) + ".ARY");
+}
+
+OrderUndo::OrderUndo() = default;
+
+bool OrderUndo::save() const {
+    Value list = Value::array();
+    for (const Step& s : steps_)
+        list.arr().push_back(Value::array({Value(s.alias), Value(static_cast<double>(s.recno)),
+                                           Value(s.append), Value(s.confirmed), s.old_fields}));
+    const bool ok = platform::fs::arywrite(order_journal_file(), list);
+    if (ok) journal_point("journal written");
+    return ok;
+}
+
+bool OrderUndo::append(db::WorkArea& w) {
+    steps_.push_back(Step{w.alias(), w.table().record_count() + 1, true, false, Value()});
+    if (!save()) {
+        steps_.pop_back();
+        return false;
+    }
+    db::AreaGuard g(w.number());
+    if (!db::_appe_blan(false)) return false;
+    journal_point("appended");
+    steps_.back().recno = w.recno();
+    steps_.back().confirmed = true;
+    return save();
+}
+
 void OrderUndo::changed(db::WorkArea& w, const Value& old_fields) {
-    steps_.push_back(Step{&w, w.recno(), false, old_fields});
+    steps_.push_back(Step{w.alias(), w.recno(), false, true, old_fields});
+    if (!save()) throw platform::RuntimeError("PSI_ZAP", "the order journal cannot be written");
 }
+
+void OrderUndo::deleting(db::WorkArea& w) {
+    steps_.push_back(Step{w.alias(), w.recno(), false, true, Value()});
+    if (!save()) throw platform::RuntimeError("PSI_ZAP", "the order journal cannot be written");
+}
+
+bool OrderUndo::commit() {
+    if (!db::flush_all()) return false;
+    journal_point("flushed");
+    steps_.clear();
+    platform::fs::ferase(order_journal_file());
+    journal_point("journal removed");
+    return true;
+}
+
 void OrderUndo::take_back() {
     for (auto s = steps_.rbegin(); s != steps_.rend(); ++s) {
-        db::KeepArea keep(s->w);
-        db::AreaGuard g(s->w->number());
-        s->w->go_to(s->recno);
-        // The tables are held under table locks here; a record lock is asked for all the same
-        // (a goods card's table is not).
-        const bool locked = db::_rec_lock();
-        if (s->append) {
-            s->w->delete_record();
-        } else {
-            db::write_rekord(s->old_fields);
-        }
-        if (locked) db::_db_unlock(1);
+        if (db::WorkArea* w = db::areas().find(s->alias))
+            undo_step(*w, s->recno, s->append, s->confirmed, s->old_fields);
+        journal_point("taken back");
     }
+    db::flush_all();
     steps_.clear();
+    platform::fs::ferase(order_journal_file());
+}
+
+bool recover_order_journal() {
+    const std::string file = order_journal_file();
+    if (!platform::fs::file(file)) return true;
+    Value list;
+    if (!platform::fs::aryread(file, list) || !list.is_array()) {
+        // Replaced whole on every write: a journal that cannot be read was never one.
+        platform::fs::ferase(file);
+        return true;
+    }
+    for (const Value& s : list.arr())
+        if (!s.is_array() || !db::areas().find(s.at(1).as_str())) return false;
+    OrderUndo undo;
+    for (const Value& s : list.arr())
+        undo.steps_.push_back(OrderUndo::Step{s.at(1).as_str(), static_cast<uint32_t>(s.at(2).as_num()),
+                                              s.at(3).as_log(), s.at(4).as_log(), s.at(5)});
+    undo.take_back();
+    return true;
 }
 
 namespace {
@@ -70,10 +173,7 @@ double price(const std::string& f) {
 }
 
 bool append_in(db::WorkArea& w, OrderUndo& undo) {
-    db::AreaGuard g(w.number());
-    if (!db::_appe_blan(false)) return false;
-    undo.appended(w);
-    return true;
+    return undo.append(w);
 }
 
 // PTUPRO2SYM: the symbol of the VAT rate of a percentage ("" when none has it).
@@ -236,7 +336,7 @@ OrderResult write_order(const Order& order, const std::string& recorded) {
         } else {
             tk::kom3(Value("Nie udana pro`ba dodania rekordu!"), 0, 0, 3);
         }
-        if (ok) db::flush_all();
+        if (ok) ok = undo.commit();
     } catch (const std::exception& e) {
         ok = false;
         failure = e.what();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -36,24 +37,49 @@ enum class OrderResult { kWritten, kPassedOver, kStop };
 // register that the operator lets pass. The register tables are locked by the caller.
 OrderResult write_order(const Order& order, const std::string& recorded);
 
-// What the writing of one order changed, to be taken back when a later step fails: records
-// appended (deleted again) and fields of existing records changed (their old values put back).
+// What the writing of one order changed, to be taken back when a later step fails or the
+// station dies part-way: records appended (deleted again) and fields of existing records
+// changed (their old values put back). Every step is in the station's order journal in the
+// Pepsi folder before the table is touched, so that a kill at any point leaves a journal from
+// which the next reading (or the register) takes the half-written order back; the journal goes
+// once the order is on disk whole (commit) or taken back.
 class OrderUndo {
   public:
-    void appended(platform::db::WorkArea& w);
+    OrderUndo();
+    // Appends a blank record to the table (current afterwards), noted first; false when the
+    // journal or the append failed.
+    bool append(platform::db::WorkArea& w);
+    // Notes the current record's fields before they change; throws when the journal cannot be
+    // written.
     void changed(platform::db::WorkArea& w, const platform::Value& old_fields);
-    // Puts everything back, latest first.
+    // Notes the current record before it is deleted (taken back: recalled); throws as changed.
+    void deleting(platform::db::WorkArea& w);
+    // The order is on disk whole: the journal goes.
+    bool commit();
+    // Puts everything back, latest first, and the journal goes.
     void take_back();
 
   private:
     struct Step {
-        platform::db::WorkArea* w;
+        std::string alias;
         uint32_t recno;
         bool append;
+        bool confirmed;  // the append happened (its record number is the one noted)
         platform::Value old_fields;
     };
+    bool save() const;
+    friend bool recover_order_journal();
     std::vector<Step> steps_;
 };
+
+// The station's order journal (in the Pepsi folder).
+std::string order_journal_file();
+// An order journal this station left when it died taken back (the order read when it died is
+// then absent): the register's tables, KONTRAHE and STAN_MAG open. True when no journal is left.
+bool recover_order_journal();
+// Called at the points of the order journal's work (tests stop the process there).
+using OrderJournalHook = std::function<void(std::string_view point)>;
+void set_order_journal_hook(OrderJournalHook hook);
 
 // ZAPISZ_KONTR(cTypLinii, aDane): the customer of an H1, H2 or H3 line matched with KONTRAHE and
 // PSI_KONT (brought up to date or added, the new customer's short name asked for), recorded in

@@ -151,8 +151,20 @@ namespace exchange::pepsi {
 
 // ---- The order register ---------------------------------------------------------------------
 
-// PSI_DOKI(): the register of the branch's Pepsi orders (menu entry).
-bool psi_doki();
+// The picker's filter of the register: the customer, the order kind ("Wszystkie": every kind),
+// the document type ("W": every type) and the delivery dates.
+struct PsiPicker {
+    std::string kontr, rodz_zam, rodz_dok;
+    platform::Date od, do_;
+};
+// PSI_DOKI([cKontr, cRodzZam, cRodzDok, dDataOd, dDataDo, @cOdnDok]): the register of the
+// branch's Pepsi orders; the menu's register without a picker, else the matching orders only,
+// Enter choosing one (its reference into cOdnDok, true).
+bool psi_doki(const PsiPicker* pick = nullptr, std::string* cOdnDok = nullptr);
+// DAJ_DOK_PSI(cKontr, cDokFirm, @cOdnPsi, dDataDok): the order kind and type the settings assign
+// to the document kind, and one order of the customer delivered that day chosen in the picker.
+bool daj_dok_psi(const std::string& cKontr, const std::string& cDokFirm, std::string& cOdnPsi,
+                 platform::Date dDataDok);
 // SKROT_KONTR(cKontr): the customer's short name (blanks when there is none).
 std::string skrot_kontr(const std::string& cKontr);
 // PLATNOSC(): the payment term of the current order in 18 characters.

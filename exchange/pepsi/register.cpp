@@ -3,6 +3,7 @@
 // document from an order (F9) and move orders to the archive and back (F7, Alt+F7).
 #include <string>
 
+#include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -142,7 +143,8 @@ bool archive_files() {
 
 }  // namespace
 
-bool psi_doki() {
+bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
+    const bool lWybor = pick != nullptr;
     const int selected = db::areas().current_area();
     std::string folder;
     if (!psi_kat_zrob(folder)) return false;
@@ -168,12 +170,31 @@ bool psi_doki() {
         tk::zwin(note);
         return false;
     }
+    // An order this station was writing when it died is not shown half-written.
+    recover_order_journal();
     db::WorkArea& n = *db::areas().find("psi_nagl");
     db::areas().select_area(n.number());
+    // The picker's filter names the call's private copies of its arguments.
+    platform::memvar::PrivateScope filter_vars;
+    std::string psi_filter;
+    if (lWybor) {
+        filter_vars.declare("F_Kontr", Value(pick->kontr));
+        filter_vars.declare("F_RodzZam", Value(pick->rodz_zam));
+        filter_vars.declare("F_RodzDok", Value(pick->rodz_dok));
+        filter_vars.declare("F_dataod", Value(pick->od));
+        filter_vars.declare("F_datado", Value(pick->do_));
+        psi_filter = "kontrahent == F_Kontr .and. data_dost >= F_dataod .and. data_dost <= F_datado";
+        if (pick->rodz_zam != "Wszystkie") psi_filter += " .and. typ_zamow == F_RodzZam";
+        if (pick->rodz_dok != "W") psi_filter += " .and. typ_dok == F_RodzDok";
+        n.set_filter(psi_filter);
+    }
+    filter_vars.declare("psi_filter", Value(psi_filter));
     const std::string help =
-        "Ctrl+Ins-Kopiowanie zamo`wien` z pliku PEPSI,Del-Kasowanie dokumentu,F9-Tworzenie "
-        "dokumentu firmowego,Tab/F4/Enter-Dolne okno,Esc-Koniec,F7-Archiwizacja dokumento`w,"
-        "Alt+F7-Odtwarzanie dokumento`w z archiwum";
+        std::string("Ctrl+Ins-Kopiowanie zamo`wien` z pliku PEPSI") +
+        (lWybor ? ",Enter-Wybo`r dokumentu" : ",Del-Kasowanie dokumentu") +
+        (lWybor ? "" : ",F9-Tworzenie dokumentu firmowego") + ",Tab/F4" + (lWybor ? "" : "/Enter") +
+        "-Dolne okno,Esc-Koniec" +
+        (lWybor ? "" : ",F7-Archiwizacja dokumento`w,Alt+F7-Odtwarzanie dokumento`w z archiwum");
     const Value screen = tk::save_window(0, 0, 24, 79);
     bool result = false;
     {
@@ -205,18 +226,29 @@ bool psi_doki() {
                 tk::daj_wzorzec(Value(pattern), Value(kOrderNames[n.order_number() - 2]));
             int k;
             if (n.eof() && stable) {
+                if (lWybor) {
+                    tk::kom3(Value("Brak dokumento`w z PEPSI !"), 0, 0, 3);
+                    break;
+                }
                 k = term::K_CTRL_INS;
             } else {
                 k = term::e_inkey(0);
                 if (tk::ifdelfresh(*b)) continue;
                 if (tk::obs_obiekt(k, *b)) continue;
             }
-            if (k == term::K_TAB || k == term::K_F4 || k == term::K_ENTER) {
+            if (k == term::K_ENTER && lWybor) {
+                if (platform::memvar::num("p_query", 1) > 1 &&
+                    !tk::decyzja(true, Value("Chcesz skopiowac` wybrany dokument ?")))
+                    continue;
+                if (cOdnDok) *cOdnDok = db::field_text(n, "odnosnik");
+                result = true;
+                break;
+            } else if (k == term::K_TAB || k == term::K_F4 || k == term::K_ENTER) {
                 tk::hilite(*b, 3, true);
                 showpoz(*items, order_key());
                 db::areas().select_area(n.number());
                 tk::clphilite(*b, 2, false);
-            } else if (k == term::K_CTRL_INS) {
+            } else if (k == term::K_CTRL_INS && !lWybor) {
                 const bool empty = n.eof();
                 const bool yes =
                     platform::memvar::num("p_query", 1) <= 1 && !empty
@@ -253,7 +285,7 @@ bool psi_doki() {
                     b->refresh_all();
                     shown = 0;
                 }
-            } else if (k == term::K_F9) {
+            } else if (k == term::K_F9 && !lWybor) {
                 if (platform::memvar::num("p_query", 1) > 1 &&
                     !tk::decyzja(true, Value("Chcesz skopiowac` wybrany dokument ?")))
                     continue;
@@ -262,7 +294,7 @@ bool psi_doki() {
                 db::areas().select_area(n.number());
                 b->refresh_all();
                 shown = 0;
-            } else if (k == term::K_F7 || k == term::K_ALT_F7) {
+            } else if ((k == term::K_F7 || k == term::K_ALT_F7) && !lWybor) {
                 if (k == term::K_F7)
                     doki2arch();
                 else
@@ -304,9 +336,50 @@ bool psi_doki() {
     return result;
 }
 
+bool daj_dok_psi(const std::string& cKontr, const std::string& cDokFirm, std::string& cOdnPsi,
+                 platform::Date dDataDok) {
+    struct Assignment {
+        const char* setting;
+        const char* kind;
+        const char* type;
+    };
+    static const Assignment kAssigned[] = {
+        {"sp_ZADP_I", "ZADP", "I"}, {"sp_ZADP_D", "ZADP", "D"}, {"sp_ZASN", "ZASN", "W"},
+        {"sp_ZRDP", "ZRDP", "W"},   {"sp_ZRDN", "ZRDN", "W"},   {"sp_ZFDP_I", "ZFDP", "I"},
+        {"sp_ZFDP_D", "ZFDP", "D"}, {"sp_ZSDP", "ZSDP", "W"}};
+    for (const Assignment& as : kAssigned) {
+        const std::string setting = platform::memvar::text(as.setting);
+        // A setting of blanks assigns no document kind.
+        if (platform::alltrim(setting).empty() || setting != cDokFirm) continue;
+        const PsiPicker pick{cKontr, as.kind, as.type, dDataDok, dDataDok};
+        return psi_doki(&pick, &cOdnPsi);
+    }
+    tk::kom3(Value::array({Value("Nie przypisano dokumentu Pepsi do aktualnie"),
+                           Value("edytowanego dokumentu firmowego!")}),
+             0, 0, 3);
+    return false;
+}
+
 namespace {
 namespace expr = platform::expr;
-const expr::Registrar reg_psi_doki("PSI_DOKI", [](expr::Args&) { return Value(psi_doki()); });
+const expr::Registrar reg_psi_doki("PSI_DOKI", [](expr::Args& a) {
+    // The picker when a customer, an order kind, a document kind and two dates are given.
+    if (a[0].is_char() && a[1].is_char() && a[2].is_char() && a[3].is_date() && a[4].is_date()) {
+        const PsiPicker pick{a[0].str(), a[1].str(), a[2].str(), a[3].date(), a[4].date()};
+        std::string odn = a[5].is_char() ? a[5].str() : std::string();
+        const bool chosen = psi_doki(&pick, &odn);
+        if (chosen && a.by_ref(5)) a[5] = Value(odn);
+        return Value(chosen);
+    }
+    return Value(psi_doki());
+});
+const expr::Registrar reg_daj_dok_psi("DAJ_DOK_PSI", [](expr::Args& a) {
+    std::string odn = a[2].is_char() ? a[2].str() : std::string();
+    const bool chosen = daj_dok_psi(a[0].as_str(), a[1].as_str(), odn,
+                                    a[3].is_date() ? a[3].date() : platform::Date{});
+    if (chosen && a.by_ref(2)) a[2] = Value(odn);
+    return Value(chosen);
+});
 }  // namespace
 
 }  // namespace exchange::pepsi

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/vansales/vansales.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -234,7 +235,7 @@ bool psi_param() {
         } else if (i == 5) {
             const Value f2 = platform::expr::make_block([&v](std::span<Value>) {
                 Value n = v[5];
-                if (ok_mag_psi(n)) v[5] = n;
+                if (devices::vansales::set_mag_slo(n)) v[5] = Value(n.as_num(), 3, 0);
                 return Value();
             });
             const Value old = term::setkey(term::K_F2, f2);

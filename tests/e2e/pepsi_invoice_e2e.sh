@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# A Pepsi order turned into an invoice on a fresh demo folder: the document kind for ZASN orders
-# set on the Pepsi settings screen, an order file of one ZASN order read into the register, F9
-# on it: the invoice editor starts with the order's lines, the invoice is saved, and the register
-# shows the order as done. An outside reader (python3-dbf) then finds the saved header carrying
-# the order's reference, its items, and the order carrying the document's reference.
+# A Pepsi order turned into an invoice on a fresh demo folder: the document kind for ZASN orders,
+# the Pepsi warehouse (picked with F2) and the stocktaking pattern's identifier set on the Pepsi
+# settings screen, an order file of one ZASN order read into the register, F9 on it: the invoice
+# editor starts with the order's lines, the invoice is saved, and the register shows the order
+# as done. Then the Pepsi sales report of the day and the stocktaking file from a pattern file.
+# An outside reader (python3-dbf) then finds the saved header carrying the order's reference, its
+# items, and the order carrying the document's reference; the report's records agree with the
+# documents of the day and the stocktaking file's with the stock of the Pepsi warehouse.
 # Usage: pepsi_invoice_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -18,6 +21,12 @@ printf '%s\r\n' \
   "D0;T000001;5900000000011;Towar jeden;szt;1;0;23;x" \
   "D0;A000005;5900000000028;Towar piec;szt;2;30000;23;x" \
   "S0" >"$work/cwd/PSI_ZAM.TXT"
+# The stocktaking pattern Pepsi gives (its name begins with the pattern identifier WZ).
+printf '%s\r\n' \
+  "#!PEPSI" \
+  "#!STAN NA 20261229" \
+  "1;X;T000001;U" \
+  "2;Y;NIEMA01;V" >"$work/cwd/WZ01.txt"
 
 open_pepsi_menu() {
   wait_for "$MAIN_MENU"
@@ -31,10 +40,18 @@ open_pepsi_menu() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_pepsi_menu
-# The settings: the invoice kind Fa for ZASN orders (the first kind its list offers).
-keys Home Down Down Enter
+# The settings: the stocktaking pattern identifier WZ, the Pepsi warehouse picked with F2 (the
+# first one), the invoice kind Fa for ZASN orders (the first kind its list offers).
+keys End Enter
 wait_for "Identyfikator interfejsu Pepsi (zamówienia)"
-keys Down Down Down Down Down Down Down Down Down
+keys Down Down
+keys W Z
+keys Down Down Down
+keys F2
+wait_for "Magazyn główny"
+keys Enter
+wait_gone "Magazyn główny"
+keys Down Down Down Down
 keys Space
 wait_for "Faktura VAT"
 keys C-w
@@ -109,6 +126,37 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.1
 done
 wait_gone "Dokumenty przesłane z PEPSI"
+# The sales report of the day (the day of the latest document, the invoice's) for the kind Fa
+# (the first in the kind picker): the demo's receipts of the day name no customer, which would
+# stop the report.
+wait_for "Raport sprzedaży dla Pepsi"
+keys Home Down Enter
+wait_for "Ustaw parametry raportu"
+keys Down Enter
+wait_for "Według symbolu dokumentu"
+keys Down Enter
+wait_for "Faktura VAT"
+keys Space
+keys C-w
+wait_for "wg symbolu dokumentu"
+keys Enter
+wait_for "Parametry tworzenia plików PEPSI"
+wait_for "Nazwa pliku raportu dziennej sprzedaży"
+keys C-w
+wait_for "został utworzony!"
+keys Enter
+wait_for "Zakończyć sporządzanie raportu?"
+keys T
+wait_gone "Ustaw parametry raportu"
+# The stocktaking file from the pattern WZ01.txt.
+keys Home Down Down Enter
+wait_for "WZ01.txt"
+keys Enter
+wait_for "Nazwa pliku dziennej inwentaryzacji"
+keys C-w
+wait_for "został utworzony!"
+keys Enter
+wait_gone "został utworzony!"
 keys Escape
 wait_gone "Rejestr zamówień Pepsi"
 keys Escape
@@ -141,5 +189,67 @@ qty = {}
 for m, q in items:
     qty[m] = qty.get(m, 0) + q
 assert qty == {'A000005': 2.0, 'T000001': 1.0}, qty
+PY
+
+"$PY" - "$data" "$work/cwd" <<'PY' || e2e_fail "the Pepsi sales report or stocktaking file is not as the documents and stock say"
+import datetime, glob, os, sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+def table(folder, name):
+    path = [p for p in glob.glob(os.path.join(folder, '*')) if os.path.basename(p).lower() == name.lower() + '.dbf'][0]
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    return [r for r in t if not dbf.is_deleted(r)]
+data, cwd = sys.argv[1], sys.argv[2]
+today = datetime.date.today().strftime('%Y%m%d')
+# The report: its file named with today's date, every record ended by CR LF.
+reports = [p for p in glob.glob(os.path.join(cwd, '*')) if os.path.basename(p).endswith('_' + today + '.txt')]
+assert len(reports) == 1, os.listdir(cwd)
+raw = open(reports[0], 'rb').read()
+assert raw.endswith(b'\r\n') and b'\n' not in raw.replace(b'\r\n', b''), raw
+recs = [l.decode('cp852').split(';') for l in raw[:-2].split(b'\r\n')]
+assert recs[0] == ['H0', '', today], recs[0]
+invoice = [r for r in table(data, 'NAGLOWEK') if r.odn_psi.strip() == '1'][0]
+day = invoice.data_dok.strftime('%Y%m%d')
+# The documents of the day with items of warehouse 1 from item 1 on, in the report's order.
+heads = sorted((r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1' and r.data_dok == invoice.data_dok
+                and r.dokument == 'Fa '),
+               key=lambda r: (r.dokument, r.nr_dowodu))
+items = table(data, 'POZYCJE')
+expected_docs = []
+for h in heads:
+    mine = sorted((i for i in items if i.przeds == h.przeds and i.zaklad == h.zaklad and i.odnosnik == h.odnosnik), key=lambda i: i.nr_poz)
+    if not mine or mine[0].nr_poz != '    1':
+        continue
+    lines = [i for i in mine if int(i.magazyn) == 1]
+    if lines:
+        expected_docs.append((h, lines))
+body = recs[1:]
+assert body[-1] == ['S2', str(len(expected_docs))], body[-1]
+pos = 0
+for h, lines in expected_docs:
+    d0 = body[pos:pos + len(lines)]
+    s1 = body[pos + len(lines)]
+    pos += len(lines) + 1
+    assert [r[0] for r in d0] == ['D0'] * len(lines), d0
+    assert [r[6] for r in d0] == [i.material.strip() for i in lines], (d0, h.odnosnik)
+    assert all(len(r) == 13 and r[1] == 'Magazyn główny' and r[2] == day for r in d0), d0
+    assert s1[0] == 'S1' and s1[1] == str(len(lines)) and s1[3] == str(sum(int(r[7]) for r in d0)), s1
+    if h.odnosnik == invoice.odnosnik:
+        # The invoice made from the order: the order's number, no customer address.
+        assert sorted((r[6], r[7]) for r in d0) == [('A000005', '2'), ('T000001', '1')], d0
+        assert all(r[3] == '2001' and r[8:] == [''] * 5 for r in d0), d0
+        assert s1[2] == '2001', s1
+assert pos == len(body) - 1, (pos, body)
+# The stocktaking file: the pattern's lines with the stock of the Pepsi warehouse.
+inv = [p for p in glob.glob(os.path.join(cwd, '*')) if os.path.basename(p).endswith('_SAVED.DAT')]
+assert len(inv) == 1, os.listdir(cwd)
+on_hand = [float(r.ilosc) for r in table(data, 'STAN_MAG')
+           if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.material.strip() == 'T000001' and int(r.magazyn) == 1][0]
+want = '#!20261229\r\n#!\r\n1;;U;0;%d;X;\r\n2;;V;0;0;Y;\r\n' % round(on_hand)
+got = open(inv[0], 'rb').read().decode('cp852')
+assert got == want, (got, want)
+# No temporary file of the runs is left.
+assert not [p for p in os.listdir(cwd) if p.startswith('_WRK')], os.listdir(cwd)
 PY
 echo "OK"

@@ -84,6 +84,51 @@ TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
     EXPECT_NE(inside.text.find("rne okno"), std::string::npos) << inside.text;
 }
 
+// The editors' picker: the order kind and type the settings give the document kind, the
+// customer's orders delivered on the document's day only, Enter choosing one.
+TEST_F(Register, PickerForTheEditedDocument) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    platform::memvar::assign("sp_ZADP_I", Value("Wz"));
+    platform::memvar::assign("sp_ZFDP_I", Value("Wz"));
+    platform::memvar::assign("sp_ZASN", Value("Fa"));
+    const platform::Date day = platform::make_date(2026, 12, 30);
+    std::string odn = "keep";
+    app_testing::ScreenShot shown;
+    keys().action(shown.take()).key(term::K_ENTER);
+    EXPECT_TRUE(pepsi::daj_dok_psi("   457", "Wz", odn, day));
+    EXPECT_EQ(odn, "     2");
+    EXPECT_NE(shown.text.find("1002"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("1001"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("Enter-Wyb"), std::string::npos) << shown.text;
+    // Nothing matches: another customer, another day, another order kind (ZASN for "Fa").
+    const struct {
+        const char* kontr;
+        const char* kind;
+        platform::Date day;
+    } none[] = {{"   458", "Wz", day},
+                {"   457", "Wz", platform::make_date(2026, 12, 31)},
+                {"   457", "Fa", day}};
+    for (const auto& c : none) {
+        app_testing::ScreenShot said;
+        odn = "keep";
+        keys().action(said.take()).key(term::K_ENTER);
+        EXPECT_FALSE(pepsi::daj_dok_psi(c.kontr, c.kind, odn, c.day)) << c.kontr << c.kind;
+        EXPECT_EQ(odn, "keep");
+        EXPECT_NE(said.text.find("Brak dokument"), std::string::npos) << said.text;
+    }
+    // A document kind no setting names.
+    app_testing::ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::daj_dok_psi("   457", "Pa", odn, day));
+    EXPECT_NE(said.text.find("Nie przypisano dokumentu Pepsi"), std::string::npos) << said.text;
+    // Esc leaves the picker without a choice.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(pepsi::daj_dok_psi("   457", "Wz", odn, day));
+    EXPECT_EQ(odn, "keep");
+}
+
 TEST_F(Register, PaymentTerm) {
     read_two_orders();
     const std::pair<const char*, const char*> cases[] = {

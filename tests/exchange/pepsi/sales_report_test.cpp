@@ -1,0 +1,271 @@
+// The daily sales report for Pepsi over documents saved through the sales save: its records
+// field by field, the letters of the Pepsi standard, and the file given its final name only when
+// whole (never a temporary file left behind, never an existing file replaced unasked).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/output_file.h"
+#include "exchange/pepsi/pepsi.h"
+#include "exchange/pepsi/reports.h"
+#include "platform/core/dates.h"
+#include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
+#include "platform/term/keys.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+namespace pepsi = exchange::pepsi;
+namespace fsys = std::filesystem;
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace term = platform::term;
+
+std::string slurp(const fsys::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SalesReport : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        std::string folder;
+        ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+        ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder), "psi_nagl", "psi_nagl", "S"));
+        add("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value("     7")},
+                         {"typ_zamow", Value("ZADP")},
+                         {"nr_zamow", Value(5001)},
+                         {"nr_faktpro", Value(" FP77 ")}});
+        db::_close_local("psi_nagl");
+        ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")},
+                         {"numer", Value(" P100 ")},
+                         {"nazwa", Value("Sklep \x9D\xA2""d\xAB")},  // Łódź in Latin 2
+                         {"kod", Value("00950")},
+                         {"miasto", Value("Warszawa")},
+                         {"ulica", Value("Polna 1")}});
+        db::WorkArea& m = area("id_magaz");
+        for (m.go_top(); !m.eof(); m.skip())
+            if (db::field_num(m, "magazyn") == 1) {
+                db::AreaGuard g(m.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(m, "nazwa_mag", Value("PEPSI MAG"));
+                m.table().flush_record();
+                db::_db_unlock(0);
+            }
+        out = fsys::path(dir) / "raporty";
+        fsys::create_directories(out);
+        set("sp_psi_mag", Value(1));
+        set("sp_psi_ka2", Value(out.string()));
+        set("sp_psi_in2", Value("AB"));
+        set("sp_nr_dyst", Value(" D123 "));
+        set("sp_psi_pol", Value(1));
+        set("p_pol", Value(2));
+        set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    }
+    // A sale of the day saved through the sales save; odn_psi names its Pepsi order.
+    void sell(const std::vector<driver_testing::Line>& ls, const char* odn_psi = nullptr) {
+        area("tymczas").table().zap();
+        begin();
+        if (odn_psi) state_->declare("_odn_psi", Value(odn_psi));
+        lines(ls);
+        ASSERT_TRUE(save());
+        state_.reset();
+    }
+    std::string today() const { return platform::dtos(platform::today()); }
+    std::string final_name() const { return "AB   _PEPSI MAG_" + today() + ".txt"; }
+    // The files of the report folder.
+    std::vector<std::string> files() const {
+        std::vector<std::string> f;
+        for (const auto& e : fsys::directory_iterator(out)) f.push_back(e.path().filename());
+        return f;
+    }
+    // The report run as the operator runs it: the form accepted with its proposals, the note
+    // of the outcome seen and closed.
+    bool run(const std::string& kinds = "") {
+        keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+        return pepsi::rapsp2psi(platform::make_date(2024, 3, 15), kinds);
+    }
+    fsys::path out;
+    stock_testing::ScreenShot shot;
+};
+
+TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
+    sell({{"A", 3.5}, {"B", 2}});
+    // The plain sale's second item lies in another warehouse: it is not reported.
+    db::WorkArea& poz = area("pozycje");
+    poz.go_to(2);
+    {
+        db::AreaGuard g(poz.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(poz, "magazyn", Value(2));
+        poz.table().flush_record();
+        db::_db_unlock(0);
+    }
+    sell({{"A", 1}, {"B", 1}}, "     7");
+    ASSERT_TRUE(run());
+    EXPECT_NE(shot.text.find("zosta"), std::string::npos) << shot.text;
+    EXPECT_EQ(files(), std::vector<std::string>{final_name()});
+    const std::string d = "D0;PEPSI MAG;20240315;";
+    EXPECT_EQ(slurp(out / final_name()),
+              "H0;D123;" + today() + "\r\n" +
+                  // The plain sale: its number, the customer's data, the postal code with a dash.
+                  d + ";1;;A;3;KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n" +
+                  "S1;1;;3\r\n" +
+                  // The Pepsi sale: the order's numbers and the customer's Pepsi number only.
+                  d + "5001;FP77;P100;A;1;;;;;\r\n" + d + "5001;FP77;P100;B;1;;;;;\r\n" +
+                  "S1;2;5001;2\r\n" + "S2;2\r\n");
+}
+
+// The Polish letters of the D0 records in the chosen standard (the data is in Latin 2).
+TEST_F(SalesReport, LettersInTheChosenStandard) {
+    sell({{"A", 1}});
+    const struct {
+        int standard;
+        const char* name;  // Łódź
+    } cases[] = {{1, "\x9D\xA2""d\xAB"}, {2, "\x9C\xA2""d\xA6"}, {3, "\xA3\xF3""d\xBC"}};
+    for (const auto& c : cases) {
+        set("sp_psi_pol", Value(c.standard));
+        ASSERT_TRUE(run()) << c.standard;
+        const std::string f = slurp(out / final_name());
+        EXPECT_NE(f.find(std::string(";Sklep ") + c.name + ";"), std::string::npos)
+            << c.standard << ": " << f;
+        fsys::remove(out / final_name());
+    }
+}
+
+// The quantities' sign by the kind's direction and stock effect, and by the header's status.
+TEST_F(SalesReport, SignOfTheKindAndStatus) {
+    sell({{"A", 3}});
+    const struct {
+        const char* oper_kier;
+        const char* magazyn;
+        double status;
+        const char* quantity;
+    } cases[] = {{"-", "T", 0, "3"}, {"z", "T", 0, "-3"}, {"z", "4", 2, "3"},
+                 {"-", "T", 1, "0"}, {"i", "1", 0, "0"}};  // the last a stocktaking kind
+    for (const auto& c : cases) {
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}});
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").front());
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.status));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(run());
+        const std::string f = slurp(out / final_name());
+        const std::string q = c.quantity;
+        EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos) << c.oper_kier << ": " << f;
+        EXPECT_NE(f.find("S1;1;;" + q + "\r\nS2;1\r\n"), std::string::npos) << f;
+        fsys::remove(out / final_name());
+    }
+}
+
+// The standard chosen on the form holds for the file and for the rest of the run.
+TEST_F(SalesReport, StandardChosenOnTheForm) {
+    sell({{"A", 1}});
+    keys().key(term::K_DOWN).key(term::K_RIGHT).key(term::K_CTRL_W).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_EQ(mv::num("sp_psi_pol"), 2);
+    EXPECT_NE(slurp(out / final_name()).find("Sklep \x9C\xA2" "d\xA6;"), std::string::npos);
+}
+
+TEST_F(SalesReport, KindsOutsideTheChoiceLeaveTheHeaderAlone) {
+    sell({{"A", 1}});
+    ASSERT_TRUE(run("Wz Pa "));
+    EXPECT_EQ(slurp(out / final_name()), "H0;D123;" + today() + "\r\n");
+}
+
+// A run that cannot be finished leaves no file: neither under the final name nor the temporary.
+TEST_F(SalesReport, FailedRunsLeaveNothing) {
+    // No document on the day.
+    keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 14), ""));
+    EXPECT_NE(shot.text.find("Brak dokument"), std::string::npos) << shot.text;
+    EXPECT_TRUE(files().empty());
+    // A Pepsi document whose order is gone.
+    sell({{"A", 1}}, "     8");
+    keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(shot.text.find("Brak dokumentu Pepsi o odno"), std::string::npos) << shot.text;
+    EXPECT_TRUE(files().empty());
+    // Esc on the form.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_TRUE(files().empty());
+    // A report folder that does not exist: the temporary file cannot be made.
+    set("sp_psi_ka2", Value((out / "brak").string()));
+    keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(shot.text.find("pliku tymczasowego"), std::string::npos) << shot.text;
+    EXPECT_TRUE(files().empty());
+    // The tables the run opened are closed again.
+    EXPECT_EQ(db::areas().find("psi_nagl"), nullptr);
+}
+
+// A file of the final name already there when the form is filled: replaced only when agreed.
+TEST_F(SalesReport, ExistingFileAtTheForm) {
+    sell({{"A", 1}});
+    std::ofstream(out / final_name()) << "OLD";
+    // Refused, then the form left: nothing made, the old file kept.
+    keys().key(term::K_CTRL_W).key('N').key(term::K_ESC);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_EQ(slurp(out / final_name()), "OLD");
+    EXPECT_EQ(files().size(), 1u);
+    // Agreed: the report takes its place.
+    keys().key(term::K_CTRL_W).key('T').key(term::K_ENTER);
+    EXPECT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_EQ(slurp(out / final_name()).substr(0, 3), "H0;");
+    EXPECT_EQ(files().size(), 1u);
+}
+
+// A file of the final name made by someone else while the report was written (after the name
+// was chosen as free): the finishing asks again.
+TEST_F(SalesReport, FileMadeMeanwhileIsAskedFor) {
+    for (const bool agree : {false, true}) {
+        std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+        std::ofstream(out / final_name()) << "OTHER";
+        int handle = -1, code = 1;
+        std::string name = final_name();
+        keys().key(agree ? 'T' : 'N');
+        if (agree) keys().key(term::K_ENTER);
+        EXPECT_EQ(pepsi::cl_psi_rap("s", handle, name, code, true), agree);
+        EXPECT_EQ(slurp(out / final_name()), agree ? "REPORT" : "OTHER");
+        EXPECT_EQ(files(), std::vector<std::string>{final_name()});
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(handle, -1);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(name.empty());
+    }
+}
+
+// The folder as the settings give it, the temporary file named after the process and the kind.
+TEST_F(SalesReport, FoldersAndNames) {
+    set("sp_psi_ka2", Value(""));
+    set("sp_psi_ka4", Value("C:\\PEPSI"));
+    const std::string proc = platform::fs::nazwa_procesu();
+    EXPECT_EQ(pepsi::psi_temp_file("s"), proc + "g.txt");
+    EXPECT_EQ(pepsi::psi_temp_file("i"), "C:\\PEPSI\\" + proc + "h.txt");
+    set("sp_psi_mag", Value(9));  // no such warehouse
+    set("sp_psi_in4", Value("INW"));
+    EXPECT_EQ(pepsi::psi_proposed_name("i"), "INW  __SAVED.DAT");
+    EXPECT_EQ(pepsi::psi_proposed_name("s"), "AB   __" + today() + ".txt");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The Pepsi stocktaking file from a pattern picked in the orders folder: each pattern line turned
+// into its record with the quantity on hand of the goods card in the Pepsi warehouse, the file
+// given its final name only when whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "exchange/pepsi/reports.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/pepsi/pepsi_fixture.h"
+
+using namespace pepsi_testing;
+namespace pepsi = exchange::pepsi;
+namespace memvar = platform::memvar;
+namespace term = platform::term;
+namespace fsys = std::filesystem;
+
+namespace {
+
+class Stocktaking : public PepsiTest {
+  protected:
+    void SetUp() override {
+        PepsiTest::SetUp();
+        ASSERT_TRUE(db::_open_set("ID_MAGAZ", ""));
+        in = fsys::path(dir) / "wzorce";
+        out = fsys::path(dir) / "inwent";
+        fsys::create_directories(in);
+        fsys::create_directories(out);
+        memvar::assign("sp_psi_ka1", Value(in.string()));
+        memvar::assign("sp_psi_ka4", Value(out.string() + "/"));
+        memvar::assign("sp_psi_in3", Value("WZ"));
+        memvar::assign("sp_psi_in4", Value("INW"));
+        card("T1", 12, 5);
+        card("T3", 12, 12.6);
+        card("T4", 12, -2);
+        card("T5", 3, 8);  // another warehouse
+    }
+    void card(const char* mat, int mag, double ilosc) {
+        db::WorkArea& s = w("stan_mag");
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value(mat));
+        db::put_field(s, "magazyn", Value(mag));
+        db::put_field(s, "ilosc", Value(ilosc));
+        db::_db_unlock(0);
+    }
+    void pattern(const std::string& bytes) {
+        std::ofstream(in / "WZ01.txt", std::ios::binary) << bytes;
+    }
+    // The file made, named as proposed.
+    std::string result() {
+        const std::string name =
+            "INW  _" + exchange::pepsi::psi_naz_mag(12) + "_SAVED.DAT";
+        EXPECT_TRUE(fsys::exists(out / name)) << name;
+        std::ifstream f(out / name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    size_t files() {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fsys::directory_iterator(out)) ++n;
+        return n;
+    }
+    // The run as the operator makes it: the pattern picked, the form accepted, the note closed.
+    bool run() {
+        keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+        return pepsi::inw2psi();
+    }
+    fsys::path in, out;
+};
+
+TEST_F(Stocktaking, RecordsOfThePattern) {
+    // The last line has no line end.
+    pattern(
+        "#!A\r\n#!B C\r\n#!D\r\n1;X;T1;U\r\n2;Y;T2;V;W\r\n3;Z;T3;Q\r\n\r\n4;Z;T4;Q\r\n"
+        "5;;T5;R\r\n6;X");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(result(),
+              "#!C\r\n#!\r\n#!\r\n"
+              "1;;U;0;5;X;\r\n"
+              "2;;V;W;0;0;Y;\r\n"  // no card: 0
+              "3;;Q;0;13;Z;\r\n"   // rounded
+              ";;;0;0;;\r\n"       // an empty line inside the pattern is a data line
+              "4;;Q;0;-2;Z;\r\n"
+              "5;;R;0;0;;\r\n"  // a card of another warehouse does not count
+              "6;;;0;0;X;\r\n");
+    EXPECT_EQ(files(), 1u);
+}
+
+TEST_F(Stocktaking, SecondHeaderWithoutBlank) {
+    pattern("#!A\r\n#!B\r\n");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(result(), "#!\r\n#!\r\n");
+}
+
+TEST_F(Stocktaking, NothingMadeWithoutAPatternOrItsForm) {
+    db::WorkArea& s = w("stan_mag");
+    s.set_order(2);
+    // No pattern in the folder.
+    keys().key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::inw2psi());
+    // An empty pattern: the temporary file is discarded.
+    pattern("");
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::inw2psi());
+    EXPECT_EQ(files(), 0u);
+    // The form left with Esc.
+    pattern("#!A\r\n1;X;T1;U\r\n");
+    keys().key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::inw2psi());
+    EXPECT_EQ(files(), 0u);
+    EXPECT_EQ(s.order_number(), 2);
+}
+
+}  // namespace
