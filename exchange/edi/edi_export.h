@@ -136,7 +136,7 @@ bool zloty_converted();
 // document), but for a sale of such a document, not rescaled, each rate's sums are the sums of
 // its stored lines (for an invoice correction the lines after less the lines before, with
 // new_stawki and old_stawki set to the two): the save converted every line on its own, and the
-// VAT register and the header hold those values.
+// VAT worked out again from a rate's złoty net would differ from them and from the header.
 void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
                       const std::string& odnosnik, tax::vat::Structure& s,
                       const platform::Value& czy_dokladna = {},

@@ -1,9 +1,9 @@
 // The złoty amounts of a document in a foreign currency as the exports write them. The save
-// turns every line's net and VAT in the currency into złoty on its own and stores the header's
-// złoty totals beside the currency's; the VAT register and the JPK take those złoty values. The
-// VAT of a rate worked out again from the rate's złoty net would differ from them by a grosz,
-// so for such a document the export's structure is the sum of its stored lines, and its files,
-// whose amounts are these złoty ones at the rate 1, name the currency PLN.
+// turns every line's net and VAT in the currency into złoty on its own, and the header's totals
+// in the currency into its złoty totals. The VAT of a rate worked out again from the rate's
+// złoty net would differ from those by a grosz, so for such a document the export's structure
+// is the sum of its stored lines; and its files, whose amounts are these złoty ones at the
+// rate 1, name the currency PLN.
 #include <algorithm>
 
 #include "exchange/edi/edi_export.h"
