@@ -126,24 +126,12 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                 tk::wybor_op(row, cols[7], pass);
                 break;
             default: {
-                Value f2 = term::make_block([](std::span<Value>) {
-                    if (tk::GetPtr g = tk::getactive()) {
-                        const Value shown = g->var_get();
-                        std::string chosen = shown.is_char() ? shown.str() : std::string();
-                        if (tk::wyb_katalog(chosen, -1)) {
-                            g->var_put(Value(padr(chosen, 120)));
-                            g->update_buffer();
-                        }
-                    }
-                    return Value();
-                });
-                const Value kept = term::setkey(term::K_F2, f2);
+                const tk::FolderPickerKey f2(120);
                 Value check = term::make_block([&fcat](std::span<Value>) {
                     const std::string f = alltrim(fcat.str());
                     return Value(fs::sprawdz_kat(fs::map_path(f)) && ok_kat_kp(f));
                 });
                 tk::read_par(row, cols[8], fcat, Value("@S52"), check);
-                term::setkey(term::K_F2, kept);
                 break;
             }
         }

@@ -23,6 +23,10 @@
 
 #include "platform/core/value.h"
 
+namespace tax::vat {
+struct Structure;
+}
+
 namespace exchange {
 
 inline constexpr const char* kVatRegisterKinds = "FV|WD|EX|NO|SW|ND|WT|IS|DN";
@@ -121,6 +125,23 @@ bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nT
 double ile_poz(const platform::Value& cOdn = {});
 bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierwszy,
                std::string& opis);
+
+// ---- The złoty amounts of a document in a foreign currency ---------------------------------
+
+// Whether the current header is of a document in a foreign currency whose amounts the save
+// converted to złoty at a rate (its code neither empty, "PLN" nor "PLZ", and its rate record
+// named): its stored amounts are złoty, so the export files name the currency PLN.
+bool zloty_converted();
+// The VAT structure of the stored document as STRSTAWKOWA gives it (NAGLOWEK standing on the
+// document), but for a sale of such a document, not rescaled, each rate's sums are the sums of
+// its stored lines (for an invoice correction the lines after less the lines before, with
+// new_stawki and old_stawki set to the two): the save converted every line on its own, and the
+// VAT worked out again from a rate's złoty net would differ from them and from the header.
+void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
+                      const std::string& odnosnik, tax::vat::Structure& s,
+                      const platform::Value& czy_dokladna = {},
+                      const platform::Value& czy_od_netta = {},
+                      const platform::Value& wart_zal = {});
 
 // ---- The VAT summary of both formats ---------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // structure is computed into the toolkit's rate-sum table, and one "taxline" block is written
 // for every rate whose gross sum is not 0, in the order of the rate table (PC-Market rows for
 // the format 2, the XML's rows otherwise). The sums are the structure's, never recomputed from
-// the line blocks.
+// the line blocks (for a document in a foreign currency, the sums of its stored lines).
 #include "exchange/edi/edi_export.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -51,8 +51,8 @@ bool tax_xml(std::string& opis, int nTypDok, const Value& fmt) {
         rodzaj = (!rodz.empty() && contains(rodz, "ZV|IM|WN|IU|DP") && vat) || mag == "4" ? "zk_kor"
                                                                                           : "zk";
     tax::vat::Structure s;
-    tax::vat::strstawkowa("POZYCJE", rodzaj, Value(memvar::text("p_zkld")),
-                          ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"));
+    export_structure(rodzaj, Value(memvar::text("p_zkld")), ft("NAGLOWEK", "odnosnik") + "N", s,
+                     memvar::value("sp_stawki"));
     for (int pos = 1; pos <= suite::lstawek(); ++pos) {
         const std::string symbol = suite::getsymbptu(pos);
         if (suite::getsetptu_get(Value(symbol), 3).value_or(0) == 0) continue;

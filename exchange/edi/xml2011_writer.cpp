@@ -246,7 +246,7 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
     for (char c : waluta)
         if (t.ok && (c < 'A' || c > 'Z'))
             t.fail("Parametr: InvoiceCurrency mox`e zawierac` tylko znaki: \"A - Z\"!");
-    t.text("InvoiceCurrency", waluta, 3, true);
+    t.text("InvoiceCurrency", zloty_converted() ? std::string("PLN") : waluta, 3, true);
     const Date plat = fd("NAGLOWEK", "data_plat");
     if (t.ok && plat.empty()) t.fail("Bl`e`dna data pl`atnos`ci !");
     t.text("InvoicePaymentDueDate", iso_date(plat), 10, true);
@@ -589,8 +589,8 @@ void xtaxsumary(Tree& t, int nTypDok) {
     const Value zkld(memvar::text("p_zkld"));
     const Value stawki = memvar::value("sp_stawki");
     tax::vat::Structure s;
-    tax::vat::strstawkowa("POZYCJE", nTypDok == 2 ? "sp_kor" : "sp", zkld,
-                          ft("NAGLOWEK", "odnosnik"), s, stawki, Value(!header_gross()));
+    export_structure(nTypDok == 2 ? "sp_kor" : "sp", zkld, ft("NAGLOWEK", "odnosnik"), s, stawki,
+                     Value(!header_gross()));
     Rates now = rates_of(s.new_stawki), before = rates_of(s.old_stawki);
     if (nTypDok == 1) {
         const std::string ref = corrected_ref();
@@ -606,8 +606,8 @@ void xtaxsumary(Tree& t, int nTypDok) {
             return;
         }
         tax::vat::Structure o;
-        tax::vat::strstawkowa("POZYCJE", "sp", zkld, db::field_text(n, "odnosnik"), o, stawki,
-                              Value(!header_gross()));
+        export_structure("sp", zkld, db::field_text(n, "odnosnik"), o, stawki,
+                         Value(!header_gross()));
         before = rates_of(o.new_stawki);
         for (size_t i = 0; i < now.size(); ++i) {
             now[i][0] = before[i][0] - now[i][0];

@@ -94,7 +94,7 @@ bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int) {
             for (char c : w)
                 if (c < 'A' || c > 'Z')
                     return fail(opis, "Waluta faktury mox`e zawierac` tylko znaki: \"A - Z\"!");
-            return rec("invcurr", w);
+            return rec("invcurr", zloty_converted() ? std::string("PLN") : w);
         }
         case 5: {
             const Date d = fd("NAGLOWEK", "data_plat");

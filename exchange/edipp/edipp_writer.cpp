@@ -364,9 +364,9 @@ void prepare_structure() {
     const double poprz = val(ft("NAGLOWEK", "odn_poprz"));
     const Value total =
         poprz != 0 ? Value(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku")) : Value();
-    tax::vat::strstawkowa("POZYCJE", operation_kind(), Value(memvar::text("p_zkld")),
-                          ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"), Value(),
-                          total);
+    export_structure(operation_kind(), Value(memvar::text("p_zkld")),
+                     ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"), Value(),
+                     total);
 }
 
 bool in(const std::string& code, std::initializer_list<const char*> codes) {
@@ -395,7 +395,7 @@ std::string header_line(const std::string& code) {
     const std::string nip = ft("KONTRAHE", "nip");
     const std::string kraj = kod_kraju(nip);
     std::string waluta = alltrim(ft("NAGLOWEK", "waluta"));
-    if (waluta.empty()) waluta = "PLN";
+    if (waluta.empty() || zloty_converted()) waluta = "PLN";
     std::vector<std::string> f = {q(code),
                                   "1",
                                   "0",

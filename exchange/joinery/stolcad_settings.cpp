@@ -178,23 +178,11 @@ bool stc_par() {
     for (;;) {
         switch (opcja) {
             case 1: {
-                Value f2 = term::make_block([](std::span<Value>) {
-                    if (tk::GetPtr g = tk::getactive()) {
-                        const Value shown = g->var_get();
-                        std::string chosen = shown.is_char() ? shown.str() : std::string();
-                        if (tk::wyb_katalog(chosen, -1)) {
-                            g->var_put(Value(padr(chosen, 64)));
-                            g->update_buffer();
-                        }
-                    }
-                    return Value();
-                });
-                term::setkey(term::K_F2, f2);
+                const tk::FolderPickerKey f2(64);
                 Value check = term::make_block([&folder](std::span<Value>) {
                     return Value(fs::sprawdz_kat(fs::map_path(alltrim(folder.str()))));
                 });
                 tk::read_par(rows[0], cols[0], folder, Value("@S32"), check);
-                term::setkey(term::K_F2, Value());
                 break;
             }
             case 2:

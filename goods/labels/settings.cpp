@@ -114,20 +114,8 @@ bool eti_par() {
         switch (opcja) {
             case 1: {
                 // F2: the folder picker on the folder typed.
-                const Value f2 = term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                                  std::string f = folder.as_str();
-                                                  if (tk::wyb_katalog(f, -1)) {
-                                                      folder = Value(platform::padr(f, 64));
-                                                      if (tk::GetPtr g = tk::getactive()) {
-                                                          g->var_put(folder);
-                                                          g->update_buffer();
-                                                          g->display(true);
-                                                      }
-                                                  }
-                                                  return Value();
-                                              }));
+                const tk::FolderPickerKey f2(64);
                 tk::read_par(row, col, folder, Value("@S28"), folder_ok);
-                term::setkey(term::K_F2, f2);
                 break;
             }
             case 2:

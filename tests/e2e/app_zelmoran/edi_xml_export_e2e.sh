@@ -10,8 +10,9 @@
 # its correction, the two new ones), marked in the generator's list, into one file each (the
 # second run replacing the first's files): python3 (xml.etree) finds each file well-formed in
 # the UTF-8 it declares, its number, currency, lines and totals per VAT rate equal to what an
-# outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the stored złoty amounts, the euro
-# invoice's currency named "EUR"), the correction with the corrected invoice's totals.
+# outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the stored złoty amounts, named
+# "PLN" also for the euro invoice, each rate's VAT the sum of its stored lines and all of them the
+# header's VAT), the correction with the corrected invoice's totals.
 # Then, with the PC-Market file also set to follow every save, a new cash invoice is saved: both
 # exports run at once; the PC-Market file is written, while the EDI XML (of the version before
 # 7.1) refuses the invoice for its missing payment date (the save gives a cash invoice none),
@@ -132,8 +133,9 @@ for nr, (name, root) in docs.items():
     h = by_number[nr]
     kind = h.dokument.strip()
     cur = root.find('.//InvoiceCurrency')
-    assert cur is not None and cur.text == h.waluta.strip().upper(), (name, cur)
-    assert cur.text == ('EUR' if kind == 'Fw' else 'PLN'), (name, cur.text)
+    # The amounts are złoty, also the euro invoice's: the file names them so.
+    assert cur is not None and cur.text == 'PLN', (name, cur)
+    assert h.waluta.strip().upper() == ('EUR' if kind == 'Fw' else 'PLN'), (name, h.waluta)
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     xl = root.findall('Invoice-Lines/Line/Line-Item')
@@ -156,18 +158,21 @@ for nr, (name, root) in docs.items():
             assert h.wal_wart > 0 and abs(h.wal_wart - h.wartosc) > 1, (h.wal_wart, h.wartosc)
         tl = s.findall('Tax-Summary/Tax-Summary-Line')
         assert len(tl) == len(per), (name, len(tl), per)
+        vat = 0.0
         for t in tl:
             rate = t.find('TaxRate').text
             got = (float(t.find('TaxAbleAmount').text), float(t.find('TaxAmount').text))
             assert abs(got[0] - per[rate][0]) < 0.005, (name, rate, got, per[rate])
-            # The VAT of the document's VAT structure: worked out from the rate's net sum. For
-            # a złoty invoice that is its lines' VAT; the euro invoice's lines hold their euro
-            # VAT turned into złoty, which may differ from it by a grosz.
-            worked = float((Decimal(repr(per[rate][0])) * Decimal(rate) / 100).quantize(
-                Decimal('0.01'), rounding=ROUND_HALF_UP))
-            assert abs(got[1] - worked) < 0.005, (name, rate, got, worked)
+            # Each rate's VAT is its stored lines' VAT (the euro invoice's lines hold their euro
+            # VAT turned into złoty), and for a złoty invoice also the VAT worked out from the
+            # rate's net sum.
+            assert abs(got[1] - per[rate][1]) < 0.005, (name, rate, got, per[rate])
             if kind != 'Fw':
-                assert abs(got[1] - per[rate][1]) < 0.005, (name, rate, got, per[rate])
+                worked = float((Decimal(repr(per[rate][0])) * Decimal(rate) / 100).quantize(
+                    Decimal('0.01'), rounding=ROUND_HALF_UP))
+                assert abs(got[1] - worked) < 0.005, (name, rate, got, worked)
+            vat += got[1]
+        assert abs(vat - h.kw_podatku) < 0.005, (name, vat, h.kw_podatku)
     else:
         kor = heads[h.nr_obcego.strip()]
         assert root.find('Invoice-Header/DocumentFunctionCode').text == '3'

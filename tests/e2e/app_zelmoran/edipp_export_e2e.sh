@@ -10,7 +10,8 @@
 # of the period with its amounts as NAGLOWEK holds them (python3-dbf), its VAT-rate lines
 # summing to them (the stock correction's with the sign turned), the corrected invoice named in
 # the correction, the purchase as "FZ" with the supplier's invoice number, the euro invoice
-# with its currency and the rate 1.0000 beside its stored amounts, one contractor line of 30
+# with its stored złoty amounts named "PLN" at the rate 1.0000 and each rate's VAT the sum of
+# its stored lines, one contractor line of 30
 # fields, the JPK_V7 marks and KSeF sections; documents outside the period are not there.
 # Usage: edipp_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -114,6 +115,8 @@ while i < len(text):
                     rates.append(split(text[j])); j += 1
             docs[f[6].strip('"')] = (f, rates)
     i += 1
+# The demo's VAT symbols of the rates its goods carry.
+symbols = {Decimal(23): 'S', Decimal(8): 'T', Decimal(5): 'O'}
 seen = currency = purchases = 0
 for h in heads:
     nr = h.nr_dowodu.strip()
@@ -134,16 +137,25 @@ for h in heads:
     sign = -1 if f[0] == '"KFS"' else 1
     assert abs(sum(float(r[2]) for r in rates) * sign - h.wartosc) < 0.00005, (rates, h.wartosc)
     kind = h.dokument.strip()
-    if kind != 'Fw':
-        assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005, (nr, rates)
+    assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005, (nr, rates)
     for r in rates:
         assert len(r) == 18
-        # The VAT of the document's VAT structure: worked out from the rate's net sum (for the
-        # euro invoice it may differ by a grosz from its lines' euro VAT turned into złoty).
-        worked = (Decimal(r[2]) * Decimal(r[1]) / 100).quantize(Decimal('0.01'), ROUND_HALF_UP)
-        assert Decimal(r[3]) == worked, (nr, r[:4], worked)
-    assert f[46] == ('"EUR"' if kind == 'Fw' else '"PLN"') and f[47] == '1.0000', (nr, f[46:48])
+        if kind == 'Fw':
+            # The euro invoice's VAT of a rate: its stored lines' VAT (each line's euro VAT
+            # turned into złoty).
+            stored = sum(Decimal(repr(p.kw_podatku)) for p in poz if not dbf.is_deleted(p)
+                         and p.odnosnik == h.odnosnik and p.zaklad == '1'
+                         and p.vat_symbol.strip() == symbols[Decimal(r[1])])
+            assert Decimal(r[3]) == stored.quantize(Decimal('0.01')), (nr, r[:4], stored)
+        else:
+            # The VAT of the document's VAT structure: worked out from the rate's net sum.
+            worked = (Decimal(r[2]) * Decimal(r[1]) / 100).quantize(Decimal('0.01'),
+                                                                     ROUND_HALF_UP)
+            assert Decimal(r[3]) == worked, (nr, r[:4], worked)
+    # The amounts are złoty, also the euro invoice's: named so, at the rate 1.
+    assert f[46] == '"PLN"' and f[47] == '1.0000', (nr, f[46:48])
     if kind == 'Fw':
+        assert h.waluta.strip() == 'EUR', h.waluta
         currency += 1
         assert h.wal_wart > 0 and abs(h.wal_wart - h.wartosc) > 1, (h.wal_wart, h.wartosc)
     if kind == 'Pz':

@@ -347,3 +347,55 @@ TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
     EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), vat2, 1e-9);
     EXPECT_NEAR(num(sum, "TotalGrossAmount"), net1 + net2 + vat1 + vat2, 1e-9);
 }
+
+// An invoice in euro holds złoty amounts: each line's VAT in euro turned into złoty on its own,
+// and the header's totals. The file names them PLN (the format carries no rate) and its VAT per
+// rate is the sum of the stored lines, adding up to the header's VAT, in both forms of the file.
+TEST_F(EdiXml, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
+    keys().key(platform::term::K_ENTER);  // the window of the file the save writes at once
+    const std::string odn = save_euro_invoice();
+    stand_on(odn);
+    db::WorkArea& h = area("naglowek");
+    put("naglowek", "data_wpl", db::field_value(h, "data_dok"));
+    ASSERT_EQ(platform::alltrim(db::field_text(h, "waluta")), "EUR");
+    ASSERT_NEAR(db::field_num(h, "wal_vat"), 3.10, 1e-9);
+    ASSERT_NEAR(db::field_num(h, "kw_podatku"), 13.11, 1e-9);
+    std::map<std::string, std::array<double, 2>> lines = line_sums(odn);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines["S"][1], 9.73, 1e-9);
+    EXPECT_NEAR(lines["T"][1], 3.38, 1e-9);
+    struct Version {
+        int wersja;
+        const char* taxable;  // the name of a rate's net in the summary
+    };
+    for (const Version& v : {Version{1, "TaxableAmount"}, Version{3, "TaxAbleAmount"}}) {
+        SCOPED_TRACE(v.wersja);
+        clear_out();
+        mv::declare_public("xml_wersja") = Value(v.wersja);
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml(odn, name, &text);
+        ASSERT_TRUE(doc) << text;
+        const xml::Node root = doc->root();
+        EXPECT_EQ(root.child_text("Invoice-Header/InvoiceCurrency"), "PLN");
+        stand_on(odn);
+        const xml::Node sum = root.child("Invoice-Summary");
+        EXPECT_NEAR(num(sum, "TotalNetAmount"), db::field_num(h, "wartosc"), 1e-9);
+        EXPECT_NEAR(num(sum, "TotalGrossAmount"),
+                    db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 1e-9);
+        std::map<std::string, std::array<double, 2>> got;  // rate -> net, VAT
+        double vat = 0;
+        for (const xml::Node& r : sum.child("Tax-Summary").children("Tax-Summary-Line")) {
+            const double rate = num(r, "TaxRate");
+            got[rate == 23  ? "S"
+                : rate == 8 ? "T"
+                            : "?"] = {num(r, v.taxable), num(r, "TaxAmount")};
+            vat += num(r, "TaxAmount");
+        }
+        ASSERT_EQ(got.size(), 2u) << text;
+        for (const auto& [symbol, sums] : lines) {
+            EXPECT_NEAR(got[symbol][0], sums[0], 1e-9) << symbol;
+            EXPECT_NEAR(got[symbol][1], sums[1], 1e-9) << symbol;
+        }
+        EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 1e-9);
+    }
+}

@@ -8,8 +8,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "documents/numbering.h"
 #include "exchange/exchange.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -17,8 +19,11 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
 
@@ -111,6 +116,122 @@ class ExportTest : public header_test::HeaderTest {
                 l.push_back({db::field_num(p, "ilosc"), db::field_num(p, "wartosc_p"),
                              db::field_num(p, "kw_podatku")});
         return l;
+    }
+    // A sales invoice in euro of the demo's kind "Fw " saved through the sales save at the rate
+    // 4.229 (the demo's rate record 000016): one line at 23% of 10.02 EUR (VAT 2.30) and one at
+    // 8% of 10.04 EUR (VAT 0.80). Each line's złoty VAT (9.73, 3.38) differs from the VAT worked
+    // out from its złoty net (42.37 and 42.46: 9.75, 3.40). Its reference.
+    std::string save_euro_invoice() {
+        const platform::suite::TableSchema* schema = platform::suite::find_schema("TYMCZAS");
+        platform::suite::create_table(dir, *schema);
+        db::areas().open(platform::suite::table_file(dir, "TYMCZAS"), "tymczas",
+                         {.exclusive = true}, 0, false);
+        db::WorkArea& tym = area("tymczas");
+        tym.set_order(1);
+        std::vector<std::string> goods;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count() && goods.size() < 2; ++r) {
+            s.go_to(r);
+            if (!s.table().deleted() && db::field_text(s, "filt") == "11" &&
+                db::field_num(s, "magazyn") == 1 && db::field_num(s, "ilosc") >= 20 &&
+                db::field_text(s, "grupa") == "t")
+                goods.push_back(db::field_text(s, "material"));
+        }
+        if (goods.size() < 2) throw std::runtime_error("no goods in stock");
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            sales::declare_state(scope, 1);
+            scope.declare("_faktura", Value(1));
+            scope.declare("nSeryjny", Value(2));
+            scope.declare("ujemna_sprz", Value(1));
+            for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
+            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"czy_fakt", Value(true)},
+                     {"czy_edycja", Value(false)},
+                     {"czy_kasa", Value(false)},
+                     {"czy_opak", Value(false)},
+                     {"_typ", Value("rozchod")},
+                     {"_kol", Value(7)},
+                     {"__uwagi", Value(std::string(25, ' '))}})
+                mv::assign(n, v);
+            sales::new_header();
+            // The customer of the demo's first invoice.
+            db::WorkArea& n = area("naglowek");
+            n.go_to(1);
+            db::WorkArea& k = area("kontrahe");
+            k.set_order(1);
+            if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
+                throw std::runtime_error("no customer");
+            const platform::Date today = platform::today();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"_dokument", Value("Fw ")},
+                     {"_data_dok", Value(today)},
+                     {"_data_obow", Value(today)},
+                     {"_data_plat", Value(platform::Date{today.jd + 14})},
+                     {"_czy_vat", Value(true)},
+                     {"_kontrahent", Value(db::field_text(k, "kontrahent"))},
+                     {"_skrot", Value(db::field_text(k, "skrot"))},
+                     {"_waluta", Value("EUR")},
+                     {"jest_waluta", Value(true)},
+                     {"_id_kurs", Value("000016")},
+                     {"_wart_kursu", Value(4.229)},
+                     {"cena_sprzedazy", Value(3)}})
+                mv::assign(name, v);
+            const double numer = documents::_numer_d("Fw ", Value(true));
+            const std::string szablon = db::field_text(area("dokument"), "szablon");
+            mv::assign("_szablon", Value(szablon));
+            mv::assign("_nr_dowodu", Value(numer));
+            mv::assign("text_dowodu",
+                       Value(platform::suite::szabl_zloz(szablon, numer, "", today)));
+            {
+                db::AreaGuard g(tym.number());
+                const struct {
+                    double net, vat;
+                    const char* symbol;
+                } lines[] = {{10.02, 2.30, "S"}, {10.04, 0.80, "T"}};
+                for (size_t i = 0; i < 2; ++i) {
+                    tym.append_blank();
+                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                             {"material", Value(goods[i])},
+                             {"magazyn", Value(1)},
+                             {"ilosc", Value(1)},
+                             {"grupa", Value("t")},
+                             {"cena_sp", Value(lines[i].net)},
+                             {"cena_pobon", Value(lines[i].net)},
+                             {"old_cena", Value(lines[i].net)},
+                             {"wart_obl", Value(lines[i].net)},
+                             {"wartosc_p", Value(lines[i].net)},
+                             {"wart_brut", Value(lines[i].net + lines[i].vat)},
+                             {"kw_podatku", Value(lines[i].vat)},
+                             {"vat_symbol", Value(lines[i].symbol)},
+                             {"old_vat", Value(lines[i].symbol)}})
+                        db::put_field(tym, f, v);
+                    sales::s_ok_ilosc(0, false, 0);
+                }
+            }
+            mv::assign("global_wart", Value(20.06));
+            mv::assign("global_podat", Value(3.10));
+            if (!sales::write_all(Value("nie"), Value(false), Value()) || !mv::log("byl_zapis"))
+                throw std::runtime_error("the euro invoice was not saved");
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        return odnosnik;
+    }
+    // {net, VAT} of the stored lines of a document per VAT symbol.
+    std::map<std::string, std::array<double, 2>> line_sums(const std::string& odnosnik) {
+        std::map<std::string, std::array<double, 2>> m;
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1") {
+                std::array<double, 2>& r = m[platform::alltrim(db::field_text(p, "vat_symbol"))];
+                r[0] += db::field_num(p, "wartosc_p");
+                r[1] += db::field_num(p, "kw_podatku");
+            }
+        return m;
     }
     std::string out;
 };

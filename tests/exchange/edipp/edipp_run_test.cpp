@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "exchange/edipp/edipp_writer.h"
 #include "documents/settings_loaders.h"
+#include "exchange/edipp/edipp_writer.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/paths.h"
@@ -50,6 +50,30 @@ std::vector<std::string> lines_of_file(const std::string& text) {
         at = end + 2;
     }
     return out;
+}
+
+// The documents of the file by their quoted numbers: each header line, and its VAT rate lines.
+struct Documents {
+    std::map<std::string, std::vector<std::string>> headers;
+    std::map<std::string, std::vector<std::vector<std::string>>> rates;
+};
+Documents documents_of(const std::vector<std::string>& l) {
+    Documents d;
+    std::string last;
+    for (size_t i = 2; i + 2 < l.size(); ++i) {
+        if (l[i] == "[NAGLOWEK]") {
+            const std::vector<std::string> f = split(l[i + 1]);
+            if (f.size() == 62) {
+                last = f[6];
+                d.headers[last] = f;
+            } else {
+                last.clear();
+            }
+        } else if (!last.empty() && !l[i].empty() && l[i][0] == '"' && split(l[i]).size() == 18) {
+            d.rates[last].push_back(split(l[i]));
+        }
+    }
+    return d;
 }
 
 std::string amount4(double v) {
@@ -104,22 +128,7 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     EXPECT_EQ(info[18], "\"Administrator\"");
     // The documents of the period, by their numbers.
     const platform::Date od = platform::bom(platform::today()), to = platform::today();
-    std::map<std::string, std::vector<std::string>> headers;  // nr_dowodu -> header line
-    std::map<std::string, std::vector<std::vector<std::string>>> rates;
-    std::string last;
-    for (size_t i = 2; i + 2 < l.size(); ++i) {
-        if (l[i] == "[NAGLOWEK]") {
-            const std::vector<std::string> f = split(l[i + 1]);
-            if (f.size() == 62) {
-                last = f[6];
-                headers[last] = f;
-            } else {
-                last.clear();
-            }
-        } else if (!last.empty() && !l[i].empty() && l[i][0] == '"' && split(l[i]).size() == 18) {
-            rates[last].push_back(split(l[i]));
-        }
-    }
+    auto [headers, rates] = documents_of(l);
     db::WorkArea& n = area("naglowek");
     int in_period = 0;
     for (const char* odn : {"1", "3", "5"}) {
@@ -253,4 +262,34 @@ TEST_F(EdiRun, APurchaseInvoiceIsWrittenAsFz) {
                 EXPECT_EQ(r[28], "1");  // RO
             }
     EXPECT_TRUE(marks);
+}
+
+// An invoice in euro: its złoty amounts as stored, named PLN at the rate 1, and its VAT per rate
+// the sum of its stored lines, adding up to the header's VAT.
+TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
+    const std::string odn = save_euro_invoice();
+    const std::string text = run();
+    ASSERT_FALSE(text.empty()) << platform::term::screen_text();
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    stand_on(odn);
+    db::WorkArea& n = area("naglowek");
+    ASSERT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
+    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
+    EXPECT_EQ(h[27], amount4(net));
+    EXPECT_EQ(h[28], amount4(vat));
+    EXPECT_EQ(h[46], "\"PLN\"");
+    EXPECT_EQ(h[47], "1.0000");
+    std::map<std::string, std::array<double, 2>> lines = line_sums(odn);
+    ASSERT_EQ(rates[nr].size(), 2u);
+    double rv = 0;
+    for (const auto& r : rates[nr]) {
+        const std::string symbol = std::stod(r[1]) == 23 ? "S" : "T";
+        EXPECT_EQ(r[2], amount4(lines[symbol][0])) << symbol;
+        EXPECT_EQ(r[3], amount4(lines[symbol][1])) << symbol;
+        rv += std::stod(r[3]);
+    }
+    EXPECT_NEAR(rv, vat, 0.00005);
 }

@@ -1,0 +1,95 @@
+// The złoty amounts of a document in a foreign currency as the exports write them. The save
+// turns every line's net and VAT in the currency into złoty on its own, and the header's totals
+// in the currency into its złoty totals. The VAT of a rate worked out again from the rate's
+// złoty net would differ from those by a grosz, so for such a document the export's structure
+// is the sum of its stored lines; and its files, whose amounts are these złoty ones at the
+// rate 1, name the currency PLN.
+#include <algorithm>
+
+#include "exchange/edi/edi_export.h"
+#include "exchange/export_fields.h"
+#include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
+#include "tax/tax.h"
+
+using namespace platform;
+
+namespace exchange {
+
+using export_fields::area;
+
+namespace {
+
+// A new rate-sum array of zeros, one row per rate of the table (arrays are shared by copies,
+// so every row is made afresh).
+Value zero_rows() {
+    Array rows;
+    for (int i = 0; i < suite::lstawek(); ++i)
+        rows.push_back(Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2)}));
+    return Value::array(std::move(rows));
+}
+
+double cell(const Value& rows, size_t i, size_t col) {
+    if (!rows.is_array() || i >= rows.arr().size()) return 0;
+    const Value& r = rows.arr()[i];
+    return r.is_array() && col < r.arr().size() ? r.arr()[col].as_num() : 0;
+}
+
+// The rows of the stored lines of the document: {net, VAT} per rate after (now) and, for an
+// invoice correction, before it; the rate-sum table the difference (or now).
+void stored_line_sums(const std::string& rodzaj, const std::string& zkld, const std::string& odn,
+                      tax::vat::Structure& s) {
+    db::WorkArea& p = area("POZYCJE");
+    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    const bool kor = rodzaj == "sp_kor";
+    Value now = zero_rows(), before = zero_rows(), table = zero_rows();
+    const std::string key = suite::przeds() + zkld + padr(odn, 6);
+    if (p.seek(Value(key + str(1, 5))))
+        for (; !p.eof() && db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                                   db::field_text(p, "odnosnik") ==
+                               key;
+             p.skip(1)) {
+            suite::addptu(Value(alltrim(db::field_text(p, "vat_symbol"))),
+                          db::field_num(p, "wartosc_p"), db::field_num(p, "kw_podatku"), &now);
+            if (kor)
+                suite::addptu(Value(alltrim(db::field_text(p, "old_vat"))),
+                              db::field_num(p, "old_cw"), db::field_num(p, "old_kw_pod"), &before);
+        }
+    for (size_t i = 0; i < table.arr().size(); ++i)
+        table.arr()[i] = Value::array(
+            {Value(e_round(cell(now, i, 0) - (kor ? cell(before, i, 0) : 0), 2), 15, 2),
+             Value(e_round(cell(now, i, 1) - (kor ? cell(before, i, 1) : 0), 2), 15, 2)});
+    s.new_stawki = now;
+    if (kor) s.old_stawki = before;
+    suite::allnettovat_set(table);
+}
+
+}  // namespace
+
+bool zloty_converted() {
+    const std::string waluta = upper_ascii(alltrim(export_fields::ft("NAGLOWEK", "waluta")));
+    if (waluta.empty() || waluta == "PLN" || waluta == "PLZ") return false;
+    db::WorkArea& n = area("NAGLOWEK");
+    return db::has_field(n, "id_kurs") && !alltrim(db::field_text(n, "id_kurs")).empty();
+}
+
+void export_structure(const std::string& rodzaj, const Value& p_zkld, const std::string& odnosnik,
+                      tax::vat::Structure& s, const Value& czy_dokladna, const Value& czy_od_netta,
+                      const Value& wart_zal) {
+    tax::vat::strstawkowa("POZYCJE", rodzaj, p_zkld, odnosnik, s, czy_dokladna, czy_od_netta,
+                          wart_zal);
+    const Value* oss = memvar::find("os_panstwo");
+    const bool oss_on = oss && oss->is_char() && !alltrim(oss->str()).empty();
+    if (wart_zal.is_num() || oss_on || (rodzaj != "sp" && rodzaj != "sp_kor") || !zloty_converted())
+        return;
+    stored_line_sums(rodzaj, p_zkld.is_char() ? p_zkld.str() : suite::zaklad(),
+                     odnosnik.substr(0, std::min<size_t>(odnosnik.size(), 6)), s);
+}
+
+}  // namespace exchange
