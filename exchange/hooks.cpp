@@ -1,6 +1,8 @@
 // The exchange routines that the areas below call through their hooks, installed while the
 // program's static objects are made.
+#include "stock/hooks.h"
 #include "documents/editors.h"
+#include "exchange/brewery/settings_sets.h"
 #include "exchange/exchange.h"
 
 namespace {
@@ -10,5 +12,10 @@ const bool exports_installed = documents::above::wystaw_xmldok.install(&exchange
                                documents::above::wystaw_vardok.install(&exchange::wystaw_vardok) &&
                                documents::above::wystaw_pssdok.install(&exchange::wystaw_pssdok) &&
                                documents::above::wyst_vxmld.install(&exchange::wyst_vxmld);
+
+const bool brewery_settings_installed =
+    stock::above::kp_ini.install(&stock::brewery::kp_ini) &&
+    stock::above::kp_release.install(&stock::brewery::kp_release) &&
+    stock::above::sel_kontr.install(&stock::brewery::sel_kontr);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The hooks of stock/hooks.h, installed by the stocktaking and by packaging.
+// The hooks of stock/hooks.h, installed by the stocktaking, by packaging and by the exchange.
 #include "stock/hooks.h"
 
 namespace stock::above {
@@ -15,5 +15,9 @@ platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, 
                     const platform::Value& dData, double nIle, double cSp, bool lNetto,
                     bool lDokKauc)>
     write_trpoz{"WRITE_TRPOZ"};
+
+platform::Hook<bool(int* error, std::string* detail)> kp_ini{"KP_INI"};
+platform::Hook<void()> kp_release{"KP_RELEASE"};
+platform::Hook<bool(std::string& text)> sel_kontr{"SEL_KONTR"};
 
 }  // namespace stock::above

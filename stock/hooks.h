@@ -1,7 +1,8 @@
 // The routines of the areas above stock that stock and the areas below the desk call: each a hook
 // under the routine's own name, installed by the routine's area at start-up
-// (platform/core/hook.h): the stocktaking's (desk/stocktaking) and the packaging-balance
-// transaction that the transaction journal carries beside the stock (packaging/packaging.h).
+// (platform/core/hook.h): the stocktaking's (desk/stocktaking), the packaging-balance
+// transaction that the transaction journal carries beside the stock (packaging/packaging.h) and
+// the brewery exchange's settings (exchange/brewery/settings_sets.h).
 #pragma once
 
 #include <string>
@@ -32,5 +33,12 @@ extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int
                            const platform::Value& dData, double nIle, double cSp, bool lNetto,
                            bool lDokKauc)>
     write_trpoz;
+
+// KP_INI(@nBlad, @cBladSzcz), KP_RELEASE(), SEL_KONTR(@r_selekcji): the brewery exchange's
+// settings sets loaded and released, and its stored customer selection, for the turnover
+// report's partner variant.
+extern platform::Hook<bool(int* error, std::string* detail)> kp_ini;
+extern platform::Hook<void()> kp_release;
+extern platform::Hook<bool(std::string& text)> sel_kontr;
 
 }  // namespace stock::above

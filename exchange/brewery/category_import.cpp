@@ -12,6 +12,7 @@
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/ftp_link.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "goods/adddata/definitions.h"
 #include "goods/adddata/item_data.h"
 #include "platform/core/memvar.h"
@@ -29,7 +30,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/brewery_partner.h"
 #include "stock/stock.h"
 
 using namespace platform;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "exchange/exchange.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
@@ -14,7 +15,6 @@
 #include "platform/expr/error.h"
 #include "platform/fs/files.h"
 #include "platform/suite/customers/customers.h"
-#include "stock/reports/brewery_partner.h"
 
 using namespace platform;
 

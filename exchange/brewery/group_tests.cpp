@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "exchange/brewery/settings_sets.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -16,7 +17,6 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "stock/reports/brewery_partner.h"
 
 using namespace platform;
 

@@ -14,6 +14,7 @@
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/ftp_link.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "exchange/exchange.h"
 #include "goods/adddata/goods_data.h"
 #include "platform/core/memvar.h"
@@ -33,7 +34,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/brewery_partner.h"
 #include "stock/stock.h"
 
 using namespace platform;

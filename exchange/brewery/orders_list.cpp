@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/brewery/orders.h"
+#include "exchange/brewery/settings_sets.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -18,7 +19,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/brewery_partner.h"
 
 using namespace platform;
 

@@ -8,6 +8,7 @@
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/ftp_link.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -24,7 +25,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/brewery_partner.h"
 
 using namespace platform;
 

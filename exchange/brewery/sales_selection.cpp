@@ -10,6 +10,7 @@
 #include "exchange/brewery/group_tests.h"
 #include "exchange/brewery/sales_report.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"

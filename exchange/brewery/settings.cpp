@@ -1,8 +1,7 @@
-// The brewery exchange's settings sets as the exchange keeps them: loaded through the readers of
-// the turnover report's partner variant (stock/reports/brewery_partner.cpp), with the FTP
-// password turned back from the form the enterprise file keeps it in; saved whole (ZAP_PARAM)
-// with the password enciphered (as the program keeps its other passwords) and the files
-// readable by the program's users only; the
+// The brewery exchange's settings sets as the exchange keeps them: loaded through the readers
+// beside them (exchange/brewery/settings_sets.cpp), with the FTP password turned back from the
+// form the enterprise file keeps it in; saved whole (ZAP_PARAM) with the password enciphered (as
+// the program keeps its other passwords) and the files readable by the program's users only; the
 // exchange folder and the exchange point checked (OK_KAT_KP, KP_STYK).
 #include "exchange/brewery/settings.h"
 
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "exchange/brewery/ftp_link.h"
+#include "exchange/brewery/settings_sets.h"
 #include "goods/adddata/goods_data.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -24,7 +24,6 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/secret_cipher.h"
 #include "platform/toolkit/messages.h"
-#include "stock/reports/brewery_partner.h"
 
 using namespace platform;
 

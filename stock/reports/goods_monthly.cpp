@@ -32,6 +32,7 @@
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
+#include "stock/hooks.h"
 #include "stock/reports/brewery_partner.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
@@ -485,7 +486,7 @@ void monthly_report(Monthly kind) {
     bool kp_loaded = false;
     std::vector<std::string> restored;
     reports::Finally finally{[&] {
-        if (kp_loaded) brewery::kp_release();
+        if (kp_loaded) above::kp_release();
         if (opened) {
             if (db::WorkArea* p = area("pozycje")) p->clear_relations();
             if (db::WorkArea* h = area("naglowek")) h->clear_relations();

@@ -13,6 +13,7 @@
 #include "exchange/brewery/error_log.h"
 #include "exchange/brewery/sales_report.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "exchange/exchange.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
@@ -22,7 +23,6 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/selection.h"
 #include "sales/header/header.h"
-#include "stock/reports/brewery_partner.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {

@@ -1,0 +1,47 @@
+// The brewery exchange's settings sets as a run loads and releases them.
+#include <string>
+
+#include "exchange/brewery/settings_sets.h"
+#include "platform/core/memfile.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+namespace {
+
+namespace mv = platform::memvar;
+using platform::Value;
+
+class BreweryPartner : public reservations_testing::ReservationsTest {};
+
+// The exchange's settings: values without file on first use (the folder created), the branch
+// file's goods groups taken, a value of the wrong type put back to its value without file.
+TEST_F(BreweryPartner, SettingsAreReadFromTheEnterpriseAndBranchFiles) {
+    const std::string folder = stock::brewery::kp_folder();
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    EXPECT_TRUE(platform::fs::isdir(folder.substr(0, folder.size() - 1)));
+    EXPECT_EQ(mv::text("kp_fcat"), ".\\");
+    EXPECT_EQ(mv::num("kp_ftp_port"), 21);
+    EXPECT_EQ(mv::text("kz_grkomp"), "");
+    stock::brewery::kp_release();
+    mv::declare_public("kz_grkomp") = Value("|00001");
+    mv::declare_public("kz_grkon") = Value(5);
+    ASSERT_TRUE(platform::save_memvars(
+        platform::fs::map_path(folder + "KP_1" + platform::memorxpf()), "kz_*"));
+    mv::declare_public("kp_fcat") = Value("C:\\WYMIANA");
+    mv::declare_public("kp_viewer") = Value("x");
+    ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(folder + "KP" + platform::memorxpf()),
+                                       "kp_*"));
+    mv::release_publics("kz_*");
+    mv::release_publics("kp_*");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_grkomp"), "|00001");
+    EXPECT_EQ(mv::value("kz_grkon").as_str("number"), "");
+    EXPECT_EQ(mv::text("kp_fcat"), "C:\\WYMIANA\\");
+    EXPECT_EQ(mv::num("kp_viewer"), 1);
+    stock::brewery::kp_release();
+    EXPECT_EQ(mv::find("kz_grkomp"), nullptr);
+    EXPECT_EQ(mv::find("kp_fcat"), nullptr);
+}
+
+}  // namespace
