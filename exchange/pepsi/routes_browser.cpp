@@ -83,17 +83,10 @@ std::string adr_dostawy(const std::string& cCo, const std::string& cUzytkownik) 
         text = db::field_text(k, "miasto");
         if (pepsi) text = platform::padr(text.substr(0, std::min<size_t>(text.size(), 34)), 34);
     } else {
-        std::string number = platform::alltrim(db::field_text(k, "nr_d"));
-        if (!number.empty()) {
-            const std::string flat = platform::alltrim(db::field_text(k, "nr_m"));
-            if (!flat.empty()) number += "/" + flat;
-        }
-        text = db::field_text(k, "ulica") + " " + number;
         const int width = pepsi ? 40
                                 : db::field_width(k, "ulica") + db::field_width(k, "nr_d") +
                                       db::field_width(k, "nr_m") + 2;
-        text = platform::padr(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(width))),
-                              width);
+        text = routes_detail::street_with_number(k, width);
     }
     return _p(text);
 }

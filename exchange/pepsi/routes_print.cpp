@@ -79,7 +79,7 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
         const std::string mag3 = platform::str(mag, 3, 0);
         const double ilosc = db::field_value(p, "ilosc").num();
         const std::string missing =
-            "Nie znaleziono towaru: " + _p(material) + " w mag. " + platform::alltrim(mag3);
+            "Nie znaleziono towaru: " + _p(platform::alltrim(material)) + " w mag. " + platform::alltrim(mag3);
         const bool card = s.seek(Value(_pl(suite::branch_key() + "11" + material + mag3)));
         if (!t.seek(Value(_pl("T" + mag3 + material)))) {
             db::AreaGuard g(t.number());
@@ -96,7 +96,7 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
             db::put_field(t, "material", Value(material));
             db::put_field(t, "nazwa", db::field_value(s, "nazwa_mat"));
             db::put_field(t, "jm", db::field_value(s, "jm"));
-            db::put_field(t, "jm_nazwa", Value(suite::jm_nazwa(db::field_value(s, "jm"))));
+            db::put_field(t, "jm_nazwa", Value(routes_detail::unit_name(db::field_value(s, "jm"))));
         } else if (!card) {
             ckom = missing;
             return false;
@@ -120,7 +120,7 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
                                  {Value("Towar: \"" + _p(platform::alltrim(material)) +
                                         "\", ilos`c`: " +
                                         platform::alltrim(platform::str(ilosc, 13, 5)) + " " +
-                                        platform::alltrim(suite::jm_nazwa(Value(jm)))),
+                                        platform::alltrim(routes_detail::unit_name(Value(jm)))),
                                   Value("Brak definicji grupy w bazie grup!"),
                                   Value("Towar zostanie pominie`ty przy sumowaniu ilos`ci")}),
                              0, 0, 3);
@@ -136,7 +136,7 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
             db::put_field(t, "material", Value(grupa));
             db::put_field(t, "nazwa", Value(nazwa));
             db::put_field(t, "jm", Value(jm));
-            db::put_field(t, "jm_nazwa", Value(suite::jm_nazwa(Value(jm))));
+            db::put_field(t, "jm_nazwa", Value(routes_detail::unit_name(Value(jm))));
         }
         db::put_field(t, "ilosc", Value(db::field_value(t, "ilosc").num() + ilosc));
     }
@@ -181,7 +181,7 @@ bool dr_baza_tow() {
         print_line(platform::str(++lp, 3, 0) + " " + _p(db::field_text(t, "material")) + " " +
              _p(db::field_text(t, "nazwa")) + " " + platform::str(db::field_value(t, "magazyn").num(), 3, 0) +
              " " + quantity(db::field_value(t, "ilosc")) + " " +
-             suite::jm_nazwa(db::field_value(t, "jm")));
+             routes_detail::unit_name(db::field_value(t, "jm")));
     return true;
 }
 
@@ -200,7 +200,7 @@ bool dr_sum_jm(const std::string& cUzytkownik) {
     };
     const auto row = [&](int lp, const std::string& name) {
         print_line(platform::str(lp, 7, 0) + " " + pad_cut(name, 20) + " " + " " + qty() + " " +
-             suite::jm_nazwa(db::field_value(t, "jm")));
+             routes_detail::unit_name(db::field_value(t, "jm")));
     };
     int lp = 0;
     std::string previous = std::string(12, ' ') + "1";
@@ -234,13 +234,7 @@ std::string document_text(db::WorkArea& n) {
 }
 
 std::string customer_address(db::WorkArea& k) {
-    std::string number = platform::alltrim(db::field_text(k, "nr_d"));
-    if (!number.empty()) {
-        const std::string flat = platform::alltrim(db::field_text(k, "nr_m"));
-        if (!flat.empty()) number += "/" + flat;
-    }
-    return pad_cut(_p(db::field_text(k, "miasto")), 34) + ", " +
-           pad_cut(_p(db::field_text(k, "ulica")) + " " + number, 40);
+    return pad_cut(_p(db::field_text(k, "miasto")), 34) + ", " + _p(routes_detail::street_with_number(k, 40));
 }
 
 }  // namespace
