@@ -64,7 +64,7 @@ std::string adr_dostawy(const std::string& cCo, const std::string& cUzytkownik) 
         if (o.seek(Value(suite::zaklad() + odn_psi))) {
             pk.seek(Value(db::field_text(o, "kontr_odb")));
             if (cCo == "kod")
-                text = platform::transform(db::field_value(pk, "kod"), "@R 99-999 ");
+                text = routes_detail::postal_code(db::field_value(pk, "kod"), true);
             else if (cCo == "miasto")
                 text = db::field_text(pk, "miasto");
             else
@@ -78,7 +78,7 @@ std::string adr_dostawy(const std::string& cCo, const std::string& cUzytkownik) 
     k.seek(Value(suite::przeds() + db::field_text(n, "kontrahent")));
     const bool pepsi = cUzytkownik == "PEPSI";
     if (cCo == "kod") {
-        text = platform::transform(db::field_value(k, "kod"), "@R 99-999 ");
+        text = routes_detail::postal_code(db::field_value(k, "kod"), true);
     } else if (cCo == "miasto") {
         text = db::field_text(k, "miasto");
         if (pepsi) text = platform::padr(text.substr(0, std::min<size_t>(text.size(), 34)), 34);

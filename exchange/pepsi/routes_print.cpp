@@ -300,7 +300,7 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                                 printed = {document_text(n) + " - brak danych odbiorcy w bazie!"};
                                 failed = true;
                             } else {
-                                address = platform::transform(db::field_value(pk, "kod"), "@R 99-999") +
+                                address = routes_detail::postal_code(db::field_value(pk, "kod"), false) +
                                           " " + _p(db::field_text(pk, "miasto")) + ", " +
                                           _p(db::field_text(pk, "ulica"));
                             }
@@ -310,7 +310,7 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                         printed = {document_text(n) + " - brak danych kontrahenta w bazie!"};
                         failed = true;
                     } else {
-                        address = platform::transform(db::field_value(k, "kod"), "@R 99-999") + " " +
+                        address = routes_detail::postal_code(db::field_value(k, "kod"), false) + " " +
                                   customer_address(k);
                     }
                     if (!failed && !dod_towary(nSuma, ckom, sJednostek)) {

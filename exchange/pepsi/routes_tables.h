@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -31,6 +32,15 @@ inline std::string street_with_number(platform::db::WorkArea& k, int width) {
     if (!number.empty()) street += " " + number;
     return platform::padr(street.substr(0, std::min(street.size(), static_cast<size_t>(width))),
                           width);
+}
+
+// A postal code shown through the picture "@R 99-999" (with a trailing blank when asked):
+// five digits get their dash; a code stored with its dash already is shown as stored.
+inline std::string postal_code(const platform::Value& kod, bool trailing_blank) {
+    const std::string code = kod.is_char() ? platform::alltrim(kod.str()) : std::string();
+    if (code.find('-') != std::string::npos)
+        return platform::padr(code, 6) + (trailing_blank ? " " : "");
+    return platform::transform(kod, trailing_blank ? "@R 99-999 " : "@R 99-999");
 }
 
 // The name of a unit of measure, or its code when the unit table does not name it.

@@ -32,7 +32,7 @@ open_pepsi_menu() {
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_pepsi_menu
 # The settings: the invoice kind Fa for ZASN orders (the first kind its list offers).
-keys Home Down Down Enter
+keys End Enter
 wait_for "Identyfikator interfejsu Pepsi (zamówienia)"
 keys Down Down Down Down Down Down Down Down Down
 keys Space
