@@ -328,3 +328,47 @@ TEST_F(TransportList, AMissingGoodsCardStopsTheRoutesList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Pepsi variant: a document made from a Pepsi order goes to the order's receiver; one whose
+// order is gone ends its route's list; a document without an order goes to its customer.
+TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    ASSERT_TRUE(db::_open_local(native, "PSI_NAGL.DBF", "PSI_NAGL", "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl", {{"zaklad", Value("1")}, {"odnosnik", Value("     8")},
+                     {"kontr_odb", Value("     2")}});
+    add("psi_kontr", {{"kontrahent", Value("     2")}, {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")}, {"ulica", Value("Rynek 5")}});
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     2")},
+                     {"skrot", Value("ODBIORCA")}});
+    for (auto [i, odn] : {std::pair<size_t, const char*>{0, "     8"}, {1, "     9"}}) {
+        db::WorkArea& n = on_doc(i);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value(odn));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    assign(2, 5);
+    assign(0, 7);
+    assign(1, 3);
+    keys().key(term::K_ENTER);  // the failure's message
+    const auto all = print("PEPSI", 1);
+    const auto seven = page(all, 7), three = page(all, 3), five = page(all, 5);
+    EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(seven);
+    EXPECT_TRUE(has(seven, ", Rynek 5"));
+    EXPECT_TRUE(has(seven, "Suma:        3"));
+    EXPECT_TRUE(has(three, "Brak dokumentu Pepsi o odno")) << ::testing::PrintToString(three);
+    EXPECT_FALSE(has(three, "Suma:"));
+    EXPECT_TRUE(has(five, "KLIENT     00-950 Warszawa")) << ::testing::PrintToString(five);
+    EXPECT_TRUE(has(five, "Suma:        4"));
+    // The assignments are left in route order.
+    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{
+                                 {refs[1], 3}, {refs[2], 5}, {refs[0], 7}}));
+}
+
+}  // namespace
