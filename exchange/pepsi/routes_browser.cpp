@@ -2,6 +2,7 @@
 // the document browser TRASY_DOK in which the operator puts the documents of the period on
 // delivery routes, lists the routes, prints the transport lists and keeps the routes in the
 // route file.
+#include <algorithm>
 #include <string>
 
 #include "documents/dates_period.h"
@@ -341,9 +342,15 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                         continue;
                     break;
                 } else if (in_upper && k == term::K_INS) {
+                    // The cursor goes on to the next document one row lower, the rows above
+                    // it staying in view.
+                    const uint32_t before = n.recno();
+                    const int row = upper->row_pos();
                     zmien_trase(aDokiTras, aTrasy);
                     byl_zapis = false;
-                    tk::after(*upper);
+                    if (n.recno() != before)
+                        upper->set_row_pos(std::min(row + 1, upper->row_count()));
+                    upper->refresh_all();
                     nWhichRecno = 0;
                 } else if (in_upper && k == term::K_F8) {
                     db::cmx_set_scope(p, 0, Value());
