@@ -433,14 +433,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                                          : c > 1;
                     if (can) {
                         wwar.clear();
-                        if (k == term::K_RIGHT)
-                            tk::wprawo(*upper);
-                        else if (k == term::K_LEFT)
-                            tk::wlewo(*upper);
-                        else if (k == term::K_HOME)
-                            tk::dopoczatku(*upper);
-                        else
-                            tk::dokonca(*upper);
+                        tk::pan_key(*upper, k);
                         if (const int o = route_column_order(upper->col_pos());
                             o && o != n.order_number()) {
                             const int old_ord = n.order_number();
@@ -452,14 +445,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                     }
                 } else if (!in_upper && (k == term::K_RIGHT || k == term::K_LEFT ||
                                          k == term::K_HOME || k == term::K_END)) {
-                    if (k == term::K_RIGHT)
-                        tk::wprawo(*lower);
-                    else if (k == term::K_LEFT)
-                        tk::wlewo(*lower);
-                    else if (k == term::K_HOME)
-                        tk::dopoczatku(*lower);
-                    else
-                        tk::dokonca(*lower);
+                    tk::pan_key(*lower, k);
                 } else if (std::string typed = in_upper ? wwar : wwar1;
                            tk::pattern_key(typed, k)) {
                     if (in_upper) {

@@ -4,7 +4,9 @@
 // sums per unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -235,11 +237,15 @@ TEST_F(Routes, ADamagedRouteFileLeavesTheTablesAsTheyWere) {
 
 class TransportList : public Routes {
   protected:
-    std::vector<std::string> print(const std::string& variant, int sums) {
+    // The transport lists printed to a file; `then` queues the keys of what the run asks after
+    // the device.
+    std::vector<std::string> print(const std::string& variant, int sums,
+                                   const std::function<void()>& then = {}) {
         tk::set_report_folder(dir);
         tk::choose_device(tk::Device::File, "trasy.txt");
         // The device as chosen (the file), its name as proposed.
         keys().key(term::K_ENTER).key(term::K_ENTER);
+        if (then) then();
         EXPECT_TRUE(pepsi::druk_tras(routes, docs, variant, sums));
         std::string s;
         platform::fs::readfile(dir + "/trasy.txt", s);
@@ -369,6 +375,47 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     // The assignments are left in route order.
     EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{
                                  {refs[1], 3}, {refs[2], 5}, {refs[0], 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Sums per group and unit: the goods of a group summed under its name; goods whose group is
+// not defined are said (once per line) and left out of the sums, not out of the goods.
+TEST_F(TransportList, GroupSumsLeaveOutGoodsOfAnUndefinedGroup) {
+    add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("NAP")},
+                  {"nazwa", Value("Napoje")}});
+    add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("NAP")},
+                     {"material", Value("A")}});
+    add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("XX")},
+                     {"material", Value("B")}});
+    assign(0, 7);
+    assign(2, 7);
+    int said = 0;
+    const auto seven = page(print("DYSTR", 2,
+                                  [&] {
+                                      // The two messages of B's lines.
+                                      for (int i = 0; i < 2; ++i)
+                                          keys()
+                                              .action([&] {
+                                                  said += term::screen_text().find(
+                                                              "Brak definicji grupy") !=
+                                                          std::string::npos;
+                                              })
+                                              .key(term::K_ENTER);
+                                  }),
+                            7);
+    EXPECT_EQ(said, 2);
+    EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg") << ::testing::PrintToString(seven);
+    EXPECT_TRUE(has(seven, "Suma:         7"));
+    EXPECT_EQ(row_of(seven, "1 Napoje"), "1 Napoje 2 szt");
+    // The unit table: its heading, the column heads, the line, then that one row only.
+    const auto head = std::find_if(seven.begin(), seven.end(), [](const std::string& r) {
+        return r.rfind("Sumaryczne ilo", 0) == 0;
+    });
+    ASSERT_NE(head, seven.end());
+    EXPECT_EQ(seven.end() - head, 4);
 }
 
 }  // namespace
