@@ -540,7 +540,11 @@ bool tr_dok_0(const Value& skad) {
                 set_row(1, ostat_30.as_str());
                 opcja = 3;
             } else if (opcja == 3) {
-                if (db::WorkArea* b = db::areas().find("baza_dok")) db::areas().select_area(b->number());
+                // The kinds are picked from the work copy of the kinds (DOKUMENT without it).
+                if (db::WorkArea* b = db::areas().find("baza_dok"))
+                    db::areas().select_area(b->number());
+                else if (db::WorkArea* d = db::areas().find("dokument"))
+                    db::areas().select_area(d->number());
                 tk::MenuOptions m;
                 m.top = 10;
                 m.left = 44;
