@@ -419,3 +419,18 @@ TEST_F(TransportList, GroupSumsLeaveOutGoodsOfAnUndefinedGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a route file the offer at the browser's start says nothing; F8 says so (p_query 2).
+TEST_F(Routes, AMissingRouteFileIsSaidOnlyWhenAskedFor) {
+    set("p_query", Value(2));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes));
+    EXPECT_EQ(keys().pending(), 2u);  // nothing shown, nothing asked
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes, Value(true)));
+    EXPECT_NE(shown.find("Brak pliku z zapisem tras"), std::string::npos) << shown;
+}
+
+}  // namespace
