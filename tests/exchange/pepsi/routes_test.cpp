@@ -434,3 +434,40 @@ TEST_F(Routes, AMissingRouteFileIsSaidOnlyWhenAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browser over the period and the chosen kinds: only those documents are shown and put on
+// routes, and the routes are offered for saving when it is left.
+TEST_F(Routes, TheBrowserShowsTheChosenKindsAndOffersTheSaveAtTheEnd) {
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        // A kind that comes first in the browser's order.
+        db::put_field(d, "dokument", Value("F1 "));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").set_order(1);
+    keys()
+        .key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER)
+        .key(term::K_INS).type("6").key(term::K_ENTER).key(term::K_ENTER)
+        .key(term::K_ESC).type("T");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "|Fa ", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    Value list;
+    ASSERT_TRUE(platform::fs::aryread(file(), list));
+    ASSERT_EQ(list.arr().size(), 2u);
+    EXPECT_EQ(list.arr()[0].arr()[0].num(), 5);
+    EXPECT_EQ(list.arr()[1].arr()[0].num(), 6);
+    EXPECT_EQ(list.arr()[0].arr()[1].arr()[0].str().substr(0, 13), "Fa  20240315 ");
+    EXPECT_EQ(platform::rtrim(list.arr()[0].arr()[1].arr()[0].str().substr(13)), "1");
+    EXPECT_EQ(platform::rtrim(list.arr()[1].arr()[1].arr()[0].str().substr(13)), "3");
+    // The tables the browser opened are closed again, its filter gone.
+    EXPECT_TRUE(db::areas().find("kontrahe"));
+    EXPECT_EQ(live("naglowek").size(), 3u);
+}
+
+}  // namespace
