@@ -36,8 +36,12 @@ using routes_detail::area;
 
 namespace {
 
-std::string num_text(double n) { return platform::alltrim(platform::str(n, 16, 5)); }
-std::string nr_text(int nr) { return platform::alltrim(platform::str(nr, 3, 0)); }
+std::string num_text(double n) {
+    return platform::alltrim(platform::str(n, 16, 5));
+}
+std::string nr_text(int nr) {
+    return platform::alltrim(platform::str(nr, 3, 0));
+}
 
 DokiTras::iterator find_assignment(DokiTras& t, const std::string& odn) {
     return std::find_if(t.begin(), t.end(), [&](const DokTrasy& d) { return d.odnosnik == odn; });
@@ -47,7 +51,9 @@ Trasy::iterator find_route(Trasy& t, int nr) {
     return std::find_if(t.begin(), t.end(), [nr](const Trasa& r) { return r.nr == nr; });
 }
 
-int query_level() { return static_cast<int>(platform::memvar::num("p_query", 1)); }
+int query_level() {
+    return static_cast<int>(platform::memvar::num("p_query", 1));
+}
 
 // The work note and the NAGLOWEK state of a save or a read, given back on every exit.
 class FileWork {
@@ -83,7 +89,8 @@ double ilnadok() {
     double sum = 0;
     if (!p.seek(Value(suite::branch_key() + odn + "    1"))) return 0;
     for (; !p.eof(); p.skip(1)) {
-        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "zaklad") != suite::zaklad() ||
+        if (db::field_text(p, "odnosnik") != odn ||
+            db::field_text(p, "zaklad") != suite::zaklad() ||
             db::field_text(p, "przeds") != suite::przeds())
             break;
         sum += db::field_value(p, "ilosc").num();
@@ -122,8 +129,8 @@ bool ok_nr_trasy(int nr, const DokiTras& aDokiTras, const Trasy& aTrasy) {
                  0, 0, 5);
         return false;
     }
-    const bool known = std::any_of(aTrasy.begin(), aTrasy.end(),
-                                   [nr](const Trasa& r) { return r.nr == nr; });
+    const bool known =
+        std::any_of(aTrasy.begin(), aTrasy.end(), [nr](const Trasa& r) { return r.nr == nr; });
     if (static_cast<int>(aTrasy.size()) >= kMaxTras && !known) {
         tk::kom3(Value::array({Value("Nie mox`na wprowadzic` trasy o tym numerze,"),
                                Value("gdyx` spowoduje to przekroczenie dozwolonej"),
@@ -173,9 +180,8 @@ bool ask_route(int& nr, const DokiTras& aDokiTras, const Trasy& aTrasy) {
         platform::term::devout("Trasa nr: ");
         Value v(0);
         tk::GetList list{tk::Get::ref(12, 45, v, "nr_trasy", "999")};
-        list.front()->valid([&](tk::Get&) {
-            return ok_nr_trasy(static_cast<int>(v.as_num()), aDokiTras, aTrasy);
-        });
+        list.front()->valid(
+            [&](tk::Get&) { return ok_nr_trasy(static_cast<int>(v.as_num()), aDokiTras, aTrasy); });
         const Value old = platform::term::setkey(
             platform::term::K_F2, Value(platform::expr::make_block([&](std::span<Value>) {
                 int n = static_cast<int>(v.as_num());

@@ -76,8 +76,7 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
 std::string adr_dostawy(const std::string& cCo, const std::string& cUzytkownik);
 // TRASY_DOK(_data_od, _data_do, dok_string, cUzytkownik, sJednostek): the route browser.
 bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
-               const std::string& dok_string, const platform::Value& cUzytkownik,
-               int sJednostek);
+               const std::string& dok_string, const platform::Value& cUzytkownik, int sJednostek);
 // TR_DOK_0(skad): the parameter screen of the route assignment (menu entry).
 bool tr_dok_0(const platform::Value& skad = {});
 

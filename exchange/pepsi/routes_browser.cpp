@@ -96,21 +96,33 @@ namespace {
 
 const char* order_caption(int order) {
     switch (order) {
-        case 2: return "Wg daty, dokumentu i numeru";
-        case 4: return "Wg dokumentu, numeru i daty";
-        case 7: return "Wg kontrahenta (pel`ny skro`t)";
-        default: return "Wg dokumentu, daty i numeru";
+        case 2:
+            return "Wg daty, dokumentu i numeru";
+        case 4:
+            return "Wg dokumentu, numeru i daty";
+        case 7:
+            return "Wg kontrahenta (pel`ny skro`t)";
+        default:
+            return "Wg dokumentu, daty i numeru";
     }
 }
 
 // The header order a column chooses (0: no switch).
 int route_column_order(int column) {
     switch (column) {
-        case 1: case 2: case 9: case 10: return 1;
-        case 3: return 4;
-        case 7: return 7;
-        case 8: return 2;
-        default: return 0;
+        case 1:
+        case 2:
+        case 9:
+        case 10:
+            return 1;
+        case 3:
+            return 4;
+        case 7:
+            return 7;
+        case 8:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -124,8 +136,8 @@ std::string route_colours() {
 using RouteColumn = std::function<Value(db::WorkArea&)>;
 void add_route_column(tk::TBrowse& b, db::WorkArea& w, const std::string& heading, RouteColumn fn) {
     db::WorkArea* a = &w;
-    b.add_column(tk::tbcolumnnew(heading, platform::expr::make_block(
-                                              [a, fn](std::span<Value>) { return fn(*a); })));
+    b.add_column(tk::tbcolumnnew(
+        heading, platform::expr::make_block([a, fn](std::span<Value>) { return fn(*a); })));
 }
 
 tk::TBrowsePtr headers_browse(db::WorkArea& n, const DokiTras& docs, const std::string& variant) {
@@ -136,21 +148,26 @@ tk::TBrowsePtr headers_browse(db::WorkArea& n, const DokiTras& docs, const std::
     tk::hold_to_prefix(*b, suite::branch_key());
     const DokiTras* d = &docs;
     add_route_column(*b, n, "Nr;tr.", [d](db::WorkArea&) { return Value(shnrtrasy(*d)); });
-    add_route_column(*b, n, "Sym.;dok.", [](db::WorkArea& r) { return db::field_value(r, "dokument"); });
-    add_route_column(*b, n, "Numer;dokum.", [](db::WorkArea& r) { return db::field_value(r, "nr_dowodu"); });
-    for (auto [heading, part] : {std::pair{"Kod", "kod"},
-                                 {"Miasto dostawy", "miasto"},
-                                 {"Ulica dostawy", "ulica"}}) {
+    add_route_column(*b, n, "Sym.;dok.",
+                     [](db::WorkArea& r) { return db::field_value(r, "dokument"); });
+    add_route_column(*b, n, "Numer;dokum.",
+                     [](db::WorkArea& r) { return db::field_value(r, "nr_dowodu"); });
+    for (auto [heading, part] :
+         {std::pair{"Kod", "kod"}, {"Miasto dostawy", "miasto"}, {"Ulica dostawy", "ulica"}}) {
         const std::string what = part;
-        add_route_column(*b, n, _p(heading),
-               [what, variant](db::WorkArea&) { return Value(adr_dostawy(what, variant)); });
+        add_route_column(*b, n, _p(heading), [what, variant](db::WorkArea&) {
+            return Value(adr_dostawy(what, variant));
+        });
     }
-    add_route_column(*b, n, _p("Skro`t;kontrah."), [](db::WorkArea& r) { return db::field_value(r, "skrot"); });
-    add_route_column(*b, n, "Data;dok.", [](db::WorkArea& r) { return db::field_value(r, "data_dok"); });
+    add_route_column(*b, n, _p("Skro`t;kontrah."),
+                     [](db::WorkArea& r) { return db::field_value(r, "skrot"); });
+    add_route_column(*b, n, "Data;dok.",
+                     [](db::WorkArea& r) { return db::field_value(r, "data_dok"); });
     add_route_column(*b, n, _p("Wartos`c`"), [](db::WorkArea& r) {
         return Value(db::field_value(r, "wartosc").num() + db::field_value(r, "kw_podatku").num());
     });
-    add_route_column(*b, n, "Uwagi", [](db::WorkArea& r) { return Value(_p(db::field_text(r, "uwagi"))); });
+    add_route_column(*b, n, "Uwagi",
+                     [](db::WorkArea& r) { return Value(_p(db::field_text(r, "uwagi"))); });
     b->set_freeze(1);
     return b;
 }
@@ -161,15 +178,19 @@ tk::TBrowsePtr lines_browse(db::WorkArea& p) {
     b->col_sep = " \xB3 ";
     b->colour_spec = route_colours();
     add_route_column(*b, p, "Lp", [](db::WorkArea& r) { return db::field_value(r, "nr_poz"); });
-    add_route_column(*b, p, "Towar", [](db::WorkArea& r) { return Value(_p(db::field_text(r, "material"))); });
-    add_route_column(*b, p, _p("Nazwa towaru"), [](db::WorkArea&) { return Value(orders::nazwa_towaru()); });
+    add_route_column(*b, p, "Towar",
+                     [](db::WorkArea& r) { return Value(_p(db::field_text(r, "material"))); });
+    add_route_column(*b, p, _p("Nazwa towaru"),
+                     [](db::WorkArea&) { return Value(orders::nazwa_towaru()); });
     add_route_column(*b, p, _p("Mag"), [](db::WorkArea& r) {
         return Value(platform::str(db::field_value(r, "magazyn").num(), 3, 0));
     });
     add_route_column(*b, p, _p("Cena"), [](db::WorkArea&) { return Value(documents::cena_poz()); });
-    add_route_column(*b, p, _p("Ilos`c`"), [](db::WorkArea& r) { return db::field_value(r, "ilosc"); });
-    add_route_column(*b, p, _p("Wartos`c` pozycji"),
-           [](db::WorkArea&) { return Value(platform::e_round(documents::wart_poz(), 2)); });
+    add_route_column(*b, p, _p("Ilos`c`"),
+                     [](db::WorkArea& r) { return db::field_value(r, "ilosc"); });
+    add_route_column(*b, p, _p("Wartos`c` pozycji"), [](db::WorkArea&) {
+        return Value(platform::e_round(documents::wart_poz(), 2));
+    });
     b->set_freeze(1);
     return b;
 }
@@ -250,9 +271,11 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
         tk::statline(stat_g);
         tk::TBrowsePtr upper = headers_browse(n, aDokiTras, variant);
         tk::TBrowsePtr lower = lines_browse(p);
-        filt_text = Value(std::string(
-            "naglowek->aktualny .and. naglowek->data_dok >= d_od .and.naglowek->data_dok <= "
-            "d_do") + (dok_string.empty() ? "" : " .and. naglowek->dokument $ doki"));
+        filt_text = Value(
+            std::string(
+                "naglowek->aktualny .and. naglowek->data_dok >= d_od .and.naglowek->data_dok <= "
+                "d_do") +
+            (dok_string.empty() ? "" : " .and. naglowek->dokument $ doki"));
         db::cmfilter(filt_text.str());
         tk::zwin(note);
         tk::_rozwin(-2, 0, 0, 22, 79, "Przegla`d i edycja dokumento`w", Value(32));
@@ -370,18 +393,16 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                     slow_tras(one, aTrasy);
                 } else if (in_upper && k == term::K_CTRL_F3) {
                     const Value blocks = Value::array(
-                        {Value(platform::expr::make_block([&n](std::span<Value>) {
-                             return db::field_value(n, "dokument");
-                         })),
-                         Value(platform::expr::make_block([&n](std::span<Value>) {
-                             return db::field_value(n, "nr_dowodu");
-                         })),
+                        {Value(platform::expr::make_block(
+                             [&n](std::span<Value>) { return db::field_value(n, "dokument"); })),
+                         Value(platform::expr::make_block(
+                             [&n](std::span<Value>) { return db::field_value(n, "nr_dowodu"); })),
                          Value(platform::expr::make_block([&n](std::span<Value>) {
                              return Value(platform::dtoc(db::field_value(n, "data_dok").date()));
                          }))});
-                    const Value heads = Value::array({Value(" Symbol dokumentu "),
-                                                      Value(" Nr dokumentu "),
-                                                      Value(" Data dokumentu ")});
+                    const Value heads =
+                        Value::array({Value(" Symbol dokumentu "), Value(" Nr dokumentu "),
+                                      Value(" Data dokumentu ")});
                     if (tk::szuk_lin(blocks, heads, suite::branch_key())) upper->refresh_all();
                 } else if (in_upper && k == term::K_F3) {
                     const std::string warunek = st_war;
@@ -428,9 +449,8 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                 } else if (in_upper && (k == term::K_RIGHT || k == term::K_LEFT ||
                                         k == term::K_HOME || k == term::K_END)) {
                     const int c = upper->col_pos();
-                    const bool can = (k == term::K_RIGHT || k == term::K_END)
-                                         ? c < upper->col_count()
-                                         : c > 1;
+                    const bool can =
+                        (k == term::K_RIGHT || k == term::K_END) ? c < upper->col_count() : c > 1;
                     if (can) {
                         wwar.clear();
                         tk::pan_key(*upper, k);
@@ -446,8 +466,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                 } else if (!in_upper && (k == term::K_RIGHT || k == term::K_LEFT ||
                                          k == term::K_HOME || k == term::K_END)) {
                     tk::pan_key(*lower, k);
-                } else if (std::string typed = in_upper ? wwar : wwar1;
-                           tk::pattern_key(typed, k)) {
+                } else if (std::string typed = in_upper ? wwar : wwar1; tk::pattern_key(typed, k)) {
                     if (in_upper) {
                         wwar = typed;
                         n.seek(Value(suite::branch_key() + st_war + wwar), true);
@@ -505,14 +524,19 @@ bool tr_dok_0(const Value& skad) {
         int opcja = 1;
         const std::string blank(51, ' ');
         std::vector<std::string> rows = {
-            "             Okres: " + ostat_30.str(), blank,
-            "     Rodzaj obrotu: " + platform::padr(rodz_obrotu, 30), blank,
-            "    Sumy jednostek: " + platform::padr(_p("nie sumowac`"), 30), blank,
-            std::string(51, '\xC4'), blank,
+            "             Okres: " + ostat_30.str(),
+            blank,
+            "     Rodzaj obrotu: " + platform::padr(rodz_obrotu, 30),
+            blank,
+            "    Sumy jednostek: " + platform::padr(_p("nie sumowac`"), 30),
+            blank,
+            std::string(51, '\xC4'),
+            blank,
             platform::padc(_p("Przegla`darka dokumento`w"), 51)};
         const auto set_row = [&rows](int r, const std::string& v) {
             std::string& row = rows[static_cast<size_t>(r - 1)];
-            row = row.substr(0, 20) + platform::padr(v, 30) + (row.size() > 50 ? row.substr(50) : "");
+            row =
+                row.substr(0, 20) + platform::padr(v, 30) + (row.size() > 50 ? row.substr(50) : "");
         };
         const std::vector<std::string> sums = {_p(" Nie sumowac` "), " Dla grup    ",
                                                " Wszystkie   "};
@@ -528,7 +552,8 @@ bool tr_dok_0(const Value& skad) {
             tk::statline(-1);
             if (opcja == 0) break;
             if (opcja == 1) {
-                documents::daj_okres(7, 30, data_dok, okres, data_od, data_do, tekst_okr, &ostat_30);
+                documents::daj_okres(7, 30, data_dok, okres, data_od, data_do, tekst_okr,
+                                     &ostat_30);
                 if (tekst_okr.as_str() == "D") {
                     data_od = data_dok;
                     data_do = data_dok;
@@ -550,9 +575,8 @@ bool tr_dok_0(const Value& skad) {
                 m.left = 44;
                 m.current = 0;
                 m.title = " Rodzaj obrotu : ";
-                const int c = tk::menu({_p("          Ogo`l`em         "),
-                                        _p("   Wedl`ug symbolu dokumentu  ")},
-                                       m);
+                const int c = tk::menu(
+                    {_p("          Ogo`l`em         "), _p("   Wedl`ug symbolu dokumentu  ")}, m);
                 if (c == 1) {
                     rodz_obrotu = _p("ogo`l`em");
                     dok_string = Value("");
@@ -569,7 +593,8 @@ bool tr_dok_0(const Value& skad) {
                 }
                 if (c) set_row(3, rodz_obrotu);
             } else if (opcja == 5) {
-                if (db::WorkArea* b = db::areas().find("baza_dok")) db::areas().select_area(b->number());
+                if (db::WorkArea* b = db::areas().find("baza_dok"))
+                    db::areas().select_area(b->number());
                 tk::MenuOptions m;
                 m.top = 12;
                 m.left = 44;

@@ -31,18 +31,22 @@ using platform::Value;
 namespace db = platform::db;
 namespace tk = platform::tk;
 namespace suite = platform::suite;
-using routes_detail::area;
 using platform::padc;
 using platform::padl;
 using platform::padr;
 using platform::text::_p;
 using platform::text::_pl;
+using routes_detail::area;
 
 namespace {
 
-int sp_ilosc() { return static_cast<int>(platform::memvar::num("sp_ilosc", 0)); }
+int sp_ilosc() {
+    return static_cast<int>(platform::memvar::num("sp_ilosc", 0));
+}
 // d: the extra width of a quantity with decimals.
-int dec_width() { return sp_ilosc() > 0 ? 1 + sp_ilosc() : 0; }
+int dec_width() {
+    return sp_ilosc() > 0 ? 1 + sp_ilosc() : 0;
+}
 std::string quantity_picture() {
     std::string p = "9 999 999";
     if (sp_ilosc() > 0) p += "." + std::string(static_cast<size_t>(sp_ilosc()), '9');
@@ -55,10 +59,16 @@ std::string print_rule(int n) {
     for (int i = 0; i < n; ++i) out += c;
     return out;
 }
-void print_line(const std::string& text) { tk::dev_linia(Value(text)); }
-std::string route_text(int nr) { return "Trasa nr " + platform::alltrim(platform::str(nr, 3, 0)); }
+void print_line(const std::string& text) {
+    tk::dev_linia(Value(text));
+}
+std::string route_text(int nr) {
+    return "Trasa nr " + platform::alltrim(platform::str(nr, 3, 0));
+}
 
-std::string pad_cut(const std::string& s, int n) { return padr(s.substr(0, static_cast<size_t>(n)), n); }
+std::string pad_cut(const std::string& s, int n) {
+    return padr(s.substr(0, static_cast<size_t>(n)), n);
+}
 
 }  // namespace
 
@@ -71,15 +81,16 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
     const std::string odn = db::field_text(n, "odnosnik");
     if (!p.seek(Value(suite::branch_key() + odn + "    1"))) return true;
     for (; !p.eof(); p.skip(1)) {
-        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "zaklad") != suite::zaklad() ||
+        if (db::field_text(p, "odnosnik") != odn ||
+            db::field_text(p, "zaklad") != suite::zaklad() ||
             db::field_text(p, "przeds") != suite::przeds())
             break;
         const std::string material = db::field_text(p, "material");
         const int mag = static_cast<int>(db::field_value(p, "magazyn").num());
         const std::string mag3 = platform::str(mag, 3, 0);
         const double ilosc = db::field_value(p, "ilosc").num();
-        const std::string missing =
-            "Nie znaleziono towaru: " + _p(platform::alltrim(material)) + " w mag. " + platform::alltrim(mag3);
+        const std::string missing = "Nie znaleziono towaru: " + _p(platform::alltrim(material)) +
+                                    " w mag. " + platform::alltrim(mag3);
         const bool card = s.seek(Value(_pl(suite::branch_key() + "11" + material + mag3)));
         if (!t.seek(Value(_pl("T" + mag3 + material)))) {
             db::AreaGuard g(t.number());
@@ -116,14 +127,14 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
                     nazwa = padr(db::field_text(gr, "nazwa"), 40);
                 } else {
                     add = false;
-                    tk::kom3(Value::array(
-                                 {Value("Towar: \"" + _p(platform::alltrim(material)) +
-                                        "\", ilos`c`: " +
-                                        platform::alltrim(platform::str(ilosc, 13, 5)) + " " +
-                                        platform::alltrim(routes_detail::unit_name(Value(jm)))),
-                                  Value("Brak definicji grupy w bazie grup!"),
-                                  Value("Towar zostanie pominie`ty przy sumowaniu ilos`ci")}),
-                             0, 0, 3);
+                    tk::kom3(
+                        Value::array(
+                            {Value("Towar: \"" + _p(platform::alltrim(material)) + "\", ilos`c`: " +
+                                   platform::alltrim(platform::str(ilosc, 13, 5)) + " " +
+                                   platform::alltrim(routes_detail::unit_name(Value(jm)))),
+                             Value("Brak definicji grupy w bazie grup!"),
+                             Value("Towar zostanie pominie`ty przy sumowaniu ilos`ci")}),
+                        0, 0, 3);
                 }
             }
         }
@@ -145,7 +156,9 @@ bool dod_towary(double& nSuma, std::string& ckom, int sJednostek) {
 
 namespace {
 
-std::string quantity(const Value& v) { return platform::transform(v, quantity_picture()); }
+std::string quantity(const Value& v) {
+    return platform::transform(v, quantity_picture());
+}
 
 // The records of one kind of TOW_TRAS in order 2, for the time of a printout.
 class KindScope {
@@ -172,16 +185,17 @@ class KindScope {
 bool dr_baza_tow() {
     const int d = dec_width();
     print_line("L.p." + padc("Kod towaru", 13) + " " + padc("Opis towaru", 39) + " Mag.  " +
-         padc(_p("Ilos`c`"), 9 + d) + padc("jedn. m.", 11));
+               padc(_p("Ilos`c`"), 9 + d) + padc("jedn. m.", 11));
     print_line(print_rule(84 + d));
     KindScope k("T");
     db::WorkArea& t = k.t();
     int lp = 0;
     for (; !t.eof(); t.skip(1))
         print_line(platform::str(++lp, 3, 0) + " " + _p(db::field_text(t, "material")) + " " +
-             _p(db::field_text(t, "nazwa")) + " " + platform::str(db::field_value(t, "magazyn").num(), 3, 0) +
-             " " + quantity(db::field_value(t, "ilosc")) + " " +
-             routes_detail::unit_name(db::field_value(t, "jm")));
+                   _p(db::field_text(t, "nazwa")) + " " +
+                   platform::str(db::field_value(t, "magazyn").num(), 3, 0) + " " +
+                   quantity(db::field_value(t, "ilosc")) + " " +
+                   routes_detail::unit_name(db::field_value(t, "jm")));
     return true;
 }
 
@@ -190,7 +204,7 @@ bool dr_sum_jm(const std::string& cUzytkownik) {
     const bool pepsi = cUzytkownik == "PEPSI";
     print_line(padc(_p("Sumaryczne ilos`ci dla jednostek miary"), 80));
     print_line("  L.p.  " + padc("Grupa", 20) + " " + padc(_p("Ilos`c`"), 9 + d) + " " +
-         padc("J.m.", 10));
+               padc("J.m.", 10));
     print_line(print_rule(49 + d));
     KindScope k("G");
     db::WorkArea& t = k.t();
@@ -200,7 +214,7 @@ bool dr_sum_jm(const std::string& cUzytkownik) {
     };
     const auto row = [&](int lp, const std::string& name) {
         print_line(platform::str(lp, 7, 0) + " " + pad_cut(name, 20) + " " + " " + qty() + " " +
-             routes_detail::unit_name(db::field_value(t, "jm")));
+                   routes_detail::unit_name(db::field_value(t, "jm")));
     };
     int lp = 0;
     std::string previous = std::string(12, ' ') + "1";
@@ -234,7 +248,8 @@ std::string document_text(db::WorkArea& n) {
 }
 
 std::string customer_address(db::WorkArea& k) {
-    return pad_cut(_p(db::field_text(k, "miasto")), 34) + ", " + _p(routes_detail::street_with_number(k, 40));
+    return pad_cut(_p(db::field_text(k, "miasto")), 34) + ", " +
+           _p(routes_detail::street_with_number(k, 40));
 }
 
 }  // namespace
@@ -265,12 +280,13 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
         const bool any = std::any_of(aDokiTras.begin(), aDokiTras.end(),
                                      [&](const DokTrasy& a) { return a.nr == r.nr; });
         if (!any) {
-            tk::kom3(Value::array({Value(route_text(r.nr)), Value("Brak przypisanych dokumento`w!")}),
-                     0, 0, 3);
+            tk::kom3(
+                Value::array({Value(route_text(r.nr)), Value("Brak przypisanych dokumento`w!")}), 0,
+                0, 3);
             print_line(_p("Brak przypisanych dokumento`w!"));
         } else {
             print_line("L.p." + padc("Nr dokumentu", 34) + " " + padc("Nr klienta", 10) + " " +
-                 padc("Adres dostawy", 75));
+                       padc("Adres dostawy", 75));
             print_line(print_rule(116));
             for (const DokTrasy& a : aDokiTras) {
                 if (a.nr != r.nr) continue;
@@ -294,15 +310,15 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                             failed = true;
                         } else {
                             const std::string odb = db::field_text(o, "kontr_odb");
-                            if (!pk.seek(Value(odb)) ||
-                                !k.seek(Value(suite::przeds() + odb))) {
+                            if (!pk.seek(Value(odb)) || !k.seek(Value(suite::przeds() + odb))) {
                                 msg = {document_text(n), "Brak danych odbiorcy w bazie!"};
                                 printed = {document_text(n) + " - brak danych odbiorcy w bazie!"};
                                 failed = true;
                             } else {
-                                address = routes_detail::postal_code(db::field_value(pk, "kod"), false) +
-                                          " " + _p(db::field_text(pk, "miasto")) + ", " +
-                                          _p(db::field_text(pk, "ulica"));
+                                address =
+                                    routes_detail::postal_code(db::field_value(pk, "kod"), false) +
+                                    " " + _p(db::field_text(pk, "miasto")) + ", " +
+                                    _p(db::field_text(pk, "ulica"));
                             }
                         }
                     } else if (!k.seek(Value(suite::przeds() + db::field_text(n, "kontrahent")))) {
@@ -310,8 +326,8 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                         printed = {document_text(n) + " - brak danych kontrahenta w bazie!"};
                         failed = true;
                     } else {
-                        address = routes_detail::postal_code(db::field_value(k, "kod"), false) + " " +
-                                  customer_address(k);
+                        address = routes_detail::postal_code(db::field_value(k, "kod"), false) +
+                                  " " + customer_address(k);
                     }
                     if (!failed && !dod_towary(nSuma, ckom, sJednostek)) {
                         msg = {document_text(n), ckom};
@@ -319,9 +335,9 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                         failed = true;
                     }
                     if (!failed) {
-                        print_line(platform::str(++lp, 3, 0) + " " + db::field_text(n, "dokument") + " " +
-                             db::field_text(n, "nr_dowodu") + " " + _p(db::field_text(k, "skrot")) +
-                             " " + address);
+                        print_line(platform::str(++lp, 3, 0) + " " + db::field_text(n, "dokument") +
+                                   " " + db::field_text(n, "nr_dowodu") + " " +
+                                   _p(db::field_text(k, "skrot")) + " " + address);
                         continue;
                     }
                 }
@@ -340,8 +356,8 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                 if (pepsi)
                     print_line(padl("Suma: " + platform::str(nSuma, 8, 0), 70));
                 else
-                    print_line(padl("Suma: " + platform::transform(Value(nSuma), quantity_picture()),
-                              72 + d));
+                    print_line(padl(
+                        "Suma: " + platform::transform(Value(nSuma), quantity_picture()), 72 + d));
                 if (sJednostek > 1) dr_sum_jm(cUzytkownik);
             }
         }
@@ -381,8 +397,8 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
     const int selected = db::areas().current_area();
     const bool pepsi = cUzytkownik == "PEPSI";
     const std::string& folder = db::przeds_path();
-    const std::string base = (folder.empty() ? std::string(".") : folder) + "/" +
-                             platform::fs::nazwa_procesu() + "m";
+    const std::string base =
+        (folder.empty() ? std::string(".") : folder) + "/" + platform::fs::nazwa_procesu() + "m";
     const platform::suite::TableSchema* schema =
         pepsi ? platform::suite::find_schema("TOW_TRAS", "PEPSI")
               : platform::suite::find_schema("TOW_TRAS");

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,9 +50,9 @@ class Routes : public DriverSave {
         for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
             s.go_to(r);
             if (db::field_text(s, "filt") != "11") continue;
-            change(r, {{"jm", Value(platform::alltrim(db::field_text(s, "material")) == "A"
-                                        ? "szt"
-                                        : "kg")}});
+            change(r,
+                   {{"jm", Value(platform::alltrim(db::field_text(s, "material")) == "A" ? "szt"
+                                                                                         : "kg")}});
         }
         set("sp_ilosc", Value(0));
         set("zn_poz1", Value("-"));
@@ -139,9 +139,9 @@ TEST_F(Routes, RouteNumbersAreCheckedAgainstTheLimits) {
         int nr;
         size_t routes, assignments;
         bool ok;
-    } cases[] = {{0, 0, 0, false},   {-1, 0, 0, false},    {151, 0, 0, false}, {1, 0, 0, true},
-                 {150, 0, 0, true},  {101, 100, 100, false}, {100, 100, 100, true},
-                 {5, 1, 1000, false}};
+    } cases[] = {{0, 0, 0, false},      {-1, 0, 0, false},  {151, 0, 0, false},
+                 {1, 0, 0, true},       {150, 0, 0, true},  {101, 100, 100, false},
+                 {100, 100, 100, true}, {5, 1, 1000, false}};
     for (const Case& c : cases) {
         pepsi::Trasy t;
         for (size_t i = 1; i <= c.routes; ++i) t.push_back({static_cast<int>(i), 0});
@@ -345,12 +345,14 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     const std::string native = platform::fs::map_path(folder);
     ASSERT_TRUE(db::_open_local(native, "PSI_NAGL.DBF", "PSI_NAGL", "S"));
     ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
-    add("psi_nagl", {{"zaklad", Value("1")}, {"odnosnik", Value("     8")},
-                     {"kontr_odb", Value("     2")}});
-    add("psi_kontr", {{"kontrahent", Value("     2")}, {"kod", Value("31100")},
-                      {"miasto", Value("Krakow")}, {"ulica", Value("Rynek 5")}});
-    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     2")},
-                     {"skrot", Value("ODBIORCA")}});
+    add("psi_nagl",
+        {{"zaklad", Value("1")}, {"odnosnik", Value("     8")}, {"kontr_odb", Value("     2")}});
+    add("psi_kontr", {{"kontrahent", Value("     2")},
+                      {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")},
+                      {"ulica", Value("Rynek 5")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("ODBIORCA")}});
     for (auto [i, odn] : {std::pair<size_t, const char*>{0, "     8"}, {1, "     9"}}) {
         db::WorkArea& n = on_doc(i);
         db::AreaGuard g(n.number());
@@ -373,8 +375,8 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     EXPECT_TRUE(has(five, "KLIENT     00-950 Warszawa")) << ::testing::PrintToString(five);
     EXPECT_TRUE(has(five, "Suma:        4"));
     // The assignments are left in route order.
-    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{
-                                 {refs[1], 3}, {refs[2], 5}, {refs[0], 7}}));
+    EXPECT_EQ(assignments(),
+              (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[2], 5}, {refs[0], 7}}));
 }
 
 }  // namespace
@@ -384,28 +386,34 @@ namespace {
 // Sums per group and unit: the goods of a group summed under its name; goods whose group is
 // not defined are said (once per line) and left out of the sums, not out of the goods.
 TEST_F(TransportList, GroupSumsLeaveOutGoodsOfAnUndefinedGroup) {
-    add("grupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("NAP")},
+    add("grupy", {{"przeds", Value("0001")},
+                  {"zaklad", Value("1")},
+                  {"grupa", Value("NAP")},
                   {"nazwa", Value("Napoje")}});
-    add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("NAP")},
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("NAP")},
                      {"material", Value("A")}});
-    add("matgrupy", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"grupa", Value("XX")},
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("XX")},
                      {"material", Value("B")}});
     assign(0, 7);
     assign(2, 7);
     int said = 0;
-    const auto seven = page(print("DYSTR", 2,
-                                  [&] {
-                                      // The two messages of B's lines.
-                                      for (int i = 0; i < 2; ++i)
-                                          keys()
-                                              .action([&] {
-                                                  said += term::screen_text().find(
-                                                              "Brak definicji grupy") !=
-                                                          std::string::npos;
-                                              })
-                                              .key(term::K_ENTER);
-                                  }),
-                            7);
+    const auto seven =
+        page(print("DYSTR", 2,
+                   [&] {
+                       // The two messages of B's lines.
+                       for (int i = 0; i < 2; ++i)
+                           keys()
+                               .action([&] {
+                                   said += term::screen_text().find("Brak definicji grupy") !=
+                                           std::string::npos;
+                               })
+                               .key(term::K_ENTER);
+                   }),
+             7);
     EXPECT_EQ(said, 2);
     EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg") << ::testing::PrintToString(seven);
     EXPECT_TRUE(has(seven, "Suma:         7"));
@@ -451,9 +459,16 @@ TEST_F(Routes, TheBrowserShowsTheChosenKindsAndOffersTheSaveAtTheEnd) {
     }
     area("naglowek").set_order(1);
     keys()
-        .key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER)
-        .key(term::K_INS).type("6").key(term::K_ENTER).key(term::K_ENTER)
-        .key(term::K_ESC).type("T");
+        .key(term::K_INS)
+        .type("5")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_INS)
+        .type("6")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_ESC)
+        .type("T");
     const platform::Date day = platform::make_date(2024, 3, 15);
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "|Fa ", Value("DYSTR"), 1));
     EXPECT_EQ(keys().pending(), 0u);
