@@ -277,6 +277,25 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                 "d_do") +
             (dok_string.empty() ? "" : " .and. naglowek->dokument $ doki"));
         db::cmfilter(filt_text.str());
+        // The filter and every scope of the run removed, the table states given back, on every
+        // exit.
+        struct RunEnd {
+            db::WorkArea& n;
+            db::WorkArea& p;
+            Value& saved;
+            ~RunEnd() {
+                db::areas().select_area(n.number());
+                db::cmfilter(std::nullopt);
+                db::cmx_set_scope(p, 0, Value());
+                db::cmx_set_scope(p, 1, Value());
+                for (int o = 1; o <= n.order_count(); ++o) {
+                    n.set_order(o);
+                    db::cmx_set_scope(n, 0, Value());
+                    db::cmx_set_scope(n, 1, Value());
+                }
+                db::odtw_obszar(saved);
+            }
+        } run_end{n, p, saved};
         tk::zwin(note);
         tk::_rozwin(-2, 0, 0, 22, 79, "Przegla`d i edycja dokumento`w", Value(32));
         tk::_rozwin(1, 2, 1, 13, 78, "", Value(35));
@@ -479,17 +498,6 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
             }
             scope_lines();
         }
-        db::areas().select_area(n.number());
-        db::cmfilter(std::nullopt);
-        db::cmx_set_scope(p, 0, Value());
-        db::cmx_set_scope(p, 1, Value());
-        for (int o = 1; o <= 7; ++o) {
-            n.set_order(o);
-            db::cmx_set_scope(n, 0, Value());
-            db::cmx_set_scope(n, 1, Value());
-        }
-        db::odtw_obszar(saved);
-        saved = Value();
     }
     db::areas().select_area(selected);
     if (!byl_zapis && !aTrasy.empty()) zapis_tras(aDokiTras, aTrasy);
