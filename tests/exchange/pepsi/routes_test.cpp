@@ -486,3 +486,22 @@ TEST_F(Routes, TheBrowserShowsTheChosenKindsAndOffersTheSaveAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Esc in the route-number input changes nothing; the cursor still goes on to the next document,
+// and stays on the last one.
+TEST_F(Routes, EscInTheRouteInputChangesNothing) {
+    db::WorkArea& n = on_doc(1);
+    keys().key(term::K_ESC);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_TRUE(routes.empty());
+    EXPECT_TRUE(docs.empty());
+    EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
+    keys().key(term::K_ESC);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_FALSE(n.eof());
+    EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
+}
+
+}  // namespace
