@@ -1,0 +1,507 @@
+// Delivery routes over documents saved through the sales save: documents put on routes and
+// taken off, the route file saved and read back (a document renumbered or deleted since is said
+// and left out), and the transport lists printed to a file with the goods per route and the
+// sums per unit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/pepsi/routes.h"
+#include "platform/core/strings.h"
+#include "platform/fs/aryfile.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+namespace pepsi = exchange::pepsi;
+namespace tk = platform::tk;
+namespace term = platform::term;
+using driver_testing::DriverSave;
+using driver_testing::Line;
+using platform::Value;
+namespace db = platform::db;
+
+class Routes : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | GRUPY | MATGRUPY", ""));
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")},
+                         {"kod", Value("00950")},
+                         {"miasto", Value("Warszawa")},
+                         {"ulica", Value("Polna")},
+                         {"nr_d", Value("1")},
+                         {"nr_m", Value("2")}});
+        // The units of the goods cards: A by the piece, B by the kilogram.
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "11") continue;
+            change(r,
+                   {{"jm", Value(platform::alltrim(db::field_text(s, "material")) == "A" ? "szt"
+                                                                                         : "kg")}});
+        }
+        set("sp_ilosc", Value(0));
+        set("zn_poz1", Value("-"));
+        // Three invoices: A 2 + B 1, A 3, B 4.
+        doc({{"A", 2}, {"B", 1}});
+        doc({{"A", 3}});
+        doc({{"B", 4}});
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.set_order(1);
+        refs = {};
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            refs.push_back(db::field_text(n, "odnosnik"));
+        }
+        ASSERT_EQ(refs.size(), 3u);
+        std::filesystem::remove(platform::fs::map_path(pepsi::route_file()));
+    }
+    void doc(const std::vector<Line>& ls) {
+        begin();
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        t.go_top();
+        lines(ls);
+        ASSERT_TRUE(save());
+    }
+    // NAGLOWEK on the document (0-based in saving order).
+    db::WorkArea& on_doc(size_t i) {
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + refs.at(i))));
+        n.set_order(1);
+        return n;
+    }
+    // The document put on a route through the Ins action, as the operator types its number.
+    void assign(size_t i, int nr) {
+        on_doc(i);
+        keys().type(std::to_string(nr)).key(term::K_ENTER);
+        pepsi::zmien_trase(docs, routes);
+    }
+    std::vector<std::pair<int, double>> route_totals() const {
+        std::vector<std::pair<int, double>> out;
+        for (const auto& r : routes) out.push_back({r.nr, r.ilosc});
+        return out;
+    }
+    std::vector<std::pair<std::string, int>> assignments() const {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& d : docs) out.push_back({d.odnosnik, d.nr});
+        return out;
+    }
+    // The messages shown while fn runs (each window's screen read before its key).
+    std::string file() const { return platform::fs::map_path(pepsi::route_file()); }
+
+    std::vector<std::string> refs;
+    pepsi::Trasy routes;
+    pepsi::DokiTras docs;
+};
+
+TEST_F(Routes, DocumentsGoOnRoutesAndComeOffWithTheirQuantities) {
+    assign(0, 12);
+    assign(1, 3);
+    assign(2, 12);
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{3, 3}, {12, 7}}));
+    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{
+                                 {refs[0], 12}, {refs[1], 3}, {refs[2], 12}}));
+    EXPECT_EQ(pepsi::shnrtrasy(docs), " 12");  // the cursor moved on to the last document
+    // Off again: the route keeps the other document's quantity; the last one takes the route.
+    on_doc(0);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{3, 3}, {12, 4}}));
+    on_doc(1);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_NE(shown.find("Trasa nr: 3- usunięta."), std::string::npos) << shown;
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{12, 4}}));
+    on_doc(1);
+    EXPECT_EQ(pepsi::shnrtrasy(docs), "   ");
+}
+
+TEST_F(Routes, RouteNumbersAreCheckedAgainstTheLimits) {
+    struct Case {
+        int nr;
+        size_t routes, assignments;
+        bool ok;
+    } cases[] = {{0, 0, 0, false},      {-1, 0, 0, false},  {151, 0, 0, false},
+                 {1, 0, 0, true},       {150, 0, 0, true},  {101, 100, 100, false},
+                 {100, 100, 100, true}, {5, 1, 1000, false}};
+    for (const Case& c : cases) {
+        pepsi::Trasy t;
+        for (size_t i = 1; i <= c.routes; ++i) t.push_back({static_cast<int>(i), 0});
+        pepsi::DokiTras d(c.assignments, {"     1", 1});
+        EXPECT_EQ(pepsi::ok_nr_trasy(c.nr, d, t), c.ok) << c.nr << " " << c.routes;
+    }
+    // A 101st route is refused by the table too, and the table stays sorted.
+    pepsi::Trasy t;
+    for (int nr : {12, 3, 7}) pepsi::ile2trasy(t, nr, 1);
+    EXPECT_EQ(t.front().nr, 3);
+    EXPECT_EQ(t.back().nr, 12);
+    for (int i = 20; i < 117; ++i) pepsi::ile2trasy(t, i, 1);
+    EXPECT_EQ(t.size(), 100u);
+    pepsi::ile2trasy(t, 150, 1);
+    EXPECT_EQ(t.size(), 100u);
+}
+
+TEST_F(Routes, TheRouteFileNamesDocumentsByKindDateAndNumber) {
+    assign(0, 7);
+    assign(1, 3);
+    assign(2, 7);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    Value list;
+    ASSERT_TRUE(platform::fs::aryread(file(), list));
+    ASSERT_EQ(list.arr().size(), 2u);
+    EXPECT_EQ(list.arr()[0].arr()[0].num(), 3);
+    const Value& seven = list.arr()[1];
+    EXPECT_EQ(seven.arr()[0].num(), 7);
+    ASSERT_EQ(seven.arr()[1].arr().size(), 2u);
+    db::WorkArea& n = on_doc(0);
+    const std::string entry = seven.arr()[1].arr()[0].str();
+    EXPECT_EQ(entry.size(), 63u);
+    EXPECT_EQ(entry, "Fa  20240315 " + platform::padr(db::field_text(n, "nr_dowodu"), 50));
+
+    // Since the save: the second document renumbered, the third's lines changed.
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "nr_dowodu", Value("RENUMBERED"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::string gone = list.arr()[0].arr()[1].arr()[0].str();
+    pepsi::Trasy read_routes = {{99, 1}};
+    pepsi::DokiTras read_docs = {{"     9", 99}};
+    std::string shown;
+    keys().type("T").action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::odczyt_tras(read_docs, read_routes));
+    EXPECT_NE(shown.find("Brak w bazach dokumentu:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(platform::rtrim(gone)), std::string::npos) << shown;
+    routes = read_routes;
+    docs = read_docs;
+    // Route 3 lost its only document; route 7 has both, with today's quantities.
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{7, 7}}));
+    EXPECT_EQ(assignments(),
+              (std::vector<std::pair<std::string, int>>{{refs[0], 7}, {refs[2], 7}}));
+}
+
+TEST_F(Routes, ASaveWithNoRouteLeftErasesTheFile) {
+    assign(0, 4);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    on_doc(0);
+    pepsi::zmien_trase(docs, routes);
+    keys().type("T");
+    EXPECT_TRUE(pepsi::zapis_tras(docs, routes));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    // Nothing to save and no file: nothing written.
+    keys().type("T");
+    EXPECT_TRUE(pepsi::zapis_tras(docs, routes));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(Routes, ADamagedRouteFileLeavesTheTablesAsTheyWere) {
+    {
+        std::ofstream out(file(), std::ios::binary);
+        out << "ZARY\x01garbage";
+    }
+    routes = {{5, 2}};
+    docs = {{refs[0], 5}};
+    keys().type("T");
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes, Value(true)));
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{5, 2}}));
+    // A well-formed file of the wrong shape is refused the same way.
+    ASSERT_TRUE(platform::fs::arywrite(file(), Value::array({Value(7), Value("x")})));
+    keys().type("T");
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes, Value(true)));
+    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{{refs[0], 5}}));
+}
+
+class TransportList : public Routes {
+  protected:
+    // The transport lists printed to a file; `then` queues the keys of what the run asks after
+    // the device.
+    std::vector<std::string> print(const std::string& variant, int sums,
+                                   const std::function<void()>& then = {}) {
+        tk::set_report_folder(dir);
+        tk::choose_device(tk::Device::File, "trasy.txt");
+        // The device as chosen (the file), its name as proposed.
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        if (then) then();
+        EXPECT_TRUE(pepsi::druk_tras(routes, docs, variant, sums));
+        std::string s;
+        platform::fs::readfile(dir + "/trasy.txt", s);
+        std::vector<std::string> out;
+        std::istringstream in(s);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (!l.empty() && l.front() == '\f') l.erase(0, 1);
+            out.push_back(platform::rtrim(l));
+        }
+        return out;
+    }
+    // The rows of the page of a route that begin with a text (trimmed).
+    static std::vector<std::string> page(const std::vector<std::string>& all, int nr) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const auto& l : all) {
+            const std::string t = platform::alltrim(l);
+            if (t.rfind("Trasa nr ", 0) == 0) in = t == "Trasa nr " + std::to_string(nr);
+            if (in && !t.empty()) out.push_back(t);
+        }
+        return out;
+    }
+    // The row that begins with a text, its runs of blanks made one ("" when there is none).
+    static std::string row_of(const std::vector<std::string>& rows, const std::string& start) {
+        for (const auto& r : rows) {
+            if (r.rfind(start, 0) != 0) continue;
+            std::string out;
+            for (char c : r)
+                if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+            return out;
+        }
+        return "";
+    }
+    static bool has(const std::vector<std::string>& rows, const std::string& text) {
+        for (const auto& r : rows)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(TransportList, EveryRouteGetsItsGoodsTotalAndSumsPerUnit) {
+    assign(0, 7);
+    assign(1, 3);
+    assign(2, 7);
+    const auto all = print("DYSTR", 3);
+    const auto seven = page(all, 7);
+    const auto three = page(all, 3);
+    ASSERT_FALSE(seven.empty());
+    ASSERT_FALSE(three.empty());
+    // Route 7: the two documents with the customer's short name and delivery address, the
+    // house and flat number after the street.
+    EXPECT_TRUE(has(seven, "1 Fa  1 ")) << ::testing::PrintToString(seven);
+    EXPECT_TRUE(has(seven, "2 Fa  3 "));
+    EXPECT_FALSE(has(seven, "Fa  2 "));
+    EXPECT_TRUE(has(seven, "KLIENT     00-950 Warszawa"));
+    EXPECT_TRUE(has(seven, ", Polna 1/2"));
+    // The goods to load: A 2 szt, B 1 + 4 kg; the route's total; one sum row per unit.
+    EXPECT_EQ(row_of(seven, "1 A "), "1 A Towar A 1 2 szt");
+    EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg");
+    EXPECT_TRUE(has(seven, "Suma:         7"));
+    EXPECT_TRUE(has(seven, "Sumaryczne ilo"));
+    EXPECT_EQ(row_of(seven, "1  "), "1 5 kg");
+    EXPECT_EQ(row_of(seven, "2  "), "2 2 szt");
+    // Route 3: A 3 only.
+    EXPECT_EQ(row_of(three, "1 A "), "1 A Towar A 1 3 szt") << ::testing::PrintToString(three);
+    EXPECT_TRUE(has(three, "Suma:         3"));
+    EXPECT_EQ(row_of(three, "2 B "), "");
+    // The work table is gone with its index.
+    EXPECT_FALSE(db::areas().find("tow_tras"));
+}
+
+TEST_F(TransportList, AMissingGoodsCardStopsTheRoutesList) {
+    assign(0, 7);
+    // The card of B is gone: the route's list ends at the document, with no goods and no total.
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (platform::alltrim(db::field_text(s, "material")) == "B" &&
+            db::field_text(s, "filt") == "11")
+            change(r, {{"material", Value("GONE")}});
+    }
+    const auto seven = page(print("PEPSI", 1), 7);
+    EXPECT_TRUE(has(seven, "Nie znaleziono towaru: B w mag. 1")) << ::testing::PrintToString(seven);
+    EXPECT_FALSE(has(seven, "Suma:"));
+}
+
+}  // namespace
+
+namespace {
+
+// The Pepsi variant: a document made from a Pepsi order goes to the order's receiver; one whose
+// order is gone ends its route's list; a document without an order goes to its customer.
+TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    ASSERT_TRUE(db::_open_local(native, "PSI_NAGL.DBF", "PSI_NAGL", "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl",
+        {{"zaklad", Value("1")}, {"odnosnik", Value("     8")}, {"kontr_odb", Value("     2")}});
+    add("psi_kontr", {{"kontrahent", Value("     2")},
+                      {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")},
+                      {"ulica", Value("Rynek 5")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("ODBIORCA")}});
+    for (auto [i, odn] : {std::pair<size_t, const char*>{0, "     8"}, {1, "     9"}}) {
+        db::WorkArea& n = on_doc(i);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value(odn));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    assign(2, 5);
+    assign(0, 7);
+    assign(1, 3);
+    keys().key(term::K_ENTER);  // the failure's message
+    const auto all = print("PEPSI", 1);
+    const auto seven = page(all, 7), three = page(all, 3), five = page(all, 5);
+    EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(seven);
+    EXPECT_TRUE(has(seven, ", Rynek 5"));
+    EXPECT_TRUE(has(seven, "Suma:        3"));
+    EXPECT_TRUE(has(three, "Brak dokumentu Pepsi o odno")) << ::testing::PrintToString(three);
+    EXPECT_FALSE(has(three, "Suma:"));
+    EXPECT_TRUE(has(five, "KLIENT     00-950 Warszawa")) << ::testing::PrintToString(five);
+    EXPECT_TRUE(has(five, "Suma:        4"));
+    // The assignments are left in route order.
+    EXPECT_EQ(assignments(),
+              (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[2], 5}, {refs[0], 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Sums per group and unit: the goods of a group summed under its name; goods whose group is
+// not defined are said (once per line) and left out of the sums, not out of the goods.
+TEST_F(TransportList, GroupSumsLeaveOutGoodsOfAnUndefinedGroup) {
+    add("grupy", {{"przeds", Value("0001")},
+                  {"zaklad", Value("1")},
+                  {"grupa", Value("NAP")},
+                  {"nazwa", Value("Napoje")}});
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("NAP")},
+                     {"material", Value("A")}});
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("XX")},
+                     {"material", Value("B")}});
+    assign(0, 7);
+    assign(2, 7);
+    int said = 0;
+    const auto seven =
+        page(print("DYSTR", 2,
+                   [&] {
+                       // The two messages of B's lines.
+                       for (int i = 0; i < 2; ++i)
+                           keys()
+                               .action([&] {
+                                   said += term::screen_text().find("Brak definicji grupy") !=
+                                           std::string::npos;
+                               })
+                               .key(term::K_ENTER);
+                   }),
+             7);
+    EXPECT_EQ(said, 2);
+    EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg") << ::testing::PrintToString(seven);
+    EXPECT_TRUE(has(seven, "Suma:         7"));
+    EXPECT_EQ(row_of(seven, "1 Napoje"), "1 Napoje 2 szt");
+    // The unit table: its heading, the column heads, the line, then that one row only.
+    const auto head = std::find_if(seven.begin(), seven.end(), [](const std::string& r) {
+        return r.rfind("Sumaryczne ilo", 0) == 0;
+    });
+    ASSERT_NE(head, seven.end());
+    EXPECT_EQ(seven.end() - head, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a route file the offer at the browser's start says nothing; F8 says so (p_query 2).
+TEST_F(Routes, AMissingRouteFileIsSaidOnlyWhenAskedFor) {
+    set("p_query", Value(2));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes));
+    EXPECT_EQ(keys().pending(), 2u);  // nothing shown, nothing asked
+    EXPECT_FALSE(pepsi::odczyt_tras(docs, routes, Value(true)));
+    EXPECT_NE(shown.find("Brak pliku z zapisem tras"), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// The browser over the period and the chosen kinds: only those documents are shown and put on
+// routes, and the routes are offered for saving when it is left.
+TEST_F(Routes, TheBrowserShowsTheChosenKindsAndOffersTheSaveAtTheEnd) {
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        // A kind that comes first in the browser's order.
+        db::put_field(d, "dokument", Value("F1 "));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").set_order(1);
+    keys()
+        .key(term::K_INS)
+        .type("5")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_INS)
+        .type("6")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_ESC)
+        .type("T");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "|Fa ", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    Value list;
+    ASSERT_TRUE(platform::fs::aryread(file(), list));
+    ASSERT_EQ(list.arr().size(), 2u);
+    EXPECT_EQ(list.arr()[0].arr()[0].num(), 5);
+    EXPECT_EQ(list.arr()[1].arr()[0].num(), 6);
+    EXPECT_EQ(list.arr()[0].arr()[1].arr()[0].str().substr(0, 13), "Fa  20240315 ");
+    EXPECT_EQ(platform::rtrim(list.arr()[0].arr()[1].arr()[0].str().substr(13)), "1");
+    EXPECT_EQ(platform::rtrim(list.arr()[1].arr()[1].arr()[0].str().substr(13)), "3");
+    // The tables the browser opened are closed again, its filter gone.
+    EXPECT_TRUE(db::areas().find("kontrahe"));
+    EXPECT_EQ(live("naglowek").size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Esc in the route-number input changes nothing; the cursor still goes on to the next document,
+// and stays on the last one.
+TEST_F(Routes, EscInTheRouteInputChangesNothing) {
+    db::WorkArea& n = on_doc(1);
+    keys().key(term::K_ESC);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_TRUE(routes.empty());
+    EXPECT_TRUE(docs.empty());
+    EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
+    keys().key(term::K_ESC);
+    pepsi::zmien_trase(docs, routes);
+    EXPECT_FALSE(n.eof());
+    EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
+}
+
+}  // namespace
