@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "documents/dates_period.h"
@@ -232,6 +233,28 @@ void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto)
     o.table().flush_record();
 }
 
+// A walk that starts on an empty KONTR_TOW fills it with the upkeep of its orders put off:
+// they are built in one pass when the table is next sought, shown or closed (the summing after
+// the walk, the browse). Meanwhile a customer none of whose rows were written since the walk
+// began has none in the table, so its rows are appended without a seek; a customer met again
+// has its orders built at its first seek, and the walk goes on with seeks.
+struct DeferredFill {
+    const db::Table* table = nullptr;
+    std::unordered_set<std::string> customers;  // those written, as their keys begin
+};
+DeferredFill g_fill;
+
+// Whether every row of the customer is new to KONTR_TOW (the table's orders being put off).
+bool rows_all_new(db::Table& t, const std::string& customer) {
+    if (g_fill.table == &t && t.orders_deferred())
+        return g_fill.customers.insert(text::_pl(customer)).second;
+    if (t.record_count() != 0 || !t.defer_orders()) return false;
+    g_fill.table = &t;
+    g_fill.customers.clear();
+    g_fill.customers.insert(text::_pl(customer));
+    return true;
+}
+
 // Writes the summed rows into KONTR_TOW; false when a row cannot be appended. A row not there
 // yet is appended whole, its keys made once: a blank row filled afterwards would change every
 // tag of the table twice more.
@@ -243,6 +266,7 @@ bool write_sums(GoodsRowSums& sums) {
     db::AreaGuard g(o->number());
     const std::string customer = txt(*k, "kontrahent"), skrot = txt(*k, "skrot"),
                       nazwa = txt(*k, "nazwa");
+    const bool all_new = rows_all_new(o->table(), customer);
     const std::vector<db::Field>& fields = o->table().fields();
     size_t length = 1;
     for (const db::Field& f : fields)
@@ -253,9 +277,8 @@ bool write_sums(GoodsRowSums& sums) {
         db::encode_field(f, v, image.data() + f.offset);
     };
     for (const GoodsRowSum& r : sums.rows) {
-        const std::string key =
-            customer + " " + std::string(kGroupWidth, ' ') + r.material + str(r.magazyn, 3, 0);
-        if (o->seek(Value(text::_pl(key)))) {
+        if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
+                                                r.material + str(r.magazyn, 3, 0))))) {
             subtract(*o, r.ilosc, r.netto, r.brutto);
             continue;
         }
