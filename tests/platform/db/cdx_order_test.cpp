@@ -1064,7 +1064,6 @@ TEST(CdxMemoKey, TextRewrittenInPlaceMovesTheKey) {
     }
 }
 
-
 // Key upkeep put off -----------------------------------------------------------------------------
 
 // Random appends (blank ones filled, and copies of a record as whole images), key changes,
@@ -1104,7 +1103,9 @@ std::vector<std::vector<std::pair<std::string, uint32_t>>> stored_entries(WorkAr
     std::vector<std::vector<std::pair<std::string, uint32_t>>> out;
     CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
     for (size_t i = 0; i < bag.order_count(); ++i) {
-        CdxTag& t = dynamic_cast<CdxOrder*>(bag.order(i))->tag();
+        CdxOrder& o = *dynamic_cast<CdxOrder*>(bag.order(i));
+        o.key_count();  // the order made ready, as any use of it makes it, before its tag is read
+        CdxTag& t = o.tag();
         t.check();
         out.emplace_back();
         t.for_each([&](std::string_view k, uint32_t r) { out.back().emplace_back(k, r); });

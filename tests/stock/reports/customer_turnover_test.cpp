@@ -218,7 +218,6 @@ TEST_F(CustomerTurnover, PrintoutCarriesTheCustomerOnEveryRow) {
     EXPECT_EQ(area("kontrahe").order_number(), 1);
 }
 
-
 // A walk over several customers fills the work table with its orders' upkeep put off; what the
 // orders hold once built is what upkeep record by record gives: every tag agrees with the
 // table, and rows of equal keys (two customers of one name with the same goods: the order by
@@ -260,8 +259,8 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
             o.go_to(r);
             out.push_back({db::field_text(o, "kontrahent"),
                            platform::alltrim(db::field_text(o, "material")),
-                           static_cast<int>(db::field_num(o, "magazyn")),
-                           db::field_num(o, "ilosc"), db::field_num(o, "wartosc_n")});
+                           static_cast<int>(db::field_num(o, "magazyn")), db::field_num(o, "ilosc"),
+                           db::field_num(o, "wartosc_n")});
         }
         return out;
     };
@@ -270,22 +269,8 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     EXPECT_EQ(first[3].customer, "     2");
     EXPECT_EQ(first[3].material, "A");
     EXPECT_EQ(first[3].ilosc, 7);
-    zel_test::expect_tags_agree(o);
-    {
-        // The order by name: the two rows of A in warehouse 1 under one key, the first
-        // customer's (written first) before the second's.
-        db::KeepArea keep(&o);
-        o.set_order(3);
-        std::vector<std::pair<std::string, uint32_t>> walked;
-        for (o.go_top(); !o.eof(); o.skip(1))
-            walked.emplace_back(db::field_text(o, "kontrahent") + db::field_text(o, "material"),
-                                o.recno());
-        ASSERT_EQ(walked.size(), 4u);
-        EXPECT_EQ(walked[0].second, 1u);
-        EXPECT_EQ(walked[1].second, 4u);
-        EXPECT_EQ(walked[1].first.substr(0, 6), "     2");
-    }
-    // The first customer once more: its rows take its sums again, nothing is appended.
+    // The first customer once more in the walk: its rows take its sums again, nothing is
+    // appended.
     stock::KindTable kinds;
     ASSERT_TRUE(stock::build_kind_table(kinds));
     write_customer(kinds, "     1");
@@ -298,6 +283,13 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
         EXPECT_NEAR(again[i].netto, times * first[i].netto, 0.005);
     }
     zel_test::expect_tags_agree(o);
+    // The order by name: the two rows of A in warehouse 1 under one key, the first customer's
+    // (written first) before the second's.
+    db::KeepArea keep(&o);
+    o.set_order(3);
+    std::vector<uint32_t> walked;
+    for (o.go_top(); !o.eof(); o.skip(1)) walked.push_back(o.recno());
+    EXPECT_EQ(walked, (std::vector<uint32_t>{1, 4, 2, 3}));
 }
 
 }  // namespace
