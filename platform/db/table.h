@@ -201,9 +201,10 @@ class Table {
     // work table filled with many records before anything is sought in it): record writes leave
     // the indexes alone, and every index is built again from the table, in one pass over its
     // records, at the first use of one of its orders (a move, a seek, a count), a flush, the
-    // close, or build_deferred_orders. The indexes then hold what upkeep record by record would
-    // have given them, equal keys in the order of their record numbers. False in shared use
-    // (other stations read the indexes): nothing is put off.
+    // close, or build_deferred_orders. The indexes then hold what a reindex gives: what upkeep
+    // record by record would have given them, equal keys in the order of their record numbers
+    // (a unique tag keeps the lowest record of each key, also where upkeep would have kept a
+    // later one). False in shared use (other stations read the indexes): nothing is put off.
     bool defer_orders();
     bool orders_deferred() const { return orders_deferred_; }
     void build_deferred_orders();
