@@ -212,6 +212,8 @@ void BM_CustomerTurnoverYear(benchmark::State& state) {
             ++customers;
         }
         rows = db::areas().find("kontr_tow")->table().record_count();
+        // The walk fills the work table with its tags' upkeep put off: the close builds them,
+        // as the summing after the walk does at its first seek in the program.
         db::_close_only("kontr_tow");
         state.counters["records_read"] = static_cast<double>(db::records_read() - r0);
         zel_bench::profile(false);

@@ -494,6 +494,7 @@ void Table::close() {
 
 void Table::close_without_indexes() {
     if (fd_ < 0) return;
+    orders_deferred_ = false;  // the indexes are left marked to be built again anyway
     try {
         for (auto& b : bags_) b->mark_stale();
     } catch (...) {
@@ -1246,7 +1247,7 @@ void Table::put(int index, const Value& v) {
         if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
         const bool first = !dirty_;
         keep_stored_image();
-        if (!append_unindexed_) {
+        if (!append_unindexed_ && !orders_deferred_) {
             // The text may be rewritten where it stands, leaving the image as it was: keys
             // that read it are taken from the record as stored now, while it reads so.
             const RecordImage stored{recno_, orig_};
@@ -1334,7 +1335,12 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
         }
         modified_ = true;
     };
-    // A write no bag's keys see (most writes of a save) is stored without visiting the bags.
+    // A write no bag's keys see (most writes of a save) is stored without visiting the bags;
+    // nor is one while their upkeep is put off.
+    if (orders_deferred_) {
+        write();
+        return;
+    }
     bool keyed = false;
     for (auto& b : bags_) keyed = keyed || !b->leaves_keys(oldi, newi);
     if (!keyed) {
@@ -1555,6 +1561,7 @@ void Table::write_out() {
 
 void Table::flush(bool durable) {
     if (fd_ < 0) return;
+    build_deferred_orders();
     if (durable) {
         Table* self = this;
         force_tables(std::span<Table* const>(&self, 1));
@@ -1566,6 +1573,7 @@ void Table::flush(bool durable) {
 
 void Table::files_to_force(ForcedFiles& out) {
     if (fd_ < 0) return;
+    build_deferred_orders();
     write_out();
     if (scratch_) {
         for (auto& b : bags_) b->flush(false);
@@ -1708,6 +1716,10 @@ void Table::pack() {
     require_writable();
     if (!exclusive_)
         throw FileError(path_, "pack needs the table open exclusively", expr::EG_SHARED);
+    if (orders_deferred_) {
+        flush_record();  // stored without the indexes: every one is built again at the end
+        orders_deferred_ = false;
+    }
     flush(false);
     cache_count_ = 0;
     forget_marks();
@@ -1743,6 +1755,10 @@ void Table::zap() {
     require_writable();
     if (!exclusive_)
         throw FileError(path_, "emptying needs the table open exclusively", expr::EG_SHARED);
+    if (orders_deferred_) {
+        flush_record();  // stored without the indexes: every one is built again at the end
+        orders_deferred_ = false;
+    }
     flush(false);
     cache_count_ = 0;
     forget_marks();
@@ -2060,6 +2076,34 @@ void Table::set_structural_index(bool present) {
     char b = static_cast<char>(flags);
     pwrite_all(&b, 1, 28);
     h_.table_flags = flags;
+}
+
+bool Table::defer_orders() {
+    if (!exclusive_ || read_only_) return false;
+    // What is pending reaches the indexes first: they stand for the table as it is now.
+    if (!orders_deferred_) flush_record();
+    orders_deferred_ = true;
+    return true;
+}
+
+void Table::build_deferred_orders() {
+    if (!orders_deferred_) return;
+    flush_record();  // stored without the indexes, as every write since the upkeep stopped
+    orders_deferred_ = false;
+    try {
+        run_in_area([&] {
+            for (auto& b : bags_) b->rebuild();
+        });
+    } catch (...) {
+        // An index that could not be built is left marked to be built again at its next use.
+        for (auto& b : bags_) {
+            try {
+                b->mark_stale();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 void Table::attach(std::unique_ptr<OrderBag> bag) {

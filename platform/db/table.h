@@ -197,6 +197,17 @@ class Table {
     // `bytes` of them wait in memory, instead of when the buffer is full or the table flushed
     // (0: as before). For a table forced at a later point: the disk takes it while it fills.
     void write_ahead(size_t bytes) { write_ahead_ = bytes; }
+    // Exclusive use: the key upkeep of every index of the table is put off from here on (a
+    // work table filled with many records before anything is sought in it): record writes leave
+    // the indexes alone, and every index is built again from the table, in one pass over its
+    // records, at the first use of one of its orders (a move, a seek, a count), a flush, the
+    // close, or build_deferred_orders. The indexes then hold what a reindex gives: what upkeep
+    // record by record would have given them, equal keys in the order of their record numbers
+    // (a unique tag keeps the lowest record of each key, also where upkeep would have kept a
+    // later one). False in shared use (other stations read the indexes): nothing is put off.
+    bool defer_orders();
+    bool orders_deferred() const { return orders_deferred_; }
+    void build_deferred_orders();
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();
@@ -455,6 +466,7 @@ class Table {
     bool loaded_ = true;             // buf_ holds the record recno_ (read when first used)
     uint32_t last_loaded_ = 0;       // the record read last (read-ahead when walking forward)
     bool append_unindexed_ = false;  // exclusive: the appended record is not in the indexes yet
+    bool orders_deferred_ = false;   // defer_orders: the indexes are built at their next use
     bool modified_ = false;          // anything written since open (date of last update)
     bool header_pending_ = false;    // exclusive: count not yet in the header
     std::string blank_;              // a blank record

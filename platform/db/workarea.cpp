@@ -430,11 +430,13 @@ int WorkAreas::place(const std::string& path, std::string_view alias, int area, 
 void WorkAreas::close(int number) {
     WorkArea* w = area(number);
     if (!w) return;
-    // The pending change is written while the area still stands: the tags' key expressions
-    // name its fields. When that fails the area stays open and nothing is lost.
+    // The pending change is written, and indexes whose upkeep was put off are built, while the
+    // area still stands: the tags' key expressions name its fields. When that fails the area
+    // stays open and nothing is lost.
     {
         AreaGuard g(number);
         w->table().flush_record();
+        w->table().build_deferred_orders();
     }
     take_down(number)->table().close();
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "documents/dates_period.h"
@@ -200,9 +201,13 @@ struct GoodsRowSum {
     std::string material, nazwa_mat;
     double magazyn = 0, ilosc = 0, netto = 0, brutto = 0;
 };
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 struct GoodsRowSums {
     std::vector<GoodsRowSum> rows;
-    std::unordered_map<std::string, size_t> at;
+    std::unordered_map<std::string, size_t, ViewHash, std::equal_to<>> at;
 };
 GoodsRowSums* g_sums = nullptr;
 // The goods cards the run has read, by the goods code and warehouse of their items.
@@ -232,6 +237,28 @@ void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto)
     o.table().flush_record();
 }
 
+// A walk that starts on an empty KONTR_TOW fills it with the upkeep of its orders put off:
+// they are built in one pass when the table is next sought, shown or closed (the summing after
+// the walk, the browse). Meanwhile a customer none of whose rows were written since the walk
+// began has none in the table, so its rows are appended without a seek; a customer met again
+// has its orders built at its first seek, and the walk goes on with seeks.
+struct DeferredFill {
+    const db::Table* table = nullptr;
+    std::unordered_set<std::string> customers;  // those written, as their keys begin
+};
+DeferredFill g_fill;
+
+// Whether every row of the customer is new to KONTR_TOW (the table's orders being put off).
+bool rows_all_new(db::Table& t, const std::string& customer) {
+    if (g_fill.table == &t && t.orders_deferred())
+        return g_fill.customers.insert(text::_pl(customer)).second;
+    if (t.record_count() != 0 || !t.defer_orders()) return false;
+    g_fill.table = &t;
+    g_fill.customers.clear();
+    g_fill.customers.insert(text::_pl(customer));
+    return true;
+}
+
 // Writes the summed rows into KONTR_TOW; false when a row cannot be appended. A row not there
 // yet is appended whole, its keys made once: a blank row filled afterwards would change every
 // tag of the table twice more.
@@ -243,6 +270,7 @@ bool write_sums(GoodsRowSums& sums) {
     db::AreaGuard g(o->number());
     const std::string customer = txt(*k, "kontrahent"), skrot = txt(*k, "skrot"),
                       nazwa = txt(*k, "nazwa");
+    const bool all_new = rows_all_new(o->table(), customer);
     const std::vector<db::Field>& fields = o->table().fields();
     size_t length = 1;
     for (const db::Field& f : fields)
@@ -253,9 +281,8 @@ bool write_sums(GoodsRowSums& sums) {
         db::encode_field(f, v, image.data() + f.offset);
     };
     for (const GoodsRowSum& r : sums.rows) {
-        const std::string key =
-            customer + " " + std::string(kGroupWidth, ' ') + r.material + str(r.magazyn, 3, 0);
-        if (o->seek(Value(text::_pl(key)))) {
+        if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
+                                                r.material + str(r.magazyn, 3, 0))))) {
             subtract(*o, r.ilosc, r.netto, r.brutto);
             continue;
         }
@@ -280,17 +307,23 @@ KindTable::CardFacts card_facts(db::WorkArea& sm) {
     return {txt(sm, "material"), txt(sm, "nazwa_mat"), num(sm, "magazyn"), num(sm, "typ_rec")};
 }
 
-// What OBR2TYM does, for the goods card whose facts are given.
+// What OBR2TYM does, for the goods card whose facts are given; row_key, when given, is the
+// card's goods code and warehouse (str( magazyn, 3 )) as one text.
 bool into_goods_row(const KindTable::CardFacts& card, double nIlosc, double nKwNetto,
-                    double nKwBrutto) {
+                    double nKwBrutto, const std::string* row_key = nullptr) {
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
     if (!o || !k) return false;
     const std::string& mat = card.material;
     const double mag = card.magazyn;
     if (g_sums) {
-        auto [it, added] = g_sums->at.try_emplace(mat + str(mag, 3, 0), g_sums->rows.size());
-        if (added) g_sums->rows.push_back({mat, card.nazwa_mat, mag, 0, 0, 0});
+        const std::string made = row_key ? std::string() : mat + str(mag, 3, 0);
+        const std::string& key = row_key ? *row_key : made;
+        auto it = g_sums->at.find(std::string_view(key));
+        if (it == g_sums->at.end()) {
+            it = g_sums->at.emplace(key, g_sums->rows.size()).first;
+            g_sums->rows.push_back({mat, card.nazwa_mat, mag, 0, 0, 0});
+        }
         GoodsRowSum& r = g_sums->rows[it->second];
         r.ilosc += nIlosc;
         r.netto += nKwNetto;
@@ -313,6 +346,15 @@ bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto) {
 
 namespace {
 
+// Field i of the current record as field_text_at gives it: in place for a text field, else in
+// room (valid until the record or the room changes).
+std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
+    db::Table& t = w.table();
+    if (t.fields()[static_cast<size_t>(i)].type == 'C') return t.raw(i);
+    room = db::field_text_at(w, i);
+    return room;
+}
+
 // The fields the item walk reads of POZYCJE and NAGLOWEK, found by name once for a customer's
 // run instead of for every item.
 struct ItemFields {
@@ -327,10 +369,17 @@ struct ItemFields {
           grupa(db::field_at(p, "grupa")),
           ilosc(db::field_at(p, "ilosc")),
           il_analit(db::field_at(p, "il_analit")) {}
-    // The item's enterprise, branch and document reference, as one text.
-    std::string reference(db::WorkArea& p) const {
-        return db::field_text_at(p, przeds) + db::field_text_at(p, zaklad) +
-               db::field_text_at(p, odnosnik);
+    // Room for an item's goods code and warehouse as one text, kept from item to item.
+    mutable std::string card_key;
+    // Whether the item's enterprise, branch and document reference are ref, read in place.
+    bool of_reference(db::WorkArea& p, std::string_view ref) const {
+        std::string room;
+        for (int f : {przeds, zaklad, odnosnik}) {
+            const std::string_view part = text_at(p, f, room);
+            if (ref.substr(0, part.size()) != part) return false;
+            ref.remove_prefix(part.size());
+        }
+        return ref.empty();
     }
 };
 struct HeaderFields {
@@ -353,18 +402,22 @@ struct HeaderFields {
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
                     const ItemFields& pf, int odl_vat_field) {
     if (p.eof()) return true;
-    const std::string nr_poz = db::field_text_at(p, pf.nr_poz);
+    // The item's texts are read in place: nothing moves POZYCJE until the item is done.
+    std::string room_nr, room_mat, room;
+    const std::string_view nr_poz = text_at(p, pf.nr_poz, room_nr);
     if (nr_poz < "    0") return true;
-    const std::string mat = db::field_text_at(p, pf.material);
+    const std::string_view mat = text_at(p, pf.material, room_mat);
     const double mag_no = db::field_num_at(p, pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
-    const std::string card_key = mat + str(mag_no, 3, 0);
+    std::string& card_key = pf.card_key;
+    card_key.assign(mat);
+    card_key += str(mag_no, 3, 0);
     const KindTable::CardFacts* card = g_cards ? g_cards->find(card_key) : nullptr;
     KindTable::CardFacts sought;
     if (!card) {
         if (!sm.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
             return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
-                               Value("Brak towaru: " + text::_p(mat) + " m mag. nr " +
+                               Value("Brak towaru: " + text::_p(std::string(mat)) + " m mag. nr " +
                                      alltrim(str(mag_no, 3, 0))));
         sought = card_facts(sm);
         if (g_cards) g_cards->put(card_key, sought);
@@ -372,8 +425,9 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
     }
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
-    const bool service = db::field_text_at(p, pf.grupa) == "u";
-    const bool odl_vat = h.eof() || alltrim(db::field_text_at(h, odl_vat_field)).empty();
+    const bool service = text_at(p, pf.grupa, room) == "u";
+    const bool odl_vat = h.eof() || text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") ==
+                                        std::string_view::npos;
     const double ilosc = db::field_num_at(p, pf.ilosc),
                  il_analit = db::field_num_at(p, pf.il_analit);
     double q = 0, net = 0, vat = 0;
@@ -390,7 +444,9 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
         const bool sale = odl_vat && !k.czy_to_wew;
         net = wart_obr_poz(sale, k.czy_pw && analytic ? -s : s, false, sale && !analytic, &vat);
     }
-    return into_goods_row(*card, q, net, net + vat);
+    // The goods row's key is the card's code and warehouse: the item's when they are the same.
+    const bool same = card->material == mat && card->magazyn == mag_no;
+    return into_goods_row(*card, q, net, net + vat, same ? &card_key : nullptr);
 }
 
 }  // namespace
@@ -416,20 +472,20 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const HeaderFields hf(*h);
     const ItemFields pf(*p);
+    std::string room;
     for (; !h->eof(); h->skip(1)) {
         const Value dv = h->get(hf.data_dok);
         const Date d = dv.is_date() ? dv.date() : Date{};
-        if (db::field_text_at(*h, hf.przeds) != przeds ||
-            db::field_text_at(*h, hf.zaklad) != zaklad ||
-            db::field_text_at(*h, hf.kontrahent) != customer ||
-            db::field_num_at(*h, hf.status) != 0 || d < od || d > to)
+        if (text_at(*h, hf.przeds, room) != przeds || text_at(*h, hf.zaklad, room) != zaklad ||
+            text_at(*h, hf.kontrahent, room) != customer || db::field_num_at(*h, hf.status) != 0 ||
+            d < od || d > to)
             break;
         const std::string kind = db::field_text_at(*h, hf.dokument);
         if (h->get(hf.czy_nic).as_log() || !h->get(hf.aktualny).as_log() ||
             (!doki.empty() && !contains(kind, doki)))
             continue;
         const std::string ref = przeds + zaklad + db::field_text_at(*h, hf.odnosnik);
-        if (!p->seek(Value(ref), true) || p->eof() || pf.reference(*p) != ref) continue;
+        if (!p->seek(Value(ref), true) || p->eof() || !pf.of_reference(*p, ref)) continue;
         const int at = kinds.find(kind);
         CustomerItemKind k;
         const double sign = at < 0 ? 0 : kinds.te_znaki[static_cast<size_t>(at)];
@@ -439,7 +495,7 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
         k.czy_kor_pz = type == 7;
         k.czy_inw = type == 8;
         k.czy_pw = k.czy_to_wew && sign > 0;
-        for (; !p->eof() && pf.reference(*p) == ref; p->skip(1)) {
+        for (; !p->eof() && pf.of_reference(*p, ref); p->skip(1)) {
             // No group chosen: no goods item is a member of none.
             if (groups != "-1" && (alltrim(groups).empty() ||
                                    !goods::czy_w_gr(db::field_text_at(*p, pf.material), groups)))

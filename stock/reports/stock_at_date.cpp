@@ -203,10 +203,24 @@ double at_price(double quantity, double price) {
 
 namespace {
 
+// Field i of the current record as field_text_at gives it: in place for a text field, else in
+// room (valid until the record or the room changes).
+std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
+    db::Table& t = w.table();
+    if (t.fields()[static_cast<size_t>(i)].type == 'C') return t.raw(i);
+    room = db::field_text_at(w, i);
+    return room;
+}
+std::string& key_room() {
+    static std::string room;
+    return room;
+}
+
 // The facts of the current item's header: from the run's cache, else read from NAGLOWEK (on
 // the item's header through the relation, or sought here) and kept.
 KindTable::HeaderFacts header_facts(db::WorkArea& p, db::WorkArea& h, const std::string& branch,
-                                    bool by_relation, const KindTable& kinds) {
+                                    bool by_relation, const KindTable& kinds, int f_odnosnik,
+                                    std::string& key) {
     auto read = [&] {
         KindTable::HeaderFacts f;
         f.counted = !h.eof() && db::field_value(h, "aktualny").as_log(false);
@@ -217,7 +231,8 @@ KindTable::HeaderFacts header_facts(db::WorkArea& p, db::WorkArea& h, const std:
         return f;
     };
     if (by_relation) return read();
-    std::string key = branch + db::field_text(p, "odnosnik");
+    key.assign(branch);
+    key += text_at(p, f_odnosnik, key_room());
     if (const KindTable::HeaderFacts* known = kinds.headers.find(key)) return *known;
     h.seek(Value(key));
     const KindTable::HeaderFacts f = read();
@@ -262,24 +277,30 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
               f_data = db::field_at(*p, "data_dok"), f_nr_poz = db::field_at(*p, "nr_poz"),
               f_cena = db::field_at(*p, "cena"), f_old_cw = db::field_at(*p, "old_cw"),
               f_ilosc = db::field_at(*p, "ilosc"), f_il_analit = db::field_at(*p, "il_analit"),
-              f_grupa = db::field_at(*p, "grupa");
-    auto num = [&](int f) {
+              f_grupa = db::field_at(*p, "grupa"), f_odnosnik = db::field_at(*p, "odnosnik");
+    // The fields are read in place (nothing moves POZYCJE until the item is done); a number as
+    // its value gives it, 0 for a field that is not numeric.
+    const auto num = [&](int f) {
+        const char type = p->table().fields()[static_cast<size_t>(f)].type;
+        if (type == 'N' || type == 'F') return db::field_num_at(*p, f);
         const Value v = p->get(f);
         return v.is_num() ? v.num() : 0.0;
     };
+    std::string room, room_nr, header_key;
     for (p->seek(Value(branch + mat_pl + str(nMag, 3, 0) + dtos(from)), true); !p->eof();
          p->skip(1)) {
-        if (p->get(f_przeds).as_str() != przeds || p->get(f_zaklad).as_str() != zaklad) break;
-        const std::string material = p->get(f_material).as_str();
+        if (text_at(*p, f_przeds, room) != przeds || text_at(*p, f_zaklad, room) != zaklad) break;
+        const std::string_view material = text_at(*p, f_material, room);
         if (material != mat_raw && text::_pl(material) != mat_pl) break;
         if (num(f_magazyn) != nMag) break;
         const Value dv = p->get(f_data);
         const Date d = dv.is_date() ? dv.date() : Date{};
         if (d > a.to) break;
         if (!from.empty() && d < from) continue;
-        const std::string nr_poz = p->get(f_nr_poz).as_str();
+        const std::string_view nr_poz = text_at(*p, f_nr_poz, room_nr);
         if (nr_poz < kSubLine) continue;
-        const KindTable::HeaderFacts f = header_facts(*p, *h, branch, a.set_relation, kinds);
+        const KindTable::HeaderFacts f =
+            header_facts(*p, *h, branch, a.set_relation, kinds, f_odnosnik, header_key);
         if (!f.counted) continue;
         const int k = f.kind;
         if (k < 0) continue;  // a kind removed while its documents remain
@@ -321,7 +342,7 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
                 if (values) *a.wart_zak += at_price(il_analit, cena);
             }
         } else if (match) {
-            const double q = p->get(f_grupa).as_str() == "u" ? 0 : il_analit;
+            const double q = text_at(*p, f_grupa, room) == "u" ? 0 : il_analit;
             const double factor = wew && sub ? -sign : sign;
             nStan += q * factor;
             if (values) *a.wart_zak += at_price(q, cena) * factor;

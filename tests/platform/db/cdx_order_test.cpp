@@ -1064,5 +1064,126 @@ TEST(CdxMemoKey, TextRewrittenInPlaceMovesTheKey) {
     }
 }
 
+// Key upkeep put off -----------------------------------------------------------------------------
+
+// Random appends (blank ones filled, and copies of a record as whole images), key changes,
+// deletions and recalls on the current record of w; the same seed gives the same writes.
+void random_write(WorkArea& w, std::mt19937& rng) {
+    const uint32_t n = w.table().record_count();
+    const int op = n < 5 ? 0 : static_cast<int>(rng() % 5);
+    const std::string kod = "K" + std::to_string(rng() % 8);  // many equal keys
+    const double cena = static_cast<double>(rng() % 100);
+    const uint32_t r = n == 0 ? 0 : 1 + static_cast<uint32_t>(rng() % n);
+    if (op == 4) {
+        w.go_to(r);
+        const std::string image(w.table().image());
+        ASSERT_TRUE(w.table().append_image(image));
+        return;
+    }
+    if (op == 0) {
+        ASSERT_TRUE(w.append_blank());
+    } else {
+        w.go_to(r);
+        if (!w.table().exclusive()) ASSERT_TRUE(w.table().lock_record(r));
+    }
+    if (op <= 1) {
+        w.put(0, Value(kod));
+        w.put(2, Value(cena, 10, 2));
+    } else if (op == 2) {
+        w.delete_record();
+    } else {
+        w.recall();
+    }
+    w.table().flush_record();
+    if (!w.table().exclusive()) w.table().unlock_all();
+}
+
+// Every entry of every tag of the table's index, in stored order, each tag checked whole.
+std::vector<std::vector<std::pair<std::string, uint32_t>>> stored_entries(WorkArea& w) {
+    std::vector<std::vector<std::pair<std::string, uint32_t>>> out;
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    for (size_t i = 0; i < bag.order_count(); ++i) {
+        CdxOrder& o = *dynamic_cast<CdxOrder*>(bag.order(i));
+        o.key_count();  // the order made ready, as any use of it makes it, before its tag is read
+        CdxTag& t = o.tag();
+        t.check();
+        out.emplace_back();
+        t.for_each([&](std::string_view k, uint32_t r) { out.back().emplace_back(k, r); });
+    }
+    return out;
+}
+
+// Two tables of the same records and tags, one with its key upkeep put off, take the same
+// writes; a use of the put-off one builds its tags, which then hold what the other's upkeep
+// gave it, entry for entry and in the same order (equal keys in record order), and its upkeep
+// goes on record by record after that. What builds them: a move or a seek through an order, a
+// key count, a flush, the close; an emptying builds them empty. In shared use nothing is put
+// off.
+TEST(CdxDeferredUpkeep, TagsBuiltAtTheirFirstUseHoldWhatUpkeepGives) {
+    struct Case {
+        const char* name;
+        bool exclusive;
+        std::function<void(WorkArea&)> use;  // of the put-off table
+        bool reopen = false;                 // closed and opened again
+        bool on_both = false;                // the use is a write: the twin takes it too
+    };
+    const Case cases[] = {
+        {"top", true, [](WorkArea& w) { w.go_top(); }},
+        {"skip", true, [](WorkArea& w) { w.go_to(3), w.skip(1); }},
+        {"seek", true, [](WorkArea& w) { w.seek(Value("K3")); }},
+        {"count", true, [](WorkArea& w) { cmx_key_count(w); }},
+        {"flush", true, [](WorkArea& w) { w.table().flush(); }},
+        {"close", true, [](WorkArea&) {}, true},
+        {"zap", true, [](WorkArea& w) { w.table().zap(); }, false, true},
+        {"shared", false, [](WorkArea& w) { w.go_top(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        int area[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
+            Table::create(path, kFields);
+            area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = c.exclusive});
+            WorkArea& w = *areas().area(area[i]);
+            ord_create(w, "", {"KOD", "KOD", "", false, false});
+            ord_create(w, "", {"CENA", "CENA", "", false, true});
+            ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
+            ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
+            w.set_order(1);
+        }
+        WorkArea* put_off = areas().area(area[0]);
+        WorkArea& upkept = *areas().area(area[1]);
+        std::mt19937 rng[2] = {std::mt19937(7), std::mt19937(7)};
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 20; ++step) random_write(*areas().area(area[i]), rng[i]);
+        ASSERT_EQ(put_off->table().defer_orders(), c.exclusive);
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 400; ++step) random_write(*areas().area(area[i]), rng[i]);
+        EXPECT_EQ(put_off->table().orders_deferred(), c.exclusive);
+        {
+            AreaGuard g(put_off->number());
+            c.use(*put_off);
+        }
+        if (c.on_both) {
+            AreaGuard g(upkept.number());
+            c.use(upkept);
+        }
+        if (c.reopen) {
+            const std::string path = put_off->table().path();
+            areas().close(area[0]);
+            area[0] = areas().open(path, "put_off", {.exclusive = true});
+            put_off = areas().area(area[0]);
+        }
+        EXPECT_FALSE(put_off->table().orders_deferred());
+        EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 50; ++step) random_write(*areas().area(area[i]), rng[i]);
+        EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
+        areas().close(area[0]);
+        areas().close(area[1]);
+    }
+}
+
 }  // namespace
 }  // namespace platform::db

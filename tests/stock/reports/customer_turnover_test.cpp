@@ -11,6 +11,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/stock/reports/report_fixture.h"
+#include "tests/support/table_checks.h"
 
 namespace report_testing {
 namespace {
@@ -61,9 +62,10 @@ class CustomerTurnover : public PrintedReports {
         scope.declare("r_bat_plik", Value("OBR.TXT"));
         scope.declare("r_standard", Value(1));
     }
-    // The walk of the generator over the one customer: the table made, its headers positioned
-    // in the fifth order of NAGLOWEK, the goods rows written.
-    void generate() {
+    // The walk of the generator over the customers (the one of the fixture unless told): the
+    // table made, each customer's headers positioned in the fifth order of NAGLOWEK, its goods
+    // rows written.
+    void generate(const std::vector<std::string>& customers = {"     1"}) {
         Value name;
         ASSERT_TRUE(stock::zrob_bazke(name));
         table_ = name.str();
@@ -72,11 +74,13 @@ class CustomerTurnover : public PrintedReports {
         area("stan_mag").set_order(4);
         area("grupy").set_order(2);
         area("matgrupy").set_order(2);
-        db::WorkArea& k = area("kontrahe");
-        ASSERT_TRUE(k.seek(Value("0001     1")));
-        area("naglowek").seek(Value("00011     1A20240301"), true);
         stock::KindTable kinds;
         ASSERT_TRUE(stock::build_kind_table(kinds));
+        for (const std::string& customer : customers) write_customer(kinds, customer);
+    }
+    void write_customer(const stock::KindTable& kinds, const std::string& customer) {
+        ASSERT_TRUE(area("kontrahe").seek(Value("0001" + customer)));
+        area("naglowek").seek(Value("00011" + customer + "A20240301"), true);
         ASSERT_TRUE(stock::zapis_obrotow(kinds));
     }
     struct Row {
@@ -212,6 +216,80 @@ TEST_F(CustomerTurnover, PrintoutCarriesTheCustomerOnEveryRow) {
     EXPECT_EQ(goods, 3);
     EXPECT_TRUE(db::_test_open("kontr_tow"));
     EXPECT_EQ(area("kontrahe").order_number(), 1);
+}
+
+// A walk over several customers fills the work table with its orders' upkeep put off; what the
+// orders hold once built is what upkeep record by record gives: every tag agrees with the
+// table, and rows of equal keys (two customers of one name with the same goods: the order by
+// name) stand in the order they were written. A customer met again in the walk has its rows
+// summed into those it has, none written twice.
+TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"skrot", Value("KLIENT2")},
+                     {"nazwa", Value("Klient pierwszy")}});
+    // The sale of the tenth to the second customer: both then have rows of goods A in
+    // warehouse 1.
+    db::WorkArea& h = area("naglowek");
+    int moved = 0;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_value(&h, "data_dok").date() != make_date(2024, 3, 10)) continue;
+        ASSERT_TRUE(h.table().lock_record(r));
+        db::put_field(h, "kontrahent", Value("     2"));
+        h.table().flush_record();
+        h.table().unlock_all();
+        ++moved;
+    }
+    ASSERT_EQ(moved, 1);
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate({"     1", "     2"});
+    db::WorkArea& o = area("kontr_tow");
+    EXPECT_TRUE(o.table().orders_deferred());
+    struct Written {
+        std::string customer, material;
+        int magazyn;
+        double ilosc, netto;
+    };
+    auto rows_in_record_order = [&] {
+        std::vector<Written> out;
+        db::KeepArea keep(&o);
+        for (uint32_t r = 1; r <= o.table().record_count(); ++r) {
+            o.go_to(r);
+            out.push_back({db::field_text(o, "kontrahent"),
+                           platform::alltrim(db::field_text(o, "material")),
+                           static_cast<int>(db::field_num(o, "magazyn")), db::field_num(o, "ilosc"),
+                           db::field_num(o, "wartosc_n")});
+        }
+        return out;
+    };
+    const std::vector<Written> first = rows_in_record_order();
+    ASSERT_EQ(first.size(), 4u);  // A, B and B of the first customer, A of the second
+    EXPECT_EQ(first[3].customer, "     2");
+    EXPECT_EQ(first[3].material, "A");
+    EXPECT_EQ(first[3].ilosc, 7);
+    // The first customer once more in the walk: its rows take its sums again, nothing is
+    // appended.
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    write_customer(kinds, "     1");
+    const std::vector<Written> again = rows_in_record_order();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double times = again[i].customer == "     1" ? 2 : 1;
+        EXPECT_DOUBLE_EQ(again[i].ilosc, times * first[i].ilosc);
+        EXPECT_NEAR(again[i].netto, times * first[i].netto, 0.005);
+    }
+    zel_test::expect_tags_agree(o);
+    // The order by name: the two rows of A in warehouse 1 under one key, the first customer's
+    // (written first) before the second's.
+    db::KeepArea keep(&o);
+    o.set_order(3);
+    std::vector<uint32_t> walked;
+    for (o.go_top(); !o.eof(); o.skip(1)) walked.push_back(o.recno());
+    EXPECT_EQ(walked, (std::vector<uint32_t>{1, 4, 2, 3}));
 }
 
 }  // namespace
