@@ -327,3 +327,18 @@ bool kl_rap_kop();
 std::string kl_rap_plik();
 
 }  // namespace devices
+
+namespace packaging {
+
+// Packaging returns read from a cash register (devices/registers/returns_to_packaging.cpp).
+// OPAK2TYM(): a new TYMOPAK filled from the return file of the register FISK_URZ and FISK_SLO
+// stand on, one line per record (two when its unit price does not give the value back), each
+// line's packaging card found by the PLU (by the fiscal name for a Posnet register on its own
+// link). True when read, or when there was nothing to read (no such family, no file, an empty
+// one); false after its message for a missing card, a card that is no packaging, a damaged or
+// unreadable file, a failed append or Esc, with DEL_OPAKI done. DEL_OPAKI(): the register's
+// return file (never the test-mode sample) and this process's TYMOPAK erased; true.
+bool opak2tym();
+bool del_opaki();
+
+}  // namespace packaging

@@ -136,9 +136,6 @@ void podaj_rycz() {
 
 namespace {
 
-const expr::Registrar reg_wtorne_zwroty("WTORNE_ZWROTY", [](expr::Args& a) {
-    return Value(wtorne_zwroty(a[0], a[1]));
-});
 const expr::Registrar reg_ry_staw1("RY_STAW1", [](expr::Args& a) {
     return ry_staw1(a[0].as_num(), a[1].as_num());
 });

@@ -2,6 +2,8 @@
 // program's static objects are made.
 #include "documents/editors.h"
 #include "exchange/exchange.h"
+#include "sales/hooks.h"
+#include "warehouse/hooks.h"
 
 namespace {
 
@@ -10,5 +12,8 @@ const bool exports_installed = documents::above::wystaw_xmldok.install(&exchange
                                documents::above::wystaw_vardok.install(&exchange::wystaw_vardok) &&
                                documents::above::wystaw_pssdok.install(&exchange::wystaw_pssdok) &&
                                documents::above::wyst_vxmld.install(&exchange::wyst_vxmld);
+const bool order_files_installed = sales::above::wh_pozzam.install(&exchange::wh_pozzam) &&
+                                   sales::above::stc_pozzam.install(&exchange::stc_pozzam) &&
+                                   warehouse::above::stc_pozww.install(&exchange::stc_pozww);
 
 }  // namespace

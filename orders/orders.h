@@ -89,19 +89,6 @@ platform::Value nagl_stopka(const std::string& rodz, const platform::Value& d_od
 // what the orders of sOdn ("?" + reference each) left unrealised; true when one line is left.
 bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
 
-// WPISZ_ZLECENIE(): the lines of the current EDI delivery order (DELNAGL, DELPOZ) copied into
-// TYMCZAS with their prices, quantities checked against stock, and the totals. True.
-// SZUK_TOWAR(): the goods card of the current DELPOZ item (by code, barcode, name, or the
-// operator's choice; a choice of warehouse when the goods has several); STAN_MAG stands on it.
-bool wpisz_zlecenie();
-bool szuk_towar();
-// DLR_DANE_DOD(): the order number and the sales representative's surname, first name and
-// identifier of the current DELNAGL order written into the additional-data fields ("F" and
-// the item number) of the current TRANNAGL record that the module's settings dlr_nrzlec,
-// dlr_prz_na, dlr_prz_im and dlr_prz_id name; a setting that is empty, "brak" or names no
-// field writes nothing. True.
-bool dlr_dane_dod();
-
 // SPR_CEN_ALL(): every item of TYMCZAS has a quantity and a price above zero; at the first that
 // has not, its message (with the item's number, goods and warehouse) and false, TYMCZAS left on
 // that item. True with the work area as it was.

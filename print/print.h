@@ -10,7 +10,7 @@
 #include "print/corrections_check.h"
 #include "print/engine/engine.h"
 #include "print/number_entry.h"
-#include "print/paged_table.h"
+#include "documents/paged_table.h"
 #include "print/picker/picker.h"
 #include "print/secondary/secondary.h"
 #include "print/table/table.h"

@@ -14,7 +14,7 @@
 #include "sales/header/header.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "documents/serial_reminder.h"
 #include "sales/services/services.h"
 

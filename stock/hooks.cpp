@@ -1,4 +1,4 @@
-// The hooks of stock/hooks.h, installed by the stocktaking and by packaging.
+// The hooks of stock/hooks.h, installed by the stocktaking, packaging, orders, sales and print.
 #include "stock/hooks.h"
 
 namespace stock::above {
@@ -15,5 +15,14 @@ platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, 
                     const platform::Value& dData, double nIle, double cSp, bool lNetto,
                     bool lDokKauc)>
     write_trpoz{"WRITE_TRPOZ"};
+
+platform::Hook<bool()> tymczas_innych{"TYMCZAS_INNYCH"};
+platform::Hook<bool(int x, int y, platform::Value& tekst_kontr, const platform::Value& czy_say,
+                    const platform::Value& xs, const platform::Value& ys, platform::Value* end_30,
+                    platform::Value* numer)>
+    wyb_kontrah{"WYB_KONTRAH"};
+platform::Hook<std::string(const std::string& cKatalog, const std::string& cDefPlik)> daj_n_plik{
+    "DAJ_N_PLIK"};
+platform::Hook<std::string()> dsprzwplob{"DSPRZWPLOB"};
 
 }  // namespace stock::above

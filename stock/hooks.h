@@ -33,4 +33,21 @@ extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int
                            bool lDokKauc)>
     write_trpoz;
 
+// TYMCZAS_INNYCH(): work tables of other stations' editors left in the data folder (sales/services),
+// installed by sales.
+extern platform::Hook<bool()> tymczas_innych;
+// WYB_KONTRAH(x, y, @tekst_kontr, czy_say, xs, ys, @end_30, @numer): the choice of a customer
+// for a report's parameters (sales/services), installed by sales.
+extern platform::Hook<bool(int x, int y, platform::Value& tekst_kontr,
+                           const platform::Value& czy_say, const platform::Value& xs,
+                           const platform::Value& ys, platform::Value* end_30,
+                           platform::Value* numer)>
+    wyb_kontrah;
+// DAJ_N_PLIK(cKatalog, cDefPlik): the name of a file in the folder asked of the operator
+// (orders/orders.h), installed by orders.
+extern platform::Hook<std::string(const std::string& cKatalog, const std::string& cDefPlik)>
+    daj_n_plik;
+// DSPRZWPLOB(): the print's text of the sale's date (print/engine/engine.h), installed by print.
+extern platform::Hook<std::string()> dsprzwplob;
+
 }  // namespace stock::above

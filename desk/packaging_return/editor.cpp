@@ -15,6 +15,7 @@
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
+#include "sales/items/goods_reader.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"

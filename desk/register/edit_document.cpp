@@ -6,7 +6,7 @@
 //
 // Both headers of an inter-warehouse move are locked (highlighted first, then its pair) and
 // edited together on the issue side; secondary documents are refused with their primary named.
-#include "documents/choose_edit.h"
+#include "desk/editing/choose_edit.h"
 #include "documents/register/internal.h"
 #include "desk/register/register.h"
 #include "platform/core/strings.h"

@@ -28,7 +28,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 
 using namespace platform;
 

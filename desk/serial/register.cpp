@@ -42,7 +42,7 @@
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 
 using namespace platform;
 using namespace platform::term;

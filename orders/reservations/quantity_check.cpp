@@ -18,7 +18,7 @@
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "stock/stock.h"
 
 using namespace platform;

@@ -25,7 +25,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/engine/others.h"
+#include "sales/driver/deposit_document.h"
 #include "documents/editors.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"

@@ -6,10 +6,10 @@
 
 #include "documents/device_hooks.h"
 #include "documents/currency.h"
-#include "exchange/exchange.h"
 #include "goods/list/list.h"
 #include "documents/order_settings.h"
 #include "orders/orders.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -23,6 +23,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
+#include "sales/hooks.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
 #include "sales/purchase_copy.h"
@@ -211,9 +212,9 @@ bool run_dbedit() {
             mv::assign("cStcNrZlec", Value());
             const Value d = mv::value("dStcData");
             if (d.is_date() && !d.date().empty()) mv::assign("_data_plat", d);
-            read = exchange::wh_pozzam(opis, plik);
+            read = above::wh_pozzam(opis, plik);
         } else {
-            read = exchange::stc_pozzam(opis, zlecenie);
+            read = above::stc_pozzam(opis, zlecenie);
         }
         if (mv::find("opisbledu")) mv::assign("opisbledu", opis);
         if (!read) return L("byl_zapis");

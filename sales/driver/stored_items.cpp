@@ -24,7 +24,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/sales.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "stock/records/records.h"
 #include "sales/purchase_copy.h"
 

@@ -33,6 +33,7 @@
 #include "fiscal/fiscal.h"
 #include "documents/order_settings.h"
 #include "orders/orders.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

@@ -3,6 +3,7 @@
 // scanned barcode taken straight into the document, and the header editor when a change of the
 // document kind was agreed elsewhere.
 #include "documents/documents.h"
+#include "sales/items/goods_reader.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -6,6 +6,7 @@
 #include "documents/kinds_choice.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
+#include "sales/rules/linked_goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

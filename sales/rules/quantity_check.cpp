@@ -12,6 +12,7 @@
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
+#include "sales/rules/linked_goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

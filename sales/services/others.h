@@ -7,7 +7,6 @@
 #include "platform/core/value.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
-#include "print/engine/engine.h"
 #include "documents/register/register.h"
 
 namespace documents {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "documents/device_hooks.h"
+#include "platform/suite/current.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
 #include "documents/editors.h"

@@ -16,7 +16,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "sales/driver.h"
 #include "sales/sales.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "tests/sales/header/header_fixture.h"
 
 namespace {

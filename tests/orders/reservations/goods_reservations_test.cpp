@@ -8,7 +8,7 @@
 #include "orders/orders.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;

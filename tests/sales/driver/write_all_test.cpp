@@ -23,7 +23,7 @@
 #include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
-#include "sales/serial_errors.h"
+#include "documents/serial_errors.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orders/orders.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/current.h"

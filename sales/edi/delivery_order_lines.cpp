@@ -10,6 +10,7 @@
 #include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "orders/orders.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "documents/choose_edit.h"
+#include "desk/editing/choose_edit.h"
 #include "documents/doc_kinds.h"
-#include "documents_fixture.h"
+#include "tests/documents/documents_fixture.h"
 #include "platform/core/strings.h"
 #include "platform/suite/schema.h"
 #include "sales/sales.h"

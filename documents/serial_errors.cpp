@@ -7,7 +7,7 @@
 #include "platform/db/workarea.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "documents/serial_errors.h"
 
 using namespace platform;
 

@@ -17,6 +17,7 @@
 #include "goods/pricelists/pricelists.h"
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "sales/rules/linked_goods.h"
 #include "packaging/shared.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
