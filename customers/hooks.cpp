@@ -4,8 +4,8 @@
 namespace customers::above {
 
 platform::Hook<platform::Value(const std::string& kontrahent)> inishkopak{"INISHKOPAK"};
-platform::Hook<void(const platform::Value& przeglad, const std::string& kontrahent)>
-    freshshkopak{"FRESHSHKOPAK"};
+platform::Hook<void(const platform::Value& przeglad, const std::string& kontrahent)> freshshkopak{
+    "FRESHSHKOPAK"};
 platform::Hook<void(const platform::Value& przeglad, const std::string& kontrahent, bool uwagi)>
     shkopak{"SHKOPAK"};
 platform::Hook<void(const platform::Value& przeglad)> clshkopak{"CLSHKOPAK"};

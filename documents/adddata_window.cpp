@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/roll_dane.h"
 #include "documents/documents.h"
+#include "documents/roll_dane.h"
 #include "documents/settle_data.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"

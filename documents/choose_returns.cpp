@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/editors.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -18,7 +19,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "documents/editors.h"
 
 using namespace platform;
 

@@ -1,8 +1,8 @@
 // The exchange routines that the areas below call through their hooks, installed while the
 // program's static objects are made.
+#include "sales/hooks.h"
 #include "documents/editors.h"
 #include "exchange/exchange.h"
-#include "sales/hooks.h"
 #include "warehouse/hooks.h"
 
 namespace {

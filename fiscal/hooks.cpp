@@ -7,9 +7,9 @@ namespace fiscal::above {
 
 platform::Hook<bool(platform::Value& odn_fisk)> fiskopak{"FISKOPAK"};
 platform::Hook<std::string(std::string_view kod, const std::string& filename,
-                           const std::string& operacja, double ile_poz, const platform::Value& haslo,
-                           const platform::Value& filename2, double novi_prog,
-                           const std::string& cplu)>
+                           const std::string& operacja, double ile_poz,
+                           const platform::Value& haslo, const platform::Value& filename2,
+                           double novi_prog, const std::string& cplu)>
     getprogline{"GETPROGLINE"};
 platform::Hook<bool(const std::string& link)> run_link{"RUN_LINK"};
 platform::Hook<bool()> err_link{"ERR_LINK"};

@@ -3,8 +3,8 @@
 #include "packaging/hooks.h"
 
 #include "customers/hooks.h"
-#include "stock/hooks.h"
 #include "packaging/packaging.h"
+#include "stock/hooks.h"
 
 namespace packaging::above {
 

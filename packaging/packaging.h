@@ -105,13 +105,8 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
 bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
 bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);
-// DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
-// re-quantifies the linked lines of a main line (DEL_WSPOLNE, which clears the marks of main lines
-// pointing to the current shared line, is in sales/rules/linked_goods.h); PELU_OP_DEL() deletes the line's linked carton-and-foil
-// packaging (packaging/links). DEL_POWIAZ's ostatni_ok: the last re-quantified line whose
-// booking mode 2 puts back.
-bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {},
-                std::optional<uint32_t> ostatni_ok = std::nullopt);
+// PELU_OP_DEL() deletes the line's linked carton-and-foil packaging (packaging/links); the linked
+// goods lines are removed through sales/rules/linked_goods.h.
 void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue list and the goods-receipt statement of a
 // sales document after its print, for every issue note copied onto it.

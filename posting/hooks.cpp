@@ -1,7 +1,7 @@
 // The posting routines that the areas below call through their hooks, installed while the
 // program's static objects are made.
-#include "posting/posting.h"
 #include "sales/hooks.h"
+#include "posting/posting.h"
 
 namespace {
 

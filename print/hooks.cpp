@@ -1,8 +1,8 @@
 // The print routines that the areas below call through their hooks, installed while the
 // program's static objects are made. DRUKRU goes through its seam, so that a test's stand-in
 // for it answers these callers too.
-#include "documents/editors.h"
 #include "packaging/hooks.h"
+#include "documents/editors.h"
 #include "print/engine/engine.h"
 #include "print/print.h"
 #include "sales/hooks.h"

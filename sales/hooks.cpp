@@ -35,7 +35,7 @@ const bool services_installed = packaging::above::odczyt_z_mag.install(&sales::o
                                 tax::above::zal_pierwszy.install(&sales::zal_pierwszy) &&
                                 stock::above::tymczas_innych.install(&sales::tymczas_innych) &&
                                 stock::above::wyb_kontrah.install(&sales::wyb_kontrah);
-const bool chain_installed =
-    documents::above::zamk_c_zal.install([](bool komunikat) { return sales::zamk_c_zal(komunikat); });
+const bool chain_installed = documents::above::zamk_c_zal.install(
+    [](bool komunikat) { return sales::zamk_c_zal(komunikat); });
 
 }  // namespace

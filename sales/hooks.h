@@ -18,8 +18,7 @@ extern platform::Hook<bool(platform::expr::Args& args)> spr_nr;
 // WH_POZZAM(@opisbledu, plik): the lines of a window order file; STC_POZZAM(@opisbledu,
 // nr_zlec): the lines of a joinery order; both read into TYMCZAS.
 extern platform::Hook<bool(platform::Value& opisbledu, const platform::Value& plik)> wh_pozzam;
-extern platform::Hook<bool(platform::Value& opisbledu, const platform::Value& nr_zlec)>
-    stc_pozzam;
+extern platform::Hook<bool(platform::Value& opisbledu, const platform::Value& nr_zlec)> stc_pozzam;
 // PRZYGKTOW(kier, @ackwoty): the amounts of a document by the accounts of its goods.
 extern platform::Hook<bool(const std::string& kier, platform::Value& ackwoty)> przygktow;
 

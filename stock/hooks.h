@@ -33,8 +33,8 @@ extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int
                            bool lDokKauc)>
     write_trpoz;
 
-// TYMCZAS_INNYCH(): work tables of other stations' editors left in the data folder (sales/services),
-// installed by sales.
+// TYMCZAS_INNYCH(): work tables of other stations' editors left in the data folder
+// (sales/services), installed by sales.
 extern platform::Hook<bool()> tymczas_innych;
 // WYB_KONTRAH(x, y, @tekst_kontr, czy_say, xs, ys, @end_30, @numer): the choice of a customer
 // for a report's parameters (sales/services), installed by sales.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "documents/order_settings.h"
+#include "documents/serial_errors.h"
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"
@@ -18,7 +19,6 @@
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "documents/serial_errors.h"
 #include "stock/stock.h"
 
 using namespace platform;

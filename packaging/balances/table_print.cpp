@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "stock/column_screens.h"
+#include "documents/paged_table.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -23,7 +23,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
-#include "documents/paged_table.h"
+#include "stock/column_screens.h"
 
 namespace packaging::tables {
 

@@ -7,8 +7,8 @@
 // The issue notes of a secondary sales document are the lines of its header's opis: kind
 // symbol (1-3), number (5-54), date as date text (56-65). Every routine gives back the state
 // of the tables it moves in.
-#include "packaging/packaging.h"
 #include "packaging/hooks.h"
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

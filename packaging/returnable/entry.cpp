@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "packaging/links/links.h"
 #include "packaging/hooks.h"
+#include "packaging/links/links.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

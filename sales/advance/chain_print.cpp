@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/paged_table.h"
+#include "packaging/hooks.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -24,8 +26,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
-#include "documents/paged_table.h"
-#include "packaging/hooks.h"
 #include "sales/sales.h"
 
 using namespace platform;

@@ -4,12 +4,11 @@
 // key help, then the item editor; an automatic serial run saves at once without a screen.
 #include <string>
 
-#include "documents/device_hooks.h"
 #include "documents/currency.h"
-#include "goods/list/list.h"
+#include "documents/device_hooks.h"
 #include "documents/order_settings.h"
+#include "goods/list/list.h"
 #include "orders/orders.h"
-#include "sales/edi/delivery_order_lines.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -23,10 +22,11 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
-#include "sales/hooks.h"
 #include "sales/driver/others.h"
-#include "sales/sales.h"
+#include "sales/edi/delivery_order_lines.h"
+#include "sales/hooks.h"
 #include "sales/purchase_copy.h"
+#include "sales/sales.h"
 
 using namespace platform;
 namespace mv = platform::memvar;

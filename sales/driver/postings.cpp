@@ -26,8 +26,8 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "sales/driver/driver.h"
-#include "sales/hooks.h"
 #include "sales/driver/others.h"
+#include "sales/hooks.h"
 #include "tax/tax.h"
 #include "tax/vat/vat.h"
 

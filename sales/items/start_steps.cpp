@@ -3,7 +3,6 @@
 // scanned barcode taken straight into the document, and the header editor when a change of the
 // document kind was agreed elsewhere.
 #include "documents/documents.h"
-#include "sales/items/goods_reader.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -15,6 +14,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "sales/items/editor.h"
+#include "sales/items/goods_reader.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 

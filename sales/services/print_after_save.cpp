@@ -4,6 +4,7 @@
 // path, also when printing breaks off half-way.
 #include <stdexcept>
 
+#include "packaging/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -21,7 +22,6 @@
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
-#include "packaging/hooks.h"
 #include "sales/services/others.h"
 #include "sales/services/services.h"
 

@@ -45,9 +45,9 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/hooks.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
-#include "stock/hooks.h"
 #include "stock/stock.h"
 
 using namespace platform;

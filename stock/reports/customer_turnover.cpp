@@ -17,7 +17,6 @@
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
 #include "goods/units/units_of_measure.h"
-#include "stock/hooks.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -57,6 +56,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
+#include "stock/hooks.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 

@@ -53,8 +53,8 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "stock/reports/reports.h"
 #include "stock/hooks.h"
+#include "stock/reports/reports.h"
 #include "stock/stock.h"
 
 using namespace platform;

@@ -40,9 +40,9 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "stock/hooks.h"
 #include "stock/reports/frame.h"
 #include "stock/reports/reports.h"
-#include "stock/hooks.h"
 #include "stock/stock.h"
 
 using namespace platform;

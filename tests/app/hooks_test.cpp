@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "documents/device_hooks.h"
 #include "customers/hooks.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
 #include "documents/posting_state.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "documents/device_hooks.h"
 #include "documents/checks_documents.h"
 #include "documents/dates_period.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
 #include "goods/goods.h"

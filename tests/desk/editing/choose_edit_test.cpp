@@ -4,10 +4,10 @@
 
 #include "desk/editing/choose_edit.h"
 #include "documents/doc_kinds.h"
-#include "tests/documents/documents_fixture.h"
 #include "platform/core/strings.h"
 #include "platform/suite/schema.h"
 #include "sales/sales.h"
+#include "tests/documents/documents_fixture.h"
 
 using namespace platform;
 using namespace docs_testing;

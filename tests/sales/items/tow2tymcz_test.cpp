@@ -3,8 +3,8 @@
 // so, a new line each time otherwise, export kinds' VAT symbols, and a goods item without a card
 // in the warehouse refused with the line untouched.
 #include "documents/documents.h"
-#include "sales/items/goods_reader.h"
 #include "platform/db/toolkit.h"
+#include "sales/items/goods_reader.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 using namespace stock_testing;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "orders/orders.h"
-#include "sales/edi/delivery_order_lines.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/console.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
