@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/devices.h"
 #include "fiscal/scale.h"
 #include "platform/core/value.h"
 
@@ -29,9 +30,6 @@ std::array<double, 9> akolceny(const std::string& mat, double mag,
 // list KOLE_TOW of the current KOLE_URZ collector, with the tables the goods columns need
 // opened for the run. False when KOLE_TOW or KOLE_URZ is not open or the tables cannot be.
 bool kl_tow_gen();
-// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
-// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
-bool czy_posdll(std::string_view eprom);
 // ---- Collector library, kinds, folders and exchange files ------------------------------------
 
 // The kind tests: the code equals the kind's code exactly (" 10  1" C8000, " 10  2" SCANPAL 2,

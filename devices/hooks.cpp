@@ -19,7 +19,6 @@ const bool collector_prices_installed =
 const bool links_installed = fiscal::above::getprogline.install(&::devices::getprogline) &&
                              fiscal::above::run_link.install(&::devices::run_link) &&
                              fiscal::above::err_link.install(&::devices::err_link) &&
-                             fiscal::above::czy_posdll.install(&::devices::czy_posdll) &&
                              fiscal::above::klerror.install(&::devices::klerror) &&
                              fiscal::above::klparmessa.install(&::devices::klparmessa);
 

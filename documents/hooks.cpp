@@ -54,8 +54,6 @@ platform::Hook<void(platform::Value& kor_param)> ed_kor_par{"ED_KOR_PAR"};
 platform::Hook<double()> upust_grupy{"UPUST_GRUPY"};
 platform::Hook<double(const platform::Value& kontrahent)> upust_indyw{"UPUST_INDYW"};
 platform::Hook<bool(bool komunikat)> zamk_c_zal{"ZAMK_C_ZAL"};
-platform::Hook<std::string()> daj_rez_poz{"DAJ_REZ_POZ"};
-platform::Hook<std::string()> nazwa_towaru{"NAZWA_TOWARU"};
 platform::Hook<bool(const std::string& cOdn)> jm_ilosci{"JM_ILOSCI"};
 
 }  // namespace documents::above

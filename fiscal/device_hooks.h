@@ -23,8 +23,6 @@ extern platform::Hook<std::string(std::string_view kod, const std::string& filen
 extern platform::Hook<bool(const std::string& link)> run_link;
 // err_link(): the link of the current FISK_SLO kind left its error file (shown, removed).
 extern platform::Hook<bool()> err_link;
-// CZY_POSDLL(eprom): the Posnet model is driven through the newer link.
-extern platform::Hook<bool(std::string_view eprom)> czy_posdll;
 // KLERROR(), KLPARMESSA(code, @group, @detail): the last collector error and its texts.
 extern platform::Hook<int()> klerror;
 extern platform::Hook<void(int code, std::string& group, std::string& detail)> klparmessa;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "fiscal/config/config.h"
-#include "fiscal/device_hooks.h"
+#include "fiscal/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -142,7 +142,7 @@ bool parm2konw(int& cut_csf, int& maxnazwa, int& maxnazopak) {
                  db::field_text(u, "przeds") + db::field_text(u, "zaklad") == suite::branch_key() &&
                  db::field_text(u, "kodslo") == kPosnetKind;
                  u.skip(1))
-                if (above::czy_posdll(db::field_text(u, "eprom"))) {
+                if (::devices::czy_posdll(db::field_text(u, "eprom"))) {
                     found = true;
                     break;
                 }

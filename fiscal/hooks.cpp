@@ -13,7 +13,6 @@ platform::Hook<std::string(std::string_view kod, const std::string& filename,
     getprogline{"GETPROGLINE"};
 platform::Hook<bool(const std::string& link)> run_link{"RUN_LINK"};
 platform::Hook<bool()> err_link{"ERR_LINK"};
-platform::Hook<bool(std::string_view eprom)> czy_posdll{"CZY_POSDLL"};
 platform::Hook<int()> klerror{"KLERROR"};
 platform::Hook<void(int code, std::string& group, std::string& detail)> klparmessa{"KLPARMESSA"};
 

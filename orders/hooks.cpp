@@ -7,9 +7,7 @@
 
 namespace {
 
-const bool items_window_installed = documents::above::daj_rez_poz.install(&orders::daj_rez_poz) &&
-                                    documents::above::nazwa_towaru.install(&orders::nazwa_towaru) &&
-                                    documents::above::jm_ilosci.install(&orders::jm_ilosci);
+const bool items_window_installed = documents::above::jm_ilosci.install(&orders::jm_ilosci);
 const bool order_data_installed = documents::above::dodat2dok.install(&orders::dodat2dok) &&
                                   documents::above::stczapzlec.install(&orders::stczapzlec);
 const bool file_name_installed = stock::above::daj_n_plik.install(&orders::daj_n_plik);

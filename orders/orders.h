@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/order_settings.h"
+#include "documents/register/order_columns.h"
 #include "orders/reservations/reservations.h"
 #include "platform/core/value.h"
 
@@ -46,12 +47,8 @@ bool shrezerw();
 // 1 no check, 2 refuse, 3 warn); an entitled operator may change the reservations on the spot.
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
                    bool semafor);
-// NAZWA_TOWARU(): the goods name of the stock card of the current POZYCJE line, for the screen;
-// blank when the card is missing. STAN_MAG keeps its order and record.
-std::string nazwa_towaru();
-// DAJ_REZ_POZ(): the reserved quantity of the current POZYCJE line as text (ZAMOW in its
-// current order); blanks of its width when ZAMOW is closed or the line holds no record.
-std::string daj_rez_poz();
+// NAZWA_TOWARU() and DAJ_REZ_POZ(), the columns of the items window, are in
+// documents/register/order_columns.h.
 // JM_ILOSCI(cOdn): the quantities of the document's items summed per unit of measure of their
 // goods cards, in a pick list (at most 101 units). True.
 bool jm_ilosci(const std::string& cOdn);

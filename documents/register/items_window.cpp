@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "documents/register/internal.h"
+#include "documents/register/order_columns.h"
 #include "documents/register/register.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -213,7 +214,7 @@ Value inishpoz(const std::string& cOdn, const Value& lZamow, const Value& lWalut
     col("Ilos`c`", [pp] { return db::field_value(*pp, "ilosc"); });
     db::WorkArea* d = db::areas().find("dokument");
     if (zamow && d && !d->eof() && db::field_text(*d, "oper_kier") == "s")
-        col("Rezerwacja", [] { return Value(above::daj_rez_poz()); });
+        col("Rezerwacja", [] { return Value(orders::daj_rez_poz()); });
     col("Wartos`c` pozycji", [pp, zamow, waluta] {
         double v;
         if (zamow)
@@ -223,7 +224,7 @@ Value inishpoz(const std::string& cOdn, const Value& lZamow, const Value& lWalut
             v = wart_poz(waluta);
         return num_value(e_round(v, 2), 15, 2);
     });
-    col("Nazwa towaru", [] { return Value(above::nazwa_towaru()); });
+    col("Nazwa towaru", [] { return Value(orders::nazwa_towaru()); });
     b->set_freeze(2);
     point_at(*b, cOdn);
     st->frame = tk::_rozwin(1, top - 1, 1, bottom + 1, reg::def_cols() - 2, "", Value(35));
