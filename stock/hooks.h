@@ -1,7 +1,8 @@
 // The routines of the areas above stock that stock and the areas below the desk call: each a hook
 // under the routine's own name, installed by the routine's area at start-up
-// (platform/core/hook.h): the stocktaking's (desk/stocktaking) and the packaging-balance
-// transaction that the transaction journal carries beside the stock (packaging/packaging.h).
+// (platform/core/hook.h): the stocktaking's (desk/stocktaking), the packaging-balance
+// transaction that the transaction journal carries beside the stock (packaging/packaging.h), and
+// what the stock reports and the maintenance take from sales, orders and print.
 #pragma once
 
 #include <string>
