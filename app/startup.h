@@ -2,12 +2,11 @@
 // the toolkit's system parameters.
 #pragma once
 
+#include "documents/program_version.h"
 #include "platform/core/value.h"
 
 namespace app {
 
-// The program version given to the suite's start-up and kept in _wer_fifo.
-inline constexpr const char* kVersion = "36.08b";
 
 // The end of the run: MFKONIEC raises it with the exit code (0 for a normal end), so that
 // the run unwinds to run_program.

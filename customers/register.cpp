@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "customers/customers.h"
+#include "customers/hooks.h"
 #include "customers/internal.h"
 #include "goods/goods.h"
-#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -257,13 +257,13 @@ void Register::lower_part() {
     }
     if (teraz_opak_) {
         if (!shown_opak_) {
-            przeglad2_ = packaging::inishkopak(code);
+            przeglad2_ = above::inishkopak(code);
             shown_opak_ = true;
             tk::statline(extended_help());
         }
-        packaging::freshshkopak(przeglad2_, code);
+        above::freshshkopak(przeglad2_, code);
     } else if (shown_opak_) {
-        packaging::clshkopak(przeglad2_);
+        above::clshkopak(przeglad2_);
         shown_opak_ = false;
         tk::statline(help_);
     }
@@ -280,7 +280,7 @@ void Register::focus_lower(bool prices) {
     if (prices) {
         if (cenniki_) goods::pricelists::shcenniki(*cenniki_, code);
     } else
-        packaging::shkopak(przeglad2_, code);
+        above::shkopak(przeglad2_, code, false);
     db::areas().select_area(w_.number());
     tk::hilite(*b_, 1, true);
     tk::clphilite(*b_, 2, false);
@@ -517,7 +517,7 @@ void Register::print(bool verification) {
     const int order = w_.order_number();
     const uint32_t rec = w_.recno();
     if (verification)
-        packaging::gg_wer_kop();
+        above::gg_wer_kop();
     else if (o_.lOpak)
         gg_kntopak(kind_);
     else
@@ -684,7 +684,7 @@ bool Register::run() {
         } else if (k == term::K_CTRL_F6) {
             if (standard && o_.lOpak && !o_.czy_w_gen) print(true);
         } else if (k == term::K_SH_F3 && o_.lOpak) {
-            packaging::opakukontr();
+            above::opakukontr();
         } else if (k == term::K_SH_F6) {
             if (standard) build_custom_order();
         } else if (k == term::K_F4 && standard && !lower_shown) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/devices.h"
 #include "fiscal/scale.h"
 #include "platform/core/value.h"
 
@@ -29,9 +30,6 @@ std::array<double, 9> akolceny(const std::string& mat, double mag,
 // list KOLE_TOW of the current KOLE_URZ collector, with the tables the goods columns need
 // opened for the run. False when KOLE_TOW or KOLE_URZ is not open or the tables cannot be.
 bool kl_tow_gen();
-// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
-// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
-bool czy_posdll(std::string_view eprom);
 // ---- Collector library, kinds, folders and exchange files ------------------------------------
 
 // The kind tests: the code equals the kind's code exactly (" 10  1" C8000, " 10  2" SCANPAL 2,
@@ -327,3 +325,18 @@ bool kl_rap_kop();
 std::string kl_rap_plik();
 
 }  // namespace devices
+
+namespace packaging {
+
+// Packaging returns read from a cash register (devices/registers/returns_to_packaging.cpp).
+// OPAK2TYM(): a new TYMOPAK filled from the return file of the register FISK_URZ and FISK_SLO
+// stand on, one line per record (two when its unit price does not give the value back), each
+// line's packaging card found by the PLU (by the fiscal name for a Posnet register on its own
+// link). True when read, or when there was nothing to read (no such family, no file, an empty
+// one); false after its message for a missing card, a card that is no packaging, a damaged or
+// unreadable file, a failed append or Esc, with DEL_OPAKI done. DEL_OPAKI(): the register's
+// return file (never the test-mode sample) and this process's TYMOPAK erased; true.
+bool opak2tym();
+bool del_opaki();
+
+}  // namespace packaging

@@ -3,6 +3,7 @@
 #include "goods/hooks.h"
 #include "devices/devices.h"
 #include "documents/device_hooks.h"
+#include "fiscal/device_hooks.h"
 
 namespace {
 
@@ -15,5 +16,10 @@ const bool collectors_installed =
 const bool collector_prices_installed =
     goods::above::akolceny.install(&::devices::akolceny) &&
     goods::above::kl_rodzaje_cen.install(&::devices::kl_rodzaje_cen);
+const bool links_installed = fiscal::above::getprogline.install(&::devices::getprogline) &&
+                             fiscal::above::run_link.install(&::devices::run_link) &&
+                             fiscal::above::err_link.install(&::devices::err_link) &&
+                             fiscal::above::klerror.install(&::devices::klerror) &&
+                             fiscal::above::klparmessa.install(&::devices::klparmessa);
 
 }  // namespace

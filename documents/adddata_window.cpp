@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/roll_dane.h"
 #include "documents/documents.h"
+#include "documents/roll_dane.h"
 #include "documents/settle_data.h"
-#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -29,7 +28,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "tax/tax.h"
 
 using namespace platform;
 
@@ -699,7 +697,7 @@ void final_steps(const Window& win, int saved_area, bool kontr_open, uint32_t ko
         db::areas().select_area(saved_area);
     }
     if (var_is("_faktura", Type::Numeric) && memvar::num("_faktura") == 15) {
-        tax::ed_kor_par(ref("_kor_param", Value("")));
+        above::ed_kor_par(ref("_kor_param", Value("")));
     }
 }
 
@@ -782,10 +780,10 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
             if (dod > 0 && !win.s_doki.empty() && win.s_doki[0] == '?' &&
                 (dod == 3 ||
                  tk::decyzja(true, Value("Chcesz przepisac` dodatkowe dane z zamo`wienia?")))) {
-                orders::dodat2dok(Value(win.s_doki));
+                above::dodat2dok(Value(win.s_doki));
             }
             if (var_is("cStcNrZlec", Type::Character) || var_is("dStcData", Type::Date)) {
-                orders::stczapzlec(memvar::value("cStcNrZlec"), memvar::value("dStcData"));
+                above::stczapzlec(memvar::value("cStcNrZlec"), memvar::value("dStcData"));
             }
             win.fxy.assign(static_cast<size_t>(fx), true);
         }

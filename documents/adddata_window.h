@@ -8,6 +8,7 @@
 // the values back (Ctrl+W or Enter on the last row) or puts the snapshot back (Esc).
 #pragma once
 
+#include "platform/core/hook.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
@@ -27,5 +28,16 @@ bool dane_dod2(platform::Value& dsprz, platform::Value& dzpl, platform::Value& d
 // The list editor of the window's rows (ROLL_DANE at the window's place): the row accepted, or
 // 0 when given up. A test may stand in for it to see the rows the window offers.
 extern platform::Seam<int(const platform::Value& opcje)> add_info_rows;
+
+namespace above {
+// DODAT2DOK(s_doki) and STCZAPZLEC(number, date) of orders/orders.h: the additional data of the
+// document's order, and the joinery order's number and date, copied into the window's data.
+// Installed by orders.
+extern platform::Hook<bool(const platform::Value& docs)> dodat2dok;
+extern platform::Hook<bool(const platform::Value& number, const platform::Value& date)> stczapzlec;
+// ED_KOR_PAR(@_kor_param) of tax/tax.h: the correction parameters screen of a general sales
+// correction. Installed by tax.
+extern platform::Hook<void(platform::Value& kor_param)> ed_kor_par;
+}  // namespace above
 
 }  // namespace documents

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/editors.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -18,7 +19,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "documents/editors.h"
 
 using namespace platform;
 
@@ -136,9 +136,6 @@ void podaj_rycz() {
 
 namespace {
 
-const expr::Registrar reg_wtorne_zwroty("WTORNE_ZWROTY", [](expr::Args& a) {
-    return Value(wtorne_zwroty(a[0], a[1]));
-});
 const expr::Registrar reg_ry_staw1("RY_STAW1", [](expr::Args& a) {
     return ry_staw1(a[0].as_num(), a[1].as_num());
 });

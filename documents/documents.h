@@ -45,8 +45,6 @@ bool switch_(const platform::Value& kontrahent, platform::Value& odnosnik,
 bool pok_zam_d(const std::string& odnosnik);
 bool towwtym(const platform::Value& mat, const platform::Value& mag,
              const platform::Value& cena = {});
-bool tow2tymcz(const platform::Value& mat, const platform::Value& mag, const platform::Value& cena,
-               platform::Value& gtu);
 
 // The copying of desk/copying/copying.h as the editors below the desk call it, installed by the
 // desk: WPISZ_OFERTE, DOKI2DOST, WPISZ_PZTKE and TOW_KONTR1.

@@ -1,9 +1,12 @@
 // The routines of the areas above that document services call, each a hook under the routine's
 // own name, installed by its area at start-up (platform/core/hook.h).
+#include "documents/adddata_window.h"
 #include "documents/deletion_options.h"
 #include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
+#include "documents/posting_state.h"
+#include "documents/prices_conversions.h"
 #include "documents/register/register.h"
 
 namespace documents::above {
@@ -43,5 +46,14 @@ platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,
 platform::Hook<bool()> kl_rap_kop{"KL_RAP_KOP"};
 platform::Hook<bool(const std::string& odnosnik, const platform::Value& lSemafor)> fc_dok2cennik{
     "FC_DOK2CENNIK"};
+
+platform::Hook<bool(const platform::Value& docs)> dodat2dok{"DODAT2DOK"};
+platform::Hook<bool(const platform::Value& number, const platform::Value& date)> stczapzlec{
+    "STCZAPZLEC"};
+platform::Hook<void(platform::Value& kor_param)> ed_kor_par{"ED_KOR_PAR"};
+platform::Hook<double()> upust_grupy{"UPUST_GRUPY"};
+platform::Hook<double(const platform::Value& kontrahent)> upust_indyw{"UPUST_INDYW"};
+platform::Hook<bool(bool komunikat)> zamk_c_zal{"ZAMK_C_ZAL"};
+platform::Hook<bool(const std::string& cOdn)> jm_ilosci{"JM_ILOSCI"};
 
 }  // namespace documents::above

@@ -6,7 +6,6 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
-#include "sales/sales.h"
 
 using namespace platform;
 
@@ -68,7 +67,7 @@ bool spr_zamk_ciagu(bool lKom) {
         order->set_scope(1, Value());
     }
     bool result = false;
-    result = sales::zamk_c_zal(lKom);
+    result = above::zamk_c_zal(lKom);
     db::areas().select_area(nag->number());
     if (refilter) db::cmfilter(std::string_view(filter_text));
     if (order) {

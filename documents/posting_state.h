@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/core/hook.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -20,5 +21,11 @@ bool rozliczac();  // ROZLICZAC(): to settlements
 // SPR_ZAMK_CIAGU(lKom): the chain of the current header is closed (ZAMK_C_ZAL, asked with the
 // header's filter and scopes lifted); the header table is left as it was found.
 bool spr_zamk_ciagu(bool lKom);
+
+namespace above {
+// ZAMK_C_ZAL with NAGLOWEK on the document examined (sales::zamk_c_zal of sales/sales.h),
+// installed by sales.
+extern platform::Hook<bool(bool komunikat)> zamk_c_zal;
+}  // namespace above
 
 }  // namespace documents

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "goods/discounts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -161,7 +160,8 @@ const expr::Registrar reg_obetnij("OBETNIJ", [](expr::Args& a) {
 
 }  // namespace
 
-Seam<double()> group_discount{&goods::upust_grupy};
-Seam<double(const Value&)> price_list_discount{&goods::upust_indyw};
+Seam<double()> group_discount{[] { return above::upust_grupy(); }};
+Seam<double(const Value&)> price_list_discount{
+    [](const Value& kontrahent) { return above::upust_indyw(kontrahent); }};
 
 }  // namespace documents

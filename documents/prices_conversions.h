@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/hook.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
@@ -37,6 +38,11 @@ double wyl_cpobon(double cena_przed, bool bon_nie_pr, const platform::Value& kon
 // (UPUST_GRUPY) and the customer's discount from its price lists (UPUST_INDYW).
 extern platform::Seam<double()> group_discount;
 extern platform::Seam<double(const platform::Value& kontrahent)> price_list_discount;
+namespace above {
+// UPUST_GRUPY() and UPUST_INDYW(_kontrahent) of goods/discounts.h, installed by goods.
+extern platform::Hook<double()> upust_grupy;
+extern platform::Hook<double(const platform::Value& kontrahent)> upust_indyw;
+}  // namespace above
 
 // The price less b percent, rounded as sp_bonifki says (true: the discount amount; false: the
 // price after it).

@@ -22,7 +22,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
-#include "tax/tax.h"
 
 using namespace platform;
 

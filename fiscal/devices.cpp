@@ -248,3 +248,15 @@ static const expr::Registrar reg_dfszuflady("_DFSZUFLADY", [](expr::Args& a) {
 });
 
 }  // namespace fiscal
+
+namespace devices {
+
+bool czy_posdll(std::string_view eprom) {
+    const std::string model = platform::lower_ascii(platform::alltrim(std::string(eprom)));
+    if (model.empty()) return false;
+    for (const char* older : {"prfkt", "ecr_1", "bingo", "ecr"})
+        if (model == older) return false;
+    return true;
+}
+
+}  // namespace devices

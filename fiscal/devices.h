@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -60,3 +61,11 @@ bool ok_par_nvs(double komunik, double port, double szybkosc, double plexer, dou
 void _dfszuflady(bool z_menu);
 
 }  // namespace fiscal
+
+namespace devices {
+
+// CZY_POSDLL(eprom): the Posnet model is driven through the newer link "posnnew.exe" (every
+// model but the older ones "prfkt", "ecr_1", "bingo" and "ecr", which keep their own link).
+bool czy_posdll(std::string_view eprom);
+
+}  // namespace devices

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "devices/devices.h"
 #include "fiscal/config/config.h"
+#include "fiscal/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"

@@ -1,6 +1,10 @@
 // The hooks of goods/hooks.h, installed by the goods screens (catalog/hooks.cpp) and by the
-// collectors (devices/hooks.cpp).
+// collectors (devices/hooks.cpp); and the goods routines that the document services call through
+// their hooks, installed while the program's static objects are made.
 #include "goods/hooks.h"
+
+#include "documents/prices_conversions.h"
+#include "goods/discounts.h"
 
 namespace goods::above {
 
@@ -49,3 +53,11 @@ platform::Hook<std::array<double, 9>(const std::string& mat, double mag,
 platform::Hook<const std::array<const char*, 9>&()> kl_rodzaje_cen{"KL_RODZAJE_CEN"};
 
 }  // namespace goods::above
+
+namespace {
+
+// The discounts a document line's price is figured with (documents/prices_conversions.h).
+const bool discounts_installed = documents::above::upust_grupy.install(&goods::upust_grupy) &&
+                                 documents::above::upust_indyw.install(&goods::upust_indyw);
+
+}  // namespace

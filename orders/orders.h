@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/order_settings.h"
+#include "documents/register/order_columns.h"
 #include "orders/reservations/reservations.h"
 #include "platform/core/value.h"
 
@@ -46,12 +47,8 @@ bool shrezerw();
 // 1 no check, 2 refuse, 3 warn); an entitled operator may change the reservations on the spot.
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
                    bool semafor);
-// NAZWA_TOWARU(): the goods name of the stock card of the current POZYCJE line, for the screen;
-// blank when the card is missing. STAN_MAG keeps its order and record.
-std::string nazwa_towaru();
-// DAJ_REZ_POZ(): the reserved quantity of the current POZYCJE line as text (ZAMOW in its
-// current order); blanks of its width when ZAMOW is closed or the line holds no record.
-std::string daj_rez_poz();
+// NAZWA_TOWARU() and DAJ_REZ_POZ(), the columns of the items window, are in
+// documents/register/order_columns.h.
 // JM_ILOSCI(cOdn): the quantities of the document's items summed per unit of measure of their
 // goods cards, in a pick list (at most 101 units). True.
 bool jm_ilosci(const std::string& cOdn);
@@ -88,19 +85,6 @@ platform::Value nagl_stopka(const std::string& rodz, const platform::Value& d_od
 // lCzyZal): TYMCZAS (the saved invoice's lines) turned into the lines of a follow-up order of
 // what the orders of sOdn ("?" + reference each) left unrealised; true when one line is left.
 bool zrobzamwtorne(const std::string& sOdn, bool lCzyZal);
-
-// WPISZ_ZLECENIE(): the lines of the current EDI delivery order (DELNAGL, DELPOZ) copied into
-// TYMCZAS with their prices, quantities checked against stock, and the totals. True.
-// SZUK_TOWAR(): the goods card of the current DELPOZ item (by code, barcode, name, or the
-// operator's choice; a choice of warehouse when the goods has several); STAN_MAG stands on it.
-bool wpisz_zlecenie();
-bool szuk_towar();
-// DLR_DANE_DOD(): the order number and the sales representative's surname, first name and
-// identifier of the current DELNAGL order written into the additional-data fields ("F" and
-// the item number) of the current TRANNAGL record that the module's settings dlr_nrzlec,
-// dlr_prz_na, dlr_prz_im and dlr_prz_id name; a setting that is empty, "brak" or names no
-// field writes nothing. True.
-bool dlr_dane_dod();
 
 // SPR_CEN_ALL(): every item of TYMCZAS has a quantity and a price above zero; at the first that
 // has not, its message (with the item's number, goods and warehouse) and false, TYMCZAS left on

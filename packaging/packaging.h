@@ -88,17 +88,15 @@ bool closeshopak(const platform::Value& przeglad);
 bool shopak(const platform::Value& przeglad, const std::string& klucz, std::string* cKluczOpak,
             bool lOpak = true, bool lOpakPow = false);
 
-// Packaging bound to goods lines of the edited document. SPR_POWIAZ(@nJakUsunac) validates the
-// quantity of a linked line, OP_ZDJ_ZW(...) and PELU_OP_ZDJ(old, new) follow a quantity change
-// of the line with its packaging (PELU_OP_ZDJ: its linked cartons and foils, false with a
-// message when the quantity went down; SPR_POWIAZ: the linked goods added or re-quantified,
-// direct changes of linked lines refused, packaging/links/linked_goods.cpp). OP_ZDJ_ZW (the
+// Packaging bound to goods lines of the edited document (SPR_POWIAZ, which validates the
+// quantity of a linked line, is in sales/rules/linked_goods.h). OP_ZDJ_ZW(...) and
+// PELU_OP_ZDJ(old, new) follow a quantity change of the line with its packaging (PELU_OP_ZDJ:
+// its linked cartons and foils, false with a message when the quantity went down). OP_ZDJ_ZW (the
 // current tymczas line's returnable packaging, packaging/returnable/bound_lines.cpp): the link
 // taken (asked, chosen among several with WYBOR_OPAK) and recorded in nr_pow, the packaging
 // line changed by the goods change through OP_AKT_ZW; false refuses the goods quantity. The
 // goods code, warehouse and price default to the line's. MOZNA_KAUC: a deposit packaging (the
 // current STAN_MAG card) may go onto the document.
-bool spr_powiaz(int& jak_usunac);
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
                bool powiaz, const platform::Value& material = {},
                const platform::Value& magazyn = {}, const platform::Value& cena = {});
@@ -107,14 +105,8 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
 bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
 bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);
-// DEL_POWIAZ(@mode, main line's record, delete the main line too, new quantity): removes or
-// re-quantifies the linked lines of a main line; DEL_WSPOLNE() clears the marks of main lines
-// pointing to the current shared line; PELU_OP_DEL() deletes the line's linked carton-and-foil
-// packaging (packaging/links). DEL_POWIAZ's ostatni_ok: the last re-quantified line whose
-// booking mode 2 puts back.
-bool del_powiaz(int& mode, uint32_t rec, bool del_main, const platform::Value& new_il = {},
-                std::optional<uint32_t> ostatni_ok = std::nullopt);
-void del_wspolne();
+// PELU_OP_DEL() deletes the line's linked carton-and-foil packaging (packaging/links); the linked
+// goods lines are removed through sales/rules/linked_goods.h.
 void pelu_op_del();
 // T_DR_OSW(cOdn): offers the goods-issue list and the goods-receipt statement of a
 // sales document after its print, for every issue note copied onto it.
@@ -351,17 +343,6 @@ bool opwdok(const std::string& cOdn, const std::string& cOpak, int nMag, double&
 bool daj_opak(const std::string& cmat, int nmag, std::string& copak, int& nmagopak,
               double* ncenopak = nullptr);
 bool kopa_stan();
-
-// Packaging returns read from a cash register (packaging/returnable/register_returns.cpp).
-// OPAK2TYM(): a new TYMOPAK filled from the return file of the register FISK_URZ and FISK_SLO
-// stand on, one line per record (two when its unit price does not give the value back), each
-// line's packaging card found by the PLU (by the fiscal name for a Posnet register on its own
-// link). True when read, or when there was nothing to read (no such family, no file, an empty
-// one); false after its message for a missing card, a card that is no packaging, a damaged or
-// unreadable file, a failed append or Esc, with DEL_OPAKI done. DEL_OPAKI(): the register's
-// return file (never the test-mode sample) and this process's TYMOPAK erased; true.
-bool opak2tym();
-bool del_opaki();
 
 // KONTROPAKOW(lOpen) (registered): the menu entry of the packaging turnover with customers, the
 // customer register with its packaging-balance pane; refused (false) in the register without

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "documents/paged_table.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "print/corrections_check.h"
 #include "print/engine/engine.h"
 #include "print/number_entry.h"
-#include "print/paged_table.h"
 #include "print/picker/picker.h"
 #include "print/secondary/secondary.h"
 #include "print/table/table.h"

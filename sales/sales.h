@@ -7,6 +7,8 @@
 
 #include "documents/correction_check.h"
 #include "documents/item_services.h"
+#include "documents/serial_errors.h"
+#include "documents/serial_reminder.h"
 #include "platform/core/seam.h"
 #include "sales/document_chain.h"
 #include "sales/driver.h"
@@ -14,8 +16,6 @@
 #include "sales/header/header.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
-#include "sales/serial_errors.h"
-#include "documents/serial_reminder.h"
 #include "sales/services/services.h"
 
 namespace sales {

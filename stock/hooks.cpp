@@ -1,4 +1,5 @@
-// The hooks of stock/hooks.h, installed by the stocktaking, by packaging and by the exchange.
+// The hooks of stock/hooks.h, installed by the stocktaking, packaging, orders, sales, print
+// and the exchange.
 #include "stock/hooks.h"
 
 namespace stock::above {
@@ -19,5 +20,13 @@ platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int nMag, 
 platform::Hook<bool(int* error, std::string* detail)> kp_ini{"KP_INI"};
 platform::Hook<void()> kp_release{"KP_RELEASE"};
 platform::Hook<bool(std::string& text)> sel_kontr{"SEL_KONTR"};
+platform::Hook<bool()> tymczas_innych{"TYMCZAS_INNYCH"};
+platform::Hook<bool(int x, int y, platform::Value& tekst_kontr, const platform::Value& czy_say,
+                    const platform::Value& xs, const platform::Value& ys, platform::Value* end_30,
+                    platform::Value* numer)>
+    wyb_kontrah{"WYB_KONTRAH"};
+platform::Hook<std::string(const std::string& cKatalog, const std::string& cDefPlik)> daj_n_plik{
+    "DAJ_N_PLIK"};
+platform::Hook<std::string()> dsprzwplob{"DSPRZWPLOB"};
 
 }  // namespace stock::above

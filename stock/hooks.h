@@ -1,8 +1,9 @@
 // The routines of the areas above stock that stock and the areas below the desk call: each a hook
 // under the routine's own name, installed by the routine's area at start-up
 // (platform/core/hook.h): the stocktaking's (desk/stocktaking), the packaging-balance
-// transaction that the transaction journal carries beside the stock (packaging/packaging.h) and
-// the brewery exchange's settings (exchange/brewery/settings_sets.h).
+// transaction that the transaction journal carries beside the stock (packaging/packaging.h),
+// what the stock reports and the maintenance take from sales, orders and print, and the
+// brewery exchange's settings (exchange/brewery/settings_sets.h).
 #pragma once
 
 #include <string>
@@ -40,5 +41,21 @@ extern platform::Hook<bool(const std::string& cOdn, const std::string& cMat, int
 extern platform::Hook<bool(int* error, std::string* detail)> kp_ini;
 extern platform::Hook<void()> kp_release;
 extern platform::Hook<bool(std::string& text)> sel_kontr;
+// TYMCZAS_INNYCH(): work tables of other stations' editors left in the data folder
+// (sales/services), installed by sales.
+extern platform::Hook<bool()> tymczas_innych;
+// WYB_KONTRAH(x, y, @tekst_kontr, czy_say, xs, ys, @end_30, @numer): the choice of a customer
+// for a report's parameters (sales/services), installed by sales.
+extern platform::Hook<bool(int x, int y, platform::Value& tekst_kontr,
+                           const platform::Value& czy_say, const platform::Value& xs,
+                           const platform::Value& ys, platform::Value* end_30,
+                           platform::Value* numer)>
+    wyb_kontrah;
+// DAJ_N_PLIK(cKatalog, cDefPlik): the name of a file in the folder asked of the operator
+// (orders/orders.h), installed by orders.
+extern platform::Hook<std::string(const std::string& cKatalog, const std::string& cDefPlik)>
+    daj_n_plik;
+// DSPRZWPLOB(): the print's text of the sale's date (print/engine/engine.h), installed by print.
+extern platform::Hook<std::string()> dsprzwplob;
 
 }  // namespace stock::above

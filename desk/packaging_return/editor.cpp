@@ -9,16 +9,16 @@
 #include <tuple>
 #include <vector>
 
-#include "documents/szukanko.h"
-#include "fiscal/scale.h"
+#include "desk/packaging_return/packaging_return.h"
 #include "documents/choose_returns.h"
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
 #include "documents/kinds_choice.h"
 #include "documents/numbering.h"
+#include "documents/szukanko.h"
 #include "fiscal/fiscal.h"
-#include "desk/packaging_return/packaging_return.h"
+#include "fiscal/scale.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -50,6 +50,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
+#include "sales/items/goods_reader.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"

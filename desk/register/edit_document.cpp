@@ -6,9 +6,9 @@
 //
 // Both headers of an inter-warehouse move are locked (highlighted first, then its pair) and
 // edited together on the issue side; secondary documents are refused with their primary named.
-#include "documents/choose_edit.h"
-#include "documents/register/internal.h"
+#include "desk/editing/choose_edit.h"
 #include "desk/register/register.h"
+#include "documents/register/internal.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"

@@ -8,6 +8,7 @@
 
 #include "desk/serial/run_task.h"
 #include "desk/serial/serial.h"
+#include "documents/serial_errors.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -28,7 +29,6 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
-#include "sales/serial_errors.h"
 
 using namespace platform;
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "documents/register/register.h"
 #include "desk/serial/cycle.h"
 #include "desk/serial/run_task.h"
 #include "desk/serial/serial.h"
+#include "documents/register/register.h"
+#include "documents/serial_errors.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -42,7 +43,6 @@
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
-#include "sales/serial_errors.h"
 
 using namespace platform;
 using namespace platform::term;

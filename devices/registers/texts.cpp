@@ -23,14 +23,6 @@ Family family_of(std::string_view kodslo) {
     return Family::none;
 }
 
-bool czy_posdll(std::string_view eprom) {
-    const std::string model = lower_ascii(alltrim(std::string(eprom)));
-    if (model.empty()) return false;
-    for (const char* older : {"prfkt", "ecr_1", "bingo", "ecr"})
-        if (model == older) return false;
-    return true;
-}
-
 std::string cena_ps2(std::string_view cena) {
     const size_t p = cena.find('.');
     if (p != std::string_view::npos) {

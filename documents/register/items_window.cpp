@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "documents/register/internal.h"
+#include "documents/register/order_columns.h"
 #include "documents/register/register.h"
-#include "orders/orders.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -324,7 +324,7 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
         if (k == term::K_F8) {
             value_window(cOdn);
         } else if (k == term::K_CTRL_F8) {
-            reg::guarded([&cOdn] { orders::jm_ilosci(cOdn); });
+            reg::guarded([&cOdn] { above::jm_ilosci(cOdn); });
             db::areas().select_area(p.number());
         } else if (k == term::K_RIGHT) {
             tk::wprawo(*b);

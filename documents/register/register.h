@@ -59,6 +59,9 @@ namespace above {
 // POK_DUPLIKAT(cOdn) of the register: the duplicate-print information of a document; false when
 // a given reference is not found. Installed by the register.
 extern platform::Hook<bool(const platform::Value& cOdn)> pok_duplikat;
+// JM_ILOSCI(cOdn) of orders/orders.h for the items window of an order: the quantities of the
+// document's lines in their units. Installed by orders.
+extern platform::Hook<bool(const std::string& cOdn)> jm_ilosci;
 }  // namespace above
 
 // ---- Unpaid documents ------------------------------------------------------------------------

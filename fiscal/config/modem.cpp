@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/devices.h"
 #include "fiscal/config/config.h"
+#include "fiscal/device_hooks.h"
 #include "fiscal/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -92,12 +92,12 @@ void walk_modem_line(db::WorkArea& urz, const std::string& tel, Fn fn) {
 // the operator and noted it in the fiscal folder's error collection).
 bool run_link_operation(db::WorkArea& slo, const std::string& operacja, const std::string& file) {
     const std::string kodslo = fld(slo, "kodslo");
-    const std::string line = ::devices::getprogline(kodslo, file, operacja);
+    const std::string line = above::getprogline(kodslo, file, operacja, 0, {}, {}, 0, {});
     if (line.empty()) {
         tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."), 0, 0, 3);
         return false;
     }
-    return ::devices::run_link(alltrim(fld(slo, "komunik")) + line);
+    return above::run_link(alltrim(fld(slo, "komunik")) + line);
 }
 
 bool position_kind(db::WorkArea& slo, const std::string& kodslo) {
@@ -203,7 +203,7 @@ bool modem_uruchom(bool start) {
     bool ok = ran;
     if (ran) {
         fs::raport(kModemLog, start ? "Uruchomienie modemu - OK." : "Rozlaczenie modemu - OK");
-        if (::devices::err_link()) {
+        if (above::err_link()) {
             fs::raport(kModemLog, start ? "Blad podczas uruchamiania modemu."
                                         : "Blad podczas rozlaczania modemu");
             ok = false;
@@ -259,7 +259,7 @@ bool sendhasmod(const std::string& haslo) {
         fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - FAIL.");
         return false;
     }
-    const bool ok = !::devices::err_link();
+    const bool ok = !above::err_link();
     if (ok && memvar::num("p_query") > 2)
         tk::kom3(Value("Zmiana hasl`a autoryzuja`cego przebiegl`a poprawnie !"), 0, 0, 3);
     fs::raport(kPasswordLog, "Zmiana hasla autoryzacji - OK.");

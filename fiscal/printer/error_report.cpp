@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/devices.h"
+#include "fiscal/device_hooks.h"
 #include "fiscal/fiscal.h"
 #include "fiscal/printer/printer.h"
+#include "fiscal/scale.h"
 #include "platform/core/strings.h"
 #include "platform/devices/fiscal_driver.h"
 #include "platform/expr/registry.h"
@@ -59,8 +60,8 @@ int device_error(Family f, std::string& group, std::string& detail) {
             ::devices::axparmessa(code, group, detail);
             break;
         case Family::collector:
-            code = ::devices::klerror();
-            ::devices::klparmessa(code, group, detail);
+            code = above::klerror();
+            above::klparmessa(code, group, detail);
             break;
         default:
             if (d) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "documents/order_settings.h"
+#include "documents/serial_errors.h"
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"
@@ -18,7 +19,6 @@
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/serial_errors.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -105,19 +105,6 @@ bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_za
             Value(1.0), Value(false));
     }
     return result;
-}
-
-std::string daj_rez_poz() {
-    const int decimals = static_cast<int>(memvar::num("sp_ilosc"));
-    const std::string picture =
-        "99999999" + (decimals >= 1 ? "." + std::string(static_cast<size_t>(decimals), '9') : "");
-    db::WorkArea* z = db::areas().find("zamow");
-    db::WorkArea* p = db::areas().find("pozycje");
-    if (z && p &&
-        z->seek(
-            Value(suite::zaklad() + db::field_text(*p, "odnosnik") + db::field_text(*p, "nr_poz"))))
-        return transform(db::field_value(*z, "il_blok"), picture);
-    return space(8 + (decimals >= 1 ? 1 + decimals : 0));
 }
 
 }  // namespace orders

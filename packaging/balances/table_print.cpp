@@ -3,11 +3,12 @@
 // carry-over footer of a table that runs over a page end, the rows and the separators between
 // them.
 #include "packaging/balances/table_print.h"
+#include "packaging/hooks.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "stock/column_screens.h"
+#include "documents/paged_table.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -22,8 +23,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
-#include "print/engine/engine.h"
-#include "print/print.h"
+#include "stock/column_screens.h"
 
 namespace packaging::tables {
 
@@ -125,10 +125,10 @@ bool text_before(const std::string& linia, const char* marker, std::string& lin_
     const size_t at = linia.find(marker);
     lin_przed = at == std::string::npos ? std::string() : linia.substr(0, at);
     int codes = 0;
-    if (!print::ile_kodow(lin_przed, codes, mv::value("nSeryjny"))) return false;
+    if (!above::ile_kodow(lin_przed, codes, mv::value("nSeryjny"))) return false;
     std::vector<std::string> sterki(static_cast<size_t>(codes));
     std::vector<int> pozycje(static_cast<size_t>(codes));
-    const int inserted = print::zamien_stery(sterki, pozycje, lin_przed);
+    const int inserted = above::zamien_stery(sterki, pozycje, lin_przed);
     width = static_cast<int>(lin_przed.size()) - inserted;
     return true;
 }

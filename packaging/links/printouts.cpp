@@ -7,6 +7,7 @@
 // The issue notes of a secondary sales document are the lines of its header's opis: kind
 // symbol (1-3), number (5-54), date as date text (56-65). Every routine gives back the state
 // of the tables it moves in.
+#include "packaging/hooks.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -28,7 +29,6 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "print/engine/engine.h"
 
 using namespace platform;
 
@@ -96,8 +96,8 @@ bool t_dr_spos(const Note& n, int ktory_rodz, bool pytac, int& il_kopii) {
             try {
                 if (tk::dev_open()) {
                     for (int copy = 1; copy <= il_kopii; ++copy) {
-                        print::druk_fakt(odnosnik, Value(ktory_rodz), Value("sprzedaz"),
-                                         Value(copy));
+                        above::druk_fakt(odnosnik, Value(ktory_rodz), Value("sprzedaz"),
+                                         Value(copy), nullptr, {}, {}, {}, nullptr);
                         if (copy < il_kopii &&
                             (!memvar::log("sp_dwa") ||
                              memvar::num("dev_ll") > memvar::num("p_licz_wie") / 2))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/hooks.h"
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -28,7 +29,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "sales/rules/rules.h"
 #include "stock/stock.h"
 
 namespace packaging {
@@ -128,7 +128,7 @@ double daj_cene(const std::string& mat, int mag, bool zak, double cena) {
     db::WorkArea& s = stock::stan_mag();
     if (s.seek(Value(platform::text::_pl(platform::suite::branch_key() + "11" +
                                          platform::padr(mat, 13) + platform::str(mag, 3))))) {
-        cena = zak ? cen_zak_op(cena) : sales::odczyt_z_mag("cena").as_num();
+        cena = zak ? cen_zak_op(cena) : above::odczyt_z_mag("cena").as_num();
     } else {
         tk::kom3(Value("Brak opakowania: " + platform::text::_p(platform::alltrim(mat)) +
                        " w mag: " + trimmed(mag, 3)));

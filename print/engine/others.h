@@ -8,15 +8,8 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 #include "print/table/table.h"
+#include "sales/driver/deposit_document.h"
 
 namespace print {
 
 }  // namespace print
-
-namespace sales {
-
-// owner: sales/driver
-// DAJDKAUC(): the description of the deposit document linked to the printed one ("" none).
-std::string dajdkauc();
-
-}  // namespace sales

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/paged_table.h"
+#include "packaging/hooks.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -24,7 +26,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
-#include "print/print.h"
 #include "sales/sales.h"
 
 using namespace platform;
@@ -65,10 +66,10 @@ bool indent(const char* marker, std::string& lin_przed, int& width) {
     const size_t at = linia.find(marker);
     lin_przed = at == std::string::npos ? std::string() : linia.substr(0, at);
     int codes = 0;
-    if (!print::ile_kodow(lin_przed, codes, mv::value("nSeryjny"))) return false;
+    if (!packaging::above::ile_kodow(lin_przed, codes, mv::value("nSeryjny"))) return false;
     std::vector<std::string> sterki(static_cast<size_t>(codes));
     std::vector<int> pozycje(static_cast<size_t>(codes));
-    const int inserted = print::zamien_stery(sterki, pozycje, lin_przed);
+    const int inserted = packaging::above::zamien_stery(sterki, pozycje, lin_przed);
     width = static_cast<int>(lin_przed.size()) - inserted;
     return true;
 }

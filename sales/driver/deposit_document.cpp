@@ -8,6 +8,7 @@
 #include <string>
 
 #include "documents/currency.h"
+#include "documents/editors.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -25,8 +26,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/engine/others.h"
-#include "documents/editors.h"
+#include "sales/driver/deposit_document.h"
 #include "sales/driver/driver.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"

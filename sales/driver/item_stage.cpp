@@ -4,11 +4,10 @@
 // key help, then the item editor; an automatic serial run saves at once without a screen.
 #include <string>
 
-#include "documents/device_hooks.h"
 #include "documents/currency.h"
-#include "exchange/exchange.h"
-#include "goods/list/list.h"
+#include "documents/device_hooks.h"
 #include "documents/order_settings.h"
+#include "goods/list/list.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -24,8 +23,10 @@
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
-#include "sales/sales.h"
+#include "sales/edi/delivery_order_lines.h"
+#include "sales/hooks.h"
 #include "sales/purchase_copy.h"
+#include "sales/sales.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -211,9 +212,9 @@ bool run_dbedit() {
             mv::assign("cStcNrZlec", Value());
             const Value d = mv::value("dStcData");
             if (d.is_date() && !d.date().empty()) mv::assign("_data_plat", d);
-            read = exchange::wh_pozzam(opis, plik);
+            read = above::wh_pozzam(opis, plik);
         } else {
-            read = exchange::stc_pozzam(opis, zlecenie);
+            read = above::stc_pozzam(opis, zlecenie);
         }
         if (mv::find("opisbledu")) mv::assign("opisbledu", opis);
         if (!read) return L("byl_zapis");

@@ -25,9 +25,9 @@
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
-#include "posting/posting.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
+#include "sales/hooks.h"
 #include "tax/tax.h"
 #include "tax/vat/vat.h"
 
@@ -360,7 +360,7 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
                     (towar == 2 || towar == 3) && (N("sp_fk") == 1 || N("sp_fk") == 2);
                 bool efkowac = true;
                 Value ackwoty = Value::array();
-                if (split) efkowac = zal_bez || posting::przygktow("s", ackwoty);
+                if (split) efkowac = zal_bez || above::przygktow("s", ackwoty);
                 if (efkowac) {
                     suite::FkPosting p;
                     p.rodzaj = "S";

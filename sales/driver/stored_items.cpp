@@ -7,6 +7,7 @@
 
 #include "documents/checks_documents.h"
 #include "documents/currency.h"
+#include "documents/serial_errors.h"
 #include "goods/adddata/item_data.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -23,10 +24,9 @@
 #include "platform/toolkit/windows.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
-#include "sales/sales.h"
-#include "sales/serial_errors.h"
-#include "stock/records/records.h"
 #include "sales/purchase_copy.h"
+#include "sales/sales.h"
+#include "stock/records/records.h"
 
 using namespace platform;
 namespace mv = platform::memvar;

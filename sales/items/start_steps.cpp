@@ -14,6 +14,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "sales/items/editor.h"
+#include "sales/items/goods_reader.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 

@@ -14,6 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/toolkit/messages.h"
+#include "sales/rules/linked_goods.h"
 #include "sales/rules/others.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"

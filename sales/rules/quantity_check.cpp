@@ -22,6 +22,7 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/rules/linked_goods.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "stock/stock.h"

@@ -19,7 +19,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/print.h"
+#include "sales/hooks.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
 
@@ -238,7 +238,7 @@ std::string wyb_dok(const Value& czy_kontr_v, const Value& jakie_doki_v, const V
             a.push_ref(co_wz2fakt ? *co_wz2fakt : own_co);
             a.push(Value(dostawy));
             a.push(Value(cNIP));
-            chosen = print::spr_nr(a);
+            chosen = above::spr_nr(a);
         }
         if (!chosen) s_odn = Value("");
         result = s_odn.as_str();

@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "documents/register/register.h"
 #include "platform/core/value.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
-#include "print/engine/engine.h"
-#include "documents/register/register.h"
 
 namespace documents {
 

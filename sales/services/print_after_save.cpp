@@ -4,6 +4,7 @@
 // path, also when printing breaks off half-way.
 #include <stdexcept>
 
+#include "packaging/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -110,16 +111,16 @@ std::string generuj_wyd() {
             // a device that opens nothing is printed.
             if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
             for (int ii = 1; ii <= n1; ++ii) {
-                print::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii),
-                                 &komunikaty);
+                packaging::above::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii),
+                                            &komunikaty, {}, {}, {}, nullptr);
                 page_after_copy(ii, n1);
             }
             settings = settings_file_name();
             if (two) {
                 if (memvar::num("dev_ll") != 0 && n2 != 0) tk::dev_eject();
                 for (int ii = 1; ii <= n2; ++ii) {
-                    print::druk_fakt(Value(odnosnik), Value(2), Value("sprzedaz"), Value(ii),
-                                     &komunikaty);
+                    packaging::above::druk_fakt(Value(odnosnik), Value(2), Value("sprzedaz"),
+                                                Value(ii), &komunikaty, {}, {}, {}, nullptr);
                     page_after_copy(ii, n2);
                 }
             }

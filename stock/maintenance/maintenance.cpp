@@ -45,7 +45,7 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "sales/sales.h"
+#include "stock/hooks.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
@@ -534,7 +534,7 @@ bool zer_zdj() {
         // saved or cancelled, which gives them back: zeroed now, that station's end would leave
         // them below zero. Looked at under the table's lock, so no editing started later takes
         // anything off before the zeroing ends.
-        if (sales::tymczas_innych()) {
+        if (above::tymczas_innych()) {
             note.close();
             tk::kom3(Value::array({Value("Na innym stanowisku jest edytowany dokument."),
                                    Value("Ilos`ci zdje`te nie zostal`y wyzerowane !")}),

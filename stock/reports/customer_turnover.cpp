@@ -18,7 +18,6 @@
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
 #include "goods/units/units_of_measure.h"
-#include "orders/orders.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -58,6 +57,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
+#include "stock/hooks.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -900,7 +900,7 @@ bool bat2plik() {
     }
     const std::string folder = alltrim(memvar::text("r_bat_katalog"));
     if (!fs::jest_katalog(fs::map_path(folder))) return false;
-    const std::string name = alltrim(orders::daj_n_plik(folder, memvar::text("r_bat_plik")));
+    const std::string name = alltrim(stock::above::daj_n_plik(folder, memvar::text("r_bat_plik")));
     if (name.empty() || !copy) return false;
     const bool ok = zest_bat(name);
     if (tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,

@@ -53,7 +53,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "print/engine/engine.h"
+#include "stock/hooks.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -1002,7 +1002,7 @@ std::vector<FullCol> body_columns() {
         {"Cena sprzedax`y BRUTTO material`u po bonifikacie", "0n132;$", priv("cena_brutto")},
         {"Telefon kontrahenta", "1c15 ;DajKontr(12)", field("kontrahe", "tel")},
         {"Data sprzedax`y (wpl`ywu dokumentu)", "1c10 ;",
-         block([] { return Value(print::dsprzwplob()); })},
+         block([] { return Value(stock::above::dsprzwplob()); })},
         {"Nr zlecenia", "0c15", field("naglowek", "nr_zamow")},
         {"Status kontrahenta", "1s6", block([] {
              const std::string d = txt("kontrahe", "dostawca");

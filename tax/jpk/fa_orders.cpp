@@ -17,7 +17,7 @@
 #include "platform/suite/jpk/jpk.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
-#include "sales/sales.h"
+#include "tax/hooks.h"
 #include "tax/jpk/jpk_internal.h"
 
 using namespace platform;
@@ -51,7 +51,7 @@ std::string daj_pop_zal() {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return "";
     const Value rows =
-        sales::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr, false, true);
+        tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr, false, true, nullptr);
     std::string out;
     if (!rows.is_array()) return out;
     for (const Value& r : rows.arr()) {

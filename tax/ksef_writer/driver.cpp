@@ -39,7 +39,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "platform/xml/xml.h"
-#include "sales/sales.h"
+#include "tax/hooks.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
 #include "tax/vat/vat.h"
@@ -662,7 +662,7 @@ bool daj_kurs_wal(const std::string& id_kurs, double ktory, double& kurs) {
 // its corrections.
 std::vector<Advance> ksef_zaliczki(const std::string& odnosnik) {
     std::vector<Advance> tab;
-    const std::string first = sales::zal_pierwszy(Value(odnosnik));
+    const std::string first = tax::above::zal_pierwszy(Value(odnosnik));
     if (alltrim(first).empty()) return tab;
     db::WorkArea& n = A("naglowek");
     db::KeepArea keep(&n, db::KeepArea::kOrderRecord);

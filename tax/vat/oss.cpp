@@ -18,7 +18,7 @@
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
+#include "tax/hooks.h"
 #include "tax/vat/vat.h"
 #include "tax/vat/vat_internal.h"
 
@@ -97,7 +97,7 @@ int os_daj_stawke() {
     int id = static_cast<int>(db::field_num(*tym, "id_st_oss"));
     if (suite::oss_stawki("wybor", id, memvar::text("os_panstwo"))) {
         db::put_field(*tym, "id_st_oss", Value(static_cast<double>(id), 3, 0));
-        sales::_oblicz(Value(6));
+        tax::above::_oblicz(Value(6), {}, {}, {});
         result = 2;
     }
     if (!was_open) db::_close_only("oss_st");

@@ -5,13 +5,21 @@
 #include <utility>
 #include <vector>
 
+#include "customers/hooks.h"
 #include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
+#include "documents/posting_state.h"
+#include "documents/prices_conversions.h"
 #include "documents/register/register.h"
+#include "fiscal/device_hooks.h"
 #include "fiscal/fiscal.h"
 #include "goods/hooks.h"
+#include "packaging/hooks.h"
+#include "sales/hooks.h"
 #include "stock/hooks.h"
+#include "tax/hooks.h"
+#include "warehouse/hooks.h"
 
 namespace {
 
@@ -75,6 +83,37 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"goods::above::odcz_kodow", goods::above::odcz_kodow.installed()},
         {"goods::above::akolceny", goods::above::akolceny.installed()},
         {"goods::above::kl_rodzaje_cen", goods::above::kl_rodzaje_cen.installed()},
+        {"documents::above::upust_grupy", documents::above::upust_grupy.installed()},
+        {"documents::above::upust_indyw", documents::above::upust_indyw.installed()},
+        {"documents::above::zamk_c_zal", documents::above::zamk_c_zal.installed()},
+        {"documents::above::jm_ilosci", documents::above::jm_ilosci.installed()},
+        {"customers::above::inishkopak", customers::above::inishkopak.installed()},
+        {"customers::above::freshshkopak", customers::above::freshshkopak.installed()},
+        {"customers::above::shkopak", customers::above::shkopak.installed()},
+        {"customers::above::clshkopak", customers::above::clshkopak.installed()},
+        {"customers::above::gg_wer_kop", customers::above::gg_wer_kop.installed()},
+        {"customers::above::opakukontr", customers::above::opakukontr.installed()},
+        {"fiscal::above::getprogline", fiscal::above::getprogline.installed()},
+        {"fiscal::above::run_link", fiscal::above::run_link.installed()},
+        {"fiscal::above::err_link", fiscal::above::err_link.installed()},
+        {"fiscal::above::klerror", fiscal::above::klerror.installed()},
+        {"fiscal::above::klparmessa", fiscal::above::klparmessa.installed()},
+        {"stock::above::tymczas_innych", stock::above::tymczas_innych.installed()},
+        {"stock::above::wyb_kontrah", stock::above::wyb_kontrah.installed()},
+        {"stock::above::daj_n_plik", stock::above::daj_n_plik.installed()},
+        {"stock::above::dsprzwplob", stock::above::dsprzwplob.installed()},
+        {"packaging::above::odczyt_z_mag", packaging::above::odczyt_z_mag.installed()},
+        {"packaging::above::ile_kodow", packaging::above::ile_kodow.installed()},
+        {"packaging::above::zamien_stery", packaging::above::zamien_stery.installed()},
+        {"packaging::above::druk_fakt", packaging::above::druk_fakt.installed()},
+        {"tax::above::_oblicz", tax::above::_oblicz.installed()},
+        {"tax::above::zal_doki", tax::above::zal_doki.installed()},
+        {"tax::above::zal_pierwszy", tax::above::zal_pierwszy.installed()},
+        {"sales::above::spr_nr", sales::above::spr_nr.installed()},
+        {"sales::above::wh_pozzam", sales::above::wh_pozzam.installed()},
+        {"sales::above::stc_pozzam", sales::above::stc_pozzam.installed()},
+        {"sales::above::przygktow", sales::above::przygktow.installed()},
+        {"warehouse::above::stc_pozww", warehouse::above::stc_pozww.installed()},
     };
     for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
 }

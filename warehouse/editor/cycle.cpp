@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "documents/device_hooks.h"
 #include "documents/checks_documents.h"
 #include "documents/dates_period.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
-#include "exchange/exchange.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -34,6 +33,7 @@
 #include "sales/sales.h"
 #include "tax/tax.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/hooks.h"
 #include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
@@ -353,7 +353,7 @@ CycleEnd document_cycle(const std::string& text_close) {
         totals_panel();
         if (mv::value("cStcNrZlec").is_char()) {
             Value opis = mv::value("opisbledu");
-            exchange::stc_pozww(opis);
+            above::stc_pozww(opis);
             set("opisbledu", opis);
         }
         if (code == "8" && mv::log("ob_mm_magi")) {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "documents/device_hooks.h"
 #include "documents/adddata_window.h"
+#include "documents/device_hooks.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
 #include "fiscal/fiscal.h"
@@ -23,6 +23,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"

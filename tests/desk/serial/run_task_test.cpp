@@ -10,13 +10,13 @@
 #include "desk/serial/cycle.h"
 #include "desk/serial/run_task.h"
 #include "desk/serial/serial.h"
+#include "documents/serial_errors.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/toolkit/print_dev.h"
 #include "sales/driver.h"
 #include "sales/sales.h"
-#include "sales/serial_errors.h"
 #include "tests/sales/header/header_fixture.h"
 
 namespace {

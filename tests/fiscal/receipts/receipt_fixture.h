@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +43,9 @@ class ReceiptTest : public driver_testing::DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
+        // The working folder is given back at the end: the data folder goes with the case.
+        std::error_code ec;
+        start_dir_ = std::filesystem::current_path(ec);
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         platform::fs::set_event_log_folder(dir);
         ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
@@ -95,8 +99,11 @@ class ReceiptTest : public driver_testing::DriverSave {
     }
     void TearDown() override {
         pdev::install_fiscal_driver(nullptr);
+        std::error_code ec;
+        if (!start_dir_.empty()) std::filesystem::current_path(start_dir_, ec);
         DriverSave::TearDown();
     }
+    std::filesystem::path start_dir_;
 
     // The settings file of the printer, then the printer of the data folder installed.
     pdev::VirtualFiscalPrinter& printer(

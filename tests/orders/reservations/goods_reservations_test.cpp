@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "documents/order_settings.h"
+#include "documents/serial_errors.h"
 #include "orders/orders.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "sales/serial_errors.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;

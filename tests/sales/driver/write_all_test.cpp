@@ -17,13 +17,13 @@
 #include <tuple>
 
 #include "documents/numbering.h"
+#include "documents/serial_errors.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
-#include "sales/serial_errors.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"

@@ -11,6 +11,7 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/console.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {

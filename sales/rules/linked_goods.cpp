@@ -30,6 +30,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/header/header.h"
+#include "sales/rules/linked_goods.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "stock/records/records.h"

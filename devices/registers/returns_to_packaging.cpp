@@ -34,7 +34,7 @@ using platform::Value;
 namespace db = platform::db;
 namespace fs = platform::fs;
 namespace tk = platform::tk;
-using devices::ReturnsLayout;
+using ::devices::ReturnsLayout;
 
 namespace {
 
@@ -109,7 +109,7 @@ bool append(db::WorkArea& t, const Line& l) {
 
 // One record's lines: its quantity, value and unit price by family, a unit carrying the
 // rounding when the unit price does not give the value back.
-bool record_lines(db::WorkArea& t, ReturnsLayout layout, const devices::ReturnRecord& r,
+bool record_lines(db::WorkArea& t, ReturnsLayout layout, const ::devices::ReturnRecord& r,
                   const std::string& plu_found, const std::string& material, double magazyn) {
     const double n = r.ilosc, a = r.wartosc;
     double q = 0, v = 0, c = 0;
@@ -156,13 +156,13 @@ bool opak2tym() {
         del_opaki();
         return false;
     }
-    const ReturnsLayout layout = devices::returns_layout();
-    const std::string file = devices::returns_file_name();
+    const ReturnsLayout layout = ::devices::returns_layout();
+    const std::string file = ::devices::returns_file_name();
     if (layout == ReturnsLayout::none || file.empty()) return true;
     const std::string path = "fisk\\" + file;
     if (!fs::file(path)) return true;
     {
-        devices::ReturnsFile in(path);
+        ::devices::ReturnsFile in(path);
         if (!in.is_open()) {
             tk::kom3(Value::array({Value("Nie mox`na otworzyc` pliku odbioru"),
                                    Value("zwroto`w opakowan` z kasy."),
@@ -184,7 +184,7 @@ bool opak2tym() {
             const bool posnet =
                 layout == ReturnsLayout::posnet_dll || layout == ReturnsLayout::posnet_link;
             double done = 0;
-            devices::ReturnRecord r;
+            ::devices::ReturnRecord r;
             if (ok) {
                 db::KeepArea keep(stan, db::KeepArea::kOrderRecord);
                 stan->set_order(layout == ReturnsLayout::posnet_link ? 8 : 7);
@@ -246,7 +246,7 @@ bool opak2tym() {
 }
 
 bool del_opaki() {
-    const std::string file = devices::returns_file_name(false);
+    const std::string file = ::devices::returns_file_name(false);
     if (!file.empty()) fs::e_filedelete("fisk\\" + file);
     cltymopak(Value(fs::nazwa_procesu() + "d"));
     return true;

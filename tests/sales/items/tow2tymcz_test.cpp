@@ -4,6 +4,7 @@
 // in the warehouse refused with the line untouched.
 #include "documents/documents.h"
 #include "platform/db/toolkit.h"
+#include "sales/items/goods_reader.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 using namespace stock_testing;

@@ -1,5 +1,7 @@
-// The goods name of a document line, read from its stock card in the branch's stock records.
-#include "orders/orders.h"
+// The columns of an order's lines in the items window: the goods name of a line, read from its
+// stock card in the branch's stock records, and the quantity its reservation holds.
+#include "documents/register/order_columns.h"
+
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -26,6 +28,19 @@ std::string nazwa_towaru() {
     stan->set_order(by_price ? 2 : 4);
     if (!stan->seek(Value(text::_pl(key)))) return space(40);
     return db::field_text(*stan, "nazwa_mat");
+}
+
+std::string daj_rez_poz() {
+    const int decimals = static_cast<int>(memvar::num("sp_ilosc"));
+    const std::string picture =
+        "99999999" + (decimals >= 1 ? "." + std::string(static_cast<size_t>(decimals), '9') : "");
+    db::WorkArea* z = db::areas().find("zamow");
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (z && p &&
+        z->seek(
+            Value(suite::zaklad() + db::field_text(*p, "odnosnik") + db::field_text(*p, "nr_poz"))))
+        return transform(db::field_value(*z, "il_blok"), picture);
+    return space(8 + (decimals >= 1 ? 1 + decimals : 0));
 }
 
 }  // namespace orders

@@ -24,6 +24,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/windows.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "sales/services/services.h"

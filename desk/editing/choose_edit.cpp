@@ -1,10 +1,11 @@
-#include "documents/choose_edit.h"
+#include "desk/editing/choose_edit.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
 #include "documents/checks_documents.h"
+#include "documents/choose_returns.h"
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
@@ -388,6 +389,11 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
 
 namespace {
 
+// WTORNE_ZWROTY(aWtorne, cOdn) of documents/choose_returns.h, registered beside the screen that
+// calls it by name after a refund of an advance.
+const expr::Registrar reg_wtorne_zwroty("WTORNE_ZWROTY", [](expr::Args& a) {
+    return Value(wtorne_zwroty(a[0], a[1]));
+});
 const expr::Registrar reg_edyc_fakt("EDYC_FAKT",
                                     [](expr::Args& a) { return edyc_fakt(a[0], a[1]); });
 

@@ -1,5 +1,6 @@
 // The error log of an unattended serial run (work table baz_bledy): one line per task, "Ok" or
 // "Nie wykonane", followed by a line per problem found (the place and its description).
+#include "documents/serial_errors.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -7,7 +8,6 @@
 #include "platform/db/workarea.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "sales/sales.h"
 
 using namespace platform;
 

@@ -2,12 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "documents/choose_edit.h"
+#include "desk/editing/choose_edit.h"
 #include "documents/doc_kinds.h"
-#include "documents_fixture.h"
 #include "platform/core/strings.h"
 #include "platform/suite/schema.h"
 #include "sales/sales.h"
+#include "tests/documents/documents_fixture.h"
 
 using namespace platform;
 using namespace docs_testing;

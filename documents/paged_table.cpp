@@ -1,5 +1,5 @@
 // The page logic of the framed tables a document prints at its format's markers (paged_table.h).
-#include "print/paged_table.h"
+#include "documents/paged_table.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The one-time permission A_B_C of the selection screen, which lifts the closed-invoice refusal.
 #include <string>
 
-#include "documents/choose_edit.h"
+#include "desk/editing/choose_edit.h"
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
 #include "platform/toolkit/messages.h"
