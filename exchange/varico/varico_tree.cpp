@@ -154,9 +154,11 @@ bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
         opis = "Struktura stawkowa nie liczona dla dokumentu!";
         return false;
     }
+    // A sale in a foreign currency converted at the save takes each rate's sums from its stored
+    // lines, as the other exports do: the file carries no currency, its amounts are the złoty ones.
     tax::vat::Structure s;
-    tax::vat::strstawkowa("POZYCJE", structure_code(), Value(memvar::text("p_zkld")),
-                          ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"));
+    export_structure(structure_code(), Value(memvar::text("p_zkld")),
+                     ft("NAGLOWEK", "odnosnik") + "N", s, memvar::value("sp_stawki"));
     const bool gross_sale = db::field_value(area("NAGLOWEK"), "od_brutta").as_log(false) &&
                             ft("DOKUMENT", "oper_kier") == "s";
     const int column = lNETTO.is_log() ? (lNETTO.log() ? 1 : 3) : (gross_sale ? 3 : 1);

@@ -210,6 +210,81 @@ TEST_F(Varico, TheSelectionRunOfTheBooksWithVatWritesBothBlocksOfEveryDocument) 
     EXPECT_EQ(rows, 4u) << report;
 }
 
+// An invoice in euro holds złoty amounts (each line's VAT in euro turned into złoty on its own,
+// and the header's totals); the file, which carries no currency nor rate, writes them as they
+// are: each rate's net and VAT the sums of the stored lines, adding up to the header's VAT, in
+// the ledger's second line and in the books' rate lines, in each of the three variants.
+TEST_F(Varico, AEuroInvoiceIsWrittenInItsStoredZlotyAmounts) {
+    mv::assign("var_ifgen", Value(0));  // no file at the save itself
+    const std::string odn = save_euro_invoice();
+    mv::assign("var_ifgen", Value(1));
+    stand_on(odn);
+    db::WorkArea& h = area("naglowek");
+    ASSERT_EQ(platform::alltrim(db::field_text(h, "waluta")), "EUR");
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    ASSERT_NEAR(vat, 13.11, 1e-9);
+    std::map<std::string, std::array<double, 2>> lines = line_sums(odn);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::map<std::string, std::string> rate_of = {{"23,0", "S"}, {" 8,0", "T"}};
+    // The sums per rate of one group of rate fields (16 characters each: rate, amount).
+    auto check_rates = [&](const std::vector<std::string>& nets,
+                           const std::vector<std::string>& vats, const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_EQ(nets.size(), 2u);
+        ASSERT_EQ(vats.size(), 2u);
+        double sum = 0;
+        for (size_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(rate_of.count(nets[i].substr(0, 4))) << nets[i];
+            ASSERT_EQ(nets[i].substr(0, 4), vats[i].substr(0, 4));
+            const std::array<double, 2>& l = lines[rate_of.at(nets[i].substr(0, 4))];
+            EXPECT_NEAR(std::stod(nets[i].substr(4, 12)), l[0], 1e-9) << nets[i];
+            EXPECT_NEAR(std::stod(vats[i].substr(4, 12)), l[1], 1e-9) << vats[i];
+            sum += std::stod(vats[i].substr(4, 12));
+        }
+        EXPECT_NEAR(sum, vat, 1e-9);
+    };
+    struct Variant {
+        int button;
+        bool books, ledger;
+    };
+    for (const Variant& v :
+         {Variant{1, false, true}, Variant{2, true, false}, Variant{3, true, true}}) {
+        SCOPED_TRACE(v.button);
+        clear_out();
+        stand_on(odn);
+        db::areas().select_area(area("naglowek").number());
+        for (int i = 1; i < v.button; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        if (v.button != 2) keys().type("Sprzedaz towarow").key(term::K_ENTER);
+        keys().key(term::K_ENTER);
+        exchange::wystaw_vardok();
+        std::string text;
+        for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+        ASSERT_FALSE(text.empty()) << term::screen_text();
+        EXPECT_EQ(text.find("EUR"), std::string::npos) << text;
+        const std::vector<std::string> l = file_lines(text);
+        stand_on(odn);
+        if (v.books) {
+            ASSERT_FALSE(l.empty());
+            EXPECT_EQ(l[0].substr(0, 5), "SPFVN") << l[0];
+            EXPECT_NEAR(std::stod(l[0].substr(59, 12)), net + vat, 1e-9);
+            std::vector<std::string> rates;  // the net group's lines, then the VAT group's
+            for (const std::string& s : l)
+                if (s.size() == 16) rates.push_back(s);
+            ASSERT_EQ(rates.size(), 4u) << text;
+            check_rates({rates[0], rates[1]}, {rates[2], rates[3]}, "books");
+        }
+        if (v.ledger) {
+            ASSERT_GE(l.size(), 2u);
+            const std::string& w2 = l.back();
+            ASSERT_EQ(w2.size(), 11u + 4 * 16) << w2;
+            std::vector<std::string> f;
+            for (size_t i = 0; i < 4; ++i) f.push_back(w2.substr(11 + 16 * i, 16));
+            check_rates({f[0], f[1]}, {f[2], f[3]}, "ledger");
+        }
+    }
+}
+
 // An import purchase (its outside kind of the import register): the ledger's operation I with
 // the customs charges typed in the customs window, the duty computed from its rate.
 TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
