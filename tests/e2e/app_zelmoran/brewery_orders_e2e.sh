@@ -12,14 +12,13 @@
 # Usage: brewery_orders_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_brewery_fixture>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/brewery_e2e_lib.sh"
 e2e_setup "$@"
 fixture="$4"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
-qxftp="$(cd "$(dirname "$prog")/../exchange" && pwd)/qxftp"
-[ -x "$qxftp" ] || e2e_fail "no transfer program at $qxftp"
 
 # A goods card of warehouse 1 with stock free, and a customer, from the demo's tables.
 "$PY" - "$data" >"$work/chosen" <<'PY' || e2e_fail "no goods card or customer to order"
@@ -47,19 +46,13 @@ read -r goods customer <"$work/chosen"
 "$fixture" "$cfg" 0001 1 goods-data || e2e_fail "the goods data definitions were not written"
 
 # The brewery's FTP server, for this run only, with the order and the category file.
-mkdir -p "$work/server/ORDERS" "$work/server/CATEGORIES" "$work/cwd/FTP" "$work/cwd/KP_WYM"
-cp "$qxftp" "$work/cwd/FTP/QXFTP.exe"
+mkdir -p "$work/server/ORDERS" "$work/server/CATEGORIES" "$work/cwd/KP_WYM"
 printf 'NR_ZAM,DATA_WYST,ID_KLIENT,NAZWA,KOD_POCZT,MIEJSCOWOSC,ULICA,NR_LOKALU,NIP,IMIE,NAZWISKO,ID_PH,TERM_REAL,UWAGI,ID_PRODUKT,ILOSC,CENA,RABAT,WSK_PROM,NR_POZ\r\n"KP-771","2024-03-07","0001_%s","Sklep \xc5\xbb\xc3\xb3\xc5\x82w","60-001","Pozna\xc5\x84","Polna","1","7770001122","Jan","Nowak","PH1","2024-03-10","","1_%s","3","12.50","10","N","1"\r\n' \
   "$customer" "$goods" >"$work/zam_771.csv"
 cp "$work/zam_771.csv" "$work/server/ORDERS/"
 printf 'ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n1_%s;K7;Piwo jasne;20;10\r\n' \
   "$goods" >"$work/server/CATEGORIES/KATEGORIE.csv"
-/usr/bin/python3 "$(dirname "$0")/../../exchange/brewery/ftp_server.py" "$work/server" kp "Tajne-1" \
-  "$work/ftp.port" 200 </dev/null >/dev/null 2>&1 &
-ftp_pid=$!
-trap 'kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-for ((i = 0; i < 100; i++)); do [ -s "$work/ftp.port" ] && break; sleep 0.1; done
-port="$(cat "$work/ftp.port")"
+start_brewery_ftp
 "$fixture" "$cfg" 0001 1 settings 127.0.0.1 kp Tajne-1 "$port" "$work/cwd/KP_WYM/" ||
   e2e_fail "the exchange's settings were not saved"
 
@@ -100,15 +93,6 @@ PY
 }
 state >"$work/before.json" || e2e_fail "the tables could not be read before the import"
 
-to_submenu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down
-  keys Enter
-  wait_for "Usuwanie dokumentów"
-  keys End Up Up Up
-  keys Enter
-  wait_for "Parametry wymiany danych"
-}
 # Waits for a text while the transfer program runs; its error window fails the script.
 wait_transfer() {
   for ((i = 0; i < 300; i++)); do
