@@ -61,13 +61,7 @@ PY
 ls "$exchange" | grep -qi '^DELNAGL.dbt$' || e2e_fail "the outside writer left no memo file"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Usuwanie dokumentów"
-keys End
-keys Enter
-wait_for "Zamówienia odbiorców wg dokumentów"
+open_customer_orders_menu
 keys Home Down Down Down Down Down
 keys Enter
 wait_for "Generowanie zleceń DELORD z ECOD Distribution"

@@ -348,6 +348,11 @@ open_new_document_menu() {
 new_invoice_for_agro15() {
   new_document_menu
   keys Enter
+  customer_agro15
+}
+
+# In a new sales document's header: the customer AGRO15 from the register (F4).
+customer_agro15() {
   wait_for "F2-Kontr/dok,F3/F4-Kontr"
   keys F4
   wait_for "AGRO15"
@@ -355,15 +360,22 @@ new_invoice_for_agro15() {
   wait_for "Kontrahent: AGRO15"
 }
 
+# In a sales invoice's header after its customer: the fields as proposed, up to the question
+# whether to propose discounts; $1 is a text of the number field to wait for (by default
+# "Nr FV").
+invoice_fields_to_discount_question() {
+  for want in "Dokument Fa" "Data dostawy" "${1:-Nr FV}" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+}
+
 # In the document register: Ins, a sales invoice for the customer AGRO15 with the header's
 # fields as proposed, up to the question whether to propose discounts; $1 is a text of the
 # number field to wait for (by default "Nr FV").
 new_invoice_from_register() {
   new_invoice_for_agro15
-  for want in "Dokument Fa" "Data dostawy" "${1:-Nr FV}" "Wpisać podp. bonif. indywidualnej ?"; do
-    keys Enter
-    wait_for "$want"
-  done
+  invoice_fields_to_discount_question "$@"
 }
 
 # From the main menu: the document register and a new invoice as above.
@@ -804,11 +816,21 @@ return_correction_line() {
   keys Enter
 }
 
+# From the main menu: the menu of the exports for the trade networks ("Wprowadzanie", "Eksport
+# dla sieci handlowych"), up to its entry $1 shown.
+open_partner_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys End Up Up Up Up Enter # the submenu before the brewery exchange
+  wait_for "$1"
+}
+
 # Orders -----------------------------------------------------------------------------------------
 
-# From the main menu: the order register of AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia
-# odbiorców wg dokumentów"), empty, offers a new order at once: up to its header.
-new_order_for_agro15() {
+# From the main menu: the menu of customer orders ("Wprowadzanie", "Zamówienia", "Zamówienia
+# odbiorców wg dokumentów").
+open_customer_orders_menu() {
   wait_for "$MAIN_MENU"
   keys Home Down Down
   keys Enter
@@ -816,6 +838,12 @@ new_order_for_agro15() {
   keys End
   keys Enter
   wait_for "Zamówienia odbiorców wg dokumentów"
+}
+
+# From the main menu: the order register of AGRO15, empty, offers a new order at once: up to its
+# header.
+new_order_for_agro15() {
+  open_customer_orders_menu
   keys Home
   keys Enter
   wait_for "Kontrahenci wszyscy"
