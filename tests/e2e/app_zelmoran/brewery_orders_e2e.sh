@@ -21,17 +21,12 @@ PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
 # A goods card of warehouse 1 with stock free, and a customer, from the demo's tables.
-"$PY" - "$data" >"$work/chosen" <<'PY' || e2e_fail "no goods card or customer to order"
-import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+outside_reader "$data" >"$work/chosen" <<'PY' || e2e_fail "no goods card or customer to order"
+import sys
+from dbf_tables import live_rows
 data = sys.argv[1]
 def table(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
+    return live_rows(data, name)
 cards = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'
          and r.magazyn == 1 and r.material.strip().isalnum() and r.id_mater.strip()
          and (r.ilosc or 0) - (r.zdjety or 0) - (r.rezerwacja or 0) >= 5]
@@ -59,18 +54,12 @@ start_brewery_ftp
 # The tables as the outside reader sees them: the order made from the file, its reservation
 # records, the card's reserved quantity, the goods data.
 state() {
-  "$PY" - "$data" "$goods" <<'PY'
-import os, sys, json
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+  outside_reader "$data" "$goods" <<'PY'
+import sys, json
+from dbf_tables import live_rows
 data, goods = sys.argv[1:3]
 def table(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
-    return []
+    return live_rows(data, name)
 heads = [r for r in table('NAGLOWEK') if r.f21.strip() == 'KP-771']
 refs = [h.odnosnik for h in heads]
 lines = [r for r in table('POZYCJE') if r.odnosnik in refs]
