@@ -32,16 +32,7 @@ enter_invoice() {
   keys Enter
   wait_for "Struktura stawkowa"
   settled
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
-  wait_for "$3"
-  keys Enter
-  wait_for "% bon."
-  keys Enter
+  add_line "$1" "$2" "$3"
   wait_for "NETTO:          $3"
   settled
   save_invoice

@@ -84,20 +84,7 @@ for ((n = 0; n < 100; n++)); do
 done
 wait_for "Kontrahent: AGRO15"
 # The header as proposed, up to the item editor filled from the order.
-for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Struktura stawkowa"* ]]; then
-    break
-  elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-    keys N
-  elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-    keys N
-  else
-    keys Enter
-  fi
-  sleep 0.3
-done
-wait_for "Struktura stawkowa"
+to_items
 wait_for "A000005"
 wait_for "T000001"
 

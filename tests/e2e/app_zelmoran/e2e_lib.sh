@@ -126,15 +126,21 @@ goods_group_of_all_goods() {
   wait_for "Grupa:    $1"
   keys Escape
   wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-  # Leaving the register (and the question whether to stay, when the station asks it).
+  browse_left_to_main_menu "Grupy towarowe - "
+  wait_gone "Grupy towarowe - "
+  keys Escape
+}
+
+# Esc leaves the browse that shows $1 for the main menu (the question whether to stay, when the
+# station asks it, answered No).
+browse_left_to_main_menu() {
+  local i
   keys Escape
   for ((i = 0; i < 40; i++)); do
     if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-    if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
+    if on_screen "$MAIN_MENU" && ! on_screen "$1"; then break; fi
     sleep 0.05
   done
-  wait_gone "Grupy towarowe - "
-  keys Escape
 }
 
 # The parameter memory file of an enterprise and branch ("0001" "1").
@@ -273,6 +279,14 @@ e2e_expect_end() {
 
 # The main menu is shown (its key help and first entry).
 MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
+# The folder of the outside readers' shared module (dbf_tables.py).
+E2E_PYLIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# An outside reader: the Python program on stdin run with the arguments given, the shared module
+# dbf_tables.py importable (and no cache of it written beside it).
+outside_reader() {
+  PYTHONPATH="$E2E_PYLIB" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - "$@"
+}
 LEAVE_QUESTION="Czy zakończyć pracę z programem ?"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
@@ -758,7 +772,8 @@ to_items() {
   e2e_fail "the item editor did not open"
 }
 
-# One line of a sales document: the goods code, the quantity, the price and discount as proposed.
+# One line of a sales document: the goods code, the quantity, the price and discount as proposed;
+# $3, when given, is a text to wait for once the quantity is taken (the line's value, a total).
 add_line() {
   type_text "$1"
   keys Enter
@@ -766,7 +781,7 @@ add_line() {
   type_text "$2"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst
   keys Enter
-  settled
+  if [ -n "${3:-}" ]; then wait_for "$3"; else settled; fi
   keys Enter
   wait_for "% bon."
   keys Enter
