@@ -28,3 +28,12 @@ to_submenu() {
   keys Enter
   wait_for "Parametry wymiany danych"
 }
+
+# From the exchange menu: back through "Wprowadzanie" to the main menu, and the program left.
+leave_from_submenu() {
+  keys Escape
+  wait_gone "Parametry wymiany danych"
+  keys Escape
+  wait_gone "Usuwanie dokumentów"
+  leave_program
+}

@@ -233,11 +233,7 @@ keys Enter Enter
 wait_for "Wysłać pliki do Kompanii Piwowarskiej?" 60
 keys T
 run_done "Tworzenie raportu sprzedaży zakończyło się"
-keys Escape
-wait_gone "Parametry wymiany danych"
-keys Escape
-wait_gone "Usuwanie dokumentów"
-leave_program
+leave_from_submenu
 e2e_expect_end 0
 
 "$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the files are not as the tables say"

@@ -134,11 +134,7 @@ wait_transfer "Odczyt danych z pliku KATEGORIE zakończył się powodzeniem!"
 keys Enter
 wait_transfer "Parametry wymiany danych"
 settled
-keys Escape
-wait_gone "Parametry wymiany danych"
-keys Escape
-wait_gone "Usuwanie dokumentów"
-leave_program
+leave_from_submenu
 e2e_expect_end 0
 state >"$work/end.json" || e2e_fail "the tables could not be read at the end"
 
