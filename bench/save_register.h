@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include "bench/support/demo_station.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -191,11 +192,7 @@ struct Run {
     Run() {
         platform::term::install_virtual();
         build(dir.path());
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
                             {"sp_ceny", Value(false)},
                             {"sp_cena_sp", Value(1)},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
@@ -13,6 +14,7 @@
 #include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 
 using namespace platform;
@@ -72,6 +74,20 @@ bool edit_settings_form(int bottom, const std::string& title, std::vector<Settin
     term::k_set_zestaw(colour);
     term::clear_keyboard();
     return !esc;
+}
+
+int options_menu(const std::vector<std::string>& rows, int current, const std::string& title,
+                 std::vector<bool> selectable) {
+    tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
+    tk::MenuOptions o;
+    o.top = 5;
+    o.left = 4;
+    o.current = current;
+    o.title = title;
+    o.selectable = std::move(selectable);
+    const int chosen = tk::menu(rows, o);
+    tk::statline(-1);
+    return chosen;
 }
 
 }  // namespace exchange

@@ -32,6 +32,12 @@ struct SettingsField {
 bool edit_settings_form(int bottom, const std::string& title, std::vector<SettingsField>& fields,
                         int first_row = 7);
 
+// One choice in the menu of an exchange's options screen: the rows from row 5, column 4, the
+// cursor on row `current` (from 1), only the rows marked in `selectable` taken, the Enter/Esc
+// help line shown while it is up; the row chosen, 0 for Esc.
+int options_menu(const std::vector<std::string>& rows, int current, const std::string& title,
+                 std::vector<bool> selectable);
+
 // A folder as it is saved: trimmed, ending with "\".
 std::string folder_saved(const platform::Value& v);
 

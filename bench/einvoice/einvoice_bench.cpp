@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/save_register.h"
+#include "bench/support/demo_station.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -49,11 +50,7 @@ struct Run {
         zel_test::new_config_folder(dir.path());
         suite::build_demo(suite::demo_size());
         db::areas().close_all();
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"sp_ceny", Value(false)},
                             {"p_vat", Value(true)},
                             {"p_query", Value(1)},

@@ -23,6 +23,7 @@
 
 #include "bench/save_register.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/demo_station.h"
 #include "platform/core/strings.h"
 #include "platform/suite/vat_rates.h"
 #include "warehouse/warehouse.h"
@@ -165,11 +166,7 @@ struct Register {
     Register() {
         platform::term::install_virtual();
         build(dir.path());
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : std::initializer_list<std::pair<const char*, Value>>{
                  {"_wer_fifo", Value("36.08b")},
                  {"sp_ceny", Value(false)},

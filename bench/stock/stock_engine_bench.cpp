@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/demo_station.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -87,11 +88,7 @@ struct Run {
     Run() {
         platform::term::install_virtual();
         build(dir.path());
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
                             {"sp_ceny", Value(false)},
                             {"_data_dok", Value(platform::make_date(2024, 3, 15))},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/save_register.h"
+#include "bench/support/demo_station.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
@@ -47,11 +48,7 @@ struct Register {
         in.magazyn = "1";
         suite::add_document_kinds("0001", "1", {in});
         db::areas().close_all();
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
                             {"sp_ceny", Value(false)},
                             {"sp_cena_sp", Value(1)},

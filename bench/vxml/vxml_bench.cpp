@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/demo_station.h"
 #include "documents/documents.h"
 #include "documents/settings_loaders.h"
 #include "exchange/vxml/document_writer.h"
@@ -70,11 +71,7 @@ struct Run {
         suite::build_demo(suite::demo_size());
         suite::demo_documents();
         db::areas().close_all();
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         db::_open_set("STAN_MAG|POZYCJE|NAGLOWEK|DOKUMENT|KONTRAHE|ZAKLAD|OSS_ST", "");
         mv::declare_public("vxml_fcat") = Value(out.path() + "/");
         mv::declare_public("vxml_werja") = Value("33.02");

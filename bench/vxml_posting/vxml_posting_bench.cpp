@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/demo_station.h"
 #include "documents/documents.h"
 #include "exchange/vxml/import_posting.h"
 #include "exchange/vxml/tree_helpers.h"
@@ -55,11 +56,7 @@ struct Run {
         zel_test::new_config_folder(dir.path());
         suite::build_demo(suite::demo_size());
         db::areas().close_all();
-        suite::_kat_ini(dir.path());
-        suite::set_enterprise_and_branch("0001", "1");
-        suite::ini_sp("0001", "1");
-        suite::set_no_operator_control();
-        suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
+        zel_bench::start_demo_station(dir.path());
         db::_open_set("STAN_MAG|POZYCJE|NAGLOWEK|DOKUMENT|KONTRAHE|ID_MAGAZ", "");
         documents::przep_dok();
         for (const auto& [name, v] :

@@ -89,6 +89,55 @@ int codes_file(int event, const std::string& filename) {
     return h;
 }
 
+// The name of the codes file of "12" (1) or "13" (2) and its event; false, after its event and
+// message, when no code is marked.
+bool codes_to_send(const std::vector<uint32_t>& list, int rodz, std::string& filename,
+                   int& event) {
+    event = rodz == 1 ? 8528 : 8529;
+    filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
+    if (list.empty()) {
+        fs::raport(event, "Brak kodow do przeslania - OK");
+        say(Value("Brak zaznaczonych kodo`w do przesl`ania!"));
+        return false;
+    }
+    return true;
+}
+
+// Asked where a marked code's goods card `shown` of warehouse `mag` is missing: true to go on
+// without it, false (after its event) when the operator breaks off.
+bool go_on_without_card(int event, const std::string& shown, double mag) {
+    if (go_on("Przerwac` zapis danych do pliku?",
+              Value::array({Value("Brak towaru: " + shown + " w magazynie: " +
+                                  alltrim(str(mag, 3, 0)))})))
+        return true;
+    fs::raport(event, "Brak towaru - przerwanie uzytkownika");
+    return false;
+}
+
+// One line written to the codes file; false, after its event and message, when it could not be.
+bool write_code_line(int h, int event, const std::string& line) {
+    if (fs::fwrite(h, line) >= static_cast<long>(line.size())) return true;
+    fs::raport(event, "Blad zapisu danych");
+    say(Value("Bl`a`d zapisu danych!"));
+    return false;
+}
+
+// The note, the Esc help line and the progress bar shown while a codes file is written.
+struct WritingWindows {
+    tk::WindowGuard note;
+    tk::StatlineGuard help;
+    tk::WindowGuard bar;
+    explicit WritingWindows(const char* text)
+        : note(tk::kom4(Value(text))), help("Esc-Przerwanie"), bar(tk::initprogres()) {}
+};
+
+// The codes file closed; one broken off (`ok` false) is removed, so no part of it is sent.
+bool close_codes_file(int h, const std::string& filename, bool ok) {
+    fs::fclose(h);
+    if (!ok) fs::e_filedelete("fisk\\" + filename);
+    return ok;
+}
+
 }  // namespace
 
 // D_GETLINE(@linia, cplu, barcode): one record of a Delta codes file.
@@ -232,20 +281,13 @@ namespace {
 bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename,
                std::vector<uint32_t>& written) {
     written.clear();
-    const int event = rodz == 1 ? 8528 : 8529;
-    filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
-    if (list.empty()) {
-        fs::raport(event, "Brak kodow do przeslania - OK");
-        say(Value("Brak zaznaczonych kodo`w do przesl`ania!"));
-        return false;
-    }
+    int event = 0;
+    if (!codes_to_send(list, rodz, filename, event)) return false;
     db::WorkArea* k = area("kodykres");
     db::WorkArea* s = area("stan_mag");
     db::WorkArea* slo = area("fisk_slo");
     if (!k || !s || !slo) return false;
-    tk::WindowGuard note(tk::kom4(Value("tworzenie pliku z kodami kreskowyni ...")));
-    tk::StatlineGuard help("Esc-Przerwanie");
-    tk::WindowGuard bar(tk::initprogres());
+    const WritingWindows windows("tworzenie pliku z kodami kreskowyni ...");
     const int h = codes_file(event, filename);
     if (h < 0) return false;
     bool ok = true;
@@ -261,10 +303,7 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
             const std::string mat = db::field_text(*k, "material");
             const double mag = db::field_num(*k, "magazyn");
             if (!seek_card(*s, mat, mag)) {
-                if (!go_on("Przerwac` zapis danych do pliku?",
-                           Value::array({Value("Brak towaru: " + alltrim(mat) +
-                                               " w magazynie: " + alltrim(str(mag, 3, 0)))}))) {
-                    fs::raport(event, "Brak towaru - przerwanie uzytkownika");
+                if (!go_on_without_card(event, alltrim(mat), mag)) {
                     ok = false;
                     break;
                 }
@@ -273,9 +312,7 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
             const std::string line =
                 d_getline(rodz == 1 ? Value(db::field_text(*s, "plu")) : Value(),
                           Value(db::field_text(*k, "kodpaskowy")));
-            if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
-                fs::raport(event, "Blad zapisu danych");
-                say(Value("Bl`a`d zapisu danych!"));
+            if (!write_code_line(h, event, line)) {
                 ok = false;
                 break;
             }
@@ -286,10 +323,8 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
             }
         }
     }
-    fs::fclose(h);
     tk::goprogres(1, 1);
-    if (!ok) fs::e_filedelete("fisk\\" + filename);
-    return ok;
+    return close_codes_file(h, filename, ok);
 }
 
 // KASTOWKODY(list, @filename) / POSKASTOWK: the file of "14", one record per goods card's PLU
@@ -308,9 +343,7 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
     db::WorkArea* s = area("stan_mag");
     db::WorkArea* slo = area("fisk_slo");
     if (!s || !slo) return false;
-    tk::WindowGuard note(tk::kom4(Value("tworzenie pliku z zaznaczonymi towarami ...")));
-    tk::StatlineGuard help("Esc-Przerwanie");
-    tk::WindowGuard bar(tk::initprogres());
+    const WritingWindows windows("tworzenie pliku z zaznaczonymi towarami ...");
     const int h = codes_file(kEvent, filename);
     if (h < 0) return false;
     bool ok = true;
@@ -352,10 +385,8 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
             }
         }
     }
-    fs::fclose(h);
     tk::goprogres(1, 1);
-    if (!ok) fs::e_filedelete("fisk\\" + filename);
-    return ok;
+    return close_codes_file(h, filename, ok);
 }
 
 // KODYDOKASY with its data check: a file without records counts as sent.
@@ -456,13 +487,8 @@ bool wrong_register() {
 // PLU, its codes joined by ";" (for "12", on request, the goods' main barcode first).
 bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename,
                 const std::string& co) {
-    const int event = rodz == 1 ? 8528 : 8529;
-    filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
-    if (list.empty()) {
-        fs::raport(event, "Brak kodow do przeslania - OK");
-        say(Value("Brak zaznaczonych kodo`w do przesl`ania!"));
-        return false;
-    }
+    int event = 0;
+    if (!codes_to_send(list, rodz, filename, event)) return false;
     db::WorkArea* k = area("kodykres");
     db::WorkArea* s = area("stan_mag");
     db::WorkArea* slo = area("fisk_slo");
@@ -506,12 +532,7 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
         std::set<double> with_main;
         for (const Row& row : rows) {
             if (!seek_card(*s, row.material, row.mag)) {
-                if (!go_on("Przerwac` zapis danych do pliku?",
-                           Value::array({Value("Brak towaru: " + rtrim(row.material) +
-                                               " w magazynie: " + alltrim(str(row.mag, 3, 0)))}))) {
-                    fs::raport(event, "Brak towaru - przerwanie uzytkownika");
-                    return false;
-                }
+                if (!go_on_without_card(event, rtrim(row.material), row.mag)) return false;
                 continue;
             }
             const std::string card_plu = alltrim(db::field_text(*s, "plu"));
@@ -531,16 +552,12 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
         }
         const std::string line = "\"" + alltrim(str(plu, 20, 0)) + "\",\"" + joined + "\",\"" +
                                  (co == "13" ? "K" : "D") + "\"\r\n";
-        if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
-            fs::raport(event, "Blad zapisu danych");
-            say(Value("Bl`a`d zapisu danych!"));
+        if (!write_code_line(h, event, line)) {
             ok = false;
             break;
         }
     }
-    fs::fclose(h);
-    if (!ok) fs::e_filedelete("fisk\\" + filename);
-    return ok;
+    return close_codes_file(h, filename, ok);
 }
 
 // The Posnet exchange of the marked codes, of a goods item's codes or of every code.

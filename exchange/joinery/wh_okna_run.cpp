@@ -12,6 +12,7 @@
 #include "customers/customers.h"
 #include "exchange/exchange.h"
 #include "exchange/joinery/joinery.h"
+#include "exchange/settings_form.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -225,15 +226,8 @@ bool impwhokna() {
             std::string(51, ' '), padc(tk::screen_form("Import zamo`wien`"), 51)};
         int current = 1;
         for (;;) {
-            tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
-            tk::MenuOptions o;
-            o.top = 5;
-            o.left = 4;
-            o.current = current;
-            o.selectable = {true, false, false, false, true};
-            o.title = "Opcje importu zamo`wien`";
-            const int chosen = tk::menu(rows, o);
-            tk::statline(-1);
+            const int chosen = options_menu(rows, current, "Opcje importu zamo`wien`",
+                                            {true, false, false, false, true});
             if (chosen == 0) break;
             if (chosen == 1) {
                 wh_param();

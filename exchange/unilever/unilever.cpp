@@ -7,6 +7,7 @@
 
 #include "documents/doc_kinds.h"
 #include "exchange/run_tables.h"
+#include "exchange/settings_form.h"
 #include "goods/groups/groups.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -190,15 +191,9 @@ bool par_unilever() {
                                            centred("Zapis danych do pliku")};
     int current = 1;
     for (;;) {
-        tk::statline("Enter-Potwierdzenie,Esc-Rezygnacja");
-        tk::MenuOptions o;
-        o.top = 5;
-        o.left = 4;
-        o.current = current;
-        o.title = "Wprowadzanie parametro`w";
-        o.selectable = {true, false, true, false, true, false, false, false, true};
-        const int chosen = tk::menu(rows, o);
-        tk::statline(-1);
+        const int chosen =
+            options_menu(rows, current, "Wprowadzanie parametro`w",
+                         {true, false, true, false, true, false, false, false, true});
         if (chosen == 0) return true;
         if (chosen == 1) {
             goods::viewgroups("wybor", true, nullptr, false, &p.grupy);

@@ -76,18 +76,10 @@ receipt_header() {
 # receipt_line CODE QUANTITY GROSS: a line of the item list; GROSS is the receipt's total after it.
 receipt_line() {
   settled
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
+  local total
   # The totals line groups the thousands with blanks, as the lines' values are.
-  wait_for "$(printf 'BRUTTO:%16s' "$(sed -E ':a;s/^([0-9]+)([0-9]{3})/\1 \2/;ta' <<<"$3")")"
-  keys Enter
-  wait_for "% bon."
-  keys Enter
-  sleep 0.3
+  total="$(printf 'BRUTTO:%16s' "$(sed -E ':a;s/^([0-9]+)([0-9]{3})/\1 \2/;ta' <<<"$3")")"
+  add_line "$1" "$2" "$total"
 }
 
 # Saves the document from its end menu until the fiscal menu is back (the receipt printed or

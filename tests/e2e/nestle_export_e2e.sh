@@ -22,16 +22,8 @@ out="$work/nst"
 mkdir -p "$out"
 "$fixture" "$cfg" 0001 1 T000001 T000003 T000009 || e2e_fail "the Nestle goods data"
 
-open_partner_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Up Up Enter # the submenu before the brewery exchange
-  wait_for "Eksport danych do Nestle SWED ICE"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_partner_menu
+open_partner_menu "Eksport danych do Nestle SWED ICE"
 
 # The settings.
 keys End Up Up Enter

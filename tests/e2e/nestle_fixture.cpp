@@ -22,6 +22,7 @@
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
 #include "platform/text/polish.h"
+#include "tests/e2e/fixture_frame.h"
 
 namespace {
 
@@ -81,17 +82,10 @@ int main(int argc, char** argv) {
                      "usage: e2e_nestle_fixture <folder> <enterprise> <branch> <goods>...\n");
         return 2;
     }
-    try {
-        term::install_virtual();
-        suite::_kat_ini(argv[1]);
-        if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
+    return zel_e2e::run_fixture("e2e_nestle_fixture", argv, [&] {
         if (!db::_open_set("GRUPY | MATGRUPY | STAN_MAG | MATERDOD", "SSSS")) return 1;
         bool ok = definitions() && group();
         for (int i = 4; ok && i < argc; ++i) ok = goods_item(argv[i]);
-        db::areas().close_all();
         return ok ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "e2e_nestle_fixture: %s\n", e.what());
-        return 1;
-    }
+    });
 }

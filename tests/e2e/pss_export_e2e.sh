@@ -21,14 +21,6 @@ out="$work/pss"
 mkdir -p "$out"
 "$fixture" "$cfg" 0001 1 Fa "FV ****" || e2e_fail "the kind's template"
 
-open_partner_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Up Up Enter # the submenu before the brewery exchange
-  wait_for "Eksport dokumentów PSS Społem"
-}
-
 # A saved export said at the question level of the demo's operator.
 SAVE_ANSWERS=("zakończył się powodzeniem!|Enter|!" "${SAVE_ANSWERS[@]}")
 
@@ -40,16 +32,7 @@ enter_invoice() {
   keys Enter
   wait_for "Struktura stawkowa"
   settled
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4 # a digit typed in the item list waits for a scanner burst
-  keys Enter
-  wait_for "$3"
-  keys Enter
-  wait_for "% bon."
-  keys Enter
+  add_line "$1" "$2" "$3"
   wait_for "NETTO:          $3"
   settled
   save_invoice
@@ -99,7 +82,7 @@ PY
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_partner_menu
+open_partner_menu "Eksport dokumentów PSS Społem"
 keys End Up Up Up Up Enter
 wait_for "Parametry generowania plików w formacie PSS Społem"
 keys Down

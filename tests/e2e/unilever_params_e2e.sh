@@ -15,16 +15,8 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-open_partner_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Up Up Enter # the submenu before the brewery exchange
-  wait_for "Parametry eksportu Unilever"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_partner_menu
+open_partner_menu "Parametry eksportu Unilever"
 keys End Up Enter
 wait_for "Uwaga. Zmiana zakładu eksportu !"
 keys Enter

@@ -19,13 +19,12 @@
 # Usage: brewery_exchange_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/brewery_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
-qxftp="$(cd "$(dirname "$prog")/../exchange" && pwd)/qxftp"
-[ -x "$qxftp" ] || e2e_fail "no transfer program at $qxftp"
 
 # The warehouses of the demo's branch 1 get their addresses (the file names them).
 "$PY" - "$data" "$cfg" <<'PY' || e2e_fail "the warehouse addresses could not be written"
@@ -98,24 +97,9 @@ for f in os.listdir(data):
 PY
 
 # The brewery's FTP server, for this run only.
-mkdir -p "$work/server/REPORTS" "$work/server/ORDERS" "$work/cwd/FTP"
-cp "$qxftp" "$work/cwd/FTP/QXFTP.exe"
-/usr/bin/python3 "$(dirname "$0")/../../exchange/brewery/ftp_server.py" "$work/server" kp "Tajne-1" \
-  "$work/ftp.port" 200 </dev/null >/dev/null 2>&1 &
-ftp_pid=$!
-trap 'kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-for ((i = 0; i < 100; i++)); do [ -s "$work/ftp.port" ] && break; sleep 0.1; done
-port="$(cat "$work/ftp.port")"
+mkdir -p "$work/server/REPORTS" "$work/server/ORDERS"
+start_brewery_ftp
 
-to_submenu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down
-  keys Enter
-  wait_for "Usuwanie dokumentów"
-  keys End Up Up Up
-  keys Enter
-  wait_for "Parametry wymiany danych"
-}
 # Answers a closing note of a screen when the station's question level shows one.
 note_if() {
   settled
@@ -249,11 +233,7 @@ keys Enter Enter
 wait_for "Wysłać pliki do Kompanii Piwowarskiej?" 60
 keys T
 run_done "Tworzenie raportu sprzedaży zakończyło się"
-keys Escape
-wait_gone "Parametry wymiany danych"
-keys Escape
-wait_gone "Usuwanie dokumentów"
-leave_program
+leave_from_submenu
 e2e_expect_end 0
 
 "$PY" - "$data" "$cfg" "$work/cwd/ODDZIALY.csv" "$work/server/REPORTS/ODDZIALY.csv" <<'PY' || e2e_fail "the files are not as the tables say"

@@ -33,6 +33,7 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
+#include "tests/e2e/fixture_frame.h"
 
 namespace {
 
@@ -132,18 +133,10 @@ int main(int argc, char** argv) {
                      "       e2e_brewery_fixture <folder> <enterprise> <branch> goods-data\n");
         return 2;
     }
-    try {
-        term::install_virtual();
-        suite::_kat_ini(argv[1]);
-        if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
+    return zel_e2e::run_fixture("e2e_brewery_fixture", argv, [&] {
         memvar::declare_public("p_query") = Value(1);
-        const int rc = what == "header-fields" ? header_fields()
-                       : what == "settings"    ? settings(argv + 5)
-                                               : goods_data();
-        db::areas().close_all();
-        return rc;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "e2e_brewery_fixture: %s\n", e.what());
-        return 1;
-    }
+        return what == "header-fields" ? header_fields()
+               : what == "settings"    ? settings(argv + 5)
+                                       : goods_data();
+    });
 }

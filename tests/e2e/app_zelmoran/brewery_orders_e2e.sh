@@ -12,27 +12,21 @@
 # Usage: brewery_orders_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_brewery_fixture>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/brewery_e2e_lib.sh"
 e2e_setup "$@"
 fixture="$4"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
-qxftp="$(cd "$(dirname "$prog")/../exchange" && pwd)/qxftp"
-[ -x "$qxftp" ] || e2e_fail "no transfer program at $qxftp"
 
 # A goods card of warehouse 1 with stock free, and a customer, from the demo's tables.
-"$PY" - "$data" >"$work/chosen" <<'PY' || e2e_fail "no goods card or customer to order"
-import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+outside_reader "$data" >"$work/chosen" <<'PY' || e2e_fail "no goods card or customer to order"
+import sys
+from dbf_tables import live_rows
 data = sys.argv[1]
 def table(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
+    return live_rows(data, name)
 cards = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'
          and r.magazyn == 1 and r.material.strip().isalnum() and r.id_mater.strip()
          and (r.ilosc or 0) - (r.zdjety or 0) - (r.rezerwacja or 0) >= 5]
@@ -47,37 +41,25 @@ read -r goods customer <"$work/chosen"
 "$fixture" "$cfg" 0001 1 goods-data || e2e_fail "the goods data definitions were not written"
 
 # The brewery's FTP server, for this run only, with the order and the category file.
-mkdir -p "$work/server/ORDERS" "$work/server/CATEGORIES" "$work/cwd/FTP" "$work/cwd/KP_WYM"
-cp "$qxftp" "$work/cwd/FTP/QXFTP.exe"
+mkdir -p "$work/server/ORDERS" "$work/server/CATEGORIES" "$work/cwd/KP_WYM"
 printf 'NR_ZAM,DATA_WYST,ID_KLIENT,NAZWA,KOD_POCZT,MIEJSCOWOSC,ULICA,NR_LOKALU,NIP,IMIE,NAZWISKO,ID_PH,TERM_REAL,UWAGI,ID_PRODUKT,ILOSC,CENA,RABAT,WSK_PROM,NR_POZ\r\n"KP-771","2024-03-07","0001_%s","Sklep \xc5\xbb\xc3\xb3\xc5\x82w","60-001","Pozna\xc5\x84","Polna","1","7770001122","Jan","Nowak","PH1","2024-03-10","","1_%s","3","12.50","10","N","1"\r\n' \
   "$customer" "$goods" >"$work/zam_771.csv"
 cp "$work/zam_771.csv" "$work/server/ORDERS/"
 printf 'ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n1_%s;K7;Piwo jasne;20;10\r\n' \
   "$goods" >"$work/server/CATEGORIES/KATEGORIE.csv"
-/usr/bin/python3 "$(dirname "$0")/../../exchange/brewery/ftp_server.py" "$work/server" kp "Tajne-1" \
-  "$work/ftp.port" 200 </dev/null >/dev/null 2>&1 &
-ftp_pid=$!
-trap 'kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-for ((i = 0; i < 100; i++)); do [ -s "$work/ftp.port" ] && break; sleep 0.1; done
-port="$(cat "$work/ftp.port")"
+start_brewery_ftp
 "$fixture" "$cfg" 0001 1 settings 127.0.0.1 kp Tajne-1 "$port" "$work/cwd/KP_WYM/" ||
   e2e_fail "the exchange's settings were not saved"
 
 # The tables as the outside reader sees them: the order made from the file, its reservation
 # records, the card's reserved quantity, the goods data.
 state() {
-  "$PY" - "$data" "$goods" <<'PY'
-import os, sys, json
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+  outside_reader "$data" "$goods" <<'PY'
+import sys, json
+from dbf_tables import live_rows
 data, goods = sys.argv[1:3]
 def table(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
-    return []
+    return live_rows(data, name)
 heads = [r for r in table('NAGLOWEK') if r.f21.strip() == 'KP-771']
 refs = [h.odnosnik for h in heads]
 lines = [r for r in table('POZYCJE') if r.odnosnik in refs]
@@ -100,15 +82,6 @@ PY
 }
 state >"$work/before.json" || e2e_fail "the tables could not be read before the import"
 
-to_submenu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down
-  keys Enter
-  wait_for "Usuwanie dokumentów"
-  keys End Up Up Up
-  keys Enter
-  wait_for "Parametry wymiany danych"
-}
 # Waits for a text while the transfer program runs; its error window fails the script.
 wait_transfer() {
   for ((i = 0; i < 300; i++)); do
@@ -161,11 +134,7 @@ wait_transfer "Odczyt danych z pliku KATEGORIE zakończył się powodzeniem!"
 keys Enter
 wait_transfer "Parametry wymiany danych"
 settled
-keys Escape
-wait_gone "Parametry wymiany danych"
-keys Escape
-wait_gone "Usuwanie dokumentów"
-leave_program
+leave_from_submenu
 e2e_expect_end 0
 state >"$work/end.json" || e2e_fail "the tables could not be read at the end"
 

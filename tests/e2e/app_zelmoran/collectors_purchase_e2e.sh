@@ -34,12 +34,7 @@ type_text "80.00"
 keys Enter
 # The purchase's header: the first supplier of the register, the proposals, the supplier's
 # invoice number.
-wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
-wait_for "NOWY"
-keys F3
-sleep 1
-keys Enter
-wait_for "Dokument:"
+purchase_first_supplier
 # The fields as proposed up to the supplier's document number (its label shows when it is
 # reached).
 for ((i = 0; i < 10; i++)); do

@@ -53,16 +53,9 @@ if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 # "Odczyt danych z kolektora".
 collector_read_data
 # The invoice's header: the register's customer AGRO15, the rest as proposed.
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
 wait_for "NOWY"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fa" "Data dostawy" "3/12/2026" "Wpisać podp. bonif. indywidualnej ?"; do
-  keys Enter
-  wait_for "$want"
-done
+customer_agro15
+invoice_fields_to_discount_question "3/12/2026"
 keys N
 wait_for "Podpowiedź ceny z narzutem ?"
 keys Enter

@@ -34,35 +34,6 @@ for m in ('A000005', 'T000001'):
                  and r.material.strip() == m))
 PY
 
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
-add_line() {
-  type_text "$1"
-  keys Enter
-  wait_for "Naz. "
-  type_text "$2"
-  sleep 0.4
-  keys Enter
-  settled
-  keys Enter
-  wait_for "% bon."
-  keys Enter
-  settled
-}
 # The current line's delivery date: the browse panned right to its last column, the date
 # column, whose field takes the typed date.
 date_line() {

@@ -61,13 +61,7 @@ PY
 ls "$exchange" | grep -qi '^DELNAGL.dbt$' || e2e_fail "the outside writer left no memo file"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Usuwanie dokumentów"
-keys End
-keys Enter
-wait_for "Zamówienia odbiorców wg dokumentów"
+open_customer_orders_menu
 keys Home Down Down Down Down Down
 keys Enter
 wait_for "Generowanie zleceń DELORD z ECOD Distribution"
@@ -90,20 +84,7 @@ for ((n = 0; n < 100; n++)); do
 done
 wait_for "Kontrahent: AGRO15"
 # The header as proposed, up to the item editor filled from the order.
-for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Struktura stawkowa"* ]]; then
-    break
-  elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-    keys N
-  elif [[ $shot == *"Podpowiedź ceny z narzutem ?"* ]]; then
-    keys N
-  else
-    keys Enter
-  fi
-  sleep 0.3
-done
-wait_for "Struktura stawkowa"
+to_items
 wait_for "A000005"
 wait_for "T000001"
 

@@ -126,15 +126,21 @@ goods_group_of_all_goods() {
   wait_for "Grupa:    $1"
   keys Escape
   wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
-  # Leaving the register (and the question whether to stay, when the station asks it).
+  browse_left_to_main_menu "Grupy towarowe - "
+  wait_gone "Grupy towarowe - "
+  keys Escape
+}
+
+# Esc leaves the browse that shows $1 for the main menu (the question whether to stay, when the
+# station asks it, answered No).
+browse_left_to_main_menu() {
+  local i
   keys Escape
   for ((i = 0; i < 40; i++)); do
     if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-    if on_screen "$MAIN_MENU" && ! on_screen "Grupy towarowe - "; then break; fi
+    if on_screen "$MAIN_MENU" && ! on_screen "$1"; then break; fi
     sleep 0.05
   done
-  wait_gone "Grupy towarowe - "
-  keys Escape
 }
 
 # The parameter memory file of an enterprise and branch ("0001" "1").
@@ -273,6 +279,14 @@ e2e_expect_end() {
 
 # The main menu is shown (its key help and first entry).
 MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
+# The folder of the outside readers' shared module (dbf_tables.py).
+E2E_PYLIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# An outside reader: the Python program on stdin run with the arguments given, the shared module
+# dbf_tables.py importable (and no cache of it written beside it).
+outside_reader() {
+  PYTHONPATH="$E2E_PYLIB" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - "$@"
+}
 LEAVE_QUESTION="Czy zakończyć pracę z programem ?"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
@@ -348,6 +362,11 @@ open_new_document_menu() {
 new_invoice_for_agro15() {
   new_document_menu
   keys Enter
+  customer_agro15
+}
+
+# In a new sales document's header: the customer AGRO15 from the register (F4).
+customer_agro15() {
   wait_for "F2-Kontr/dok,F3/F4-Kontr"
   keys F4
   wait_for "AGRO15"
@@ -355,15 +374,22 @@ new_invoice_for_agro15() {
   wait_for "Kontrahent: AGRO15"
 }
 
+# In a sales invoice's header after its customer: the fields as proposed, up to the question
+# whether to propose discounts; $1 is a text of the number field to wait for (by default
+# "Nr FV").
+invoice_fields_to_discount_question() {
+  for want in "Dokument Fa" "Data dostawy" "${1:-Nr FV}" "Wpisać podp. bonif. indywidualnej ?"; do
+    keys Enter
+    wait_for "$want"
+  done
+}
+
 # In the document register: Ins, a sales invoice for the customer AGRO15 with the header's
 # fields as proposed, up to the question whether to propose discounts; $1 is a text of the
 # number field to wait for (by default "Nr FV").
 new_invoice_from_register() {
   new_invoice_for_agro15
-  for want in "Dokument Fa" "Data dostawy" "${1:-Nr FV}" "Wpisać podp. bonif. indywidualnej ?"; do
-    keys Enter
-    wait_for "$want"
-  done
+  invoice_fields_to_discount_question "$@"
 }
 
 # From the main menu: the document register and a new invoice as above.
@@ -746,7 +772,8 @@ to_items() {
   e2e_fail "the item editor did not open"
 }
 
-# One line of a sales document: the goods code, the quantity, the price and discount as proposed.
+# One line of a sales document: the goods code, the quantity, the price and discount as proposed;
+# $3, when given, is a text to wait for once the quantity is taken (the line's value, a total).
 add_line() {
   type_text "$1"
   keys Enter
@@ -754,7 +781,7 @@ add_line() {
   type_text "$2"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst
   keys Enter
-  settled
+  if [ -n "${3:-}" ]; then wait_for "$3"; else settled; fi
   keys Enter
   wait_for "% bon."
   keys Enter
@@ -804,11 +831,21 @@ return_correction_line() {
   keys Enter
 }
 
+# From the main menu: the menu of the exports for the trade networks ("Wprowadzanie", "Eksport
+# dla sieci handlowych"), up to its entry $1 shown.
+open_partner_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys End Up Up Up Up Enter # the submenu before the brewery exchange
+  wait_for "$1"
+}
+
 # Orders -----------------------------------------------------------------------------------------
 
-# From the main menu: the order register of AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia
-# odbiorców wg dokumentów"), empty, offers a new order at once: up to its header.
-new_order_for_agro15() {
+# From the main menu: the menu of customer orders ("Wprowadzanie", "Zamówienia", "Zamówienia
+# odbiorców wg dokumentów").
+open_customer_orders_menu() {
   wait_for "$MAIN_MENU"
   keys Home Down Down
   keys Enter
@@ -816,6 +853,12 @@ new_order_for_agro15() {
   keys End
   keys Enter
   wait_for "Zamówienia odbiorców wg dokumentów"
+}
+
+# From the main menu: the order register of AGRO15, empty, offers a new order at once: up to its
+# header.
+new_order_for_agro15() {
+  open_customer_orders_menu
   keys Home
   keys Enter
   wait_for "Kontrahenci wszyscy"

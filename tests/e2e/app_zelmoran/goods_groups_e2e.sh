@@ -62,12 +62,7 @@ keys Down Down Down Enter
 wait_for "Czy wprowadzanie nowego dokumentu ?"
 keys N
 wait_for "Ins-Dodanie dokumentu"
-keys Escape
-for ((i = 0; i < 40; i++)); do
-  if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-  if on_screen "$MAIN_MENU" && ! on_screen "Ins-Dodanie dokumentu"; then break; fi
-  sleep 0.05
-done
+browse_left_to_main_menu "Ins-Dodanie dokumentu"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

@@ -8,13 +8,9 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
-#include "platform/db/toolkit.h"
-#include "platform/db/workarea.h"
 #include "platform/suite/current.h"
-#include "platform/suite/folders.h"
-#include "platform/suite/startup.h"
-#include "platform/term/backend.h"
 #include "platform/text/polish.h"
+#include "tests/e2e/fixture_frame.h"
 
 int main(int argc, char** argv) {
     using namespace platform;
@@ -22,32 +18,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: e2e_import_kind <folder> <enterprise> <branch>\n");
         return 2;
     }
-    try {
-        term::install_virtual();
-        suite::_kat_ini(argv[1]);
-        if (!suite::set_enterprise_and_branch(argv[2], argv[3])) return 1;
-        if (!db::_open_set("DOKUMENT", "S")) return 1;
-        db::WorkArea& w = *db::areas().find("DOKUMENT");
-        db::areas().select_area(w.number());
-        w.set_order(1);
+    return zel_e2e::run_fixture("e2e_import_kind", argv, [] {
+        db::WorkArea* w = zel_e2e::open_document_kinds();
+        if (!w) return 1;
         const std::string branch = suite::przeds() + suite::zaklad();
-        if (!w.seek(Value(branch + "Fo "))) {
+        if (!w->seek(Value(branch + "Fo "))) {
             std::fprintf(stderr, "e2e_import_kind: no kind Fo\n");
             return 1;
         }
-        const std::string image(w.table().image());
-        if (w.seek(Value(branch + "Fi "))) return 0;  // there already
+        const std::string image(w->table().image());
+        if (w->seek(Value(branch + "Fi "))) return 0;  // there already
         if (!db::_appe_blan()) return 1;
-        w.table().put_image(image);
-        db::put_field(w, "dokument", Value("Fi "));
-        db::put_field(w, "nazwa_dok", Value(text::_p("Faktura importowa")));
-        db::put_field(w, "rodz_ewid", Value("IM"));
-        w.table().flush_record();
+        w->table().put_image(image);
+        db::put_field(*w, "dokument", Value("Fi "));
+        db::put_field(*w, "nazwa_dok", Value(text::_p("Faktura importowa")));
+        db::put_field(*w, "rodz_ewid", Value("IM"));
+        w->table().flush_record();
         db::_db_unlock(1);
-        db::areas().close_all();
         return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "e2e_import_kind: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -207,18 +207,12 @@ wait_gone "Usuwanie dokumentów"
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" <<'PY' || e2e_fail "the tables do not hold the imported orders"
-import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+outside_reader "$data" <<'PY' || e2e_fail "the tables do not hold the imported orders"
+import sys
+from dbf_tables import live_rows
 data = sys.argv[1]
 def rows(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
-    return []
+    return live_rows(data, name)
 k = [r.kontrahent for r in rows('KONTRAHE') if r.skrot.strip() == 'AGRO15'][0]
 orders = [r for r in rows('NAGLOWEK') if r.dokument.strip() == 'Zm' and r.kontrahent == k]
 assert len(orders) == 2, len(orders)

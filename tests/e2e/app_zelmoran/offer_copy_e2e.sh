@@ -12,23 +12,6 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-# The header's fields as proposed, up to the item editor; no individual discount.
-to_items() {
-  local n shot
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Struktura stawkowa"* ]]; then
-      settled
-      return 0
-    elif [[ $shot == *"Wpisać podp. bonif. indywidualnej ?"* ]]; then
-      keys N
-    else
-      keys Enter
-    fi
-    settled
-  done
-  e2e_fail "the item editor did not open"
-}
 # Alt with a function key reaches the program as xterm writes it.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 open_new_document_menu

@@ -42,18 +42,12 @@ answer_until() {
 # The reservation of A000005 on its goods cards (warehouse 1), the reservation records of the
 # goods and the statuses of AGRO15's orders, as one line.
 state() {
-  "$PY" - "$data" <<'PY'
-import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+  outside_reader "$data" <<'PY'
+import sys
+from dbf_tables import live_rows
 data = sys.argv[1]
 def rows(name):
-    for f in os.listdir(data):
-        if f.upper() == name + '.DBF':
-            t = dbf.Table(os.path.join(data, f), codepage='cp852')
-            t.open()
-            return [r for r in t if not dbf.is_deleted(r)]
-    return []
+    return live_rows(data, name)
 card = sum((r.rezerwacja or 0) for r in rows('STAN_MAG')
            if r.filt.strip() == '11' and r.material.strip() == 'A000005' and r.magazyn == 1)
 held = sum((r.il_blok or 0) for r in rows('ZAMOW') if r.material.strip() == 'A000005')

@@ -13,13 +13,7 @@ data="$cfg/P0001"
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Usuwanie dokumentów"
-keys End
-keys Enter
-wait_for "Zamówienia odbiorców wg dokumentów"
+open_customer_orders_menu
 
 # The kinds of customer orders: Zm, whose register is empty.
 keys Down

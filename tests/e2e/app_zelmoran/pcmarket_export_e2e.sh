@@ -17,13 +17,6 @@ PY=/usr/bin/python3
 out="$work/pcm"
 mkdir -p "$out"
 
-open_edi_menu() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Up Up Up Enter # the submenu before the brewery exchange
-  wait_for "Eksport dokumentów PC-Market"
-}
 
 run_export() { # $1: the report file, $2: the answer to an existing file ("" none asked)
   keys Home Down Down Enter
@@ -43,7 +36,7 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_edi_menu
+open_partner_menu "Eksport dokumentów PC-Market"
 keys End Enter
 wait_for "Parametry generowania plików w formacie PC-Market"
 keys Down

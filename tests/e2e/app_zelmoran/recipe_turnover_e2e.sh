@@ -55,17 +55,7 @@ wait_for "Podpowiedź ceny z narzutem ?"
 keys Enter
 wait_for "Struktura stawkowa"
 settled
-type_text "A000010"
-keys Enter
-wait_for "Naz. "
-type_text "1"
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-settled
-keys Enter
-wait_for "% bon."
-keys Enter
-settled
+add_line A000010 1
 save_invoice
 leave_register
 

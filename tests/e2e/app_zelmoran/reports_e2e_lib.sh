@@ -46,12 +46,7 @@ close_goods_reports() {
 
 # Leaves the document register and its submenu for the main menu.
 leave_register() {
-  keys Escape
-  for ((i = 0; i < 40; i++)); do
-    if on_screen "Czy kontynuować przegląd ?"; then keys N; break; fi
-    if on_screen "$MAIN_MENU" && ! on_screen "Ins-Dodanie dokumentu"; then break; fi
-    sleep 0.05
-  done
+  browse_left_to_main_menu "Ins-Dodanie dokumentu"
   wait_for "$MAIN_MENU"
   keys Escape # the submenu "Wprowadzanie" closed
   wait_gone "Przegląd i edycja dokumentów"

@@ -95,6 +95,17 @@ item() {
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
 
+# In a new purchase's header: the first supplier of the register (F3), up to the header's
+# fields.
+purchase_first_supplier() {
+  wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
+  wait_for "NOWY"
+  keys F3
+  sleep 1
+  keys Enter
+  wait_for "Dokument:"
+}
+
 # From the main menu: a new purchase from the first supplier of the register, with the
 # header's proposals and the supplier's invoice number $1 (of the kind $2 when given), up to
 # the empty item browse.
@@ -103,12 +114,7 @@ new_purchase() {
   keys Z # the first line beginning with the letter: "Zakup"
   sleep 0.3
   keys Enter
-  wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
-  wait_for "NOWY"
-  keys F3
-  sleep 1
-  keys Enter
-  wait_for "Dokument:"
+  purchase_first_supplier
   for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, delivery date, number
   keys Enter                                       # discount percent
   if [ -n "${2:-}" ]; then type_text "$2"; fi      # the supplier's document kind typed

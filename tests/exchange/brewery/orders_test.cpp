@@ -204,6 +204,34 @@ class BreweryOrders : public ReservationsTest {
         EXPECT_EQ(reserved("B"), 2);
         EXPECT_EQ(processed(), std::vector<std::string>{"zam1.csv"});
     }
+    // One run of a kill loop's child: the next start, then the run answered with `answers`,
+    // killed at point `n` of the journal and of the import.
+    bool run_killed_at(int n, std::initializer_list<int> answers = {term::K_ENTER}) {
+        next_start();
+        const zel_test::KillAt kill(n);
+        stock::set_journal_point_hook(kill);
+        exchange::brewery::set_order_import_point_hook(kill);
+        return run(answers);
+    }
+    // After the recoveries: the left imports finished, no journal left, and the order whole
+    // (counted in `whole`) or absent (counted in `absent`); the file sent again then leaves the
+    // one order (a No to the question where it stands).
+    void expect_whole_or_absent(const zel_test::KillRun& r, int& whole, int& absent) {
+        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
+        EXPECT_FALSE(journal_left());
+        const bool there = !live("naglowek").empty();
+        if (!r.killed) EXPECT_TRUE(there);
+        if (there) {
+            ++whole;
+            expect_whole();
+            EXPECT_FALSE(run({term::K_ENTER}));
+        } else {
+            ++absent;
+            expect_nothing();
+            ASSERT_TRUE(run());
+        }
+        expect_whole();
+    }
 
     sfs::path exchange_dir;
     std::string shown;
@@ -507,31 +535,11 @@ TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
     int whole = 0, absent = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
-    loop.child = [&](int n) {
-        next_start();
-        const zel_test::KillAt kill(n);
-        stock::set_journal_point_hook(kill);
-        exchange::brewery::set_order_import_point_hook(kill);
-        return run();
-    };
+    loop.child = [&](int n) { return run_killed_at(n); };
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
-        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
-        EXPECT_FALSE(journal_left());
-        const bool there = !live("naglowek").empty();
-        if (!r.killed) EXPECT_TRUE(there);
-        if (there) {
-            ++whole;
-            expect_whole();
-            // Sent again: the question, answered No, leaves the one order.
-            EXPECT_FALSE(run({term::K_ENTER}));
-        } else {
-            ++absent;
-            expect_nothing();
-            ASSERT_TRUE(run());
-        }
-        expect_whole();
+        expect_whole_or_absent(r, whole, absent);
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GT(whole, 2);
@@ -548,13 +556,7 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
     int kept = 0, replaced = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
-    loop.child = [&](int n) {
-        next_start();
-        const zel_test::KillAt kill(n);
-        stock::set_journal_point_hook(kill);
-        exchange::brewery::set_order_import_point_hook(kill);
-        return run({'T', term::K_ENTER});
-    };
+    loop.child = [&](int n) { return run_killed_at(n, {'T', term::K_ENTER}); };
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
@@ -593,20 +595,7 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
         zel_test::recover_before_tables();
         next_start();
         zel_test::recover_with_tables();
-        EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
-        EXPECT_FALSE(journal_left());
-        const bool there = !live("naglowek").empty();
-        if (!r.killed) EXPECT_TRUE(there);
-        if (there) {
-            ++whole;
-            expect_whole();
-            EXPECT_FALSE(run({term::K_ENTER}));
-        } else {
-            ++absent;
-            expect_nothing();
-            ASSERT_TRUE(run());
-        }
-        expect_whole();
+        expect_whole_or_absent(r, whole, absent);
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
     sfs::remove_all(kept);

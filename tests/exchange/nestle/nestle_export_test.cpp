@@ -19,6 +19,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/partner_file.h"
 
 namespace {
 
@@ -34,24 +35,8 @@ using Record = std::vector<std::string>;
 // The records of a partner file: each line ended by CR LF, fields separated by ";".
 std::vector<Record> records(const std::string& text) {
     std::vector<Record> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "a line without CR LF";
-            break;
-        }
-        Record f;
-        const std::string line = text.substr(at, end - at);
-        size_t s = 0;
-        for (size_t c = line.find(';'); c != std::string::npos; c = line.find(';', s)) {
-            f.push_back(line.substr(s, c - s));
-            s = c + 1;
-        }
-        f.push_back(line.substr(s));
-        out.push_back(f);
-        at = end + 2;
-    }
+    for (const std::string& line : zel_test::crlf_lines(text))
+        out.push_back(zel_test::split_fields(line, ';'));
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/fs/paths.h"
 #include "platform/text/codepage.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/partner_file.h"
 
 namespace {
 
@@ -23,24 +24,13 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace stdfs = std::filesystem;
 
+// The records of DOWODY.TXT: each line ended by CR LF, each field by ":".
 std::vector<std::vector<std::string>> records(const std::string& text) {
     std::vector<std::vector<std::string>> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "a record without CR LF";
-            break;
-        }
-        const std::string line = text.substr(at, end - at);
-        at = end + 2;
-        std::vector<std::string> f;
-        size_t s = 0;
-        for (size_t c = line.find(':'); c != std::string::npos; c = line.find(':', s)) {
-            f.push_back(line.substr(s, c - s));
-            s = c + 1;
-        }
-        EXPECT_EQ(s, line.size()) << "each field ends with a colon: " << line;
+    for (const std::string& line : zel_test::crlf_lines(text)) {
+        std::vector<std::string> f = zel_test::split_fields(line, ':');
+        EXPECT_EQ(f.back(), "") << "each field ends with a colon: " << line;
+        f.pop_back();
         out.push_back(f);
     }
     return out;

@@ -15,6 +15,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/partner_file.h"
 
 namespace {
 
@@ -25,18 +26,7 @@ namespace stdfs = std::filesystem;
 namespace term = platform::term;
 
 std::vector<std::string> file_lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "a line without CR LF";
-            break;
-        }
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
+    return zel_test::crlf_lines(text);
 }
 
 std::string ddmmyyyy(platform::Date d) {

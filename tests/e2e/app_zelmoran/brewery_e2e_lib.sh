@@ -1,0 +1,39 @@
+# Shared steps of the end-to-end scripts of the brewery's exchange (sourced after e2e_lib.sh).
+
+# The brewery's FTP server on 127.0.0.1 for this run only (login kp, password Tajne-1), serving
+# the folder $work/server that the caller filled, and the transfer program put where the station
+# runs it ($work/cwd/FTP); sets `port`, and ends the server with the script.
+start_brewery_ftp() {
+  local qxftp i
+  qxftp="$(cd "$(dirname "$prog")/../exchange" && pwd)/qxftp"
+  [ -x "$qxftp" ] || e2e_fail "no transfer program at $qxftp"
+  mkdir -p "$work/cwd/FTP"
+  cp "$qxftp" "$work/cwd/FTP/QXFTP.exe"
+  /usr/bin/python3 "$(dirname "$0")/../../exchange/brewery/ftp_server.py" "$work/server" kp \
+    "Tajne-1" "$work/ftp.port" 200 </dev/null >/dev/null 2>&1 &
+  ftp_pid=$!
+  trap 'kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  for ((i = 0; i < 100; i++)); do [ -s "$work/ftp.port" ] && break; sleep 0.1; done
+  port="$(cat "$work/ftp.port")"
+}
+
+# From the main menu: the menu of the exchange with the brewery ("Wprowadzanie", "Wymiana danych
+# z Kompanią Piwowarską").
+to_submenu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down
+  keys Enter
+  wait_for "Usuwanie dokumentów"
+  keys End Up Up Up
+  keys Enter
+  wait_for "Parametry wymiany danych"
+}
+
+# From the exchange menu: back through "Wprowadzanie" to the main menu, and the program left.
+leave_from_submenu() {
+  keys Escape
+  wait_gone "Parametry wymiany danych"
+  keys Escape
+  wait_gone "Usuwanie dokumentów"
+  leave_program
+}
