@@ -15,6 +15,7 @@
 #include "platform/suite/settings.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/partner_file.h"
 
 namespace {
 
@@ -38,18 +39,7 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 std::vector<std::string> lines_of_file(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "a line without CR LF";
-            break;
-        }
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
+    return zel_test::crlf_lines(text);
 }
 
 // The documents of the file by their quoted numbers: each header line, and its VAT rate lines.
