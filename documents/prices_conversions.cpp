@@ -65,6 +65,45 @@ double stbr_by_setting(const std::string& symbol) {
     return suite::stbr(Value(symbol), stawki_exact());
 }
 
+namespace {
+
+// The two rates a net or gross price is reckoned with under one VAT symbol, each looked up at
+// its first use only.
+class ObrRates {
+  public:
+    explicit ObrRates(const std::string& symb_v) : symb_v_(symb_v) {}
+    double stbr() {
+        if (!have_stbr_) stbr_ = stbr_by_setting(symb_v_), have_stbr_ = true;
+        return stbr_;
+    }
+    double procptu() {
+        if (!have_proc_) proc_ = suite::getprocptu(Value(symb_v_)), have_proc_ = true;
+        return proc_;
+    }
+
+  private:
+    const std::string& symb_v_;
+    bool have_stbr_ = false, have_proc_ = false;
+    double stbr_ = 0, proc_ = 0;
+};
+
+double obl_with(double cs_zbaz, const Value& rodz_ceny, bool gross, bool p_vat, ObrRates& rates) {
+    if (p_vat && rodz_ceny.is_char()) {
+        const std::string& k = rodz_ceny.str();
+        if ((k == "n" || k == "x") && gross)
+            cs_zbaz = cs_zbaz - e_round(cs_zbaz * rates.stbr() / 100, 2);
+        else if ((k == "b" || k == "y") && !gross)
+            cs_zbaz = cs_zbaz + e_round(cs_zbaz * rates.procptu() / 100, 2);
+    }
+    if (rodz_ceny.is_char() && (rodz_ceny.str() == "x" || rodz_ceny.str() == "y")) {
+        const double bon = num_field("pozycje", "bon_proc");
+        cs_zbaz = cs_zbaz - e_round(bon * cs_zbaz / 100, 2);
+    }
+    return cs_zbaz;
+}
+
+}  // namespace
+
 double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag,
                const Value& od_brutta) {
     std::string symb_v;
@@ -74,19 +113,16 @@ double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag
         symb_v = field_of("stan_mag", "vat_symbol").as_str();
     else
         symb_v = field_of("pozycje", "vat_symbol").as_str();
-    const bool gross = od_brutta.as_log(false);
-    if (memvar::log("p_vat") && rodz_ceny.is_char()) {
-        const std::string& k = rodz_ceny.str();
-        if ((k == "n" || k == "x") && gross)
-            cs_zbaz = cs_zbaz - e_round(cs_zbaz * stbr_by_setting(symb_v) / 100, 2);
-        else if ((k == "b" || k == "y") && !gross)
-            cs_zbaz = cs_zbaz + e_round(cs_zbaz * suite::getprocptu(Value(symb_v)) / 100, 2);
-    }
-    if (rodz_ceny.is_char() && (rodz_ceny.str() == "x" || rodz_ceny.str() == "y")) {
-        const double bon = num_field("pozycje", "bon_proc");
-        cs_zbaz = cs_zbaz - e_round(bon * cs_zbaz / 100, 2);
-    }
-    return cs_zbaz;
+    ObrRates rates(symb_v);
+    return obl_with(cs_zbaz, rodz_ceny, od_brutta.as_log(false), memvar::log("p_vat"), rates);
+}
+
+void csp_obl_each(const double* cs_zbaz, const char* const* rodz_ceny, size_t n,
+                  const std::string& symb_v, bool od_brutta, double* out) {
+    ObrRates rates(symb_v);
+    const bool p_vat = memvar::log("p_vat");
+    for (size_t i = 0; i < n; ++i)
+        out[i] = obl_with(cs_zbaz[i], Value(rodz_ceny[i]), od_brutta, p_vat, rates);
 }
 
 std::string cenagrkon(const Value& nPrior, const Value& cGrKontr, const Value& nCspDok) {

@@ -3,6 +3,7 @@
 // the price after the customer's discount, and truncation to a count of decimals.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/core/hook.h"
@@ -26,6 +27,11 @@ double csp_znarzut(double cs_obl);
 double csp_obl(double cs_zbaz, const platform::Value& rodz_ceny,
                const platform::Value& st_vat_z_mag,
                const platform::Value& od_brutta = platform::Value());
+
+// CSP_OBL of n stored prices under one VAT symbol, each rate looked up once: out[i] is
+// csp_obl(cs_zbaz[i], rodz_ceny[i], symb_v, od_brutta).
+void csp_obl_each(const double* cs_zbaz, const char* const* rodz_ceny, size_t n,
+                  const std::string& symb_v, bool od_brutta, double* out);
 
 // CENAGRKON(nPrior, cGrKontr, nCspDok): the price number of a document line, one character.
 std::string cenagrkon(const platform::Value& nPrior, const platform::Value& cGrKontr,

@@ -1,8 +1,9 @@
 // A map from short texts to small facts, for what a report keeps over its run: a document's
-// header by its branch and reference, a goods card by its goods code and warehouse. Keys of up
-// to 16 bytes lie in one flat array found by their hash, so that a look-up costs about one
-// cache line where a node map costs a bucket, a node and its key apart (a report over a large
-// folder looks up once per document item). A longer key goes to a node map of its own.
+// header by its branch and reference, a goods card's place by its goods code and warehouse. Keys
+// of up to 16 bytes lie with their facts in one flat array found by their hash, so that a
+// look-up costs about one cache line where a node map costs a bucket, a node and its key apart
+// (a report over a large folder looks up once per document item): the facts kept so should be
+// a few bytes. A longer key goes to a node map of its own.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class ShortKeyMap {
         if (slots_.empty()) return nullptr;
         const Packed k = pack(key);
         for (size_t i = k.hash & mask(); slots_[i].len != kEmpty; i = (i + 1) & mask())
-            if (slots_[i].same(k)) return &values_[slots_[i].at];
+            if (slots_[i].same(k)) return &slots_[i].value;
         return nullptr;
     }
     // Keeps the facts under the key, in place of any kept before.
@@ -36,21 +37,21 @@ class ShortKeyMap {
             long_[std::string(key)] = std::move(value);
             return;
         }
-        if ((values_.size() + 1) * 10 > slots_.size() * 7) grow();
+        if ((count_ + 1) * 10 > slots_.size() * 7) grow();
         const Packed k = pack(key);
         size_t i = k.hash & mask();
         for (; slots_[i].len != kEmpty; i = (i + 1) & mask())
             if (slots_[i].same(k)) {
-                values_[slots_[i].at] = std::move(value);
+                slots_[i].value = std::move(value);
                 return;
             }
-        slots_[i].set(k, static_cast<uint32_t>(values_.size()));
-        values_.push_back(std::move(value));
+        slots_[i].set(k, std::move(value));
+        ++count_;
     }
-    size_t size() const { return values_.size() + long_.size(); }
+    size_t size() const { return count_ + long_.size(); }
     void clear() {
         slots_.clear();
-        values_.clear();
+        count_ = 0;
         long_.clear();
     }
 
@@ -64,14 +65,14 @@ class ShortKeyMap {
     };
     struct Slot {
         uint64_t a = 0, b = 0;
-        uint32_t at = 0;  // the facts' place in values_
+        V value{};
         uint8_t len = kEmpty;
         bool same(const Packed& k) const { return len == k.len && a == k.a && b == k.b; }
-        void set(const Packed& k, uint32_t place) {
+        void set(const Packed& k, V v) {
             a = k.a;
             b = k.b;
             len = k.len;
-            at = place;
+            value = std::move(v);
         }
     };
     static Packed pack(std::string_view key) {
@@ -99,11 +100,11 @@ class ShortKeyMap {
             const Packed k = pack(std::string_view(bytes, s.len));
             size_t i = k.hash & mask();
             while (slots_[i].len != kEmpty) i = (i + 1) & mask();
-            slots_[i].set(k, s.at);
+            slots_[i].set(k, std::move(s.value));
         }
     }
     std::vector<Slot> slots_;
-    std::vector<V> values_;
+    size_t count_ = 0;
     std::unordered_map<std::string, V> long_;
 };
 

@@ -197,7 +197,15 @@ struct KindTable {
         std::string material, nazwa_mat;
         double magazyn = 0, typ_rec = 0;
     };
-    mutable ShortKeyMap<CardFacts> cards;
+    mutable std::vector<CardFacts> card_facts;
+    // A card's place in card_facts under its key, with what every item asks of it kept beside
+    // the key: whether its typ_rec is 2, and whether its code and warehouse are the key's.
+    struct CardPlace {
+        uint32_t at = 0;
+        bool typ_rec_2 = false;
+        bool same_as_key = false;
+    };
+    mutable ShortKeyMap<CardPlace> cards;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds.
@@ -242,6 +250,9 @@ bool stdz_tow(const StdzTowArgs& a, double& nStan, StockAtDateState& st);
 // net ("n") or gross ("b"), times kurs_wal when not 0 (0 for a card priced in a foreign
 // currency with no rate), with the card's markup when czy_n; rounded to 0.01.
 double daj_cenke(const std::string& rodzaj, bool czy_n, const std::string& sp, double kurs_wal);
+// The six prices DAJ_CENKE( "n" / "b", .F., "1" / "2" / "3", kurs_wal ) gives of the current
+// goods card, net 1-3 then gross 1-3, each of the card's fields and rates read once.
+void daj_cenki(double kurs_wal, double out[6]);
 
 // Recipes: the components of a product's goods card, one line per component in SKLADNIK
 // (enterprise + branch + the card's recipe number skladniki, order 1).

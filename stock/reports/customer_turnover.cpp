@@ -211,7 +211,7 @@ struct GoodsRowSums {
 };
 GoodsRowSums* g_sums = nullptr;
 // The goods cards the run has read, by the goods code and warehouse of their items.
-ShortKeyMap<KindTable::CardFacts>* g_cards = nullptr;
+const KindTable* g_cards = nullptr;
 
 // The goods row of the current customer, material and warehouse: found, or appended with its
 // names; false when it cannot be appended.
@@ -314,15 +314,14 @@ bool into_goods_row(const KindTable::CardFacts& card, double nIlosc, double nKwN
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
     if (!o || !k) return false;
-    const std::string& mat = card.material;
-    const double mag = card.magazyn;
     if (g_sums) {
-        const std::string made = row_key ? std::string() : mat + str(mag, 3, 0);
+        // The card's own facts are read only for a row not met before or a key of its own.
+        const std::string made = row_key ? std::string() : card.material + str(card.magazyn, 3, 0);
         const std::string& key = row_key ? *row_key : made;
         auto it = g_sums->at.find(std::string_view(key));
         if (it == g_sums->at.end()) {
             it = g_sums->at.emplace(key, g_sums->rows.size()).first;
-            g_sums->rows.push_back({mat, card.nazwa_mat, mag, 0, 0, 0});
+            g_sums->rows.push_back({card.material, card.nazwa_mat, card.magazyn, 0, 0, 0});
         }
         GoodsRowSum& r = g_sums->rows[it->second];
         r.ilosc += nIlosc;
@@ -331,7 +330,7 @@ bool into_goods_row(const KindTable::CardFacts& card, double nIlosc, double nKwN
         return true;
     }
     db::AreaGuard g(o->number());
-    if (!goods_row(*o, *k, mat, mag, card.nazwa_mat)) return false;
+    if (!goods_row(*o, *k, card.material, card.magazyn, card.nazwa_mat)) return false;
     subtract(*o, nIlosc, nKwNetto, nKwBrutto);
     return true;
 }
@@ -412,17 +411,27 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
     std::string& card_key = pf.card_key;
     card_key.assign(mat);
     card_key += str(mag_no, 3, 0);
-    const KindTable::CardFacts* card = g_cards ? g_cards->find(card_key) : nullptr;
+    // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
+    // whether the card's code and warehouse are the item's is known once for the key.
+    const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
     KindTable::CardFacts sought;
-    if (!card) {
+    KindTable::CardPlace sought_place;
+    if (!place) {
         if (!sm.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
             return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
                                Value("Brak towaru: " + text::_p(std::string(mat)) + " m mag. nr " +
                                      alltrim(str(mag_no, 3, 0))));
         sought = card_facts(sm);
-        if (g_cards) g_cards->put(card_key, sought);
-        card = &sought;
+        sought_place.typ_rec_2 = sought.typ_rec == 2;
+        sought_place.same_as_key = sought.material == mat && sought.magazyn == mag_no;
+        if (g_cards) {
+            sought_place.at = static_cast<uint32_t>(g_cards->card_facts.size());
+            g_cards->card_facts.push_back(sought);
+            g_cards->cards.put(card_key, sought_place);
+        }
+        place = &sought_place;
     }
+    const KindTable::CardFacts& card = g_cards ? g_cards->card_facts[place->at] : sought;
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
     const bool service = text_at(p, pf.grupa, room) == "u";
@@ -432,7 +441,7 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
                  il_analit = db::field_num_at(p, pf.il_analit);
     double q = 0, net = 0, vat = 0;
     if (nr_poz > "    0" && il_analit == 0) {
-        if (!service && card->typ_rec != 2) return true;
+        if (!service && !place->typ_rec_2) return true;
         q = ilosc * s;
         net = wart_obr_poz(odl_vat, s, true, false, &vat);
     } else if (k.czy_inw) {
@@ -445,8 +454,7 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
         net = wart_obr_poz(sale, k.czy_pw && analytic ? -s : s, false, sale && !analytic, &vat);
     }
     // The goods row's key is the card's code and warehouse: the item's when they are the same.
-    const bool same = card->material == mat && card->magazyn == mag_no;
-    return into_goods_row(*card, q, net, net + vat, same ? &card_key : nullptr);
+    return into_goods_row(card, q, net, net + vat, place->same_as_key ? &card_key : nullptr);
 }
 
 }  // namespace
@@ -514,7 +522,7 @@ bool zapis_obrotow(const KindTable& kinds) {
     if (!h || !p) return false;
     GoodsRowSums sums;
     g_sums = &sums;
-    g_cards = &kinds.cards;
+    g_cards = &kinds;
     reports::Finally off{[] {
         g_sums = nullptr;
         g_cards = nullptr;
@@ -1406,6 +1414,7 @@ bool obr_kon_tow() {
     a[14] = block([&stopped, &kinds] {
         stopped = false;
         kinds.cards.clear();  // each run reads the cards as they are then
+        kinds.card_facts.clear();
         return Value(pytanie_przed());
     });
     a[15] = block([] { return Value(po_wykonaniu()); });

@@ -17,23 +17,56 @@ using namespace platform;
 
 namespace stock {
 
+namespace {
+
+// Whether the card's prices are in its foreign currency and must be converted with the rate.
+bool priced_abroad(db::WorkArea& card) {
+    // Only a card priced in its foreign currency (aktualny) is converted: the prices of any
+    // other card are in zloty already, whatever currency symbol it carries.
+    const std::string waluta = alltrim(db::field_text(card, "waluta"));
+    return !waluta.empty() && waluta != "PLN" && waluta != "PLZ" &&
+           db::field_value(&card, "aktualny").as_log(false);
+}
+
+// A converted price as the report prints it: in the report's currency, with or without the
+// markup, rounded to 0.01.
+double as_printed(double price, bool abroad, bool czy_n, double kurs_wal) {
+    if (abroad) price = kurs_wal != 0 ? price * kurs_wal : 0;
+    if (czy_n) price = documents::csp_znarzut(price);
+    return e_round(price, 2);
+}
+
+}  // namespace
+
 double daj_cenke(const std::string& rodzaj, bool czy_n, const std::string& sp, double kurs_wal) {
     db::WorkArea* card = db::areas().find("stan_mag");
     if (!card) return 0;
     const int selected = db::areas().current_area();
     const double base = documents::csp_zbaz(Value(alltrim(sp).empty() ? std::string("1") : sp));
-    double price = documents::csp_obl(base, Value(rodzaj), Value(true),
-                                      Value(db::field_value(card, "czy_brut").as_log(false)));
-    // Only a card priced in its foreign currency (aktualny) is converted: the prices of any
-    // other card are in zloty already, whatever currency symbol it carries.
-    const std::string waluta = alltrim(db::field_text(*card, "waluta"));
-    if (!waluta.empty() && waluta != "PLN" && waluta != "PLZ" &&
-        db::field_value(card, "aktualny").as_log(false))
-        price = kurs_wal != 0 ? price * kurs_wal : 0;
-    if (czy_n) price = documents::csp_znarzut(price);
-    price = e_round(price, 2);
+    const double price = documents::csp_obl(base, Value(rodzaj), Value(true),
+                                            Value(db::field_value(card, "czy_brut").as_log(false)));
+    const double r = as_printed(price, priced_abroad(*card), czy_n, kurs_wal);
     db::areas().select_area(selected);
-    return price;
+    return r;
+}
+
+void daj_cenki(double kurs_wal, double out[6]) {
+    db::WorkArea* card = db::areas().find("stan_mag");
+    if (!card) {
+        for (int i = 0; i < 6; ++i) out[i] = 0;
+        return;
+    }
+    const int selected = db::areas().current_area();
+    const double bases[3] = {documents::csp_zbaz(Value("1")), documents::csp_zbaz(Value("2")),
+                             documents::csp_zbaz(Value("3"))};
+    const double each[6] = {bases[0], bases[1], bases[2], bases[0], bases[1], bases[2]};
+    static const char* const kinds[6] = {"n", "n", "n", "b", "b", "b"};
+    double prices[6];
+    documents::csp_obl_each(each, kinds, 6, db::field_value(card, "vat_symbol").as_str(),
+                            db::field_value(card, "czy_brut").as_log(false), prices);
+    const bool abroad = priced_abroad(*card);
+    for (int i = 0; i < 6; ++i) out[i] = as_printed(prices[i], abroad, false, kurs_wal);
+    db::areas().select_area(selected);
 }
 
 namespace {

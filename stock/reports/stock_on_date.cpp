@@ -78,7 +78,7 @@ std::string width_def(const char* alias, const char* field, const std::string& p
     const int n = w ? db::field_width(*w, field) : 10;
     return "1c" + padr(std::to_string(n), 3) + ";" + picker;
 }
-void set(const char* name, double v) {
+void set(const memvar::Name& name, double v) {
     memvar::assign(name, Value(v));
 }
 std::string card_key(const std::string& filt) {
@@ -92,6 +92,26 @@ constexpr const char* kOnDate[] = {"w_mag_c1",  "w_mag_c2",  "w_mag_c3",
                                    "w_mag_cb1", "w_mag_cb2", "w_mag_cb3"};
 constexpr const char* kCurrent[] = {"w_akt_c1",  "w_akt_c2",  "w_akt_c3",
                                     "w_akt_cb1", "w_akt_cb2", "w_akt_cb3"};
+
+// Six privates a row sets, each found by its name once for the program's run.
+struct SixNames {
+    explicit SixNames(const char* const (&n)[6])
+        : at{memvar::Name(n[0]), memvar::Name(n[1]), memvar::Name(n[2]),
+             memvar::Name(n[3]), memvar::Name(n[4]), memvar::Name(n[5])} {}
+    const memvar::Name at[6];
+};
+const SixNames& price_names() {
+    static const SixNames n(kPrices);
+    return n;
+}
+const SixNames& on_date_names() {
+    static const SixNames n(kOnDate);
+    return n;
+}
+const SixNames& current_names() {
+    static const SixNames n(kCurrent);
+    return n;
+}
 
 }  // namespace
 
@@ -183,12 +203,14 @@ std::string daj_jm_naz() {
 
 void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     const int selected = db::areas().current_area();
-    for (const char* n : kOnDate) set(n, 0);
-    set("_wart_zak", 0);
-    set("_wart_z_akt", 0);
+    using namespace memvar::literals;
+    const SixNames &on_date = on_date_names(), &current = current_names();
+    for (const memvar::Name& n : on_date.at) set(n, 0);
+    set("_wart_zak"_mv, 0);
+    set("_wart_z_akt"_mv, 0);
     db::WorkArea& c = card();
-    const bool bez_historii = memvar::log("sp_ceny");
-    const Value od = memvar::value("st_data_od"), do_ = memvar::value("st_data_do");
+    const bool bez_historii = memvar::log("sp_ceny"_mv);
+    const Value od = memvar::value("st_data_od"_mv), do_ = memvar::value("st_data_do"_mv);
     const Date st_od = od.is_date() ? od.date() : Date{};
     const Date st_do = do_.is_date() ? do_.date() : today();
     const std::string filt = db::field_text(c, "filt");
@@ -207,28 +229,24 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
             db::zap_obszar(saved, "STAN_MAG", 4);
             if (!c.seek(Value(key))) c.go_to(0);
         }
-        memvar::assign("_vat", Value(suite::getopsptu(db::field_value(&c, "vat_symbol"))));
-        memvar::assign("_pkwiu", db::field_value(&c, "pkwiu"));
+        memvar::assign("_vat"_mv, Value(suite::getopsptu(db::field_value(&c, "vat_symbol"))));
+        memvar::assign("_pkwiu"_mv, db::field_value(&c, "pkwiu"));
         double kurs = 0;
         if (area("waluty") &&
             suite::currency::dobra_wal(Value(st_do), true, db::field_text(c, "waluta")))
             kurs = db::field_num(*area("waluty"), "kurs_wal_s");
-        const char* rodzaj[] = {"n", "n", "n", "b", "b", "b"};
-        const char* sp[] = {"1", "2", "3", "1", "2", "3"};
-        for (int i = 0; i < 6; ++i) {
-            prices[i] = daj_cenke(rodzaj[i], false, sp[i], kurs);
-            set(kPrices[i], prices[i]);
-        }
+        daj_cenki(kurs, prices);
+        for (int i = 0; i < 6; ++i) set(price_names().at[i], prices[i]);
         if (lAnalityki) db::odtw_obszar(saved);
     }
 
     double wart_zak = 0;
     if (bez_historii || lAnalityki) {
         const double cena_zak = e_round(cena, 2);
-        set("_cena_zak", cena_zak);
-        set("_wart_z_akt", e_round(cena_zak * ilosc, 2));
+        set("_cena_zak"_mv, cena_zak);
+        set("_wart_z_akt"_mv, e_round(cena_zak * ilosc, 2));
     } else {
-        set("_cena_zak", 0);
+        set("_cena_zak"_mv, 0);
         double akt = 0;
         const std::string key = card_key("0 ");
         Value saved;
@@ -246,9 +264,9 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
                     2);
         }
         db::odtw_obszar(saved);
-        set("_wart_z_akt", akt);
+        set("_wart_z_akt"_mv, akt);
     }
-    for (int i = 0; i < 6; ++i) set(kCurrent[i], e_round(ilosc * prices[i], 2));
+    for (int i = 0; i < 6; ++i) set(current.at[i], e_round(ilosc * prices[i], 2));
 
     ItemWalk w;
     w.cMat = mat;
@@ -260,10 +278,10 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     w.set_relation = false;
     w.wart_zak = !bez_historii && !lAnalityki ? &wart_zak : nullptr;
     il += items_to_date(w, kinds);
-    set("_ilosc", il);
-    for (int i = 0; i < 6; ++i) set(kOnDate[i], e_round(il * prices[i], 2));
-    if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"), 2);
-    set("_wart_zak", wart_zak);
+    set("_ilosc"_mv, il);
+    for (int i = 0; i < 6; ++i) set(on_date.at[i], e_round(il * prices[i], 2));
+    if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"_mv), 2);
+    set("_wart_zak"_mv, wart_zak);
     db::areas().select_area(selected);
 }
 

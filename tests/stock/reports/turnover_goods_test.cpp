@@ -336,6 +336,55 @@ TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
     }
 }
 
+// The six prices of a card read at once are the six the report price gives one by one, net
+// 1-3 then gross 1-3, whether the card is priced gross or net, for a VAT payer or not, in zloty
+// or in its currency.
+TEST_F(PriceList, TheSixPricesAtOnceAreTheReportPrices) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    sm.go_top();
+    while (!sm.eof() && db::field_text(sm, "filt") != "11") sm.skip(1);
+    ASSERT_FALSE(sm.eof());
+    constexpr double kAny = -1;  // the price one by one is the only check
+    struct Case {
+        bool czy_brut, p_vat;
+        const char* waluta;
+        double kurs, net1, gross1;
+    };
+    for (const Case& c : {Case{false, true, "   ", 0, 10.07, 12.39},
+                          Case{true, true, "   ", 0, kAny, 10.07},
+                          Case{false, false, "   ", 0, 10.07, 10.07},
+                          Case{true, false, "   ", 0, 10.07, 10.07},
+                          Case{true, true, "EUR", 4.3217, kAny, 43.52},
+                          Case{false, true, "EUR", 0, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.czy_brut ? "gross" : "net") + (c.p_vat ? " payer " : " ") +
+                     c.waluta);
+        set("p_vat", Value(c.p_vat));
+        {
+            db::AreaGuard g(sm.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(sm, "cena1", Value(10.07));
+            db::put_field(sm, "cena2", Value(20.13));
+            db::put_field(sm, "cena3", Value(33.33));
+            db::put_field(sm, "vat_symbol", Value("S"));
+            db::put_field(sm, "czy_brut", Value(c.czy_brut));
+            db::put_field(sm, "waluta", Value(c.waluta));
+            db::put_field(sm, "aktualny", Value(true));
+            sm.table().flush_record();
+            db::_db_unlock(0);
+        }
+        double six[6];
+        stock::daj_cenki(c.kurs, six);
+        const char* rodzaj[] = {"n", "n", "n", "b", "b", "b"};
+        const char* sp[] = {"1", "2", "3", "1", "2", "3"};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(six[i], stock::daj_cenke(rodzaj[i], false, sp[i], c.kurs)) << i;
+        if (c.net1 != kAny) EXPECT_DOUBLE_EQ(six[0], c.net1);
+        EXPECT_DOUBLE_EQ(six[3], c.gross1);
+    }
+}
+
 }  // namespace
 
 namespace {
