@@ -225,11 +225,17 @@ run_done "Tworzenie pliku STANY.csv zakończyło się"
 keys Home Down Down
 keys Enter
 run_done "Tworzenie pliku KARTOTEKI.csv zakończyło się"
-# The sales report of the day (the entry before the parameters), sent.
+# The sales report of the month so far (the entry before the parameters), sent: the period from
+# the month's first day to today.
 keys End Up
 keys Enter
 wait_for "Okres od... do..."
-keys Enter Enter
+settled
+keys C-y
+type_text "$(date +01.%m.%Y)"
+keys Enter
+settled
+keys Enter
 wait_for "Wysłać pliki do Kompanii Piwowarskiej?" 60
 keys T
 run_done "Tworzenie raportu sprzedaży zakończyło się"
@@ -290,13 +296,13 @@ kart = rows('KARTOTEKI.csv')
 assert sorted(r['ID_PRODUKT'] for r in kart) == [w[0] for w in want], 'KARTOTEKI.csv'
 assert all(r['PRODUCENT'] == 'True' for r in kart)
 
-# The day's documents of the sales kinds, with their items in warehouse 1.
+# The month's documents of the sales kinds, with their items in warehouse 1.
 kinds = {r.dokument: r for r in table('DOKUMENT') if r.przeds == '0001' and r.zaklad == '1'}
 today = datetime.date.today()
 # The customers of the stored selection: short name HURT1.
 chosen = {k.kontrahent for k in table('KONTRAHE') if k.przeds == '0001' and k.skrot.startswith('HURT1')}
 docs = [n for n in table('NAGLOWEK') if n.przeds == '0001' and n.zaklad == '1' and n.aktualny
-        and n.data_dok == today and kinds[n.dokument].oper_kier == 's'
+        and today.replace(day=1) <= n.data_dok <= today and kinds[n.dokument].oper_kier == 's'
         and kinds[n.dokument].magazyn in ('3', '4') and n.kontrahent in chosen]
 items = [p for p in table('POZYCJE') if p.przeds == '0001' and p.zaklad == '1'
          and p.nr_poz.strip() not in ('', '0') and int(p.nr_poz) > 0 and p.magazyn == 1
