@@ -44,22 +44,25 @@ wait_for "Rejestr zamówień Pepsi"
 keys End Up Up
 keys Enter
 wait_for "Ustaw parametry przeglądarki"
-# The period: from... to..., from the November invoice's day to the December documents' day.
+# The period: from... to..., from last month's first day to today (the demo's documents).
 keys Enter
 wait_for "Podaj okres"
 keys Down Down Enter
 wait_for "od:"
+# From the first day of last month (the demo's first invoice is a month old) to today.
+from="$(date -d "$(date +%Y-%m-01) -1 month" +%d.%m.%Y)"
+to="$(date +%d.%m.%Y)"
 settled
 keys C-y
-type_text "28.11.2026"
+type_text "$from"
 keys Enter
 settled
 keys C-y
-type_text "28.12.2026"
+type_text "$to"
 keys Enter
 settled
-[ -n "$(screen_line "od: 28.11.2026")" ] || keys C-w
-wait_for "od: 28.11.2026  do: 28.12.2026"
+[ -n "$(screen_line "od: $from")" ] || keys C-w
+wait_for "od: $from  do: $to"
 # The unit sums over all goods; then the browser (preselected after the sums).
 keys Down
 settled
