@@ -439,6 +439,9 @@ SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Wybór przyczyny zwolnienia dla dokumentu|Enter"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  # the additional data the document's print format asks, and their continued page
+  "═Dane dodatkowe═|C-w|!"
+  "═Dane dodatkowe (cd.)═|C-w|!"
   "Chcesz utworzyć plik XML dla dokumentu?|N"
   "Czy przesłać informacje do modułu|T"
   "Informacje dla rozrachunków|C-w"

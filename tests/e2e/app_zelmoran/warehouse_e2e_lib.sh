@@ -32,6 +32,9 @@ SAVE_ANSWERS=(
   "Czy zapisać dane ?|T|!"
   "Pierwszy format dokumentu|Enter|!"
   "Oznaczenia JPK dokumentu zakupu|C-w|!"
+  # the additional data the document's print format asks, and their continued page
+  "═Dane dodatkowe═|C-w|!"
+  "═Dane dodatkowe (cd.)═|C-w|!"
   "Liczba egzemplarzy|Escape|!"
   "Czy przesłać informacje do modułu|T|!"
   "Informacje dla rozrachunków|C-w|!"

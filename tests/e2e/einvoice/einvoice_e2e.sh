@@ -26,6 +26,8 @@ einvoice_on_every_save "$cfg"
 SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  "═Dane dodatkowe═|C-w|!"
+  "═Dane dodatkowe (cd.)═|C-w|!"
   "Chcesz utworzyć plik XML dla dokumentu?|T"
   "Plik jest gotowy do przesłania do KSeF.|Enter|!"
   "Czy przesłać informacje do modułu|T"
