@@ -33,7 +33,7 @@ class FormatInDataFolder : public InteractiveSave {
         const std::string run = dir + "/run";
         stdfs::create_directories(run);
         ASSERT_EQ(::chdir(run.c_str()), 0);
-        open("POZ_FAKT");
+        ASSERT_TRUE(db::_open_set("POZ_FAKT", ""));
         area("poz_fakt").set_order(1);
         add("poz_fakt", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
