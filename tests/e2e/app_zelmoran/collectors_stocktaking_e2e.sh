@@ -25,7 +25,7 @@ keys C-w
 for ((n = 0; n < 400; n++)); do
   on_screen "Wybór opcji" && break
   for entry in "Czy zapisać dane ?|T" "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-    "Czy pomijać przy zapisie zerowe pozycje ?|T" "Pierwszy format dokumentu|Enter" \
+    "Czy pomijać przy zapisie zerowe pozycje ?|T" "═Pierwszy format dokumentu═|Enter" \
     "Informacje dodatkowe|C-w" "Liczba egzemplarzy|Escape" "Urządzenie wyjściowe|Escape" \
     "Czy zaksięgować|N" "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter" \
     "Czy wprowadzanie nowego dokumentu ?|N"; do

@@ -440,8 +440,8 @@ SAVE_ANSWERS=(
   "Wybór przyczyny zwolnienia dla dokumentu|Enter"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
   # the additional data the document's print format asks, and their continued page
-  "═Dane dodatkowe═|C-w|!"
-  "═Dane dodatkowe (cd.)═|C-w|!"
+  "═Dane dodatkowe═|@accept_data_window"
+  "═Dane dodatkowe (cd.)═|@accept_data_page"
   "Chcesz utworzyć plik XML dla dokumentu?|N"
   "Czy przesłać informacje do modułu|T"
   "Informacje dla rozrachunków|C-w"
@@ -453,6 +453,33 @@ SAVE_ANSWERS=(
   "Wprowadź nowy numer dokumentu|Enter"
   "Zaksięgowano dokument|Enter|!"
 )
+# Gives an answer of SAVE_ANSWERS: "@name" runs the function name (an answer of several steps),
+# anything else is typed as keys (several keys word split on purpose).
+give_answer() {
+  if [[ "$1" == @* ]]; then
+    "${1#@}"
+  else
+    keys $1
+  fi
+}
+# Accepts the window titled $1 with Ctrl+W once it reads keys (a key typed while it is being
+# drawn may be dropped): the screen first holds still, and the key is given again only while the
+# window stays.
+accept_window() {
+  local i j
+  for ((i = 0; i < 5; i++)); do
+    settled
+    on_screen "$1" || return 0
+    keys C-w
+    for ((j = 0; j < 30; j++)); do
+      on_screen "$1" || return 0
+      sleep 0.1
+    done
+  done
+  e2e_fail "the window $1 was not accepted"
+}
+accept_data_window() { accept_window "═Dane dodatkowe═"; }
+accept_data_page() { accept_window "═Dane dodatkowe (cd.)═"; }
 # Answers SAVE_ANSWERS until the screen shows $1 (by default the register's key help).
 finish_save() {
   local shot entry text key gone answered end="${1:-Ins-Dodanie dokumentu}"
@@ -462,11 +489,7 @@ finish_save() {
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        if [[ "$key" == @* ]]; then
-          "${key#@}" # an answer of several steps: a function of the script
-        else
-          keys $key # an answer may be several keys (word split on purpose)
-        fi
+        give_answer "$key"
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break

@@ -79,7 +79,7 @@ answer_until "$MAIN_MENU" \
   "Czy zapisać dane ?|T" \
   "Czy dokonać sumowania powtarzających się pozycji ?|N" \
   "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "Pierwszy format dokumentu|Enter" \
+  "═Pierwszy format dokumentu═|Enter" \
   "Informacje dodatkowe|C-w" \
   "Liczba egzemplarzy|Escape" \
   "Urządzenie wyjściowe|Escape" \
