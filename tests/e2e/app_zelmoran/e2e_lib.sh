@@ -464,12 +464,20 @@ give_answer() {
 }
 # Accepts the window titled $1 with Ctrl+W once it reads keys (a key typed while it is being
 # drawn may be dropped): the screen first holds still, and the key is given again only while the
-# window stays.
+# window stays. When the still screen shows what an earlier answer of SAVE_ANSWERS is for, the
+# caller's loop answers that first.
 accept_window() {
-  local i j
+  local i j shot entry text
   for ((i = 0; i < 5; i++)); do
     settled
-    on_screen "$1" || return 0
+    shot="$(screen)"
+    [[ $shot == *"$1"* ]] || return 0
+    # a row drawn meanwhile that an answer listed before this one fills goes first
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text _ <<<"$entry"
+      [ "$text" = "$1" ] && break
+      [[ $shot == *"$text"* ]] && return 0
+    done
     keys C-w
     for ((j = 0; j < 30; j++)); do
       on_screen "$1" || return 0
