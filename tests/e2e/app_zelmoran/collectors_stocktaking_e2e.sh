@@ -31,7 +31,7 @@ for ((n = 0; n < 400; n++)); do
     "Czy wprowadzanie nowego dokumentu ?|N"; do
     IFS='|' read -r text key <<<"$entry"
     if on_screen "$text"; then
-      keys $key
+      give_answer "$key"
       wait_gone "$text"
       break
     fi

@@ -43,7 +43,7 @@ answer_until() {
     for entry in "$@"; do
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys $key # several keys word split on purpose
+        give_answer "$key" # several keys word split on purpose
         wait_gone "$text"
         break
       fi

@@ -45,9 +45,7 @@ class FormatInDataFolder : public InteractiveSave {
         if (!old_cwd.empty()) (void)::chdir(old_cwd.c_str());
         InteractiveSave::TearDown();
     }
-    void format(const std::string& text) {
-        std::ofstream(db::przeds_path() + "/FA1.txt") << text;
-    }
+    void format(const std::string& text) { std::ofstream(db::przeds_path() + "/FA1.txt") << text; }
     // A new invoice of format "A" whose additional data were not given before the save.
     void begin_invoice() {
         begin_on_screen();
