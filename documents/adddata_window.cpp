@@ -19,6 +19,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/not_built.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -88,7 +89,7 @@ std::string field_text(const char* alias, const char* name) {
     return w ? db::record_field(*w, name).as_str() : std::string();
 }
 
-// A format file name as stored: a plain name in the working folder, never a path.
+// A format file name as stored: a plain name (looked for where the print looks), never a path.
 bool plain_name(const std::string& n) {
     return !n.empty() && n.find_first_of("/\\:") == std::string::npos &&
            n.find("..") == std::string::npos;
@@ -228,15 +229,16 @@ void evaluate_codes(Window& win) {
         else if (!file[i].empty())
             refuse_format_file(file[i]);
     }
-    std::string n0 = name[0], n1 = name[1];
-    const bool e0 = !n0.empty() && fs::file_txt(n0), e1 = !n1.empty() && fs::file_txt(n1);
+    // Each file is looked for where the print finds it: the enterprise folder first.
+    std::string found[4];
+    for (int i = 0; i < 4; ++i)
+        if (!name[i].empty()) found[i] = suite::find_form_file(name[i]);
+    const bool e0 = !found[0].empty(), e1 = !found[1].empty();
     if ((file[0].empty() && file[1].empty()) || (!e0 && !e1)) return;
-    if (!name[0].empty() && fs::file(name[0]) && !read_text(n0, text[0])) return;
-    if (!name[1].empty() && e1 && !read_text(n1, text[1])) return;
-    for (int i = 2; i < 4; ++i) {
-        std::string n = name[i];
-        if (!n.empty() && fs::file_txt(n) && !read_text(n, text[i])) return;
-    }
+    if (e0 && fs::file(found[0]) && !read_text(found[0], text[0])) return;
+    if (e1 && !read_text(found[1], text[1])) return;
+    for (int i = 2; i < 4; ++i)
+        if (!found[i].empty() && !read_text(found[i], text[i])) return;
 
     auto in_format = [&](const char* code) {
         return text[0].find(code) != std::string::npos || text[1].find(code) != std::string::npos;

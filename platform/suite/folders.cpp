@@ -6,7 +6,9 @@
 #include "platform/core/events.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/enterprises.h"
@@ -173,6 +175,18 @@ std::string _kat_mem() {
 std::string settings_file(std::string_view tag, std::string_view code, std::string_view branch) {
     return przeds_path(code) + _kat_mem() + "\\" + std::string(tag) + code_for_file(code) +
            std::string(branch) + memorxpf();
+}
+
+std::string find_form_file(const std::string& name) {
+    if (name.find('/') == std::string::npos) {
+        const std::string& in_folder = db::przeds_path();
+        if (!in_folder.empty()) {
+            std::string p = in_folder + "/" + name;
+            if (fs::file_txt(p)) return p;
+        }
+    }
+    std::string p = name;
+    return fs::file_txt(p) ? p : std::string();
 }
 
 namespace {

@@ -64,4 +64,10 @@ std::string _kat_mem();
 // files + branch + ".xpf" (the branch may be empty).
 std::string settings_file(std::string_view tag, std::string_view code, std::string_view branch);
 
+// Where a text file a print format names (its template, its additional file) is found: a plain
+// name in the enterprise's data folder first, else the name as given (relative to the current
+// folder). The path found (its letter case completed as on disk), or "" when neither is a
+// readable file.
+std::string find_form_file(const std::string& name);
+
 }  // namespace platform::suite

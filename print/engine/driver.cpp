@@ -32,6 +32,7 @@
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -476,20 +477,6 @@ bool totals(db::WorkArea* nag, db::WorkArea* dok, int& old_stawki, bool& czy_inw
 
 }  // namespace
 
-// Where a template or additional file named by a print form is found: in the enterprise's data
-// folder, else as named (relative to the current folder).
-std::string find_form_file(const std::string& name) {
-    if (name.find('/') == std::string::npos) {
-        std::string in_folder = db::przeds_path();
-        if (!in_folder.empty()) {
-            std::string p = in_folder + "/" + name;
-            if (fs::file_txt(p)) return p;
-        }
-    }
-    std::string p = name;
-    return fs::file_txt(p) ? p : std::string();
-}
-
 bool run_sections(const std::string& odczyt1, const std::string& odczyt2, bool czy_inw,
                   int old_stawki, bool grupy_otwarte);
 
@@ -581,7 +568,7 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
     }
     // 4. Template.
     const std::string plik = alltrim(fstr(form, "plik"));
-    const std::string tpl = find_form_file(plik + ".txt");
+    const std::string tpl = suite::find_form_file(plik + ".txt");
     if (tpl.empty()) {
         print_stop("Brak pliku tekstowego: " + plik + ".txt",
                    "Brak pliku tekstowego \"" + plik + ".txt\" !");

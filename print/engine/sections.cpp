@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/folders.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
@@ -25,8 +26,6 @@
 using namespace platform;
 
 namespace print {
-
-std::string find_form_file(const std::string& name);
 
 namespace {
 
@@ -352,8 +351,8 @@ bool run_sections(const std::string& template_text, const std::string&, bool czy
     bool zwrot = true;
     const std::string plik_dod = alltrim(form_field("plik_dod").as_str());
     if (form_log("druk_dod") && !plik_dod.empty()) {
-        std::string f = find_form_file(plik_dod + ".TXT");
-        if (f.empty()) f = find_form_file(plik_dod + ".txt");
+        std::string f = suite::find_form_file(plik_dod + ".TXT");
+        if (f.empty()) f = suite::find_form_file(plik_dod + ".txt");
         if (!f.empty()) zwrot = plik2druk(f, ps.sums);
     }
     memvar::nil_privates("fx_*");

@@ -102,7 +102,7 @@ for ((n = 0; n < 600; n++)); do
   for entry in "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
     if [[ $shot == *"$text"* ]]; then
-      keys $key
+      give_answer "$key"
       [ "$gone" = "!" ] && wait_gone "$text"
       answered=1
       break

@@ -103,6 +103,8 @@ answer_save() {
     "Chcesz zamknąć ciąg faktur?|$close"
     "Liczba egzemplarzy:|Enter"
     "Oznaczenia JPK dokumentu sprzedaży|C-w"
+    "═Dane dodatkowe═|@accept_data_window"
+    "═Dane dodatkowe (cd.)═|@accept_data_page"
     "Data zapłaty:|Enter"
     "Wydawanie reszty|C-w"
     "Chcesz utworzyć plik XML dla dokumentu?|N"
@@ -133,7 +135,7 @@ answer_save() {
     for entry in "${answers[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys $key # an answer may be several keys (word split on purpose)
+        give_answer "$key"
         if [ "$gone" = "!" ]; then wait_gone "$text"; else sleep 0.3; fi
         answered=1
         break

@@ -155,7 +155,7 @@ for ((n = 0; n < 300; n++)); do
     "Sprzedaż zarejestrowana w kasie została wyzerowana !|Enter|!" "${SAVE_ANSWERS[@]}"; do
     IFS='|' read -r text key gone <<<"$entry"
     if [[ $shot == *"$text"* ]]; then
-      keys $key
+      give_answer "$key"
       [ "$gone" = "!" ] && wait_gone "$text"
       answered=1
       break

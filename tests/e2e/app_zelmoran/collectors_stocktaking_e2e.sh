@@ -25,13 +25,13 @@ keys C-w
 for ((n = 0; n < 400; n++)); do
   on_screen "Wybór opcji" && break
   for entry in "Czy zapisać dane ?|T" "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-    "Czy pomijać przy zapisie zerowe pozycje ?|T" "Pierwszy format dokumentu|Enter" \
+    "Czy pomijać przy zapisie zerowe pozycje ?|T" "═Pierwszy format dokumentu═|Enter" \
     "Informacje dodatkowe|C-w" "Liczba egzemplarzy|Escape" "Urządzenie wyjściowe|Escape" \
     "Czy zaksięgować|N" "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter" \
     "Czy wprowadzanie nowego dokumentu ?|N"; do
     IFS='|' read -r text key <<<"$entry"
     if on_screen "$text"; then
-      keys $key
+      give_answer "$key"
       wait_gone "$text"
       break
     fi

@@ -439,6 +439,9 @@ SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Wybór przyczyny zwolnienia dla dokumentu|Enter"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  # the additional data the document's print format asks, and their continued page
+  "═Dane dodatkowe═|@accept_data_window"
+  "═Dane dodatkowe (cd.)═|@accept_data_page"
   "Chcesz utworzyć plik XML dla dokumentu?|N"
   "Czy przesłać informacje do modułu|T"
   "Informacje dla rozrachunków|C-w"
@@ -450,6 +453,41 @@ SAVE_ANSWERS=(
   "Wprowadź nowy numer dokumentu|Enter"
   "Zaksięgowano dokument|Enter|!"
 )
+# Gives an answer of SAVE_ANSWERS: "@name" runs the function name (an answer of several steps),
+# anything else is typed as keys (several keys word split on purpose).
+give_answer() {
+  if [[ "$1" == @* ]]; then
+    "${1#@}"
+  else
+    keys $1
+  fi
+}
+# Accepts the window titled $1 with Ctrl+W once it reads keys (a key typed while it is being
+# drawn may be dropped): the screen first holds still, and the key is given again only while the
+# window stays. When the still screen shows what an earlier answer of SAVE_ANSWERS is for, the
+# caller's loop answers that first.
+accept_window() {
+  local i j shot entry text
+  for ((i = 0; i < 5; i++)); do
+    settled
+    shot="$(screen)"
+    [[ $shot == *"$1"* ]] || return 0
+    # a row drawn meanwhile that an answer listed before this one fills goes first
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text _ <<<"$entry"
+      [ "$text" = "$1" ] && break
+      [[ $shot == *"$text"* ]] && return 0
+    done
+    keys C-w
+    for ((j = 0; j < 30; j++)); do
+      on_screen "$1" || return 0
+      sleep 0.1
+    done
+  done
+  e2e_fail "the window $1 was not accepted"
+}
+accept_data_window() { accept_window "═Dane dodatkowe═"; }
+accept_data_page() { accept_window "═Dane dodatkowe (cd.)═"; }
 # Answers SAVE_ANSWERS until the screen shows $1 (by default the register's key help).
 finish_save() {
   local shot entry text key gone answered end="${1:-Ins-Dodanie dokumentu}"
@@ -459,11 +497,7 @@ finish_save() {
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        if [[ "$key" == @* ]]; then
-          "${key#@}" # an answer of several steps: a function of the script
-        else
-          keys $key # an answer may be several keys (word split on purpose)
-        fi
+        give_answer "$key"
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break

@@ -14,9 +14,8 @@
 # "PLN" also for the euro invoice, each rate's VAT the sum of its stored lines and all of them the
 # header's VAT), the correction with the corrected invoice's totals.
 # Then, with the PC-Market file also set to follow every save, a new cash invoice is saved: both
-# exports run at once; the PC-Market file is written, while the EDI XML (of the version before
-# 7.1) refuses the invoice for its missing payment date (the save gives a cash invoice none),
-# saying so in its closing window and writing no file.
+# exports run at once; the PC-Market file and the EDI XML (of the version before 7.1) are
+# written, the XML with the payment date the save's data window proposed and the header keeps.
 # Usage: edi_xml_export_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_retail_fixture>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -228,22 +227,35 @@ xml_refused() {
   on_screen "Błędna data płatności !" && refused=1
   keys Enter
 }
-SAVE_ANSWERS+=("Dokument został zapisany w pliku:|Enter|!" "Podczas generowania pliku:|@xml_refused|!")
+# Each export tells the file it wrote in a window of the same words: the line shown is waited
+# out, not the words.
+file_written() {
+  local line
+  line="$(screen_line "Dokument został zapisany w pliku:")"
+  keys Enter
+  wait_gone "$line"
+}
+SAVE_ANSWERS+=("Dokument został zapisany w pliku:|@file_written" "Podczas generowania pliku:|@xml_refused|!")
 save_invoice
-[ -n "$refused" ] || e2e_fail "the EDI XML did not tell why it refused the invoice"
-[ -z "$(find "$out" -name '*.xml')" ] || e2e_fail "an EDI XML of a refused invoice: $(ls "$out")"
+[ -z "$refused" ] || e2e_fail "the EDI XML refused an invoice with its payment date"
+xmlf="$(find "$out" -name '*.xml' | head -n 1)"
+[ -n "$xmlf" ] || e2e_fail "no EDI XML after the save: $(ls "$out")"
 pcmf="$(find "$pcm" -name '*.txt' | head -n 1)"
 [ -n "$pcmf" ] || e2e_fail "no PC-Market file after the save: $(ls "$pcm")"
-r="$("$PY" - "$data" "$pcmf" <<'PY' 2>&1
+r="$("$PY" - "$data" "$pcmf" "$xmlf" <<'PY' 2>&1
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-d, pcmf = sys.argv[1], sys.argv[2]
+d, pcmf, xmlf = sys.argv[1], sys.argv[2], sys.argv[3]
 t = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852'); t.open()
 h = max((r for r in t if not dbf.is_deleted(r)), key=lambda r: int(r.odnosnik))
 raw = open(pcmf, 'rb').read().decode('cp852')
 assert 'Numer=' + h.nr_dowodu.strip() + '\r\n' in raw, raw[:200]
 assert 'Brutto=%.2f\r\n' % (h.wartosc + h.kw_podatku) in raw
+# the payment date the data window proposed is in the header and in the EDI XML
+assert h.data_plat and h.data_plat >= h.data_dok, (h.data_plat, h.data_dok)
+xml = open(xmlf, 'rb').read().decode('utf-8', 'replace')
+assert h.data_plat.isoformat() in xml, (h.data_plat, xml[:300])
 print('ok')
 PY
 )" || e2e_fail "the files after the save: $r"

@@ -46,7 +46,7 @@ sales_invoice() {
     done
     wait_for "Lp.│ Towar"
   done
-  SAVE_ANSWERS+=("Pierwszy format dokumentu:|Enter")
+  SAVE_ANSWERS+=("═Pierwszy format dokumentu═|Enter")
   save_invoice
   unset 'SAVE_ANSWERS[-1]'
   leave_register

@@ -163,7 +163,7 @@ for ((n = 0; n < 50; n++)); do
 done
 wait_for "A000005"
 keys C-w
-SAVE_ANSWERS=("Czy zapisać dane ?|T|!" "Pierwszy format dokumentu|Enter|!" "Liczba egzemplarzy|Escape|!"
+SAVE_ANSWERS=("Czy zapisać dane ?|T|!" "═Pierwszy format dokumentu═|Enter|!" "Liczba egzemplarzy|Escape|!"
   "Czy przesłać informacje do modułu|T|!" "Czy wprowadzanie nowego dokumentu ?|N|!" "${SAVE_ANSWERS[@]}")
 finish_save "Zamówienie z pliku STOLCAD"
 settled

@@ -26,7 +26,7 @@ answer_until() {
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys $key
+        give_answer "$key"
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break

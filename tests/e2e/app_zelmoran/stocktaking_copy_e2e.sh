@@ -42,7 +42,7 @@ answer_until() {
     for entry in "$@"; do
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys $key # several keys word split on purpose
+        give_answer "$key" # several keys word split on purpose
         wait_gone "$text"
         break
       fi
@@ -79,7 +79,7 @@ answer_until "$MAIN_MENU" \
   "Czy zapisać dane ?|T" \
   "Czy dokonać sumowania powtarzających się pozycji ?|N" \
   "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "Pierwszy format dokumentu|Enter" \
+  "═Pierwszy format dokumentu═|Enter" \
   "Informacje dodatkowe|C-w" \
   "Liczba egzemplarzy|Escape" \
   "Urządzenie wyjściowe|Escape" \

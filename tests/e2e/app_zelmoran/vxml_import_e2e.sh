@@ -118,10 +118,8 @@ wait_for "Czy kontynuować przegląd ?"
 keys N
 wait_for "$MAIN_MENU"
 # An order of 3 A000005 for AGRO15 from its register ("Zamówienia", "Zamówienia odbiorców wg
-# dokumentów"). Its data window asks the realisation date (proposed two weeks on) when it
-# finds the order's print format, which it reads from the working folder: the program works in
-# a folder holding that format's text.
-cp "$cfg/P0001/MAGAZYN.txt" "$work/cwd/"
+# dokumentów"). Its data window asks the realisation date (proposed two weeks on): the order's
+# print format in the enterprise folder holds its code.
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 new_order_for_agro15

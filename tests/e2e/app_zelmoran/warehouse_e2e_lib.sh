@@ -30,8 +30,11 @@ PY
 # is gone before the next look.
 SAVE_ANSWERS=(
   "Czy zapisać dane ?|T|!"
-  "Pierwszy format dokumentu|Enter|!"
+  "═Pierwszy format dokumentu═|Enter|!"
   "Oznaczenia JPK dokumentu zakupu|C-w|!"
+  # the additional data the document's print format asks, and their continued page
+  "═Dane dodatkowe═|@accept_data_window"
+  "═Dane dodatkowe (cd.)═|@accept_data_page"
   "Liczba egzemplarzy|Escape|!"
   "Czy przesłać informacje do modułu|T|!"
   "Informacje dla rozrachunków|C-w|!"

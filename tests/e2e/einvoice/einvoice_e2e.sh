@@ -26,6 +26,8 @@ einvoice_on_every_save "$cfg"
 SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  "═Dane dodatkowe═|@accept_data_window"
+  "═Dane dodatkowe (cd.)═|@accept_data_page"
   "Chcesz utworzyć plik XML dla dokumentu?|T"
   "Plik jest gotowy do przesłania do KSeF.|Enter|!"
   "Czy przesłać informacje do modułu|T"
@@ -46,7 +48,7 @@ finish_save() {
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys "$key"
+        give_answer "$key"
         [ "$gone" = "!" ] && wait_gone "$text"
         answered=1
         break

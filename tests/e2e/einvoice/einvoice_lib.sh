@@ -57,6 +57,8 @@ RECEIPT_ANSWERS=(
   "═Pierwszy format dokumentu═|Enter"
   "═Drugi format dokumentu═|Escape"
   "Oznaczenia JPK dokumentu zakupu|C-w"
+  "═Dane dodatkowe═|@accept_data_window"
+  "═Dane dodatkowe (cd.)═|@accept_data_page"
   "Wprowadź liczbę|Enter"
   "Czy drukować|N"
   "═Urządzenie wyjściowe═|Escape"
@@ -76,7 +78,7 @@ finish_receipt_save() {
     for entry in "${RECEIPT_ANSWERS[@]}"; do
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
-        keys "$key"
+        give_answer "$key"
         sleep 0.3
         answered=1
         break
