@@ -107,7 +107,9 @@ TEST_F(ServicesCopy, VatStructureWindow) {
     EXPECT_NE(screen.find("Struktura stawkowa"), std::string::npos);
     EXPECT_NE(screen.find("Razem"), std::string::npos);
     EXPECT_NE(screen.find("123.00"), std::string::npos);
-    EXPECT_EQ(term::screen_text().find("Struktura stawkowa"), std::string::npos);
+    // The window is gone (an editor's key help may still name the structure on the last line).
+    EXPECT_EQ(term::screen_text().find("═Struktura stawkowa═"), std::string::npos)
+        << term::screen_text();
 }
 
 TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
