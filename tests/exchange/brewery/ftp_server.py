@@ -28,7 +28,7 @@ def inside(cwd, name):
     return path if path.startswith(os.path.abspath(root)) else None
 
 
-def session(conn):
+def serve_client(conn):
     f = conn.makefile('rb')
     send = lambda s: conn.sendall((s + '\r\n').encode())
     send('220 test server')
@@ -124,7 +124,7 @@ os.rename(portfile + '.tmp', portfile)
 def accept_loop():
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=session, args=(conn,), daemon=True).start()
+        threading.Thread(target=serve_client, args=(conn,), daemon=True).start()
 
 
 threading.Thread(target=accept_loop, daemon=True).start()
