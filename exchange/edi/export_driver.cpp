@@ -121,19 +121,12 @@ bool spr_selekcji(const std::string& naz_b, int fmt) {
         Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
     memvar::assign("dev_tytul", Value::array());
     bool result = true;
-    const Value* marked = memvar::find("g_tab_ozn");
-    const bool none_marked = !marked || marked->is_nil() ||
-                             (marked->is_char() && alltrim(marked->str()).empty()) ||
-                             (marked->is_array() && marked->arr().empty());
-    if ((alltrim(memvar::text("r_zakr_od")).empty() ||
-         alltrim(memvar::text("r_zakr_do")).empty()) &&
-        none_marked) {
+    if (run_unlimited()) {
         const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
         const char* kind = fmt == 2         ? "pliko`w PC-Market"
                            : is_varico(fmt) ? "pliku Varico-Poznan`"
                                             : "pliko`w *.XML";
-        Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
-                    Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
+        Array lines = unlimited_run_lines();
         lines.push_back(Value(
             selection
                 ? std::string("Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!")

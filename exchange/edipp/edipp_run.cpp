@@ -49,19 +49,11 @@ bool spr_selekcji() {
         "dev_stopka",
         Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
     memvar::assign("dev_tytul", Value::array());
-    const Value* marked = memvar::find("g_tab_ozn");
-    const bool none_marked = !marked || marked->is_nil() ||
-                             (marked->is_char() && alltrim(marked->str()).empty()) ||
-                             (marked->is_array() && marked->arr().empty());
-    if (!(alltrim(memvar::text("r_zakr_od")).empty() ||
-          alltrim(memvar::text("r_zakr_do")).empty()) ||
-        !none_marked)
-        return true;
+    if (!run_unlimited()) return true;
     const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
-    Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
-                Value("i  nie  zaznaczono  x`adnego dokumentu."), Value(""),
-                Value(selection ? "Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"
-                                : "Spowoduje to utworzenie raportu dla wszystkich dokumento`w!")};
+    Array lines = unlimited_run_lines();
+    lines.push_back(Value(selection ? "Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"
+                                    : "Spowoduje to utworzenie raportu dla wszystkich dokumento`w!"));
     return tk::decyzja(false,
                        Value(std::string("Czy utworzyc` raport dla ") +
                              (selection ? "wybranych" : "wszystkich") + " dokumento`w ?"),

@@ -57,17 +57,9 @@ std::string default_kinds() {
 
 // SPR_SELEKCJI: the question when neither a range nor a mark limits the run.
 bool spr_selekcji() {
-    const Value* marked = memvar::find("g_tab_ozn");
-    const bool none_marked = !marked || marked->is_nil() ||
-                             (marked->is_char() && alltrim(marked->str()).empty()) ||
-                             (marked->is_array() && marked->arr().empty());
-    if (!(alltrim(memvar::text("r_zakr_od")).empty() ||
-          alltrim(memvar::text("r_zakr_do")).empty()) ||
-        !none_marked)
-        return true;
+    if (!run_unlimited()) return true;
     const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
-    Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
-                Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
+    Array lines = unlimited_run_lines();
     if (selection) {
         lines.push_back(Value("Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"));
     } else {

@@ -79,16 +79,9 @@ bool fspr_selekcji(const std::string&) {
         "dev_stopka",
         Value::array({Value(text::_p("Brak dokumento`w spel`niaja`cych warunki selekcji !"))}));
     memvar::assign("dev_tytul", Value::array());
-    const bool no_range =
-        alltrim(memvar::text("r_zakr_od")).empty() || alltrim(memvar::text("r_zakr_do")).empty();
-    const Value* marked = memvar::find("g_tab_ozn");
-    const bool none_marked = !marked || marked->is_nil() ||
-                             (marked->is_array() && marked->arr().empty()) ||
-                             (marked->is_char() && alltrim(marked->str()).empty());
-    if (no_range && none_marked) {
+    if (run_unlimited()) {
         const bool selection = !alltrim(memvar::text("r_selekcji")).empty();
-        Array lines{Value("Nie okres`lono zakresu dzial`ania generatora"),
-                    Value("i  nie  zaznaczono  x`adnego dokumentu."), Value("")};
+        Array lines = unlimited_run_lines();
         lines.push_back(
             Value(selection ? "Selekcja be`dzie przeprowadzona dla wszystkich dokumento`w!"
                             : "Spowoduje to utworzenie pliku *.XML dla wszystkich dokumento`w!"));
