@@ -120,21 +120,7 @@ bool goods_list(bool with_codes) {
         col(gross ? "Cena BRUTTO" : "Cena NETTO", [&t] { return db::field_value(t, "cena"); });
     }
     col("Nazwa", [=] { return text_of("nazwa"); });
-    b->go_top_block = expr::make_block([&t, prefix](std::span<Value>) {
-        db::areas().select_area(t.number());
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b->go_bottom_block = expr::make_block([&t, prefix](std::span<Value>) {
-        db::areas().select_area(t.number());
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b->skip_block = expr::make_block([&t, prefix](std::span<Value> a) {
-        db::areas().select_area(t.number());
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
+    tk::hold_to_prefix(*b, t, prefix);
     db::areas().select_area(t.number());
     t.set_order(by_code);
     b->go_top();

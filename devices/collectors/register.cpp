@@ -246,21 +246,7 @@ bool kl_urzadz() {
             padr(text::_p(text_of(kl_slodan(device_value("kodslo"), 6, device_value("aplikacja")))),
                  25));
     });
-    b->go_top_block = expr::make_block([&k, prefix](std::span<Value>) {
-        db::areas().select_area(k.number());
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b->go_bottom_block = expr::make_block([&k, prefix](std::span<Value>) {
-        db::areas().select_area(k.number());
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b->skip_block = expr::make_block([&k, prefix](std::span<Value> a) {
-        db::areas().select_area(k.number());
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
+    tk::hold_to_prefix(*b, k, prefix);
     std::string szukanie;
     auto seek = [&] {
         db::areas().select_area(k.number());

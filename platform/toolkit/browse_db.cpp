@@ -89,19 +89,38 @@ void na_dol(std::string_view prefix) {
     w->seek(Value(order_prefix(prefix)), false, true);
 }
 
-void hold_to_prefix(TBrowse& b, const std::string& prefix) {
-    b.go_top_block = expr::make_block([prefix](std::span<Value>) {
+namespace {
+
+// The moves of a browse held to a prefix; area, when given, is selected before each move.
+void hold_moves(TBrowse& b, db::WorkArea* area, const std::string& prefix) {
+    const auto select = [area] {
+        if (area) db::areas().select_area(area->number());
+    };
+    b.go_top_block = expr::make_block([select, prefix](std::span<Value>) {
+        select();
         na_gore(prefix);
         return Value();
     });
-    b.go_bottom_block = expr::make_block([prefix](std::span<Value>) {
+    b.go_bottom_block = expr::make_block([select, prefix](std::span<Value>) {
+        select();
         na_dol(prefix);
         return Value();
     });
-    b.skip_block = expr::make_block([prefix](std::span<Value> a) {
+    b.skip_block = expr::make_block([select, prefix](std::span<Value> a) {
+        select();
         return Value(static_cast<double>(
             do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
     });
+}
+
+}  // namespace
+
+void hold_to_prefix(TBrowse& b, const std::string& prefix) {
+    hold_moves(b, nullptr, prefix);
+}
+
+void hold_to_prefix(TBrowse& b, db::WorkArea& w, const std::string& prefix) {
+    hold_moves(b, &w, prefix);
 }
 
 bool stabilize_redrawn(TBrowse& b, db::WorkArea& w, uint32_t& drawn) {

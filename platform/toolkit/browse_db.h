@@ -43,6 +43,9 @@ long do_rekordu(long n, std::string_view prefix);
 // Holds a table browse's moves (top, bottom, skip) to the records whose key begins with prefix,
 // through NA_GORE, NA_DOL and DO_REKORDU.
 void hold_to_prefix(TBrowse& b, const std::string& prefix);
+// The same for a browse over the work area w, which each move selects first (the browse's keys
+// may have left another area selected).
+void hold_to_prefix(TBrowse& b, db::WorkArea& w, const std::string& prefix);
 // One pass of a key loop over a table browse: the browse's table selected and the browse
 // brought on screen; once it is stable on another record than the one last drawn (drawn), the
 // whole window is drawn again at once. True when the browse is stable.

@@ -124,21 +124,7 @@ bool daj_z_koryg() {
     b->add_column(tk::tbcolumn(platform::text::_p("Korygowany ;dokument obcy"), [f] {
         return Value(f("dok_obcego").as_str() + " " + platform::padr(f("nr_obcego").as_str(), 25));
     }));
-    b->go_top_block = platform::expr::make_block([n, prefix](std::span<Value>) {
-        db::areas().select_area(n->number());
-        tk::na_gore(prefix);
-        return Value();
-    });
-    b->go_bottom_block = platform::expr::make_block([n, prefix](std::span<Value>) {
-        db::areas().select_area(n->number());
-        tk::na_dol(prefix);
-        return Value();
-    });
-    b->skip_block = platform::expr::make_block([n, prefix](std::span<Value> a) {
-        db::areas().select_area(n->number());
-        return Value(static_cast<double>(
-            tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
-    });
+    tk::hold_to_prefix(*b, *n, prefix);
     const char* caption = "Wg symbolu dokumentu i daty";
     std::string szukanie;
     tk::daj_wzorzec(Value(szukanie), Value(caption));
