@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -176,6 +177,7 @@ double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_
 // stock (ZNAK_ILOSC with sales corrections not counted as value corrections) and its type
 // (8 stocktaking, 1 internal, 7 purchase correction, 0 any other; with card_types also 9 sales
 // correction and 10 deposit).
+struct CardItems;
 struct KindTable {
     std::vector<std::string> doki;
     std::vector<double> te_znaki;
@@ -206,6 +208,9 @@ struct KindTable {
         bool same_as_key = false;
     };
     mutable ShortKeyMap<CardPlace> cards;
+    // The items of the branch up to a day, read once for a run over every card (see
+    // branch_items_to_date).
+    mutable std::shared_ptr<CardItems> card_items;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds.

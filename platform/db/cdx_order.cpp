@@ -724,23 +724,25 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     return {0, false};
 }
 
-void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit) {
-    {
-        // The key expression is compiled, the first time, with the table's area selected (its
-        // field names are the table's), as a seek through the area has it.
-        expr::DataEnvironment* env = expr::data_environment();
-        const int area = bag_.table().area();
-        const int saved = env ? env->current_area() : 0;
-        const bool select = !ready_ && env && area != 0 && saved != area;
-        if (select) env->select_area(area);
-        try {
-            enter();
-        } catch (...) {
-            if (select) env->select_area(saved);
-            throw;
-        }
+void CdxOrder::enter_with_area() {
+    // The key expression is compiled, the first time, with the table's area selected (its
+    // field names are the table's), as a seek through the area has it.
+    expr::DataEnvironment* env = expr::data_environment();
+    const int area = bag_.table().area();
+    const int saved = env ? env->current_area() : 0;
+    const bool select = !ready_ && env && area != 0 && saved != area;
+    if (select) env->select_area(area);
+    try {
+        enter();
+    } catch (...) {
         if (select) env->select_area(saved);
+        throw;
     }
+    if (select) env->select_area(saved);
+}
+
+void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit) {
+    enter_with_area();
     const size_t klen = tag_->key_len();
     if (lo.size() > klen) lo = lo.substr(0, klen);
     if (hi.size() > klen) hi = hi.substr(0, klen);
@@ -771,6 +773,26 @@ void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const Key
     });
     for (size_t i = 0; i < recs.size(); ++i)
         if (!visit(std::string_view(keys).substr(i * klen, klen), recs[i])) break;
+}
+
+void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
+                                 const KeyVisitor& visit, const std::function<void()>& again) {
+    enter_with_area();
+    const size_t klen = tag_->key_len();
+    if (lo.size() > klen) lo = lo.substr(0, klen);
+    if (hi.size() > klen) hi = hi.substr(0, klen);
+    bool first = true;
+    read_index(tag_->file(), [&] {
+        if (!first) again();
+        first = false;
+        CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
+        for (; p.valid(); tag_->next(p)) {
+            const std::string_view k = tag_->key_at(p);
+            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
+                break;
+            if (!visit(k, tag_->recno_at(p))) break;
+        }
+    });
 }
 
 uint64_t CdxOrder::key_count() {

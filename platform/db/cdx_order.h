@@ -4,6 +4,7 @@
 // first record of a key).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,12 @@ class CdxOrder : public Order {
     // reads the records it uses and looks at their deletion marks). The keys are valid during
     // the visit only. For short ranges: the range's entries are gathered in memory first.
     void keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit);
+    // The same for a range of any length, nothing gathered: visit gets each entry while the
+    // index is read, and must not use this order. When the read starts over (another station
+    // changed the file under it) `again` is called and the visits come again from the range's
+    // first entry.
+    void each_key_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit,
+                           const std::function<void()>& again);
     // The key of the record the table shows, as stored; and whether the FOR condition holds.
     std::string record_key();
     // The same as a view, into the record or into scratch (valid until either changes).
@@ -113,6 +120,8 @@ class CdxOrder : public Order {
     // Before an operation on the index: the pending record written, a tree left damaged by a
     // station that died while writing rebuilt, the key expression compiled.
     void enter();
+    // enter, the key expression compiled (the first time) with the table's area selected.
+    void enter_with_area();
     void retag(CdxTag& t) {
         tag_ = &t;
         ready_ = false;

@@ -75,6 +75,23 @@ void RecordMap::reset() {
     give_back_mapping(base_);
     base_ = nullptr;
     len_ = size_ = 0;
+    stretch_ = ~size_t{0};
+    rising_ = 0;
+}
+
+void RecordMap::passing(uint64_t off) {
+    const size_t s = static_cast<size_t>(off >> kStretchShift);
+    if (s == stretch_) return;
+    const size_t behind = stretch_;
+    rising_ = s == behind + 1 ? rising_ + 1 : 0;
+    stretch_ = s;
+    if (rising_ < kRising) return;
+    // Within the mapping only (the last stretch may end before a whole one), in whole pages:
+    // the stretches start on page bounds.
+    const size_t at = behind << kStretchShift;
+    if (at >= len_) return;
+    const size_t n = std::min(size_t{1} << kStretchShift, len_ - at);
+    ::madvise(const_cast<char*>(base_) + at, n, MADV_DONTNEED);
 }
 
 bool RecordMap::reach(int fd, uint64_t end) {
@@ -113,7 +130,9 @@ bool RecordMap::copy(int fd, uint64_t end, F f) {
 }
 
 bool RecordMap::read(int fd, uint64_t off, size_t n, char* out) {
-    return copy(fd, off + n, [&] { std::memcpy(out, base_ + off, n); });
+    if (!copy(fd, off + n, [&] { std::memcpy(out, base_ + off, n); })) return false;
+    passing(off);
+    return true;
 }
 
 void RecordMap::prefetch(uint64_t off, size_t n) const {

@@ -8,6 +8,13 @@
 // by the same mapping (only the size is asked again), not mapped anew each time. A byte
 // the file no longer holds (cut short under the view by a program that ignores the locks) is
 // not given: the read reports it, as a read of the file past its end would.
+//
+// A walk that reads the file from its start towards its end (a table read in record order,
+// or records read in rising order with gaps) leaves behind it only the pages of the stretch it
+// is reading: the pages it has passed are taken out of the view (they stay in the system's
+// cache, and a read that comes back to them maps them again), so that reading a large table
+// through once does not leave the whole file resident in the process. Reads in any other
+// order keep what they touched, as before.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +41,12 @@ class RecordMap {
     // byte, so a file cut short meanwhile cannot fault it.
     void prefetch(uint64_t off, size_t n) const;
 
+    // The stretches of the view (1 MB each) the reads move through, and how many reads in a
+    // row stepped each into the stretch after the last one's: from kRising on, the stretch
+    // left behind is taken out of the view.
+    static constexpr unsigned kStretchShift = 20;
+    static constexpr int kRising = 2;
+
   private:
     // The view reaching at least end bytes (mapped anew to the file's present size when it does
     // not); false when the file is shorter or cannot be mapped.
@@ -41,6 +54,10 @@ class RecordMap {
     // What read and bytes_at do once the view reaches far enough: f copies from the view.
     template <class F>
     bool copy(int fd, uint64_t end, F f);
+    // Notes a read at off: a read rising into the next stretch gives the one behind back.
+    void passing(uint64_t off);
+    size_t stretch_ = ~size_t{0};  // the stretch of the last read
+    int rising_ = 0;               // reads in a row that stepped into the next stretch
     const char* base_ = nullptr;
     size_t len_ = 0;   // the mapping's length (the room beyond the file's end included)
     size_t size_ = 0;  // how far the file reached when last asked (at most len_)

@@ -92,6 +92,13 @@ struct ItemWalk {
     double* wart_zak = nullptr;
 };
 double items_to_date(const ItemWalk& a, const KindTable& kinds);
+// The same for a run that walks every goods item of the branch (the stock on a date): the
+// first call reads the branch's items from a.from to a.to once, in the order they lie in
+// POZYCJE, and keeps them with the kind table; each walk then counts its goods item's items
+// from there, in the order items_to_date meets them, with the same arithmetic. The items are
+// as they stood at that first call. A walk that sets the relation, or a POZYCJE whose order
+// cannot serve so, is walked by items_to_date.
+double branch_items_to_date(const ItemWalk& a, const KindTable& kinds);
 
 }  // namespace stock
 

@@ -10,13 +10,17 @@
 // restores that table's order and record; nothing is written.
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "documents/doc_kinds.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -247,6 +251,234 @@ void close_stdz(StockAtDateState& st) {
     st.nOtwBaza = 0;
 }
 
+namespace {
+
+// What the stock at a date reads of one document item: its date, whether it is a sub-line,
+// its header's facts and its numbers.
+struct ItemFacts {
+    Date date{};
+    bool sub = false;
+    bool service = false;  // grupa "u"
+    KindTable::HeaderFacts header;
+    double cena = 0, old_cw = 0, ilosc = 0, il_analit = 0;
+};
+
+// What one counted item (its header found and in force) changes in the stock of the walk's
+// goods item, warehouse and lot: the quantity in nStan, and with a.wart_zak its value.
+void count_item(const ItemFacts& it, const ItemWalk& a, const KindTable& kinds, bool bez_historii,
+                double& nStan) {
+    const int k = it.header.kind;
+    if (k < 0) return;  // a kind removed while its documents remain
+    const double nCena = a.nCena;
+    const bool values = a.wart_zak != nullptr;
+    const int type = kinds.typy_doki[static_cast<size_t>(k)];
+    const bool inw = type == 8, wew = type == 1, kor_pz = type == 7;
+    double sign = kinds.te_znaki[static_cast<size_t>(k)];
+    if (sign == 0) sign = 1;
+    if (it.header.czy_nic) sign = 0;
+    const bool sub = it.sub;
+    const double cena = it.cena;
+    const double old_cw = it.old_cw;
+    if (bez_historii) {
+        if (cena == nCena) {
+            if (inw) {
+                if (sub) nStan += it.il_analit * sign;
+            } else if (!kor_pz || cena != old_cw) {
+                nStan += it.ilosc * sign;
+            }
+        } else if (kor_pz && old_cw == nCena) {
+            nStan -= it.ilosc;
+        }
+        return;
+    }
+    const double il_analit = it.il_analit;
+    if (!sub && il_analit == 0) return;
+    const bool match = !a.lAnalityki || cena == nCena;
+    if (inw) {
+        if (sub && match) {
+            nStan += il_analit * sign;
+            if (values) *a.wart_zak += at_price(il_analit, cena) * sign;
+        }
+    } else if (kor_pz) {
+        if (!a.lAnalityki || e_round(old_cw, 2) == nCena) {
+            nStan -= il_analit;
+            if (values) *a.wart_zak -= at_price(il_analit, old_cw);
+        }
+        if (!a.lAnalityki || cena == nCena) {
+            nStan += il_analit;
+            if (values) *a.wart_zak += at_price(il_analit, cena);
+        }
+    } else if (match) {
+        const double q = it.service ? 0 : il_analit;
+        const double factor = wew && sub ? -sign : sign;
+        nStan += q * factor;
+        if (values) *a.wart_zak += at_price(q, cena) * factor;
+    }
+}
+
+// The fields of POZYCJE an item walk reads, by their place in the record; num reads a number
+// as its value gives it (0 for a field that is not numeric), in place.
+struct ItemFields {
+    explicit ItemFields(db::WorkArea& w)
+        : p(w),
+          przeds(db::field_at(w, "przeds")),
+          zaklad(db::field_at(w, "zaklad")),
+          material(db::field_at(w, "material")),
+          magazyn(db::field_at(w, "magazyn")),
+          data(db::field_at(w, "data_dok")),
+          nr_poz(db::field_at(w, "nr_poz")),
+          cena(db::field_at(w, "cena")),
+          old_cw(db::field_at(w, "old_cw")),
+          ilosc(db::field_at(w, "ilosc")),
+          il_analit(db::field_at(w, "il_analit")),
+          grupa(db::field_at(w, "grupa")),
+          odnosnik(db::field_at(w, "odnosnik")) {}
+    double num(int f) const {
+        const char type = p.table().fields()[static_cast<size_t>(f)].type;
+        if (type == 'N' || type == 'F') return db::field_num_at(p, f);
+        const Value v = p.get(f);
+        return v.is_num() ? v.num() : 0.0;
+    }
+    Date date() const {
+        const Value dv = p.get(data);
+        return dv.is_date() ? dv.date() : Date{};
+    }
+    // The numbers of the current item into it.
+    void numbers(ItemFacts& it, std::string& room) const {
+        it.cena = num(cena);
+        it.old_cw = num(old_cw);
+        it.ilosc = num(ilosc);
+        it.il_analit = num(il_analit);
+        it.service = text_at(p, grupa, room) == "u";
+    }
+    db::WorkArea& p;
+    const int przeds, zaklad, material, magazyn, data, nr_poz, cena, old_cw, ilosc, il_analit,
+        grupa, odnosnik;
+};
+
+}  // namespace
+
+// The items of every goods item and warehouse of the branch dated up to a day, read once in
+// the order they lie in POZYCJE (the way through the file that keeps few of its pages in
+// memory), kept in the order an item walk meets them: per goods item and warehouse (the key
+// of POZYCJE's order 3 without its date) the stretch of its items in `items`.
+struct CardItems {
+    Date from{}, to{};
+    bool usable = false;  // false: POZYCJE's order could not serve, the walks read the table
+    ShortKeyMap<std::pair<uint32_t, uint32_t>> stretch;
+    std::vector<ItemFacts> items;
+};
+
+namespace {
+
+constexpr const char* kItemOrderKey =
+    "PRZEDS+ZAKLAD+_PL(MATERIAL)+STR(MAGAZYN,3)+DTOS(DATA_DOK)";
+
+std::string without_blanks(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// POZYCJE's order of goods item, warehouse and date, when its entries can stand for the walk's
+// seeks and skips: the known key, no FOR condition, ascending, every entry, no scope, and no
+// filter on the area.
+db::CdxOrder* item_order(db::WorkArea& p) {
+    if (!p.filter_text().empty() || p.table().order_total() < 3) return nullptr;
+    auto* o = dynamic_cast<db::CdxOrder*>(p.table().order_at(3));
+    if (!o || o->descending() || o->unique() || o->tag().has_for() ||
+        o->tag().key_type() != db::CdxKeyType::Character || !o->scope(0).is_nil() ||
+        !o->scope(1).is_nil() || without_blanks(o->tag().key_expr()) != kItemOrderKey)
+        return nullptr;
+    return o;
+}
+
+// Builds the items of the branch from `from` to `to`; nullptr when POZYCJE's order cannot
+// serve (the walks then read the table themselves).
+std::shared_ptr<CardItems> read_card_items(const KindTable& kinds, Date from, Date to) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    db::WorkArea* h = db::areas().find("naglowek");
+    if (!p || !h) return nullptr;
+    db::CdxOrder* order = item_order(*p);
+    if (!order) return nullptr;
+    const std::string branch = suite::przeds() + suite::zaklad();
+    const size_t klen = order->tag().key_len();
+    if (klen <= branch.size() + 8) return nullptr;
+    auto r = std::make_shared<CardItems>();
+    r->from = from;
+    r->to = to;
+    r->usable = true;
+    // The entries of the branch up to the day, in the order's order: their record numbers and
+    // where each goods item and warehouse starts.
+    struct Entry {
+        uint32_t recno, at;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::pair<std::string, uint32_t>> starts;
+    const std::string last_day = dtos(to);
+    order->each_key_in_range(
+        branch, branch,
+        [&](std::string_view key, uint32_t recno) {
+            if (key.substr(klen - 8) > last_day) return true;
+            const std::string_view group = key.substr(branch.size(), klen - 8 - branch.size());
+            if (starts.empty() || starts.back().first != group)
+                starts.emplace_back(std::string(group), static_cast<uint32_t>(entries.size()));
+            entries.push_back({recno, static_cast<uint32_t>(entries.size())});
+            return true;
+        },
+        [&] {
+            entries.clear();
+            starts.clear();
+        });
+    // Read in the order of the file; each item's facts are kept at its place in the walk's
+    // order (an item the walk would pass over keeps no header: not counted).
+    std::vector<ItemFacts> facts(entries.size());
+    std::vector<uint8_t> counted(entries.size(), 0);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.recno < b.recno; });
+    {
+        Value saved;
+        db::zap_obszar(saved, "POZYCJE", 0);
+        db::zap_obszar(saved, "NAGLOWEK", 3);
+        const ItemFields f(*p);
+        std::string room, room_nr, header_key;
+        for (const Entry& e : entries) {
+            p->go_to(e.recno);
+            if (!p->visible()) continue;
+            ItemFacts& it = facts[e.at];
+            it.date = f.date();
+            if (!from.empty() && it.date < from) continue;
+            const std::string_view nr_poz = text_at(*p, f.nr_poz, room_nr);
+            if (nr_poz < kSubLine) continue;
+            it.sub = nr_poz == kSubLine;
+            it.header = header_facts(*p, *h, branch, false, kinds, f.odnosnik, header_key);
+            if (!it.header.counted) continue;
+            f.numbers(it, room);
+            counted[e.at] = 1;
+        }
+        db::odtw_obszar(saved);
+    }
+    // Each goods item's stretch, with the items the walk passes over left out.
+    std::vector<Entry>().swap(entries);
+    size_t kept = 0;
+    for (size_t g = 0; g < starts.size(); ++g) {
+        const size_t b = starts[g].second;
+        const size_t e = g + 1 < starts.size() ? starts[g + 1].second : facts.size();
+        const size_t first = kept;
+        for (size_t i = b; i < e; ++i)
+            if (counted[i]) facts[kept++] = facts[i];
+        r->stretch.put(starts[g].first,
+                       {static_cast<uint32_t>(first), static_cast<uint32_t>(kept)});
+    }
+    facts.resize(kept);
+    facts.shrink_to_fit();
+    r->items = std::move(facts);
+    return r;
+}
+
+}  // namespace
+
 double items_to_date(const ItemWalk& a, const KindTable& kinds) {
     db::WorkArea* p = db::areas().find("pozycje");
     db::WorkArea* h = db::areas().find("naglowek");
@@ -254,7 +486,6 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
     double nStan = 0;
     const std::string& cMat = a.cMat;
     const int nMag = a.nMag;
-    const double nCena = a.nCena;
     const bool bez_historii = memvar::log("sp_ceny");
     const int selected = db::areas().current_area();
     Value saved;
@@ -270,86 +501,51 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds) {
     const std::string mat_raw = padr(cMat, db::field_width(*p, "material"));
     const std::string mat_pl = text::_pl(mat_raw);
     const Date from = a.from;
-    const bool values = a.wart_zak != nullptr;
-    // The fields read on every item, by their place in the record.
-    const int f_przeds = db::field_at(*p, "przeds"), f_zaklad = db::field_at(*p, "zaklad"),
-              f_material = db::field_at(*p, "material"), f_magazyn = db::field_at(*p, "magazyn"),
-              f_data = db::field_at(*p, "data_dok"), f_nr_poz = db::field_at(*p, "nr_poz"),
-              f_cena = db::field_at(*p, "cena"), f_old_cw = db::field_at(*p, "old_cw"),
-              f_ilosc = db::field_at(*p, "ilosc"), f_il_analit = db::field_at(*p, "il_analit"),
-              f_grupa = db::field_at(*p, "grupa"), f_odnosnik = db::field_at(*p, "odnosnik");
-    // The fields are read in place (nothing moves POZYCJE until the item is done); a number as
-    // its value gives it, 0 for a field that is not numeric.
-    const auto num = [&](int f) {
-        const char type = p->table().fields()[static_cast<size_t>(f)].type;
-        if (type == 'N' || type == 'F') return db::field_num_at(*p, f);
-        const Value v = p->get(f);
-        return v.is_num() ? v.num() : 0.0;
-    };
+    // The fields are read in place (nothing moves POZYCJE until the item is done).
+    const ItemFields f(*p);
     std::string room, room_nr, header_key;
     for (p->seek(Value(branch + mat_pl + str(nMag, 3, 0) + dtos(from)), true); !p->eof();
          p->skip(1)) {
-        if (text_at(*p, f_przeds, room) != przeds || text_at(*p, f_zaklad, room) != zaklad) break;
-        const std::string_view material = text_at(*p, f_material, room);
+        if (text_at(*p, f.przeds, room) != przeds || text_at(*p, f.zaklad, room) != zaklad) break;
+        const std::string_view material = text_at(*p, f.material, room);
         if (material != mat_raw && text::_pl(material) != mat_pl) break;
-        if (num(f_magazyn) != nMag) break;
-        const Value dv = p->get(f_data);
-        const Date d = dv.is_date() ? dv.date() : Date{};
-        if (d > a.to) break;
-        if (!from.empty() && d < from) continue;
-        const std::string_view nr_poz = text_at(*p, f_nr_poz, room_nr);
+        if (f.num(f.magazyn) != nMag) break;
+        ItemFacts it;
+        it.date = f.date();
+        if (it.date > a.to) break;
+        if (!from.empty() && it.date < from) continue;
+        const std::string_view nr_poz = text_at(*p, f.nr_poz, room_nr);
         if (nr_poz < kSubLine) continue;
-        const KindTable::HeaderFacts f =
-            header_facts(*p, *h, branch, a.set_relation, kinds, f_odnosnik, header_key);
-        if (!f.counted) continue;
-        const int k = f.kind;
-        if (k < 0) continue;  // a kind removed while its documents remain
-        const int type = kinds.typy_doki[static_cast<size_t>(k)];
-        const bool inw = type == 8, wew = type == 1, kor_pz = type == 7;
-        double sign = kinds.te_znaki[static_cast<size_t>(k)];
-        if (sign == 0) sign = 1;
-        if (f.czy_nic) sign = 0;
-        const bool sub = nr_poz == kSubLine;
-        const double cena = num(f_cena);
-        const double old_cw = num(f_old_cw);
-        if (bez_historii) {
-            if (cena == nCena) {
-                if (inw) {
-                    if (sub) nStan += num(f_il_analit) * sign;
-                } else if (!kor_pz || cena != old_cw) {
-                    nStan += num(f_ilosc) * sign;
-                }
-            } else if (kor_pz && old_cw == nCena) {
-                nStan -= num(f_ilosc);
-            }
-            continue;
-        }
-        const double il_analit = num(f_il_analit);
-        if (!sub && il_analit == 0) continue;
-        const bool match = !a.lAnalityki || cena == nCena;
-        if (inw) {
-            if (sub && match) {
-                nStan += il_analit * sign;
-                if (values) *a.wart_zak += at_price(il_analit, cena) * sign;
-            }
-        } else if (kor_pz) {
-            if (!a.lAnalityki || e_round(old_cw, 2) == nCena) {
-                nStan -= il_analit;
-                if (values) *a.wart_zak -= at_price(il_analit, old_cw);
-            }
-            if (!a.lAnalityki || cena == nCena) {
-                nStan += il_analit;
-                if (values) *a.wart_zak += at_price(il_analit, cena);
-            }
-        } else if (match) {
-            const double q = text_at(*p, f_grupa, room) == "u" ? 0 : il_analit;
-            const double factor = wew && sub ? -sign : sign;
-            nStan += q * factor;
-            if (values) *a.wart_zak += at_price(q, cena) * factor;
-        }
+        it.sub = nr_poz == kSubLine;
+        it.header = header_facts(*p, *h, branch, a.set_relation, kinds, f.odnosnik, header_key);
+        if (!it.header.counted) continue;
+        f.numbers(it, room);
+        count_item(it, a, kinds, bez_historii, nStan);
     }
     db::odtw_obszar(saved);
     db::areas().select_area(selected);
+    return nStan;
+}
+
+double branch_items_to_date(const ItemWalk& a, const KindTable& kinds) {
+    if (a.set_relation) return items_to_date(a, kinds);
+    if (!kinds.card_items || kinds.card_items->from != a.from || kinds.card_items->to != a.to) {
+        kinds.card_items = read_card_items(kinds, a.from, a.to);
+        if (!kinds.card_items) kinds.card_items = std::make_shared<CardItems>();
+        kinds.card_items->from = a.from;
+        kinds.card_items->to = a.to;
+    }
+    const CardItems& c = *kinds.card_items;
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!c.usable || !p) return items_to_date(a, kinds);
+    const std::string key =
+        text::_pl(padr(a.cMat, db::field_width(*p, "material"))) + str(a.nMag, 3, 0);
+    const auto* s = c.stretch.find(key);
+    if (!s) return 0;
+    const bool bez_historii = memvar::log("sp_ceny");
+    double nStan = 0;
+    for (uint32_t i = s->first; i < s->second; ++i)
+        count_item(c.items[i], a, kinds, bez_historii, nStan);
     return nStan;
 }
 

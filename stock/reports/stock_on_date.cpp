@@ -277,7 +277,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     w.to = st_do;
     w.set_relation = false;
     w.wart_zak = !bez_historii && !lAnalityki ? &wart_zak : nullptr;
-    il += items_to_date(w, kinds);
+    il += branch_items_to_date(w, kinds);
     set("_ilosc"_mv, il);
     for (int i = 0; i < 6; ++i) set(on_date.at[i], e_round(il * prices[i], 2));
     if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"_mv), 2);

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,45 @@ TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
     ASSERT_TRUE(m.bytes_at(fd, offs, 2, marks));
     EXPECT_EQ(marks[0], byte_at(0, 1));
     EXPECT_EQ(marks[1], byte_at(5 * kPage, 2));
+    m.reset();
+    ::close(fd);
+}
+
+// The file pages the process has mapped, in MB (the view's pages among them).
+double mapped_file_mb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("RssFile:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
+    return 0;
+}
+
+// A file read through in rising order (every record, then every third one) leaves only the
+// stretch being read in the process; read in random order, what was read stays; bytes left
+// behind read right when the walk comes back to them.
+TEST(RecordMapView, AWalkInRisingOrderLeavesOnlyItsStretchResident) {
+    TempFolder dir;
+    const std::string path = dir.file("t.dbf");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    constexpr uint64_t kSize = 48 << 20, kRecord = 491;
+    write_bytes(fd, 0, kSize, 0);
+    const uint64_t records = kSize / kRecord;
+    for (const uint64_t step : {uint64_t{1}, uint64_t{3}}) {
+        RecordMap m;
+        const double before = mapped_file_mb();
+        for (uint64_t r = 0; r < records; r += step)
+            ASSERT_EQ(viewed(m, fd, r * kRecord, kRecord), expected(r * kRecord, kRecord, 0));
+        EXPECT_LT(mapped_file_mb() - before, 8) << "step " << step;
+        EXPECT_EQ(viewed(m, fd, 5, 10), expected(5, 10, 0));
+    }
+    RecordMap m;
+    const double before = mapped_file_mb();
+    std::vector<uint64_t> order(records);
+    for (uint64_t r = 0; r < records; ++r) order[r] = r;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (const uint64_t r : order)
+        ASSERT_EQ(viewed(m, fd, r * kRecord, kRecord), expected(r * kRecord, kRecord, 0));
+    EXPECT_GT(mapped_file_mb() - before, 24);
     m.reset();
     ::close(fd);
 }

@@ -45,6 +45,76 @@ TEST_F(StockReports, StockOnADateAgreesWithTheDocuments) {
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31)).ilosc, 10);
 }
 
+// A run over every card and lot of the branch reads the branch's items once, in the order they
+// lie in the file, and counts each card from there: every figure equals the card's own walk
+// through the index, for several days and with and without a snapshot (the items read anew when
+// the range changes), with a document dated back among later ones, an item of a day after the
+// date, and a deleted item left out by both.
+TEST_F(StockReports, OneRunOverEveryCardCountsAsEachCardsOwnWalk) {
+    opening_snapshot();
+    march();
+    purchase(make_date(2024, 3, 8), {{"A", 2, 3}, {"B", 1, 5}});
+    sale(make_date(2024, 4, 2), {{"B", 1}});
+    db::WorkArea& p = area("pozycje");
+    {
+        uint32_t last_of_a = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (platform::alltrim(db::field_text(p, "material")) == "A") last_of_a = r;
+        }
+        ASSERT_NE(last_of_a, 0u);
+        p.go_to(last_of_a);
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        p.table().set_deleted(true);
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // The sum of every figure with the deleted item hidden and shown: the deletion counts.
+    double sums[2] = {};
+    const bool hide_before = db::set_deleted(true);
+    for (const bool hide : {true, false}) {
+        db::set_deleted(hide);
+        for (const bool bez_historii : {true, false}) {
+            set("sp_ceny", Value(bez_historii));
+            stock::KindTable kinds;
+            ASSERT_TRUE(stock::build_kind_table(kinds));
+            for (const Date from : {Date{}, make_date(2024, 2, 20)}) {
+                for (const Date to : {make_date(2024, 3, 9), make_date(2024, 3, 20),
+                                      make_date(2024, 3, 31), make_date(2024, 4, 30)}) {
+                    db::WorkArea& sm = area("stan_mag");
+                    int walked = 0;
+                    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+                        sm.go_to(r);
+                        if (sm.table().deleted()) continue;
+                        stock::ItemWalk w;
+                        w.cMat = db::field_text(sm, "material");
+                        w.nMag = static_cast<int>(db::field_num(sm, "magazyn"));
+                        w.nCena = db::field_num(sm, "cena");
+                        w.lAnalityki = db::field_text(sm, "filt") == "0 ";
+                        w.from = from;
+                        w.to = to;
+                        w.set_relation = false;
+                        double own_value = 0, run_value = 0;
+                        w.wart_zak = bez_historii ? nullptr : &own_value;
+                        const double own = stock::items_to_date(w, kinds);
+                        w.wart_zak = bez_historii ? nullptr : &run_value;
+                        const double run = stock::branch_items_to_date(w, kinds);
+                        EXPECT_EQ(run, own) << w.cMat << w.nMag << " " << w.nCena << " " << to.jd;
+                        EXPECT_EQ(run_value, own_value) << w.cMat << w.nMag << " " << to.jd;
+                        sums[hide ? 0 : 1] += std::abs(run) + std::abs(run_value);
+                        ++walked;
+                    }
+                    EXPECT_GE(walked, 6);
+                }
+            }
+        }
+    }
+    db::set_deleted(hide_before);
+    EXPECT_NE(sums[0], sums[1]);
+    EXPECT_GT(sums[0], 0);
+}
+
 // Over lots: each lot's stock on a date follows its own shares; at the end it is the lot's.
 TEST_F(StockReports, LotsOnADate) {
     opening_snapshot();
