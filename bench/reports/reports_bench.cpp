@@ -63,6 +63,9 @@ struct LargeFolder {
             std::fprintf(stderr, "the large folder could not be built\n");
             std::abort();
         }
+        // The new files written out to the disk first: their writing back would otherwise
+        // fall into the first report measured.
+        ::sync();
         memvar::declare_public("pik_data") = Value(make_date(2024, 12, 31));
         suite::set_enterprise_and_branch("0001", "1");
         suite::ini_sp("0001", "1");
