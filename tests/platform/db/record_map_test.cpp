@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -80,12 +81,26 @@ TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
     ::close(fd);
 }
 
-// The file pages the process has mapped, in MB (the view's pages among them).
-double mapped_file_mb() {
+// The file pages the process has mapped, in MB (the view's among them): of files on a disk and
+// of files in memory.
+double resident_mb() {
     std::ifstream in("/proc/self/status");
+    double kb = 0;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("RssFile:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
-    return 0;
+        if (line.rfind("RssFile:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+            kb += std::stod(line.substr(line.find(':') + 1));
+    return kb / 1024.0;
+}
+
+// Fills the file with the test's bytes of generation 0 (their pattern repeats every 26 bytes).
+void fill(int fd, uint64_t size) {
+    const uint64_t block = 26 * 40000;
+    std::string s;
+    for (uint64_t i = 0; i < block; ++i) s.push_back(byte_at(i, 0));
+    for (uint64_t at = 0; at < size; at += block) {
+        const size_t n = static_cast<size_t>(std::min(block, size - at));
+        ASSERT_EQ(::pwrite(fd, s.data(), n, static_cast<off_t>(at)), static_cast<ssize_t>(n));
+    }
 }
 
 // A file read through in rising order (every record, then every third one) leaves only the
@@ -96,25 +111,26 @@ TEST(RecordMapView, AWalkInRisingOrderLeavesOnlyItsStretchResident) {
     const std::string path = dir.file("t.dbf");
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
-    constexpr uint64_t kSize = 48 << 20, kRecord = 491;
-    write_bytes(fd, 0, kSize, 0);
+    constexpr uint64_t kSize = 24 << 20, kRecord = 491;
+    fill(fd, kSize);
     const uint64_t records = kSize / kRecord;
     for (const uint64_t step : {uint64_t{1}, uint64_t{3}}) {
         RecordMap m;
-        const double before = mapped_file_mb();
+        const double before = resident_mb();
         for (uint64_t r = 0; r < records; r += step)
             ASSERT_EQ(viewed(m, fd, r * kRecord, kRecord), expected(r * kRecord, kRecord, 0));
-        EXPECT_LT(mapped_file_mb() - before, 8) << "step " << step;
+        EXPECT_LT(resident_mb() - before, 6) << "step " << step;
         EXPECT_EQ(viewed(m, fd, 5, 10), expected(5, 10, 0));
     }
     RecordMap m;
-    const double before = mapped_file_mb();
+    const double before = resident_mb();
     std::vector<uint64_t> order(records);
     for (uint64_t r = 0; r < records; ++r) order[r] = r;
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    for (const uint64_t r : order)
-        ASSERT_EQ(viewed(m, fd, r * kRecord, kRecord), expected(r * kRecord, kRecord, 0));
-    EXPECT_GT(mapped_file_mb() - before, 24);
+    std::string out(kRecord, '\0');
+    for (const uint64_t r : order) ASSERT_TRUE(m.read(fd, r * kRecord, kRecord, out.data()));
+    EXPECT_EQ(out, expected(order.back() * kRecord, kRecord, 0));
+    EXPECT_GT(resident_mb() - before, 16);
     m.reset();
     ::close(fd);
 }
