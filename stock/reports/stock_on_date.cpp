@@ -325,7 +325,8 @@ int cards_without_their_documents(const KindTable& kinds, std::string& first) {
         w.nCena = db::field_num(c, "cena");
         w.to = end;
         w.set_relation = false;
-        if (std::abs(items_to_date(w, kinds) - db::field_num(c, "ilosc")) < 0.000005) continue;
+        if (std::abs(branch_items_to_date(w, kinds) - db::field_num(c, "ilosc")) < 0.000005)
+            continue;
         if (count++ == 0) first = alltrim(w.cMat);
     }
     return count;
