@@ -208,6 +208,8 @@ struct KindTable {
         bool same_as_key = false;
     };
     mutable ShortKeyMap<CardPlace> cards;
+    // Whether the branch's cards have been read into `cards` at once (see the turnover).
+    mutable bool cards_read_ahead = false;
     // The items of the branch up to a day, read once for a run over every card (see
     // branch_items_to_date).
     mutable std::shared_ptr<CardItems> card_items;

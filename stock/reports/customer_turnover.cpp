@@ -7,6 +7,7 @@
 //
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -397,6 +398,69 @@ struct HeaderFields {
           odl_vat(db::field_at(h, "odl_vat")) {}
 };
 
+std::string without_blanks(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t')
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The goods cards of the branch read into the run's cache at once, in the order they lie in
+// STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
+// most of the cards; a seek for each reads the file a page here and there). A card is kept as
+// the walk's seek would find it: the first of its goods code and warehouse in STAN_MAG's order
+// of them, which must be the area's controlling one; a code and warehouse of two cards, and a
+// card that is deleted, are left to the seek.
+void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
+    cache.cards_read_ahead = true;
+    if (!sm.filter_text().empty() || sm.order_number() <= 0) return;
+    auto* o = dynamic_cast<db::CdxOrder*>(sm.order());
+    if (!o || o->descending() || o->unique() || o->tag().has_for() ||
+        o->tag().key_type() != db::CdxKeyType::Character || !o->scope(0).is_nil() ||
+        !o->scope(1).is_nil() ||
+        without_blanks(o->tag().key_expr()) != "_PL(PRZEDS+ZAKLAD+FILT+MATERIAL+STR(MAGAZYN,3))")
+        return;
+    const std::string prefix = text::_pl(suite::przeds() + suite::zaklad() + "11");
+    std::vector<uint32_t> single;
+    std::string last;
+    bool last_twice = false;
+    o->each_key_in_range(
+        prefix, prefix,
+        [&](std::string_view key, uint32_t recno) {
+            if (!single.empty() && key == last) {
+                if (!last_twice) single.pop_back();
+                last_twice = true;
+                return true;
+            }
+            last.assign(key);
+            last_twice = false;
+            single.push_back(recno);
+            return true;
+        },
+        [&] {
+            single.clear();
+            last.clear();
+        });
+    std::sort(single.begin(), single.end());
+    db::KeepArea keep(&sm, db::KeepArea::kOrderRecord);
+    std::string key;
+    for (const uint32_t r : single) {
+        sm.go_to(r);
+        if (!sm.visible()) continue;
+        KindTable::CardFacts f = card_facts(sm);
+        key.assign(f.material);
+        key += str(f.magazyn, 3, 0);
+        if (cache.cards.find(key)) continue;
+        KindTable::CardPlace place;
+        place.at = static_cast<uint32_t>(cache.card_facts.size());
+        place.typ_rec_2 = f.typ_rec == 2;
+        place.same_as_key = true;  // found only by an item of this very code and warehouse
+        cache.card_facts.push_back(std::move(f));
+        cache.cards.put(key, place);
+    }
+}
+
 // ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
                     const ItemFields& pf, int odl_vat_field) {
@@ -414,6 +478,11 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
     const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
+    if (!place && g_cards && !g_cards->cards_read_ahead &&
+        g_cards->card_facts.size() > sm.table().record_count() / 256) {
+        read_cards_ahead(sm, *g_cards);
+        place = g_cards->cards.find(card_key);
+    }
     KindTable::CardFacts sought;
     KindTable::CardPlace sought_place;
     if (!place) {
@@ -1415,6 +1484,7 @@ bool obr_kon_tow() {
         stopped = false;
         kinds.cards.clear();  // each run reads the cards as they are then
         kinds.card_facts.clear();
+        kinds.cards_read_ahead = false;
         return Value(pytanie_przed());
     });
     a[15] = block([] { return Value(po_wykonaniu()); });

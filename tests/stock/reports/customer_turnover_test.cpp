@@ -300,6 +300,59 @@ namespace {
 
 // The register without price history has no lots to count from: the entry only says so and
 // makes no work table.
+// The cards the run reads at once are the ones its seeks find: a deleted card is not taken
+// for its goods, so the item naming it asks the operator, as a seek that finds no card does,
+// and the run stops when told so; with the card there again the same walk writes its rows.
+TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
+    mv::PrivateScope scope;
+    parameters(scope, "-1", 1);
+    db::WorkArea& sm = area("stan_mag");
+    uint32_t card_b = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" &&
+            platform::alltrim(db::field_text(sm, "material")) == "B" &&
+            db::field_num(sm, "magazyn") == 1)
+            card_b = r;
+    }
+    ASSERT_NE(card_b, 0u);
+    const auto mark = [&](bool deleted) {
+        sm.go_to(card_b);
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        sm.table().set_deleted(deleted);
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    };
+    mark(true);
+    const bool hidden = db::set_deleted(true);
+    Value name;
+    ASSERT_TRUE(stock::zrob_bazke(name));
+    table_ = name.str();
+    area("naglowek").set_order(5);
+    area("pozycje").set_order(1);
+    sm.set_order(4);
+    {
+        stock::KindTable kinds;
+        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(area("kontrahe").seek(Value("0001     1")));
+        area("naglowek").seek(Value("00011     1A20240301"), true);
+        keys().key(term::K_ESC);  // "Kontynuowac` dzial`anie generatora?": no
+        EXPECT_FALSE(stock::zapis_obrotow(kinds));
+        EXPECT_TRUE(kinds.cards_read_ahead);
+    }
+    mark(false);
+    {
+        stock::KindTable kinds;
+        ASSERT_TRUE(stock::build_kind_table(kinds));
+        write_customer(kinds, "     1");
+    }
+    db::set_deleted(hidden);
+    bool b_row = false;
+    for (const Row& r : table_rows()) b_row = b_row || (r.material == "B" && r.magazyn == 1);
+    EXPECT_TRUE(b_row);
+}
+
 TEST_F(CustomerTurnover, RegisterWithoutPriceHistoryIsRefused) {
     set("sp_ceny", Value(true));
     keys().key(term::K_ENTER);
