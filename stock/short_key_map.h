@@ -31,6 +31,12 @@ class ShortKeyMap {
             if (slots_[i].same(k)) return &slots_[i].value;
         return nullptr;
     }
+    // Asks the processor for the slot the key's look-up starts at, ahead of the look-up (a
+    // hint: nothing is read).
+    void prefetch(std::string_view key) const {
+        if (key.size() > kShort || slots_.empty()) return;
+        __builtin_prefetch(&slots_[pack(key).hash & mask()]);
+    }
     // Keeps the facts under the key, in place of any kept before.
     void put(std::string_view key, V value) {
         if (key.size() > kShort) {

@@ -475,6 +475,13 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
     std::string& card_key = pf.card_key;
     card_key.assign(mat);
     card_key += str(mag_no, 3, 0);
+    // The card's slot is asked of memory while the item's other fields are read.
+    if (g_cards) g_cards->cards.prefetch(card_key);
+    const bool service = text_at(p, pf.grupa, room) == "u";
+    const bool odl_vat = h.eof() || text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") ==
+                                        std::string_view::npos;
+    const double ilosc = db::field_num_at(p, pf.ilosc),
+                 il_analit = db::field_num_at(p, pf.il_analit);
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
     const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
@@ -503,11 +510,6 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
     const KindTable::CardFacts& card = g_cards ? g_cards->card_facts[place->at] : sought;
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
-    const bool service = text_at(p, pf.grupa, room) == "u";
-    const bool odl_vat = h.eof() || text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") ==
-                                        std::string_view::npos;
-    const double ilosc = db::field_num_at(p, pf.ilosc),
-                 il_analit = db::field_num_at(p, pf.il_analit);
     double q = 0, net = 0, vat = 0;
     if (nr_poz > "    0" && il_analit == 0) {
         if (!service && !place->typ_rec_2) return true;
