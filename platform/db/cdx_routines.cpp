@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -301,6 +302,21 @@ const Registrar reg_redajklucz("REDAJKLUCZ", [](Args& a) -> Value {
 
 IndexProgressFn set_index_progress(IndexProgressFn fn) {
     return std::exchange(index_progress(), std::move(fn));
+}
+
+CdxOrder* order_for_walk(WorkArea& a, int n, std::string_view key) {
+    if (!a.filter_text().empty()) return nullptr;
+    const int at = n == 0 ? a.order_number() : n;
+    if (at <= 0 || static_cast<size_t>(at) > a.table().order_total()) return nullptr;
+    auto* o = dynamic_cast<CdxOrder*>(a.table().order_at(static_cast<size_t>(at)));
+    if (!o || o->descending() || o->unique() || o->tag().has_for() ||
+        o->tag().key_type() != CdxKeyType::Character || !o->scope(0).is_nil() ||
+        !o->scope(1).is_nil())
+        return nullptr;
+    std::string expr;
+    for (char c : o->tag().key_expr())
+        if (c != ' ' && c != '\t') expr += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return expr == key ? o : nullptr;
 }
 
 }  // namespace platform::db

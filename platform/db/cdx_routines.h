@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 #include "platform/db/cdx_order.h"
@@ -13,6 +14,12 @@
 namespace platform::db {
 
 class WorkArea;
+
+// The area's order n (0: the controlling one) when its index entries can stand for a walk of
+// the area in that order, read from the index alone: an ascending tag of character keys with
+// every record (no FOR condition, not unique), no scope set, no filter on the area, and the key
+// expression `key` (compared with blanks left out and letters in capitals); nullptr otherwise.
+CdxOrder* order_for_walk(WorkArea& a, int n, std::string_view key);
 
 // Sets one end of the controlling order's scope (0 top, 1 bottom; nil clears); gives the old.
 Value cmx_set_scope(WorkArea& a, int which, const Value& key);

@@ -7,7 +7,6 @@
 //
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -398,14 +397,6 @@ struct HeaderFields {
           odl_vat(db::field_at(h, "odl_vat")) {}
 };
 
-std::string without_blanks(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t')
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The goods cards of the branch read into the run's cache at once, in the order they lie in
 // STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
 // most of the cards; a seek for each reads the file a page here and there). A card is kept as
@@ -414,13 +405,9 @@ std::string without_blanks(std::string_view text) {
 // card that is deleted, are left to the seek.
 void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     cache.cards_read_ahead = true;
-    if (!sm.filter_text().empty() || sm.order_number() <= 0) return;
-    auto* o = dynamic_cast<db::CdxOrder*>(sm.order());
-    if (!o || o->descending() || o->unique() || o->tag().has_for() ||
-        o->tag().key_type() != db::CdxKeyType::Character || !o->scope(0).is_nil() ||
-        !o->scope(1).is_nil() ||
-        without_blanks(o->tag().key_expr()) != "_PL(PRZEDS+ZAKLAD+FILT+MATERIAL+STR(MAGAZYN,3))")
-        return;
+    db::CdxOrder* o =
+        db::order_for_walk(sm, 0, "_PL(PRZEDS+ZAKLAD+FILT+MATERIAL+STR(MAGAZYN,3))");
+    if (!o) return;
     const std::string prefix = text::_pl(suite::przeds() + suite::zaklad() + "11");
     std::vector<uint32_t> single;
     std::string last;

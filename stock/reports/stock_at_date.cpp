@@ -21,6 +21,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -374,24 +375,10 @@ namespace {
 constexpr const char* kItemOrderKey =
     "PRZEDS+ZAKLAD+_PL(MATERIAL)+STR(MAGAZYN,3)+DTOS(DATA_DOK)";
 
-std::string without_blanks(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // POZYCJE's order of goods item, warehouse and date, when its entries can stand for the walk's
-// seeks and skips: the known key, no FOR condition, ascending, every entry, no scope, and no
-// filter on the area.
+// seeks and skips.
 db::CdxOrder* item_order(db::WorkArea& p) {
-    if (!p.filter_text().empty() || p.table().order_total() < 3) return nullptr;
-    auto* o = dynamic_cast<db::CdxOrder*>(p.table().order_at(3));
-    if (!o || o->descending() || o->unique() || o->tag().has_for() ||
-        o->tag().key_type() != db::CdxKeyType::Character || !o->scope(0).is_nil() ||
-        !o->scope(1).is_nil() || without_blanks(o->tag().key_expr()) != kItemOrderKey)
-        return nullptr;
-    return o;
+    return db::order_for_walk(p, 3, kItemOrderKey);
 }
 
 // Builds the items of the branch from `from` to `to`; nullptr when POZYCJE's order cannot
