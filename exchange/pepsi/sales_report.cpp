@@ -277,21 +277,12 @@ bool rap_pepsi() {
     rows[4] = std::string(51, '\xC4');
     rows[6] = platform::centr(text::_p("Generowanie raportu"), 51);
     std::vector<bool> sel = {true, false, true, false, false, false, true};
-    int opcja = 1;
-    for (;;) {
-        tk::MenuOptions o;
-        o.top = 5;
-        o.left = 4;
-        o.current = opcja;
-        o.selectable = sel;
-        o.title = "Ustaw parametry raportu";
-        int choice = 0;
-        {
-            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
-            choice = tk::menu(rows, o);
-        }
-        if (choice == 0) break;
-        opcja = choice;
+    tk::MenuOptions o;
+    o.top = 5;
+    o.left = 4;
+    o.selectable = sel;
+    o.title = "Ustaw parametry raportu";
+    tk::parameter_menu(rows, o, [&](int choice, int& opcja) {
         if (choice == 1) {
             tk::ColourSetGuard c38{Value(38)};
             tk::WindowGuard w(tk::_rozwin(-2, 9, 41, 12, 59, "Data dok.", Value(38)));
@@ -325,9 +316,10 @@ bool rap_pepsi() {
             rows[2] = "     Rodzaj obrotu: " + platform::padr(rodz_obrotu, 30);
         } else if (choice == 7) {
             rapsp2psi(data_dok.date(), memvar::text("dok_string"));
-            if (tk::decyzja(true, Value("Zakon`czyc` sporza`dzanie raportu?"))) break;
+            if (tk::decyzja(true, Value("Zakon`czyc` sporza`dzanie raportu?"))) return false;
         }
-    }
+        return true;
+    });
     return false;
 }
 

@@ -235,6 +235,21 @@ int _alert(const Value& cText, const Value& aButtons, int nPreselected, const Va
     return button_box(lines, labels, nPreselected);
 }
 
+void parameter_menu(std::vector<std::string>& rows, MenuOptions o,
+                    const std::function<bool(int, int&)>& on_choice) {
+    for (;;) {
+        int choice = 0;
+        {
+            StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
+            choice = menu(rows, o);
+        }
+        if (choice == 0) return;
+        int next = choice;
+        if (!on_choice(choice, next)) return;
+        o.current = next;
+    }
+}
+
 int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
     int n = static_cast<int>(rows.size());
     if (n == 0) return 0;

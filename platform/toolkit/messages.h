@@ -4,6 +4,7 @@
 // screen back on every exit path; LASTKEY tells how the operator left (27 for Esc).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ struct MenuOptions {
 };
 // The chosen row (1-based), 0 on Esc. A letter moves to the next row that begins with it.
 int menu(const std::vector<std::string>& rows, const MenuOptions& options = {});
+// A parameter screen as a menu of its rows, shown again after each choice (with the key help
+// "Enter-Potwierdzenie,Esc-Rezygnacja") until Esc: on_choice(row, next) does the chosen row's
+// work (it may change rows), may set next (at first the row chosen) to the row the menu then
+// stands on, and answers false to end the screen.
+void parameter_menu(std::vector<std::string>& rows, MenuOptions options,
+                    const std::function<bool(int, int&)>& on_choice);
 // The same list for marking several rows: Space or Enter marks or unmarks the current row (a
 // "*" before it), Ctrl+W accepts the marks, Esc leaves. The marks, one per row, or nothing on
 // Esc. The key-help line says so while the list is open. The rows of initial that are true

@@ -1098,21 +1098,12 @@ bool daj_param() {
         if (r != 0) set(line, group_text(g));
         return r != 0;
     };
-    int opcja = 1;
-    for (;;) {
-        tk::MenuOptions o;
-        o.top = 5;
-        o.left = 13;
-        o.current = opcja;
-        o.selectable = sel;
-        o.title = "Wprowadzanie parametro`w";
-        int choice = 0;
-        {
-            tk::StatlineGuard help("Enter-Potwierdzenie,Esc-Rezygnacja");
-            choice = tk::menu(rows, o);
-        }
-        if (choice == 0) break;
-        opcja = choice;
+    tk::MenuOptions o;
+    o.top = 5;
+    o.left = 13;
+    o.selectable = sel;
+    o.title = "Wprowadzanie parametro`w";
+    tk::parameter_menu(rows, o, [&](int choice, int& opcja) {
         if (choice == 1) {
             if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = pick(kinds, 7, " Rodzaj obrotu : ", kind_pos);
@@ -1160,9 +1151,10 @@ bool daj_param() {
             memvar::assign("r_bat2plik", bat2plik);
             memvar::assign("r_standard", standard);
             memvar::assign("r_gr_tow", gr_tow);
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 
