@@ -172,12 +172,22 @@ double znak_ilosc(const std::string& dok, const ZnakIlosc& in = {}, KindClass* o
 // header) times mnoznik, rounded to 0.01; w_pod receives its VAT part.
 double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
                     double* w_pod = nullptr);
+// The same of the item `pozycje` stands on, its fields found once (those of
+// ItemValueFields(pozycje)) and its header's od_brutta given (gross).
+struct ItemValueFields {
+    int at[6];
+    explicit ItemValueFields(const platform::db::WorkArea& pozycje);
+};
+double wart_obr_poz_of(platform::db::WorkArea& pozycje, const ItemValueFields& fields, bool gross,
+                       bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
+                       double* w_pod = nullptr);
 
 // The kind table of a report run: per document kind of the branch its symbol, its sign in
 // stock (ZNAK_ILOSC with sales corrections not counted as value corrections) and its type
 // (8 stocktaking, 1 internal, 7 purchase correction, 0 any other; with card_types also 9 sales
 // correction and 10 deposit).
 struct CardItems;
+struct CustomerTurnoverPass;
 struct KindTable {
     std::vector<std::string> doki;
     std::vector<double> te_znaki;
@@ -213,6 +223,12 @@ struct KindTable {
     // The items of the branch up to a day, read once for a run over every card (see
     // branch_items_to_date).
     mutable std::shared_ptr<CardItems> card_items;
+    // The customer turnover of a run over many customers: how many customers the run treats,
+    // the turnover of every customer read at once (see the turnover) and how many customers it
+    // has served.
+    size_t customers_chosen = 0;  // how many customers the run treats (0: not known)
+    mutable std::shared_ptr<CustomerTurnoverPass> customer_pass;
+    mutable uint32_t customers_read_at_once = 0;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds.

@@ -205,6 +205,11 @@ void BM_CustomerTurnoverYear(benchmark::State& state) {
         db::areas().find("pozycje")->set_order(1);
         db::areas().find("stan_mag")->set_order(4);
         k.set_order(1);
+        // The generator's run treats every customer of the enterprise: the report knows so.
+        kinds.customers_chosen = 0;
+        for (k.seek(Value(suite::przeds()), true);
+             !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1))
+            ++kinds.customers_chosen;
         customers = 0;
         for (k.seek(Value(suite::przeds()), true);
              !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1)) {

@@ -349,6 +349,7 @@ class CdxFile {
 
     // Upper bound of decoded pages kept in memory (the cache is emptied when it is reached).
     void set_cache_limit(size_t pages) { cache_limit_ = pages; }
+    size_t cache_limit() const { return cache_limit_; }
     // Decoded pages held in memory now.
     size_t cached_pages() const { return cache_.size(); }
 

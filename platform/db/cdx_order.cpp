@@ -19,6 +19,9 @@ namespace platform::db {
 
 namespace {
 
+// The pages the cache of an index file keeps while a range of any length is visited.
+constexpr size_t kVisitCachePages = 512;
+
 // Runs a read of the index under an optimistic read lock, and once more under a plain one when
 // another station changed the file while it ran (see CdxFile::ReadLock). Inside a lock already
 // taken the read simply runs: the outermost read starts again.
@@ -781,8 +784,17 @@ void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
     const size_t klen = tag_->key_len();
     if (lo.size() > klen) lo = lo.substr(0, klen);
     if (hi.size() > klen) hi = hi.substr(0, klen);
+    // The leaves the visit has passed are not needed again: the cache keeps few pages meanwhile
+    // (leaves go first), so that a long range does not fill it.
+    CdxFile& file = tag_->file();
+    struct Limit {
+        CdxFile& f;
+        size_t before;
+        ~Limit() { f.set_cache_limit(before); }
+    } limit{file, file.cache_limit()};
+    file.set_cache_limit(std::min<size_t>(limit.before, kVisitCachePages));
     bool first = true;
-    read_index(tag_->file(), [&] {
+    read_index(file, [&] {
         if (!first) again();
         first = false;
         CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);

@@ -161,7 +161,14 @@ void print_lines(const Value& header_footer, size_t which) {
     for (const Value& l : lines.arr()) dev_linia(Value(l.is_char() ? text::_p(l.str()) : ""));
 }
 
+// The number of records the innermost run's row actions treat (0 outside them).
+size_t g_chosen = 0;
+
 }  // namespace
+
+size_t gen_records_chosen() {
+    return g_chosen;
+}
 
 bool gen(const std::vector<Value>& args) {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
@@ -299,6 +306,12 @@ bool gen(const std::vector<Value>& args) {
     auto treat = [&] {
         if (interrupted()) return false;
         ProgressBar bar("Wykonywanie...", Stop::on_esc);
+        const size_t outer = g_chosen;
+        g_chosen = chosen.size();
+        struct Back {
+            size_t n;
+            ~Back() { g_chosen = n; }
+        } back{outer};
         for (size_t i = 0; i < chosen.size(); ++i) {
             w->go_to(chosen[i]);
             Value label = eval_if_block(arg(16));

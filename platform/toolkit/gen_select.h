@@ -3,6 +3,7 @@
 // action is applied to every chosen record.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -39,5 +40,8 @@ namespace platform::tk {
 // further pass. Conditions and order are kept per caller under the private `extension`. False
 // when nothing ran.
 bool gen(const std::vector<Value>& args);
+// Within a row action: how many records the run's row actions treat in this pass (a report over
+// many records may read its tables at once instead of per record); 0 outside a run.
+size_t gen_records_chosen();
 
 }  // namespace platform::tk

@@ -8,6 +8,7 @@
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,7 @@
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 #include "stock/hooks.h"
+#include "stock/short_key_map.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 
@@ -367,7 +369,9 @@ struct ItemFields {
           magazyn(db::field_at(p, "magazyn")),
           grupa(db::field_at(p, "grupa")),
           ilosc(db::field_at(p, "ilosc")),
-          il_analit(db::field_at(p, "il_analit")) {}
+          il_analit(db::field_at(p, "il_analit")),
+          values(p) {}
+    ItemValueFields values;
     // Room for an item's goods code and warehouse as one text, kept from item to item.
     mutable std::string card_key;
     // Whether the item's enterprise, branch and document reference are ref, read in place.
@@ -448,25 +452,47 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     }
 }
 
-// ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
-bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
-                    const ItemFields& pf, int odl_vat_field) {
-    if (p.eof()) return true;
+// str( magazyn, 3 ) appended to the key: a whole number of up to three digits written at once.
+void append_warehouse(std::string& key, double mag) {
+    if (mag >= 0 && mag <= 999 && mag == std::floor(mag)) {
+        const int n = static_cast<int>(mag);
+        key += n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
+        key += n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
+        key += static_cast<char>('0' + n % 10);
+        return;
+    }
+    key += str(mag, 3, 0);
+}
+
+// What one item of a document adds to its customer's goods row, as ZAPISZ_OBROTY counts it.
+struct ItemCount {
+    enum What { nothing, counted, no_card } what = nothing;
+    const KindTable::CardFacts* card = nullptr;  // the goods card of the row, in the run's cards
+    KindTable::CardFacts sought;                 // the card, when the run keeps no cards
+    bool same_as_key = false;  // the card's code and warehouse are the item's (pf.card_key)
+    double q = 0, net = 0, vat = 0;
+    const KindTable::CardFacts& facts() const { return card ? *card : sought; }
+};
+
+// The count of the item POZYCJE stands on: odl_vat whether its header's odl_vat is blank (or
+// there is no header), gross the header's od_brutta. A card not found is told (no_card) before
+// the item's rules are looked at, as the walk asks about it.
+ItemCount count_item(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& sm,
+                     const ItemFields& pf, bool odl_vat, bool gross) {
+    ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
     std::string room_nr, room_mat, room;
     const std::string_view nr_poz = text_at(p, pf.nr_poz, room_nr);
-    if (nr_poz < "    0") return true;
+    if (nr_poz < "    0") return out;
     const std::string_view mat = text_at(p, pf.material, room_mat);
     const double mag_no = db::field_num_at(p, pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
     std::string& card_key = pf.card_key;
     card_key.assign(mat);
-    card_key += str(mag_no, 3, 0);
+    append_warehouse(card_key, mag_no);
     // The card's slot is asked of memory while the item's other fields are read.
     if (g_cards) g_cards->cards.prefetch(card_key);
     const bool service = text_at(p, pf.grupa, room) == "u";
-    const bool odl_vat = h.eof() || text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") ==
-                                        std::string_view::npos;
     const double ilosc = db::field_num_at(p, pf.ilosc),
                  il_analit = db::field_num_at(p, pf.il_analit);
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
@@ -477,42 +503,71 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
         read_cards_ahead(sm, *g_cards);
         place = g_cards->cards.find(card_key);
     }
-    KindTable::CardFacts sought;
     KindTable::CardPlace sought_place;
     if (!place) {
-        if (!sm.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key))))
-            return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
-                               Value("Brak towaru: " + text::_p(std::string(mat)) + " m mag. nr " +
-                                     alltrim(str(mag_no, 3, 0))));
-        sought = card_facts(sm);
-        sought_place.typ_rec_2 = sought.typ_rec == 2;
-        sought_place.same_as_key = sought.material == mat && sought.magazyn == mag_no;
+        if (!sm.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + card_key)))) {
+            out.what = ItemCount::no_card;
+            return out;
+        }
+        out.sought = card_facts(sm);
+        sought_place.typ_rec_2 = out.sought.typ_rec == 2;
+        sought_place.same_as_key = out.sought.material == mat && out.sought.magazyn == mag_no;
         if (g_cards) {
             sought_place.at = static_cast<uint32_t>(g_cards->card_facts.size());
-            g_cards->card_facts.push_back(sought);
+            g_cards->card_facts.push_back(out.sought);
             g_cards->cards.put(card_key, sought_place);
         }
         place = &sought_place;
     }
-    const KindTable::CardFacts& card = g_cards ? g_cards->card_facts[place->at] : sought;
+    out.card = g_cards ? &g_cards->card_facts[place->at] : nullptr;
+    out.same_as_key = place->same_as_key;
     const double s = k.znak;
     const bool analytic = nr_poz == "    0";
-    double q = 0, net = 0, vat = 0;
+    double& vat = out.vat;
     if (nr_poz > "    0" && il_analit == 0) {
-        if (!service && !place->typ_rec_2) return true;
-        q = ilosc * s;
-        net = wart_obr_poz(odl_vat, s, true, false, &vat);
+        if (!service && !place->typ_rec_2) return out;
+        out.q = ilosc * s;
+        out.net = wart_obr_poz_of(p, pf.values, gross, odl_vat, s, true, false, &vat);
     } else if (k.czy_inw) {
-        if (val(nr_poz) != 0) return true;
-        q = il_analit * s;
-        net = wart_obr_poz(false, s, false, false, &vat);
+        if (val(nr_poz) != 0) return out;
+        out.q = il_analit * s;
+        out.net = wart_obr_poz_of(p, pf.values, gross, false, s, false, false, &vat);
     } else if (!k.czy_kor_pz) {
-        q = (service ? ilosc : il_analit) * ((k.czy_pw || k.czy_to_wew) && analytic ? -s : s);
+        out.q = (service ? ilosc : il_analit) * ((k.czy_pw || k.czy_to_wew) && analytic ? -s : s);
         const bool sale = odl_vat && !k.czy_to_wew;
-        net = wart_obr_poz(sale, k.czy_pw && analytic ? -s : s, false, sale && !analytic, &vat);
+        out.net = wart_obr_poz_of(p, pf.values, gross, sale, k.czy_pw && analytic ? -s : s, false,
+                                  sale && !analytic, &vat);
     }
+    out.what = ItemCount::counted;
+    return out;
+}
+
+// What the item walk reads of the item's header: whether its odl_vat is blank (or there is no
+// header) and its od_brutta.
+bool odl_vat_blank(db::WorkArea& h, int odl_vat_field) {
+    std::string room;
+    return h.eof() ||
+           text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+bool gross_prices(db::WorkArea& h) {
+    return !h.eof() && db::field_value(&h, "od_brutta").as_log(false);
+}
+
+// ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
+bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
+                    const ItemFields& pf, int odl_vat_field) {
+    if (p.eof()) return true;
+    const ItemCount c = count_item(k, p, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
+    if (c.what == ItemCount::no_card) {
+        const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
+        return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
+                           Value("Brak towaru: " + text::_p(key.substr(0, key.size() - 3)) +
+                                 " m mag. nr " + alltrim(key.substr(key.size() - 3))));
+    }
+    if (c.what == ItemCount::nothing) return true;
     // The goods row's key is the card's code and warehouse: the item's when they are the same.
-    return into_goods_row(card, q, net, net + vat, place->same_as_key ? &card_key : nullptr);
+    return into_goods_row(c.facts(), c.q, c.net, c.net + c.vat,
+                          c.same_as_key ? &pf.card_key : nullptr);
 }
 
 }  // namespace
@@ -527,15 +582,46 @@ bool zapisz_obroty(const CustomerItemKind& k) {
 
 namespace {
 
+// How the items of a document of the kind count.
+CustomerItemKind item_kind(const KindTable& kinds, int at) {
+    CustomerItemKind k;
+    const double sign = at < 0 ? 0 : kinds.te_znaki[static_cast<size_t>(at)];
+    const int type = at < 0 ? 0 : kinds.typy_doki[static_cast<size_t>(at)];
+    k.znak = sign == 0 ? 1 : sign;
+    k.czy_to_wew = type == 1;
+    k.czy_kor_pz = type == 7;
+    k.czy_inw = type == 8;
+    k.czy_pw = k.czy_to_wew && sign > 0;
+    return k;
+}
+
+// What the walk of a customer's documents reads of the run.
+struct WalkParameters {
+    Date od, to;
+    std::string doki, groups, przeds, zaklad;
+    static WalkParameters of_run() {
+        return {memvar::value("data_pocz").date(), memvar::value("data_konc").date(),
+                memvar::text("r_doki"),           memvar::text("r_gr_tow"),
+                suite::przeds(),                  suite::zaklad()};
+    }
+    bool operator==(const WalkParameters&) const = default;
+};
+
+// Whether the item passes the run's choice of goods groups (none chosen: no goods item is a
+// member of none).
+bool in_chosen_groups(db::WorkArea& p, const ItemFields& pf, const std::string& groups) {
+    return groups == "-1" ||
+           (!alltrim(groups).empty() && goods::czy_w_gr(db::field_text_at(p, pf.material), groups));
+}
+
 // The documents of the current customer in the period into the sums of its goods rows.
 bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea* p) {
     db::WorkArea* sm = area("stan_mag");
     if (!sm) return false;
     const std::string customer = txt("kontrahe", "kontrahent");
-    const Date od = memvar::value("data_pocz").date(), to = memvar::value("data_konc").date();
-    const std::string doki = memvar::text("r_doki");
-    const std::string groups = memvar::text("r_gr_tow");
-    const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
+    const WalkParameters w = WalkParameters::of_run();
+    const Date od = w.od, to = w.to;
+    const std::string &doki = w.doki, &przeds = w.przeds, &zaklad = w.zaklad;
     const HeaderFields hf(*h);
     const ItemFields pf(*p);
     std::string room;
@@ -552,24 +638,343 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
             continue;
         const std::string ref = przeds + zaklad + db::field_text_at(*h, hf.odnosnik);
         if (!p->seek(Value(ref), true) || p->eof() || !pf.of_reference(*p, ref)) continue;
-        const int at = kinds.find(kind);
-        CustomerItemKind k;
-        const double sign = at < 0 ? 0 : kinds.te_znaki[static_cast<size_t>(at)];
-        const int type = at < 0 ? 0 : kinds.typy_doki[static_cast<size_t>(at)];
-        k.znak = sign == 0 ? 1 : sign;
-        k.czy_to_wew = type == 1;
-        k.czy_kor_pz = type == 7;
-        k.czy_inw = type == 8;
-        k.czy_pw = k.czy_to_wew && sign > 0;
+        const CustomerItemKind k = item_kind(kinds, kinds.find(kind));
         for (; !p->eof() && pf.of_reference(*p, ref); p->skip(1)) {
-            // No group chosen: no goods item is a member of none.
-            if (groups != "-1" && (alltrim(groups).empty() ||
-                                   !goods::czy_w_gr(db::field_text_at(*p, pf.material), groups)))
-                continue;
+            if (!in_chosen_groups(*p, pf, w.groups)) continue;
             if (!item_into_sums(k, *p, *h, *sm, pf, hf.odl_vat)) return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+// The turnover of every customer of the branch over the run's period, read at once in the order
+// the records lie in NAGLOWEK and POZYCJE, for a run over many customers: each customer's walk
+// seeks its documents and each document's items, which lie anywhere in the files, so a run over
+// every customer reads the files a page here and there, many times over. The pass finds from
+// the indexes alone which headers each customer's walk meets and which items each header has,
+// reads those records in rising order, and sums the goods rows as the walks would. The files
+// are as they stood when the pass was read (a report).
+struct CustomerTurnoverPass {
+    WalkParameters parameters;  // a customer walked with others walks itself
+    bool usable = false;
+    const db::CdxOrder* headers = nullptr;  // the orders whose entries stood for the walks
+    const db::CdxOrder* items = nullptr;
+    struct Customer {
+        uint32_t first = 0;  // the record the customer's walk starts on (0: none)
+        bool live = false;   // its walk asks the operator (or sums what the pass cannot): it walks
+        uint32_t begin = 0, end = 0;  // its rows
+    };
+    std::unordered_map<std::string, uint32_t> at;  // customers by code
+    std::vector<Customer> customers;
+    // A goods row: its customer, goods card (in the run's cards), the place of its first item
+    // in the walk (the header's place in NAGLOWEK's order, then the item's in POZYCJE's) and
+    // its sums, exact: the quantity in units of 0.00001, the values in grosz.
+    struct Row {
+        uint32_t customer = 0, card = 0;
+        uint64_t rank = 0;
+        int64_t q = 0, net = 0, gross = 0;
+    };
+    std::vector<Row> rows;
+};
+
+namespace {
+
+constexpr const char* kCustomerOrderKey =
+    "PRZEDS+ZAKLAD+KONTRAHENT+IIF(STATUS>=5,'N',IIF(STATUS>=1,'Z','A'))+DTOS(DATA_DOK)";
+constexpr const char* kReferenceOrderKey = "PRZEDS+ZAKLAD+ODNOSNIK+NR_POZ";
+constexpr uint32_t kNone = UINT32_MAX;
+
+// The amount as a whole number of units of 1/scale; false when it is none (the walk's sum of
+// such amounts could differ from the exact one: that customer walks itself).
+bool in_units(double x, double scale, int64_t& out) {
+    const double u = x * scale;
+    const double r = std::nearbyint(u);
+    if (!(std::fabs(r) < 9e15) || std::fabs(u - r) > std::max(1e-6, std::fabs(u) * 4e-15))
+        return false;
+    out = static_cast<int64_t>(r);
+    return true;
+}
+
+size_t width(const db::WorkArea& a, const char* field) {
+    return static_cast<size_t>(std::max(0, db::field_width(a, field)));
+}
+
+// Numbers by 64-bit keys, in one open table.
+class RowIndex {
+  public:
+    // The number kept under the key, `value` kept when none was (then true).
+    std::pair<uint32_t, bool> emplace(uint64_t key, uint32_t value) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        Slot* s = find(key);
+        if (s->used) return {s->value, false};
+        *s = {key, value, true};
+        ++count_;
+        return {value, true};
+    }
+
+  private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t value = 0;
+        bool used = false;
+    };
+    Slot* find(uint64_t key) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
+        return &slots_[i];
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.used) *find(s.key) = s;
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+// The headers of the branch that the customers' walks meet, in NAGLOWEK's order of customer,
+// mark and date: each customer's documents of mark "A" from the period's first day to its last.
+struct HeaderEntry {
+    uint32_t recno, customer;
+};
+// What the walk does with a header it meets: passes over it (not visible), stops, passes over
+// its document, or counts its items.
+enum class HeaderStep : uint8_t { hidden, stop, pass_over, count };
+struct HeaderRead {
+    char ref[8] = {};
+    int16_t kind = -1;
+    HeaderStep step = HeaderStep::hidden;
+    bool odl_vat = false, gross = false;
+};
+// A header whose items are counted.
+struct HeaderUse {
+    uint32_t customer, place;  // place: the entry's place in NAGLOWEK's order
+    int16_t kind;
+    bool odl_vat, gross;
+    uint32_t same_ref = kNone;  // another counted header of the same reference
+};
+
+void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::WorkArea& h,
+                        db::WorkArea& p, db::WorkArea& sm) {
+    const WalkParameters& w = pass.parameters;
+    db::CdxOrder* ho = db::order_for_walk(h, 0, kCustomerOrderKey);
+    db::CdxOrder* po = db::order_for_walk(p, 0, kReferenceOrderKey);
+    if (!ho || !po) return;
+    const std::string branch = w.przeds + w.zaklad;
+    const size_t wb = branch.size(), wk = width(h, "kontrahent"), wo = width(h, "odnosnik");
+    if (width(h, "przeds") + width(h, "zaklad") != wb ||
+        width(p, "przeds") + width(p, "zaklad") != wb || width(p, "odnosnik") != wo || wo == 0 ||
+        wo > sizeof(HeaderRead::ref) || ho->tag().key_len() != wb + wk + 9 ||
+        po->tag().key_len() != wb + wo + width(p, "nr_poz"))
+        return;
+    pass.headers = ho;
+    pass.items = po;
+    // The entries the walks meet, from NAGLOWEK's index.
+    std::vector<HeaderEntry> entries;
+    const std::string first_day = dtos(w.od), last_day = dtos(w.to);
+    std::string last_code;
+    const auto customer_of = [&](std::string_view code) {
+        if (pass.customers.empty() || code != last_code) {
+            last_code.assign(code);
+            if (pass.at.try_emplace(last_code, static_cast<uint32_t>(pass.customers.size())).second)
+                pass.customers.emplace_back();
+        }
+        return pass.at.find(last_code)->second;
+    };
+    ho->each_key_in_range(
+        branch, branch,
+        [&](std::string_view key, uint32_t recno) {
+            if (key.size() != wb + wk + 9 || key[wb + wk] != 'A') return true;
+            const std::string_view day = key.substr(wb + wk + 1, 8);
+            if (day < first_day || day > last_day) return true;
+            entries.push_back({recno, customer_of(key.substr(wb, wk))});
+            return true;
+        },
+        [&] {
+            entries.clear();
+            pass.at.clear();
+            pass.customers.clear();
+            last_code.clear();
+        });
+    // Their records, in the order of the file.
+    std::vector<HeaderRead> reads(entries.size());
+    {
+        std::vector<uint32_t> by_file(entries.size());
+        for (uint32_t i = 0; i < by_file.size(); ++i) by_file[i] = i;
+        std::sort(by_file.begin(), by_file.end(), [&](uint32_t a, uint32_t b) {
+            return entries[a].recno < entries[b].recno;
+        });
+        db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
+        const HeaderFields hf(h);
+        std::string room;
+        for (const uint32_t i : by_file) {
+            h.go_to(entries[i].recno);
+            if (!h.visible()) continue;
+            HeaderRead& r = reads[i];
+            const Value dv = h.get(hf.data_dok);
+            const Date d = dv.is_date() ? dv.date() : Date{};
+            if (db::field_num_at(h, hf.status) != 0 || d < w.od || d > w.to) {
+                r.step = HeaderStep::stop;
+                continue;
+            }
+            const std::string kind = db::field_text_at(h, hf.dokument);
+            r.step = HeaderStep::pass_over;
+            if (h.get(hf.czy_nic).as_log() || !h.get(hf.aktualny).as_log() ||
+                (!w.doki.empty() && !contains(kind, w.doki)))
+                continue;
+            const std::string_view ref = text_at(h, hf.odnosnik, room);
+            if (ref.size() != wo) continue;
+            std::memcpy(r.ref, ref.data(), wo);
+            r.step = HeaderStep::count;
+            r.kind = static_cast<int16_t>(kinds.find(kind));
+            r.odl_vat = odl_vat_blank(h, hf.odl_vat);
+            r.gross = gross_prices(h);
+        }
+    }
+    // Each customer's walk over its entries: the headers whose items it counts, by reference.
+    std::vector<HeaderUse> uses;
+    ShortKeyMap<uint32_t> by_ref;
+    {
+        uint32_t walking = kNone;
+        bool stopped = false;
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            const HeaderEntry& e = entries[i];
+            const HeaderRead& r = reads[i];
+            if (e.customer != walking) {
+                walking = e.customer;
+                stopped = false;
+            }
+            if (stopped || r.step == HeaderStep::hidden) continue;
+            CustomerTurnoverPass::Customer& c = pass.customers[e.customer];
+            if (c.first == 0) c.first = e.recno;
+            if (r.step == HeaderStep::stop) stopped = true;
+            if (r.step != HeaderStep::count) continue;
+            const std::string_view ref(r.ref, wo);
+            const uint32_t* same = by_ref.find(ref);
+            uses.push_back({e.customer, i, r.kind, r.odl_vat, r.gross, same ? *same : kNone});
+            by_ref.put(ref, static_cast<uint32_t>(uses.size() - 1));
+        }
+    }
+    std::vector<HeaderRead>().swap(reads);
+    std::vector<HeaderEntry>().swap(entries);
+    // The items of those headers, from POZYCJE's index: their place in its order.
+    struct ItemEntry {
+        uint32_t recno, use, place;
+    };
+    std::vector<ItemEntry> items;
+    uint32_t place = 0, last_use = kNone;
+    std::string last_ref;
+    po->each_key_in_range(
+        branch, branch,
+        [&](std::string_view key, uint32_t recno) {
+            ++place;
+            if (key.size() < wb + wo) return true;
+            // A document's items lie together in the order: its reference is looked up once.
+            const std::string_view ref = key.substr(wb, wo);
+            if (ref != last_ref) {
+                last_ref.assign(ref);
+                const uint32_t* u = by_ref.find(ref);
+                last_use = u ? *u : kNone;
+            }
+            for (uint32_t x = last_use; x != kNone; x = uses[x].same_ref)
+                items.push_back({recno, x, place});
+            return true;
+        },
+        [&] {
+            items.clear();
+            place = 0;
+            last_ref.clear();
+        });
+    by_ref.clear();
+    std::sort(items.begin(), items.end(),
+              [](const ItemEntry& a, const ItemEntry& b) { return a.recno < b.recno; });
+    // Their records, in the order of the file, into the goods rows.
+    if (!kinds.cards_read_ahead) read_cards_ahead(sm, kinds);
+    {
+        db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+        const ItemFields pf(p);
+        RowIndex row_at;  // by customer and goods row
+        std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
+        std::unordered_map<std::string, uint32_t> row_keys;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const ItemEntry& e = items[i];
+            const HeaderUse& u = uses[e.use];
+            CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
+            if (c.live) continue;
+            p.go_to(e.recno);
+            if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
+            const ItemCount n = count_item(item_kind(kinds, u.kind), p, sm, pf, u.odl_vat, u.gross);
+            int64_t q = 0, net = 0, gross = 0;
+            if (n.what == ItemCount::nothing) continue;
+            if (n.what == ItemCount::no_card || !in_units(n.q, 1e5, q) ||
+                !in_units(n.net, 100, net) || !in_units(n.net + n.vat, 100, gross)) {
+                c.live = true;
+                continue;
+            }
+            // Cards of one code and warehouse make one row, whichever item key found them.
+            const auto card = static_cast<uint32_t>(n.card - kinds.card_facts.data());
+            if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
+            uint32_t& id = row_of_card[card];
+            if (id == kNone)
+                id = row_keys
+                         .try_emplace(n.card->material + str(n.card->magazyn, 3, 0),
+                                      static_cast<uint32_t>(row_keys.size()))
+                         .first->second;
+            const uint64_t rank = uint64_t{u.place} << 32 | e.place;
+            const auto [at, fresh] = row_at.emplace(uint64_t{u.customer} << 32 | id,
+                                                    static_cast<uint32_t>(pass.rows.size()));
+            if (fresh) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
+            CustomerTurnoverPass::Row& r = pass.rows[at];
+            if (rank < r.rank) {
+                r.rank = rank;
+                r.card = card;
+            }
+            r.q += q;
+            r.net += net;
+            r.gross += gross;
+        }
+    }
+    std::sort(pass.rows.begin(), pass.rows.end(),
+              [](const CustomerTurnoverPass::Row& a, const CustomerTurnoverPass::Row& b) {
+                  return a.customer != b.customer ? a.customer < b.customer : a.rank < b.rank;
+              });
+    for (uint32_t i = 0; i < pass.rows.size(); ++i) {
+        CustomerTurnoverPass::Customer& c = pass.customers[pass.rows[i].customer];
+        if (c.end == 0) c.begin = i;
+        c.end = i + 1;
+    }
+    pass.usable = true;
+}
+
+// The customer's goods rows from the run's pass: when the run has one (read at the first
+// customer of a run that treats at least an eighth of KONTRAHE's records), read for these
+// parameters over the same orders, and the customer's walk would start on the record h stands
+// on; nullptr when the customer walks itself.
+const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::WorkArea& h,
+                                                db::WorkArea& p) {
+    db::WorkArea* k = area("kontrahe");
+    db::WorkArea* sm = area("stan_mag");
+    if (!k || !sm || h.eof()) return nullptr;
+    if (!kinds.customer_pass) {
+        if (kinds.customers_chosen < 2 || kinds.customers_chosen * 8 < k->table().record_count())
+            return nullptr;
+        kinds.customer_pass = std::make_shared<CustomerTurnoverPass>();
+        kinds.customer_pass->parameters = WalkParameters::of_run();
+        read_turnover_pass(*kinds.customer_pass, kinds, h, p, *sm);
+    }
+    const CustomerTurnoverPass& pass = *kinds.customer_pass;
+    if (!pass.usable || !(pass.parameters == WalkParameters::of_run()) ||
+        db::order_for_walk(h, 0, kCustomerOrderKey) != pass.headers ||
+        db::order_for_walk(p, 0, kReferenceOrderKey) != pass.items)
+        return nullptr;
+    const auto it = pass.at.find(txt(*k, "kontrahent"));
+    if (it == pass.at.end()) return nullptr;
+    const CustomerTurnoverPass::Customer& c = pass.customers[it->second];
+    return !c.live && c.first != 0 && c.first == h.recno() ? &c : nullptr;
 }
 
 }  // namespace
@@ -585,6 +990,20 @@ bool zapis_obrotow(const KindTable& kinds) {
         g_sums = nullptr;
         g_cards = nullptr;
     }};
+    if (const CustomerTurnoverPass::Customer* c = from_pass(kinds, *h, *p)) {
+        const CustomerTurnoverPass& pass = *kinds.customer_pass;
+        for (uint32_t i = c->begin; i < c->end; ++i) {
+            const CustomerTurnoverPass::Row& r = pass.rows[i];
+            const KindTable::CardFacts& card = kinds.card_facts[r.card];
+            sums.rows.push_back({card.material, card.nazwa_mat, card.magazyn,
+                                 static_cast<double>(r.q) / 1e5, static_cast<double>(r.net) / 100,
+                                 static_cast<double>(r.gross) / 100});
+        }
+        ++kinds.customers_read_at_once;
+        g_sums = nullptr;
+        g_cards = nullptr;
+        return write_sums(sums);
+    }
     const bool ok = documents_of_customer(kinds, h, p);
     g_sums = nullptr;
     g_cards = nullptr;
@@ -1457,6 +1876,7 @@ bool obr_kon_tow() {
         return Value(true);
     });
     a[12] = block([&kinds, &stopped] {
+        kinds.customers_chosen = tk::gen_records_chosen();
         // A failure stops the rest of the walk: no further customer is written.
         if (!stopped && !zapis_obrotow(kinds)) stopped = true;
         return Value(!stopped);
@@ -1466,6 +1886,8 @@ bool obr_kon_tow() {
         kinds.cards.clear();  // each run reads the cards as they are then
         kinds.card_facts.clear();
         kinds.cards_read_ahead = false;
+        kinds.customer_pass.reset();
+        kinds.customers_read_at_once = 0;
         return Value(pytanie_przed());
     });
     a[15] = block([] { return Value(po_wykonaniu()); });

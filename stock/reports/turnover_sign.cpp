@@ -67,32 +67,33 @@ double znak_ilosc(const std::string& dok, const ZnakIlosc& in, KindClass* out) {
     return sign;
 }
 
-double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat,
-                    double* w_pod) {
-    db::WorkArea* p = db::areas().find("pozycje");
-    db::WorkArea* h = db::areas().find("naglowek");
-    if (!p || p->eof()) {
-        if (w_pod) *w_pod = 0;
-        return 0;
-    }
-    const double q = db::field_num(*p, czy_synt ? "ilosc" : "il_analit");
-    const Value symbol(db::field_text(*p, "vat_symbol"));
-    const bool gross = h && !h->eof() && db::field_value(h, "od_brutta").as_log(false);
+namespace {
+
+// The item fields the value reads.
+enum ItemValue { kIlosc, kIlAnalit, kVatSymbol, kCenaPobon, kCenaSp, kKwPodatku };
+constexpr const char* kItemValueNames[] = {"ilosc",   "il_analit", "vat_symbol",
+                                           "cena_pobon", "cena_sp", "kw_podatku"};
+
+// WART_OBR_POZ's arithmetic over the item's fields as num and text read them.
+template <class Num, class Text>
+double item_value(Num num, Text text, bool gross, bool czy_sprzedaz, double mnoznik,
+                  bool czy_synt, bool licz_kvat, double* w_pod) {
+    const double q = num(czy_synt ? kIlosc : kIlAnalit);
+    const Value symbol(text(kVatSymbol));
     double v = 0, t = 0;
     if (czy_sprzedaz) {
-        v = q * e_round(db::field_num(*p, "cena_pobon"), 2);
+        v = q * e_round(num(kCenaPobon), 2);
         if (gross) {
             t = licz_kvat ? v * documents::stbr_by_setting(symbol.as_str()) / 100
-                          : e_round(db::field_num(*p, "kw_podatku"), 2);
+                          : e_round(num(kKwPodatku), 2);
             v -= t;
         } else {
-            t = licz_kvat ? v * suite::getprocptu(symbol) / 100
-                          : e_round(db::field_num(*p, "kw_podatku"), 2);
+            t = licz_kvat ? v * suite::getprocptu(symbol) / 100 : e_round(num(kKwPodatku), 2);
         }
         t *= mnoznik;
         v *= mnoznik;
     } else {
-        v = q * e_round(db::field_num(*p, "cena_sp"), 2);
+        v = q * e_round(num(kCenaSp), 2);
         if (gross) {
             t = e_round(v * documents::stbr_by_setting(symbol.as_str()) / 100, 2);
             v = (v - t) * mnoznik;
@@ -105,6 +106,34 @@ double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_
     }
     if (w_pod) *w_pod = e_round(t, 2);
     return e_round(v, 2);
+}
+
+}  // namespace
+
+double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat,
+                    double* w_pod) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    db::WorkArea* h = db::areas().find("naglowek");
+    if (!p || p->eof()) {
+        if (w_pod) *w_pod = 0;
+        return 0;
+    }
+    const bool gross = h && !h->eof() && db::field_value(h, "od_brutta").as_log(false);
+    return item_value([p](ItemValue f) { return db::field_num(*p, kItemValueNames[f]); },
+                      [p](ItemValue f) { return db::field_text(*p, kItemValueNames[f]); }, gross,
+                      czy_sprzedaz, mnoznik, czy_synt, licz_kvat, w_pod);
+}
+
+ItemValueFields::ItemValueFields(const db::WorkArea& p) {
+    for (size_t i = 0; i < std::size(at); ++i) at[i] = db::field_at(p, kItemValueNames[i]);
+}
+
+double wart_obr_poz_of(db::WorkArea& p, const ItemValueFields& fields, bool gross,
+                       bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat,
+                       double* w_pod) {
+    return item_value([&](ItemValue f) { return db::field_num_at(p, fields.at[f]); },
+                      [&](ItemValue f) { return db::field_text_at(p, fields.at[f]); }, gross,
+                      czy_sprzedaz, mnoznik, czy_synt, licz_kvat, w_pod);
 }
 
 namespace {

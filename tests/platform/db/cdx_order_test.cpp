@@ -232,6 +232,47 @@ TEST_F(GoodsTable, KeysInRangeGiveTheStoredKeysWithoutMovingTheArea) {
 
 // The runtime's navigation cases: seeks at the edges, soft seeks, scopes, deleted records at
 // the edges of a scope, descending orders.
+// A visit of a range of any length keeps only a few of the index's pages in memory, whatever
+// the range holds, and leaves the cache's bound as it was; every key of the range comes once,
+// in order.
+TEST(CdxVisit, ALongRangeKeepsFewPagesInMemory) {
+    TempDir dir;
+    const std::string path = dir / "long.dbf";
+    Table::create(path, {{"KOD", 'C', 60, 0}});
+    const int n = areas().open(path, "long", {true, false}, 0, true);
+    WorkArea& w = *areas().area(n);
+    constexpr uint32_t kRecords = 40000;  // some five thousand leaves
+    for (uint32_t i = 1; i <= kRecords; ++i) {
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value(std::to_string(1000000 + (i * 7919) % kRecords) + std::string(40, 'x')));
+    }
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ASSERT_TRUE(w.set_order("KOD"));
+    auto* o = dynamic_cast<CdxOrder*>(w.order());
+    ASSERT_NE(o, nullptr);
+    CdxFile& file = o->tag().file();
+    const size_t bound = file.cache_limit();
+    size_t most = 0, seen = 0;
+    std::string last;
+    bool rising = true;
+    o->each_key_in_range(
+        "1", "1",
+        [&](std::string_view key, uint32_t) {
+            rising = rising && std::string(key) > last;
+            last.assign(key);
+            most = std::max(most, file.cached_pages());
+            ++seen;
+            return true;
+        },
+        [] {});
+    EXPECT_EQ(seen, kRecords);
+    EXPECT_TRUE(rising);
+    EXPECT_LT(most, 1024u);
+    EXPECT_GT(bound, 4096u);
+    EXPECT_EQ(file.cache_limit(), bound);
+    areas().close(n);
+}
+
 TEST_F(GoodsTable, NavigationCases) {
     struct Case {
         const char* what;

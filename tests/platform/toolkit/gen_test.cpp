@@ -285,9 +285,15 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         a.resize(25);
         // The action of the first pass lowers the price under the condition's bound: the second
         // pass still treats the records chosen.
-        a[12] = Value(expr::compile_block(
+        // Each row action also sees how many records the pass treats.
+        const Value action = Value(expr::compile_block(
             "{|| cSlad += ' ' + str(g_przebieg, 1) + trim(towary->kod), towary->(RLOCK()), "
             "towary->cena := 1, towary->(DBUNLOCK())}"));
+        std::vector<size_t> chosen;
+        a[12] = expr::make_block([&](std::span<Value>) {
+            chosen.push_back(gen_records_chosen());
+            return expr::eval_block(action);
+        });
         a[14] = Value(expr::compile_block(c.before));
         a[15] = Value(expr::compile_block("{|| cSlad += ' E' + str(g_przebieg, 1) + ' '}"));
         a[24] = Value(2);
@@ -296,6 +302,8 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         vb_->keys({K_ENTER, -9});
         EXPECT_TRUE(gen(a)) << c.before;
         EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), c.want) << c.before;
+        EXPECT_EQ(chosen, std::vector<size_t>(c.want == cases[0].want ? 6 : 3, 3)) << c.before;
+        EXPECT_EQ(gen_records_chosen(), 0u);
         // The prices back for the next case.
         db::WorkArea& w = area();
         for (size_t i = 0; i < kRecs.size(); ++i) {

@@ -2,6 +2,7 @@
 // documents made through the program's own saves, their group and total rows, and the
 // tab-separated text file written from them, against the documents and a written-out file.
 #include <cmath>
+#include <set>
 
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -351,6 +352,133 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     bool b_row = false;
     for (const Row& r : table_rows()) b_row = b_row || (r.material == "B" && r.magazyn == 1);
     EXPECT_TRUE(b_row);
+}
+
+// A run that treats many customers reads the period's headers and items at once, in the order
+// of the files; what it writes is what each customer's own walk writes: the same rows in the
+// same order with the same sums. The fixture's documents have: a sale dated back among the
+// others (its items the last in the files: its goods come first in the customer's walk), one
+// before and one after the period, an item and a header deleted, a header passed over, and an
+// item naming goods that have no card (its customer's walk asks about it, as a customer's own
+// walk does, and goes on when told so).
+TEST_F(CustomerTurnover, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
+    for (const char* code : {"     2", "     3", "     4"})
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(code)},
+                         {"skrot", Value("KLIENT" + platform::alltrim(code))},
+                         {"nazwa", Value("Klient")}});
+    purchase(make_date(2024, 2, 27), {{"A", 20, 2.5}, {"B", 20, 5}});
+    sale(make_date(2024, 3, 2), {{"B", 1, 12}, {"A", 2, 11}});
+    sale(make_date(2024, 2, 28), {{"A", 1}});
+    sale(make_date(2024, 4, 2), {{"A", 1}});
+    sale(make_date(2024, 3, 15), {{"A", 1, 9.99}, {"B", 2, 3.33}});
+    sale(make_date(2024, 3, 16), {{"A", 1}});
+    sale(make_date(2024, 3, 18), {{"B", 1}});
+    sale(make_date(2024, 3, 19), {{"A", 1}, {"B", 1}});
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    const auto change = [](db::WorkArea& w, uint32_t r, const char* field, const Value& v) {
+        w.go_to(r);
+        ASSERT_TRUE(w.table().lock_record(r));
+        if (field)
+            db::put_field(w, field, v);
+        else
+            w.table().set_deleted(true);
+        w.table().flush_record();
+        w.table().unlock_all();
+    };
+    const auto items_of = [&](uint32_t header) {
+        h.go_to(header);
+        const std::string ref = db::field_text(h, "odnosnik");
+        std::vector<uint32_t> out;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == ref) out.push_back(r);
+        }
+        return out;
+    };
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        const Date d = db::field_value(&h, "data_dok").date();
+        const int day = d.jd - make_date(2024, 3, 1).jd + 1;
+        if (db::field_text(h, "dokument") != "Fa " || d < make_date(2024, 3, 1)) continue;
+        if (day == 15 || day == 16) change(h, r, "kontrahent", Value("     2"));
+        if (day == 18) change(h, r, "kontrahent", Value("     2"));
+        if (day == 19) change(h, r, "kontrahent", Value("     3"));
+        if (day == 16) change(h, r, nullptr, Value());
+        if (day == 18) change(h, r, "czy_nic", Value(true));
+        if (day == 10)
+            for (uint32_t i : items_of(r)) {
+                p.go_to(i);
+                if (db::field_text(p, "nr_poz") == "    0") {
+                    change(p, i, nullptr, Value());
+                    break;
+                }
+            }
+        if (day == 19)
+            for (uint32_t i : items_of(r)) {
+                p.go_to(i);
+                if (platform::alltrim(db::field_text(p, "material")) == "B")
+                    change(p, i, "material", Value("ZZZ"));
+            }
+    }
+    const bool hidden = db::set_deleted(true);
+    mv::PrivateScope scope;
+    parameters(scope, "-1", 1);
+    // One run over the four customers, the report knowing how many it treats (0: not known).
+    // (from_second: the first customer's walk starts on its second header).
+    const auto run = [&](size_t chosen, uint32_t& read_at_once, bool from_second = false) {
+        Value name;
+        EXPECT_TRUE(stock::zrob_bazke(name));
+        table_ = name.str();
+        area("naglowek").set_order(5);
+        area("pozycje").set_order(1);
+        area("stan_mag").set_order(4);
+        stock::KindTable kinds;
+        EXPECT_TRUE(stock::build_kind_table(kinds));
+        kinds.customers_chosen = chosen;
+        for (const char* code : {"     1", "     2", "     3", "     4"}) {
+            EXPECT_TRUE(area("kontrahe").seek(Value(std::string("0001") + code)));
+            area("naglowek").seek(Value(std::string("00011") + code + "A20240301"), true);
+            if (from_second && std::string(code) == "     1") area("naglowek").skip(1);
+            // "Kontynuowac` dzial`anie generatora?" about the goods with no card: yes.
+            if (std::string(code) == "     3") keys().type("T");
+            EXPECT_TRUE(stock::zapis_obrotow(kinds)) << code;
+            EXPECT_EQ(keys().pending(), 0u) << code;
+        }
+        read_at_once = kinds.customers_read_at_once;
+        std::vector<std::string> rows;
+        db::WorkArea& o = area("kontr_tow");
+        for (uint32_t r = 1; r <= o.table().record_count(); ++r) {
+            o.go_to(r);
+            std::string row;
+            for (const char* f : {"kontrahent", "skrot", "material", "nazwa_mat"})
+                row += db::field_text(o, f) + "|";
+            for (const char* f : {"magazyn", "ilosc", "wartosc_n", "wartosc_b"})
+                row += platform::str(db::field_num(o, f), 13, 5) + "|";
+            rows.push_back(row);
+        }
+        db::_close_only("kontr_tow");
+        return rows;
+    };
+    uint32_t walked_at_once = 0, read_at_once = 0;
+    const std::vector<std::string> walked = run(0, walked_at_once);
+    const std::vector<std::string> read = run(4, read_at_once);
+    // A walk that starts elsewhere than the run's read expects is the customer's own.
+    uint32_t unused = 0;
+    const std::vector<std::string> walked_on = run(0, unused, true);
+    EXPECT_NE(walked_on, walked);
+    EXPECT_EQ(run(4, unused, true), walked_on);
+    db::set_deleted(hidden);
+    EXPECT_EQ(read, walked);
+    EXPECT_EQ(walked_at_once, 0u);
+    EXPECT_EQ(read_at_once, 2u);  // the third customer walks, the fourth has no documents
+    ASSERT_FALSE(walked.empty());
+    // The dated-back sale's goods first.
+    EXPECT_EQ(walked[0].substr(0, 20), "     1|KLIENT1   |B ");
+    std::set<std::string> customers;
+    for (const std::string& r : walked) customers.insert(r.substr(0, 6));
+    EXPECT_EQ(customers, (std::set<std::string>{"     1", "     2", "     3"}));
 }
 
 TEST_F(CustomerTurnover, RegisterWithoutPriceHistoryIsRefused) {
