@@ -6,8 +6,12 @@
 // a few bytes. A longer key goes to a node map of its own.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +19,35 @@
 #include <vector>
 
 namespace stock {
+
+// An allocator whose blocks of 2 MB and more ask the system for huge pages: a table of some
+// megabytes looked up at random otherwise misses the processor's cache of page translations at
+// nearly every look-up (a report looks up once per document item).
+template <class T>
+struct LargeTableAllocator {
+    using value_type = T;
+    LargeTableAllocator() = default;
+    template <class U>
+    LargeTableAllocator(const LargeTableAllocator<U>&) {}
+    static constexpr size_t kHuge = size_t{2} << 20;
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHuge) return static_cast<T*>(::operator new(bytes));
+        const size_t len = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, len);
+        if (!p) throw std::bad_alloc();
+        ::madvise(p, len, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < kHuge)
+            ::operator delete(p);
+        else
+            std::free(p);
+    }
+    template <class U>
+    bool operator==(const LargeTableAllocator<U>&) const { return true; }
+};
 
 template <class V>
 class ShortKeyMap {
@@ -95,7 +128,7 @@ class ShortKeyMap {
     }
     size_t mask() const { return slots_.size() - 1; }
     void grow() {
-        std::vector<Slot> old;
+        std::vector<Slot, LargeTableAllocator<Slot>> old;
         old.swap(slots_);
         slots_.resize(old.empty() ? 1024 : old.size() * 2);
         for (Slot& s : old) {
@@ -109,7 +142,7 @@ class ShortKeyMap {
             slots_[i].set(k, std::move(s.value));
         }
     }
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargeTableAllocator<Slot>> slots_;
     size_t count_ = 0;
     std::unordered_map<std::string, V> long_;
 };

@@ -277,27 +277,33 @@ bool write_sums(GoodsRowSums& sums) {
     size_t length = 1;
     for (const db::Field& f : fields)
         length = std::max(length, static_cast<size_t>(f.offset) + static_cast<size_t>(f.length));
-    std::string image;
-    const auto set = [&](const char* name, const Value& v) {
-        const db::Field& f = fields[static_cast<size_t>(db::field_at(*o, name))];
+    const auto field = [&](const char* name) -> const db::Field& {
+        return fields[static_cast<size_t>(db::field_at(*o, name))];
+    };
+    const auto set = [](std::string& image, const db::Field& f, const Value& v) {
         db::encode_field(f, v, image.data() + f.offset);
     };
+    // The customer's fields once; each row's own into a copy.
+    std::string base(length, ' '), image;
+    set(base, field("SKROT"), Value(skrot));
+    set(base, field("KONTRAHENT"), Value(customer));
+    set(base, field("NAZWA_KON"), Value(nazwa));
+    const db::Field &material = field("MATERIAL"), &nazwa_mat = field("NAZWA_MAT"),
+                    &magazyn = field("MAGAZYN"), &ilosc = field("ILOSC"),
+                    &wartosc_n = field("WARTOSC_N"), &wartosc_b = field("WARTOSC_B");
     for (const GoodsRowSum& r : sums.rows) {
         if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
                                                 r.material + str(r.magazyn, 3, 0))))) {
             subtract(*o, r.ilosc, r.netto, r.brutto);
             continue;
         }
-        image.assign(length, ' ');
-        set("SKROT", Value(skrot));
-        set("KONTRAHENT", Value(customer));
-        set("NAZWA_KON", Value(nazwa));
-        set("MATERIAL", Value(r.material));
-        set("NAZWA_MAT", Value(r.nazwa_mat));
-        set("MAGAZYN", Value(r.magazyn));
-        set("ILOSC", Value(0 - r.ilosc));
-        set("WARTOSC_N", Value(0 - r.netto));
-        set("WARTOSC_B", Value(0 - r.brutto));
+        image = base;
+        set(image, material, Value(r.material));
+        set(image, nazwa_mat, Value(r.nazwa_mat));
+        set(image, magazyn, Value(r.magazyn));
+        set(image, ilosc, Value(0 - r.ilosc));
+        set(image, wartosc_n, Value(0 - r.netto));
+        set(image, wartosc_b, Value(0 - r.brutto));
         if (!o->append_image(image)) return false;
     }
     sums.rows.clear();
@@ -727,12 +733,12 @@ class RowIndex {
         return &slots_[i];
     }
     void grow() {
-        std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+        std::vector<Slot, LargeTableAllocator<Slot>> old(slots_.empty() ? 1024 : slots_.size() * 2);
         old.swap(slots_);
         for (const Slot& s : old)
             if (s.used) *find(s.key) = s;
     }
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargeTableAllocator<Slot>> slots_;
     size_t count_ = 0;
 };
 
