@@ -67,6 +67,13 @@ class CustomerTurnover : public PrintedReports {
     // table made, each customer's headers positioned in the fifth order of NAGLOWEK, its goods
     // rows written.
     void generate(const std::vector<std::string>& customers = {"     1"}) {
+        make_table();
+        stock::KindTable kinds;
+        ASSERT_TRUE(stock::build_kind_table(kinds));
+        for (const std::string& customer : customers) write_customer(kinds, customer);
+    }
+    // The work table made, the tables in the orders the generator's walk has them in.
+    void make_table() {
         Value name;
         ASSERT_TRUE(stock::zrob_bazke(name));
         table_ = name.str();
@@ -75,9 +82,6 @@ class CustomerTurnover : public PrintedReports {
         area("stan_mag").set_order(4);
         area("grupy").set_order(2);
         area("matgrupy").set_order(2);
-        stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
-        for (const std::string& customer : customers) write_customer(kinds, customer);
     }
     void write_customer(const stock::KindTable& kinds, const std::string& customer) {
         ASSERT_TRUE(area("kontrahe").seek(Value("0001" + customer)));
@@ -327,12 +331,7 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     };
     mark(true);
     const bool hidden = db::set_deleted(true);
-    Value name;
-    ASSERT_TRUE(stock::zrob_bazke(name));
-    table_ = name.str();
-    area("naglowek").set_order(5);
-    area("pozycje").set_order(1);
-    sm.set_order(4);
+    make_table();
     {
         stock::KindTable kinds;
         ASSERT_TRUE(stock::build_kind_table(kinds));
@@ -428,12 +427,7 @@ TEST_F(CustomerTurnover, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
     // One run over the four customers, the report knowing how many it treats (0: not known).
     // (from_second: the first customer's walk starts on its second header).
     const auto run = [&](size_t chosen, uint32_t& read_at_once, bool from_second = false) {
-        Value name;
-        EXPECT_TRUE(stock::zrob_bazke(name));
-        table_ = name.str();
-        area("naglowek").set_order(5);
-        area("pozycje").set_order(1);
-        area("stan_mag").set_order(4);
+        make_table();
         stock::KindTable kinds;
         EXPECT_TRUE(stock::build_kind_table(kinds));
         kinds.customers_chosen = chosen;
