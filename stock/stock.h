@@ -223,10 +223,10 @@ struct KindTable {
     // The items of the branch up to a day, read once for a run over every card (see
     // branch_items_to_date).
     mutable std::shared_ptr<CardItems> card_items;
-    // The customer turnover of a run over many customers: how many customers the run treats,
-    // the turnover of every customer read at once (see the turnover) and how many customers it
-    // has served.
-    size_t customers_chosen = 0;  // how many customers the run treats (0: not known)
+    // The customer turnover of a run over many customers: how many customers the run treats
+    // (0: not known), the turnover of every customer read at once (see the turnover) and how
+    // many customers it has served.
+    size_t customers_chosen = 0;
     mutable std::shared_ptr<CustomerTurnoverPass> customer_pass;
     mutable uint32_t customers_read_at_once = 0;
 };

@@ -744,11 +744,25 @@ void CdxOrder::enter_with_area() {
     if (select) env->select_area(saved);
 }
 
-void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit) {
-    enter_with_area();
+void CdxOrder::read_range(std::string_view lo, std::string_view hi,
+                          const std::function<void()>& start, const KeyVisitor& take) {
     const size_t klen = tag_->key_len();
     if (lo.size() > klen) lo = lo.substr(0, klen);
     if (hi.size() > klen) hi = hi.substr(0, klen);
+    read_index(tag_->file(), [&] {
+        start();
+        CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
+        for (; p.valid(); tag_->next(p)) {
+            const std::string_view k = tag_->key_at(p);
+            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
+                break;
+            if (!take(k, tag_->recno_at(p))) break;
+        }
+    });
+}
+
+void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const KeyVisitor& visit) {
+    enter_with_area();
     // The buffers are taken out while they are used, so that a visit may walk this order again.
     std::string keys = std::move(range_keys_);
     std::vector<uint32_t> recs = std::move(range_recs_);
@@ -761,19 +775,19 @@ void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const Key
             o.range_recs_ = std::move(recs);
         }
     } give_back{*this, keys, recs};
-    read_index(tag_->file(), [&] {
-        // A read that starts over (another station changed the file) gathers afresh.
-        keys.clear();
-        recs.clear();
-        CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
-        for (; p.valid(); tag_->next(p)) {
-            const std::string_view k = tag_->key_at(p);
-            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
-                break;
+    const size_t klen = tag_->key_len();
+    read_range(
+        lo, hi,
+        [&] {
+            // A read that starts over (another station changed the file) gathers afresh.
+            keys.clear();
+            recs.clear();
+        },
+        [&](std::string_view k, uint32_t recno) {
             keys.append(k.data(), klen);
-            recs.push_back(tag_->recno_at(p));
-        }
-    });
+            recs.push_back(recno);
+            return true;
+        });
     for (size_t i = 0; i < recs.size(); ++i)
         if (!visit(std::string_view(keys).substr(i * klen, klen), recs[i])) break;
 }
@@ -781,9 +795,6 @@ void CdxOrder::keys_in_range(std::string_view lo, std::string_view hi, const Key
 void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
                                  const KeyVisitor& visit, const std::function<void()>& again) {
     enter_with_area();
-    const size_t klen = tag_->key_len();
-    if (lo.size() > klen) lo = lo.substr(0, klen);
-    if (hi.size() > klen) hi = hi.substr(0, klen);
     // The leaves the visit has passed are not needed again: the cache keeps few pages meanwhile
     // (leaves go first), so that a long range does not fill it.
     CdxFile& file = tag_->file();
@@ -794,17 +805,13 @@ void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
     } limit{file, file.cache_limit()};
     file.set_cache_limit(std::min<size_t>(limit.before, kVisitCachePages));
     bool first = true;
-    read_index(file, [&] {
-        if (!first) again();
-        first = false;
-        CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
-        for (; p.valid(); tag_->next(p)) {
-            const std::string_view k = tag_->key_at(p);
-            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
-                break;
-            if (!visit(k, tag_->recno_at(p))) break;
-        }
-    });
+    read_range(
+        lo, hi,
+        [&] {
+            if (!first) again();
+            first = false;
+        },
+        visit);
 }
 
 uint64_t CdxOrder::key_count() {

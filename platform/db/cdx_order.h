@@ -122,6 +122,11 @@ class CdxOrder : public Order {
     void enter();
     // enter, the key expression compiled (the first time) with the table's area selected.
     void enter_with_area();
+    // After enter_with_area: the entries from lo to hi (each cut to the key's length) given to
+    // take while the index is read, until take answers false; start runs before each read of the range (once more when
+    // another station changed the file under the read, which then starts over).
+    void read_range(std::string_view lo, std::string_view hi, const std::function<void()>& start,
+                    const KeyVisitor& take);
     void retag(CdxTag& t) {
         tag_ = &t;
         ready_ = false;

@@ -707,41 +707,6 @@ size_t width(const db::WorkArea& a, const char* field) {
     return static_cast<size_t>(std::max(0, db::field_width(a, field)));
 }
 
-// Numbers by 64-bit keys, in one open table.
-class RowIndex {
-  public:
-    // The number kept under the key, `value` kept when none was (then true).
-    std::pair<uint32_t, bool> emplace(uint64_t key, uint32_t value) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        Slot* s = find(key);
-        if (s->used) return {s->value, false};
-        *s = {key, value, true};
-        ++count_;
-        return {value, true};
-    }
-
-  private:
-    struct Slot {
-        uint64_t key = 0;
-        uint32_t value = 0;
-        bool used = false;
-    };
-    Slot* find(uint64_t key) {
-        const size_t mask = slots_.size() - 1;
-        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-        while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
-        return &slots_[i];
-    }
-    void grow() {
-        std::vector<Slot, LargeTableAllocator<Slot>> old(slots_.empty() ? 1024 : slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.used) *find(s.key) = s;
-    }
-    std::vector<Slot, LargeTableAllocator<Slot>> slots_;
-    size_t count_ = 0;
-};
-
 // The headers of the branch that the customers' walks meet, in NAGLOWEK's order of customer,
 // mark and date: each customer's documents of mark "A" from the period's first day to its last.
 struct HeaderEntry {
@@ -903,7 +868,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     {
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         const ItemFields pf(p);
-        RowIndex row_at;  // by customer and goods row
+        ShortKeyMap<uint32_t> row_at;  // by customer and goods row (eight bytes)
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         std::unordered_map<std::string, uint32_t> row_keys;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -931,9 +896,15 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                                       static_cast<uint32_t>(row_keys.size()))
                          .first->second;
             const uint64_t rank = uint64_t{u.place} << 32 | e.place;
-            const auto [at, fresh] = row_at.emplace(uint64_t{u.customer} << 32 | id,
-                                                    static_cast<uint32_t>(pass.rows.size()));
-            if (fresh) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
+            const uint64_t row_key = uint64_t{u.customer} << 32 | id;
+            const std::string_view key(reinterpret_cast<const char*>(&row_key), sizeof row_key);
+            uint32_t at = static_cast<uint32_t>(pass.rows.size());
+            if (const uint32_t* found = row_at.find(key)) {
+                at = *found;
+            } else {
+                row_at.put(key, at);
+                pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
+            }
             CustomerTurnoverPass::Row& r = pass.rows[at];
             if (rank < r.rank) {
                 r.rank = rank;
@@ -996,6 +967,7 @@ bool zapis_obrotow(const KindTable& kinds) {
         g_sums = nullptr;
         g_cards = nullptr;
     }};
+    bool ok = true;
     if (const CustomerTurnoverPass::Customer* c = from_pass(kinds, *h, *p)) {
         const CustomerTurnoverPass& pass = *kinds.customer_pass;
         for (uint32_t i = c->begin; i < c->end; ++i) {
@@ -1006,11 +978,9 @@ bool zapis_obrotow(const KindTable& kinds) {
                                  static_cast<double>(r.gross) / 100});
         }
         ++kinds.customers_read_at_once;
-        g_sums = nullptr;
-        g_cards = nullptr;
-        return write_sums(sums);
+    } else {
+        ok = documents_of_customer(kinds, h, p);
     }
-    const bool ok = documents_of_customer(kinds, h, p);
     g_sums = nullptr;
     g_cards = nullptr;
     return write_sums(sums) && ok;
