@@ -139,11 +139,13 @@ TEST_F(PcmExport, AnInvoiceIsWrittenWithItsLinesAndTotalsToTheGrosz) {
     EXPECT_FALSE(stdfs::exists(platform::fs::nazwa_procesu() + "x.dbf"));
 }
 
-// The demo's discount correction is of a kind with stock effect "4": every quantity and value
-// negated, no corrected lines. Made a pure VAT-register correction (its kind without the stock
-// effect), each of its lines is preceded by the corrected line of the same number, whose
-// quantity and value are negated while the correction's own are written as stored.
+// A customer's return (a kind with stock effect "4"): every quantity and value negated, no
+// corrected lines. The demo's discount correction (a value correction, its kind without the
+// stock effect): each of its lines is preceded by the corrected line of the same number, whose
+// quantity and value are negated while the correction's own are written as stored; the lines
+// add up to the correction's net, negative as it is.
 TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
+    as_return();
     std::string name;
     std::vector<Section> f = parse(export_one("5", name));
     ASSERT_FALSE(f.empty()) << "no file";
@@ -151,17 +153,25 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
     std::vector<const Section*> poz = sections(f, "POZYCJA ");
     ASSERT_EQ(poz.size(), kor.size());
+    double returned = 0;
     for (size_t i = 0; i < kor.size(); ++i) {
         EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), -kor[i][0]);
         EXPECT_NEAR(amount(poz[i]->values.at("Wartosc")), -kor[i][1], 0.001);
+        returned += amount(poz[i]->values.at("Wartosc"));
     }
+    stand_on("5");
+    EXPECT_NEAR(returned, db::field_num(area("naglowek"), "wartosc"), 0.001);
 
-    db::WorkArea& k = area("dokument");
-    k.set_order(1);
-    ASSERT_TRUE(k.seek(Value("00011Fk ")));
-    ASSERT_EQ(platform::alltrim(db::field_text(k, "rodz_ewid")), "FV");
-    ASSERT_EQ(db::field_text(k, "vat"), "1");
-    put("dokument", "magazyn", Value("3"));
+    // The value correction as the demo holds it.
+    stand_on("5");
+    put("naglowek", "dokument", Value("Kv "));
+    double net = 0, vat = 0;
+    for (size_t i = 0; i < kor.size(); ++i) {
+        net += kor[i][1] - orig[i][1];
+        vat += kor[i][2] - orig[i][2];
+    }
+    put("naglowek", "wartosc", Value(platform::e_round(net, 2)));
+    put("naglowek", "kw_podatku", Value(platform::e_round(vat, 2)));
     clear_out();
     f = parse(export_one("5", name));
     ASSERT_FALSE(f.empty()) << "no file";
@@ -169,13 +179,18 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     poz = sections(f, "POZYCJA ");
     ASSERT_EQ(poz.size(), 2 * kor.size());
     EXPECT_EQ(sections(f, "POZYCJE")[0]->values.at("Ilosc"), std::to_string(kor.size()));
+    double lines_net = 0;
     for (size_t i = 0; i < kor.size(); ++i) {
         EXPECT_DOUBLE_EQ(amount(poz[2 * i]->values.at("Ilosc")), -orig[i][0]);
         EXPECT_NEAR(amount(poz[2 * i]->values.at("Wartosc")), -orig[i][1], 0.001);
         EXPECT_EQ(poz[2 * i]->values.at("Wartosc").substr(0, 2), "n-");
         EXPECT_DOUBLE_EQ(amount(poz[2 * i + 1]->values.at("Ilosc")), kor[i][0]);
         EXPECT_NEAR(amount(poz[2 * i + 1]->values.at("Wartosc")), kor[i][1], 0.001);
+        lines_net += amount(poz[2 * i]->values.at("Wartosc")) +
+                     amount(poz[2 * i + 1]->values.at("Wartosc"));
     }
+    ASSERT_LT(net, 0);
+    EXPECT_NEAR(lines_net, net, 0.001);
 }
 
 // The names come in the file's letters; a name longer than the block table's first layout
@@ -269,8 +284,10 @@ TEST(DajNrH, TwoCharactersForEveryNumber) {
     for (const auto& [n, want] : cases) EXPECT_EQ(exchange::daj_nr_h(n), want) << n;
 }
 
-// The export run over two marked documents: each its own file, a row of the run report each.
+// The export run over two marked documents (an invoice and a return): each its own file, a row
+// of the run report each.
 TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
+    as_return();
     using platform::term::K_DOWN;
     using platform::term::K_ENTER;
     platform::tk::set_report_folder(dir);

@@ -147,8 +147,9 @@ class VxmlImport : public vxml_test::VxmlDemo {
     // The report key the import gives a header of the demo.
     static std::string key_of(db::WorkArea& n) {
         const std::string kind = db::field_text(n, "dokument");
-        // The demo's correction kind lowers the stock by its kind ("4"): a ZF.
-        const std::string code = kind == "Fa " ? "FV" : kind == "Sn " ? "SN" : "ZF";
+        // The demo's correction is a value correction (stock untouched): a KF; a return (its
+        // kind lowering the stock, "4") would be a ZF.
+        const std::string code = kind == "Fa " ? "FV" : kind == "Sn " ? "SN" : kind == "Kv " ? "KF" : "ZF";
         return code + " " + kind + " " + platform::alltrim(db::field_text(n, "nr_dowodu"));
     }
     // One run from the menu's path: the file picked with Enter, neither the report nor the
