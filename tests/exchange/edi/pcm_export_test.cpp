@@ -255,6 +255,38 @@ TEST_F(PcmExport, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
     EXPECT_EQ(read(out + "/fa1.txt").rfind("[DOKUMENT]\r\n", 0), 0u);
 }
 
+// Own numbers of six digits: each document its own file, named by its kind and whole number;
+// an earlier document's file is never the later one's.
+TEST_F(PcmExport, EveryDocumentHasAFileOfItsOwn) {
+    const std::pair<const char*, const char*> docs[] = {{"1", "100001"}, {"3", "100002"}};
+    for (const auto& [odn, numer] : docs) {
+        stand_on(odn);
+        put("naglowek", "numer", Value(std::string(numer)));
+    }
+    std::string name;
+    for (const auto& [odn, numer] : docs) {
+        SCOPED_TRACE(numer);
+        ExportTest::export_one(odn, name, exchange::wystaw_pcmdok);
+        EXPECT_EQ(platform::term::screen_text().find("Czy zastąpić istniejący plik ?"),
+                  std::string::npos);
+        EXPECT_TRUE(stdfs::exists(out + "/fa" + numer + ".txt"));
+    }
+    stand_on("1");
+    EXPECT_NE(read(out + "/fa100001.txt").find(platform::alltrim(
+                  db::field_text(area("naglowek"), "nr_dowodu"))),
+              std::string::npos);
+}
+
+// Within one run a name is one document's: a second document of the kind and number of one
+// before it (numbers begun anew in a new period) is named by its reference.
+TEST(FileBase, ADocumentsOwnBaseWithinARun) {
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    12"), "fa7");
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    12"), "fa7");  // the same one
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    40"), "fa_40");
+    EXPECT_EQ(exchange::document_file_base("Fa ", "123456", "    41"), "fa123456");
+    EXPECT_EQ(exchange::document_file_base("Fkx", "123456", "    42"), "fkx_42");
+}
+
 // The branch's bank: the first filled pair with setting 1, whichever of the six it is (the
 // branch keeps one bank name, for its first account).
 TEST_F(PcmExport, TheFirstFilledBankOfTheBranchIsWritten) {
