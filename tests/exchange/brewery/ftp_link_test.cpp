@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,11 +174,39 @@ TEST_F(Brewery3FtpLink, AFailedTransferIsSaidAndJudgedAFailure) {
     EXPECT_FALSE(link.get("ORDERS", "ZAM_1.csv", ".\\", "", false));
     EXPECT_NE(shown.find("Czy chcesz przeglądać zbiór z opisem błędu ?"), std::string::npos)
         << shown;
+    // The reason stands in the question: the transfer program's first line.
+    EXPECT_NE(shown.find("pobieranie ZAM_1.csv: "), std::string::npos) << shown;
     EXPECT_TRUE(sfs::exists(station / "FTP" / "LOGS" / "QXFTP.ERR"));
     EXPECT_FALSE(sfs::exists(station / "ZAM_1.csv"));
     // A name that would lead out of the folder is refused by the transfer program.
     keys().type("N");
     EXPECT_FALSE(link.get("ORDERS", "../x.csv", ".\\", "", false));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A transfer program that ends badly without its error file: the failure and its exit code are
+// said. Another transfer holding the FTP folder is waited for no longer than the time-out.
+TEST_F(Brewery3FtpLink, AFailureWithoutAReasonAndABusyFolderAreSaid) {
+    sfs::remove(station / "FTP" / "QXFTP.exe");
+    std::ofstream(station / "FTP" / "QXFTP.exe", std::ios::binary) << "#!/bin/sh\nexit 3\n";
+    sfs::permissions(station / "FTP" / "QXFTP.exe", sfs::perms::owner_all);
+    std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
+    TFTP link("127.0.0.1", "kp", "tajne", 21, 500, false, true);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(link.put(".\\", "KLIENCI.csv", "REPORTS", "", false));
+    EXPECT_NE(shown.find("Program komunikacyjny zakończył się błędem (kod 3)."), std::string::npos)
+        << shown;
+    // The folder held by another transfer.
+    const int fd = ::open((station / "FTP" / "qxFTP.lck").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.put(".\\", "KLIENCI.csv", "REPORTS", "", false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(shown.find("Trwa inna operacja na serwerze FTP."), std::string::npos) << shown;
+    ::close(fd);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
