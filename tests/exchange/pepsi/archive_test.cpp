@@ -63,8 +63,12 @@ TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
     db::_close_local("AR_PSI_P");
     db::_close_local("AR_PSI_N");
 
+    // The register stands in delivery-date order, and stays so.
+    db::WorkArea& reg = *db::areas().find("psi_nagl");
+    reg.set_order(2);
     accept_period();
     ASSERT_TRUE(pepsi::arch2doki());
+    EXPECT_EQ(reg.order_number(), 2);
     EXPECT_NE(closing.text.find("skopiowane z archiwum"), std::string::npos) << closing.text;
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow", "odn_vor"}),
               (Rows{{"2", "1002.00", ""}, {"1", "1001.00", "300"}}));
