@@ -226,8 +226,8 @@ TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
     EXPECT_EQ(headers[nr][27], amount4(net));
     double rn = 0, rv = 0;
     for (const auto& r : rates[nr]) {
-        rn += std::stod(r[2]);
-        rv += std::stod(r[3]);
+        rn += platform::read_number(r[2]);
+        rv += platform::read_number(r[3]);
     }
     EXPECT_NEAR(rn, net, 0.00005);
     EXPECT_NEAR(rv, vat, 0.00005);

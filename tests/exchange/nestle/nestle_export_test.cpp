@@ -371,7 +371,7 @@ TEST_F(NestleExport, AValueCorrectionsLinesAddUpToItsNet) {
     size_t at = 0;
     while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
     ASSERT_LT(at, fak.size());
-    auto value = [](const Record& r) { return std::stod(r[5]) + std::stod(r[6]) / 100; };
+    auto value = [](const Record& r) { return platform::read_number(r[5]) + platform::read_number(r[6]) / 100; };
     double sum = 0;
     size_t lines = 0;
     for (++at; at < fak.size() && fak[at][0] == "INVDET"; ++at, ++lines) sum += value(fak[at]);

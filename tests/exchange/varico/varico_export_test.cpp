@@ -122,8 +122,8 @@ TEST_F(Varico, ACorrectionsLedgerLinesCarryItsNegativeTotals) {
         const size_t rates = (w2.size() - 11) / 32;
         double net = 0, vat = 0;
         for (size_t i = 0; i < rates; ++i) {
-            net += std::stod(w2.substr(11 + 16 * i + 4, 12));
-            vat += std::stod(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+            net += platform::read_number(w2.substr(11 + 16 * i + 4, 12));
+            vat += platform::read_number(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
         }
         EXPECT_NEAR(net, db::field_num(h, "wartosc"), 0.005) << w2;
         EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 0.005) << w2;
