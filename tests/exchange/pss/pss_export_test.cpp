@@ -109,6 +109,40 @@ TEST_F(PssExport, ASavedInvoiceWritesOneRecordPerLineWithTheLinesValues) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
 }
 
+// The price the settings choose (1 the selling price, 2 the price after the discount), and a
+// packaging line (numbered 0) written after the numbered ones as type "O".
+TEST_F(PssExport, ThePriceChosenAndThePackagingLineAfterTheNumberedOnes) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    const double cena = db::field_num(p, "cena_sp");
+    put("pozycje", "cena_pobon", Value(cena - 1, 13, 2));
+    {
+        db::AreaGuard g(p.number());
+        const Value rec = db::read_rekord();
+        ASSERT_TRUE(db::_appe_blan());
+        ASSERT_TRUE(db::write_rekord(rec));
+        db::put_field(p, "nr_poz", Value("    0"));
+        db::put_field(p, "grupa", Value("o"));
+        db::put_field(p, "ilosc", Value(3.0, 13, 3));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (const int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
+        mv::assign("pss_cena", Value(choice));
+        ASSERT_TRUE(run("1", "N"));
+        const auto recs = records(file("DOWODY.TXT"));
+        const std::vector<uint32_t> lines = exported_lines("1");
+        ASSERT_EQ(recs.size(), lines.size());
+        ASSERT_GE(recs.size(), 2u);
+        EXPECT_EQ(recs[0][6], platform::alltrim(platform::str(choice == 2 ? cena - 1 : cena, 15, 2)));
+        EXPECT_EQ(recs.back()[5], "O");
+        EXPECT_EQ(recs.back()[9], "3.000");
+        for (size_t i = 0; i + 1 < recs.size(); ++i) EXPECT_EQ(recs[i][5], "T") << i;
+    }
+}
+
 TEST_F(PssExport, SwitchedOffOrKindNotChosenWritesNothingAndAsksNothing) {
     mv::assign("pss_ifgen", Value(1));
     EXPECT_TRUE(run("1", "N"));
