@@ -233,6 +233,27 @@ TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
     EXPECT_NEAR(rv, vat, 0.00005);
 }
 
+// The transaction kind of the header: by the export flag and the kind's register.
+TEST_F(EdiRun, TheTransactionKindByTheRegisterAndTheExportFlag) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    stand_on("1");
+    const struct {
+        const char* rodz_ewid;
+        bool eksport;
+        const char* want;
+    } cases[] = {{"FV", false, "0"}, {"ZV", false, "0"}, {"FV", true, "1"}, {"EX", false, "1"},
+                 {"IM", false, "1"}, {"WD", false, "2"}, {"WN", false, "2"}, {"WT", false, "2"},
+                 {"IS", false, "4"}, {"IU", false, "4"}, {"  ", false, "0"}, {"RN", false, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rodz_ewid) + (c.eksport ? " export" : ""));
+        put("dokument", "rodz_ewid", Value(c.rodz_ewid));
+        put("naglowek", "eksport", Value(c.eksport));
+        EXPECT_EQ(exchange::rodz_trans(), c.want);
+    }
+}
+
 TEST(EdiCodes, ValueForms) {
     EXPECT_EQ(exchange::edi_kwota(1234.5), "1234.5000");
     EXPECT_EQ(exchange::edi_kwota(-2), "-2.0000");
