@@ -332,6 +332,29 @@ TEST_F(EdiXml, AnInvoiceOf2011CarriesItsLinesAndTotalsPerRate) {
     }
 }
 
+// The item type of a line in version 7.49: 2 for returnable packaging (its goods card of group
+// "o"), 1 for any other goods.
+TEST_F(EdiXml, TheItemTypeOfPackagingIn2011) {
+    mv::declare_public("xml_wersja") = Value(3);
+    stand_on("1");
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    const std::string mat = db::field_text(p, "material");
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(0);
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (db::field_text(s, "material") == mat) put("stan_mag", "grupa", Value("o"));
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const std::vector<xml::Node> l = doc->root().child("Invoice-Lines").children("Line");
+    ASSERT_GE(l.size(), 2u);
+    for (size_t i = 0; i < l.size(); ++i)
+        EXPECT_EQ(l[i].child("Line-Item").child_text("ItemType"), i == 0 ? "2" : "1") << i;
+}
+
 // The sales date: version 7.1 leaves it out when the header has none, version 7.49 refuses the
 // document without it.
 TEST_F(EdiXml, TheSalesDateIsOptionalOnlyInVersion71) {
