@@ -137,8 +137,8 @@ class FolderTurn {
         fs::makedir(fs::map_path("FTP"));
         fd_ = ::open(fs::map_path("FTP\\qxFTP.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(wait_ms));
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<long>(wait_ms));
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
                 ::close(fd_);
@@ -233,8 +233,8 @@ bool TFTP::err_link() const {
         if (reason.size() > 70) reason = reason.substr(0, 67) + "...";
     }
     term::clear_keyboard();
-    Value lines = Value::array(
-        {Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")});
+    Value lines =
+        Value::array({Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")});
     if (!reason.empty()) lines.arr().push_back(Value(reason));
     if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0, lines))
         tk::mk_viewer(fs::map_path(kFtpError));

@@ -186,9 +186,10 @@ bool psi_deldok() {
         return true;
     };
     if (remove(*lines) && remove(*orders)) return true;
-    tk::kom3(Value::array({Value("Zamo`wienie Pepsi o odnos`niku: " + platform::alltrim(odn)),
-                           Value("jest zablokowane na innym stanowisku - nie zostal`o usunie`te!")}),
-             0, 0, 3);
+    tk::kom3(
+        Value::array({Value("Zamo`wienie Pepsi o odnos`niku: " + platform::alltrim(odn)),
+                      Value("jest zablokowane na innym stanowisku - nie zostal`o usunie`te!")}),
+        0, 0, 3);
     return false;
 }
 

@@ -314,8 +314,8 @@ Fill fill_warehouses(const std::string& code, const std::string& br) {
 // correction of its first invoice is a "Kv ".
 std::vector<DocKind> value_correction_kinds() {
     return {
-        {"Kv ", "Korekta wartos`ciowa", "s", "3", "1", "FV", "0", "2", "1", "1",
-         "KV ****/@@/!!!!", 2, 1, true, 1},
+        {"Kv ", "Korekta wartos`ciowa", "s", "3", "1", "FV", "0", "2", "1", "1", "KV ****/@@/!!!!",
+         2, 1, true, 1},
         {"Kw ", "Korekta wartos`ciowa walutowa", "s", "3", "1", "FV", "0", "2", "1", "1",
          "KW ****/@@/!!!!", 2, 1, true, 1},
         {"Ke ", "Korekta wartos`ciowa zakupu walutowa", "z", "5", "1", "ZV", "0", "2", "1", "1",

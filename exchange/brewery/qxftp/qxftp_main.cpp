@@ -129,8 +129,7 @@ class Transfer {
     // The size the server announced for a download, -1 when it announced none.
     curl_off_t announced_size() {
         curl_off_t n = -1;
-        if (c_ && curl_easy_getinfo(c_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n) != CURLE_OK)
-            n = -1;
+        if (c_ && curl_easy_getinfo(c_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n) != CURLE_OK) n = -1;
         return n;
     }
 
@@ -233,8 +232,8 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
     l.port = static_cast<long>(ini.get_number("qxFTP", "Port", 21));
     // No time-out, or none that could be met, would let a silent server hold the program.
     const double timeout = ini.get_number("qxFTP", "Timeout", Link::kDefaultTimeoutMs);
-    l.timeout_ms = timeout >= 1 && timeout <= 86400000 ? static_cast<long>(timeout)
-                                                       : Link::kDefaultTimeoutMs;
+    l.timeout_ms =
+        timeout >= 1 && timeout <= 86400000 ? static_cast<long>(timeout) : Link::kDefaultTimeoutMs;
     l.tls = yes(ini, "qxFTP", "SSL_TLS");
     l.passive = ini.get_string("qxFTP", "Passive", "TAK") != "NIE";
     if (l.host.empty()) {
@@ -355,8 +354,7 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = "niepoprawna nazwa pliku do usuniecia";
             return false;
         }
-        if (delete_on_server(l, ini.get_string("qxUsuwanie", "KatalogFTP"), name, why))
-            return true;
+        if (delete_on_server(l, ini.get_string("qxUsuwanie", "KatalogFTP"), name, why)) return true;
         why = "usuwanie " + name + ": " + why;
         return false;
     }

@@ -332,8 +332,8 @@ TEST_F(Brewery3TransferProgram, ADownloadIsWholeAndWithinTheLimitOrNothingIsLeft
          "brak odpowiedzi serwera przez 1000 ms"},
         {"too big, size announced", "", 2000, 16 * 1024 * 1024 + 1, "ZAM.csv", "ZAM.csv",
          "plik wiekszy niz 16777216 bajtow"},
-        {"too big, no size announced", "no_size", 2000, 16 * 1024 * 1024 + 1, "ZAM.csv",
-         "ZAM.csv", "plik wiekszy niz 16777216 bajtow"},
+        {"too big, no size announced", "no_size", 2000, 16 * 1024 * 1024 + 1, "ZAM.csv", "ZAM.csv",
+         "plik wiekszy niz 16777216 bajtow"},
         {"server name leading out", "", 2000, 10, "../ZAM.csv", "ZAM.csv",
          "niepoprawna nazwa pliku do pobrania"},
         {"server name with a folder", "", 2000, 10, "x/ZAM.csv", "ZAM.csv",
@@ -349,12 +349,12 @@ TEST_F(Brewery3TransferProgram, ADownloadIsWholeAndWithinTheLimitOrNothingIsLeft
         std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << body;
         sfs::remove(station / "ZAM.csv");
         sfs::remove(sfs::path(dir) / "ftp_commands.log");
-        const Outcome o = run(settings(server.port, c.timeout,
-                                       std::string("[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=") +
-                                           c.server_name + "\r\nPlik=" + c.local_name +
-                                           "\r\nKatalogDocelowy=" + station.string() +
-                                           "\r\nUsunZrodlo=NIE\r\n"),
-                              "get");
+        const Outcome o =
+            run(settings(server.port, c.timeout,
+                         std::string("[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=") +
+                             c.server_name + "\r\nPlik=" + c.local_name +
+                             "\r\nKatalogDocelowy=" + station.string() + "\r\nUsunZrodlo=NIE\r\n"),
+                "get");
         if (!c.error) {
             EXPECT_EQ(o.exit_code, 0);
             EXPECT_EQ(o.error, "");
@@ -437,8 +437,10 @@ TEST_F(Brewery3TransferProgram, AnUploadStandsUnderItsNameOnlyWhenWhole) {
     EXPECT_NE(log.find("STOR POZYCJE.csv.qxftp.tmp"), std::string::npos) << log;
     EXPECT_NE(log.find("RNTO POZYCJE.csv"), std::string::npos) << log;
     // Names that lead out of a folder are refused, the server untouched.
-    for (const auto& [local, remote] : std::vector<std::pair<const char*, const char*>>{
-             {"../POZYCJE.csv", "POZYCJE.csv"}, {"POZYCJE.csv", "..\\x.csv"}, {"POZYCJE.csv", ""}}) {
+    for (const auto& [local, remote] :
+         std::vector<std::pair<const char*, const char*>>{{"../POZYCJE.csv", "POZYCJE.csv"},
+                                                          {"POZYCJE.csv", "..\\x.csv"},
+                                                          {"POZYCJE.csv", ""}}) {
         SCOPED_TRACE(std::string(local) + " -> " + remote);
         const Outcome o = put(local, remote);
         EXPECT_EQ(o.exit_code, 1);

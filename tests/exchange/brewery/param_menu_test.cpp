@@ -56,7 +56,7 @@ TEST_F(Brewery3ParamMenu, ATimeOutOfZeroIsRefusedOnTheLocationScreen) {
     std::string shown;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
     keys().key(K_DOWN).type("Tajne-1").key(K_DOWN).key(K_DOWN);       // login, password, port
-    keys().type("0").key(K_DOWN);                                    // the time-out: refused
+    keys().type("0").key(K_DOWN);                                     // the time-out: refused
     keys().action([&] { shown = term::screen_text(); }).key(K_ENTER);
     keys().type("5000").key(K_DOWN).key(K_CTRL_W);
     keys().key(K_END).key(K_ENTER).type("T");

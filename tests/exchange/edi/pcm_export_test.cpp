@@ -186,8 +186,8 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
         EXPECT_EQ(poz[2 * i]->values.at("Wartosc").substr(0, 2), "n-");
         EXPECT_DOUBLE_EQ(amount(poz[2 * i + 1]->values.at("Ilosc")), kor[i][0]);
         EXPECT_NEAR(amount(poz[2 * i + 1]->values.at("Wartosc")), kor[i][1], 0.001);
-        lines_net += amount(poz[2 * i]->values.at("Wartosc")) +
-                     amount(poz[2 * i + 1]->values.at("Wartosc"));
+        lines_net +=
+            amount(poz[2 * i]->values.at("Wartosc")) + amount(poz[2 * i + 1]->values.at("Wartosc"));
     }
     ASSERT_LT(net, 0);
     EXPECT_NEAR(lines_net, net, 0.001);
@@ -272,8 +272,8 @@ TEST_F(PcmExport, EveryDocumentHasAFileOfItsOwn) {
         EXPECT_TRUE(stdfs::exists(out + "/fa" + numer + ".txt"));
     }
     stand_on("1");
-    EXPECT_NE(read(out + "/fa100001.txt").find(platform::alltrim(
-                  db::field_text(area("naglowek"), "nr_dowodu"))),
+    EXPECT_NE(read(out + "/fa100001.txt")
+                  .find(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"))),
               std::string::npos);
 }
 

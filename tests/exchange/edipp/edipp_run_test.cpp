@@ -243,7 +243,7 @@ TEST_F(EdiRun, TheTransactionKindByTheRegisterAndTheExportFlag) {
         const char* rodz_ewid;
         bool eksport;
         const char* want;
-    } cases[] = {{"FV", false, "0"}, {"ZV", false, "0"}, {"FV", true, "1"}, {"EX", false, "1"},
+    } cases[] = {{"FV", false, "0"}, {"ZV", false, "0"}, {"FV", true, "1"},  {"EX", false, "1"},
                  {"IM", false, "1"}, {"WD", false, "2"}, {"WN", false, "2"}, {"WT", false, "2"},
                  {"IS", false, "4"}, {"IU", false, "4"}, {"  ", false, "0"}, {"RN", false, "0"}};
     for (const auto& c : cases) {

@@ -371,7 +371,9 @@ TEST_F(NestleExport, AValueCorrectionsLinesAddUpToItsNet) {
     size_t at = 0;
     while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
     ASSERT_LT(at, fak.size());
-    auto value = [](const Record& r) { return platform::read_number(r[5]) + platform::read_number(r[6]) / 100; };
+    auto value = [](const Record& r) {
+        return platform::read_number(r[5]) + platform::read_number(r[6]) / 100;
+    };
     double sum = 0;
     size_t lines = 0;
     for (++at; at < fak.size() && fak[at][0] == "INVDET"; ++at, ++lines) sum += value(fak[at]);
@@ -404,7 +406,9 @@ TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
     const std::vector<Line> primary = nestle_lines("1"), corrected = nestle_lines("5");
     ASSERT_EQ(primary[0].material, "T000001");
     ASSERT_EQ(corrected[0].material, "T000001");
-    auto value = [](const Record& r) { return platform::read_number(r[5]) + platform::read_number(r[6]) / 100; };
+    auto value = [](const Record& r) {
+        return platform::read_number(r[5]) + platform::read_number(r[6]) / 100;
+    };
     EXPECT_EQ(platform::read_number(fak[at + 1][3]), -primary[0].ilosc);
     EXPECT_NEAR(value(fak[at + 1]), -primary[0].wartosc_p, 0.001);
     EXPECT_EQ(fak[at + 1][4], exchange::nestle::price_text(primary[0].cena_sp));

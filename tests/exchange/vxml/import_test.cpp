@@ -11,8 +11,8 @@
 #include <map>
 #include <tuple>
 
-#include "exchange/exchange.h"
 #include "documents/settings_loaders.h"
+#include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"
@@ -149,7 +149,10 @@ class VxmlImport : public vxml_test::VxmlDemo {
         const std::string kind = db::field_text(n, "dokument");
         // The demo's correction is a value correction (stock untouched): a KF; a return (its
         // kind lowering the stock, "4") would be a ZF.
-        const std::string code = kind == "Fa " ? "FV" : kind == "Sn " ? "SN" : kind == "Kv " ? "KF" : "ZF";
+        const std::string code = kind == "Fa "   ? "FV"
+                                 : kind == "Sn " ? "SN"
+                                 : kind == "Kv " ? "KF"
+                                                 : "ZF";
         return code + " " + kind + " " + platform::alltrim(db::field_text(n, "nr_dowodu"));
     }
     // One run from the menu's path: the file picked with Enter, neither the report nor the
