@@ -174,8 +174,9 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     ASSERT_GT(pos, 0);
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
-    // The standard kinds and the kind a cash register's day of sales is stored under.
-    EXPECT_EQ(all.size(), standard_document_kinds().size() + 2);
+    // The standard kinds, the kind a cash register's day of sales is stored under, the euro
+    // invoice and the three value corrections (sales in złoty and euro, purchases in euro).
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 5);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
@@ -260,7 +261,8 @@ TEST_F(Demo, CurrenciesWithRatesOnAFewDays) {
 }
 
 // A foreign-currency invoice can be made in the demo: its kind "Fw " is kept in euro at the
-// average rate, a currency with rates; every other kind is in the home currency.
+// average rate, a currency with rates, as are the value corrections in euro ("Kw " of a sale,
+// "Ke " of a purchase); every other kind is in the home currency.
 TEST_F(Demo, CurrencyInvoiceKindInEuro) {
     ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
     ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
@@ -269,18 +271,19 @@ TEST_F(Demo, CurrencyInvoiceKindInEuro) {
     for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
         d.go_to(r);
         const std::string waluta = db::field_text(d, "waluta");
-        if (db::field_text(d, "dokument") == "Fw ") {
-            EXPECT_EQ(waluta, "EUR");
+        const std::string kind = db::field_text(d, "dokument");
+        if (kind == "Fw " || kind == "Kw " || kind == "Ke ") {
+            EXPECT_EQ(waluta, "EUR") << kind;
             EXPECT_EQ(db::field_num(d, "kurs_walut"), 3);
             EXPECT_EQ(db::field_text(d, "dewizy"), "1");
-            EXPECT_EQ(db::field_text(d, "oper_kier"), "s");
+            EXPECT_EQ(db::field_text(d, "oper_kier"), kind == "Ke " ? "z" : "s");
             ++in_euro;
         } else {
             EXPECT_EQ(waluta, "PLN") << db::field_text(d, "dokument");
             ++at_home;
         }
     }
-    EXPECT_EQ(in_euro, 1);
+    EXPECT_EQ(in_euro, 3);
     EXPECT_GT(at_home, 10);
     EXPECT_TRUE(currency::exist_wal("EUR"));
 }
