@@ -7,6 +7,7 @@
 #include "platform/toolkit/xml_tree.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -411,11 +412,30 @@ bool ie_node() {
     return e.started && e.last && e.last->node;
 }
 
+bool plain_number(std::string_view text, double& out) {
+    size_t i = 0, digits = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    }
+    if (digits == 0 || i != text.size()) return false;
+    double d = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
 bool ie_seek(std::string_view name) {
     Engine& e = eng();
     if (!e.started) return false;
+    // Names are compared without regard to case: readers seek some names in another case than
+    // the writers put them ("Dowodosobisty", "TypReceptury").
     for (auto& k : here()->kids)
-        if (k->name == name) {
+        if (k->name.size() == name.size() && upper_ascii(k->name) == upper_ascii(name)) {
             e.last = k.get();
             return true;
         }
@@ -431,9 +451,8 @@ Value ie_value() {
     auto type = e.def.types.find(k->name);
     switch (type == e.def.types.end() ? 'C' : type->second) {
         case 'N': {
-            char* end = nullptr;
-            const double d = std::strtod(t.c_str(), &end);
-            if (t.empty() || (end && *end)) return {};
+            double d = 0;
+            if (!plain_number(t, d)) return {};
             const size_t dot = t.find('.');
             const int dec = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
             return Value(d, -1, dec);

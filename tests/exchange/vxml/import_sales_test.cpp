@@ -102,6 +102,105 @@ TEST_F(ImportSales, RefusedLinesLeaveNothingWrittenNorTakenOff) {
     }
 }
 
+// Damaged invoices of a file: each refused, named, before anything of it is stored, and the
+// stock the lines before it took given back. The first line of each (3 of A) is sound and takes
+// its quantity off stock before the damaged part is met. `read_error`: the reader itself cannot
+// take the value (not a plain number) and the walk ends there.
+TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
+    const SaleLine sound{"A", "3", "10.00", "30.00", "6.90"};
+    struct Case {
+        const char* name;
+        std::vector<SaleLine> lines;
+        const char* netto;
+        const char* vat;
+        const char* reason;
+        bool read_error = false;
+        std::string header_extra = "";
+    };
+    const Case cases[] = {
+        {"footer below its lines", {sound, {"B", "1", "40.00", "40.00", "9.20"}}, "1.00", "0.23",
+         "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        {"footer VAT above its lines", {sound, {"B", "1", "40.00", "40.00", "9.20"}}, "70.00",
+         "19.10", "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        {"net not quantity times price", {sound, {"B", "2", "20.00", "30.00", "6.90"}}, "60.00",
+         "13.80", "Niezaimportowany|Wartosc pozycji niezgodna z iloscia i cena towaru B"},
+        {"VAT not the rate's", {sound, {"B", "2", "20.00", "40.00", "1.00"}}, "70.00", "7.90",
+         "Niezaimportowany|Kwota VAT pozycji niezgodna ze stawka towaru B"},
+        {"negative price", {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}}, "-10.00", "-2.30",
+         "Niezaimportowany|Ujemna cena towaru B"},
+        {"quantity zero", {sound, {"B", "0", "40.00", "0.00", "0.00"}}, "30.00", "6.90",
+         "Niezaimportowany|Niepoprawna ilosc towaru B"},
+        {"quantity wider than its field", {sound, {"B", "99999999999", "0.00", "0.00", "0.00"}},
+         "30.00", "6.90", "Niezaimportowany|Niepoprawna wartosc pola Ilosc towaru B"},
+        {"footer wider than its field", {sound}, "1000000000000000.00", "6.90",
+         "Niezaimportowany|Niepoprawna wartosc pola WartoscNETTO stopki"},
+        {"hexadecimal quantity", {sound, {"B", "0x10", "1.00", "16.00", "3.68"}}, "46.00", "10.58",
+         "bl`a`d odczytu wartos`ci z pola: Ilosc", true},
+        {"price of NaN", {sound, {"B", "1", "NaN", "1.00", "0.23"}}, "31.00", "7.13",
+         "bl`a`d odczytu wartos`ci z pola: CenaSprzedazy", true},
+        {"value of 1e300", {sound, {"B", "1", "1.00", "1e300", "0.23"}}, "31.00", "7.13",
+         "bl`a`d odczytu wartos`ci z pola: WartoscNETTO", true},
+        {"NETTO_BRUTTO of another value", {sound}, "30.00", "6.90",
+         "Niezaimportowany|Niepoprawna wartosc pola NETTO_BRUTTO", false,
+         x_block("NETTO_BRUTTO", "7")},
+        {"buyer NIP of letters", {sound}, "30.00", "6.90",
+         "Niezaimportowany|Niepoprawny NIP kontrahenta NOWY", false,
+         x_node("Kupujacy", x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy") +
+                                x_block("NIP", "ABCDEFGHIJ"))},
+        {"buyer NIP of 100 digits", {sound}, "30.00", "6.90",
+         "Niezaimportowany|Niepoprawny NIP kontrahenta NOWY", false,
+         x_node("Kupujacy", x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy") +
+                                x_block("NIP", std::string(100, '7')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = invoice(c.lines, c.netto, c.vat);
+        if (!c.header_extra.empty()) {
+            // The header's element of the same name replaced by the case's.
+            const std::string tag = c.header_extra.substr(0, c.header_extra.find('>') + 1);
+            const std::string close = "</" + tag.substr(1);
+            const size_t from = file.find(tag);
+            ASSERT_NE(from, std::string::npos);
+            size_t to = file.find(close, from);
+            if (tag == "<NETTO_BRUTTO>") to = file.find(close, to + close.size());
+            file.replace(from, to + close.size() - from, c.header_extra);
+        }
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        const bool goes_on = post(1, kInvoice, opis, okdok);
+        EXPECT_EQ(goes_on, !c.read_error);
+        if (!c.read_error) EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis.rfind(c.reason, 0), 0u) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_TRUE(where("kontrahe", "skrot", "NOWY").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(card_quantity("B"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A table's error in the middle of the save (here raised when the filled journal is about to be
+// marked complete) leaves no document, no journal and nothing held off stock.
+TEST_F(ImportSales, AnErrorDuringTheSaveGivesBackWhatTheLinesTook) {
+    read_file({invoice({{"A", "3", "10.00", "30.00", "6.90"}}, "30.00", "6.90")});
+    on_document(1, "FV");
+    stock::set_journal_point_hook([](std::string_view point) {
+        if (point == "filled") throw platform::RuntimeError("DBFIELDPUT", "data width error");
+    });
+    std::string opis;
+    bool okdok = true;
+    EXPECT_THROW(post(1, kInvoice, opis, okdok), platform::RuntimeError);
+    stock::set_journal_point_hook({});
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_FALSE(journal_left());
+}
+
 TEST_F(ImportSales, HeaderRefusals) {
     struct Case {
         const char* konw;

@@ -35,7 +35,7 @@ std::string purchase(const std::string& seller = "DOSTAWCA") {
         x_node("Pozycja",
                x_node("Towar", x_field("Skrot", "C") + x_field("Nazwa", "Towar C") + rate(8) +
                                    x_block("GrupaTowarowa", "2") + x_block("CenaSp1", "15.50") +
-                                   x_block("Typreceptury", "3") + x_block("PLU", " 12 ")) +
+                                   x_block("TypReceptury", "3") + x_block("PLU", " 12 ")) +
                    x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
                    x_block("CenaPoBonifikacie", "9.84") + rate(8));
     return document("FV", 1,
@@ -136,7 +136,7 @@ TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller)
     EXPECT_EQ(text(c, "grupa"), "t");
     EXPECT_EQ(text(c, "vat_symbol"), "T");
     EXPECT_DOUBLE_EQ(num(c, "cena1"), 15.50);
-    EXPECT_DOUBLE_EQ(num(c, "typ_rec"), 1);
+    EXPECT_DOUBLE_EQ(num(c, "typ_rec"), 3);
     EXPECT_EQ(platform::alltrim(text(c, "plu")), "12");
     EXPECT_EQ(text(c, "plu").back(), '2');
     EXPECT_EQ(text(c, "waluta"), "PLN");
@@ -413,6 +413,44 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
         EXPECT_EQ(text(a, "waluta"), c.waluta);
         EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
+// The recipe kind of a refreshed card comes as the export writes the card's typ_rec (absent for
+// none), whatever the letter case of the element's name; a kind the card cannot have refuses
+// the document and leaves the card's kind.
+TEST_F(ImportWarehouse, ARefreshedCardTakesTheRecipeKindAsExported) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    set("vxml_amat", Value(true));
+    struct Case {
+        std::string element;  // "" for none
+        double before, expected;
+        bool refused;
+    };
+    const Case cases[] = {{"", 2, 0, false},
+                          {x_block("TypReceptury", "1"), 3, 1, false},
+                          {x_block("TypReceptury", "2"), 1, 2, false},
+                          {x_block("Typreceptury", "3"), 0, 3, false},
+                          {x_block("TypReceptury", "0"), 1, 0, false},
+                          {x_block("TypReceptury", "4"), 2, 2, true},
+                          {x_block("TypReceptury", "1e0"), 2, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        change(a, {{"typ_rec", Value(c.before)}});
+        read_file({document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") +
+                                                             x_field("Nazwa", "Towar A") +
+                                                             rate(23) + c.element) +
+                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""))});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
+        EXPECT_DOUBLE_EQ(num(a, "typ_rec"), c.expected);
     }
 }
 
