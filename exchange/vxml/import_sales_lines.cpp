@@ -204,7 +204,17 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                     }
                 } else {
                     stan.set_order(kOrderCard);
-                    if (!stan.seek(Value(card_key(code, magazyn)))) {
+                    if (!stan.seek(Value(card_key(code, magazyn))) && L("vxml_wmag")) {
+                        // Goods forced into the default warehouse are copied into it: the
+                        // card is made there from the line's goods node.
+                        double grupa = 1;
+                        result = read_value("GrupaTowarowa", v, opisbledu, false, Value(1));
+                        if (result) grupa = num_of(v);
+                        if (result)
+                            result = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);
+                        stan.set_order(kOrderCard);
+                    }
+                    if (result && okdok && !stan.seek(Value(card_key(code, magazyn)))) {
                         okdok = false;
                         opisbledu = "Brak towaru: " + where(code, magazyn);
                     }

@@ -11,8 +11,8 @@
 #include <map>
 #include <tuple>
 
-#include "exchange/exchange.h"
 #include "documents/settings_loaders.h"
+#include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"
@@ -26,6 +26,8 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -318,6 +320,16 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
         {"a much later version", file_text(doc(1, "FV", "A/1"), id_block("36.01")), true,
          "Bledny nr wersji (wymagany: 36.01)"},
         {"no identification", file_text(doc(1, "FV", "A/1"), ""), true, nullptr},
+        {"version 0", file_text(doc(1, "FV", "A/1"), id_block("0")), true,
+         "Bledny nr wersji (wymagany: 0)"},
+        {"version 1e300", file_text(doc(1, "FV", "A/1"), id_block("1e300")), true,
+         "Bledny nr wersji (wymagany: 1e300)"},
+        {"letter standard 99", file_text(doc(1, "FV", "A/1"), id_block("33.02", "99")), true,
+         nullptr},
+        {"letter standard 0", file_text(doc(1, "FV", "A/1"), id_block("33.02", "0")), true,
+         nullptr},
+        {"letter standard of letters", file_text(doc(1, "FV", "A/1"), id_block("33.02", "abc")),
+         true, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -341,6 +353,55 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
         }
         std::filesystem::remove(out + "/" + base + ".xml");
     }
+}
+
+// Damaged documents of a file, each refused with its reason while the walk goes on: the same
+// document twice is posted once, a document without its number not at all. A type that is no
+// plain number of a type ends the walk; a file without documents imports nothing. The closing
+// message says how many documents came in.
+TEST_F(VxmlImport, DamagedDocumentsOfAFileAreRefusedByName) {
+    auto closing_of = [&](const std::string& file, bool expected, int questions) {
+        write("uszk.xml", file);
+        std::string shown;
+        platform::term::clear_keyboard();
+        platform::term::keyboard("\r");
+        auto& console = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        // The report's question shows the closing message; the file's deletion is offered
+        // after a walk that ended normally.
+        console.action([&] { shown += platform::term::screen_text(); }).key('N');
+        if (questions == 2) console.key('N');
+        EXPECT_EQ(exchange::vxml_imp1(), expected);
+        EXPECT_EQ(console.pending(), 0u);
+        platform::term::clear_keyboard();
+        std::filesystem::remove(out + "/uszk.xml");
+        std::filesystem::remove(out + "/uszk.dbf");
+        return shown;
+    };
+    std::string no_number = doc(1, "FV", "X/1");
+    no_number.replace(no_number.find(">X/1<"), 5, ">  <");
+    std::string shown = closing_of(
+        file_text(doc(1, "FV", "A/1") + doc(1, "FV", "A/1") + no_number + doc(1, "FV", "B/1")),
+        true, 2);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_NE(posted[0].dok_pierw.find("A/1"), std::string::npos);
+    EXPECT_NE(posted[1].dok_pierw.find("B/1"), std::string::npos);
+    EXPECT_NE(shown.find("Zaimportowano 2 z 4 dokumentów"), std::string::npos) << shown;
+    posted.clear();
+
+    shown = closing_of(file_text(doc(1, "FV", "C/1")), true, 2);
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_NE(shown.find("Import zakończył się powodzeniem"), std::string::npos) << shown;
+    posted.clear();
+
+    std::string bad_type = doc(1, "FV", "D/1");
+    bad_type.replace(bad_type.find("<TypDokumentu>1<"), 16, "<TypDokumentu>1e300<");
+    shown = closing_of(file_text(bad_type + doc(1, "FV", "E/1")), false, 1);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_NE(shown.find("Import zakończył się niepowodzeniem"), std::string::npos) << shown;
+
+    shown = closing_of(file_text(""), false, 2);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_NE(shown.find("Nie zaimportowano żadnego dokumentu"), std::string::npos) << shown;
 }
 
 // The document types as the loop dispatches them: warehouse documents to the warehouse posting
@@ -423,19 +484,20 @@ TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
     EXPECT_TRUE(std::filesystem::exists(out + "/fv.xml"));
 }
 
-// The letter standard the file names: 1 to 5 name one, anything else (or nothing) LATIN2.
+// The letter standard the file names: 1 to 5 name one, none LATIN2 (another value refuses the
+// file, see FilesRefusedWholePostNothing).
 TEST_F(VxmlImport, TheFileNamesItsLetterStandard) {
     struct Case {
         const char* code;
         const char* standard;
-    } cases[] = {{"", "LATIN2"},    {"0", "LATIN2"},   {"6", "LATIN2"},
-                 {"abc", "LATIN2"}, {"1", "BRAK"},     {"2", "MAZOVIA"},
-                 {"4", "CP1250"},   {"5", "ISOLATIN"}, {"3", "LATIN2"}};
+    } cases[] = {{"", "LATIN2"},  {"1", "BRAK"},     {"2", "MAZOVIA"},
+                 {"4", "CP1250"}, {"5", "ISOLATIN"}, {"3", "LATIN2"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::string base = "pl" + std::to_string(++n);
-        write(base + ".xml", file_text("", id_block("33.02", c.code)));
+        write(base + ".xml",
+              file_text(doc(1, "FV", "A/" + std::to_string(n)), id_block("33.02", c.code)));
         exchange::fimp_pl(std::string("BRAK"));
         EXPECT_TRUE(run());
         EXPECT_EQ(exchange::fimp_pl(), c.standard);

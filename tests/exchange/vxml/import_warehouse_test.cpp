@@ -441,10 +441,10 @@ TEST_F(ImportWarehouse, ARefreshedCardTakesTheRecipeKindAsExported) {
             "PW", 8,
             x_node("Naglowek", "") +
                 x_node("Tabela-pozycje",
-                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") +
-                                                             x_field("Nazwa", "Towar A") +
-                                                             rate(23) + c.element) +
-                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                       x_node("Pozycja",
+                              x_node("Towar", x_field("Skrot", "A") + x_field("Nazwa", "Towar A") +
+                                                  rate(23) + c.element) +
+                                  x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
                 x_node("Stopka", ""))});
         on_document(1, "PW");
         std::string opis;
