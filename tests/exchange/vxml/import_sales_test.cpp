@@ -249,6 +249,28 @@ TEST_F(ImportSales, AnErrorDuringTheSaveGivesBackWhatTheLinesTook) {
     EXPECT_FALSE(journal_left());
 }
 
+// Goods of a line forced into the default warehouse ("Wymuszenie kopiowania towarow do
+// magazynu domyslnego") are copied into it: a card the warehouse lacks is made there from the
+// line's goods node. Without the forcing such a line is refused and no card is made.
+TEST_F(ImportSales, GoodsForcedIntoTheDefaultWarehouseAreCopiedIntoIt) {
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "not forced");
+        set("vxml_wmag", Value(forced));
+        std::string file = invoice({{"C", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        file.replace(file.find("<Skrot>C</Skrot>"), 16,
+                     "<Skrot>C</Skrot><Nazwa>Towar C</Nazwa>" + rate(23));
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(records("11", "C", 1).size(), forced ? 1u : 0u);
+        EXPECT_EQ(opis.find("Brak towaru: C w mag. 1") != std::string::npos, !forced) << opis;
+        if (forced) EXPECT_EQ(platform::alltrim(db::field_text(area("stan_mag"), "material")), "C");
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
 TEST_F(ImportSales, HeaderRefusals) {
     struct Case {
         const char* konw;

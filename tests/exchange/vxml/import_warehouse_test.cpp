@@ -269,6 +269,16 @@ TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
     EXPECT_EQ(card_quantity("A"), 7);
     EXPECT_EQ(card_quantity("B"), 5);
 
+    // Two source branches mapped to the current one: the lines of both are taken.
+    read_file({issue({{"B", "1", "5.00", "2"}, {"A", "1", "2.00", "0"}})});
+    on_document(1, "WW");
+    ASSERT_TRUE(
+        exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, opis, Value("1 1       ")));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_EQ(card_quantity("A"), 6);
+    EXPECT_EQ(card_quantity("B"), 4);
+
     struct Case {
         const char* table;
         std::string file;
@@ -286,8 +296,8 @@ TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
         EXPECT_FALSE(
             exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, why, Value(c.table)));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
-        EXPECT_EQ(live("naglowek").size(), 1u);
-        EXPECT_EQ(card_quantity("A"), 7);
+        EXPECT_EQ(live("naglowek").size(), 2u);
+        EXPECT_EQ(card_quantity("A"), 6);
         EXPECT_EQ(zdjete_total(), 0);
     }
 }
@@ -334,6 +344,40 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 1.26);
     EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 3.78);
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
+}
+
+// A line is never booked into a warehouse the branch does not have: neither the default one
+// when lines are forced into it, nor the default standing in for a line's unknown warehouse.
+// Nothing is made for such a line (no card, no lot, no document).
+TEST_F(ImportWarehouse, ALineOfAWarehouseTheBranchLacksIsRefused) {
+    struct Case {
+        bool forced;
+        double dflt;
+        const char* reason;
+    } cases[] = {{true, 0, "Brak w systemie magazynu: 0"},
+                 {false, 0, "Brak w systemie magazynu: 0"},
+                 {true, 7, "Brak w systemie magazynu: 7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        set("vxml_wmag", Value(c.forced));
+        set("vxml_mag", Value(c.dflt));
+        read_file({document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja",
+                              x_node("Towar", x_field("Skrot", "NOWY") + x_field("Nazwa", "Nowy") +
+                                                  rate(0, 2) + x_block("NrMagazynu", "7")) +
+                                  x_field("Ilosc", "3") + x_field("CenaZakupu", "1.25"))) +
+                x_node("Stopka", ""))});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_TRUE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_NE(opis.find(c.reason), std::string::npos) << opis;
+        EXPECT_TRUE(where("stan_mag", "material", "NOWY").empty());
+        EXPECT_TRUE(live("naglowek").empty());
+    }
 }
 
 // A purchase receipt of two lines at 23 % of 10.02 net each: VAT from the rate's net total
