@@ -78,7 +78,9 @@ const std::vector<Element>& elements() {
         {"Marza2", "marza2", Value(0), num},
         {"Marza3", "marza3", Value(0), num},
         {"Waluta", "waluta", Value("PLN"), txt},
-        {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) != 1); }},
+        // The export writes 2 for a card whose sale prices are not in the purchase currency
+        // (aktualny false) and leaves the element out otherwise.
+        {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) == 1); }},
         {"PLU", "plu", Value(""), nullptr},
         {"NazwaFiskalna", "nazwa_fis", Value(""), txt},
         {"CenaSpFiskalna", "cenaspfisk", Value(1),

@@ -139,18 +139,29 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
     return true;
 }
 
-// The footer's totals against the document's lines, summed per rate as the sales editor sums
-// them: a difference above what the rounding of the lines may leave refuses the document.
+// The footer's totals against the document's lines: either their plain sums or the totals the
+// sales editor sums per rate from them (its rounding of a rate's VAT, a receipt's kind without
+// VAT) within what the rounding of the lines may leave; another difference refuses the
+// document.
 bool totals_agree(std::string& opisbledu) {
     const double netto = N("global_wart"), vat = N("global_podat");
     db::WorkArea& tym = area("tymczas");
-    double lines = 0;
+    double lines = 0, sum_netto = 0, sum_vat = 0;
     {
         db::KeepArea keep(&tym, db::KeepArea::kOrderRecord);
         tym.set_order(0);
-        for (tym.go_top(); !tym.eof(); tym.skip())
-            if (!platform::alltrim(db::field_text(tym, "material")).empty()) ++lines;
+        for (tym.go_top(); !tym.eof(); tym.skip()) {
+            if (platform::alltrim(db::field_text(tym, "material")).empty()) continue;
+            ++lines;
+            sum_netto += db::field_num(tym, "wartosc_p");
+            sum_vat += db::field_num(tym, "kw_podatku");
+        }
     }
+    const double allowed = std::max(0.0100001, 0.0050001 * lines);
+    auto agree = [&](double n, double v) {
+        return std::fabs(netto - n) <= allowed && std::fabs(vat - v) <= allowed;
+    };
+    if (agree(sum_netto, sum_vat)) return true;
     {
         // The rate table summed from the lines, with the document's kind current.
         db::WorkArea& baza = area("baza_dok");
@@ -159,17 +170,14 @@ bool totals_agree(std::string& opisbledu) {
         db::AreaGuard g(tym.number());
         sales::daj_wart_vat("sp", Value(false));
     }
-    const double sum_netto = N("global_wart"), sum_vat = N("global_podat");
+    const bool by_rates = agree(N("global_wart"), N("global_podat"));
     set("global_wart", Value(netto));
     set("global_podat", Value(vat));
-    const double allowed = std::max(0.0100001, 0.0050001 * lines);
-    if (std::fabs(netto - sum_netto) > allowed || std::fabs(vat - sum_vat) > allowed) {
+    if (!by_rates)
         opisbledu = "Wartosci stopki niezgodne z pozycjami dokumentu (pozycje: " +
                     platform::alltrim(platform::str(sum_netto, 20, 2)) + " + VAT " +
                     platform::alltrim(platform::str(sum_vat, 20, 2)) + ")";
-        return false;
-    }
-    return true;
+    return by_rates;
 }
 
 }  // namespace

@@ -120,11 +120,12 @@ bool line_fields(bool foreign) {
         put(jp, a[0], Value(foreign ? documents::wal2zl(v) : v));
         if (foreign) put(jp, a[1], Value(v));
     }
-    if (foreign) {
+    // A line's one-stop-shop rate goes with it whatever the document's currency.
+    if (foreign || db::field_num(tym, "id_st_oss") > 0) {
         put(jp, "id_st_oss", db::field_value(tym, "id_st_oss"));
         put(jp, "old_st_oss", Value(0));
-        put(jp, "data_dost", Value(D("_data_dost")));
     }
+    if (foreign) put(jp, "data_dost", Value(D("_data_dost")));
     put(jp, "old_vat", db::field_value(tym, "vat_symbol"));
     for (const char* f : {"bon_proc", "grupa", "nr_pow", "zamodn"})
         put(jp, f, db::field_value(tym, f));

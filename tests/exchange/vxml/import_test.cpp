@@ -11,20 +11,25 @@
 #include <map>
 #include <tuple>
 
+#include "documents/documents.h"
 #include "documents/settings_loaders.h"
 #include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"
+#include "exchange/vxml/import_goods.h"
 #include "exchange/vxml/import_report.h"
 #include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/not_built.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -33,6 +38,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
+#include "tax/vat/vat.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
 
 namespace {
@@ -946,4 +952,181 @@ TEST_F(VxmlImport, TheConversionScreenEditsTheSetting) {
     mv::assign("vxml_imkon", Value(""));
     exchange::fini_imp();
     EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+}
+
+namespace {
+
+// A record's fields by name, as the table holds them.
+std::map<std::string, Value> record_of(db::WorkArea& w) {
+    std::map<std::string, Value> r;
+    for (const auto& f : w.table().fields()) r[f.name] = w.get(w.field_index(f.name));
+    return r;
+}
+
+// The fields of a record that differ from another's, the named ones aside.
+std::vector<std::string> differing(const std::map<std::string, Value>& a,
+                                   const std::map<std::string, Value>& b,
+                                   std::initializer_list<const char*> aside) {
+    std::vector<std::string> out;
+    for (const auto& entry : a) {
+        const std::string& name = entry.first;
+        if (std::find_if(aside.begin(), aside.end(), [&](const char* x) { return name == x; }) !=
+            aside.end())
+            continue;
+        const std::string was = platform::to_display(entry.second),
+                          is = platform::to_display(b.at(name));
+        if (was != is) out.push_back(name + ": " + was + " / " + is);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The program's own file comes back as it went out: an invoice of the demo, its buyer and its
+// goods card, with the fields the exchange carries set (a secondary document, a one-stop-shop
+// rate of kind "P" on a line, the buyer's identity document and status, the card's recipe
+// kind), exported and imported again through the real posting. The buyer is added anew (the
+// old one renamed), the card refreshed from the file (its kind cleared after the export), the
+// document written under its own number (the old one renumbered): each compares field by field
+// with what was exported, and the rate table gains no second rate.
+TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
+    faktura.reset();
+    obroty.reset();
+    // The tables the postings use, as the import's menu opens them.
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& k = area("kontrahe");
+    db::WorkArea& s = area("stan_mag");
+    auto change = [](db::WorkArea& w, std::initializer_list<std::pair<const char*, Value>> fs) {
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [f, v] : fs) db::put_field(w, f, v);
+        w.table().flush_record();
+        db::_db_unlock();
+    };
+    n.set_order(0);
+    n.go_top();
+    while (!n.eof() && db::field_text(n, "dokument") != "Fa ") n.skip(1);
+    ASSERT_FALSE(n.eof());
+    const uint32_t header = n.recno();
+    const std::string odn = db::field_text(n, "odnosnik");
+    change(n, {{"wtorny", Value(1.0, 1, 0)}});
+    // The buyer with every field the exchange carries.
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(mv::text("p_przds") + db::field_text(n, "kontrahent"))));
+    change(k, {{"kod", Value("20001")},
+               {"dow_os", Value("ABC123456")},
+               {"dostawca", Value("2")},
+               {"pesel", Value("80010112345")},
+               {"data_wyd", Value(platform::make_date(2020, 5, 4))},
+               {"organ_wyd", Value("Prezydent Miasta")},
+               {"email", Value("biuro@example.pl")},
+               {"uwagi1", Value("uwaga 1")},
+               {"opis", Value("opis kontrahenta")},
+               {"bank1", Value("Bank Pierwszy")},
+               {"konto1", Value("11 2222 3333")},
+               {"upust", Value(2.5)},
+               {"termin_pla", Value(14.0)}});
+    const uint32_t buyer = k.recno();
+    const auto buyer_before = record_of(k);
+    // The first line: a one-stop-shop rate of kind "P"; its goods card with a recipe kind.
+    p.set_order(1);
+    ASSERT_TRUE(
+        p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + odn + platform::str(1, 5))));
+    if (!db::areas().find("oss_st")) ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    // Of the percentage of the line's own rate, so that the line's VAT stays its rate's share.
+    const double percent = platform::suite::getprocptu(db::field_value(p, "vat_symbol"));
+    Value rate = Value::array(
+        {Value(), Value("DE"), Value(percent), Value("P"), Value("DE"), Value("Niemcy")});
+    tax::vat::os_daj_id(rate, Value(true));
+    const double oss = rate.at(1).num();
+    ASSERT_GT(oss, 0);
+    change(p, {{"id_st_oss", Value(oss)}, {"vat_symbol", Value(" ")}, {"old_vat", Value(" ")}});
+    const std::string material = db::field_text(p, "material");
+    const double magazyn = db::field_num(p, "magazyn");
+    s.set_order(4);
+    ASSERT_TRUE(s.seek(Value(exchange::card_key(material, magazyn))));
+    change(s, {{"typ_rec", Value(1.0, 1, 0)}, {"minimum", Value(2.0)}, {"pkwiu", Value("10.71")}});
+    const uint32_t card = s.recno();
+    const auto card_before = record_of(s);
+    n.go_to(header);
+    const auto header_before = record_of(n);
+    std::vector<std::map<std::string, Value>> lines_before;
+    for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + odn + platform::str(1, 5)));
+         !p.eof() && db::field_text(p, "odnosnik") == odn; p.skip(1))
+        lines_before.push_back(record_of(p));
+
+    // Out: the one invoice in a file, as the export writes it.
+    ASSERT_TRUE(exchange::fzrob_baze(false));
+    n.go_to(header);
+    mv::assign("vxml_blad", Value(false));
+    platform::term::keyboard(" ");
+    ASSERT_EQ(exchange::fdok2xml(false), "");
+    platform::term::clear_keyboard();
+    std::string e;
+    ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e)) << e;
+    ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", out + "/rt.xml", Value(), Value("33.02")));
+    platform::tk::ie_destroy();
+
+    // What the import must make again.
+    change(k, {{"skrot", Value("STARY")}});
+    s.go_to(card);
+    change(s, {{"typ_rec", Value(0.0, 1, 0)}});
+    n.go_to(header);
+    change(n, {{"numer", Value(platform::str(999, 6))}, {"nr_dowodu", Value("stary")}});
+    mv::assign("vxml_amat", Value(true));
+    mv::assign("vxml_kojar", Value(2));
+    mv::assign("sp_uj_stan", Value(true));
+    const double rates_before = area("oss_st").table().record_count();
+
+    EXPECT_TRUE(run());
+    const std::vector<Rec> r = report("rt");
+    const auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].second.substr(0, 13), "Zaimportowany") << docs[0].second;
+
+    // The buyer, added anew from the file.
+    k.set_order(0);
+    uint32_t added = 0;
+    for (k.go_top(); !k.eof(); k.skip(1))
+        if (k.recno() != buyer && db::field_text(k, "skrot") == buyer_before.at("SKROT").str())
+            added = k.recno();
+    ASSERT_NE(added, 0u);
+    k.go_to(added);
+    // The party's section gives the name as the full name and carries no country code.
+    EXPECT_EQ(
+        differing(buyer_before, record_of(k), {"KONTRAHENT", "SKROT", "NAZWAPELNA", "KOD_KRAJU"}),
+        std::vector<std::string>{});
+    // The card, refreshed from the file.
+    s.go_to(card);
+    // The quantity on hand is the stock's: the document was issued twice.
+    EXPECT_EQ(differing(card_before, record_of(s), {"ILOSC"}), std::vector<std::string>{});
+    // The document under its own number, with its lines.
+    uint32_t made = 0;
+    for (n.go_top(); !n.eof(); n.skip(1))
+        if (n.recno() != header && db::field_text(n, "dokument") == "Fa " &&
+            db::field_text(n, "numer") == header_before.at("NUMER").str())
+            made = n.recno();
+    ASSERT_NE(made, 0u);
+    n.go_to(made);
+    const std::string new_odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(
+        // Besides the new document's own reference, buyer code and time of writing, the dates
+        // the file does not carry are the import's (the booking dates are the document's date)
+        // and the dates the demo's invoice lacks come from the file's required ones.
+        differing(header_before, record_of(n),
+                  {"ODNOSNIK", "KONTRAHENT", "CZAS", "OPERATOR", "DATA_KONTR", "DATA_ZAKLD",
+                   "DATA_PLAT", "DATA_WPL", "DATA_WST"}),
+        std::vector<std::string>{});
+    size_t i = 0;
+    for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + new_odn + platform::str(1, 5)));
+         !p.eof() && db::field_text(p, "odnosnik") == new_odn; p.skip(1), ++i) {
+        ASSERT_LT(i, lines_before.size());
+        // The catalogue price at the time of the sale is no part of the file.
+        EXPECT_EQ(differing(lines_before[i], record_of(p), {"ODNOSNIK", "OLD_CENASP"}),
+                  std::vector<std::string>{});
+    }
+    EXPECT_EQ(i, lines_before.size());
+    EXPECT_EQ(area("oss_st").table().record_count(), rates_before);
 }
