@@ -29,6 +29,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/backend.h"
@@ -892,6 +893,20 @@ TEST_F(VxmlImport, TheGeneralSettingsAreSavedOnlyWithCtrlW) {
     EXPECT_EQ(mv::text("vxml_werja"), "33.02");  // the export's setting was saved with them
 }
 
+// F2 on "Magazyn domyslny:" opens the branch's warehouses; the one chosen is the setting.
+TEST_F(VxmlImport, F2OnTheDefaultWarehousePicksFromTheList) {
+    namespace t = platform::term;
+    mv::assign("vxml_imcat", Value(out + "\\"));
+    mv::assign("vxml_mag", Value(0.0));
+    const int first = platform::suite::first_warehouse();
+    ASSERT_GT(first, 0);
+    t::clear_keyboard();
+    for (int k : {int(t::K_ENTER), int(t::K_F2), int(t::K_ENTER), int(t::K_CTRL_W)}) t::push_key(k);
+    exchange::vxml_par0();
+    EXPECT_EQ(mv::num("vxml_mag"), first);
+    EXPECT_TRUE(t::take_buffer().empty());
+}
+
 // F6 in the file list: the runs of the file newest first, the one chosen printed; Esc leaves.
 TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
     write("f6.xml", file_text(doc(1, "FV", "A/1")));
@@ -952,6 +967,16 @@ TEST_F(VxmlImport, TheConversionScreenEditsTheSetting) {
     mv::assign("vxml_imkon", Value(""));
     exchange::fini_imp();
     EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    // A warehouse typed in a row is kept whatever the row's line mode, and shown again.
+    mv::assign("vxml_imkon", Value(platform::suite::konw2string()));
+    t::clear_keyboard();
+    for (int k : {int(t::K_ENTER), int(t::K_ENTER), int('1'), int(t::K_CTRL_W)}) t::push_key(k);
+    platform::suite::vxml_par1();
+    ASSERT_TRUE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    double mag = -1, mode = -1;
+    ASSERT_TRUE(platform::suite::vxml_wymag(conv, mag, mode));
+    EXPECT_EQ(mag, 1);
+    EXPECT_EQ(mode, 0);
 }
 
 namespace {
