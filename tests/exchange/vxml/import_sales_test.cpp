@@ -318,6 +318,78 @@ TEST_F(ImportSales, HeaderRefusals) {
     EXPECT_EQ(zdjete_total(), 0);
 }
 
+// The own number of a document goes up to 999999, the width of its field: one above is refused
+// before anything is taken off stock.
+TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
+    struct Case {
+        const char* number;
+        bool written;
+    } cases[] = {{"1000000", false}, {"999999", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        file.replace(file.find("<NumerWlasciwyDok>12<"), 21,
+                     std::string("<NumerWlasciwyDok>") + c.number + "<");
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(okdok, c.written) << opis;
+        if (!c.written) EXPECT_EQ(opis, "Niezaimportowany|Numer dokumentu wiekszy niz 999999|");
+        EXPECT_EQ(live("naglowek").size(), c.written ? 1u : 0u);
+        EXPECT_EQ(card_quantity("A"), c.written ? 9 : 10);
+        if (c.written) {
+            area("naglowek").go_to(live("naglowek").back());
+            EXPECT_EQ(db::field_text(area("naglowek"), "numer"), platform::str(999999, 6));
+        }
+    }
+}
+
+// An invoice in euro: the file's amounts are the currency's, kept as such beside their zloty
+// form at the rate of the day before (the kind's average rate, 4.00): the header's totals and
+// each line's values.
+TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
+    if (!db::areas().find("waluty")) ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(3.90)},
+                   {"kurs_wal_s", Value(4.10)},
+                   {"kurs_sred", Value(4.00)}});
+    db::WorkArea& dok = area("dokument");
+    for (dok.go_top(); !dok.eof(); dok.skip())
+        if (db::field_text(dok, "dokument") == "Fv ") {
+            db::AreaGuard g(dok.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
+            dok.table().flush_record();
+            db::_db_unlock();
+        }
+    std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+    file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 50.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 11.50);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 200.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 46.00);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(live("pozycje").front());
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wcena_sp"), 10.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 40.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wwartosc_p"), 50.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 200.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 46.00);
+}
+
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {

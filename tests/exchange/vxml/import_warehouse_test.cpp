@@ -411,6 +411,20 @@ TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
         EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.vat);
         EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20.04);
         EXPECT_EQ(db::field_text(n, "o_p_vat"), std::to_string(c.sp_vat_zk));
+        // Each line carries its own VAT, of its own net value, in both modes; the split of
+        // the header's between the deductible and the other goes by the rate.
+        const std::string odn = db::field_text(n, "odnosnik");
+        int lines = 0;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            ++lines;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 10.02);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 2.30);
+            EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
+        }
+        EXPECT_EQ(lines, 2);
     }
 }
 
