@@ -7,7 +7,6 @@
 #include "platform/toolkit/xml_tree.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -422,9 +421,7 @@ bool plain_number(std::string_view text, double& out) {
     }
     if (digits == 0 || i != text.size()) return false;
     double d = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(d))
-        return false;
+    if (!parse_number(text, d) || !std::isfinite(d)) return false;
     out = d;
     return true;
 }
@@ -460,8 +457,16 @@ Value ie_value() {
         case 'D': {
             int d = 0, m = 0, y = 0;
             if (t.empty()) return Value(Date{});
-            if (t.size() == 10 && std::sscanf(t.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3)
+            // "dd.mm.yyyy", every other character a digit.
+            bool form = t.size() == 10 && t[2] == '.' && t[5] == '.';
+            for (size_t i = 0; form && i < t.size(); ++i)
+                if (i != 2 && i != 5 && !std::isdigit(static_cast<unsigned char>(t[i]))) form = false;
+            if (form) {
+                d = std::stoi(t.substr(0, 2));
+                m = std::stoi(t.substr(3, 2));
+                y = std::stoi(t.substr(6, 4));
                 if (Date dt = make_date(y, m, d); !dt.empty()) return Value(dt);
+            }
             return {};
         }
         case 'L':
