@@ -1155,3 +1155,84 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
     EXPECT_EQ(i, lines_before.size());
     EXPECT_EQ(area("oss_st").table().record_count(), rates_before);
 }
+
+// A warehouse document comes back too: an internal receipt posted from a file, exported as the
+// program writes it and imported again (the first one renumbered), compares field by field
+// with the first, its lines with its lines; the goods' stock grows by both.
+TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
+    faktura.reset();
+    obroty.reset();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    const std::string line =
+        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "</ProcentVAT></StawkaVAT><NrMagazynu><NrMagazynu>1</NrMagazynu></NrMagazynu></Towar>"
+        "<Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu></Pozycja>"
+        "<Pozycja><Towar><Skrot>A000005</Skrot><Nazwa>Towar A5</Nazwa><StawkaVAT><ProcentVAT>23"
+        "</ProcentVAT></StawkaVAT></Towar><Ilosc>2.5</Ilosc><CenaZakupu>7.10</CenaZakupu>"
+        "</Pozycja>";
+    std::string pw = doc(8, "PW", "PW 5", "Pw");
+    pw.replace(pw.find("<Tabela-pozycje/>"), 17, "<Tabela-pozycje>" + line + "</Tabela-pozycje>");
+    pw.replace(pw.find("<Stopka/>"), 9, "<Stopka><Uwagi><Uwagi>dostawa</Uwagi></Uwagi></Stopka>");
+    write("a_pw.xml", file_text(pw));
+    ASSERT_TRUE(run());
+    auto receipts = [&] {
+        std::vector<uint32_t> r;
+        n.set_order(0);
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (db::field_text(n, "dokument") == "Pw ") r.push_back(n.recno());
+        return r;
+    };
+    ASSERT_EQ(receipts().size(), 1u);
+    const uint32_t header = receipts()[0];
+    n.go_to(header);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const auto header_before = record_of(n);
+    auto lines_of = [&](const std::string& o) {
+        std::vector<std::map<std::string, Value>> out;
+        p.set_order(1);
+        for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + o + platform::str(1, 5)));
+             !p.eof() && db::field_text(p, "odnosnik") == o; p.skip(1))
+            out.push_back(record_of(p));
+        return out;
+    };
+    const auto lines_before = lines_of(odn);
+    ASSERT_EQ(lines_before.size(), 2u);
+    std::filesystem::remove(out + "/a_pw.xml");
+
+    ASSERT_TRUE(exchange::fzrob_baze(false));
+    n.go_to(header);
+    mv::assign("vxml_blad", Value(false));
+    platform::term::keyboard(" ");
+    ASSERT_EQ(exchange::fdok2xml(false), "");
+    platform::term::clear_keyboard();
+    std::string e;
+    ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e)) << e;
+    ASSERT_TRUE(
+        platform::tk::ie_export("xml\\vxml.txt", out + "/b_pw.xml", Value(), Value("33.02")));
+    platform::tk::ie_destroy();
+    n.go_to(header);
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "nr_dowodu", Value("stary"));
+        n.table().flush_record();
+        db::_db_unlock();
+    }
+
+    ASSERT_TRUE(run());
+    const std::vector<uint32_t> now = receipts();
+    ASSERT_EQ(now.size(), 2u);
+    n.go_to(now[0] == header ? now[1] : now[0]);
+    const std::string new_odn = db::field_text(n, "odnosnik");
+    // A warehouse document takes the kind's next own number; the time of writing is its own.
+    EXPECT_EQ(differing(header_before, record_of(n),
+                        {"ODNOSNIK", "NUMER", "NR_DOWODU", "CZAS", "OPERATOR"}),
+              std::vector<std::string>{});
+    const auto lines_after = lines_of(new_odn);
+    ASSERT_EQ(lines_after.size(), lines_before.size());
+    for (size_t i = 0; i < lines_before.size(); ++i)
+        EXPECT_EQ(differing(lines_before[i], lines_after[i], {"ODNOSNIK"}),
+                  std::vector<std::string>{});
+}
