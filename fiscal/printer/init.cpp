@@ -221,6 +221,8 @@ void install_printer_driver(const std::string& folder) {
 void install_printer(std::unique_ptr<pdev::FiscalDriver> driver) {
     pdev::install_fiscal_driver(std::move(driver));
     printer_state::ok() = 0;
+    printer_state::kodurz() = "   ";
+    akt_druk_set({});
 }
 
 bool fdgetlastt(Value& numer, const Value&) {

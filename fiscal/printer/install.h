@@ -7,7 +7,8 @@
 
 namespace fiscal {
 
-// The driver (nullptr: none) becomes this run's, so the next _DFINIT starts its printer.
+// The driver (nullptr: none) becomes this run's: no printer is chosen or initialised and the
+// active printer's settings are the empty ones, so the next _DFINIT starts its printer.
 void install_printer(std::unique_ptr<platform::devices::FiscalDriver> driver);
 
 }  // namespace fiscal
