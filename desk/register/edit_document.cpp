@@ -125,7 +125,8 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
     }
     if (magazyn == "6" && oper_kier == "s") return 1;
     if (magazyn == "3" && oper_kier == "z") return lock_current(reason) ? 3 : 0;
-    if (magazyn == "3" && oper_kier == "s" && dokument == "Sn ") return lock_current(reason) ? 2 : 0;
+    if (magazyn == "3" && oper_kier == "s" && dokument == "Sn ")
+        return lock_current(reason) ? 2 : 0;
     if (magazyn == "3" && oper_kier == "s") {
         if (!memvar::log("p_vat")) return 1;
         if ((!contains(fiskalny, "12") || fiskalny.empty()) && vat == "0") return 1;

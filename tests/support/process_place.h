@@ -22,9 +22,8 @@ class KeepProcessPlace {
         : folder_(std::filesystem::current_path(ec_)),
           c_locale_(std::setlocale(LC_ALL, nullptr)),
           report_folder_(platform::tk::report_folder()),
-          event_log_folder_(std::filesystem::path(platform::fs::event_log_path())
-                                .parent_path()
-                                .string()) {}
+          event_log_folder_(
+              std::filesystem::path(platform::fs::event_log_path()).parent_path().string()) {}
     ~KeepProcessPlace() {
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::current_path(folder_, ec);

@@ -193,11 +193,9 @@ TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument
         const char* first;  // the window before the refusal, or nothing
         const char* refusal;
     } cases[] = {
-        {"items differ", true, false,
-         "Niezgodność ilości pozycji dla dokumentów przesunięcia",
+        {"items differ", true, false, "Niezgodność ilości pozycji dla dokumentów przesunięcia",
          "Brak możliwości edycji dokumentu."},
-        {"held elsewhere", false, true, nullptr,
-         "dokument jest otwarty na innym stanowisku."},
+        {"held elsewhere", false, true, nullptr, "dokument jest otwarty na innym stanowisku."},
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -209,7 +207,8 @@ TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument
         first = false;
         const uint32_t issue = doc({.odn = 1, .dokument = "Ww ", .nr = "WW 1/2024"});
         const uint32_t receipt = doc({.odn = 2, .dokument = "Pw ", .nr = "PW 1/2024"});
-        change("naglowek", issue, {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
+        change("naglowek", issue,
+               {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
         change("naglowek", receipt,
                {{"dok_obcego", Value("Ww ")}, {"nr_obcego", Value("WW 1/2024")}});
         item(1, 1, "TOWAR-A", 2, 10);
@@ -235,8 +234,7 @@ TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument
         std::string said = refused.text;
         EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
         EXPECT_NE(said.find("Brak możliwości edycji dokumentu"), std::string::npos) << said;
-        if (!c.other_station)
-            EXPECT_EQ(said.find("innym stanowisku"), std::string::npos) << said;
+        if (!c.other_station) EXPECT_EQ(said.find("innym stanowisku"), std::string::npos) << said;
         EXPECT_TRUE(calls.empty());
         other.reset();
         // Both headers are free again.

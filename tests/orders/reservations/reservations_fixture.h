@@ -61,9 +61,7 @@ class ReservationsTest : public ::testing::Test {
             zel_test::template_folder("zel-orders-rez-template", build_folder), "zel-orders-rez");
         dir = folder->path();
         zel_test::fresh_run();
-        // The run's operator and order settings as a fresh run has them: none, not loaded.
-        platform::suite::clear_operator();
-        orders::set_tab_par_zam(Value::array());
+        orders::set_tab_par_zam(Value::array());  // not loaded yet, as in a fresh run
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));
