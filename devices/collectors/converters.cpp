@@ -112,7 +112,7 @@ class Run {
         vat_ = db::field_value(s_, "vat_symbol");
         nazwa_ = db::field_text(s_, "nazwa_mat");
     }
-    void add_card();
+    void add_card(bool complete = false);
     std::string identify_towar();
     std::string identify_kod();
     bool price_and_item();
@@ -153,13 +153,14 @@ bool Run::find_lookup(const char* kind, const std::string& code) {
     return false;
 }
 
-// A missing goods card offered to the operator in the goods list, pre-filled; true when the
-// caller looks the card up again afterwards.
-void Run::add_card() {
+// A missing goods card offered to the operator in the goods list, pre-filled; complete: the card
+// exists and only lacks the barcode, which the list's proposal adds to it.
+void Run::add_card(bool complete) {
     goods::ViewMaterArgs a;
     a.wybr_m = material_;
     a.aNewTowar = Value::array(
         {Value(material_), Value(static_cast<double>(rec_mag_)), Value(nazwa_), Value(kod_)});
+    if (complete) a.aNewTowar.arr().push_back(Value(true));
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
@@ -294,7 +295,16 @@ std::string Run::identify_kod_2() {
         found_ = true;
         return line;
     }
+    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    // The goods' card is in the warehouse and only lacks this barcode: the list adds it there.
+    if (card_by_code(material_)) {
+        add_card(true);
+        if (!card_by_code(material_)) return line + "nie dodany do magazynu";
+        take_card();
+        found_ = true;
+        return line + "dodany do magaznyu";
+    }
     if (alltrim(nazwa_).empty()) nazwa_ = padr(material_, 40);
     return offered_card(line, "dodany do magaznyu");
 }

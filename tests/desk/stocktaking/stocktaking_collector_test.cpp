@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "catalog/list/list.h"
 #include "devices/devices.h"
+#include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/vat_rates.h"
@@ -444,6 +446,53 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
     const std::vector<std::string> l = lots();
     EXPECT_NE(std::find(l.begin(), l.end(), "B 1 4.50"), l.end());
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A collected barcode whose lookup record names goods whose card is in the warehouse without
+// that barcode: the goods list is opened on that card with the proposal to complete it (the
+// fifth element true), the barcode joins the card and the count becomes a line.
+namespace card_completion {
+std::vector<Value> proposals;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    proposals.push_back(a.aNewTowar);
+    // What the card editor does with the proposal: the barcode onto the card.
+    db::WorkArea& s = *db::areas().find("stan_mag");
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    db::AreaGuard sel(s.number());
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (platform::alltrim(db::field_text(s, "material")) == a.aNewTowar.at(1).as_str() &&
+            db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 && db::_rec_lock()) {
+            db::put_field(s, "kodpaskowy", a.aNewTowar.at(4));
+            db::_db_unlock(0);
+        }
+    return true;
+}
+}  // namespace card_completion
+
+TEST_F(StocktakingCollector, ABarcodeOfAnExistingCardIsAddedToThatCard) {
+    application(7.0);
+    write("KOD:,5900000000033,2.00,3\r\nKod:,5900000000033,A,1,Towar A,2.00\r\n");
+    card_completion::proposals.clear();
+    goods::above::view_mater.install(&card_completion::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(1, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(card_completion::proposals.size(), 1u);
+    const Value& p = card_completion::proposals[0];
+    ASSERT_EQ(p.arr().size(), 5u);
+    EXPECT_EQ(platform::alltrim(p.at(1).as_str()), "A");
+    EXPECT_EQ(p.at(2).as_num(), 1);
+    EXPECT_EQ(platform::alltrim(p.at(4).as_str()), "5900000000033");
+    EXPECT_TRUE(p.at(5).as_log());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 3"}));
+    const std::vector<std::string> r = report();
+    ASSERT_FALSE(r.empty());
+    EXPECT_NE(r[0].find("dodany do magaznyu"), std::string::npos) << r[0];
     EXPECT_FALSE(work_tables_left());
 }
 

@@ -78,16 +78,28 @@ TEST_F(ReadRunTest, TheDevicesFilesAreFetchedReadAndKeptUnderBackupNames) {
     EXPECT_NE(report.find("Nie udana zmiana rozszerzenia !"), std::string::npos);  // JAN.ran
 }
 
+// Every document neither posted nor cancelled waits: marked, failed, or unmarked with Plus to be
+// posted later. The read does not start and the document stays.
 TEST_F(ReadRunTest, WaitingDocumentsRefuseTheRead) {
     program("winset.exe");
     device_file("JAN.wew", "parameters");
-    ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
-    add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(2)}});
-    db::_close_local("set_nagl");
-    from_device("JAN.fan", header("1"));
-    EXPECT_FALSE(vs::set_imp1());
-    EXPECT_EQ(calls(), "");
-    EXPECT_EQ(documents(), std::vector<std::string>{"FAK|9|2.00"});
+    for (int status : {2, 0, 1}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+        db::WorkArea& w = area("set_nagl");
+        if (w.table().record_count() == 0) {
+            add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(status)}});
+        } else {
+            w.go_top();
+            db::put_field(w, "status", Value(status));
+            w.table().flush_record();
+        }
+        db::_close_local("set_nagl");
+        from_device("JAN.fan", header("1"));
+        EXPECT_FALSE(vs::set_imp1());
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(documents(), std::vector<std::string>{"FAK|9|" + std::to_string(status) + ".00"});
+    }
 }
 
 TEST_F(ReadRunTest, ATransferProgramThatFailsReadsNothing) {
