@@ -202,12 +202,15 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
 }
 
 // Fields after the quantity are not read (the file's price is not the sale's), and a negative
-// quantity goes on to the stock check, which takes it as a return of the goods.
+// quantity goes on to the stock check, which refuses it with its message: the line stays with
+// quantity and values 0, the other lines are read.
 TEST_F(Dev3CollectorSale, FurtherFieldsAreIgnoredAndANegativeQuantityIsChecked) {
     ASSERT_TRUE(fs::writefile(path(),
                               "KOD:,5900000000011,2,99.99\r\n"
                               "KOD:,5900000000022,-3,1.00,x\r\n"));
-    EXPECT_TRUE(read(0));
+    std::string shot;
+    EXPECT_TRUE(read(1, &shot));
+    EXPECT_NE(shot.find("nie może być ujemne"), std::string::npos) << shot;
     ASSERT_EQ(lines(), 2);
     db::WorkArea& t = area("tymczas");
     t.go_top();
@@ -217,9 +220,8 @@ TEST_F(Dev3CollectorSale, FurtherFieldsAreIgnoredAndANegativeQuantityIsChecked) 
     EXPECT_DOUBLE_EQ(num("wartosc_p"), 20);
     t.skip(1);
     EXPECT_EQ(text("material"), "B            ");
-    EXPECT_DOUBLE_EQ(num("ilosc"), -3);
-    EXPECT_NEAR(num("cena_sp"), 4.07, 1e-9);
-    EXPECT_NEAR(num("wartosc_p"), -12.21, 1e-9);
+    EXPECT_DOUBLE_EQ(num("ilosc"), 0);
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 0);
 }
 
 // A station that stops after the sale's save and before the file is removed: the note written
