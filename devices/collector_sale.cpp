@@ -249,10 +249,11 @@ bool collector_file_commit(const std::string& odnosnik, const std::string& czas)
 
 void collector_file_done(bool document_saved) {
     if (g_taken_file.empty()) return;
-    if (document_saved && !fs::file("DEBUGWIN")) fs::ferase(g_taken_file);
-    // The note goes after the file: a note without its file is harmless, a file without its
-    // note is read again.
-    if (!fs::file(g_taken_file) || !document_saved) fs::ferase(sold_note(g_taken_file));
+    const bool keep_file = !document_saved || fs::file("DEBUGWIN");
+    if (!keep_file) fs::ferase(g_taken_file);
+    // The note goes after the file (a note without its file is harmless, a file without its
+    // note is read again); it stays only beside a sold file that could not be removed.
+    if (keep_file || !fs::file(g_taken_file)) fs::ferase(sold_note(g_taken_file));
     g_taken_file.clear();
     g_taken_text.clear();
 }

@@ -340,6 +340,32 @@ TEST_F(PostingTest, TemplatesGoIntoTheAssignedKindsOnly) {
     EXPECT_FALSE(vs::ok_szablon("****/a7/!!!!", "A7"));
 }
 
+// A save whose checks fail writes nothing of the record but still offers the numbering-template
+// choice for the device's kinds, from the record as it stands.
+TEST_F(PostingTest, ASaveWhoseChecksFailStillOffersTheTemplates) {
+    db::WorkArea& w = area("setslo");
+    w.go_to(device);
+    const std::string name = db::field_text(w, "nazwa");
+    vs::DeviceValues v;
+    v.nazwa = "Van 9";
+    v.wersja = "W1";
+    v.uzytkownik = "JAN";
+    v.max_tow = 10;
+    v.max_kontr = 10;
+    v.program = "set.bat";  // refused by the program-name check
+    std::string said, offered;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { offered = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_FALSE(vs::set_zap_set(v));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("SET.BAT"), std::string::npos) << said;
+    EXPECT_NE(offered.find("Wybierz szablon numeru dokumentów SETa:"), std::string::npos)
+        << offered;
+    w.go_to(device);
+    EXPECT_EQ(db::field_text(w, "nazwa"), name);
+    EXPECT_EQ(platform::rtrim(db::field_text(w, "program")).find("set.bat"), std::string::npos);
+}
+
 TEST(PostingTexts, CodesOutsideTheTablesAreBlankAndTextsKeepTheirWidths) {
     EXPECT_EQ(vs::set_op_bledu(0), std::string(40, ' '));
     EXPECT_EQ(vs::set_op_bledu(14), std::string(40, ' '));

@@ -186,6 +186,26 @@ TEST_F(ReadRunTest, AMissingProgramMovesNothing) {
     EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.tow"));
 }
 
+// A record whose program names the runs' own batch (in any letter case, with blanks) is
+// refused by the name check before anything moves or runs.
+TEST_F(ReadRunTest, TheRunsOwnBatchIsNoTransferProgram) {
+    for (const char* name : {"SET.BAT", "set.bat", " Se t.Bat"}) {
+        SCOPED_TRACE(name);
+        program("set.bat");
+        program("SET.BAT");
+        change_device({{"program", Value(name)}, {"sposob_kom", Value(1)}});
+        device_file("JAN.tow", "goods");
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(vs::set_zaladunek());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("Program wsadowy nie może nazywać się \"SET.BAT\" !"), std::string::npos)
+            << said;
+        EXPECT_EQ(calls(), "");
+        EXPECT_TRUE(in_folder("JAN.tow"));
+    }
+}
+
 }  // namespace
 
 namespace {
