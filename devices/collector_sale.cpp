@@ -249,11 +249,12 @@ bool collector_file_commit(const std::string& odnosnik, const std::string& czas)
 
 void collector_file_done(bool document_saved) {
     if (g_taken_file.empty()) return;
-    const bool keep_file = !document_saved || fs::file("DEBUGWIN");
-    if (!keep_file) fs::ferase(g_taken_file);
+    const bool debug = fs::file("DEBUGWIN");  // the test marker keeps the file to read again
+    if (document_saved && !debug) fs::ferase(g_taken_file);
     // The note goes after the file (a note without its file is harmless, a file without its
-    // note is read again); it stays only beside a sold file that could not be removed.
-    if (keep_file || !fs::file(g_taken_file)) fs::ferase(sold_note(g_taken_file));
+    // note is read again). A save that did not end may still stand after the recovery (its
+    // journal complete, the replay left): its note stays for the next reading to judge.
+    if (!fs::file(g_taken_file) || (document_saved && debug)) fs::ferase(sold_note(g_taken_file));
     g_taken_file.clear();
     g_taken_text.clear();
 }

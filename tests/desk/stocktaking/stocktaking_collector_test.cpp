@@ -371,6 +371,8 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
         EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
         EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        // The editor's item price is left at the last record's.
+        EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
     }
 }
