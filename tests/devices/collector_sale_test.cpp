@@ -201,6 +201,44 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
     EXPECT_DOUBLE_EQ(num("ilosc"), 2.5);
 }
 
+// A discount of the document: the price after it and every value of the line, for a net and a
+// gross document, with the discount's amount rounded before it is taken off (sp_bonifki) or the
+// price after it rounded.
+TEST_F(Dev3CollectorSale, DiscountedLinesCarryTheirValues) {
+    struct Case {
+        const char* name;
+        bool net_document, rounded_amount;
+        double bon;
+        double cena_sp, cena_pobon, wartosc_p, kw_podatku, wart_brut, wart_obl, bonifik_p;
+    };
+    const Case cases[] = {
+        {"net, the amount rounded", true, true, 12.25, 10, 8.77, 17.54, 4.03, 21.57, 20, 1.23},
+        {"net, the price rounded", true, false, 12.25, 10, 8.78, 17.56, 4.04, 21.60, 20, 1.22},
+        {"gross", false, true, 10, 12.30, 11.07, 18.00, 4.14, 22.14, 20, 1.23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        set("_czy_vat", Value(c.net_document));
+        set("sp_bonifki", Value(c.rounded_amount));
+        set("_bon_proc", Value(c.bon));
+        ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000011,2\r\n"));
+        EXPECT_TRUE(read(0));
+        ASSERT_EQ(lines(), 1);
+        area("tymczas").go_top();
+        EXPECT_NEAR(num("bon_proc"), c.bon, 1e-9);
+        EXPECT_NEAR(num("cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(num("cena_pobon"), c.cena_pobon, 1e-9);
+        EXPECT_NEAR(num("wartosc_p"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(num("old_cw"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(num("kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_NEAR(num("wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_NEAR(num("wart_obl"), c.wart_obl, 1e-9);
+        EXPECT_NEAR(num("bonifik_p"), c.bonifik_p, 1e-9);
+        devices::collector_file_done(false);
+    }
+}
+
 // Fields after the quantity are not read (the file's price is not the sale's), and a negative
 // quantity goes on to the stock check, which refuses it with its message: the line stays with
 // quantity and values 0, the other lines are read.

@@ -230,6 +230,21 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
           "kod: " + BC + ", towar: " + B + ": towar istnieje w magazynie",
           price(5.00, "dodany do dokumentu")},
          {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},  // the lot the case above added
+        // Lookup records whose kind field is blank: a goods record when the line's first comma
+        // is its 7th character, a barcode record otherwise.
+        {"lookup records of a blank kind",
+         1,
+         false,
+         'W',
+         "TOWAR:,A,3.00,2\r\nKOD:," + BC + ",5.00,1\r\n      ,A," + BC + ",Towar A\r\n   ," + BC +
+             ",B,Towar B\r\n",
+         {"A 1 3.00 2", "B 1 5.00 1"},
+         11,
+         {"towar: " + A + ", kod: " + BC + ": istnieje w magazynie",
+          price(3.00, "dodany do dokumentu"),
+          "kod: " + BC + ", towar: " + B + ": towar istnieje w magazynie",
+          price(5.00, "dodany do dokumentu")},
+         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
