@@ -26,7 +26,8 @@ printf '%s\r\n' \
   "H0;20261230;ZADP;1002;;555;0001;;30;I" \
   "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000" \
   "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;11.07.19.0" \
-  "S0" >"$work/cwd/PSI_ZAM.TXT"
+  "S0" \
+  "S1" >"$work/cwd/PSI_ZAM.TXT"
 
 open_register() {
   wait_for "$MAIN_MENU"
