@@ -582,6 +582,42 @@ TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A listing's names are taken whole (a name longer than the list shows, blanks and all); a
+// name the download would refuse is left out of the list and said.
+TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    const std::string long_name = std::string(50, 'z') + "_zamowienie.csv";
+    struct Case {
+        const char* what;
+        std::string names;  // the listing's lines
+        int downs;          // the row chosen
+        std::string chosen, said;
+    } cases[] = {
+        {"a name longer than the list shows", "zam1.csv\r\n" + long_name + "\r\n", 1, long_name,
+         ""},
+        {"blanks around a name are part of it", " zam1.csv \r\n", 0, " zam1.csv ", ""},
+        {"a name with a folder", "../../x\r\nzam1.csv\r\n", 0, "zam1.csv",
+         "Pominięto 1 plik(ów) o niedozwolonej nazwie"},
+        {"a NUL in a name", std::string("za\0m.csv\r\nzam1.csv\r\n", 19), 0, "zam1.csv",
+         "\"za?m.csv\""},
+        {"binary bytes", "\x01\x02\x1b\r\nzam1.csv\r\n", 0, "zam1.csv", "\"???\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(listing, std::ios::binary) << c.names;
+        shown.clear();
+        term::clear_keyboard();
+        if (!c.said.empty()) keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        std::string chosen;
+        ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+        EXPECT_EQ(chosen, c.chosen);
+        if (!c.said.empty()) EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // Killed at every point it writes: after the next start's recovery the order stands whole with
 // its reservations and mark, or not at all; the file run again then leaves one order.
 TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
