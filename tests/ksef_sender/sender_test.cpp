@@ -823,6 +823,38 @@ TEST(KsefSender, RefusesAServerItCannotVerify) {
     EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.output();
 }
 
+// What the sender cannot do is said in its own words: an error answer of another form than
+// documented, a token too long for the system's key.
+TEST(KsefSender, FailuresAreSaidInItsOwnWords) {
+    const std::string long_token(300, 't');
+    struct Case {
+        const char* what;
+        bool string_errors;
+        std::string token;
+        const char* said;
+    } cases[] = {
+        {"an error list of texts", true, kToken, "HTTP 400: zla: prosba"},
+        {"a token too long for the key", false, long_token,
+         "dane do zaszyfrowania kluczem publicznym KSeF za dlugie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enterprise e;
+        StandIn server(e.work, c.token);
+        Faults f;
+        f.string_errors = c.string_errors;
+        server.set_faults(f);
+        write_text(e.token_file, c.token + "\n");
+        ::chmod(e.token_file.c_str(), 0600);
+        e.hand_off({"FVS 1/2026"});
+        EXPECT_EQ(e.run(e.args(server)), 2) << e.output();
+        EXPECT_TRUE(server.accepted().empty());
+        EXPECT_NE(e.log().find(c.said), std::string::npos) << e.log();
+        for (const char* foreign : {"json.exception", "RSA-OAEP encryption failed"})
+            EXPECT_EQ(e.log().find(foreign), std::string::npos) << e.log();
+    }
+}
+
 TEST(KsefSender, TokenReadableByOthersIsRefusedBeforeAnyCall) {
     Enterprise e;
     StandIn server(e.work, kToken);
