@@ -8,6 +8,10 @@
 #include <thread>
 
 #include "ksef_sender/ksef_number.h"
+#include "platform/db/errors.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace ksef {
 
@@ -122,6 +126,12 @@ std::optional<long long> iso_seconds(std::string_view t) {
 std::string failure_text(const std::exception& e) {
     if (dynamic_cast<const json::exception*>(&e))
         return "odpowiedz serwera KSeF innej postaci niz opisana w jego API";
+    // A table file's failure as the program says it (the table's name and its folder, not the
+    // file layer's words), in the log's letters.
+    const auto* f = dynamic_cast<const platform::db::FileError*>(&e);
+    if (f && f->path().find_first_of("/\\") != std::string::npos)
+        return platform::text::_p(platform::tk::table_failure_text(e.what()),
+                                  platform::text::kNoPolish);
     return e.what();
 }
 

@@ -566,7 +566,10 @@ TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
     for (size_t at = log.find("Wysylka nieudana: "); at != std::string::npos;
          at = log.find("Wysylka nieudana: ", at + 1)) {
         const std::string line = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(line.find("KSEF_EXP.cdx: tag ORD03"), std::string::npos) << line;
+        // In the program's words: the index by its name, the tag, no file layer's English.
+        EXPECT_NE(line.find("Indeks KSEF_EXP.CDX"), std::string::npos) << line;
+        EXPECT_NE(line.find("klucza ORD03"), std::string::npos) << line;
+        EXPECT_EQ(line.find("tag ORD03"), std::string::npos) << line;
         ++told;
     }
     EXPECT_EQ(told, 2u) << log;
@@ -853,6 +856,23 @@ TEST(KsefSender, FailuresAreSaidInItsOwnWords) {
         for (const char* foreign : {"json.exception", "RSA-OAEP encryption failed"})
             EXPECT_EQ(e.log().find(foreign), std::string::npos) << e.log();
     }
+}
+
+// A queue table cut short is said as the program says a damaged table: its name and folder,
+// not the file layer's English and path.
+TEST(KsefSender, ADamagedQueueTableIsSaidInTheProgramsWords) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const std::string table = platform::suite::table_file(e.data, "KSEF_EXP");
+    fsys::resize_file(table, fsys::file_size(table) - 20);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 2) << e.output();
+    EXPECT_TRUE(server.accepted().empty());
+    EXPECT_NE(e.log().find("Plik KSEF_EXP.DBF"), std::string::npos) << e.log();
+    EXPECT_NE(e.log().find("jest uszkodzony"), std::string::npos) << e.log();
+    EXPECT_EQ(e.log().find("table damaged"), std::string::npos) << e.log();
 }
 
 TEST(KsefSender, TokenReadableByOthersIsRefusedBeforeAnyCall) {
