@@ -166,8 +166,8 @@ bool parse_reading(std::string data, const std::string& name, double& ciezar, st
     const std::string weight = alltrim(rest.substr(0, q1));
     double w = 0;
     if (!weight.empty()) {
-        if (!plain_weight(weight, w)) return bad("ciex`ar \"" + weight + "\" nie jest liczba`");
-        if (w > kHeaviest) return bad("ciex`ar " + weight + " spoza zakresu wagi");
+        if (!plain_weight(weight, w)) return bad("cie`x`ar \"" + weight + "\" nie jest liczba`");
+        if (w > kHeaviest) return bad("cie`x`ar " + weight + " spoza zakresu wagi");
     }
     const size_t unit_at = q1 + 3;
     if (unit_at > rest.size() || rest.compare(q1, 3, "\",\"") != 0) return bad("");

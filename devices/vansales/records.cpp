@@ -295,10 +295,16 @@ bool store_goods_code(db::WorkArea& w, const std::string& v) {
     return true;
 }
 
-// An item's quantity, price or discount checked and put; a quantity sold is above 0.
-bool store_item_number(db::WorkArea& w, const char* field, double x, bool sold) {
-    if (std::string_view(field) == "ile" && sold && !(x > 0))
+// What a line's quantity may be: above 0 (a sale), not 0 (a return, which the device writes
+// with its sign), anything (a return's quantity worked out of two fields).
+enum class Quantity { sold, returned, any };
+
+// An item's quantity, price or discount checked and put.
+bool store_item_number(db::WorkArea& w, const char* field, double x, Quantity q = Quantity::any) {
+    if (std::string_view(field) == "ile" && q == Quantity::sold && !(x > 0))
         return refuse("Ilos`c` musi byc` wie`ksza od zera: " + db::said_number(x));
+    if (std::string_view(field) == "ile" && q == Quantity::returned && x == 0)
+        return refuse("Ilos`c` zwrotu nie moz`e byc` zerem");
     if (std::string_view(field) == "cena" && x < 0)
         return refuse("Ujemna cena: " + db::said_number(x));
     if (std::string_view(field) == "rabat" && !discount_value(x)) return false;
@@ -376,7 +382,8 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
                     break;
                 }
                 whole = store_item_number(w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", number,
-                                          true);
+                                          nRodzDok == 3 || nRodzDok == 4 ? Quantity::returned
+                                                                         : Quantity::sold);
                 break;
         }
     }
@@ -413,10 +420,11 @@ bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view c
                 break;
             case 3:
                 quantity = number;
-                whole = store_item_number(w, "ile", number, !is_return);
+                whole = store_item_number(w, "ile", number,
+                                          is_return ? Quantity::any : Quantity::sold);
                 break;
             case 4:
-                if (!is_return) whole = store_item_number(w, "cena", number, true);
+                if (!is_return) whole = store_item_number(w, "cena", number);
                 break;
             case 5:
                 if (!whole_text(v, kNumberWidth, "numer dokumentu")) {
@@ -428,13 +436,13 @@ bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view c
                 status_row(is_return ? "Zwrot faktury" : "Faktura", v);
                 break;
             case 6:
-                if (is_return) whole = store_item_number(w, "ile", number - quantity, false);
+                if (is_return) whole = store_item_number(w, "ile", number - quantity);
                 break;
             case 7:
-                if (is_return) whole = store_item_number(w, "cena", number, true);
+                if (is_return) whole = store_item_number(w, "cena", number);
                 break;
             case 8:
-                whole = store_item_number(w, "rabat", number, true);
+                whole = store_item_number(w, "rabat", number);
                 break;
             default:
                 break;

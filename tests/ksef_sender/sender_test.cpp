@@ -522,7 +522,9 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
         break_queue_index(e, marked);
         if (!marked) {
             EXPECT_EQ(e.run(a), 2) << e.output();
-            EXPECT_NE(e.log().find("KSEF_EXP.cdx"), std::string::npos) << e.log();
+            EXPECT_NE(e.log().find("Plik KSEF_EXP.CDX w katalogu danych DANE jest uszkodzony"),
+                      std::string::npos)
+                << e.log();
             auto rows = e.rows();
             ASSERT_EQ(rows.size(), 5u);
             EXPECT_EQ(rows[3].nr_ksef, "");
