@@ -17,6 +17,15 @@ std::string header(const std::string& customer, const std::string& number, const
     return quoted({customer, date, "2402", number, "240326", "G", "x", total, "", "", "", "", paid,
                    primary, primary_date, "5"});
 }
+// The good header of document 1 with field n (from 1) holding `value`.
+std::string header_with(size_t n, const std::string& value) {
+    std::vector<std::string> f = {"12", "240312", "2402", "1", "240326", "G", "x",  "5",
+                                  "",   "",       "",     "",  "0",      "",  "", "5"};
+    f[n - 1] = value;
+    std::string line;
+    for (const std::string& v : f) line += (line.empty() ? "\"" : ",\"") + v + "\"";
+    return line + "\r\n";
+}
 std::string item(const std::string& code, const std::string& qty, const std::string& price,
                  const std::string& number) {
     return quoted({code, qty, price, number, ""});
@@ -119,6 +128,61 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2"},
                 0,
                 "Linia dl`uz`sza niz` 148 znako`w - dane nie skopiowane"},
+        // Values the device must not write: the document is refused whole, said with what
+        // was wrong, and the other document of the file is read.
+        Refusal{"total too wide for its column",
+                header("12", "1", "123456789012345") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Wartos`c` spoza zakresu w polu suma: 123456789012345"},
+        Refusal{"amount paid too wide",
+                header("12", "1", "5", "99999999999999") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Wartos`c` spoza zakresu w polu wpl`ata: 99999999999999"},
+        Refusal{"discount 150", header_with(16, "150") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Rabat spoza zakresu od 0 do 100: 150"},
+        Refusal{"discount -20", header_with(16, "-20") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Rabat spoza zakresu od 0 do 100: -20"},
+        Refusal{"month 13", header_with(3, "2413") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niepoprawna data w polu miesia`ca: \"2413\""},
+        Refusal{"customer code longer than its column",
+                header("1234567", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Zbyt dl`ugi kod kontrahenta: \"1234567\""},
+        Refusal{"NUL in the customer code",
+                header(std::string("1\0" "2", 3), "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niedozwolony znak w polu: kod kontrahenta"},
+        Refusal{"document number longer than its column",
+                header("12", "12345", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1234") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Zbyt dl`ugi numer dokumentu: \"12345\""},
+        // The same number twice: neither document is copied, nor their items.
+        Refusal{"the same document number twice",
+                header("12", "1", "5") + header("12", "1", "7") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Numer dokumentu powto`rzony w pliku: 1"},
+        Refusal{"NUL in a goods code", header("12", "1", "5") + header("12", "2", "5"),
+                item(std::string("A\0B", 3), "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niedozwolony znak w polu: kod towaru"},
+        Refusal{"quantity -2", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("A", "-2", "5", "1") + item("B", "1", "5", "2"),
+                {"2"}, 1, "Ilos`c` musi byc` wie`ksza od zera: -2"},
+        Refusal{"quantity 0", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "0", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Ilos`c` musi byc` wie`ksza od zera: 0"},
+        Refusal{"price -50.5", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "-50.5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Ujemna cena: -50.5"},
+        Refusal{"price too wide", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "1234567890123456", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Wartos`c` spoza zakresu w polu cena: 1234567890123456"},
         // A bare (unquoted) number field cannot be cut.
         Refusal{"unquoted number",
                 header("12", "1", "5") + "\"12\",\"240312\",\"2402\",3\r\n",
@@ -165,18 +229,23 @@ TEST_F(ReaderTest, TransactionsHoldInvoicesAndReturns) {
         return quoted({type, "12", "", "240312", "2403", "240320", number, "P", "99.5", "", "90",
                        pn, pd, "", "3"});
     };
-    device_file("JAN.una", tx("FA", "1", "9", "240101") + tx("KO", "2", "1", "240312"));
+    device_file("JAN.una", tx("FA", "0042", "9", "240101") + tx("KO", "57", "0042", "240312"));
     device_file("JAN.uel",
-                quoted({"FA", "A1", "4", "10", "1", "0", "0", "2"}) +
-                    quoted({"KO", "A1", "3", "", "2", "5", "10"}) +
+                quoted({"FA", "A1", "4", "10", "0042", "0", "0", "2"}) +
+                    quoted({"KO", "A1", "3", "", "57", "5", "10"}) +
                     quoted({"KO", "A1", "1", "", "1", "1", "10"}));  // no return 1 stored
     ASSERT_TRUE(vs::set_f2b(1, report));
-    EXPECT_EQ(rows("set_nagl",
-                   {"dokument", "rodz_dok", "numer", "pierw_nr", "pierw_data", "suma", "rabat"}),
-              (std::vector<std::string>{"FAK|1.00|1||        |99.50|3.00",
-                                        "FKZ|3.00|2|1|20240312|99.50|3.00"}));
+    // Every header field from its own field of the line: the number from field 7, as read.
+    EXPECT_EQ(rows("set_nagl", {"kontrahent", "skrkontr", "dokument", "rodz_dok", "datas", "data",
+                                "termin", "numer", "platnosc", "suma", "wplata", "pierw_nr",
+                                "pierw_data", "rabat", "status"}),
+              (std::vector<std::string>{
+                  "    12|NOWAK|FAK|1.00|20240312|20240331|20240320|0042|P|99.50|90.00||        "
+                  "|3.00|1.00",
+                  "    12|NOWAK|FKZ|3.00|20240312|20240331|20240320|57|P|99.50|90.00|0042|20240312"
+                  "|3.00|1.00"}));
     EXPECT_EQ(rows("set_poz", {"dokument", "fa", "ile", "cena", "rabat"}),
-              (std::vector<std::string>{"FAK|1|4.00|10.00|2.00", "FKZ|2|2.00|10.00|0.00"}));
+              (std::vector<std::string>{"FAK|0042|4.00|10.00|2.00", "FKZ|57|2.00|10.00|0.00"}));
     EXPECT_TRUE(reported(platform::text::_p("Brak nagl`o`wka dokumentu nr: 1")));
 }
 
