@@ -315,7 +315,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
                                  {Value("Nie znaleziono PLU dla towaru o nazwie fiskalnej:"),
                                   Value("\"" + alltrim(out.nazwa) + "\"."),
                                   Value("Towar zostal` pominie`ty !"),
-                                  Value("Sprawdx` poprawnos`c nazwy fiskalnej towaru.")}),
+                                  Value("Sprawdz` poprawnos`c` nazwy fiskalnej towaru.")}),
                              0, 0, 3);
                     return false;
                 }
