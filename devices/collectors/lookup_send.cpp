@@ -56,22 +56,13 @@ void test_message(int n, const std::string& to, const std::string& program,
     tk::mk_viewer(path_of(name));
 }
 
-// The outcome of a loader's run: its end when it ran, else why not (a run whose failure was
-// said already, said is true, says nothing more).
-void finished(int n, const std::string& name, bool ran, bool said = false) {
-    if (ran) {
-        tk::kom3(Value::array({Value("L`adowanie pliku (Lookup" + std::to_string(n) + "): "),
-                               Value(upper_ascii(name) + " zakon`czone !")}),
-                 0, 0, 3);
-        return;
-    }
-    if (said) return;
-    std::string group, detail;
-    platform::devices::collector_error_texts(0, group, detail);
-    tk::kom3(Value::array({Value("L`adowanie pliku (Lookup" + std::to_string(n) + "): " +
-                                 upper_ascii(name)),
-                           Value("nie powiodl`o sie`!"), Value(group)}),
-             0, 0, 5);
+// The end of a loader's run, said only when it ran (a loader that did not run was said by the
+// collector service).
+void finished(int n, const std::string& name, bool ran) {
+    if (!ran) return;
+    tk::kom3(Value::array({Value("L`adowanie pliku (Lookup" + std::to_string(n) + "): "),
+                           Value(upper_ascii(name) + " zakon`czone !")}),
+             0, 0, 3);
 }
 
 // The loaders of lookup files of the kind's applications from 6 on, each once.
@@ -212,7 +203,7 @@ bool kl_lookup(int n) {
                                             "): " + upper_ascii(name) + "...")));
         ran = c8000 ? dlookup(n) : platform::devices::collector_run(kl_getprog(2, 2, name));
     }
-    finished(n, name, ran, c8000);
+    finished(n, name, ran);
     return ran;
 }
 
