@@ -50,7 +50,7 @@ std::string fifth_step(int n) {
 void test_message(int n, const std::string& to, const std::string& program,
                   const std::string& name) {
     tk::kom3(Value::array(
-        {Value("Wersja testowa programu, bez uruchamiania programu"), Value("komunikacujnego"),
+        {Value("Wersja testowa programu, bez uruchamiania programu"), Value("komunikacyjnego"),
          Value("L`adowanie pliku Lookup " + std::to_string(n)), Value("do kolektora " + to),
          Value("Program l`aduja`cy: " + program), Value("Plik: " + upper_ascii(name))}));
     tk::mk_viewer(path_of(name));
@@ -135,7 +135,8 @@ bool kl_lookup(int n) {
                 Value field(1.0);
                 for (;;) {
                     tk::wybor_op(7, 31, choice, l.entries);
-                    if (tk::inc_opcje(field, 1, 3)) break;
+                    // Enter leaves with the confirmation, as the help line says.
+                    if (term::lastkey() == term::K_ENTER || tk::inc_opcje(field, 1, 3)) break;
                 }
                 if (term::lastkey() == term::K_ESC) {
                     if (tk::decyzja(true, Value("Chcesz zrezygnowac` z zal`adowania pliku?")))
@@ -180,7 +181,7 @@ bool kl_lookup(int n) {
              pad60(text::_p(" 4. Wybierz [8] (Plik Lookup).")), pad60(text::_p(fifth_step(n))),
              pad60(text::_p(c8000 ? " 6. Umies`c` kolektor w stacji dokuja`cej."
                                   : " 6. Podl`a`cz kolektor do portu komputera.")),
-             pad60(text::_p(" 7. Nacis`nij dowolny klawisz na klawiaturze komuputera.")),
+             pad60(text::_p(" 7. Nacis`nij dowolny klawisz na klawiaturze komputera.")),
              pad60(text::_p(" 8. Sprawdz` poprawnos`c` zal`adowania pliku w kolektorze."))}),
         0, 0, kTitle));
     term::inkey(0);
@@ -233,7 +234,7 @@ bool kl_lup_all() {
                           pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Wybierz [8] (Plik Lookup)."), pad(kAllLookupStep),
                           pad(" 6. Podl`a`cz kolektor do portu komputera."),
-                          pad(" 7. Nacis`nij dowolny klawisz na klawiaturze komuputera.")}),
+                          pad(" 7. Nacis`nij dowolny klawisz na klawiaturze komputera.")}),
             0, 0, kTitle));
         term::inkey(0);
     }
@@ -244,7 +245,7 @@ bool kl_lup_all() {
     if (collectors::transfer_test_mode()) {
         for (int n : {1, 2}) {
             tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
-                                   Value("komunikacujnego"),
+                                   Value("komunikacyjnego"),
                                    Value("L`adowanie pliko`w Lookup do kolektora " +
                                          kl_slodan(Value(collectors::device_kind()), 1).as_str()),
                                    Value("Program l`aduja`cy: " + program),
@@ -264,7 +265,7 @@ bool kl_lup_all() {
                          pad(" 1. Poczekaj, ax` na wys`wietlaczu pojawi sie` informacja:"),
                          pad("    Wgrywanie:"), pad("    Towary2/2"), pad("    1. to download"),
                          pad("    2. to cancel"), pad(" 2. Wybierz: [1] (to download)."),
-                         pad(" 3. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
+                         pad(" 3. Nacis`nij dowolny klawisz na klawiaturze komputera."),
                          pad(" 4. Poczekaj ax` plik sie` zal`aduje do kolektora."),
                          pad(" 5. Sprawdz` poprawnos`c` zal`adowania pliko`w w kolektorze.")}),
                     0, 0, kTitle));

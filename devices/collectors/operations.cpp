@@ -96,7 +96,8 @@ int pick_loader(const Loaders& l, const char* give_up, const char* go_on) {
         Value field(1.0);
         for (;;) {
             tk::wybor_op(7, 31, choice, entries);
-            if (tk::inc_opcje(field, 1, 3)) break;
+            // Enter leaves with the confirmation, as the help line says.
+            if (term::lastkey() == term::K_ENTER || tk::inc_opcje(field, 1, 3)) break;
         }
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value(give_up))) return 0;
@@ -134,7 +135,7 @@ Value download_lines(const std::string& name, bool all, bool c8000) {
                                  : " 4. Wybierz (Data file)."),
                          pad(c8000 ? " 5. Umies`c` kolektor w stacji dokuja`cej."
                                    : " 5. Podl`a`cz kolektor do portu komputera."),
-                         pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
+                         pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komputera."),
                          pad(" 7. Sprawdz` poprawnos`c` transmisji danych z kolektora."),
                          pad(" 8. Usun` dane, jes`li jest to wymagane.")});
 }
@@ -247,7 +248,7 @@ bool kl_lo_prc8() {
                           pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Nacis`nij przycisk [6] (Aplikacja)."),
                           pad(" 5. Podl`a`cz kolektor do portu komputera."),
-                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
+                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komputera."),
                           pad(" 7. Sprawdz` poprawnos`c` zal`adowania programu w kolektorze.")}),
             kInstructions);
     }
@@ -255,7 +256,7 @@ bool kl_lo_prc8() {
     bool result = true;
     if (collectors::transfer_test_mode()) {
         tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
-                               Value("komunikacujnego"),
+                               Value("komunikacyjnego"),
                                Value("L`adowanie programu kolektora " + kind_name_of_family()),
                                Value("Program l`aduja`cy:  " + upper_ascii(loader)),
                                Value("Program kolektora: " + upper_ascii(path))}));

@@ -411,7 +411,7 @@ TEST_F(CollectorLookup, ALookupFileWhoseLoaderIsMissingIsSaidToHaveFailed) {
     goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
     fsys::create_directories(dir + "/KOLEKTOR");  // the folder, without its loader
     std::string shown;
-    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
+    keys().key(term::K_ENTER).key('T');  // Enter takes the loader as proposed, and yes
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_FALSE(devices::kl_send_lp(1));
     EXPECT_EQ(keys().pending(), 0u);

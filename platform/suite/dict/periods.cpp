@@ -292,7 +292,7 @@ const Marks kPurchaseDocuments = {{"MK", "VAT_RR", "WEW"},
                                   {"Metoda kasowa", "Faktura VAT RR", "Dokument wewne`trzny"}};
 const Marks kKsef = {
     {"", "OFF", "BFK", "DI"},
-    {"Z numerem KSeF", "Tryb awaryjny (OFF)", "Bez numeru KSeF (BFK)", "Inny dokument (DI)"}};
+    {"Brak oznaczenia", "Tryb awaryjny (OFF)", "Bez numeru KSeF (BFK)", "Inny dokument (DI)"}};
 
 struct MarkField {
     const char* label;
@@ -336,6 +336,8 @@ bool markings_window(const std::string& title, const std::vector<MarkField>& fie
             tk::pikedycja(false);
             continue;
         }
+        // Enter on the last field accepts the window, as Ctrl+W does, instead of going round.
+        if (opcja == n && term::lastkey() == term::K_ENTER) break;
         if (tk::inc_opcje(opcja, n, 3)) break;
     }
     tk::pikedycja(display_pass);

@@ -356,6 +356,14 @@ TEST_F(Dict, JpkMarkingsAreEditedThroughTheReferences) {
     EXPECT_FALSE(eval("JPK_OZ_VZAK(@d, @p, NIL, DATE(), @k)").log());
     EXPECT_EQ(memvar::get("d").str(), "");
     EXPECT_EQ(memvar::get("p").str(), "TP|");
+    // Enter on the last field, the KSeF mark, accepts the window with the mark chosen there
+    std::string shown;
+    keys().key(K_PGDN).key(K_SPACE).action([&] { shown = platform::term::screen_text(); });
+    keys().key(K_ENTER);
+    ASSERT_TRUE(eval("JPK_OZ_VZAK(@d, @p, NIL, DATE(), @k)").log());
+    EXPECT_EQ(memvar::get("k").str(), "OFF");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Tryb awaryjny (OFF)"), std::string::npos) << shown;
 }
 
 }  // namespace
