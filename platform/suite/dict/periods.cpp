@@ -142,8 +142,13 @@ bool wyb_okresu(int row, int col, Value& month, bool year_not_january) {
     o.current = m;
     for (;;) {
         std::vector<std::string> rows;
-        for (int i = 0; i < 12; ++i)
-            rows.push_back(" " + padr(kMonths[i], 13) + str(y, 4, 0) + " ");
+        // The names are padded to 13 places on the screen: a Polish letter is two characters
+        // of the stored form (its letter and a backtick) but takes one place.
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = kMonths[i];
+            const size_t marks = static_cast<size_t>(std::count(name.begin(), name.end(), '`'));
+            rows.push_back(" " + padr(name, 13 + marks) + str(y, 4, 0) + " ");
+        }
         o.title = "Wybierz miesia`c";
         const int k = tk::menu(rows, o);
         if (k == 0) return false;
