@@ -186,11 +186,7 @@ struct Exit {
 
 // The numeric value of a reference or number text.
 double num_of(const std::string& s) {
-    try {
-        return std::stod(platform::alltrim(s));
-    } catch (...) {
-        return 0;
-    }
+    return platform::read_number(s);
 }
 
 // _nip_parag without blanks, "-", ".", "/", "\" and "_".

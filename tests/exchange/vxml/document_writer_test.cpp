@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/core/numfmt.h"
 #include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
@@ -84,13 +85,13 @@ TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
     ASSERT_EQ(lines.size(), 3u);
     double net = 0;
     for (const xml::Node& l : lines) {
-        net += std::stod(*l.child_text("WartoscNETTO"));
+        net += platform::read_number(*l.child_text("WartoscNETTO"));
         EXPECT_TRUE(l.child("Towar/StawkaVAT/ProcentVAT"));
         EXPECT_TRUE(l.child("StawkaVAT/ProcentVAT"));
     }
     stand_on("1");
     EXPECT_NEAR(net, db::field_num(area("naglowek"), "wartosc"), 0.005);
-    EXPECT_EQ(std::stod(*fv.child_text("Stopka/WartoscNETTO")),
+    EXPECT_EQ(platform::read_number(*fv.child_text("Stopka/WartoscNETTO")),
               db::field_num(area("naglowek"), "wartosc"));
 }
 
@@ -215,12 +216,12 @@ TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
     std::vector<xml::Node> lines = ww.child("Tabela-pozycje").children("Pozycja");
     ASSERT_EQ(lines.size(), 3u);
     for (const xml::Node& l : lines) {
-        const double cena = std::stod(*l.child_text("CenaZakupu"));
-        const double ilosc = std::stod(*l.child_text("Ilosc"));
-        EXPECT_NEAR(std::stod(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
+        const double cena = platform::read_number(*l.child_text("CenaZakupu"));
+        const double ilosc = platform::read_number(*l.child_text("Ilosc"));
+        EXPECT_NEAR(platform::read_number(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
     }
     stand_on("1");
-    EXPECT_EQ(std::stod(*ww.child_text("Stopka/WartoscNETTO")),
+    EXPECT_EQ(platform::read_number(*ww.child_text("Stopka/WartoscNETTO")),
               db::field_num(area("naglowek"), "wartosc"));
 
     std::filesystem::remove(out + "/" + name);
