@@ -134,9 +134,12 @@ bool kl_lookup(int n) {
             for (;;) {
                 Value field(1.0);
                 for (;;) {
+                    const bool drawn_only = tk::pikedycja();  // a display pass reads no key
                     tk::wybor_op(7, 31, choice, l.entries);
                     // Enter leaves with the confirmation, as the help line says.
-                    if (term::lastkey() == term::K_ENTER || tk::inc_opcje(field, 1, 3)) break;
+                    if ((!drawn_only && term::lastkey() == term::K_ENTER) ||
+                        tk::inc_opcje(field, 1, 3))
+                        break;
                 }
                 if (term::lastkey() == term::K_ESC) {
                     if (tk::decyzja(true, Value("Chcesz zrezygnowac` z zal`adowania pliku?")))

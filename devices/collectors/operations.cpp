@@ -95,9 +95,11 @@ int pick_loader(const Loaders& l, const char* give_up, const char* go_on) {
     for (;;) {
         Value field(1.0);
         for (;;) {
+            const bool drawn_only = tk::pikedycja();  // a display pass reads no key
             tk::wybor_op(7, 31, choice, entries);
             // Enter leaves with the confirmation, as the help line says.
-            if (term::lastkey() == term::K_ENTER || tk::inc_opcje(field, 1, 3)) break;
+            if ((!drawn_only && term::lastkey() == term::K_ENTER) || tk::inc_opcje(field, 1, 3))
+                break;
         }
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value(give_up))) return 0;
