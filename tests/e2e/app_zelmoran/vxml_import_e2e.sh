@@ -40,8 +40,9 @@ open_vxml_entry() { # $1: 0 the export, 1 the import, 2 the export's settings
 }
 
 # From the import's menu, one run of a file, no report printed, the file kept; the import's
-# menu closes after it.
-import_run() { # $1: the file's row in the file list (1: the first, by name)
+# menu closes after it. The closing message says how many of the file's documents came in.
+import_run() { # $1: the file's row in the file list (1: the first, by name), $2: the closing
+  # message
   wait_for "Wykonanie importu"
   settled
   keys End Enter
@@ -52,6 +53,7 @@ import_run() { # $1: the file's row in the file list (1: the first, by name)
   wait_for "Przeprowadzić import danych z wybranego pliku ?"
   keys T
   wait_for "Chcesz obejrzeć raport z jego przebiegu?" 60
+  on_screen "$2" || e2e_fail "the run's closing message is not \"$2\""
   keys N
   wait_for "Usunąć plik importu"
   keys N
@@ -208,17 +210,16 @@ keys Enter
 wait_for "Parametry ogólne importu"
 keys C-y
 type_text "$out"
-keys Enter # the default warehouse: 1
-type_text "1"
-keys Enter
+keys Enter # the default warehouse as a first import offers it: the branch's first, 1
 settled
 keys C-w
 wait_gone "Parametry ogólne importu"
-import_run 1
+import_run 1 "Import zakończył się powodzeniem"
 for run in 1 2; do
   wait_gone "Wykonanie importu"
   keys Enter # "Import dokumentów" again
-  import_run 2
+  # The two corrections are of a type the import does not support.
+  import_run 2 "Zaimportowano 6 z 8 dokumentów"
 done
 wait_gone "Wykonanie importu"
 keys Escape

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/core/numfmt.h"
 #include "exchange/exchange.h"
@@ -197,6 +199,40 @@ TEST_F(VxmlExport, TypedNamesStayInTheTargetFolder) {
         EXPECT_EQ(exchange::ok_plik(c.name), c.ok);
     }
     EXPECT_EQ(exchange::vxml_name_proposal("Fa/1 2.x-$@#!&"), "fa_1_2_x-$@#!&");
+}
+
+// A name of a file already in the target folder asks before it is overwritten, naming the folder
+// (a long one by its last 42 characters and "...") and the file: No keeps the operator in the
+// field, Yes (preselected) lets the writing overwrite it.
+TEST_F(VxmlExport, AnExistingFileIsOverwrittenOnlyAfterTheQuestion) {
+    const std::string f = out + "/a_folder_with_a_rather_long_name_for_exports/";
+    std::filesystem::create_directory(f);
+    mv::assign("vxml_fcat", Value(f));
+    std::ofstream(f + "fa123.xml") << "the earlier export";
+    ASSERT_GT(f.size(), 45u);
+    struct Case {
+        const char* name;
+        int answer;
+        bool ok;
+    } cases[] = {{"fa123.xml", 'N', false}, {"fa123.xml", platform::term::K_ENTER, true},
+                 {"fa124.xml", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.answer));
+        std::string asked;
+        if (c.answer) keys().action([&] { asked = platform::term::screen_text(); }).key(c.answer);
+        EXPECT_EQ(exchange::ok_plik(c.name), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.answer) continue;
+        EXPECT_NE(asked.find("Czy zastąpić istniejący plik ?"), std::string::npos) << asked;
+        EXPECT_NE(asked.find("W wybranym katalogu: \"" + f.substr(f.size() - 42) + "...\""),
+                  std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("znajduje się już plik o nazwie: \"fa123.xml\""), std::string::npos)
+            << asked;
+    }
+    std::ifstream in(f + "fa123.xml");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "the earlier export");
 }
 
 // An internal issue: type 9, the seller only, purchase prices and values per line; a transfer
