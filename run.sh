@@ -22,12 +22,17 @@ mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then
   "$root/build/platform/suite/brelstan" --demo 'C:\LUMA_WRK' && touch "$ZEL_DRIVE_C/LUMA_WRK/.demo"
 fi
-# The program keeps its work files and the printouts sent to a file in the station's folder of
-# the configuration folder; it is started beside the demo all the same, so that nothing it names
-# relative to its start folder lands in the source checkout.
+# The program keeps its work files and the printouts sent to a file in the station's folder
+# STACJA<nn> of the configuration folder, and it is started in that folder, so that every file
+# it names relative to its start folder (the exchange files' default folders, the devices'
+# folders) lands there too and never in the source checkout. The station is 1 unless
+# ZEL_STATION says otherwise (the program itself would take it from the host name).
 # Drive C: stays where it was when the folder changes.
 ZEL_DRIVE_C="$(cd "$ZEL_DRIVE_C" && pwd)"
-station="$ZEL_DRIVE_C/STACJA${ZEL_STATION:-1}"
+export ZEL_STATION="${ZEL_STATION:-1}"
+nn="$ZEL_STATION"
+[[ "$nn" =~ ^[0-9]$ ]] && nn="0$nn"
+station="$ZEL_DRIVE_C/LUMA_WRK/STACJA$nn"
 mkdir -p "$station"
 # The brewery exchange's transfer program, where the program runs it: FTP\QXFTP.exe.
 "$root/scripts/install_qxftp.sh" "$root/build" "$station"

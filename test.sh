@@ -53,4 +53,7 @@ if ! ctest --output-on-failure -j "$(($(nproc) + 2))"; then
   fi
 fi
 echo "Routines called by name and not registered:"
-"$root/build-test/app/zelmoran" --check
+status=0
+missing="$("$root/build-test/app/zelmoran" --check)" || status=$?
+if [ -n "$missing" ]; then echo "$missing"; else echo "  none"; fi
+exit "$status"

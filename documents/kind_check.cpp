@@ -36,7 +36,9 @@ constexpr std::string_view kHome = " .AND.  baza_dok->waluta $ 'PLN|PLZ|   '";
 constexpr std::string_view kPassed = " .AND.  baza_dok->waluta == fltWal";
 
 std::string kinds(char magazyn) {
-    return std::string("baza_dok->oper_kier == 'z' .AND.  baza_dok->magazyn == '") + magazyn + "'";
+    std::string s = "baza_dok->oper_kier == 'z' .AND.  baza_dok->magazyn == '?'";
+    s[s.size() - 2] = magazyn;
+    return s;
 }
 
 // The filter text of an operation and the flags; empty when every kind is admitted.

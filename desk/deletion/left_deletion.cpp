@@ -33,11 +33,10 @@ std::vector<LeftDeletion> left_deletions() {
             db::release_record_file(f, true);
             continue;
         }
-        LeftDeletion l;
+        LeftDeletion& l = out.emplace_back();
         l.path = f.path;
         l.fd = f.fd;
         l.facts = std::move(f.lines);
-        out.push_back(std::move(l));
     }
     return out;
 }

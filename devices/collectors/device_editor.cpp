@@ -165,8 +165,8 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
             "Pre`dkos`c` transmisji:",
             "Aplikacja:",
             "Ceny w kolektorze:",
-            "Uz`ywac` do odczytu pliko`w, programu \\KOLEKTOR\\IR_LOAD.exe?",
-            "Uz`ywac` do zapisu pliko`w, programu \\KOLEKTOR\\DLOOKUP.exe?"};
+            "Ux`ywac` do odczytu pliko`w, programu \\KOLEKTOR\\IR_LOAD.exe?",
+            "Ux`ywac` do zapisu pliko`w, programu \\KOLEKTOR\\DLOOKUP.exe?"};
         for (int i = 0; i < fields; ++i) {
             term::devpos(y + 1 + i, x + 3);
             term::devout(text::_p(labels[i]));

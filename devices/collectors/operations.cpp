@@ -64,7 +64,7 @@ struct Loaders {
         Array a;
         for (size_t i = 0; i < names.size(); ++i)
             a.push_back(Value(padr(
-                " " + std::string(numbers[i] < 8 ? "\\KOLEKTORY\\" : "\\KOLEKT_1\\") + names[i],
+                " " + std::string(numbers[i] < 8 ? "\\KOLEKTOR\\" : "\\KOLEKT_1\\") + names[i],
                 23)));
         return Value::array(std::move(a));
     }
@@ -95,8 +95,11 @@ int pick_loader(const Loaders& l, const char* give_up, const char* go_on) {
     for (;;) {
         Value field(1.0);
         for (;;) {
+            const bool drawn_only = tk::pikedycja();  // a display pass reads no key
             tk::wybor_op(7, 31, choice, entries);
-            if (tk::inc_opcje(field, 1, 3)) break;
+            // Enter leaves with the confirmation, as the help line says.
+            if ((!drawn_only && term::lastkey() == term::K_ENTER) || tk::inc_opcje(field, 1, 3))
+                break;
         }
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value(give_up))) return 0;
@@ -134,8 +137,8 @@ Value download_lines(const std::string& name, bool all, bool c8000) {
                                  : " 4. Wybierz (Data file)."),
                          pad(c8000 ? " 5. Umies`c` kolektor w stacji dokuja`cej."
                                    : " 5. Podl`a`cz kolektor do portu komputera."),
-                         pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
-                         pad(" 7. Sprawdx` poprawnos`c` transmisji danych z kolektora."),
+                         pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komputera."),
+                         pad(" 7. Sprawdz` poprawnos`c` transmisji danych z kolektora."),
                          pad(" 8. Usun` dane, jes`li jest to wymagane.")});
 }
 
@@ -219,11 +222,11 @@ bool kl_lo_prc8() {
         const char* const steps[] = {
             " 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power].",
             " 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego.",
-            " 3. Nacis`nij przycisk [3] (Narzedzia).",
+            " 3. Nacis`nij przycisk [3] (Narze`dzia).",
             " 4. Nacis`nij przycisk [6] (Aplikacja).",
             " 5. Umies`c` kolektor w stacji dokuja`cej.",
             " 6. Nacis`nij [Enter] (wysl`anie pliku), lub [Esc] (rezygnacja).",
-            " 7. Sprawdx` poprawnos`c` zal`adowania programu w kolektorze."};
+            " 7. Sprawdz` poprawnos`c` zal`adowania programu w kolektorze."};
         for (int i = 0; i < 7; ++i) {
             term::devpos(9 + i, 13);
             term::devout(text::_p(steps[i]));
@@ -244,18 +247,18 @@ bool kl_lo_prc8() {
             Value::array({Value(padc("L`adowanie programu: " + upper_ascii(program), 60)), pad(""),
                           pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
                           pad(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego."),
-                          pad(" 3. Nacis`nij przycisk [3] (Narzedzia)."),
+                          pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Nacis`nij przycisk [6] (Aplikacja)."),
                           pad(" 5. Podl`a`cz kolektor do portu komputera."),
-                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
-                          pad(" 7. Sprawdx` poprawnos`c` zal`adowania programu w kolektorze.")}),
+                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komputera."),
+                          pad(" 7. Sprawdz` poprawnos`c` zal`adowania programu w kolektorze.")}),
             kInstructions);
     }
     loader = kl_slodan(Value(k), 7, Value(app), Value(1.0)).as_str();
     bool result = true;
     if (collectors::transfer_test_mode()) {
         tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
-                               Value("komunikacujnego"),
+                               Value("komunikacyjnego"),
                                Value("L`adowanie programu kolektora " + kind_name_of_family()),
                                Value("Program l`aduja`cy:  " + upper_ascii(loader)),
                                Value("Program kolektora: " + upper_ascii(path))}));
@@ -304,7 +307,7 @@ bool kl_z_c8() {
                 choice == 1 ? " 4. Wybierz (Razem)." : " 4. Wybierz (Data file).",
                 " 5. Umies`c` kolektor w stacji dokuja`cej.",
                 " 6. Nacis`nij [Enter] (wysl`anie pliku), lub [Esc] (rezygnacja).",
-                " 7. Sprawdx` poprawnos`c` transmisji danych z kolektora.",
+                " 7. Sprawdz` poprawnos`c` transmisji danych z kolektora.",
                 " 8. Usun` dane, jes`li jest to wymagane."};
             term::devpos(6, 13);
             term::devout(text::_p("S`cia`ganie pliku z danymi: "));

@@ -159,8 +159,8 @@ bool daj_st_dzial(const std::string& dzial, std::string& vat, DeptRates& rates) 
         Value saved = term::k_set_zestaw(Value(38));
         ~Colours() { term::k_set_zestaw(saved); }
     } colours;
-    tk::StatlineGuard help(std::string("F2-Lista,") + char(27) + char(26) +
-                           "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+    // The arrows left and right (bytes 27 and 26) before SPACE.
+    tk::StatlineGuard help("F2-Lista,\x1b" "\x1a" "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
     tk::WindowGuard window(
         tk::_rozwin(-2, 6, 20, 9, 60, "Wprowadz` stawke` dla dzial`u", Value(38)));
     const std::string label = text::_p("Dzial`: ");
@@ -315,7 +315,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
                                  {Value("Nie znaleziono PLU dla towaru o nazwie fiskalnej:"),
                                   Value("\"" + alltrim(out.nazwa) + "\"."),
                                   Value("Towar zostal` pominie`ty !"),
-                                  Value("Sprawdx` poprawnos`c nazwy fiskalnej towaru.")}),
+                                  Value("Sprawdz` poprawnos`c` nazwy fiskalnej towaru.")}),
                              0, 0, 3);
                     return false;
                 }

@@ -69,7 +69,7 @@ bool plu_of_fiscal_name(const std::string& name, std::string& plu) {
         tk::kom3(Value::array({Value("Nie znaleziono PLU dla towaru o nazwi fiskalnej:"),
                                Value("\"" + name + "\"."),
                                Value("Towar mox`e byc` pominie`ty na dokumencie sprzedax`y!"),
-                               Value("Sprawdx` poprawnos`c nazwy fiskalnej towaru.")}),
+                               Value("Sprawdz` poprawnos`c` nazwy fiskalnej towaru.")}),
                  0, 0, 3);
     return found;
 }

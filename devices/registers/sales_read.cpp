@@ -487,8 +487,7 @@ bool readps2() {
 
 bool zerops2(bool z_menu, const std::string& kodurz) {
     const int log = z_menu ? kZeroMenuLog : kSalesLog;
-    const Value see_zeroing = Value(std::string("Zerowanie nie powiodl`o sie` wykonaj ") +
-                                    "\"Zerowanie sprzedax`y\"" + " !");
+    const Value see_zeroing("Zerowanie nie powiodl`o sie` wykonaj \"Zerowanie sprzedax`y\" !");
     if (!db::_test_open("FISK_URZ") || !db::_test_open("FISK_SLO")) {
         tk::kom3(Value("Zamknie`te bazy fiskalne !"), 0, 0, 3);
         return false;

@@ -278,7 +278,7 @@ bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced,
         Value field(nNrDok, 4, 0);
         {
             tk::WindowGuard w(tk::_rozwin(-2, rows - 15, cols - 68, rows - 11, cols - 20,
-                                          "Wprowadx` numer dokumentu", Value(38)));
+                                          "Wprowadz` numer dokumentu", Value(38)));
             const std::string label = "Nowy numer dokumentu:";
             say(rows - 13, cols - 64, text::_p(label));
             say(rows - 12, cols - 64, "F2 - Osatni numer w systemie + 1");

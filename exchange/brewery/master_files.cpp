@@ -299,11 +299,22 @@ bool branch_exists(const std::string& b) {
 
 // The stock lines of one branch: the goods of its own goods groups per chosen warehouse. A goods
 // item of two chosen groups is written once: its stock counted twice would overstate it.
+// The brewery's own goods groups of a branch are chosen; said when none are (a file of such a
+// branch would hold its header only).
+bool own_groups_chosen(const std::string& b) {
+    if (memvar::text("kz_grkomp").size() >= 6) return true;
+    return kom({"Nie wybrano grup towaro`w Kompanii Piwowarskiej",
+                "dla oddzial`u (zakl`adu) nr " + b + ".",
+                "(\"Wybo`r grup towaro`w Kompanii Piwowarskiej\" w parametrach)."},
+               6);
+}
+
 bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
     if (!branch_exists(b)) return false;
     return with_branch_settings(
         b,
         [&] {
+            if (!own_groups_chosen(b)) return false;
             db::WorkArea& m = *db::areas().find("stan_mag");
             std::vector<std::string> written;
             return walk_groups(
@@ -388,6 +399,7 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
     return with_branch_settings(
         b,
         [&] {
+            if (!own_groups_chosen(b)) return false;
             for (auto [setting, line] :
                  {std::pair{"kz_przel_s", "Nazwa zmiennej: Wspo`l`czynnik do otrzymywanaia sztuk."},
                   std::pair{"kz_przel_l",

@@ -64,7 +64,7 @@ bool kp_ini_p(Value* nBlad, Value* cBladSzcz, bool lExpImp) {
         memvar::assign("kp_ftp_pas", Value(plain));
     if (lExpImp && !memvar::log("kp_init")) {
         tk::kom3(Value::array({Value("Modul` wymiany danych dystrybutor - Kompania Piwowarska"),
-                               Value("nie zostal zainicjowany!")}),
+                               Value("nie zostal` zainicjowany!")}),
                  0, 0, 3);
         report(nBlad, cBladSzcz, 0, "");
         return false;

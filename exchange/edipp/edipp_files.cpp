@@ -47,6 +47,13 @@ std::string folder() {
 
 }  // namespace
 
+bool edi_folder_ready() {
+    const std::string kat = fs::map_path(folder());
+    if (fs::sprawdz_kat(kat)) return true;
+    if (upper_ascii(alltrim(folder())) != "EDI\\") return false;
+    return fs::makedir(kat) && fs::sprawdz_kat(kat);
+}
+
 // ---- Files of a run --------------------------------------------------------------------------
 
 bool RunFile::create(const std::string& final_path) {
@@ -138,7 +145,7 @@ bool daj_plik(std::string& edi_plik) {
     for (;;) {
         tk::WindowGuard win(
             tk::_rozwin(-2, 10, 21, 13, 59, "Eksport w formacie EDI++ ", Value(38)));
-        term::devpos(12, 24);
+        term::devpos(12, 23);
         term::devout("Nazwa pliku eksportu:");
         term::devpos(12, 55);
         term::devout(".EPP");
@@ -146,7 +153,8 @@ bool daj_plik(std::string& edi_plik) {
             [&name](std::span<Value>) { return Value(fs::sprawdz_naz(alltrim(name.str()))); });
         // The field is edited, whatever display pass the caller's screen is in.
         const bool pass = tk::pikedycja(false);
-        tk::read_par(12, 46, name, Value("@S8"), check);
+        // Ten positions right after the caption: the proposed name shows whole before ".EPP".
+        tk::read_par(12, 45, name, Value(), check);
         tk::pikedycja(pass);
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value("Chcesz wyjs`c` bez nadania nazwy plikowi?"))) {
@@ -167,7 +175,7 @@ bool daj_plik(std::string& edi_plik) {
 bool zrob_pliki(RunFile& we, RunFile& errwe, std::string& edi_plik, Value& data_od,
                 Value& data_do) {
     const std::string kat = folder();
-    if (!fs::sprawdz_kat(fs::map_path(kat))) {
+    if (!edi_folder_ready()) {
         edi_message({"Niepoprawny katalog do zapisu pliko`w"});
         return false;
     }

@@ -34,6 +34,10 @@ struct RunFile {
 // The settings screen "Parametry generowania pliko`w w formacie EDI++" (EDI_PAR).
 bool edi_par();
 
+// The target folder edi_fcat is there; the default folder "EDI" of a new branch (relative to the
+// station's folder the program runs in) is made when it is missing, any other folder must exist.
+bool edi_folder_ready();
+
 // ZROB_PLIKI(naz_b, @we, @errwe, @edi_plik, @_data_od, @_data_do): the settings checked, the file
 // name asked (DAJ_PLIK), the run log and the export file made, the period asked. False (after
 // its message, or without one when the period was left with Esc): the caller drops its work

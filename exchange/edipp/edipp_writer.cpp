@@ -8,6 +8,7 @@
 #include "exchange/export_fields.h"
 
 #include <cmath>
+#include <optional>
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/run_tables.h"
@@ -21,6 +22,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/schema.h"
@@ -220,7 +222,7 @@ const suite::TableSchema& schema(const char* name) {
 }
 
 bool folder_ok() {
-    if (fs::sprawdz_kat(fs::map_path(memvar::text("edi_fcat")))) return true;
+    if (edi_folder_ready()) return true;
     edi_message({"Niepoprawny katalog do zapisu raportu"});
     return false;
 }
@@ -375,6 +377,25 @@ bool in(const std::string& code, std::initializer_list<const char*> codes) {
     return false;
 }
 
+// The exchange rate of the current document: its stored rate record, of the kind the document
+// took (buying, selling or average); 0 when the record is gone.
+double document_rate() {
+    db::WorkArea* w = db::areas().find("WALUTY");
+    std::optional<db::KeepArea> keep;
+    if (w) keep.emplace(w, db::KeepArea::kOrderRecord);
+    Value id = db::field_value(area("NAGLOWEK"), "id_kurs");
+    if (!suite::currency::dajkurs4id(id, alltrim(ft("NAGLOWEK", "waluta")),
+                                     db::field_value(area("NAGLOWEK"), "data_dok")))
+        return 0;
+    const int kind = static_cast<int>(fn("NAGLOWEK", "kurs_walut"));
+    return suite::currency::wart_kursu(kind >= 1 && kind <= 3 ? kind : 3);
+}
+
+// A rate with its four decimals.
+std::string edi_kurs(double v) {
+    return alltrim(str(e_round(v, 4), 13, 4));
+}
+
 std::string header_line(const std::string& code) {
     const bool pw_rw = in(code, {"PW", "RW"});
     const bool fz = in(code, {"FZ", "KFZ"});
@@ -394,8 +415,11 @@ std::string header_line(const std::string& code) {
     const double opak = packaging::wart_opakow(ft("NAGLOWEK", "odnosnik"));
     const std::string nip = ft("KONTRAHE", "nip");
     const std::string kraj = kod_kraju(nip);
+    // A document kept in a foreign currency names its currency and its exchange rate; its
+    // amounts are the złoty ones it stores (the rate converts nothing here).
     std::string waluta = alltrim(ft("NAGLOWEK", "waluta"));
-    if (waluta.empty() || zloty_converted()) waluta = "PLN";
+    const double kurs = zloty_converted() ? document_rate() : 1;
+    if (waluta.empty() || kurs <= 0) waluta = "PLN";
     std::vector<std::string> f = {q(code),
                                   "1",
                                   "0",
@@ -448,7 +472,7 @@ std::string header_line(const std::string& code) {
         !pw_rw && opak > 0 ? edi_kwota(opak) : "",
         !pw_rw && opak < 0 ? edi_kwota(-opak) : "",
         q(waluta),
-        "1.0000",
+        edi_kurs(kurs > 0 ? kurs : 1),
         "",
         "",
         "",

@@ -97,7 +97,7 @@ namespace {
 bool real_new_customer_form(const std::string& shown, const std::string& number,
                             std::string& skrot) {
     const Value before = term::k_set_zestaw(Value(38));
-    const Value win = tk::_rozwin(-2, 10, 10, 17, 70, "Wprowadx` nowy skro`t", Value(38));
+    const Value win = tk::_rozwin(-2, 10, 10, 17, 70, "Wprowadz` nowy skro`t", Value(38));
     term::devpos(12, 13);
     term::devout(platform::text::_p("Brak w bazach systemu VORNA kontrahenta:"));
     term::devpos(13, 13);

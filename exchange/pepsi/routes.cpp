@@ -175,7 +175,7 @@ bool ask_route(int& nr, const DokiTras& aDokiTras, const Trasy& aTrasy) {
     bool accepted = false;
     {
         tk::ColourSetGuard colours{Value(38)};
-        const Value win = tk::_rozwin(-2, 10, 28, 13, 51, "Wprowadx` numer trasy");
+        const Value win = tk::_rozwin(-2, 10, 28, 13, 51, "Wprowadz` numer trasy");
         platform::term::devpos(12, 34);
         platform::term::devout("Trasa nr: ");
         Value v(0);

@@ -80,7 +80,7 @@ bool nr_koryg(std::string& cNrKoryg, int nTypDok) {
     bool result = true;
     {
         tk::WindowGuard win(
-            tk::_rozwin(-2, 10, 10, 17, 69, "Wprowadx` numer dokumentu korygowanego", Value(38)));
+            tk::_rozwin(-2, 10, 10, 17, 69, "Wprowadz` numer dokumentu korygowanego", Value(38)));
         tk::StatlineGuard help("Enter-Potwierdzenie numeru,Esc-Zaniechanie wprowadzania");
         at(12, 13, padc(nTypDok == 1 ? "Zwrot zakupu" : "Korekta wartos`ciowa", 53));
         at(13, 13, "Dokument korekty:");

@@ -612,7 +612,7 @@ bool vxml_imp1(const ImportArgs& args) {
         if (ok && okdoki) {
             if (fadd_sekcja("VORNA - koniec importu"))
                 fadd_pole(std::nullopt,
-                          "Data/czas zakonczenia:", dtoc(today()) + "/" + time_hhmmss());
+                          "Data/czas zakon`czenia:", dtoc(today()) + "/" + time_hhmmss());
         } else if (fadd_sekcja("Import niedokonczony")) {
             fadd_pole(std::nullopt, "Blad", err);
         }

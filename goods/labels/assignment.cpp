@@ -14,9 +14,13 @@ namespace {
 constexpr size_t kParamWidth = 297;
 constexpr size_t kDodWidth = 50;
 
-std::string fitted(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
+// The text made exactly width characters long, padded with blanks or cut; in place, so that the
+// caller returns its own string.
+void fit(std::string& s, size_t width) {
+    if (s.size() > width)
+        s.erase(width);
+    else
+        s.append(width - s.size(), ' ');
 }
 
 }  // namespace
@@ -24,7 +28,8 @@ std::string fitted(std::string s, size_t width) {
 std::string eti_konw_param(const std::vector<int>& fields) {
     std::string out;
     for (int f : fields) out += platform::padl(std::to_string(f), 2) + "|";
-    return fitted(out, kParamWidth);
+    fit(out, kParamWidth);
+    return out;
 }
 
 std::vector<int> eti_konw_param(const std::string& parametry) {
@@ -46,7 +51,8 @@ std::string eti_konw_dod(const std::vector<std::string>& slots) {
         else
             out += platform::padl(t, 4).substr(0, 4) + "|";
     }
-    return fitted(out, kDodWidth);
+    fit(out, kDodWidth);
+    return out;
 }
 
 std::vector<std::string> eti_konw_dod(const std::string& doddane) {

@@ -58,7 +58,7 @@ int label(int row, int col, const std::string& text) {
 // DAJ_UWA_CEN: the remarks in 34 columns, cut with "..." when longer.
 std::string daj_uwa_cen(const std::string& uwagi) {
     std::string s = alltrim(text::_p(uwagi));
-    if (s.size() > 34) s = s.substr(0, 31) + "...";
+    if (s.size() > 34) s.replace(31, std::string::npos, "...");
     return padr(s, 34);
 }
 

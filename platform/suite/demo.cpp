@@ -8,6 +8,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -481,6 +482,35 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
     return problems;
 }
 
+// ---- What the partner exchanges need ---------------------------------------------------------
+
+// The demo's chain customer for the EDI invoice: the customer of the demo's first invoice
+// (code 1) and the seller's branch get location numbers (ILN), so that the chain's invoice
+// file can be written for that invoice without setting up data by hand.
+constexpr const char* kDemoChainIln = "5900000000021";
+constexpr const char* kDemoBranchIln = "5900000000014";
+
+void add_exchange_data(const std::string& code, const std::string& br) {
+    const std::string chain_customer = str(1, 6, 0);
+    // The freshly made tables are changed under a lock of the whole table (nobody else has them).
+    append_to_table(fs::map_path(przeds_path(code)), "KONTRAHE", [&](db::WorkArea& w) {
+        w.table().lock_file();
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (db::field_text(w, "przeds") == code && db::field_text(w, "kontrahent") == chain_customer)
+                put(w, "iln", Value(kDemoChainIln));
+        }
+    });
+    append_to_table(config_folder_native(), "ZAKLAD", [&](db::WorkArea& w) {
+        w.table().lock_file();
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (db::field_text(w, "przeds") == code && db::field_text(w, "zaklad") == br)
+                put(w, "iln", Value(kDemoBranchIln));
+        }
+    });
+}
+
 }  // namespace
 
 DemoSize demo_size() {
@@ -549,6 +579,7 @@ std::vector<std::string> build_demo(const DemoSize& size) {
                  e1.nip};
     std::vector<std::string> problems = build_enterprise(e1, b1, size.goods, size.customers,
                                                          size.documents, size.items_per_doc, 11);
+    add_exchange_data(e1.code, b1.code);
     // The demo enterprise as the subject of its JPK files: its tax office and the voivodeship,
     // county and commune of its address.
     for (auto [n, v] : {std::pair<const char*, const char*>{"p_jpk_us", "3021"},

@@ -198,8 +198,11 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         o.keep = &kept;
         int used_left = left;
         o.used_left = &used_left;
+        // At the top Esc keeps the list drawn, under the question whether to leave.
+        if (ask_to_leave) o.extra_keys = {term::K_ESC};
         int choice = menu(rows, o);
         WindowGuard window(kept);  // the list stays shown while its option runs
+        if (ask_to_leave && term::lastkey() == term::K_ESC) choice = 0;
         if (choice == 0) {
             if (!ask_to_leave || decyzja(false, Value(kLeaveQuestion))) return;
             continue;

@@ -43,11 +43,9 @@ std::string per_unit() {
 }
 std::string packaging(bool handles) {
     if (!var_log("czy_opak")) return "";
-    std::string s = ",Ctrl+F5-Opakowania";
-    if (handles)
-        s += ",Alt+F5-Zmiana przypisania opakowania do towaru,Alt+F4-Informacja o przypisaniu "
-             "opakowania do towaru";
-    return s;
+    return handles ? ",Ctrl+F5-Opakowania,Alt+F5-Zmiana przypisania opakowania do towaru,"
+                     "Alt+F4-Informacja o przypisaniu opakowania do towaru"
+                   : ",Ctrl+F5-Opakowania";
 }
 std::string data_dates() {
     const double f = var_num("_faktura");

@@ -601,7 +601,10 @@ CustomerItemKind item_kind(const KindTable& kinds, int at) {
     return k;
 }
 
-// What the walk of a customer's documents reads of the run.
+}  // namespace
+
+// What the walk of a customer's documents reads of the run. (Outside the unnamed namespace:
+// the pass a report keeps, CustomerTurnoverPass, holds it.)
 struct WalkParameters {
     Date od, to;
     std::string doki, groups, przeds, zaklad;
@@ -612,6 +615,8 @@ struct WalkParameters {
     }
     bool operator==(const WalkParameters&) const = default;
 };
+
+namespace {
 
 // Whether the item passes the run's choice of goods groups (none chosen: no goods item is a
 // member of none).

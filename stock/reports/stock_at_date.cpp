@@ -252,10 +252,9 @@ void close_stdz(StockAtDateState& st) {
     st.nOtwBaza = 0;
 }
 
-namespace {
-
 // What the stock at a date reads of one document item: its date, whether it is a sub-line,
-// its header's facts and its numbers.
+// its header's facts and its numbers. (Outside the unnamed namespace: the kept items of a
+// report, CardItems, hold them.)
 struct ItemFacts {
     Date date{};
     bool sub = false;
@@ -263,6 +262,8 @@ struct ItemFacts {
     KindTable::HeaderFacts header;
     double cena = 0, old_cw = 0, ilosc = 0, il_analit = 0;
 };
+
+namespace {
 
 // What one counted item (its header found and in force) changes in the stock of the walk's
 // goods item, warehouse and lot: the quantity in nStan, and with a.wart_zak its value.

@@ -114,7 +114,7 @@ void TPOZYKSEF::przypisz() {
     if (new_mat != material || new_mag != old_mag) {
         if (!tk::decyzja(false, Value(text::_p("Chcesz zmienic` przypisanie?")), 0, 0,
                          Value::array({Value("Towar przypisany do pozycji: " + alltrim(material) +
-                                             " w mag.\" " + alltrim(str(old_mag, 3))),
+                                             " w mag. " + alltrim(str(old_mag, 3))),
                                        Value("Wybrane nowe przypisanie: " + alltrim(new_mat) +
                                              " w mag.: " + alltrim(str(new_mag, 3)))})))
             return;

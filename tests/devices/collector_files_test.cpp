@@ -403,6 +403,23 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }
 
+// Without the loader in KOLEKTOR the send says why it failed, never that it ended (one key
+// answers every window: a further "... zakon`czone !" would find the script ended).
+TEST_F(CollectorLookup, ALookupFileWhoseLoaderIsMissingIsSaidToHaveFailed) {
+    add("kole_slo", {{"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("CTP CipherLab C8000")},
+                     {"programy", Value("1|2|3|4|5|6|7|8")}});
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    fsys::create_directories(dir + "/KOLEKTOR");  // the folder, without its loader
+    std::string shown;
+    keys().key(term::K_ENTER).key('T');  // Enter takes the loader as proposed, and yes
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(devices::kl_send_lp(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Brak programu transmisji"), std::string::npos) << shown;
+    EXPECT_EQ(term::screen_text().find("zakończone !"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

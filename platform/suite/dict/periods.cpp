@@ -142,8 +142,13 @@ bool wyb_okresu(int row, int col, Value& month, bool year_not_january) {
     o.current = m;
     for (;;) {
         std::vector<std::string> rows;
-        for (int i = 0; i < 12; ++i)
-            rows.push_back(" " + padr(kMonths[i], 13) + str(y, 4, 0) + " ");
+        // The names are padded to 13 places on the screen: a Polish letter is two characters
+        // of the stored form (its letter and a backtick) but takes one place.
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = kMonths[i];
+            const size_t marks = static_cast<size_t>(std::count(name.begin(), name.end(), '`'));
+            rows.push_back(" " + padr(name, 13 + marks) + str(y, 4, 0) + " ");
+        }
         o.title = "Wybierz miesia`c";
         const int k = tk::menu(rows, o);
         if (k == 0) return false;
@@ -292,7 +297,7 @@ const Marks kPurchaseDocuments = {{"MK", "VAT_RR", "WEW"},
                                   {"Metoda kasowa", "Faktura VAT RR", "Dokument wewne`trzny"}};
 const Marks kKsef = {
     {"", "OFF", "BFK", "DI"},
-    {"Z numerem KSeF", "Tryb awaryjny (OFF)", "Bez numeru KSeF (BFK)", "Inny dokument (DI)"}};
+    {"Brak oznaczenia", "Tryb awaryjny (OFF)", "Bez numeru KSeF (BFK)", "Inny dokument (DI)"}};
 
 struct MarkField {
     const char* label;
@@ -336,6 +341,8 @@ bool markings_window(const std::string& title, const std::vector<MarkField>& fie
             tk::pikedycja(false);
             continue;
         }
+        // Enter on the last field accepts the window, as Ctrl+W does, instead of going round.
+        if (opcja == n && term::lastkey() == term::K_ENTER) break;
         if (tk::inc_opcje(opcja, n, 3)) break;
     }
     tk::pikedycja(display_pass);

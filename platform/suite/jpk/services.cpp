@@ -56,6 +56,7 @@ std::string folder_text(const std::string& folder) {
 
 struct ErrorLog {
     std::string file;
+    std::string named;  // the file as the program names it (its drive-letter form)
     std::ofstream out;
     int entries = 0;
 };
@@ -298,6 +299,7 @@ void jpkerrini(const std::string& file, const std::string& name, Date od, Date d
     ErrorLog& l = log();
     if (l.out.is_open()) l.out.close();
     l.file = fs::map_path(file);
+    l.named = file;
     l.entries = 0;
     l.out.open(l.file, std::ios::trunc);
     if (!l.out) return;
@@ -321,7 +323,7 @@ void jpkerrclr() {
         tk::kom3(
             Value::array({Value("W danych wykryto bl`e`dy (" + std::to_string(l.entries) + ")."),
                           Value("Plik JPK nie zostanie utworzony."),
-                          Value("Raport bl`e`do`w: " + folder_text(l.file))}),
+                          Value("Raport bl`e`do`w: " + folder_text(l.named))}),
             0, 0, 5);
 }
 

@@ -10,7 +10,7 @@
 # of the period with its amounts as NAGLOWEK holds them (python3-dbf), its VAT-rate lines
 # summing to them with their sign (the discount correction's negative), the corrected invoice named in
 # the correction, the purchase as "FZ" with the supplier's invoice number, the euro invoice
-# with its stored złoty amounts named "PLN" at the rate 1.0000 and each rate's VAT the sum of
+# with its stored złoty amounts, its currency EUR and its rate 4.2290, and each rate's VAT the sum of
 # its stored lines, one contractor line of 30
 # fields, the JPK_V7 marks and KSeF sections; documents outside the period are not there.
 # Usage: edipp_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -60,7 +60,8 @@ wait_for "F10-Wykonanie" 30
 keys F10
 wait_for "Czy utworzyć raport dla wszystkich dokumentów ?"
 keys T
-wait_for "Nazwa pliku eksportu:"
+# The proposed name shown whole, right before its extension.
+wait_for "Nazwa pliku eksportu: EX$(date +%Y%m%d).EPP"
 keys Enter
 wait_for "Daty od..do"
 keys Enter Enter
@@ -154,8 +155,12 @@ for h in heads:
             worked = (Decimal(r[2]) * Decimal(r[1]) / 100).quantize(Decimal('0.01'),
                                                                      ROUND_HALF_UP)
             assert Decimal(r[3]) == worked, (nr, r[:4], worked)
-    # The amounts are złoty, also the euro invoice's: named so, at the rate 1.
-    assert f[46] == '"PLN"' and f[47] == '1.0000', (nr, f[46:48])
+    # The amounts are złoty, also the euro invoice's, which names its currency and the rate
+    # it was made at (the demo's average euro rate 4.229); the others are PLN at the rate 1.
+    if kind == 'Fw':
+        assert f[46] == '"EUR"' and f[47] == '4.2290', (nr, f[46:48])
+    else:
+        assert f[46] == '"PLN"' and f[47] == '1.0000', (nr, f[46:48])
     if kind == 'Fw':
         assert h.waluta.strip() == 'EUR', h.waluta
         currency += 1

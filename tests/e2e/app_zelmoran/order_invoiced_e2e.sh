@@ -5,6 +5,7 @@
 # reservation record and the goods card's reservation raised by 3. The order, over the
 # customer's credit limit, is approved with F2; a new invoice for AGRO15 takes the order's
 # lines with Alt+F7 (the order kind, the period as proposed, the order picked) and is saved;
+# before it, the ordered-goods statement of the order kind prints the 3 ordered;
 # the reader then finds the invoice's item, the reservation record gone, the goods card's
 # reservation back where it was and the order realised.
 # Usage: order_invoiced_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -88,6 +89,27 @@ keys Escape
 settled
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "Zamówienia odbiorców wg dokumentów"
+# The ordered-goods statement of the order kind Zm ("Towary zamówione przez odbiorców", the
+# entry before the last): every order of the kind, then the goods printout to a file, which
+# holds the 3 of A000005 ordered; its work table is gone afterwards.
+keys End Up Enter
+wait_for "Wybierz dok. zamówienia"
+keys Enter
+wait_for "Zestawienie towarów zamówionych" 30
+settled
+keys F10
+wait_for "Towary zamówione - wydruk" 30
+settled
+keys F10
+wait_for "Urządzenie wyjściowe"
+choose_file_device "zamtow.txt"
+wait_gone "Towary zamówione - wydruk" 30
+wait_for "Towary zamówione przez odbiorców"
+[ -s "$rep/zamtow.txt" ] || e2e_fail "no printout of the ordered goods in $rep"
+iconv -f cp852 -t utf-8 "$rep/zamtow.txt" | grep -q "^A000005 .* 1 *3\.00000 szt\." ||
+  e2e_fail "the statement does not hold the 3 of A000005: $(iconv -f cp852 -t utf-8 "$rep/zamtow.txt")"
+! ls "$work"/cwd/*u.dbf "$work"/cwd/*U.DBF 2>/dev/null | grep -q . ||
+  e2e_fail "the statement's work table is left: $(ls "$work/cwd")"
 keys Escape
 settled
 for ((try = 0; try < 5; try++)); do

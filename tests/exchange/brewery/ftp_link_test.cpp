@@ -251,7 +251,7 @@ TEST_F(Brewery3FtpLink, ARunBeforeTheFirstSaveIsRefused) {
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     Value n(7), d("x");
     EXPECT_FALSE(exchange::brewery::kp_ini(&n, &d, true));
-    EXPECT_NE(shown.find("nie zostal zainicjowany!"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("nie został zainicjowany!"), std::string::npos) << shown;
     EXPECT_EQ(n.as_num(), 0);
     EXPECT_TRUE(exchange::brewery::kp_ini(&n, &d, false));
     EXPECT_EQ(memvar::text("kp_fcat"), ".\\");

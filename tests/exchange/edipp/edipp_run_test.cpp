@@ -301,9 +301,10 @@ TEST_F(EdiRun, APurchaseInvoiceIsWrittenAsFz) {
     EXPECT_TRUE(marks);
 }
 
-// An invoice in euro: its złoty amounts as stored, named PLN at the rate 1, and its VAT per rate
-// the sum of its stored lines, adding up to the header's VAT.
-TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
+// An invoice in euro: its złoty amounts as stored, with its currency and the rate it was made
+// at (the average rate 4.229 of its rate record), and its VAT per rate the sum of its stored
+// lines, adding up to the header's VAT.
+TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsWithItsCurrencyAndRate) {
     const std::string odn = save_euro_invoice();
     const std::string text = run();
     ASSERT_FALSE(text.empty()) << platform::term::screen_text();
@@ -317,8 +318,8 @@ TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
     const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
     EXPECT_EQ(h[27], amount4(net));
     EXPECT_EQ(h[28], amount4(vat));
-    EXPECT_EQ(h[46], "\"PLN\"");
-    EXPECT_EQ(h[47], "1.0000");
+    EXPECT_EQ(h[46], "\"EUR\"");
+    EXPECT_EQ(h[47], "4.2290");
     std::map<std::string, std::array<double, 2>> lines = line_sums(odn);
     ASSERT_EQ(rates[nr].size(), 2u);
     double rv = 0;

@@ -288,6 +288,41 @@ TEST_F(Demo, CurrencyInvoiceKindInEuro) {
     EXPECT_TRUE(currency::exist_wal("EUR"));
 }
 
+// The chain's EDI invoice can be written for the demo's first invoice: its customer and the
+// seller's branch have location numbers; no other customer has one.
+TEST_F(Demo, TheFirstInvoicesCustomerAndTheBranchHaveLocationNumbers) {
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    ASSERT_TRUE(db::_open_set("NAGLOWEK | KONTRAHE | ZAKLAD", ""));
+    db::WorkArea& n = *db::areas().find("naglowek");
+    std::string first;
+    for (uint32_t r = 1; r <= n.table().record_count() && first.empty(); ++r) {
+        n.go_to(r);
+        if (alltrim(db::field_text(n, "odnosnik")) == "1" && db::field_text(n, "przeds") == "0001")
+            first = db::field_text(n, "kontrahent");
+    }
+    ASSERT_FALSE(first.empty());
+    db::WorkArea& k = *db::areas().find("kontrahe");
+    int with_iln = 0;
+    for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        const std::string iln = db::field_text(k, "iln");
+        if (db::field_text(k, "kontrahent") == first && db::field_text(k, "przeds") == "0001")
+            EXPECT_TRUE(alltrim(iln).size() == 13 &&
+                        iln.find_first_not_of("0123456789") == std::string::npos)
+                << iln;
+        if (!alltrim(iln).empty()) ++with_iln;
+    }
+    EXPECT_EQ(with_iln, 1);
+    db::WorkArea& z = *db::areas().find("zaklad");
+    bool branch = false;
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        if (db::field_text(z, "przeds") == "0001" && db::field_text(z, "zaklad") == "1")
+            branch = alltrim(db::field_text(z, "iln")).size() == 13;
+    }
+    EXPECT_TRUE(branch);
+}
+
 TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {
     ASSERT_TRUE(set_enterprise_and_branch("0002", "1"));
     EXPECT_FALSE(memvar::get("p_vat").log());

@@ -2,6 +2,8 @@
 // them, over a data folder made by the suite's own creation routines.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -273,6 +275,27 @@ TEST_F(Dict, MonthPickerKeepsTheFormOfTheVariable) {
     EXPECT_EQ(dtos(memvar::get("m_okr").date()), "20240201");
 }
 
+// The years of the month list stand in one column, after names with Polish letters too.
+TEST_F(Dict, MonthPickerAlignsTheYears) {
+    memvar::declare_public("m_okr") = Value(202410.0);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+    EXPECT_FALSE(eval("WYB_OKRESU(0, 0, @m_okr)").log());
+    std::vector<size_t> columns;
+    std::istringstream in(shown);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("2024");
+        if (at == std::string::npos) continue;
+        // the place on the screen: the characters before the year, not their bytes
+        size_t places = 0;
+        for (size_t i = 0; i < at; ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++places;
+        columns.push_back(places);
+    }
+    ASSERT_EQ(columns.size(), 12u) << shown;
+    for (size_t c : columns) EXPECT_EQ(c, columns[0]) << shown;
+}
+
 // ---- Names and texts ----------------------------------------------------------------------
 
 TEST_F(Dict, OperationAndAmountNames) {
@@ -356,6 +379,14 @@ TEST_F(Dict, JpkMarkingsAreEditedThroughTheReferences) {
     EXPECT_FALSE(eval("JPK_OZ_VZAK(@d, @p, NIL, DATE(), @k)").log());
     EXPECT_EQ(memvar::get("d").str(), "");
     EXPECT_EQ(memvar::get("p").str(), "TP|");
+    // Enter on the last field, the KSeF mark, accepts the window with the mark chosen there
+    std::string shown;
+    keys().key(K_PGDN).key(K_SPACE).action([&] { shown = platform::term::screen_text(); });
+    keys().key(K_ENTER);
+    ASSERT_TRUE(eval("JPK_OZ_VZAK(@d, @p, NIL, DATE(), @k)").log());
+    EXPECT_EQ(memvar::get("k").str(), "OFF");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Tryb awaryjny (OFF)"), std::string::npos) << shown;
 }
 
 }  // namespace

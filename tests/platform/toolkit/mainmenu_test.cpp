@@ -178,8 +178,8 @@ TEST_F(MainMenu, EndClosesTablesAndGivesTheExitCode) {
     set_exit_handler(nullptr);
 }
 
-// Esc on the main menu asks before the work ends: "Nie" (or Esc) keeps the menu, whose options
-// still run, "Tak" leaves it.
+// Esc on the main menu asks before the work ends, over the menu still drawn: "Nie" (or Esc)
+// keeps the menu, whose options still run, "Tak" leaves it.
 TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
     write("tk_rw.menu", "\"Opcja\" TEST_MENU_OPTION()\n");
     int calls = 0;
@@ -196,6 +196,8 @@ TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
     vb->keys({K_ESC, 'T'});
     fekran("tk_rw");
     EXPECT_NE(asked.find("Czy zakończyć pracę z programem ?"), std::string::npos) << asked;
+    // The menu stays drawn under the question.
+    EXPECT_NE(asked.find(" Opcja "), std::string::npos) << asked;
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(vb->pending(), 0u);
 }

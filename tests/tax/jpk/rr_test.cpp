@@ -16,6 +16,7 @@
 #include "platform/fs/files.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tax/jpk/jpk_internal.h"
@@ -339,6 +340,22 @@ TEST_F(JpkTest, WithoutRrKindsTheRunParametersAreNotShown) {
     EXPECT_FALSE(tax::jpk::jpk_par_rr(p));
     EXPECT_FALSE(platform::fs::file(tax::jpk::rr_settings_file()));
     platform::term::clear_keyboard();
+}
+
+// The error report is named to the operator as the program names its files (the drive letter
+// and backslashes), not by this machine's path.
+TEST_F(RrWalk, TheErrorReportIsNamedAsTheProgramNamesIt) {
+    std::filesystem::create_directories(sj::work_folder());
+    const std::string named = platform::suite::przeds_path() + "JPKTMP_1\\JPK_RR.err";
+    sj::jpkerrini(named, "JPK_RR", platform::make_date(2024, 3, 1),
+                  platform::make_date(2024, 3, 31));
+    sj::jpkerrzap(Value("Brak NIP kontrahenta"));
+    std::string shown;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    sj::jpkerrclr();
+    EXPECT_NE(shown.find("JPKTMP_1\\JPK_RR.err"), std::string::npos) << shown;
+    EXPECT_TRUE(platform::fs::file(named));
 }
 
 }  // namespace
