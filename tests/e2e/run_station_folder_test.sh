@@ -25,7 +25,7 @@ chmod +x "$root"/scripts/*.sh "$root/build/app/zelmoran" "$root/build/platform/s
 out="$(cd "$work/elsewhere" && ZEL_DRIVE_C=../c ZEL_STATION=3 bash "$root/run.sh" 2>&1)"
 grep -qx "pwd=$work/c/LUMA_WRK/STACJA03" <<<"$out" || { echo "FAIL: not in the station's folder: $out"; exit 1; }
 grep -qx "c=$work/c" <<<"$out" || { echo "FAIL: drive C: moved: $out"; exit 1; }
-[ -x "$work/c/STACJA3/FTP/QXFTP.exe" ] && [ "$("$work/c/STACJA3/FTP/QXFTP.exe")" = transfer ] ||
+[ -x "$work/c/LUMA_WRK/STACJA03/FTP/QXFTP.exe" ] && [ "$("$work/c/LUMA_WRK/STACJA03/FTP/QXFTP.exe")" = transfer ] ||
   { echo "FAIL: no transfer program in the station's folder"; exit 1; }
 out="$(cd "$root" && env -u ZEL_DRIVE_C -u ZEL_STATION bash "$root/run.sh" 2>&1)"
 grep -qx "pwd=$root/demo/c/LUMA_WRK/STACJA01" <<<"$out" || { echo "FAIL: not in the default station's folder: $out"; exit 1; }
