@@ -316,18 +316,22 @@ std::vector<DocKind> demo_document_kinds() {
                      "OK ****/@@/!!!!", 3, 1, false, 0});
     kinds.push_back({"Fw ", "Faktura walutowa", "s", "3", "0", "FV", "0", "1", "1", "1",
                      "FW ****/@@/!!!!", 2, 1, true, 1});
+    // A return to the euro invoice, made in its currency ("Kw ": a correction of the VAT
+    // register's kind that raises stock).
+    kinds.push_back({"Kw ", "Korekta walutowa", "s", "4", "1", "FV", "0", "2", "1", "1",
+                     "KW ****/@@/!!!!", 2, 1, true, 1});
     return kinds;
 }
 
 // The currency of a demo kind (DOKUMENT's waluta, kurs_walut and dewizy): the euro at the
-// average rate for the currency invoice, the home currency for every other kind.
+// average rate for the currency invoice and its return, the home currency for every other kind.
 struct KindCurrency {
     const char* waluta;
     int kurs_walut;
     const char* dewizy;
 };
 KindCurrency kind_currency(const std::string& symbol) {
-    if (symbol == "Fw ") return {"EUR", 3, "1"};
+    if (symbol == "Fw " || symbol == "Kw ") return {"EUR", 3, "1"};
     return {"PLN", 1, "0"};
 }
 
