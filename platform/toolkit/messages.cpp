@@ -185,8 +185,13 @@ int kom3(const Value& lines, int, int, int seconds) {
     for (size_t i = 0; i < shown.size(); ++i)
         put_centred(b.top + 1 + static_cast<int>(i), b, shown[i], pair_attr(kSmallSet, 1));
     devpos(b.bottom, b.right);
-    return seconds > 0 ? e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)))
-                       : wait_key();
+    if (seconds <= 0) return wait_key();
+    // A timed message is often closed by the next key of a user typing ahead: a printable key
+    // is given back, so that the field the form returns to takes it; Enter, Esc and the other
+    // keys only close the message.
+    const int k = e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)));
+    if (k >= 32 && k <= 255 && k != 127) give_back(k);
+    return k;
 }
 
 Value kom4(const Value& text) {
