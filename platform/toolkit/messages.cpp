@@ -175,8 +175,26 @@ double reading_seconds(const std::vector<std::string>& lines) {
     return std::min(8.0, 1.5 + static_cast<double>(letters) / 15.0);
 }
 
+namespace {
+std::string& last_message() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+std::string last_message_text() {
+    return last_message();
+}
+
 int kom3(const Value& lines, int, int, int seconds) {
     std::vector<std::string> shown = fitted(message_lines(lines), maxrow() - 2);
+    std::string& last = last_message();
+    last.clear();
+    for (const std::string& l : shown) {
+        const std::string t = alltrim(l);
+        if (t.empty()) continue;
+        last += (last.empty() ? "" : " ") + t;
+    }
     int w = 0;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));
