@@ -9,6 +9,9 @@ root="$(cd "$(dirname "$0")" && pwd)"
 (cd "$root" && python3 ../shared/tools/crossarea_calls.py)
 # Each area includes only the areas below it in the order of layers.txt (ARCHITECTURE.md's table).
 python3 "$root/scripts/check_layers.py" "$root"
+# Numbers are read and written the same under any locale (a Polish station's decimal comma):
+# no locale-dependent reader or writer in the program's sources.
+python3 "$root/scripts/check_locale.py" "$root"
 # The sanitizer build is compiled with clang: its instrumented code costs about half the processor
 # time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
 # configured afresh; both compilers build without warnings).

@@ -329,7 +329,12 @@ endforeach()
 
 # The test binaries' compile options, set alike on every test binary and on zel_test_pch.
 function(zel_test_options target)
-  target_link_libraries(${target} PRIVATE zel_program GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT TARGET zel_test_main)
+    # Every test binary's main: the tests run under a Polish station's locale (tests/test_main.cpp).
+    add_library(zel_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(zel_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${target} PRIVATE zel_program GTest::gtest zel_test_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZEL_SHARED_DIR="${ZEL_SHARED_DIR}"

@@ -9,6 +9,7 @@
 // holding its lines is saved (kept under the test marker "DEBUGWIN").
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,11 +153,13 @@ namespace {
 // The file a reading took lines from: removed once its document is saved.
 std::string g_taken_file;
 
-// A quantity as the collector writes it: digits, at most one point and digits after it.
-// Anything else ("2,5" splits into another field, "1e300", letters among the digits) is
-// refused, never read as the digits before it.
+// A quantity as the collector writes it: a minus sign or none, digits, at most one point and
+// digits after it. Anything else ("1e300", letters among the digits) is refused, never read as
+// the digits before it. A negative quantity goes on to the stock check like any other.
 std::optional<double> strict_quantity(const std::string& raw, const db::Field& f) {
-    const std::string q = alltrim(raw);
+    const std::string signed_q = alltrim(raw);
+    const bool negative = !signed_q.empty() && signed_q[0] == '-';
+    const std::string q = negative ? signed_q.substr(1) : signed_q;
     const size_t point = q.find('.');
     const std::string whole = q.substr(0, point);
     const std::string part = point == std::string::npos ? std::string() : q.substr(point + 1);
@@ -168,11 +171,12 @@ std::optional<double> strict_quantity(const std::string& raw, const db::Field& f
         (point != std::string::npos && part.empty()))
         return std::nullopt;
     // What the field holds: its whole digits and its decimals.
-    const size_t room = static_cast<size_t>(f.length) - (f.decimals > 0 ? f.decimals + 1 : 0);
+    const size_t room = static_cast<size_t>(f.length) - (f.decimals > 0 ? f.decimals + 1 : 0) -
+                        (negative ? 1 : 0);
     std::string w = whole;
     while (w.size() > 1 && w[0] == '0') w.erase(0, 1);
     if (w.size() > room || part.size() > static_cast<size_t>(f.decimals)) return std::nullopt;
-    return val(q);
+    return negative ? -val(q) : val(q);
 }
 
 // One code line checked: its goods on the collector's list and in the warehouse.
@@ -186,10 +190,73 @@ struct Scanned {
 
 }  // namespace
 
+namespace {
+
+// The note of the document a file's scans became: beside the file, under its name + ".dok".
+std::string sold_note(const std::string& file) {
+    return file + ".dok";
+}
+
+// The file's fingerprint: its length and a 64-bit FNV-1a of its bytes, in hexadecimal.
+std::string fingerprint(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    static const char* const digits = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) hex[static_cast<size_t>(i)] = digits[h & 15];
+    return std::to_string(text.size()) + ":" + hex;
+}
+
+// The file's text when its document was being saved, kept for the note.
+std::string g_taken_text;
+
+// A note left by a station that died between a save and the file's removal: the document it
+// names, when that document stands and the file is still the one it was made from; its kind
+// and number said; empty otherwise (the note, stale, is removed).
+std::string sold_already(const std::string& file, const std::string& text) {
+    const std::string note = sold_note(file);
+    if (!fs::file(note)) return {};
+    std::string body;
+    const bool read = fs::readfile(note, body);
+    std::vector<std::string> f = split_lines(body);
+    std::string found;
+    if (read && f.size() >= 3 && f[2] == fingerprint(text)) {
+        if (db::WorkArea* n = db::areas().find("naglowek")) {
+            db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+            n->set_order(3);
+            if (n->seek(Value(suite::przeds() + suite::zaklad() + padl(f[0], 6))) &&
+                db::field_text(*n, "czas") == f[1])
+                found = alltrim(db::field_text(*n, "dokument")) + " " +
+                        alltrim(db::field_text(*n, "nr_dowodu"));
+        }
+    }
+    fs::ferase(note);
+    return found;
+}
+
+}  // namespace
+
+bool collector_file_commit(const std::string& odnosnik, const std::string& czas) {
+    if (g_taken_file.empty()) return true;
+    const std::string note = alltrim(odnosnik) + "\r\n" + czas + "\r\n" + fingerprint(g_taken_text) + "\r\n";
+    if (fs::write_file_atomic(sold_note(g_taken_file), note)) return true;
+    tk::kom3(Value::array({Value("Nie mox`na zapisac` znacznika pliku z kolektora:"),
+                           Value(sold_note(g_taken_file)),
+                           Value("Dokument nie zostal` zapisany.")}),
+             0, 0, 3);
+    return false;
+}
+
 void collector_file_done(bool document_saved) {
     if (g_taken_file.empty()) return;
-    if (document_saved && !fs::file("DEBUGWIN")) fs::ferase(g_taken_file);
+    const bool debug = fs::file("DEBUGWIN");  // the test marker keeps the file to read again
+    if (document_saved && !debug) fs::ferase(g_taken_file);
+    // The note goes after the file (a note without its file is harmless, a file without its
+    // note is read again). A save that did not end may still stand after the recovery (its
+    // journal complete, the replay left): its note stays for the next reading to judge.
+    if (!fs::file(g_taken_file) || (document_saved && debug)) fs::ferase(sold_note(g_taken_file));
     g_taken_file.clear();
+    g_taken_text.clear();
 }
 
 bool kl_pl2sp() {
@@ -235,6 +302,14 @@ bool kl_pl2sp() {
         tk::kom3(Value("Brak danych w pliku: " + shown + "!"), 0, 0, 3);
         return false;
     }
+    // Sold already by a document saved just before its station stopped: removed, no line.
+    if (const std::string dok = sold_already(path, text); !dok.empty()) {
+        fs::ferase(path);
+        tk::kom3(Value::array({Value("Plik " + shown + " z kolektora zostal` jux` wczytany"),
+                               Value("na dokument " + dok + "; plik usunie`to.")}),
+                 0, 0, 3);
+        return false;
+    }
     // The device's own goods list, from its working folder as the register and the goods
     // lists keep it.
     bool rebuilt = false;
@@ -262,7 +337,8 @@ bool kl_pl2sp() {
         const std::string tag = alltrim(f[0]);
         if (std::string("KOD:").find(tag) == std::string::npos) break;
         ++counted;
-        if (f.size() != 3) return refuse(number, "oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+        // Fields after the quantity (a price some collectors add) are not used.
+        if (f.size() < 3) return refuse(number, "oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
         Scanned sc;
         sc.code = f[1];
         if (alltrim(f[2]).empty()) {
@@ -328,6 +404,7 @@ bool kl_pl2sp() {
     show_totals(*t, "sp");
     // Removed once the document holding its lines is saved (collector_file_done).
     g_taken_file = path;
+    g_taken_text = text;
     return true;
 }
 

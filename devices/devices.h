@@ -78,6 +78,11 @@ bool kl_pl2sp();
 // The end of the document KL_PL2SP gave lines to: the collector's file is removed when the
 // document was saved, and kept otherwise.
 void collector_file_done(bool document_saved);
+// Just before that document's save commits: its reference and entry time, with the file's own
+// fingerprint, written beside the file (forced to disk). A reading that finds the note, the
+// file unchanged and that document standing knows the file was sold already: it removes the
+// file and adds nothing. False when the note cannot be written.
+bool collector_file_commit(const std::string& odnosnik, const std::string& czas);
 
 // ---- Collector register, editor and operations ---------------------------------------------
 

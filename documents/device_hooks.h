@@ -12,9 +12,14 @@ namespace documents::above {
 
 // KL_PL2SP(): the current collector's sales data file read into TYMCZAS; true when at least one
 // code line was read. collector_file_done(saved): the end of that document (the file removed when
-// it was saved).
+// it was saved). collector_file_commit(odnosnik, czas): just before the save's commit point, the
+// document that the file is becoming noted beside the file, so that a station dying before the
+// file is removed does not sell the same scans again at the next reading; false when it cannot
+// be noted (the save then gives up).
 extern platform::Hook<bool()> kl_pl2sp;
 extern platform::Hook<void(bool document_saved)> collector_file_done;
+extern platform::Hook<bool(const std::string& odnosnik, const std::string& czas)>
+    collector_file_commit;
 // KL_DAJ_TOW(nCo, operacja, @sum_netto, lDodAnalit): the current collector's data file copied into
 // the item work table of the document under edit. KL_RAP_KOP(): the report of the last copying.
 extern platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,

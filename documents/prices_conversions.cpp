@@ -158,9 +158,7 @@ double wyl_cpobon(double cena_przed, bool bon_nie_pr, const Value& kontrahent) {
 double obetnij(const Value& liczba, int ile_m) {
     const double x = liczba.as_num();
     if (liczba.is_num() && liczba.decimals() <= 0 && x == std::trunc(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10f", x);
-    std::string text = buf;
+    std::string text = printf_number(x, 'f', 10);
     size_t point = text.find('.');
     if (point == std::string::npos) return x;
     if (ile_m < 0) ile_m = 0;

@@ -70,8 +70,7 @@ std::string from(std::string_view s, size_t p) {
 }
 
 double number(std::string_view s) {
-    const std::string t(s);
-    return std::strtod(t.c_str(), nullptr);
+    return platform::read_number(s);
 }
 
 // A labelled value of a "first field;rest" line: the label looked for in the first field and

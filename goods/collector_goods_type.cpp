@@ -14,13 +14,15 @@ namespace exchange {
 
 std::string kl_grupa(const std::string& cTowar, const std::string& cKod, const std::string& _gr) {
     tk::ColourSetGuard colours{Value(38)};
-    tk::WindowGuard okno(tk::_rozwin(-2, 5, 20, 8, 60, "Nowy towar", Value(38)));
-    term::devpos(6, 22);
+    tk::WindowGuard okno(tk::_rozwin(-2, 5, 29, 17, 52, "Nowy towar", Value(38)));
+    term::devpos(7, 31);
     term::devout("Towar:");
-    term::devout(" " + cTowar, term::k_bold());
-    term::devpos(7, 22);
+    term::devpos(7, 38);
+    term::devout(cTowar, term::k_bold());
+    term::devpos(8, 31);
     term::devout("  Kod:");
-    term::devout(" " + cKod, term::k_bold());
+    term::devpos(8, 38);
+    term::devout(cKod, term::k_bold());
     return goods::wyb_grupe(_gr, true, 10, 30, 2);
 }
 

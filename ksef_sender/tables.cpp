@@ -1,4 +1,5 @@
 // See tables.h.
+#include "platform/core/numfmt.h"
 #include "ksef_sender/tables.h"
 
 #include <algorithm>
@@ -114,9 +115,7 @@ std::string SharedTable::text(uint32_t rec, const std::string& field) {
     t.go_to(rec);
     Value v = t.get(i);
     if (v.is_num()) {
-        char out[32];
-        std::snprintf(out, sizeof out, "%.15g", v.num());
-        return out;
+        return platform::printf_number(v.num(), 'g', 15);
     }
     if (v.is_date()) return platform::dtos(v.date());
     return v.is_char() ? platform::alltrim(v.str()) : std::string();

@@ -1,3 +1,4 @@
+#include "platform/core/numfmt.h"
 #include "tax/edit_guard.h"
 
 #include <fcntl.h>
@@ -53,11 +54,9 @@ bool create_marker(const std::string& path, const std::string& line) {
 }
 
 double numeric_value(const std::string& s) {
-    try {
-        return std::stod(alltrim(s));
-    } catch (...) {
-        return NAN;
-    }
+    size_t used = 0;
+    const double d = platform::read_number(s, &used);
+    return used == 0 ? NAN : d;
 }
 
 enum class Folder { przetw, synchr };

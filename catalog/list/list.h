@@ -23,6 +23,10 @@ namespace goods {
 // whenever the maintenance list is left), true when goods were chosen.
 bool view_mater(std::string_view tryb, const ViewMaterArgs& args = {});
 
+// The list as a run starts with it: the next list opens in its order by short code and in
+// the small window, whatever the lists before it were left in.
+void forget_list_state();
+
 // REK_MAT(): the goods register from the menu.
 void rek_mat();
 // DAJ_VIEW_MAT(_mater, co, czy_zamien): the picker of report parameter columns; the chosen

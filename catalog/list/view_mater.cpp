@@ -726,6 +726,11 @@ bool view_mater(std::string_view tryb, const ViewMaterArgs& args) {
     return list.run();
 }
 
+void forget_list_state() {
+    detail::indeks_() = 2;
+    detail::duze_okno() = false;
+}
+
 namespace {
 
 // VIEW_MATER by name: the arguments in their order, NIL or another type taking the default.

@@ -46,9 +46,13 @@ int& locks_taken() {
     return n;
 }
 
-bool lock_current() {
+// A semaphore refused here is held by another station: the refusal names it.
+bool lock_current(std::string& reason) {
     db::AreaGuard g(reg::table("naglowek").number());
-    if (!db::semaf_t(true)) return false;
+    if (!db::semaf_t(true)) {
+        reason = "dokument jest otwarty na innym stanowisku.";
+        return false;
+    }
     ++locks_taken();
     return true;
 }
@@ -82,7 +86,7 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
     }
     db::areas().select_area(n.number());
     const std::string dokument = db::field_text(n, "dokument");
-    if (magazyn == "1" && oper_kier == "i") return lock_current() ? 8 : 0;
+    if (magazyn == "1" && oper_kier == "i") return lock_current(reason) ? 8 : 0;
     if (magazyn == "1") {
         const uint32_t pair = warehouse::jestpwdoww(cOdn2);
         db::areas().select_area(n.number());
@@ -91,9 +95,9 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
                              Value::array({Value("Wybrany dokument jest dokumentem skl`adowym"),
                                            Value("przesunie`cia mie`dzymagazynowego !")})))
                 return -1;
-            if (!lock_current()) return 0;
+            if (!lock_current(reason)) return 0;
             n.go_to(pair);
-            if (!lock_current()) {
+            if (!lock_current(reason)) {
                 n.go_to(rek);
                 return 0;
             }
@@ -114,14 +118,15 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
                          0, 0, 5);
             return -1;
         }
-        if (!lock_current()) return 0;
+        if (!lock_current(reason)) return 0;
         if (oper_kier == "s") return 4;
         if (oper_kier == "z") return 5;
         return 0;
     }
     if (magazyn == "6" && oper_kier == "s") return 1;
-    if (magazyn == "3" && oper_kier == "z") return lock_current() ? 3 : 0;
-    if (magazyn == "3" && oper_kier == "s" && dokument == "Sn ") return lock_current() ? 2 : 0;
+    if (magazyn == "3" && oper_kier == "z") return lock_current(reason) ? 3 : 0;
+    if (magazyn == "3" && oper_kier == "s" && dokument == "Sn ")
+        return lock_current(reason) ? 2 : 0;
     if (magazyn == "3" && oper_kier == "s") {
         if (!memvar::log("p_vat")) return 1;
         if ((!contains(fiskalny, "12") || fiskalny.empty()) && vat == "0") return 1;
@@ -159,8 +164,6 @@ bool edyc_dok() {
     std::string cOdnPz;
     std::string why;
     const int opcja = sposobedycji(cOdnPz, &why);
-    // Every other refusal is a semaphore another station holds on the document.
-    if (opcja == 0 && why.empty()) why = "dokument jest otwarty na innym stanowisku.";
     auto put_back = [&] {
         scpy_zaloz();
         items.give_back();

@@ -34,7 +34,8 @@ bool mozna_nowy(int oper);
 bool edyc_dok();
 // SposobEdycji(@cOdn2): the way the highlighted document is edited (-1, 0, 1 ... 8).
 // why (when given) receives, for 0, the reason the document cannot be edited, as the operator
-// is told it.
+// is told it: another station only when its semaphore refused one of the headers; empty when
+// there is no reason of its own (the plain "Brak mox`liwos`ci edycji dokumentu.").
 int sposobedycji(std::string& cOdn2, std::string* why = nullptr);
 
 // _DR_DOK(@wylot): prints the highlighted document; wylot true when the customer table could

@@ -3,6 +3,7 @@
 // one back (each lot taking at most its stock less what the work table already counts at its
 // price), so that the count enters the stocktaking at the purchase prices of the lots still on
 // hand. Only the work table changes.
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/memvar.h"
@@ -71,7 +72,7 @@ bool kl_fifo_in(double ilosc, std::string& cLine) {
     const Value grupa = from_card("grupa"), vat = from_card("vat_symbol");
     // The lots of the goods in the warehouse, in their FIFO order.
     struct Lot {
-        double cena, free;
+        double cena, book, free;
     };
     std::vector<Lot> lots;
     {
@@ -84,27 +85,32 @@ bool kl_fifo_in(double ilosc, std::string& cLine) {
                 db::field_text(s, "przeds") + db::field_text(s, "zaklad") != suite::branch_key())
                 break;
             const double cena = db::field_num(s, "cena");
-            lots.push_back({cena, db::field_num(s, "ilosc") - counted_at(t, material, magazyn, cena)});
+            const double book = db::field_num(s, "ilosc");
+            lots.push_back({cena, book, book - counted_at(t, material, magazyn, cena)});
         }
     }
     if (lots.empty()) {
         cLine = "Brak analityk towaru";
         return false;
     }
-    // The shares, from the newest lot back; what no lot takes goes to the newest lot's price.
+    // The shares, from the newest lot back, a lot sold out being passed over.
     std::vector<std::pair<double, double>> shares;  // price, quantity
     double left = ilosc;
     for (auto lot = lots.rbegin(); lot != lots.rend() && left > 0; ++lot) {
-        if (lot->free <= 0) continue;
+        if (lot->book <= 0 || lot->free <= 0) continue;
         const double share = std::min(left, lot->free);
         shares.emplace_back(lot->cena, share);
         left -= share;
     }
+    // What no lot takes (a surplus) joins the first share; with none, it goes to the newest lot
+    // still in stock, or to the newest lot when every one is sold out.
     if (left > 0) {
-        bool merged = false;
-        for (auto& [cena, q] : shares)
-            if (cena == lots.back().cena) q += left, merged = true;
-        if (!merged) shares.emplace_back(lots.back().cena, left);
+        if (!shares.empty()) {
+            shares.front().second += left;
+        } else {
+            auto remainder = std::find_if(lots.rbegin(), lots.rend(), [](const Lot& l) { return l.book > 0; });
+            shares.emplace_back(remainder != lots.rend() ? remainder->cena : lots.back().cena, left);
+        }
     }
     double lp = 0;
     {
@@ -116,7 +122,7 @@ bool kl_fifo_in(double ilosc, std::string& cLine) {
     for (const auto& [cena, q] : shares) {
         if (!t.append_blank(false)) {
             cLine = "Nie dodany rekord w bazie TYMCZAS";
-            return added > 0;
+            return false;
         }
         const double wartosc = e_round(q * cena, 2);
         db::put_field(t, "material", Value(material));

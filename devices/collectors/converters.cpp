@@ -50,8 +50,11 @@ int def_cols() {
 // What the frame needs to know of the document it fills.
 struct Target {
     bool stocktaking = false;
-    // Stocktaking: 0 no question (empty document), 1 new lines, 2 correct existing lines.
+    // Stocktaking: 1 new lines (an empty document too), 2 correct existing lines, 0 the
+    // question left with Esc.
     int jak_wpisac = 0;
+    // Stocktaking in new lines: the counts spread over the lots per FIFO, prices not asked.
+    bool fifo = false;
     bool dod_analit = true;
     double* sum_netto = nullptr;
     bool second = false;  // the data layout of the applications above 5
@@ -112,7 +115,7 @@ class Run {
         vat_ = db::field_value(s_, "vat_symbol");
         nazwa_ = db::field_text(s_, "nazwa_mat");
     }
-    void add_card();
+    void add_card(bool complete = false);
     std::string identify_towar();
     std::string identify_kod();
     bool price_and_item();
@@ -153,13 +156,14 @@ bool Run::find_lookup(const char* kind, const std::string& code) {
     return false;
 }
 
-// A missing goods card offered to the operator in the goods list, pre-filled; true when the
-// caller looks the card up again afterwards.
-void Run::add_card() {
+// A missing goods card offered to the operator in the goods list, pre-filled; complete: the card
+// exists and only lacks the barcode, which the list's proposal adds to it.
+void Run::add_card(bool complete) {
     goods::ViewMaterArgs a;
     a.wybr_m = material_;
     a.aNewTowar = Value::array(
         {Value(material_), Value(static_cast<double>(rec_mag_)), Value(nazwa_), Value(kod_)});
+    if (complete) a.aNewTowar.arr().push_back(Value(true));
     {
         db::KeepArea keep(&s_, db::KeepArea::kOrderRecord);
         db::AreaGuard sel(db::areas().current_area());
@@ -294,7 +298,16 @@ std::string Run::identify_kod_2() {
         found_ = true;
         return line;
     }
+    if (target_.stocktaking && !target_.dod_analit) return line + "brak towaru w magazynie";
     if (alltrim(material_).empty()) return line + "brak skrotu towaru";
+    // The goods' card is in the warehouse and only lacks this barcode: the list adds it there.
+    if (card_by_code(material_)) {
+        add_card(true);
+        if (!card_by_code(material_)) return line + "nie dodany do magazynu";
+        take_card();
+        found_ = true;
+        return line + "dodany do magaznyu";
+    }
     if (alltrim(nazwa_).empty()) nazwa_ = padr(material_, 40);
     return offered_card(line, "dodany do magaznyu");
 }
@@ -397,7 +410,9 @@ bool Run::price_and_item() {
     if (target_.issue) return price_and_issue();
     double cena = 0;
     const double zebrana = db::field_num(k_, "cena");
-    if (zebrana != 0) {
+    if (target_.fifo) {
+        // Per FIFO the lots give the prices.
+    } else if (zebrana != 0) {
         const Value gross = db::areas().find("kole_urz")
                                 ? db::field_value(*db::areas().find("kole_urz"), "czy_brutto")
                                 : Value(false);
@@ -406,8 +421,11 @@ bool Run::price_and_item() {
         cena = kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_,
                            target_.stocktaking && target_.jak_wpisac == 1);
     }
+    // The editor's price of the item worked on is left at the last record's price.
+    if (!target_.stocktaking && memvar::find("_cena")) memvar::assign("_cena", Value(cena));
     std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
-    const bool fifo_kind = target_.stocktaking && (nKtoraCena_ == 10 || nKtoraCena_ == 11);
+    const bool fifo_kind =
+        target_.stocktaking && (target_.fifo || nKtoraCena_ == 10 || nKtoraCena_ == 11);
     const double cena2 = e_round(cena, 2);
     if (!fifo_kind) {
         s_.set_order(kOrderLot);
@@ -610,6 +628,7 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
         t.set_order(0);
         for (t.go_top(); !t.eof() && !has_lines; t.skip(1)) has_lines = !t.table().deleted();
     }
+    target.jak_wpisac = 1;
     if (has_lines)
         target.jak_wpisac = tk::_alert(
             Value("Wybierz sposo`b zapisu towaro`w na dokument:"),
@@ -620,6 +639,13 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
                           Value("Korekta istnieja`cych - dla towaro`w z kolektora istnieja`cych"),
                           Value("    na dokumencie zostana` zmodyfikowane ilos`ci, a pozostal`e"),
                           Value("    wprowadzone jako nowe pozycje                          ")}));
+    if (target.jak_wpisac == 1)
+        target.fifo =
+            tk::_alert(Value("Wybierz sposo`b wprowadzania analityk"),
+                       Value::array({Value("FIFO"), Value("Wg ceny")}), 2, Value(),
+                       Value::array({Value("Program ma mox`liwos`c` wprowadzenia analityk"),
+                                     Value("dla wszystkich towaro`w z kolektora wg zasady FIFO [FIFO],"),
+                                     Value("lub zgodnie z cena` odczytana` z kolektora [Wg ceny].")})) != 2;
     return Run(nMag, nCo, target).go();
 }
 

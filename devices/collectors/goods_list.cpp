@@ -157,12 +157,14 @@ bool goods_list(bool with_codes) {
                 tk::after(*b);
             }
         } else if (key == term::K_INS) {
+            if (!ask("Chcesz dodac` nowy towar do bazy kolektora ?")) continue;
             collectors::kl_nowy_tow();
             db::areas().select_area(t.number());
             if (t.eof()) tk::na_gore(prefix);
             b->refresh_all();
         } else if (with_codes && (key == term::K_ENTER || key == term::K_F4)) {
-            if (!t.eof() && collectors::kl_edyt_tow()) b->refresh_current();
+            if (!t.eof() && ask("Chcesz zmienic` cene` dla pozycji?") && collectors::kl_edyt_tow())
+                b->refresh_current();
         } else if (key == term::K_DEL) {
             if (!t.eof() && ask("Chcesz usuna`c` towar z bazy kolektora ?")) {
                 t.delete_record();
@@ -216,7 +218,10 @@ namespace collectors {
 
 bool kl_del_ty() {
     db::WorkArea& t = *db::areas().find("kole_tow");
-    if (!tk::decyzja(false, Value("Czy na pewno usuna`c` wszystkie towary kolektora ?")))
+    if (!tk::decyzja(true, Value("Na pewno chcesz usuna`c` wszytkie towary?"), 0, 0,
+                     Value::array({Value("Funkcja powoduje wykasowanie wszystkich towaro`w"),
+                                   Value("z zakl`adu nr: " + suite::zaklad() +
+                                         " przypisanych do kolektora")})))
         return false;
     db::areas().select_area(t.number());
     db::FileLockHold lock;

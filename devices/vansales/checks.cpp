@@ -1,6 +1,6 @@
 // The program-name check of a van-sales device: the transfer program is a bare file name of the
-// SET folder, so a name that holds a separator, a drive colon or more than one point is
-// refused before anything is run.
+// SET folder, so a name that holds a separator, a drive colon or more than one point, or names
+// the runs' own batch SET.BAT, is refused before anything is run.
 #include "devices/vansales/vansales.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -34,6 +34,9 @@ bool set_ok_program(std::string_view cProgram) {
         message = "Znak: \"" + bad + "\" jest niedozwolony w nazwie pliku !";
     else if (ile_kropek(name) > 1)
         message = "W nazwie pliku mox`e wysta`pic` tylko jeden znak: \".\" !";
+    // The batch the runs write and start themselves.
+    else if (upper_ascii(strtran(std::string(cProgram), " ", "")) == "SET.BAT")
+        message = "Program wsadowy nie mox`e nazywac` sie` \"SET.BAT\" !";
     if (message.empty()) return true;
     tk::kom3(Value(message), 0, 0, 3);
     return false;

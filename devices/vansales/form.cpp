@@ -120,11 +120,13 @@ bool set_ok_kontr(double nMaxKontr) {
 bool set_zap_set(const DeviceValues& v) {
     const bool ok = set_ok_nazwa(v.nazwa) && set_ok_wersja(v.wersja) &&
                     ok_uzytkownik(v.uzytkownik) && set_ok_tow(v.max_tow) &&
-                    set_ok_kontr(v.max_kontr) && set_ok_program(v.program) &&
-                    (upper_ascii(strtran(v.program, " ", "")) != "SET.BAT" ||
-                     refuse("Program wsadowy nie mox`e nazywac` sie` \"SET.BAT\" !"));
-    if (!ok) return false;
+                    set_ok_kontr(v.max_kontr) && set_ok_program(v.program);
     db::WorkArea& w = device();
+    if (!ok) {
+        // The templates of the device's kinds are still offered, from the record as it stands.
+        zapisz_szabl(db::field_text(w, "doki"), db::field_text(w, "wersja"));
+        return false;
+    }
     db::put_field(w, "zaklad", Value(suite::zaklad()));
     db::put_field(w, "nazwa", Value(v.nazwa));
     db::put_field(w, "wersja", Value(v.wersja));

@@ -60,9 +60,12 @@ void finish_left_postings(const std::string& folder);
 
 // The checks of the posting run on the current SET_NAGL document (DOKUMENT on its kind, the
 // tables locked by the run). A document of the same kind and number that the operator chose to
-// replace comes back in `replaced`: it is deleted once the replacement is written.
-bool set_sprdok(std::string& cNrSzabl, std::string& replaced);
-bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced);
+// replace comes back in `replaced`: it is deleted once the replacement is written. Only a
+// document an earlier posting of this device wrote (the register in its exchange folder) may be
+// replaced; a clash with any other is said and the device document waits.
+bool set_sprdok(std::string& cNrSzabl, std::string& replaced, const std::string& folder);
+bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced,
+                const std::string& folder);
 bool ok_nr_za(double nNr);
 // SET_OK_KONTR of the posting: the header's contractor exists (asked for when it does not).
 bool set_ok_kontr_dok();

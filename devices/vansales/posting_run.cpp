@@ -157,14 +157,73 @@ Value exists_line(const std::string& number) {
                  set_nagl_text("dokument") + "\" z numerem: \"" + number + "\"");
 }
 
+// The documents this device's postings wrote, in its exchange folder: one line each, the
+// reference and the header's entry time, so that a reference given again to another document
+// after one of them was deleted is not taken for the device's.
+std::string own_register(const std::string& folder) {
+    return folder + "/SETODN.LST";
+}
+
+std::string own_line(const std::string& odn) {
+    db::WorkArea& n = posting_area("naglowek");
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(3);
+    if (!n.seek(Value(suite::branch_key() + padl(alltrim(odn), 6)))) return {};
+    return alltrim(odn) + ";" + db::field_text(n, "czas");
+}
+
+// The document of the reference was written by an earlier posting of this device.
+bool own_document(const std::string& folder, const std::string& odn) {
+    const std::string line = own_line(odn);
+    std::string text;
+    if (line.empty() || !fs::readfile(own_register(folder), text)) return false;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        if ((at == 0 || text[at - 1] == '\n') &&
+            (at + line.size() == text.size() || text[at + line.size()] == '\r'))
+            return true;
+    return false;
+}
+
+// The document a posting of this device wrote, added to its register.
+void note_own(const std::string& folder, const std::string& odn) {
+    const std::string line = own_line(odn);
+    if (line.empty()) return;
+    std::string text;
+    fs::readfile(own_register(folder), text);
+    if (!fs::write_file_atomic(own_register(folder), text + line + "\r\n"))
+        fs::raport(6004, "SET: nie zapisano rejestru dokumento`w urza`dzenia: " + own_register(folder));
+}
+
+// A document of the kind and number that no posting of this device wrote (an office document):
+// never replaced; said, naming both documents, and the device document waits.
+bool foreign_clash(const std::string& folder, const std::string& odn, const std::string& number) {
+    if (own_document(folder, odn)) return false;
+    std::string nr;
+    {
+        db::WorkArea& n = posting_area("naglowek");
+        db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+        n.set_order(3);
+        if (n.seek(Value(suite::branch_key() + odn)))
+            nr = alltrim(db::field_text(n, "dokument")) + " " + alltrim(db::field_text(n, "nr_dowodu"));
+    }
+    tk::kom3(Value::array({Value("Dokument urza`dzenia " + alltrim(set_nagl_text("dokument")) +
+                                 " nr " + number + " ma numer zaje`ty"),
+                           Value("przez dokument " + nr + " (odnos`nik " + alltrim(odn) +
+                                 "), kto`ry nie pochodzi z urza`dzenia."),
+                           Value("Dokument nie zostanie zasta`piony; dokument urza`dzenia czeka.")}),
+             0, 0, 3);
+    return true;
+}
+
 }  // namespace
 
-bool set_sprdok(std::string& cNrSzabl, std::string& replaced) {
+bool set_sprdok(std::string& cNrSzabl, std::string& replaced, const std::string& folder) {
     db::WorkArea& sn = posting_area("set_nagl");
     cNrSzabl = padr(composed(val(db::field_text(sn, "numer")), db::field_value(sn, "datas")), 50);
     tk::daj_wzorzec(Value(), Value(db::field_text(sn, "dokument") + " nr: " + cNrSzabl));
     const std::string odn = existing_document(cNrSzabl);
     if (odn.empty()) return true;
+    if (foreign_clash(folder, odn, alltrim(db::field_text(sn, "numer")))) return false;
     if (!tk::decyzja(false, Value("Zasta`pic` istnieja`cy dokument ?"), 0, 0,
                      exists_line(alltrim(db::field_text(sn, "numer")))))
         return false;
@@ -180,7 +239,8 @@ bool ok_nr_za(double nNr) {
     return tk::decyzja(true, Value("Czy wprowadzony numer jest poprawny ?"));
 }
 
-bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced) {
+bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced,
+                const std::string& folder) {
     db::WorkArea& sn = posting_area("set_nagl");
     const std::string dokument = db::field_text(sn, "dokument");
     double nNrOst = 1;
@@ -205,6 +265,7 @@ bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced) {
                               co_robic, Value(), exists_line(alltrim(str(nNrDok, 10))));
         if (co_robic == 3 || co_robic == 0) return false;
         if (co_robic == 1) {
+            if (foreign_clash(folder, odn, alltrim(str(nNrDok, 10)))) return false;
             replaced = odn;
             return true;
         }
@@ -412,6 +473,7 @@ void finish_left_postings(const std::string& folder) {
             if (same &&
                 document_written(f.lines["odnosnik"], f.lines["dokument"], f.lines["nr_dowodu"])) {
                 mark_posted();
+                note_own(folder, f.lines["odnosnik"]);
                 delete_replaced(f.lines["replaced"], f.lines["numer"]);
             }
         }
@@ -461,8 +523,8 @@ bool dok2vorna(Report& r, int nMag, const std::string& folder) {
         if (!sp.seek(Value(db::field_text(sn, "dokument") + db::field_text(sn, "numer"))))
             return fail(2, true);
     }
-    const bool number_ok = kind == 10 ? set_spr_za(a.cNrSzabl, a.nNrDokZam, a.replaced)
-                                      : set_sprdok(a.cNrSzabl, a.replaced);
+    const bool number_ok = kind == 10 ? set_spr_za(a.cNrSzabl, a.nNrDokZam, a.replaced, folder)
+                                      : set_sprdok(a.cNrSzabl, a.replaced, folder);
     if (!number_ok) return fail(4, true);
     if (!set_ok_kontr_dok()) return fail(9, true);
     int nBlad = 0;
@@ -473,6 +535,7 @@ bool dok2vorna(Report& r, int nMag, const std::string& folder) {
     if (!pos_do_np(a, nBlad, pending)) return fail(nBlad, true);
     if (kind == 10) orders::zap_dop_zam(a.cOdn, true);
     mark_posted();
+    note_own(folder, a.cOdn);
     posting_point("marked posted");
     delete_replaced(a.replaced,
                     kind == 10 ? alltrim(str(a.nNrDokZam, 10)) : set_nagl_text("numer"));

@@ -84,9 +84,8 @@ std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
         auto type = def.types.find(n.name());
         if (type != def.types.end() && type->second == 'N') {
             const std::string v = alltrim(t);
-            char* end = nullptr;
-            std::strtod(v.c_str(), &end);
-            if (v.empty() || (end && *end)) return where + "pole " + n.name() + " nie jest liczba`";
+            double d = 0;
+            if (!platform::parse_number(v, d)) return where + "pole " + n.name() + " nie jest liczba`";
         }
         return "";
     }

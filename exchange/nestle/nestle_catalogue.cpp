@@ -46,7 +46,7 @@ double data_number(const std::string& ref, db::WorkArea& s) {
     if (is_brak(ref)) return 0;
     Value id, len, dec;
     const Value v = goods::matdoddane(
-        Value(std::atof(alltrim(ref).c_str())), Value(db::field_text(s, "material")),
+        Value(platform::val(alltrim(ref))), Value(db::field_text(s, "material")),
         Value(db::field_num(s, "magazyn")), Value(db::field_num(s, "cena")), id, len, dec);
     return v.is_num() ? v.num() : 0;
 }
@@ -95,7 +95,7 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
         return false;
     ItemChecks c{err, ok, opis};
     const std::string jm_text = alltrim(jm.as_str());
-    if (ok && (jm_text.empty() || std::atof(jm_text.c_str()) == 0))
+    if (ok && (jm_text.empty() || platform::val(jm_text) == 0))
         c.fail("Nezdefiniowana jednostka miary (konsumencka)",
                {"Mat: " + mat, "Nezdefiniowana jednostka miary (konsumencka)"});
     const std::string ean = alltrim(db::field_text(s, "kodpaskowy"));
@@ -159,7 +159,7 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
         if (!is_brak(ref)) {
             Value id, len, dec;
             v = goods::matdoddane(
-                Value(std::atof(alltrim(ref).c_str())), Value(db::field_text(s, "material")),
+                Value(platform::val(alltrim(ref))), Value(db::field_text(s, "material")),
                 Value(db::field_num(s, "magazyn")), Value(db::field_num(s, "cena")), id, len, dec);
         }
         if (!v.is_char() || v.str().size() != 10)

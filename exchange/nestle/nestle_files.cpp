@@ -99,7 +99,7 @@ Value kodnestle() {
     const std::string ref = memvar::text("nst_kodnst", "brak");
     if (ref.substr(0, std::min<size_t>(4, ref.size())) == "brak") return Value("");
     Value id, len, dec;
-    return goods::matdoddane(Value(std::atof(alltrim(ref).c_str())), Value(), Value(), Value(), id,
+    return goods::matdoddane(Value(platform::val(alltrim(ref))), Value(), Value(), Value(), id,
                              len, dec);
 }
 

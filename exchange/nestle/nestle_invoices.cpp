@@ -60,7 +60,7 @@ std::string customer_fields(db::WorkArea& k) {
 
 // The header's payer, when it names one (a code of zeros names none).
 bool names_payer(const std::string& platnik) {
-    return !alltrim(platnik).empty() && std::atof(alltrim(platnik).c_str()) != 0;
+    return !alltrim(platnik).empty() && platform::val(alltrim(platnik)) != 0;
 }
 
 std::string dates_fields() {

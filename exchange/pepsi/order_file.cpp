@@ -124,7 +124,7 @@ std::optional<double> file_number(const std::string& f) {
     if (!digit) return std::nullopt;
     std::string c = t;
     std::replace(c.begin(), c.end(), ',', '.');
-    return std::strtod(c.c_str(), nullptr);
+    return platform::read_number(c);
 }
 
 // The fields a line kind takes by position (-1: a kind without fields).

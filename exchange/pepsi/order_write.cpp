@@ -166,7 +166,7 @@ double number(const std::string& f) {
     std::string t = platform::alltrim(f);
     for (char& c : t)
         if (c == ',') c = '.';
-    return t.empty() ? 0 : std::strtod(t.c_str(), nullptr);
+    return t.empty() ? 0 : platform::read_number(t);
 }
 double price(const std::string& f) {
     return std::round(number(f)) / 100.0;

@@ -52,9 +52,9 @@ bool czyt_plik(Params& p) {
     p.doki = line(4);
     p.przeds = line(6);
     p.zaklad = line(8);
-    p.cena_sp = std::atof(alltrim(line(10)).c_str());
+    p.cena_sp = platform::val(alltrim(line(10)));
     if (lines.size() >= 12) p.wszystkie = upper_ascii(line(12)) == "TAK";
-    if (lines.size() >= 14) p.plnip = std::atof(alltrim(line(14)).c_str());
+    if (lines.size() >= 14) p.plnip = platform::val(alltrim(line(14)));
     if (lines.size() >= 16) p.id_oddzial = line(16);
     return true;
 }

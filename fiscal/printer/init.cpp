@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscal/fiscal.h"
+#include "fiscal/printer/install.h"
 #include "fiscal/printer/printer.h"
 #include "fiscal/printer/state.h"
 #include "platform/core/numfmt.h"
@@ -214,8 +215,14 @@ void test_char(const std::string& ckodslo) {
 }
 
 void install_printer_driver(const std::string& folder) {
-    pdev::install_fiscal_driver(pdev::VirtualFiscalPrinter::in_folder(folder));
+    install_printer(pdev::VirtualFiscalPrinter::in_folder(folder));
+}
+
+void install_printer(std::unique_ptr<pdev::FiscalDriver> driver) {
+    pdev::install_fiscal_driver(std::move(driver));
     printer_state::ok() = 0;
+    printer_state::kodurz() = "   ";
+    akt_druk_set({});
 }
 
 bool fdgetlastt(Value& numer, const Value&) {

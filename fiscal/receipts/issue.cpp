@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/numfmt.h"
 #include "fiscal/fiscal.h"
 #include "fiscal/printer/printer.h"
 #include "fiscal/receipts/receipts.h"
@@ -106,7 +107,7 @@ void write_note(const NoteOnFile& n) {
         "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
         "\nurzadzenie=" + n.device + "\ndruk=" + (n.printing ? "T" : "N") +
         (n.kind.empty() ? std::string()
-                        : "\ndokument=" + n.kind + "\nnr_dok=" + std::to_string(n.number) +
+                        : "\ndokument=" + n.kind + "\nnr_dok=" + printf_number(n.number, 'f', 6) +
                               "\nnr_dowodu=" + n.number_text) +
         "\nkoniec\n";
     // Rewritten in place; a shorter note is padded, so that no old line is left behind.

@@ -99,10 +99,12 @@ class RunRecord {
     // Adds a card, forced to disk; false when it could not be written.
     bool add(uint32_t recno, const CardChange& c) {
         char line[256];
-        const int n =
-            std::snprintf(line, sizeof line, "%u|%s|%.2f|%.2f|%.2f|%s|%.2f|%.2f|%.2f\n", recno,
-                          c.before_symbol.c_str(), c.before[0], c.before[1], c.before[2],
-                          c.after_symbol.c_str(), c.after[0], c.after[1], c.after[2]);
+        auto p2 = [](double x) { return printf_number(x, 'f', 2); };
+        const int n = std::snprintf(
+            line, sizeof line, "%u|%s|%s|%s|%s|%s|%s|%s|%s\n", recno, c.before_symbol.c_str(),
+            p2(c.before[0]).c_str(), p2(c.before[1]).c_str(), p2(c.before[2]).c_str(),
+            c.after_symbol.c_str(), p2(c.after[0]).c_str(), p2(c.after[1]).c_str(),
+            p2(c.after[2]).c_str());
         if (fd_ < 0 || n <= 0 || fileio::write_all(fd_, line, static_cast<size_t>(n)) != 0 ||
             fileio::sync(fd_) != 0) {
             failed_ = true;

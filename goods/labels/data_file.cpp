@@ -151,11 +151,11 @@ bool vor_towar(int handle, int ile, const std::string& rozdz, const std::string&
     return write_record(handle, "", ile, rozdz, ogran, parametry, dane_z_poz);
 }
 
-std::string data_folder_of(const std::string& urzadzenie) {
-    if (urzadzenie == "vor") return "VORNETYK\\";
-    std::string folder, program;
-    eti_folder_and_program(folder, program);
-    return folder;
+bool data_folder_of(const std::string& urzadzenie, std::string& folder) {
+    folder = "VORNETYK\\";
+    if (urzadzenie == "vor") return true;
+    std::string program;
+    return eti_folder_and_program(folder, program);
 }
 
 std::string data_extension(const std::string& urzadzenie) {
@@ -170,12 +170,13 @@ std::string temporary_name(const std::string& urzadzenie) {
 
 bool finish_run(const std::string& urzadzenie, const std::string& etykieta) {
     const std::string name = label_file_name(etykieta);
-    const std::string folder = data_folder_of(urzadzenie);
+    std::string folder;
+    const bool folder_ok = data_folder_of(urzadzenie, folder);
     const std::string temp = temporary_name(urzadzenie);
     bool copied = false;
-    if (!name.empty())
+    if (!name.empty() && folder_ok)
         copied = fs::long_copy1(folder, temp, folder, name + data_extension(urzadzenie));
-    fs::ferase(folder + temp);
+    if (folder_ok) fs::ferase(folder + temp);
     term::clear_keyboard();
     if (!copied) return false;
     return urzadzenie == "vor" ? vor_druk(etykieta) : eti_druk(etykieta);

@@ -134,7 +134,8 @@ bool eti_dr_dok(const std::string& odn, bool semafor) {
                  0, 0, 3);
         return false;
     }
-    const std::string folder = data_folder_of(label.urzadzenie);
+    std::string folder;
+    if (!data_folder_of(label.urzadzenie, folder)) return false;
     if (eti && !fs::sprawdz_kat(folder)) return false;
     fs::makedir(folder);
     const std::string temp = temporary_name(label.urzadzenie);

@@ -229,7 +229,7 @@ double cjedn(int ktora, const std::string& jakawart) {
         goods::daj_przelicznik(card_field("jm"), Value(platform::padl(code.str(), jm_width)));
     // No converter between the goods' unit and unit n: no unit price.
     if (factor == 0) return 0;
-    return std::round(price / factor * 100) / 100;
+    return platform::e_round(price / factor, 2);
 }
 
 double cspcz(int ktora, const std::string& net_brut, const std::string& zl_gr) {

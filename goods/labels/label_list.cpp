@@ -694,7 +694,8 @@ bool start_run(const std::string& urzadzenie, int& handle, std::string& co_robic
     if (!accepted) return false;
     ile = static_cast<int>(count.as_num());
     co_robic = mode.as_num() == 2 ? "D" : "P";
-    const std::string folder = data_folder_of(urzadzenie);
+    std::string folder;
+    if (!data_folder_of(urzadzenie, folder)) return false;
     fs::makedir(folder);
     handle = fs::fcreate(folder + temporary_name(urzadzenie));
     if (handle < 0) {
@@ -776,7 +777,8 @@ bool eti_dr_gen(const std::string& urzadzenie) {
     if (handle >= 0) {
         // A run the generator did not end: its file is not printed.
         fs::fclose(handle);
-        fs::ferase(data_folder_of(urzadzenie) + temporary_name(urzadzenie));
+        std::string folder;
+        if (data_folder_of(urzadzenie, folder)) fs::ferase(folder + temporary_name(urzadzenie));
     }
     return true;
 }

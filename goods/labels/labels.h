@@ -82,8 +82,9 @@ bool eti_towar(int handle, const std::string& co_robic, int ile, const std::stri
 bool vor_towar(int handle, int ile, const std::string& rozdz, const std::string& ogran,
                const std::string& parametry, bool dane_z_poz = false);
 // The folder ("VORNETYK" or the EtiSoft folder, with a trailing slash in program form) and the
-// per-process temporary name of a run's data file for the device.
-std::string data_folder_of(const std::string& urzadzenie);
+// per-process temporary name of a run's data file for the device. The folder is checked before
+// a run writes anything: false, after the message, for EtiSoft settings that are refused.
+bool data_folder_of(const std::string& urzadzenie, std::string& folder);
 std::string temporary_name(const std::string& urzadzenie);
 std::string data_extension(const std::string& urzadzenie);
 // The end of a run: the temporary file copied under the label's name and erased, then the

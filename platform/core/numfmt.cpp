@@ -40,6 +40,49 @@ double parse_double(std::string_view s) {
 
 }  // namespace
 
+double read_number(std::string_view s, size_t* used) {
+    if (used) *used = 0;
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    // from_chars takes no sign but the minus, so the sign is read here; a second sign is text.
+    if (i >= s.size() || s[i] == '+' || s[i] == '-') return 0.0;
+    double d = 0;
+    auto res = std::from_chars(s.data() + i, s.data() + s.size(), d, std::chars_format::general);
+    if (res.ptr == s.data() + i) return 0.0;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small rounds to zero, too large is infinite, as strtod gives them.
+        std::string_view digits(s.data() + i, static_cast<size_t>(res.ptr - (s.data() + i)));
+        const size_t e = digits.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        d = tiny ? 0.0 : HUGE_VAL;
+    }
+    if (used) *used = static_cast<size_t>(res.ptr - s.data());
+    return neg ? -d : d;
+}
+
+bool parse_number(std::string_view s, double& out) {
+    size_t used = 0;
+    const double d = read_number(s, &used);
+    if (used == 0 || used != s.size()) return false;
+    out = d;
+    return true;
+}
+
+std::string printf_number(double x, char conversion, int precision) {
+    if (precision < 0) precision = 6;
+    std::chars_format f = conversion == 'e'   ? std::chars_format::scientific
+                          : conversion == 'g' ? std::chars_format::general
+                                              : std::chars_format::fixed;
+    if (conversion == 'g' && precision == 0) precision = 1;
+    std::string buf(static_cast<size_t>(precision) + 400, '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, f, precision);
+    if (res.ec != std::errc()) return std::string();
+    buf.resize(static_cast<size_t>(res.ptr - buf.data()));
+    return buf;
+}
+
 double e_round(double x, int decimals) {
     if (!std::isfinite(x) || x == 0.0) return x;
     // A value that is already the nearest double of a decimal with these decimals and at most

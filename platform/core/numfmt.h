@@ -21,6 +21,21 @@ double val(std::string_view s);
 // VAL as the runtime returns it: a numeric Value whose width and decimals follow the text.
 Value val_value(std::string_view s);
 
+// Numbers read and written the same whatever the process's locale: the C library's readers
+// and printf take the locale's decimal separator (a Polish station's is the comma, so strtod
+// reads "2.50" as 2). Product code reads and writes numbers only through these and `val`/`str`.
+//
+// read_number: the longest number at the start of `s`, as strtod reads it in the C locale:
+// leading white space skipped, an optional sign, digits with an optional point and exponent,
+// "inf" and "nan" (no hexadecimal form). `used` (when given) is the count of characters taken,
+// 0 when no number starts the text (the result is then 0). Out of a double's range: +-HUGE_VAL.
+double read_number(std::string_view s, size_t* used = nullptr);
+// The whole text one number as read_number reads it, with nothing after it: true and `out`.
+bool parse_number(std::string_view s, double& out);
+// What printf("%.<precision><conversion>") writes in the C locale, for conversion 'f', 'e'
+// or 'g' (precision as printf takes it; 'g' with 0 is 1).
+std::string printf_number(double x, char conversion, int precision);
+
 // Rounds half away from zero on the decimal value (2.675 -> 2.68), not on the binary double.
 // Negative decimals round to tens, hundreds ...
 double e_round(double x, int decimals);

@@ -1,3 +1,4 @@
+#include "platform/core/numfmt.h"
 #include "platform/db/dbf_format.h"
 #include "platform/core/strings.h"
 
@@ -599,7 +600,7 @@ std::string format_number(double x, int width, int dec) {
         digits.assign(static_cast<size_t>(dec) + 1, '0');
     } else {
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.14e", ax);
+        std::snprintf(buf, sizeof buf, "%s", printf_number(ax, 'e', 14).c_str());
         // buf: d.dddddddddddddde[+-]xx
         std::string mant;
         mant += buf[0];
@@ -862,7 +863,7 @@ void encode_number(const Field& f, double x, char* raw) {
     if (s.empty())
         throw RuntimeError(
             "DBFIELDPUT",
-            "data width error: " + std::to_string(x) + " does not fit field " + f.name,
+            "data width error: " + printf_number(x, 'f', 6) + " does not fit field " + f.name,
             expr::EG_DATAWIDTH);
     std::memcpy(raw, s.data(), static_cast<size_t>(f.length));
 }

@@ -1,3 +1,4 @@
+#include "platform/core/numfmt.h"
 #include "platform/fs/ini.h"
 
 #include <cmath>
@@ -30,10 +31,9 @@ std::string ini_number_text(double n) {
     if (!std::isfinite(n)) return "0";
     char buf[64];
     if (n == std::floor(n) && std::fabs(n) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", n);
+        std::snprintf(buf, sizeof buf, "%s", printf_number(n, 'f', 0).c_str());
     } else {
-        std::snprintf(buf, sizeof buf, "%.10f", n);
-        std::string s = buf;
+        std::string s = printf_number(n, 'f', 10);
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
         return s == "-0" ? "0" : s;
@@ -141,9 +141,9 @@ std::string IniFile::get_string(std::string_view section, std::string_view key,
 double IniFile::get_number(std::string_view section, std::string_view key, double fallback) const {
     auto v = get(section, key);
     if (!v || v->empty()) return fallback;
-    char* end = nullptr;
-    double d = std::strtod(v->c_str(), &end);
-    return end == v->c_str() ? fallback : d;
+    size_t used = 0;
+    const double d = read_number(*v, &used);
+    return used == 0 ? fallback : d;
 }
 
 bool IniFile::set(std::string_view section, std::string_view key, std::string_view value) {

@@ -112,9 +112,7 @@ std::string slownie(const Value& amount, int kind, const Value& grosze) {
             clean += c == ',' ? '.' : c;
         }
         if (clean.empty()) return {};
-        char* end = nullptr;
-        d = std::strtod(clean.c_str(), &end);
-        if (end == clean.c_str() || *end != '\0' || !std::isfinite(d)) return {};
+        if (!parse_number(clean, d) || !std::isfinite(d)) return {};
     } else {
         return {};
     }

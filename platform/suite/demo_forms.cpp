@@ -31,7 +31,7 @@ const char* const kFaktura =
     "\n"
     "                                          Data wystawienia: #01\n"
     "                                          Data sprzedax`y:   #67\n"
-    "{e_on}FAKTURA VAT nr #11{e_off}\n"
+    "{e_on}FAKTURA VAT nr #1A{e_off}\n"
     "                                          #37\n"
     "Nabywca:    #12(60)\n"
     "            #15 #16\n"
@@ -55,7 +55,7 @@ const char* const kKorekta =
     "{b_on}<<SPRZEDAWCA>>{b_off}\n"
     "#05 #06, #03 #04   NIP: #66\n"
     "\n"
-    "{e_on}FAKTURA KORYGUJA`CA nr #11{e_off}   #37\n"
+    "{e_on}FAKTURA KORYGUJA`CA nr #1A{e_off}   #37\n"
     "Data wystawienia: #01\n"
     "Do faktury #2c nr #2d z dnia #2e\n"
     "Nabywca: #12(60)\n"
@@ -73,7 +73,7 @@ const char* const kKorekta =
 
 const char* const kRachunek =
     "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
-    "{b_on}RACHUNEK UPROSZCZONY nr #11{b_off}  z dnia #01\n"
+    "{b_on}RACHUNEK UPROSZCZONY nr #1A{b_off}  z dnia #01\n"
     "Nabywca: #12\n"
     "~~Razem do zapl`aty: #36\n"
     "Sl`ownie: #32\n"
@@ -82,7 +82,7 @@ const char* const kRachunek =
 
 const char* const kWydanie =
     "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
-    "{b_on}WYDANIE ZEWNE`TRZNE nr #11{b_off}  z dnia #01\n"
+    "{b_on}WYDANIE ZEWNE`TRZNE nr #1A{b_off}  z dnia #01\n"
     "Odbiorca: #12(60)\n"
     "          #15 #16, #13 #14\n"
     "~~Ilos`c` razem: #E6\n"
@@ -96,7 +96,7 @@ const char* const kMagazynowy =
     "{b_on}<<SPRZEDAWCA>>{b_off}\n"
     "#05 #06, #03 #04   NIP: #66\n"
     "\n"
-    "{e_on}#2B nr #11{e_off}\n"
+    "{e_on}#2B nr #1A{e_off}\n"
     "Data wystawienia: #01\n"
     "Kontrahent: #12(60)\n"
     "            #15 #16, #13 #14\n"

@@ -1,8 +1,10 @@
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/core/numfmt.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/schema_build.h"
 
@@ -136,11 +138,17 @@ std::vector<FieldDef> fields(std::string_view field_list) {
                 break;
             case 'C':
             case 'N': {
+                // "<length>[.<decimals>]"
                 int len = 0, dec = 0;
-                int got = std::sscanf(rest.c_str(), "%d.%d", &len, &dec);
-                if (got < 1) throw std::logic_error("field without a length: " + f.name);
+                const char* b = rest.data();
+                const char* e = b + rest.size();
+                while (b < e && (*b == ' ' || *b == '\t')) ++b;
+                auto r = std::from_chars(b, e, len);
+                if (r.ec != std::errc()) throw std::logic_error("field without a length: " + f.name);
+                if (r.ptr < e && *r.ptr == '.' && std::from_chars(r.ptr + 1, e, dec).ec != std::errc())
+                    dec = 0;
                 f.len = len;
-                f.dec = got == 2 ? dec : 0;
+                f.dec = dec;
                 break;
             }
             default:

@@ -24,7 +24,8 @@ std::string set_katalog(int nMag) {
 
 namespace {
 
-// No document of a read waits in the header table open in w.
+// No document of a read waits in the header table open in w: every one is posted or cancelled
+// (one unmarked to be posted later waits as well).
 bool none_waiting(db::WorkArea* w) {
     db::KeepArea keep(w, db::KeepArea::kOrderRecord);
     const int status = w->field_index("status");
@@ -32,7 +33,7 @@ bool none_waiting(db::WorkArea* w) {
         w->go_to(r);
         if (w->table().deleted()) continue;
         const double s = w->get(status).as_num();
-        if (s == 1 || s == 2) return false;
+        if (s != 3 && s != 4) return false;  // neither posted nor cancelled
     }
     return true;
 }

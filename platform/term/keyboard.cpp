@@ -1,3 +1,4 @@
+#include "platform/core/numfmt.h"
 #include "platform/term/keyboard.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ class BusyLog {
   private:
     void note(const char* what, const Clock::time_point& from) {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-        std::fprintf(file_, "%s %.3f\n", what, ms);
+        std::fprintf(file_, "%s %s\n", what, printf_number(ms, 'f', 3).c_str());
         std::fflush(file_);
     }
     std::FILE* file_ = nullptr;

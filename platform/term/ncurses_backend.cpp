@@ -24,7 +24,10 @@ constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 class NcursesBackend : public Backend {
   public:
     bool init() {
-        std::setlocale(LC_ALL, "");
+        // The terminal's characters only: numbers and dates keep the C library's own forms
+        // (a Polish station's LC_NUMERIC has the decimal comma, which every file we read and
+        // write must not see).
+        std::setlocale(LC_CTYPE, "");
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         if (!initscr()) return false;
         raw();

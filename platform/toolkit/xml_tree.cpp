@@ -431,9 +431,8 @@ Value ie_value() {
     auto type = e.def.types.find(k->name);
     switch (type == e.def.types.end() ? 'C' : type->second) {
         case 'N': {
-            char* end = nullptr;
-            const double d = std::strtod(t.c_str(), &end);
-            if (t.empty() || (end && *end)) return {};
+            double d = 0;
+            if (!parse_number(t, d)) return {};
             const size_t dot = t.find('.');
             const int dec = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
             return Value(d, -1, dec);
@@ -441,8 +440,16 @@ Value ie_value() {
         case 'D': {
             int d = 0, m = 0, y = 0;
             if (t.empty()) return Value(Date{});
-            if (t.size() == 10 && std::sscanf(t.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3)
+            // "dd.mm.yyyy", every other character a digit.
+            bool form = t.size() == 10 && t[2] == '.' && t[5] == '.';
+            for (size_t i = 0; form && i < t.size(); ++i)
+                if (i != 2 && i != 5 && !std::isdigit(static_cast<unsigned char>(t[i]))) form = false;
+            if (form) {
+                d = std::stoi(t.substr(0, 2));
+                m = std::stoi(t.substr(3, 2));
+                y = std::stoi(t.substr(6, 4));
                 if (Date dt = make_date(y, m, d); !dt.empty()) return Value(dt);
+            }
             return {};
         }
         case 'L':

@@ -4,6 +4,7 @@
 // owners, the parser and schema contexts by guards); the outside-entity loader installed here
 // consults only the catalog of the check in progress and never the network, so a run of the
 // program reads nothing but local files whatever a schema imports.
+#include "platform/core/numfmt.h"
 #include "platform/xml/xml.h"
 
 #include <libxml/catalog.h>
@@ -75,20 +76,18 @@ void install_loader() {
 std::string format_number(const Value& v) {
     double d = v.num();
     if (!std::isfinite(d)) return "0";
-    char buf[64];
+    std::string s;
     int dec = v.decimals();
     if (dec > 0) {
-        std::snprintf(buf, sizeof buf, "%.*f", dec, d);
+        s = printf_number(d, 'f', dec);
     } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", d);
+        s = printf_number(d, 'f', 0);
     } else {
-        std::snprintf(buf, sizeof buf, "%.6f", d);
-        std::string s = buf;
+        s = printf_number(d, 'f', 6);
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
         return s == "-0" ? "0" : s;
     }
-    std::string s = buf;
     // -0.00 is 0.00.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;

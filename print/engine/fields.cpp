@@ -65,6 +65,16 @@ std::string trimmed(const Value& v) {
 std::string trimmed_var(const char* name) {
     return trimmed(var(name));
 }
+std::string without_blanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+// The document's own number, or the foreign document's where the form prints that one.
+std::string number_to_print() {
+    return daj_txt_dow(memvar::text("text_dowodu"), static_cast<int>(num("ktory_rodz")));
+}
 
 std::string picture(const char* name) {
     std::string p = memvar::text(name);
@@ -166,12 +176,11 @@ const std::unordered_map<std::string, Rule>& rules() {
         for (const char* c : {"EB", "EC", "ED"}) m[c] = [](const Totals&) { return C(""); };
         // Document and print run.
         m["01"] = [](const Totals&) { return D(date_or_dtoc(var("_data_dok"))); };
-        // The number as the document holds it, the screens show it and its tax files give it
-        // ("FV 3/12/2026"): only the blanks around it are left out.
-        m["11"] = [](const Totals&) {
-            return C(alltrim(
-                daj_txt_dow(memvar::text("text_dowodu"), static_cast<int>(num("ktory_rodz")))));
-        };
+        // The number to print with every blank left out ("FV3/12/2026"), and the same number as
+        // the document holds it and the screens show it ("FV 3/12/2026"): only the blanks around
+        // it are left out. The program's own forms print the second.
+        m["11"] = [](const Totals&) { return C(without_blanks(number_to_print())); };
+        m["1A"] = [](const Totals&) { return C(alltrim(number_to_print())); };
         m["2B"] = [](const Totals&) { return C(trimmed(field_of("dokument", "nazwa_dok"))); };
         m["A1"] = [](const Totals&) {
             Value v = var("_dokument");
@@ -223,11 +232,8 @@ const std::unordered_map<std::string, Rule>& rules() {
             return C(documents::daj_dok_obcego(hdr_text("dok_obcego"), hdr_text("dokument")));
         };
         m["64"] = [](const Totals&) {
-            std::string s = documents::daj_nr_obcego(hdr_text("nr_obcego"), hdr_text("dokument"));
-            std::string out;
-            for (char c : s)
-                if (c != ' ') out += c;
-            return C(out);
+            return C(without_blanks(
+                documents::daj_nr_obcego(hdr_text("nr_obcego"), hdr_text("dokument"))));
         };
         tv("Ae", "_nr_ksef");
         m["af"] = [](const Totals&) { return C(memvar::text("DokKauc")); };

@@ -66,11 +66,7 @@ bool ile_kodow(std::string& tekst, int& licz_l, const Value& nseryjny) {
         }
         break;
     }
-    // A "}" left over after the last pair: the counts differ.
-    if (!log_text && find_from1(tekst, "}")) {
-        log_text = "Niezgodna liczba nawiasow \"{\" i \"}\"";
-        window = "Liczba nawiaso`w \"{\" i \"}\" musi byc` zgodna. Skoryguj format dokumentu.";
-    }
+    // A "}" that no "{" follows closes nothing: it is ordinary text and is printed.
     if (!log_text) return true;
     report_stop(nseryjny.is_num() && nseryjny.num() == 2, log_text, window);
     return false;

@@ -27,6 +27,7 @@
 
 #include "documents/adddata_window.h"
 #include "documents/currency.h"
+#include "documents/device_hooks.h"
 #include "documents/numbering.h"
 #include "documents/order_settings.h"
 #include "documents/userfields.h"
@@ -186,11 +187,7 @@ struct Exit {
 
 // The numeric value of a reference or number text.
 double num_of(const std::string& s) {
-    try {
-        return std::stod(platform::alltrim(s));
-    } catch (...) {
-        return 0;
-    }
+    return platform::read_number(s);
 }
 
 // _nip_parag without blanks, "-", ".", "/", "\" and "_".
@@ -1405,6 +1402,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     }
 
     // Steps 21 to 30 run with the journal of this save: any failure deletes it.
+    uint32_t rek_trnag1 = 0;  // the journal's header of the document
     try {
         // Step 21: stored packaging of an edited document.
         if (L("czy_edycja") && L("czy_opak") &&
@@ -1413,7 +1411,6 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             return exit.d();
         // Step 22.
         int n_co_robic = stock::kOpAppend;
-        uint32_t rek_trnag1 = 0;
         if (!header_record(n_co_robic, rek_trnag1)) return exit.d();
         // Step 23: the stored items of an edited document.
         select(area("pozycje"));
@@ -1457,8 +1454,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     // G: the commit point.
     try {
         db::WorkArea& jn = area("TRANNAGL");
-        (void)jn;
         if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
+        // A collector's file whose scans are this document: noted as this document's before
+        // the commit, so that it is never read into another sale.
+        std::string czas;
+        {
+            db::KeepArea keep(&jn, db::KeepArea::kOrderRecord);
+            jn.go_to(rek_trnag1);
+            czas = db::field_text(jn, "czas");
+        }
+        if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
         if (!save_point("stage 30")) return exit.b();
         // The locks held since the lock set keep the masters' ends where they are until the
         // replay: the new records' numbers go to disk with the mark.

@@ -54,6 +54,9 @@ bool przel_bon(const platform::Value& lCo = {});
 std::string s_doki(const platform::Value& cCo = {});
 // The item stage fills the two column tables (arrays) before each interactive run.
 void set_item_columns(const platform::Value& tab_kol, const platform::Value& tab_pict);
+// The state above as a run starts with it: no column tables, both discount flags false, no
+// source documents.
+void forget_editor_state();
 
 // F_CZY_WPISANY(ostatni_rek): the goods of the STAN_MAG record is already on a line of
 // TYMCZAS; without ostatni_rek the operator may add the new quantity to that line. True tells

@@ -83,6 +83,10 @@ void set_item_columns(const Value& tab_kol, const Value& tab_pict) {
     state().tab_pict = tab_pict;
 }
 
+void forget_editor_state() {
+    state() = EditorState{};
+}
+
 bool bon_nie_pr(const Value& lCo) {
     if (lCo.is_log()) state().bon_nie_pr = lCo.log();
     return state().bon_nie_pr;

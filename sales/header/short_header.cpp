@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/numfmt.h"
 #include "documents/documents.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/dates.h"
@@ -352,7 +353,7 @@ void ShortHeader::load_statement(db::WorkArea& n) {
     memvar::assign("_rola_plat", Value(0));
     memvar::assign("_skr_plat", Value(std::string(10, ' ')));
     memvar::assign("_dokument", f("dokument"));
-    memvar::assign("_nr_dowodu", Value(std::atof(alltrim(f("numer").as_str()).c_str()), 10, 0));
+    memvar::assign("_nr_dowodu", Value(platform::val(alltrim(f("numer").as_str())), 10, 0));
     memvar::assign("text_dowodu", f("nr_dowodu"));
     memvar::assign("_data_dok", f("data_dok"));
     memvar::assign("_kontrahent", f("kontrahent"));

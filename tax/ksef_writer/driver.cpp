@@ -408,7 +408,7 @@ bool parties(Run& r) {
         kom({kTitle, doc_line(n) + " - brak kontrahenta."});
         return false;
     }
-    if (std::atof(T(d, "fiskalny").c_str()) > 0) {
+    if (platform::val(T(d, "fiskalny")) > 0) {
         kom({kTitle, doc_line(n), "jest dokumentem powia`zanym z urza`dzeniem fiskalnym."});
         return false;
     }
@@ -441,7 +441,7 @@ bool parties(Run& r) {
     split_lines(r.p2.adr1, r.p2.adr2);
     split_lines(r.p2.kor1, r.p2.kor2);
     const std::string platnik = T(n, "platnik");
-    if (!alltrim(platnik).empty() && std::atof(platnik.c_str()) > 0) {
+    if (!alltrim(platnik).empty() && platform::val(platnik) > 0) {
         if (!k.seek(Value(suite::przeds() + platnik))) {
             kom({kTitle, doc_line(n) + " - brak pl`atnika w bazie kontrahento`w."});
             return false;
@@ -569,7 +569,7 @@ bool daj_dan_kor(Run& r) {
             }
             const std::string platnik = T(n, "platnik");
             if (result && kp[53] == '1' && !alltrim(platnik).empty() &&
-                std::atof(platnik.c_str()) > 0) {
+                platform::val(platnik) > 0) {
                 k.set_order(1);
                 if (!k.seek(Value(suite::przeds() + platnik))) {
                     kom({kTitle, corr, corrected + " - brak pl`atnika w bazie kontrahento`w."});
@@ -796,7 +796,7 @@ bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_c
     }
     row.p8b = Value(ilosc, 13, qdec);
     row.stan_przed = before ? "1" : "";
-    row.nr = std::atof(T(p, "nr_poz").c_str());
+    row.nr = platform::val(T(p, "nr_poz"));
     return true;
 }
 
@@ -1509,7 +1509,7 @@ void xml_wiersze(Writer& w, const std::vector<Row>& rows) {
         w.amount("P_11Vat", row.p11vat);
         if (!row.p12.empty()) w.raw("P_12", row.p12);
         if (!row.p12xii.empty()) w.raw("P_12_XII", row.p12xii);
-        if (!row.gtu.empty()) w.raw("GTU", "GTU_" + strzero(std::atof(row.gtu.c_str()), 2));
+        if (!row.gtu.empty()) w.raw("GTU", "GTU_" + strzero(platform::val(row.gtu), 2));
         if (!row.procedura.empty()) w.raw("Procedura", row.procedura);
         if (row.kurs > 0) w.field("KursWaluty", Value(row.kurs, 12, 6));
         if (!row.stan_przed.empty()) w.raw("StanPrzed", row.stan_przed);
@@ -1811,7 +1811,7 @@ bool zamwiersze(Writer& w) {
             return false;
         }
         const std::string gtu = alltrim(T(s, "oz_tow_gtu"));
-        if (!gtu.empty()) w.raw("GTUZ", "GTU_" + strzero(std::atof(gtu.c_str()), 2));
+        if (!gtu.empty()) w.raw("GTUZ", "GTU_" + strzero(platform::val(gtu), 2));
         w.up();
     }
     return w.ok;
@@ -1828,7 +1828,7 @@ void xml_zamow(Writer& w) {
     // A chain is as long as the advance invoices a settlement may have (bounded all the same,
     // so a reference loop in damaged headers cannot hold the writer).
     for (int step = 0; w.ok && step < 10000; ++step) {
-        if (std::atof(T(n, "odn_poprz").c_str()) != -1) {
+        if (platform::val(T(n, "odn_poprz")) != -1) {
             const std::string prev = T(n, "odn_poprz");
             if (!n.seek(Value(suite::branch_key() + prev))) {
                 kom({kTitle,

@@ -28,6 +28,7 @@
 #include "platform/toolkit/params.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/process_place.h"
 
 namespace app_testing {
 
@@ -48,6 +49,7 @@ inline void build_data_folder(const std::string& d) {
 class DataFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         folder = std::make_unique<zel_test::FolderCopy>(
             zel_test::template_folder("zel-app-template", build_data_folder), "zel-app");
         dir = folder->path();
@@ -59,6 +61,7 @@ class DataFolderTest : public ::testing::Test {
     }
     void TearDown() override {
         zel_test::end_run();
+        place.reset();
         folder.reset();
     }
     // The enterprise and branch of the run, as the start-up leaves them, with the parameters.
@@ -72,6 +75,7 @@ class DataFolderTest : public ::testing::Test {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
 
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::unique_ptr<zel_test::FolderCopy> folder;
 
   public:

@@ -35,6 +35,8 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"documents::above::kl_pl2sp", documents::above::kl_pl2sp.installed()},
         {"documents::above::collector_file_done",
          documents::above::collector_file_done.installed()},
+        {"documents::above::collector_file_commit",
+         documents::above::collector_file_commit.installed()},
         {"documents::above::kl_daj_tow", documents::above::kl_daj_tow.installed()},
         {"documents::above::kl_rap_kop", documents::above::kl_rap_kop.installed()},
         {"documents::above::fc_dok2cennik", documents::above::fc_dok2cennik.installed()},

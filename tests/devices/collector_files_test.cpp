@@ -10,6 +10,7 @@
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
+#include "platform/suite/operators.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/devices/collector.h"
@@ -841,6 +842,35 @@ TEST_F(CollectorGoodsLine, F2OnThePriceFieldPutsThePickedKindsValue) {
 
 // Enter or F4 on a line changes its price: 0 is stored, a negative price is refused with its
 // message and, left with Esc, nothing is stored.
+// With questions asked (p_query 2): Ins and Enter act only after their questions, and the
+// clearing asks its second question (yes preselected) naming the branch whose lines go; the
+// lines of another branch stay.
+TEST_F(CollectorGoodsLine, TheListsKeysAskTheirQuestionsFirst) {
+    set("p_query", Value(2.0));
+    platform::suite::set_no_operator_control();  // the administrator: the clearing is allowed
+    struct Nobody {
+        ~Nobody() { platform::suite::clear_operator(); }
+    } nobody;
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    goods("2", "B", "5900000000022", "Towar B", 1, 5);
+    ScreenShot adding, pricing, clearing;
+    keys().key(term::K_INS).action(adding.take()).key('N');
+    keys().key(term::K_ENTER).action(pricing.take()).key('N');
+    keys().key(term::K_CTRL_DEL).key('T').action(clearing.take()).key(term::K_ENTER);
+    keys().key(term::K_ENTER);         // "Brak towarów dla kolektora !"
+    keys().key(term::K_ESC).key('N');  // "Czy kontynuować przegląd ?"
+    EXPECT_TRUE(run_list(true));
+    EXPECT_NE(adding.text.find("Chcesz dodać nowy towar do bazy kolektora ?"), std::string::npos)
+        << adding.text;
+    EXPECT_NE(pricing.text.find("Chcesz zmienić cenę dla pozycji?"), std::string::npos)
+        << pricing.text;
+    EXPECT_NE(clearing.text.find("Na pewno chcesz usunąć wszytkie towary?"), std::string::npos)
+        << clearing.text;
+    EXPECT_NE(clearing.text.find("z zakładu nr: 1 przypisanych do kolektora"), std::string::npos)
+        << clearing.text;
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 5}}));
+}
+
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
     goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
     goods("1", "B", "5900000000022", "Towar B", 1, 5);

@@ -172,10 +172,10 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
         const char* line;
         const char* said;
     } cases[] = {
-        {"KOD:,5900000000022,2,5", "wiersz 2"},
         {"KOD:,5900000000022,1e300", "1e300"},
         {"KOD:,5900000000022,1X00", "1X00"},
-        {"KOD:,5900000000022,-3", "-3"},
+        {"KOD:,5900000000022,--3", "--3"},
+        {"KOD:,5900000000022,-", "\"-\""},
         {"KOD:,5900000000022,1.", "1."},
         {"KOD:,5900000000022,1.23456789", "1.23456789"},
         {"KOD:,5900000000022,123456789012345678901234", "123456789012345678901234"},
@@ -199,6 +199,119 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
     EXPECT_TRUE(read(0));
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(num("ilosc"), 2.5);
+}
+
+// A discount of the document: the price after it and every value of the line, for a net and a
+// gross document, with the discount's amount rounded before it is taken off (sp_bonifki) or the
+// price after it rounded.
+TEST_F(Dev3CollectorSale, DiscountedLinesCarryTheirValues) {
+    struct Case {
+        const char* name;
+        bool net_document, rounded_amount;
+        double bon;
+        double cena_sp, cena_pobon, wartosc_p, kw_podatku, wart_brut, wart_obl, bonifik_p;
+    };
+    const Case cases[] = {
+        {"net, the amount rounded", true, true, 12.25, 10, 8.77, 17.54, 4.03, 21.57, 20, 1.23},
+        {"net, the price rounded", true, false, 12.25, 10, 8.78, 17.56, 4.04, 21.60, 20, 1.22},
+        {"gross", false, true, 10, 12.30, 11.07, 18.00, 4.14, 22.14, 20, 1.23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        set("_czy_vat", Value(c.net_document));
+        set("sp_bonifki", Value(c.rounded_amount));
+        set("_bon_proc", Value(c.bon));
+        ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000011,2\r\n"));
+        EXPECT_TRUE(read(0));
+        ASSERT_EQ(lines(), 1);
+        area("tymczas").go_top();
+        EXPECT_NEAR(num("bon_proc"), c.bon, 1e-9);
+        EXPECT_NEAR(num("cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(num("cena_pobon"), c.cena_pobon, 1e-9);
+        EXPECT_NEAR(num("wartosc_p"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(num("old_cw"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(num("kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_NEAR(num("wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_NEAR(num("wart_obl"), c.wart_obl, 1e-9);
+        EXPECT_NEAR(num("bonifik_p"), c.bonifik_p, 1e-9);
+        devices::collector_file_done(false);
+    }
+}
+
+// Fields after the quantity are not read (the file's price is not the sale's), and a negative
+// quantity goes on to the stock check, which refuses it with its message: the line stays with
+// quantity and values 0, the other lines are read.
+TEST_F(Dev3CollectorSale, FurtherFieldsAreIgnoredAndANegativeQuantityIsChecked) {
+    ASSERT_TRUE(fs::writefile(path(),
+                              "KOD:,5900000000011,2,99.99\r\n"
+                              "KOD:,5900000000022,-3,1.00,x\r\n"));
+    std::string shot;
+    EXPECT_TRUE(read(1, &shot));
+    EXPECT_NE(shot.find("nie może być ujemne"), std::string::npos) << shot;
+    ASSERT_EQ(lines(), 2);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_EQ(text("material"), "A            ");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2);
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 10);  // 12.30 gross from the collector's list
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 20);
+    t.skip(1);
+    EXPECT_EQ(text("material"), "B            ");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 0);
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 0);
+}
+
+// A station that stops after the sale's save and before the file is removed: the note written
+// beside the file at the commit names the document; the next reading finds that document
+// standing and the file unchanged, removes the file and adds no line. A note whose document
+// never came to stand (its journal thrown away) or whose file was replaced by a new download is
+// stale: the file is read.
+TEST_F(Dev3CollectorSale, AFileSoldBeforeTheStationStoppedIsNotSoldAgain) {
+    const std::string data = "KOD:,5900000000011,2\r\n";
+    const std::string note = path() + ".dok";
+    struct Case {
+        const char* name;
+        bool document_stands;
+        const char* czas;        // of the document standing
+        std::string downloaded;  // the file at the next reading
+        bool read_again;
+    };
+    const Case cases[] = {
+        {"sold: the file goes", true, "10:11:12", data, false},
+        {"the journal was thrown away", false, "10:11:12", data, true},
+        {"another document of that reference", true, "09:00:00", data, true},
+        {"a new download", true, "10:11:12", "KOD:,5900000000011,3\r\n", true},
+    };
+    int reference = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string odn = std::to_string(++reference);
+        ASSERT_TRUE(fs::writefile(path(), data));
+        EXPECT_TRUE(read(0));
+        ASSERT_TRUE(devices::collector_file_commit(odn, "10:11:12"));
+        EXPECT_TRUE(fs::file(note));
+        // The station stops here: the save's journal replayed at the next start, or not.
+        if (c.document_stands)
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value(platform::padl(odn, 6))},
+                             {"dokument", Value("FV ")},
+                             {"nr_dowodu", Value("7/2026")},
+                             {"czas", Value(c.czas)}});
+        ASSERT_TRUE(fs::writefile(path(), c.downloaded));
+        const int before = lines();
+        std::string shot;
+        EXPECT_EQ(read(c.read_again ? 0 : 1, &shot), c.read_again);
+        EXPECT_EQ(lines(), before + (c.read_again ? 1 : 0));
+        EXPECT_EQ(fs::file(path()), c.read_again);
+        EXPECT_FALSE(fs::file(note));
+        if (!c.read_again) {
+            EXPECT_NE(shot.find("wczytany"), std::string::npos) << shot;
+            EXPECT_NE(shot.find("FV 7/2026"), std::string::npos) << shot;
+        }
+        devices::collector_file_done(false);
+    }
 }
 
 TEST_F(Dev3CollectorSale, NothingToRead) {

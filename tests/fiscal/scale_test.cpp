@@ -35,12 +35,6 @@ namespace {
 class Dev3Scale : public app_testing::DataFolderTest {
   protected:
     void SetUp() override {
-        // A test before this one in the process may have left it in a folder since removed.
-        char here[4096];
-        if (!::getcwd(here, sizeof here))
-            ASSERT_EQ(::chdir(std::filesystem::temp_directory_path().c_str()), 0);
-        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-        started_in = here;
         DataFolderTest::SetUp();
         enter_branch();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
@@ -55,11 +49,8 @@ class Dev3Scale : public app_testing::DataFolderTest {
     }
     void TearDown() override {
         pdev::install_scale_program(nullptr);
-        // The folder of the test goes: the tests after this one start where it started.
-        EXPECT_EQ(::chdir(started_in.c_str()), 0);
-        DataFolderTest::TearDown();
+        DataFolderTest::TearDown();  // back in the folder the test started in
     }
-    std::string started_in;
     // Runs f with Enter queued for the messages it shows; the screen of the first one.
     std::string answered(const std::function<void()>& f, int enters = 1) {
         ScreenShot s;

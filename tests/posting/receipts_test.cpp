@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
@@ -172,11 +173,11 @@ TEST_F(Receipts, PagesCarryTheSumsOfTheRowsAbove) {
     for (const auto& l : lines) {
         if (l.find("przeniesienia suma:") != std::string::npos &&
             l.find("formy") == std::string::npos) {
-            EXPECT_NEAR(std::stod(l.substr(l.size() - 13)), above, 0.001) << l;
+            EXPECT_NEAR(platform::read_number(l.substr(l.size() - 13)), above, 0.001) << l;
             ++carried;
         }
         const auto r = rows_of({l});
-        if (!r.empty()) above += std::stod(r[0].substr(100, 13));
+        if (!r.empty()) above += platform::read_number(r[0].substr(100, 13));
     }
     // Each page break: the sum to carry at the foot and the sum brought at the next head, for
     // the form and for all, so four lines, the two overall ones checked here.

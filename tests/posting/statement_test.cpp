@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/term/backend.h"
@@ -109,7 +110,7 @@ class Statement : public StockReports {
                 if (c != ' ') digits += c;
                 continue;
             }
-            if (digits.find('.') != std::string::npos) v.push_back(std::stod(digits));
+            if (digits.find('.') != std::string::npos) v.push_back(platform::read_number(digits));
             digits.clear();
         }
         return v;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -100,7 +101,7 @@ class Undocumented : public EngineTest {
         for (std::string t; in >> t;) {
             acc += t;
             if (t.find('.') != std::string::npos) {
-                v.push_back(std::stod(acc));
+                v.push_back(platform::read_number(acc));
                 acc.clear();
             }
         }

@@ -41,6 +41,7 @@
 #include "stock/stock.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/process_place.h"
 
 namespace stock_testing {
 
@@ -58,6 +59,7 @@ inline void build_data_folder(const std::string& d) {
 class StockTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         folder = std::make_unique<zel_test::FolderCopy>(
             zel_test::template_folder("zel-stock-template", build_data_folder), "zel-stock");
         dir = folder->path();
@@ -81,6 +83,7 @@ class StockTest : public ::testing::Test {
         stock::set_rollback_engine({});
         zel_test::end_run();
         platform::db::set_lock_policy({});
+        place.reset();
         folder.reset();
     }
 
@@ -205,6 +208,7 @@ class StockTest : public ::testing::Test {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::string dir;
 };

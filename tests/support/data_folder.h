@@ -25,6 +25,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/operators.h"
 #include "platform/term/backend.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
@@ -188,10 +189,11 @@ class FolderCopy : public TempDir {
     }
 };
 
-// The state every test starts from: no open table, no memory variable, an empty keyboard and
-// a fresh virtual console with the program's palette.
+// The state every test starts from: no open table, no operator, no memory variable, an empty
+// keyboard and a fresh virtual console with the program's palette.
 inline void fresh_run() {
     platform::db::areas().close_all();
+    platform::suite::clear_operator();  // nobody has logged in yet
     platform::memvar::reset_all();
     platform::term::reset_keyboard();
     platform::term::install_virtual();

@@ -70,7 +70,7 @@ void load_stored_header(const std::string& code) {
     set("_data_dok", fieldv(*n, "data_dok"));
     set("_old_d_dok", fieldv(*n, "data_dok"));
     set("_data_dost", fieldv(*n, "data_dost"));
-    set("_nr_dowodu", Value(std::atof(alltrim(db::field_text(*n, "numer")).c_str()), 10, 0));
+    set("_nr_dowodu", Value(platform::val(alltrim(db::field_text(*n, "numer"))), 10, 0));
     set("text_dowodu", fieldv(*n, "nr_dowodu"));
     set("OldNettoSp", Value(!db::field_value(*n, "od_brutta").as_log()));
     if (code == "8" && mv::value("codndok2").is_char()) {
@@ -79,7 +79,7 @@ void load_stored_header(const std::string& code) {
         if (n->seek(Value(branch() + T("codndok2")))) {
             set("_dok_2", fieldv(*n, "dokument"));
             set("text_d_2", fieldv(*n, "nr_dowodu"));
-            set("_nr_d_2", Value(std::atof(alltrim(db::field_text(*n, "numer")).c_str()), 10, 0));
+            set("_nr_d_2", Value(platform::val(alltrim(db::field_text(*n, "numer"))), 10, 0));
         }
     }
     if (code == "4") {
@@ -158,7 +158,7 @@ bool load_stored_items(const std::string& code) {
                               db::field_text(*p, "odnosnik") ==
                           key;
          p->skip(1))
-        last = std::max(last, std::atof(alltrim(db::field_text(*p, "nr_poz")).c_str()));
+        last = std::max(last, platform::val(alltrim(db::field_text(*p, "nr_poz"))));
     set("ostat_stary", Value(last, 10, 0));
     const bool zamow = mv::log("lZamow");
     const bool move = code == "8";

@@ -49,7 +49,7 @@ bool card_allowed(db::WorkArea& s) {
     const double mag = db::field_num(s, "magazyn");
     const bool link = mv::log("ttr_init") && mv::num("ttr_wlacz") == 1;
     if (link && documents::czypapieros(mat)) {
-        if (code_in(code, "41238") && mag == std::atof(T("ttr_magdet").c_str())) {
+        if (code_in(code, "41238") && mag == platform::val(T("ttr_magdet"))) {
             tk::kom3(
                 Value::array({Value("Towar " + alltrim(mat) + " nalex`y do grupy papieroso`w."),
                               Value("Towary z tej grupy, z magazynu " +

@@ -158,7 +158,7 @@ Pass target_warehouse(Item& it) {
     if (!it.czy_new2 || L("sp_ceny")) return Pass::accept;
     const bool to_rec = card_num("typ_rec") != 0;
     if (!to_rec &&
-        !(!alltrim(card_text("nazwa_fis")).empty() && std::atof(card_text("plu").c_str()) > 0)) {
+        !(!alltrim(card_text("nazwa_fis")).empty() && platform::val(card_text("plu")) > 0)) {
         it.czy_new2 = false;
         return Pass::accept;
     }

@@ -351,7 +351,7 @@ bool book(const ZOkIloscArgs& a, double start) {
         recipe.typ_rec = db::field_num(s, "typ_rec");
     }
     // The issuing card's fiscal data, which the receiving card may take over.
-    const double nplu = std::atof(platform::alltrim(db::field_text(s, "plu")).c_str());
+    const double nplu = platform::val(platform::alltrim(db::field_text(s, "plu")));
     const Value cnazwa_fis = db::field_value(s, "nazwa_fis");
     const Value cdzial = db::field_value(s, "dzial");
     bool zwrot = true;

@@ -34,9 +34,7 @@ std::string encode_value(const Value& v, char& type) {
     type = v.valtype();
     switch (type) {
         case 'N': {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.15g", v.num());
-            return buf;
+            return printf_number(v.num(), 'g', 15);
         }
         case 'D':
             return dtos(v.date());

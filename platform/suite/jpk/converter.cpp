@@ -12,6 +12,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -93,17 +94,13 @@ class Reader {
 };
 
 std::string amount(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", std::round(v * 100) / 100);
-    std::string s = buf;
+    std::string s = printf_number(std::round(v * 100) / 100, 'f', 2);
     if (s == "-0.00") s = "0.00";
     return s;
 }
 
 std::string quantity(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    std::string s = buf;
+    std::string s = printf_number(v, 'f', 6);
     if (s.find_first_not_of("-0.") == std::string::npos) s = "0.000000";
     return s;
 }

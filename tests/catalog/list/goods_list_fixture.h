@@ -21,6 +21,7 @@ class GoodsListTest : public stock_testing::StockTest {
   protected:
     void SetUp() override {
         StockTest::SetUp();
+        goods::forget_list_state();
         set("sp_kolory", Value(1));
         set("p_unik_plu", Value(true));
         set("sp_pict", Value(std::string(13, 'X')));

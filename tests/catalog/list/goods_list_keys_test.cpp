@@ -2,6 +2,8 @@
 // and barcode orders, the positive-stock switch, the big window, the accounts window with its
 // key-help line, the reservation display, the analytic stock window, the full name and the
 // hidden-code search left with Esc.
+#include <sstream>
+
 #include "goods_list_fixture.h"
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
@@ -210,6 +212,26 @@ TEST_F(ListKeys, ANewGoodsRequestStartsWithTheCollectorsTypeWindow) {
     EXPECT_TRUE(has(window, "Nowy towar")) << window;
     EXPECT_TRUE(has(window, "NOWY")) << window;
     EXPECT_TRUE(has(window, "5901234567890")) << window;
+    // The window's texts where the type window puts them: labels at column 31, values at 38, in
+    // rows 7 and 8 of its frame from row 5 to 17 and column 29 to 52.
+    std::vector<std::string> rows;
+    std::istringstream in(window);
+    for (std::string l; std::getline(in, l);) rows.push_back(l);
+    const auto column = [&](size_t row, const std::string& text) {
+        if (row >= rows.size()) return -1;
+        const size_t at = rows[row].find(text);
+        if (at == std::string::npos) return -1;
+        int col = 0;
+        for (size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(rows[row][i]) & 0xC0) != 0x80;
+        return col;
+    };
+    EXPECT_EQ(column(7, "Towar:"), 31) << window;
+    EXPECT_EQ(column(7, "NOWY"), 38) << window;
+    EXPECT_EQ(column(8, "Kod:"), 33) << window;
+    EXPECT_EQ(column(8, "5901234567890"), 38) << window;
+    const int title = column(5, "Nowy towar");
+    EXPECT_GT(title, 29) << window;
+    EXPECT_LT(title, 52) << window;
 }
 
 }  // namespace

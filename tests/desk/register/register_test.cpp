@@ -15,6 +15,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "tax/tax.h"
 #include "tests/documents/register/register_fixture.h"
+#include "tests/support/other_station.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -178,6 +179,71 @@ TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
         std::string other, why = "x";
         documents::sposobedycji(other, &why);
         EXPECT_EQ(why, c.why);
+        db::semaf_f(true);
+    }
+}
+
+// An inter-warehouse move refused on Enter: the reason of the refusal is told, and another
+// station is named only when its semaphore on one of the two headers was met.
+TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument) {
+    const struct {
+        const char* name;
+        bool items_differ;
+        bool other_station;
+        const char* first;  // the window before the refusal, or nothing
+        const char* refusal;
+    } cases[] = {
+        {"items differ", true, false, "Niezgodność ilości pozycji dla dokumentów przesunięcia",
+         "Brak możliwości edycji dokumentu."},
+        {"held elsewhere", false, true, nullptr, "dokument jest otwarty na innym stanowisku."},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        const uint32_t issue = doc({.odn = 1, .dokument = "Ww ", .nr = "WW 1/2024"});
+        const uint32_t receipt = doc({.odn = 2, .dokument = "Pw ", .nr = "PW 1/2024"});
+        change("naglowek", issue,
+               {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
+        change("naglowek", receipt,
+               {{"dok_obcego", Value("Ww ")}, {"nr_obcego", Value("WW 1/2024")}});
+        item(1, 1, "TOWAR-A", 2, 10);
+        item(2, 1, "TOWAR-A", 2, 10);
+        if (c.items_differ) item(2, 2, "TOWAR-B", 1, 5);
+        std::unique_ptr<zel_test::StationHolding> other;
+        if (c.other_station) {
+            other = std::make_unique<zel_test::StationHolding>([&] {
+                db::WorkArea& n = area("naglowek");
+                db::AreaGuard g(n.number());
+                n.go_to(issue);
+                return db::semaf_t();
+            });
+            ASSERT_TRUE(other->held());
+        }
+        ScreenShot before, refused;
+        // Enter edits the receipt (the first row), Enter agrees to edit both documents.
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        if (c.first) keys().action(before.take()).key(term::K_ENTER);
+        keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+        EXPECT_TRUE(run());
+        if (c.first) EXPECT_NE(before.text.find(c.first), std::string::npos) << before.text;
+        std::string said = refused.text;
+        EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+        EXPECT_NE(said.find("Brak możliwości edycji dokumentu"), std::string::npos) << said;
+        if (!c.other_station) EXPECT_EQ(said.find("innym stanowisku"), std::string::npos) << said;
+        EXPECT_TRUE(calls.empty());
+        other.reset();
+        // Both headers are free again.
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        for (uint32_t rec : {issue, receipt}) {
+            n.go_to(rec);
+            EXPECT_TRUE(db::semaf_t()) << rec;
+        }
         db::semaf_f(true);
     }
 }

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "catalog/list/list.h"
 #include "devices/devices.h"
+#include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/vat_rates.h"
@@ -106,11 +108,13 @@ class StocktakingCollector : public Stocktaking {
     }
     void write(const std::string& text) { std::ofstream(data_file, std::ios::binary) << text; }
     // The new stocktaking's header as proposed, the opening balance as asked; then the
-    // collector's warehouse picked.
-    void header(bool balance) {
+    // collector's warehouse picked and, for an empty stocktaking, the lots' way answered ('F'
+    // per FIFO, 'W' by the collected price; 0 when the copy stops before asking).
+    void header(bool balance, int analytics = 'W') {
         for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
         keys().key(balance ? ' ' : k::K_ENTER);
         keys().key(k::K_ENTER);  // warehouse 1
+        if (analytics) keys().key(analytics);
     }
     bool work_tables_left() {
         const std::string name = platform::fs::claimed_process_name() + "h";
@@ -148,6 +152,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         const char* name;
         int mode;  // the receive choice: 1 with the lookup lists, 2 the data file alone
         bool balance;
+        int analytics;  // 'W' the lots by the collected price, 'F' per FIFO
         std::string file;
         std::vector<std::string> rows;
         double suma;
@@ -164,6 +169,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"a goods code and a barcode, at the prices of their lots",
          2,
          false,
+         'W',
          "TOWAR:,A,2.00,3\r\nKOD:," + BC + ",5.00,4\r\n",
          {"A 1 2.00 3", "B 1 5.00 4"},
          26,
@@ -175,6 +181,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"a price without a lot, lots not to be added",
          2,
          false,
+         'W',
          "TOWAR:,A,7.00,1\n\nTOWAR:,B,5.00,2\n",
          {"B 1 5.00 2"},
          10,
@@ -186,6 +193,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"an opening balance adds the lot",
          2,
          true,
+         'W',
          "TOWAR:,A,7.00,1\r\n",
          {"A 1 7.00 1"},
          7,
@@ -194,9 +202,24 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
          {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
         // The lookup lists follow the collected records; a goods code missing from them is
         // refused, and the lookup records themselves are no counted lines.
+        // Per FIFO the collected prices are not used: each count spreads over the goods' lots
+        // from the newest back, what they cannot take joining the first share.
+        {"per FIFO",
+         2,
+         false,
+         'F',
+         "TOWAR:,A,9.00,12\r\nKOD:," + BC + ",1.00,4\r\n",
+         {"A 1 3.00 8", "A 1 2.00 4", "B 1 5.00 4"},
+         52,
+         {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+          price(0, "Liczba dodanych pozycji 2"),
+          "kod: " + BC + ", towar: " + none + ": towar istnieje w magazynie",
+          price(0, "Liczba dodanych pozycji 1")},
+         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},  // the lot the case above added
         {"checked against the lookup lists",
          1,
          false,
+         'W',
          "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:," + BC + ",5.00,1\r\nTowar:,A," + BC +
              ",Towar A\r\nKod:," + BC + ",B,Towar B\r\n",
          {"A 1 3.00 2", "B 1 5.00 1"},
@@ -207,6 +230,21 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
           "kod: " + BC + ", towar: " + B + ": towar istnieje w magazynie",
           price(5.00, "dodany do dokumentu")},
          {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},  // the lot the case above added
+        // Lookup records whose kind field is blank: a goods record when the line's first comma
+        // is its 7th character, a barcode record otherwise.
+        {"lookup records of a blank kind",
+         1,
+         false,
+         'W',
+         "TOWAR:,A,3.00,2\r\nKOD:," + BC + ",5.00,1\r\n      ,A," + BC + ",Towar A\r\n   ," + BC +
+             ",B,Towar B\r\n",
+         {"A 1 3.00 2", "B 1 5.00 1"},
+         11,
+         {"towar: " + A + ", kod: " + BC + ": istnieje w magazynie",
+          price(3.00, "dodany do dokumentu"),
+          "kod: " + BC + ", towar: " + B + ": towar istnieje w magazynie",
+          price(5.00, "dodany do dokumentu")},
+         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +252,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         std::vector<std::string> seen;
         double suma = -1;
         ScreenShot viewer;
-        header(c.balance);
+        header(c.balance, c.analytics);
         keys().key(k::K_CTRL_K).action(viewer.take()).key(k::K_ESC);
         keys().action([&] {
             seen = rows();
@@ -258,7 +296,7 @@ TEST_F(StocktakingCollector, AMissingOrMalformedDataFileIsAMessageAndChangesNoth
         platform::fs::ferase(data_file);
         if (c.file) write(c.file);
         ScreenShot message;
-        header(false);
+        header(false, 0);
         keys().action(message.take()).key(k::K_ENTER);
         stock::inwentar(1, 2);
         EXPECT_EQ(keys().pending(), 0u);
@@ -300,6 +338,7 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
         keys().key(k::K_ENTER);  // the kind
         keys().key(k::K_ENTER);  // warehouse 1
         keys().key(c.answer);
+        if (c.answer == 'N') keys().key('W');  // new lines: their lots by the collected price
         keys().action([&] {
             seen = rows();
             suma = mv::num("suma_wart");
@@ -347,6 +386,8 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
         EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
         EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        // The editor's item price is left at the last record's.
+        EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
     }
 }
@@ -444,6 +485,53 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
     const std::vector<std::string> l = lots();
     EXPECT_NE(std::find(l.begin(), l.end(), "B 1 4.50"), l.end());
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A collected barcode whose lookup record names goods whose card is in the warehouse without
+// that barcode: the goods list is opened on that card with the proposal to complete it (the
+// fifth element true), the barcode joins the card and the count becomes a line.
+namespace card_completion {
+std::vector<Value> proposals;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    proposals.push_back(a.aNewTowar);
+    // What the card editor does with the proposal: the barcode onto the card.
+    db::WorkArea& s = *db::areas().find("stan_mag");
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    db::AreaGuard sel(s.number());
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (platform::alltrim(db::field_text(s, "material")) == a.aNewTowar.at(1).as_str() &&
+            db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 && db::_rec_lock()) {
+            db::put_field(s, "kodpaskowy", a.aNewTowar.at(4));
+            db::_db_unlock(0);
+        }
+    return true;
+}
+}  // namespace card_completion
+
+TEST_F(StocktakingCollector, ABarcodeOfAnExistingCardIsAddedToThatCard) {
+    application(7.0);
+    write("KOD:,5900000000033,2.00,3\r\nKod:,5900000000033,A,1,2.00\r\n");
+    card_completion::proposals.clear();
+    goods::above::view_mater.install(&card_completion::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(1, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(card_completion::proposals.size(), 1u) << testing::PrintToString(report());
+    const Value& p = card_completion::proposals[0];
+    ASSERT_EQ(p.arr().size(), 5u);
+    EXPECT_EQ(platform::alltrim(p.at(1).as_str()), "A");
+    EXPECT_EQ(p.at(2).as_num(), 1);
+    EXPECT_EQ(platform::alltrim(p.at(4).as_str()), "5900000000033");
+    EXPECT_TRUE(p.at(5).as_log());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 3"}));
+    const std::vector<std::string> r = report();
+    ASSERT_FALSE(r.empty());
+    EXPECT_NE(r[0].find("dodany do magaznyu"), std::string::npos) << r[0];
     EXPECT_FALSE(work_tables_left());
 }
 

@@ -141,6 +141,54 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
 }
 
 
+// A surplus beyond the lots joins the first share the split made, never a sold-out lot nor a
+// lot already counted in full: A's newest lot 4.00 is sold out.
+TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
+    set("sp_cz_kres", Value(4));
+    set("sp_inkrefi", Value(true));
+    set("sp_mag_szu", Value(1));
+    set("sp_ilosc", Value(3));
+    change(card_of("A"), {{"kodpaskowy", Value("5901234123457")}});
+    lot("A", 1, 4.0, 0, 3);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> reads;  // the quantity typed at each read
+        std::vector<std::string> rows;
+        double suma_wart;
+    };
+    const Case cases[] = {
+        {"surplus onto the newest lot in stock", {{'1', '5', k::K_ENTER}},
+         {"B 1 5.00 1 0", "A 1 3.00 11 1", "A 1 2.00 4 2"}, 46},
+        {"the newest lot counted in full", {{'6', k::K_ENTER}, {'5', k::K_ENTER}},
+         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 5 2"}, 33},
+        {"every lot counted in full", {{'1', '0', k::K_ENTER}, {'2', k::K_ENTER}},
+         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 4 2", "A 1 3.00 2 3"}, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        double suma = -1;
+        open_new();
+        keys().action([this] { keys().typed_ahead(); });
+        for (const auto& read : c.reads) {
+            keys().type("5901234123457").pause();
+            for (int key : read) keys().key(key);
+            keys().key(k::K_ENTER);  // "Towar został dodany!"
+        }
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        give_up();
+        stock::inwentar(1);
+        keys().typed_ahead(false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, c.rows);
+        EXPECT_NEAR(suma, c.suma_wart, 1e-9);
+    }
+}
+
+
 // F7 copies goods from stock: with price history every lot of the branch whose card exists
 // becomes a row carrying its card's VAT symbol (services and a lot without its card are left
 // out), either only the goods, warehouse and price not on the document yet or all of them, with

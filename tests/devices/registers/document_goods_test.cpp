@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/core/numfmt.h"
 #include "devices/devices.h"
 #include "platform/core/strings.h"
 #include "platform/text/polish.h"
@@ -65,7 +66,7 @@ class Dev4DocumentGoods : public RegisterTest {
             if (f.table().deleted()) continue;
             out += platform::alltrim(db::field_text(f, "plu")) + ":" +
                    rtrim(db::field_text(f, "nazwa")) + ":" +
-                   std::to_string(db::field_num(f, "cena")).substr(0, 5) + " ";
+                   platform::printf_number(db::field_num(f, "cena"), 'f', 6).substr(0, 5) + " ";
         }
         return out;
     }

@@ -3,6 +3,8 @@
 // device's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
@@ -69,6 +71,29 @@ TEST_F(GoodsFileTest, MoreGoodsThanTheDeviceTakesLeaveNoFile) {
     goods("B2", 2, 1, "C");
     keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
     EXPECT_FALSE(vs::set_tow2plik());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
+}
+
+// The limit's boundary: as many goods as the device takes are written (a service and goods
+// without stock not counted); one more refuses the file, naming the limit.
+TEST_F(GoodsFileTest, AsManyGoodsAsTheDeviceTakesAreWritten) {
+    change_device({{"max_tow", Value(2)}});
+    goods("A1", 2, 3, "C");
+    goods("U1", 2, 5, "C");
+    change(area("stan_mag").recno(), {{"grupa", Value("u")}});
+    goods("Z0", 2, 0, "C");
+    goods("B2", 2, 1, "C");
+    keys().key(platform::term::K_ENTER);  // the closing message
+    ASSERT_TRUE(vs::set_tow2plik());
+    const std::string file = goods_file();
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+    goods("C3", 2, 1, "C");
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_tow2plik());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("dla urządzenia SET (2) !"), std::string::npos) << said;
     EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
 }
 

@@ -255,6 +255,32 @@ TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
     EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
 }
 
+// A document of the office holding the kind and number (not written by a posting of this
+// device) is never replaced: the clash is said naming both, nothing is asked, the office
+// document stays whole and the device document waits with the number's error.
+TEST_F(PostingTest, AnOfficeDocumentOfTheSameNumberIsNeverReplaced) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fa ")},
+                     {"numer", Value("    12")},
+                     {"nr_dowodu", Value("12/W1/2024")},
+                     {"odnosnik", Value("   777")},
+                     {"czas", Value("08:00:00")}});
+    const zel_test::TablesState before = shared_state();
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    std::string said;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(post());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Fa 12/W1/2024"), std::string::npos) << said;
+    EXPECT_NE(said.find("777"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Zastąpić"), std::string::npos) << said;
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 4);
+    EXPECT_TRUE(shared_state() == before);
+    EXPECT_TRUE(log_lines(6004).empty());
+}
+
 // An order whose number is taken gets a new one: the window proposes the kind's last number + 1.
 TEST_F(PostingTest, AnOrderWhoseNumberIsTakenIsGivenANewOne) {
     device_document("Zm ", "0003", 10, 21.60, {{"T3", 2, 10.00}});
@@ -312,6 +338,32 @@ TEST_F(PostingTest, TemplatesGoIntoTheAssignedKindsOnly) {
     EXPECT_TRUE(vs::ok_szablon("****/A7/!!!!        ", "A7"));
     EXPECT_TRUE(vs::ok_szablon("****/!!!!/A7", " A7 "));
     EXPECT_FALSE(vs::ok_szablon("****/a7/!!!!", "A7"));
+}
+
+// A save whose checks fail writes nothing of the record but still offers the numbering-template
+// choice for the device's kinds, from the record as it stands.
+TEST_F(PostingTest, ASaveWhoseChecksFailStillOffersTheTemplates) {
+    db::WorkArea& w = area("setslo");
+    w.go_to(device);
+    const std::string name = db::field_text(w, "nazwa");
+    vs::DeviceValues v;
+    v.nazwa = "Van 9";
+    v.wersja = "W1";
+    v.uzytkownik = "JAN";
+    v.max_tow = 10;
+    v.max_kontr = 10;
+    v.program = "set.bat";  // refused by the program-name check
+    std::string said, offered;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { offered = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_FALSE(vs::set_zap_set(v));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("SET.BAT"), std::string::npos) << said;
+    EXPECT_NE(offered.find("Wybierz szablon numeru dokumentów SETa:"), std::string::npos)
+        << offered;
+    w.go_to(device);
+    EXPECT_EQ(db::field_text(w, "nazwa"), name);
+    EXPECT_EQ(platform::rtrim(db::field_text(w, "program")).find("set.bat"), std::string::npos);
 }
 
 TEST(PostingTexts, CodesOutsideTheTablesAreBlankAndTextsKeepTheirWidths) {

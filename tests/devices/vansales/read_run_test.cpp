@@ -78,16 +78,28 @@ TEST_F(ReadRunTest, TheDevicesFilesAreFetchedReadAndKeptUnderBackupNames) {
     EXPECT_NE(report.find("Nie udana zmiana rozszerzenia !"), std::string::npos);  // JAN.ran
 }
 
+// Every document neither posted nor cancelled waits: marked, failed, or unmarked with Plus to be
+// posted later. The read does not start and the document stays.
 TEST_F(ReadRunTest, WaitingDocumentsRefuseTheRead) {
     program("winset.exe");
     device_file("JAN.wew", "parameters");
-    ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
-    add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(2)}});
-    db::_close_local("set_nagl");
-    from_device("JAN.fan", header("1"));
-    EXPECT_FALSE(vs::set_imp1());
-    EXPECT_EQ(calls(), "");
-    EXPECT_EQ(documents(), std::vector<std::string>{"FAK|9|2.00"});
+    for (int status : {2, 0, 1}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+        db::WorkArea& w = area("set_nagl");
+        if (w.table().record_count() == 0) {
+            add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(status)}});
+        } else {
+            w.go_top();
+            db::put_field(w, "status", Value(status));
+            w.table().flush_record();
+        }
+        db::_close_local("set_nagl");
+        from_device("JAN.fan", header("1"));
+        EXPECT_FALSE(vs::set_imp1());
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(documents(), std::vector<std::string>{"FAK|9|" + std::to_string(status) + ".00"});
+    }
 }
 
 TEST_F(ReadRunTest, ATransferProgramThatFailsReadsNothing) {
@@ -172,6 +184,26 @@ TEST_F(ReadRunTest, AMissingProgramMovesNothing) {
     EXPECT_FALSE(vs::set_zaladunek());
     EXPECT_TRUE(in_folder("JAN.tow"));
     EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.tow"));
+}
+
+// A record whose program names the runs' own batch (in any letter case, with blanks) is
+// refused by the name check before anything moves or runs.
+TEST_F(ReadRunTest, TheRunsOwnBatchIsNoTransferProgram) {
+    for (const char* name : {"SET.BAT", "set.bat", " Se t.Bat"}) {
+        SCOPED_TRACE(name);
+        program("set.bat");
+        program("SET.BAT");
+        change_device({{"program", Value(name)}, {"sposob_kom", Value(1)}});
+        device_file("JAN.tow", "goods");
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(vs::set_zaladunek());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("Program wsadowy nie może nazywać się \"SET.BAT\" !"), std::string::npos)
+            << said;
+        EXPECT_EQ(calls(), "");
+        EXPECT_TRUE(in_folder("JAN.tow"));
+    }
 }
 
 }  // namespace

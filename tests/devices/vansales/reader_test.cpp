@@ -165,18 +165,23 @@ TEST_F(ReaderTest, TransactionsHoldInvoicesAndReturns) {
         return quoted({type, "12", "", "240312", "2403", "240320", number, "P", "99.5", "", "90",
                        pn, pd, "", "3"});
     };
-    device_file("JAN.una", tx("FA", "1", "9", "240101") + tx("KO", "2", "1", "240312"));
+    device_file("JAN.una", tx("FA", "0042", "9", "240101") + tx("KO", "57", "0042", "240312"));
     device_file("JAN.uel",
-                quoted({"FA", "A1", "4", "10", "1", "0", "0", "2"}) +
-                    quoted({"KO", "A1", "3", "", "2", "5", "10"}) +
+                quoted({"FA", "A1", "4", "10", "0042", "0", "0", "2"}) +
+                    quoted({"KO", "A1", "3", "", "57", "5", "10"}) +
                     quoted({"KO", "A1", "1", "", "1", "1", "10"}));  // no return 1 stored
     ASSERT_TRUE(vs::set_f2b(1, report));
-    EXPECT_EQ(rows("set_nagl",
-                   {"dokument", "rodz_dok", "numer", "pierw_nr", "pierw_data", "suma", "rabat"}),
-              (std::vector<std::string>{"FAK|1.00|1||        |99.50|3.00",
-                                        "FKZ|3.00|2|1|20240312|99.50|3.00"}));
+    // Every header field from its own field of the line: the number from field 7, as read.
+    EXPECT_EQ(rows("set_nagl", {"kontrahent", "skrkontr", "dokument", "rodz_dok", "datas", "data",
+                                "termin", "numer", "platnosc", "suma", "wplata", "pierw_nr",
+                                "pierw_data", "rabat", "status"}),
+              (std::vector<std::string>{
+                  "    12|NOWAK|FAK|1.00|20240312|20240331|20240320|0042|P|99.50|90.00||        "
+                  "|3.00|1.00",
+                  "    12|NOWAK|FKZ|3.00|20240312|20240331|20240320|57|P|99.50|90.00|0042|20240312"
+                  "|3.00|1.00"}));
     EXPECT_EQ(rows("set_poz", {"dokument", "fa", "ile", "cena", "rabat"}),
-              (std::vector<std::string>{"FAK|1|4.00|10.00|2.00", "FKZ|2|2.00|10.00|0.00"}));
+              (std::vector<std::string>{"FAK|0042|4.00|10.00|2.00", "FKZ|57|2.00|10.00|0.00"}));
     EXPECT_TRUE(reported(platform::text::_p("Brak nagl`o`wka dokumentu nr: 1")));
 }
 

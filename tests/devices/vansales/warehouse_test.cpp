@@ -81,13 +81,18 @@ TEST_F(WarehouseTest, AFolderWithWaitingDocumentsIsNotReleased) {
     db::_close_local("set_nagl");
     EXPECT_FALSE(platform::suite::set_del_mozna(2));
     EXPECT_EQ(db::last_table_error(), "");
-    ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
-    db::WorkArea& w = area("set_nagl");
-    w.go_top();
-    db::put_field(w, "status", Value(3));
-    w.table().flush_record();
-    db::_close_local("set_nagl");
-    EXPECT_TRUE(platform::suite::set_del_mozna(2));
+    // Unmarked to be posted later (0) or failed (2) it still waits; posted (3) or cancelled (4)
+    // it does not.
+    for (auto [status, free] : {std::pair{0, false}, {2, false}, {4, true}, {3, true}}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+        db::WorkArea& w = area("set_nagl");
+        w.go_top();
+        db::put_field(w, "status", Value(status));
+        w.table().flush_record();
+        db::_close_local("set_nagl");
+        EXPECT_EQ(platform::suite::set_del_mozna(2), free);
+    }
     EXPECT_TRUE(platform::suite::set_del_kat(2));
     EXPECT_FALSE(fsys::exists(folder));
     EXPECT_TRUE(fsys::exists(dir + "/P0001"));

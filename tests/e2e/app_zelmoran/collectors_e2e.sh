@@ -58,6 +58,8 @@ wait_for "z dodatkowymi kodami"
 settled
 if on_screen "Brak towarów dla kolektora !"; then keys Enter; fi
 keys Insert
+wait_for "Chcesz dodać nowy towar do bazy kolektora ?"
+keys Enter
 wait_for "Wprowadź nowy towar"
 type_text "A000005"
 keys Enter
@@ -66,6 +68,8 @@ type_text "12.50"
 keys C-w
 wait_for "12.50"
 settled
+keys Enter
+wait_for "Chcesz zmienić cenę dla pozycji?"
 keys Enter
 wait_for "Cena NETTO:"
 type_text "7.25"

@@ -42,6 +42,8 @@ wait_for "Lista towarów przesyłanych do kolektora"
 settled
 if on_screen "Brak towarów dla kolektora !"; then keys Enter; fi
 keys Insert
+wait_for "Chcesz dodać nowy towar do bazy kolektora ?"
+keys Enter
 wait_for "Wprowadź nowy towar"
 type_text "A000005"
 keys C-w

@@ -20,6 +20,8 @@ wait_for "Dokument: In"
 for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, number, opening balance
 wait_for "Magazyny"
 keys Enter # warehouse 1
+wait_for "Wybierz sposób wprowadzania analityk"
+keys Enter # "Wg ceny", preselected: the count at its collected price
 wait_for "RAZEM WARTOŚĆ:          14 567.80"
 keys C-w
 for ((n = 0; n < 400; n++)); do

@@ -158,7 +158,9 @@ e2e_start() {
   {
     echo '#!/usr/bin/env bash'
     echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR ZEL_E2E_DEMO'
-    echo 'export LANG=C.UTF-8 LC_ALL=C.UTF-8 ZEL_STATION=7'
+    # A Polish station's locale (its decimal comma included), or the one ZEL_E2E_LOCALE names.
+    printf 'export LANG=%q LC_ALL=%q ZEL_STATION=7\n' "${ZEL_E2E_LOCALE:-pl_PL.UTF-8}" \
+      "${ZEL_E2E_LOCALE:-pl_PL.UTF-8}"
     printf 'export ZEL_DRIVE_C=%q\n' "$work/c"
     for setting in "$@"; do printf 'export %q\n' "$setting"; done
     printf 'cd %q\n' "$work/cwd"

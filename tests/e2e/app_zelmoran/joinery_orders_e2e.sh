@@ -37,7 +37,7 @@ cat >"$work/cwd/zl15_fv.xml" <<XML
   <FAKTURY><FAKTURA>
     <NAGLOWEK><NIP>$nip</NIP><NAZWA>Agro</NAZWA><NRZLEC>ZK/2026/15</NRZLEC><DATA>2026/12/01</DATA></NAGLOWEK>
     <POZYCJE>
-      <POZYCJA><Symbol>OK1</Symbol><Opis>Okno dębowe 120x150</Opis><Ilosc>2</Ilosc><CenaNetto>400.00</CenaNetto><Doplata>25.00</Doplata><Vat>23</Vat><Jm>szt</Jm></POZYCJA>
+      <POZYCJA><Symbol>OK1</Symbol><Opis>Okno dębowe 120x150</Opis><Ilosc>2</Ilosc><CenaNetto>400.25</CenaNetto><Doplata>25.00</Doplata><Vat>23</Vat><Jm>szt</Jm></POZYCJA>
       <POZYCJA><Identyf>KL</Identyf><Opis>Klamka</Opis><Ilosc>2</Ilosc><CenaNetto>15.00</CenaNetto><Doplata>0</Doplata><Vat>23</Vat><Jm>szt</Jm></POZYCJA>
       <POZYCJA><Symbol>DR1</Symbol><Opis>Drzwi sosnowe</Opis><Ilosc>1</Ilosc><CenaNetto>900.00</CenaNetto><Doplata>0</Doplata><Vat>23</Vat><Jm>szt</Jm></POZYCJA>
     </POZYCJE>
@@ -61,8 +61,8 @@ XML
   printf ';ul. Polna 1\r\n;60-101 Poznan\r\n;Tel: 61 000;Fax: 61 001\r\n'
   printf ';Emial: a@agro.pl Data realizacji: 20.12.2026;WWW: agro.pl\r\n'
   for i in 11 12 13 14 15 16 17 18 19; do printf '\r\n'; done
-  printf '1;Profil A;1200;1500;bialy;x;y;2;1000,00;1230,00\r\n'
-  printf '2;Profil B;600;900;zloty;x;y;1;300.00;369.00\r\n'
+  printf '1;Profil A;1200;1500;bialy;x;y;2;1000,50;1230,62\r\n'
+  printf '2;Profil B;600;900;zloty;x;y;1;300.62;369.76\r\n'
 } >"$work/cwd/okna7.txt"
 
 # The stock of a goods item on its card in warehouse 1.
@@ -223,22 +223,23 @@ for r in rows('POZYCJE'):
             items.setdefault(o.odnosnik, []).append(
                 (r.material.strip(), round(r.ilosc, 3), round(r.wartosc_p, 2)))
 got = sorted(items.values())
-# STOLCAD: 2 x (400 + 25) + the handle line 2 x 15 on the first product; the door alone.
-# WH OKNA: the net values of the file's lines.
+# STOLCAD: 2 x (400.25 + 25) + the handle line 2 x 15 on the first product; the door alone.
+# WH OKNA: the net values of the file's lines. The prices have decimals, so that a number read
+# through a Polish station's locale (decimal comma) would lose them.
 want = sorted([
-    [('01/0015/ZK/26', 2.0, 880.0), ('02/0015/ZK/26', 1.0, 900.0)],
-    [('ZL/7/2026_1', 2.0, 1000.0), ('ZL/7/2026_2', 1.0, 300.0)],
+    [('01/0015/ZK/26', 2.0, 880.5), ('02/0015/ZK/26', 1.0, 900.0)],
+    [('ZL/7/2026_1', 2.0, 1000.5), ('ZL/7/2026_2', 1.0, 300.62)],
 ])
 assert got == want, got
 cards = {r.material.strip(): r for r in rows('STAN_MAG') if r.filt.strip() == '11'}
 # The STOLCAD cards: the name from the file, the net price without the surcharge.
 assert cards['01/0015/ZK/26'].nazwa_mat.strip() == 'Okno dębowe 120x150', cards['01/0015/ZK/26'].nazwa_mat
-assert round(cards['01/0015/ZK/26'].cena1, 2) == 400.0, cards['01/0015/ZK/26'].cena1
+assert round(cards['01/0015/ZK/26'].cena1, 2) == 400.25, cards['01/0015/ZK/26'].cena1
 assert cards['01/0015/ZK/26'].magazyn == 1
 # The WH OKNA cards: services named after the window, with its description.
 w = cards['ZL/7/2026_1']
 assert w.grupa == 'u' and w.nazwa_mat.strip() == 'OKNO 1500x1200 Profil A', (w.grupa, w.nazwa_mat)
 assert 'Nr zlecenia: ZL/7/2026' in w.opis, w.opis
-assert round(w.cena1, 2) == 500.0, w.cena1
+assert round(w.cena1, 2) == 500.25, w.cena1
 PY
 echo "joinery orders: OK"

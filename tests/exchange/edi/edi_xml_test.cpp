@@ -88,7 +88,7 @@ class EdiXml : public export_test::ExportTest {
 double num(const xml::Node& n, const char* path) {
     std::optional<std::string> t = n.child_text(path);
     EXPECT_TRUE(t) << path;
-    return t ? std::stod(*t) : 0;
+    return t ? platform::read_number(*t) : 0;
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class ExportTest : public header_test::HeaderTest {
             zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-edi");
         dir = folder->path();
         zel_test::fresh_run();
-        previous = stdfs::current_path();
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         stdfs::current_path(dir);
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);

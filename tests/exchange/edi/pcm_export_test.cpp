@@ -76,7 +76,7 @@ std::vector<const Section*> sections(const std::vector<Section>& f, const std::s
 double amount(const std::string& v) {
     // A price or value may lead with its price letter.
     const std::string n = (!v.empty() && (v[0] == 'n' || v[0] == 'b')) ? v.substr(1) : v;
-    return std::stod(n);
+    return platform::read_number(n);
 }
 
 class PcmExport : public export_test::ExportTest {

@@ -145,8 +145,8 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
         EXPECT_EQ(h[21], platform::dtos(d) + "000000");
         double rn = 0, rv = 0;
         for (const auto& r : rates[nr]) {
-            rn += std::stod(r[2]);
-            rv += std::stod(r[3]);
+            rn += platform::read_number(r[2]);
+            rv += platform::read_number(r[3]);
         }
         if (std::string(odn) == "5") {
             // The correction: the corrected invoice named, the rate sums with their sign turned.
@@ -276,10 +276,10 @@ TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
     ASSERT_EQ(rates[nr].size(), 2u);
     double rv = 0;
     for (const auto& r : rates[nr]) {
-        const std::string symbol = std::stod(r[1]) == 23 ? "S" : "T";
+        const std::string symbol = platform::read_number(r[1]) == 23 ? "S" : "T";
         EXPECT_EQ(r[2], amount4(lines[symbol][0])) << symbol;
         EXPECT_EQ(r[3], amount4(lines[symbol][1])) << symbol;
-        rv += std::stod(r[3]);
+        rv += platform::read_number(r[3]);
     }
     EXPECT_NEAR(rv, vat, 0.00005);
 }

@@ -209,9 +209,9 @@ TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocum
             EXPECT_EQ(r[0], "INVDET");
             EXPECT_EQ(r[1], alltrim(card_field(l.material, "kodpaskowy")));
             EXPECT_EQ(r[2], kNestleGoods.at(l.material));
-            EXPECT_EQ(std::stod(r[3]), d.sign * l.ilosc);
+            EXPECT_EQ(platform::read_number(r[3]), d.sign * l.ilosc);
             EXPECT_EQ(r[4], exchange::nestle::price_text(l.cena_sp));
-            file_total += std::stod(r[5]) + std::stod(r[6]) / 100;
+            file_total += platform::read_number(r[5]) + platform::read_number(r[6]) / 100;
             total += d.sign * l.wartosc_p;
             units += d.sign * l.ilosc;
         }
@@ -378,11 +378,11 @@ TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
     const std::vector<Line> primary = nestle_lines("1"), corrected = nestle_lines("5");
     ASSERT_EQ(primary[0].material, "T000001");
     ASSERT_EQ(corrected[0].material, "T000001");
-    auto value = [](const Record& r) { return std::stod(r[5]) + std::stod(r[6]) / 100; };
-    EXPECT_EQ(std::stod(fak[at + 1][3]), -primary[0].ilosc);
+    auto value = [](const Record& r) { return platform::read_number(r[5]) + platform::read_number(r[6]) / 100; };
+    EXPECT_EQ(platform::read_number(fak[at + 1][3]), -primary[0].ilosc);
     EXPECT_NEAR(value(fak[at + 1]), -primary[0].wartosc_p, 0.001);
     EXPECT_EQ(fak[at + 1][4], exchange::nestle::price_text(primary[0].cena_sp));
-    EXPECT_EQ(std::stod(fak[at + 2][3]), corrected[0].ilosc);
+    EXPECT_EQ(platform::read_number(fak[at + 2][3]), corrected[0].ilosc);
     EXPECT_NEAR(value(fak[at + 2]), corrected[0].wartosc_p, 0.001);
     EXPECT_EQ(fak[at + 3],
               (Record{"INVCNT", "2",

@@ -92,8 +92,8 @@ TEST_F(Varico, TheLedgerLinesOfAnInvoice) {
     const size_t rates = (w2.size() - 11) / 32;
     double net = 0, vat = 0;
     for (size_t i = 0; i < rates; ++i) {
-        net += std::stod(w2.substr(11 + 16 * i + 4, 12));
-        vat += std::stod(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+        net += platform::read_number(w2.substr(11 + 16 * i + 4, 12));
+        vat += platform::read_number(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
         EXPECT_EQ(w2.substr(11 + 16 * i, 4), w2.substr(11 + 16 * rates + 16 * i, 4));
     }
     EXPECT_NEAR(net, db::field_num(h, "wartosc"), 0.005);
@@ -110,7 +110,7 @@ TEST_F(Varico, TheCommercialBooksOfAnInvoice) {
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l[0].substr(0, 2), "SP");
     EXPECT_EQ(l[0].substr(5, 8), ddmmyyyy(db::field_value(h, "data_dok").date()));
-    EXPECT_NEAR(std::stod(l[0].substr(59, 12)),
+    EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)),
                 db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku"), 0.005);
     // The items: one line each, their net and VAT as stored.
     const std::vector<std::array<double, 3>> items = lines_of_doc("1");
@@ -119,8 +119,8 @@ TEST_F(Varico, TheCommercialBooksOfAnInvoice) {
         if (s.size() == 56) towary.push_back(s);
     ASSERT_EQ(towary.size(), items.size()) << text;
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_NEAR(std::stod(towary[i].substr(32, 12)), items[i][1], 0.005);
-        EXPECT_NEAR(std::stod(towary[i].substr(44, 12)), items[i][2], 0.005);
+        EXPECT_NEAR(platform::read_number(towary[i].substr(32, 12)), items[i][1], 0.005);
+        EXPECT_NEAR(platform::read_number(towary[i].substr(44, 12)), items[i][2], 0.005);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(Varico, TheSelectionRunOfTheBooksWithVatWritesBothBlocksOfEveryDocument) 
         stand_on(i == 0 ? "1" : "5");
         db::WorkArea& h = area("naglowek");
         const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
-        EXPECT_NEAR(std::stod(heads[i].substr(59, 12)), gross, 0.005) << i;
+        EXPECT_NEAR(platform::read_number(heads[i].substr(59, 12)), gross, 0.005) << i;
         EXPECT_EQ(ledger[i].substr(8, 16),
                   platform::padr(platform::alltrim(db::field_text(h, "nr_dowodu")), 16));
         EXPECT_EQ(ledger[i].substr(119, 30), platform::padr("Sprzedaz towarow", 30)) << i;
@@ -227,9 +227,9 @@ TEST_F(Varico, AEuroInvoiceIsWrittenInItsStoredZlotyAmounts) {
             ASSERT_TRUE(rate_of.count(nets[i].substr(0, 4))) << nets[i];
             ASSERT_EQ(nets[i].substr(0, 4), vats[i].substr(0, 4));
             const std::array<double, 2>& l = lines[rate_of.at(nets[i].substr(0, 4))];
-            EXPECT_NEAR(std::stod(nets[i].substr(4, 12)), l[0], 1e-9) << nets[i];
-            EXPECT_NEAR(std::stod(vats[i].substr(4, 12)), l[1], 1e-9) << vats[i];
-            sum += std::stod(vats[i].substr(4, 12));
+            EXPECT_NEAR(platform::read_number(nets[i].substr(4, 12)), l[0], 1e-9) << nets[i];
+            EXPECT_NEAR(platform::read_number(vats[i].substr(4, 12)), l[1], 1e-9) << vats[i];
+            sum += platform::read_number(vats[i].substr(4, 12));
         }
         EXPECT_NEAR(sum, vat, 1e-9);
     };
@@ -257,7 +257,7 @@ TEST_F(Varico, AEuroInvoiceIsWrittenInItsStoredZlotyAmounts) {
         if (v.books) {
             ASSERT_FALSE(l.empty());
             EXPECT_EQ(l[0].substr(0, 5), "SPFVN") << l[0];
-            EXPECT_NEAR(std::stod(l[0].substr(59, 12)), net + vat, 1e-9);
+            EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)), net + vat, 1e-9);
             std::vector<std::string> rates;  // the net group's lines, then the VAT group's
             for (const std::string& s : l)
                 if (s.size() == 16) rates.push_back(s);
@@ -315,9 +315,9 @@ TEST_F(Varico, AnImportCarriesTheChargesOfTheCustomsWindow) {
     const std::string& w2 = l[1];
     ASSERT_EQ(w2.size(), 11u + 7 * 12 + 12 + 4 * 12) << w2;
     const size_t charges = 11 + 7 * 12 + 12;
-    const double clo = std::stod(w2.substr(charges, 12));
+    const double clo = platform::read_number(w2.substr(charges, 12));
     EXPECT_GT(clo, 0);
-    EXPECT_DOUBLE_EQ(std::stod(w2.substr(charges + 36, 12)), 7);
+    EXPECT_DOUBLE_EQ(platform::read_number(w2.substr(charges + 36, 12)), 7);
 }
 
 // A description holding a letter of another alphabet is refused in its field with a message;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/core/numfmt.h"
 #include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
@@ -84,13 +87,13 @@ TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
     ASSERT_EQ(lines.size(), 3u);
     double net = 0;
     for (const xml::Node& l : lines) {
-        net += std::stod(*l.child_text("WartoscNETTO"));
+        net += platform::read_number(*l.child_text("WartoscNETTO"));
         EXPECT_TRUE(l.child("Towar/StawkaVAT/ProcentVAT"));
         EXPECT_TRUE(l.child("StawkaVAT/ProcentVAT"));
     }
     stand_on("1");
     EXPECT_NEAR(net, db::field_num(area("naglowek"), "wartosc"), 0.005);
-    EXPECT_EQ(std::stod(*fv.child_text("Stopka/WartoscNETTO")),
+    EXPECT_EQ(platform::read_number(*fv.child_text("Stopka/WartoscNETTO")),
               db::field_num(area("naglowek"), "wartosc"));
 }
 
@@ -198,6 +201,40 @@ TEST_F(VxmlExport, TypedNamesStayInTheTargetFolder) {
     EXPECT_EQ(exchange::vxml_name_proposal("Fa/1 2.x-$@#!&"), "fa_1_2_x-$@#!&");
 }
 
+// A name of a file already in the target folder asks before it is overwritten, naming the folder
+// (a long one by its last 42 characters and "...") and the file: No keeps the operator in the
+// field, Yes (preselected) lets the writing overwrite it.
+TEST_F(VxmlExport, AnExistingFileIsOverwrittenOnlyAfterTheQuestion) {
+    const std::string f = out + "/a_folder_with_a_rather_long_name_for_exports/";
+    std::filesystem::create_directory(f);
+    mv::assign("vxml_fcat", Value(f));
+    std::ofstream(f + "fa123.xml") << "the earlier export";
+    ASSERT_GT(f.size(), 45u);
+    struct Case {
+        const char* name;
+        int answer;
+        bool ok;
+    } cases[] = {{"fa123.xml", 'N', false}, {"fa123.xml", platform::term::K_ENTER, true},
+                 {"fa124.xml", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.answer));
+        std::string asked;
+        if (c.answer) keys().action([&] { asked = platform::term::screen_text(); }).key(c.answer);
+        EXPECT_EQ(exchange::ok_plik(c.name), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.answer) continue;
+        EXPECT_NE(asked.find("Czy zastąpić istniejący plik ?"), std::string::npos) << asked;
+        EXPECT_NE(asked.find("W wybranym katalogu: \"" + f.substr(f.size() - 42) + "...\""),
+                  std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("znajduje się już plik o nazwie: \"fa123.xml\""), std::string::npos)
+            << asked;
+    }
+    std::ifstream in(f + "fa123.xml");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "the earlier export");
+}
+
 // An internal issue: type 9, the seller only, purchase prices and values per line; a transfer
 // half without its pair fails and leaves no file.
 TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
@@ -215,12 +252,12 @@ TEST_F(VxmlExport, AnInternalIssueAndItsTransferPair) {
     std::vector<xml::Node> lines = ww.child("Tabela-pozycje").children("Pozycja");
     ASSERT_EQ(lines.size(), 3u);
     for (const xml::Node& l : lines) {
-        const double cena = std::stod(*l.child_text("CenaZakupu"));
-        const double ilosc = std::stod(*l.child_text("Ilosc"));
-        EXPECT_NEAR(std::stod(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
+        const double cena = platform::read_number(*l.child_text("CenaZakupu"));
+        const double ilosc = platform::read_number(*l.child_text("Ilosc"));
+        EXPECT_NEAR(platform::read_number(*l.child_text("WartoscNETTO")), cena * ilosc, 0.005);
     }
     stand_on("1");
-    EXPECT_EQ(std::stod(*ww.child_text("Stopka/WartoscNETTO")),
+    EXPECT_EQ(platform::read_number(*ww.child_text("Stopka/WartoscNETTO")),
               db::field_num(area("naglowek"), "wartosc"));
 
     std::filesystem::remove(out + "/" + name);

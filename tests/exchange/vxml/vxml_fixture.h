@@ -39,7 +39,7 @@ class VxmlDemo : public header_test::HeaderTest {
             zel_test::template_folder("zel-vxml-demo", build_demo_with_documents), "zel-vxml");
         dir = folder->path();
         zel_test::fresh_run();
-        previous = std::filesystem::current_path();
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         std::filesystem::current_path(dir);
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);

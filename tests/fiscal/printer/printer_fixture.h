@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fiscal/fiscal.h"
+#include "fiscal/printer/install.h"
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -39,15 +40,15 @@ class PrinterTest : public app_testing::DataFolderTest {
         suite::set_no_operator_control();
     }
     void TearDown() override {
-        pdev::install_fiscal_driver(nullptr);
+        fiscal::install_printer(nullptr);
         DataFolderTest::TearDown();
     }
 
-    // Installs a virtual printer of the family and gives it back.
+    // Installs a virtual printer of the family, not initialised yet, and gives it back.
     pdev::VirtualFiscalPrinter& printer(const std::string& family = "DF301") {
         auto p = std::make_unique<pdev::VirtualFiscalPrinter>(family);
         pdev::VirtualFiscalPrinter& ref = *p;
-        pdev::install_fiscal_driver(std::move(p));
+        fiscal::install_printer(std::move(p));
         return ref;
     }
 

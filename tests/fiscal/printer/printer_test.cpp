@@ -173,6 +173,7 @@ TEST_F(Dev3FiscalPrinter, TheOperatorChoosesAmongSeveralPrinters) {
     EXPECT_TRUE(fiscal::_dfinit(false));
     EXPECT_NE(list.text.find("Pracujące urządzenia"), std::string::npos);
     EXPECT_EQ(fiscal::st_kodurz(), "  2     0");
+    ASSERT_FALSE(p.sent().empty());
     EXPECT_EQ(p.sent()[0], "FDSTART FP600 3");
     // Leaving the list from the menu: no printer, and on this family the state as it was.
     keys().type("T").key(term::K_ESC);

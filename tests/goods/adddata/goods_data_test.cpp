@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "goods/adddata/goods_data.h"
+#include "goods/labels/labels.h"
 #include "platform/expr/routine_set.h"
 #include "platform/term/keys.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
@@ -227,3 +228,28 @@ TEST_F(GoodsData, ANameInAColumnsPickerIsATextNeverCode) {
 }
 
 }  // namespace
+
+// A label's unit price: the card's price over the converter from the goods' unit to the unit
+// kept in the additional data, rounded half up like every amount (1.025 is 1.02499... as a
+// binary number and must still print 1,03).
+TEST_F(GoodsData, TheLabelUnitPriceIsRoundedHalfUp) {
+    add_unit(1, "kg");
+    add_unit(2, "op");
+    add_converter(2, 1, 2);  // 1 op = 2 kg
+    const uint32_t card = add_card("A", "      1");
+    add_goods_value("1", "1", 8, "B", 6, 0, "     1");
+    memvar::declare_public("sp_jmjedn1") = Value("8");
+    db::WorkArea& s = area("stan_mag");
+    db::areas().select_area(s.number());
+    const std::pair<double, double> cases[] = {{2.05, 1.03}, {1.15, 0.58}, {0.01, 0.01}, {4.10, 2.05}};
+    for (const auto& [price, per_kg] : cases) {
+        SCOPED_TRACE(price);
+        s.go_to(card);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "jm", Value(str(2, 6)));
+        db::put_field(s, "cena1", Value(price));
+        db::_db_unlock(0);
+        EXPECT_EQ(goods::label_print::cjedn(1, "n"), per_kg);
+        EXPECT_EQ(alltrim(goods::label_print::jmjedn(1)), "kg");
+    }
+}

@@ -57,7 +57,8 @@ class Dev3CollectorMode : public GroupsTest {
         db::_db_unlock(0);
         return r;
     }
-    void analytic(const std::string& code, double mag, double cena, double ilosc) {
+    void analytic(const std::string& code, double mag, double cena, double ilosc,
+                  const std::string& vat = "A") {
         append("stan_mag", {{"przeds", Value("0001")},
                             {"zaklad", Value("1")},
                             {"filt", Value("0 ")},
@@ -65,7 +66,7 @@ class Dev3CollectorMode : public GroupsTest {
                             {"magazyn", Value(mag)},
                             {"cena", Value(cena)},
                             {"ilosc", Value(ilosc)},
-                            {"vat_symbol", Value("A")}});
+                            {"vat_symbol", Value(vat)}});
     }
     void extra_barcode(const std::string& code, double mag, const std::string& barcode) {
         append("kodykres", {{"przeds", Value("0001")},
@@ -162,6 +163,36 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     keys().key(term::K_F10).key('T').key(term::K_ESC);
     EXPECT_TRUE(devices::kl_tow_gen());
     EXPECT_EQ(goods_list().size(), 1u);
+}
+
+// Every figure of the price kinds distinct: the three sale prices of the card, the purchase
+// prices of the lots with stock and a price (a lot with none of either passed over), the
+// weighted mean from each lot's rounded value; for a gross collector of a VAT payer every
+// figure gross by its record's rate (a net card's prices too, a gross card's as they stand).
+TEST_F(Dev3CollectorMode, PriceKindFiguresEachFromItsOwnSource) {
+    set("p_vat", Value(true));
+    const uint32_t a = priced_card("A", 1, 12.5, "");
+    {
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard sel(s.number());
+        s.go_to(a);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena2", Value(7.25));
+        db::put_field(s, "cena3", Value(3.1));
+        db::put_field(s, "vat_symbol", Value("S"));
+        db::_db_unlock(0);
+    }
+    for (auto [cena, ilosc] : {std::pair{10.0, 1.0}, {0.0, 5.0}, {99.0, 0.0}, {30.0, -2.0},
+                               {20.0, 3.0}, {12.345, 2.0}})
+        analytic("A", 1, cena, ilosc, "S");
+    collector(7);
+    // Net: last 12.35 (12.345 rounded first), mean (10 + 20 + 12.35) / 3, weighted
+    // (10 + 60 + 24.70) / 6.
+    EXPECT_EQ(devices::akolceny("A", 1),
+              (std::array<double, 9>{0, 12.35, 14.12, 15.78, 20, 10, 12.5, 7.25, 3.1}));
+    // Gross at 23 %: each lot's price and each sale price made gross before the figures.
+    EXPECT_EQ(devices::akolceny("A", 1, Value(true)),
+              (std::array<double, 9>{0, 15.19, 17.36, 19.41, 24.6, 12.3, 15.38, 8.92, 3.81}));
 }
 
 TEST_F(Dev3CollectorMode, PriceKinds) {

@@ -402,6 +402,27 @@ TEST_F(Labels, AForbiddenCatalogueExpressionIsRefusedAndNothingPrinted) {
     EXPECT_FALSE(fs::file("FISK/args.txt"));
 }
 
+// An EtiSoft folder with a ".." step is refused before anything is written: no data file, no
+// temporary file, nothing run, though the folder it names exists.
+TEST_F(Labels, AFolderWithAStepUpIsRefusedBeforeTheDataFileIsWritten) {
+    document_and_label();
+    runner();
+    fs::makedir("ETI2");
+    write_text("ETI2/etykiety.exe", "");
+    memvar::assign("eti_fcat", Value("ETI\\..\\ETI2\\"));
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    std::string shot;
+    EXPECT_FALSE(print_document(&shot, 1));
+    EXPECT_NE(shot.find("Niepoprawne parametry wydruku etykiet:"), std::string::npos) << shot;
+    for (const char* f : {"ETI2", "ETI"}) {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/" + f))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, (std::vector<std::string>{"etykiety.exe"})) << f;
+    }
+    EXPECT_FALSE(fs::file("FISK/args.txt"));
+}
+
 TEST_F(Labels, NeverAndAskSettings) {
     document_and_label();
     runner();

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/order_settings.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -60,6 +61,7 @@ class ReservationsTest : public ::testing::Test {
             zel_test::template_folder("zel-orders-rez-template", build_folder), "zel-orders-rez");
         dir = folder->path();
         zel_test::fresh_run();
+        orders::set_tab_par_zam(Value::array());  // not loaded yet, as in a fresh run
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
         ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "1"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -293,4 +296,52 @@ TEST(ToDisplay, EachType) {
     EXPECT_EQ(to_display(Value(false)), ".F.");
     EXPECT_EQ(to_display(Value()), "NIL");
     EXPECT_EQ(to_display(Value("x ")), "x ");
+}
+
+// The locale-free readers and writers give the C locale's forms whatever the process's locale:
+// the test binaries run under pl_PL.UTF-8, whose decimal separator is the comma.
+TEST(LocaleFreeNumbers, ReadAsTheCLocaleReads) {
+    struct Case {
+        const char* text;
+        double value;
+        size_t used;
+    };
+    const Case cases[] = {
+        {"500.25", 500.25, 6},   {"  -615.31xyz", -615.31, 9}, {"+2.5", 2.5, 4},
+        {"1e3", 1000, 3},        {"3,50", 3, 1},               {".5", 0.5, 2},
+        {"abc", 0, 0},           {"", 0, 0},                   {"-", 0, 0},
+        {"+-1", 0, 0},           {"\t\n7", 7, 3},              {"1e-400", 0, 6},
+    };
+    for (const Case& c : cases) {
+        size_t used = 99;
+        EXPECT_EQ(read_number(c.text, &used), c.value) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+    }
+    EXPECT_TRUE(std::isinf(read_number("1e400")));
+    double d = 0;
+    EXPECT_TRUE(parse_number("12.345", d));
+    EXPECT_EQ(d, 12.345);
+    for (const char* bad : {"12.3 ", "12,3", "", "1.2.3", "x1"}) EXPECT_FALSE(parse_number(bad, d)) << bad;
+}
+
+TEST(LocaleFreeNumbers, WriteAsTheCLocaleWrites) {
+    EXPECT_EQ(printf_number(3.5, 'f', 2), "3.50");
+    EXPECT_EQ(printf_number(-0.125, 'f', 0), "-0");
+    EXPECT_EQ(printf_number(1234.5, 'e', 3), "1.234e+03");
+    EXPECT_EQ(printf_number(0.1, 'g', 15), "0.1");
+    EXPECT_EQ(printf_number(1e20, 'g', 15), "1e+20");
+    EXPECT_EQ(printf_number(2.0 / 3, 'f', 10), "0.6666666667");
+}
+
+// Every test binary runs under a Polish station's locale (the tests' main), so that a number
+// read or written through the C library's locale shows as a failure somewhere.
+TEST(LocaleFreeNumbers, TheTestsRunUnderThePolishDecimalComma) {
+    const char* wanted = std::getenv("ZEL_TEST_LOCALE");
+    if (wanted && *wanted) GTEST_SKIP() << "ZEL_TEST_LOCALE=" << wanted;
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    EXPECT_STREQ(buf, "1,5");
+    EXPECT_EQ(printf_number(1.5, 'f', 1), "1.5");
+    EXPECT_EQ(read_number("1.5"), 1.5);
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/numfmt.h"
 #include "platform/db/cdx_file.h"
 #include "tests/platform/db/cdx_data/cdx_testing.h"
 
@@ -1127,7 +1128,7 @@ TEST(CdxWitness, DbdXbaseWalksWhatWeWrite) {
     ASSERT_EQ(got.size(), ours.size());
     for (size_t i = 0; i < got.size(); ++i) {
         auto bar = got[i].find('|');
-        EXPECT_NEAR(std::stod(got[i].substr(0, bar)), cdx_decode_number(ours[i].first), 1e-9);
+        EXPECT_NEAR(platform::read_number(got[i].substr(0, bar)), cdx_decode_number(ours[i].first), 1e-9);
         EXPECT_EQ(got[i].substr(bar + 1), std::to_string(ours[i].second));
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/numfmt.h"
 #include "platform/db/record_map.h"
 #include "tests/platform/db/db_testing.h"
 
@@ -88,7 +89,7 @@ double resident_mb() {
     double kb = 0;
     for (std::string line; std::getline(in, line);)
         if (line.rfind("RssFile:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
-            kb += std::stod(line.substr(line.find(':') + 1));
+            kb += platform::read_number(line.substr(line.find(':') + 1));
     return kb / 1024.0;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
@@ -267,9 +268,9 @@ TEST(Table, NumbersWrittenToFieldsAsPrintfWritesThem) {
             if (rng() % 3 == 0) x = -x;
             const double scaled = std::fabs(x) * std::pow(10, dec);
             if (std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-3) continue;
-            char want[64];
-            std::snprintf(want, sizeof want, "%16.*f", dec, x);
-            if (std::strlen(want) > 16) continue;
+            std::string want = platform::printf_number(x, 'f', dec);  // "%16.*f"
+            if (want.size() > 16) continue;
+            want.insert(0, 16 - want.size(), ' ');
             t->put(0, Value(x));
             EXPECT_EQ(std::string(t->raw(0)), want) << x << " with " << dec << " decimals";
         }
@@ -864,9 +865,7 @@ std::string dump_with_us(const std::string& path) {
             } else if (v.is_log()) {
                 out << (v.log() ? 'T' : 'F');
             } else {
-                char b[64];
-                std::snprintf(b, sizeof b, "%.5f", v.num());
-                out << b;
+                out << platform::printf_number(v.num(), 'f', 5);
             }
         }
         out << "\n";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/memvar.h"
 #include "platform/db/cdx_key.h"
 #include "platform/db/key_plan.h"
@@ -25,9 +26,9 @@ namespace suite = platform::suite;
 using platform::Value;
 
 std::string number_text(double v, int len, int dec) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.*f", len, dec, v);
-    return buf;
+    std::string s = platform::printf_number(v, 'f', dec);  // "%*.*f"
+    if (static_cast<int>(s.size()) < len) s.insert(0, static_cast<size_t>(len) - s.size(), ' ');
+    return s;
 }
 
 // The raw texts field k of record r holds: numbers as STR writes them and as it does not,

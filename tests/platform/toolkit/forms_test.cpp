@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/expr/expr.h"
@@ -188,9 +189,8 @@ TEST_F(Forms, PicturesEditTheBuffer) {
         readmodal(form);
         std::string got;
         if (v.is_num()) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%8.2f", v.num());
-            got = buf;
+            got = platform::printf_number(v.num(), 'f', 2);  // "%8.2f"
+            if (got.size() < 8) got.insert(0, 8 - got.size(), ' ');
         } else if (v.is_date()) {
             got = dtoc(v.date());
         } else if (v.is_log()) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "platform/core/numfmt.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,7 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         db::WorkArea& w = area();
         for (size_t i = 0; i < kRecs.size(); ++i) {
             w.go_to(static_cast<uint32_t>(i + 1));
-            expr::eval_text("towary->(RLOCK()), towary->cena := " + std::to_string(kRecs[i].cena) +
+            expr::eval_text("towary->(RLOCK()), towary->cena := " + platform::printf_number(kRecs[i].cena, 'f', 2) +
                             ", towary->(DBUNLOCK())");
         }
         std::error_code ec;

@@ -198,6 +198,29 @@ TEST_F(PrintengineDriver, LinesAreWrappedCutHiddenAndBlankedAsTheTemplateSays) {
               "złote 56/100        |\n");
 }
 
+// A "}" that closes no pair and has no "{" after it is text of the form: the printout goes on
+// and prints it, in the header and in the closing section alike.
+TEST_F(PrintengineDriver, AClosingBracketThatClosesNoPairIsPrinted) {
+    bool ok = false;
+    std::vector<std::string> w;
+    std::string out;
+    w = windows([&] { out = body("Klamra} zwykla\n~~\n{b_on}Razem{b_off} }\n~@\n", 22, &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << w[0];
+    EXPECT_EQ(out,
+              "Klamra} zwykla      |\n"
+              "                    |\n"
+              "Razem }             |\n");
+}
+
+// Code 11 prints the number with every blank left out; code 1A prints it as the document holds
+// it and the screens show it.
+TEST_F(PrintengineDriver, TheNumberPrintsWithoutBlanksOrAsTheScreenShowsIt) {
+    EXPECT_EQ(body("Nr #11|#1A|\n~~\n~@\n", 40),
+              "Nr FV1/03/2024|FV 1/03/2024|          |\n"
+              "                                      |\n");
+}
+
 TEST_F(PrintengineDriver, ExpressionFaultsShowOneWindowAndPrintEmpty) {
     struct Case {
         const char* expr;
@@ -267,9 +290,9 @@ TEST_F(PrintengineDriver, AdditionalFileAndUserSettingsOfTheFormats) {
     ASSERT_GE(l.size(), 7u);
     EXPECT_EQ(
         std::vector<std::string>(l.begin(), l.begin() + 6),
-        (std::vector<std::string>{"Dokument FV 1/03/2024       ", "koniec                      ",
+        (std::vector<std::string>{"Dokument FV1/03/2024        ", "koniec                      ",
                                   "Wydruk z programu ZELMORAN", "", "Warunki dostawy: 3          ",
-                                  "Do FV 1/03/2024             "}));
+                                  "Do FV1/03/2024              "}));
     EXPECT_EQ(l.back(), "Wydruk z programu ZELMORAN");
     for (size_t i = 6; i + 1 < l.size(); ++i) EXPECT_EQ(l[i], "") << i;
 }
@@ -445,7 +468,7 @@ TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMark
     ASSERT_TRUE(tk::dev_close());
     // Not a correction: the text in front of "##" and the rest of its line are dropped, and
     // the line is cut at 10 visible characters.
-    EXPECT_NE(out.find("Nr FV 1/03\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Nr FV1/03/\r\n"), std::string::npos) << out;
     // The cut counts the assembled line's characters, control strings included; the
     // switch-off string of the cut part is still sent.
     EXPECT_NE(out.find("<U>abcdefg</U>\r\n"), std::string::npos) << out;

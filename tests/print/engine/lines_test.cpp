@@ -31,6 +31,22 @@ TEST_F(PrintengineLines, BracketCheckMarksPairsAndCountsThem) {
     std::string plain = "no brackets";
     EXPECT_TRUE(print::ile_kodow(plain, n));
     EXPECT_EQ(n, 0);
+    // A "}" with no "{" after it closes nothing: it stays in the line as text.
+    const struct {
+        const char* line;
+        int codes;
+        std::string marked;
+    } text_brackets[] = {
+        {"a{b_on}Razem}", 1, std::string("a") + kOpenMark + "b_on" + kCloseMark + "Razem}"},
+        {"Razem} }", 0, "Razem} }"},
+    };
+    for (const auto& c : text_brackets) {
+        SCOPED_TRACE(c.line);
+        std::string t = c.line;
+        EXPECT_TRUE(print::ile_kodow(t, n));
+        EXPECT_EQ(n, c.codes);
+        EXPECT_EQ(t, c.marked);
+    }
 }
 
 // Brackets that do not pair up are told each in its own words, and the line is refused.
@@ -42,7 +58,6 @@ TEST_F(PrintengineLines, BracketsThatDoNotPairUpAreToldAndRefused) {
     } cases[] = {
         {"a{b_on Razem", "Brak nawiasu \"}\". Skoryguj format dokumentu."},
         {"a}b_on{ Razem", "Nawias \"}\" nie może poprzedzać nawiasu \"{\"."},
-        {"a{b_on}Razem}", "Liczba nawiasów \"{\" i \"}\" musi być zgodna."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

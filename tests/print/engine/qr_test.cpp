@@ -305,7 +305,7 @@ TEST_F(PrintengineQr, EveryPrintPathPutsTheCodesIntoItsPrintout) {
         EXPECT_FALSE(tk::dev_is_open());
         std::string out;
         ASSERT_TRUE(fs::readfile(dir + "/qr.txt", out));
-        EXPECT_NE(out.find("FAKTURA FV 7/2024"), std::string::npos) << out;
+        EXPECT_NE(out.find("FAKTURA FV7/2024"), std::string::npos) << out;
         EXPECT_EQ(out.find("%%QRKody"), std::string::npos) << out;
         std::vector<std::string> lines;
         for (size_t s = 0, p; (p = out.find("\r\n", s)) != std::string::npos; s = p + 2)

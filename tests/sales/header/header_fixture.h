@@ -35,9 +35,11 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
+#include "sales/header/header.h"
 #include "sales/sales.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/process_place.h"
 
 namespace header_test {
 
@@ -57,8 +59,9 @@ class HeaderTest : public ::testing::Test {
         folder = std::make_unique<zel_test::FolderCopy>(
             zel_test::template_folder("zel-header-template", build_demo_folder), "zel-header");
         dir = folder->path();
+        sales::forget_editor_state();  // the editor's state of a fresh run
         zel_test::fresh_run();
-        previous = std::filesystem::current_path();
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         std::filesystem::current_path(dir);
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);
@@ -88,7 +91,8 @@ class HeaderTest : public ::testing::Test {
     void TearDown() override {
         scope.reset();
         zel_test::end_run();
-        std::filesystem::current_path(previous);
+        if (!previous.empty()) std::filesystem::current_path(previous);
+        place.reset();
         folder.reset();
     }
     platform::db::WorkArea& area(const char* alias) {
@@ -209,6 +213,9 @@ class HeaderTest : public ::testing::Test {
 
     std::unique_ptr<zel_test::FolderCopy> folder;
     std::unique_ptr<platform::memvar::PrivateScope> scope;
+    // What the run had before the test: derived fixtures that lay their own folder out keep the
+    // folder they left in `previous`, or hold a `place` of their own.
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::filesystem::path previous;
     std::string dir;
 };

@@ -28,6 +28,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
+#include "sales/header/header.h"
 #include "sales/items/items.h"
 #include "sales/rules/rules.h"
 #include "tests/support/config_folder.h"
@@ -57,6 +58,7 @@ class ItemsTest : public ::testing::Test {
         folder = std::make_unique<zel_test::FolderCopy>(
             zel_test::template_folder("zel-items-template", build_folder), "zel-items");
         dir = folder->path();
+        sales::forget_editor_state();  // the editor's state of a fresh run
         zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);

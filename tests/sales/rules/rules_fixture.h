@@ -28,6 +28,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/params.h"
+#include "sales/header/header.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
 
@@ -51,6 +52,7 @@ class RulesTest : public ::testing::Test {
         folder = std::make_unique<zel_test::FolderCopy>(
             zel_test::template_folder("zel-rules-template", build_folder), "zel-rules");
         dir = folder->path();
+        sales::forget_editor_state();  // the editor's state of a fresh run
         zel_test::fresh_run();
         platform::tk::pikedycja(true);
         platform::suite::_kat_ini(dir);

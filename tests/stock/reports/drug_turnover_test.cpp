@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -336,8 +337,8 @@ TEST_F(DrugTurnover, MessageTreeElementByElement) {
                 numbers.push_back(numer);
                 auto it = want.find({"A", 1, m, numer});
                 ASSERT_NE(it, want.end()) << m << numer;
-                EXPECT_NEAR(std::stod(w.child_text("Ilosc").value_or("0")), it->second.ilosc, 1e-9);
-                EXPECT_NEAR(std::stod(w.child_text("Wartosc").value_or("0")), it->second.wartosc,
+                EXPECT_NEAR(platform::read_number(w.child_text("Ilosc").value_or("0")), it->second.ilosc, 1e-9);
+                EXPECT_NEAR(platform::read_number(w.child_text("Wartosc").value_or("0")), it->second.wartosc,
                             0.005);
             }
             // Period III: both numbers in collation order (the wholesaler's sale came first);

@@ -122,7 +122,7 @@ class Stockrep3RecipeTurnover : public StockTest {
             std::vector<std::string> c;
             for (std::string x; cells >> x;) c.push_back(x);
             if (c.size() == 5 && c[3].find('/') != std::string::npos)
-                out[{c[0], std::stoi(c[1]), c[3]}] += std::stod(c[4]);
+                out[{c[0], std::stoi(c[1]), c[3]}] += platform::read_number(c[4]);
         }
         return out;
     }

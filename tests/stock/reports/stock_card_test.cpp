@@ -4,6 +4,7 @@
 // the sums of its documents.
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -291,9 +292,8 @@ class TurnoverStatement : public PrintedReports {
         std::istringstream in(line);
         for (std::string w; in >> w;) {
             while (!w.empty() && w.back() == '|') w.pop_back();  // the frame
-            char* end = nullptr;
-            const double x = std::strtod(w.c_str(), &end);
-            if (end && *end == 0 && w.find('.') != std::string::npos) v.push_back(x);
+            double x = 0;
+            if (platform::parse_number(w, x) && w.find('.') != std::string::npos) v.push_back(x);
         }
         return v;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/core/numfmt.h"
 #include "platform/core/memfile.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
@@ -125,8 +126,8 @@ TEST_F(KsefTest, CorrectionParametersReachTheFile) {
               text("Podmiot2/DaneIdentyfikacyjne/NIP"));
     EXPECT_EQ(text("Fa/Podmiot2K/DaneIdentyfikacyjne/Nazwa"),
               text("Podmiot2/DaneIdentyfikacyjne/Nazwa"));
-    EXPECT_NEAR(std::atof(text("Fa/P_15ZK").c_str()), -100, 0.001);
-    EXPECT_NEAR(std::atof(text("Fa/KursWalutyZK").c_str()), 4.3, 1e-9);
+    EXPECT_NEAR(platform::read_number(text("Fa/P_15ZK").c_str()), -100, 0.001);
+    EXPECT_NEAR(platform::read_number(text("Fa/KursWalutyZK").c_str()), 4.3, 1e-9);
     EXPECT_EQ(text("Fa/P_6"), "2025-03-02");
     EXPECT_EQ(text("Fa/DaneFaKorygowanej/NrKSeFN"), "1");
 }
@@ -458,8 +459,8 @@ TEST_F(KsefTest, OneStopShopDocument) {
     ASSERT_TRUE(doc);
     xml::Node fa = doc->root().child("Fa");
     EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
-    EXPECT_NEAR(std::atof(fa.child_text("P_13_5").value_or("").c_str()), 150, 0.001);
-    EXPECT_NEAR(std::atof(fa.child_text("P_14_5").value_or("").c_str()), 22.5, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_13_5").value_or("").c_str()), 150, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_14_5").value_or("").c_str()), 22.5, 0.001);
     auto lines = fa.children("FaWiersz");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/numfmt.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {
                 if (std::string(name) == el) present = true, want = amount;
             auto t = lines[0].child_text(el);
             EXPECT_EQ(t.has_value(), present) << el;
-            if (t && present) EXPECT_NEAR(std::atof(t->c_str()), want, 0.001) << el;
+            if (t && present) EXPECT_NEAR(platform::read_number(t->c_str()), want, 0.001) << el;
         }
         EXPECT_EQ(lines[0].child_text("P_12").value_or(""), "23");
     }
@@ -84,7 +85,7 @@ TEST_F(KsefTest, ALineOfACurrencyDocumentCarriesItsCurrencyAmounts) {
     ASSERT_EQ(lines.size(), 1u);
     for (const auto& [el, want] :
          std::vector<std::pair<const char*, double>>{{"P_9A", 50}, {"P_11", 100}, {"P_11Vat", 23}})
-        EXPECT_NEAR(std::atof(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
+        EXPECT_NEAR(platform::read_number(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
 }
 
 // A correction of the register (not one that takes stock back) writes each line twice: as the
@@ -125,7 +126,7 @@ TEST_F(KsefTest, ACorrectionWritesItsLinesAsTheirKindAsks) {
             EXPECT_EQ(lines[k].child_text("NrWierszaFa").value_or(""), want[k].nr);
             EXPECT_EQ(lines[k].child_text("StanPrzed").value_or(""), want[k].before ? "1" : "");
             EXPECT_TRUE(lines[k].child_text(want[k].price_el));
-            EXPECT_NEAR(std::atof(lines[k].child_text(want[k].value_el).value_or("0").c_str()),
+            EXPECT_NEAR(platform::read_number(lines[k].child_text(want[k].value_el).value_or("0").c_str()),
                         want[k].value, 0.001);
         }
     }
@@ -146,7 +147,7 @@ TEST_F(KsefTest, ACorrectionWritesItsLinesAsTheirKindAsks) {
     EXPECT_FALSE(lines[0].child_text("StanPrzed"));
     for (const auto& [el, want] : std::vector<std::pair<const char*, double>>{
              {"P_8B", -2}, {"P_9A", 20}, {"P_10", -4}, {"P_11", -40}, {"P_11Vat", -9.2}})
-        EXPECT_NEAR(std::atof(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
+        EXPECT_NEAR(platform::read_number(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
 }
 
 }  // namespace

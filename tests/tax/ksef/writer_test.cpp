@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/numfmt.h"
 #include "exchange/exchange.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
@@ -34,7 +35,7 @@ struct Case {
 };
 
 double num(const std::string& s) {
-    return std::atof(s.c_str());
+    return platform::read_number(s.c_str());
 }
 
 // A text with Polish letters, quotes, & and < in the data code page.

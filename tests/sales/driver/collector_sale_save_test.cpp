@@ -1,0 +1,130 @@
+// A sale read from a collector's sales file and saved through the journal: the file and the
+// document are one unit. A save that stops after its commit (the journal complete, its replay
+// not come), the station stopping before the file is removed or going on, has its document
+// finished by the recovery; the next reading of the same file then sells nothing again and
+// removes the file. A save that stops before its commit leaves no document, and the next
+// reading sells the scans.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "devices/devices.h"
+#include "platform/fs/files.h"
+#include "platform/fs/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "sales/driver.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace fs = platform::fs;
+namespace mv = platform::memvar;
+
+class CollectorSaleSave : public driver_testing::DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        started_in_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);  // the collector's folder lies in the current one
+        ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
+        add("kole_urz", {{"zaklad", Value("1")},
+                         {"kodurz", Value(" 5")},
+                         {"nazwa", Value("Kolektor")},
+                         {"aplikacja", Value(7.0)},
+                         {"czy_brutto", Value(false)}});
+        set("p_query", Value(1.0));
+        ASSERT_TRUE(devices::kl_kat_rob(true, false));
+        ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow",
+                                    "E"));
+        add("kole_tow", {{"zaklad", Value("1")},
+                         {"material", Value("A")},
+                         {"kod", Value("5900000000011")},
+                         {"nazwa", Value("Towar A")},
+                         {"magazyn", Value(1.0)},
+                         {"cena", Value(10.0)}});
+        db::_close_local("kole_tow");
+        fs::makedir("KOLEKTOR");
+        path_ = "KOLEKTOR/" + devices::kl_plik(3, 1);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(started_in_);
+        DriverSave::TearDown();
+    }
+    // A new invoice whose lines the collector's file gives, as the item stage reads it.
+    int read_into_new_invoice(int messages) {
+        begin();
+        area("tymczas").table().zap();
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"_czy_export", Value(" ")},
+                 {"_bon_proc", Value(0.0)},
+                 {"_oz_tow_gtu", Value("")},
+                 {"sp_kontrol", Value(false)}})
+            if (mv::find(name))
+                mv::assign(name, v);
+            else
+                state_->declare(name, v);
+        for (int i = 0; i < messages; ++i) keys().key(platform::term::K_ENTER);
+        try {
+            devices::kl_pl2sp();
+        } catch (const platform::term::ScriptEnded&) {
+            ADD_FAILURE() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        int n = 0;
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip()) n += db::field_num(t, "ilosc") > 0;
+        return n;
+    }
+    std::filesystem::path started_in_;
+    std::string path_;
+};
+
+TEST_F(CollectorSaleSave, TheFileAndItsDocumentAreOneUnit) {
+    struct Case {
+        const char* name;
+        const char* stop_at;  // the save point where the save stops
+        bool document_stands;
+        bool station_goes_on;  // the editor closes the document unsaved, or the station stops
+    };
+    const Case cases[] = {
+        {"stopped after the commit", "replay", true, false},
+        {"the replay failed, the station went on", "replay", true, true},
+        {"stopped before the commit", "stage 30", false, false},
+        {"refused before the commit, the station went on", "stage 30", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fs::writefile(path_, "KOD:,5900000000011,2\r\n"));
+        const double a = on_hand("A");
+        const size_t headers = live("naglowek").size();
+        ASSERT_EQ(read_into_new_invoice(0), 1);
+        const std::string stop = c.stop_at;
+        sales::set_save_point_hook([stop](std::string_view p) { return p != stop; });
+        if (c.document_stands) keys().key(platform::term::K_ENTER);  // the replay left to the recovery
+        try {
+            save();
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        sales::set_save_point_hook({});
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        // The item stage ends the file as unsaved, or the station stops before. The next start:
+        if (c.station_goes_on) devices::collector_file_done(false);
+        state_.reset();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), headers + (c.document_stands ? 1 : 0));
+        EXPECT_EQ(on_hand("A"), a - (c.document_stands ? 2 : 0));
+        // The next reading of the collector's file.
+        const int lines = read_into_new_invoice(c.document_stands ? 1 : 0);
+        EXPECT_EQ(lines, c.document_stands ? 0 : 1);
+        EXPECT_EQ(fs::file(path_), !c.document_stands);
+        devices::collector_file_done(false);
+        state_.reset();
+    }
+}
+
+}  // namespace
