@@ -6,9 +6,9 @@ root="$(cd "$(dirname "$0")" && pwd)"
 # The compiler's output goes to a log; the terminal shows only the build's progress.
 mkdir -p "$root/build"
 log="$root/build/build.log"
-echo "Building zelmoran and brelstan (compiler output in build/build.log)..."
+echo "Building zelmoran, brelstan and qxftp (compiler output in build/build.log)..."
 set +e
-ZEL_TARGETS="zelmoran brelstan" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF 2>&1 |
+ZEL_TARGETS="zelmoran brelstan qxftp" "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BENCH=OFF 2>&1 |
   tee "$log" | "$root/scripts/build_progress.sh"
 status=${PIPESTATUS[0]}
 set -e
@@ -29,5 +29,7 @@ fi
 ZEL_DRIVE_C="$(cd "$ZEL_DRIVE_C" && pwd)"
 station="$ZEL_DRIVE_C/STACJA${ZEL_STATION:-1}"
 mkdir -p "$station"
+# The brewery exchange's transfer program, where the program runs it: FTP\QXFTP.exe.
+"$root/scripts/install_qxftp.sh" "$root/build" "$station"
 cd "$station"
 exec "$root/build/app/zelmoran" 'C:\LUMA_WRK' "$@"

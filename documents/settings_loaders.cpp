@@ -7,6 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/not_built.h"
 #include "platform/suite/vxml_conversion.h"
@@ -87,6 +88,12 @@ void fini_imp() {
     Value& kon = var("vxml_imkon");
     if (!kon.is_char() || alltrim(kon.str()).empty()) kon = Value(suite::konw2string());
     if (!var("vxml_mag").is_num()) var("vxml_mag") = Value(0);
+    // Until a default warehouse is chosen the import books into the branch's first one, not
+    // into a warehouse 0 the branch does not have.
+    if (var("vxml_mag").num() == 0 && !suite::ok_magazyn(0, true)) {
+        const int first = suite::first_warehouse();
+        if (first > 0) var("vxml_mag") = Value(static_cast<double>(first));
+    }
     repair_logical("vxml_wmag", true);
     repair_logical("vxml_amat", false);
     if (!var("vxml_kojar").is_num()) var("vxml_kojar") = Value(2);

@@ -40,7 +40,6 @@ namespace {
 constexpr int kScaleError = 1003;
 constexpr size_t kReadingBytes = 100;
 const char* const kMarker = "#Odczyt z wagi#";
-constexpr size_t kWeightAt = 18;  // 0-based: byte 19
 const char* const kFolder = "FISK";
 const char* const kTestReading = "WAGA.AXS";
 // Held with their Polish letters in code page 852.
@@ -122,24 +121,60 @@ void read_failed() {
     tk::kom3(Value("Bl`a`d odczytu pliku z informacja` z wagi!."), 0, 0, 3);
 }
 
-// The reading's weight and unit; false on a format error (recorded).
-bool parse_reading(std::string data, const std::string& name, double& ciezar, std::string& jm) {
+// The largest weight a scale reports, in its unit.
+constexpr double kHeaviest = 99999.999;
+
+// A weight as the scale writes it: digits with at most one decimal point; nothing else (no
+// sign, exponent, hexadecimal, infinity or NaN).
+bool plain_weight(const std::string& t, double& out) {
+    bool digit = false, point = false;
+    for (char c : t) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit) return false;
+    out = val(t);
+    return true;
+}
+
+// The reading's weight and unit, found by the file's structure: the marker, its line end (CR LF,
+// LF or CR), then "weight","unit". False on a format error or a weight that is no plain
+// decimal of the scale's range (recorded; `why` then says which); the weight stays 0.
+bool parse_reading(std::string data, const std::string& name, double& ciezar, std::string& jm,
+                   std::string& why) {
     if (data.size() < kReadingBytes) data += std::string(kReadingBytes - data.size(), ' ');
-    auto bad = [&] {
-        axerrzapis(kScaleError, name + " - " + kBadFormat);
+    auto bad = [&](const std::string& what) {
+        why = what;
+        axerrzapis(kScaleError, name + " - " + kBadFormat + (what.empty() ? "" : ": " + what));
         return false;
     };
-    if (data.compare(0, 15, kMarker) != 0) return bad();
-    const std::string rest = data.substr(kWeightAt);
+    const size_t marker = std::string(kMarker).size();
+    if (data.compare(0, marker, kMarker) != 0) return bad("");
+    size_t at = marker;
+    if (data.compare(at, 2, "\r\n") == 0)
+        at += 2;
+    else if (data[at] == '\n' || data[at] == '\r')
+        ++at;
+    if (data[at] != '"') return bad("");
+    const std::string rest = data.substr(at + 1);
     const size_t q1 = rest.find('"');
-    if (q1 == std::string::npos) return bad();
+    if (q1 == std::string::npos) return bad("");
     const std::string weight = alltrim(rest.substr(0, q1));
-    if (!weight.empty()) ciezar = val(weight);
+    double w = 0;
+    if (!weight.empty()) {
+        if (!plain_weight(weight, w)) return bad("cie`x`ar \"" + weight + "\" nie jest liczba`");
+        if (w > kHeaviest) return bad("cie`x`ar " + weight + " spoza zakresu wagi");
+    }
     const size_t unit_at = q1 + 3;
-    if (unit_at > rest.size()) return bad();
+    if (unit_at > rest.size() || rest.compare(q1, 3, "\",\"") != 0) return bad("");
     const size_t q2 = rest.find('"', unit_at);
-    if (q2 == std::string::npos) return bad();
+    if (q2 == std::string::npos) return bad("");
     const std::string unit = alltrim(rest.substr(unit_at, q2 - unit_at));
+    ciezar = w;
     if (!unit.empty()) jm = alltrim(unit);
     return true;
 }
@@ -191,10 +226,16 @@ int getwaga(double& ciezar, std::string& jm) {
         read_failed();
         return -2;
     }
-    const bool good = parse_reading(data, name, ciezar, jm);
+    std::string why;
+    const bool good = parse_reading(data, name, ciezar, jm, why);
     if (!keep && fs::file(path)) fs::ferase(path);
     if (!good) {
-        tk::kom3(Value("Bl`e`dny format pliku z informacja` z wagi!"), 0, 0, 3);
+        if (why.empty())
+            tk::kom3(Value("Bl`e`dny format pliku z informacja` z wagi!"), 0, 0, 3);
+        else
+            tk::kom3(Value::array({Value("Bl`e`dny format pliku z informacja` z wagi!"),
+                                   Value("Bl`e`dny odczyt: " + why)}),
+                     0, 0, 3);
         return -2;
     }
     return 0;

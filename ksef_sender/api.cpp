@@ -8,6 +8,10 @@
 #include <thread>
 
 #include "ksef_sender/ksef_number.h"
+#include "platform/db/errors.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace ksef {
 
@@ -119,6 +123,18 @@ std::optional<long long> iso_seconds(std::string_view t) {
     return static_cast<long long>(timegm(&tm)) - offset;
 }
 
+std::string failure_text(const std::exception& e) {
+    if (dynamic_cast<const json::exception*>(&e))
+        return "odpowiedz serwera KSeF innej postaci niz opisana w jego API";
+    // A table file's failure as the program says it (the table's name and its folder, not the
+    // file layer's words), in the log's letters.
+    const auto* f = dynamic_cast<const platform::db::FileError*>(&e);
+    if (f && f->path().find_first_of("/\\") != std::string::npos)
+        return platform::text::_p(platform::tk::table_failure_text(e.what()),
+                                  platform::text::kNoPolish);
+    return e.what();
+}
+
 std::string error_text(const HttpResponse& r) {
     if (r.status == 0) return "brak odpowiedzi serwera (" + r.error + ")";
     std::string out = "HTTP " + std::to_string(r.status);
@@ -126,12 +142,19 @@ std::string error_text(const HttpResponse& r) {
     if (j.is_discarded() || !j.is_object()) return out;
     // The system's error form: exception.exceptionDetailList[] with code, description, details;
     // the problem-details form: title and detail.
+    // Parts of another form than documented are said as they stand, never looked into.
     if (j.contains("exception") && j["exception"].is_object()) {
         const json& list = j["exception"].value("exceptionDetailList", json::array());
-        for (const json& d : list) {
+        for (const json& d : list.is_array() ? list : json::array({list})) {
+            if (!d.is_object()) {
+                out += ": " + field_text(d);
+                continue;
+            }
             out += ": " + field_text(d.value("exceptionCode", json())) + " " +
                    field_text(d.value("exceptionDescription", json()));
-            for (const json& x : d.value("details", json::array())) out += "; " + field_text(x);
+            const json details = d.value("details", json::array());
+            for (const json& x : details.is_array() ? details : json::array({details}))
+                out += "; " + field_text(x);
         }
     } else if (j.contains("title")) {
         out += ": " + field_text(j["title"]);

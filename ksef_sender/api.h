@@ -112,6 +112,9 @@ std::string text_of(const nlohmann::json& j, const char* key);
 
 // The text of an answer's error for the log: the system's descriptions and details.
 std::string error_text(const HttpResponse& r);
+// What a failure says in the log: its own text, or for an answer the JSON reader could not take
+// as the API describes it, that (never the reader's own text).
+std::string failure_text(const std::exception& e);
 
 // A whole-number member of an answer within [lo, hi]; nullopt when it is missing, not a whole
 // number or out of range.

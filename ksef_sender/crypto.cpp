@@ -142,6 +142,13 @@ std::optional<PublicKey> PublicKey::from_certificate(std::string_view der) {
 }
 
 std::string PublicKey::encrypt(std::string_view plain) const {
+    // RSA-OAEP with SHA-256 takes at most the key's size less 66 bytes.
+    const int key_bytes = EVP_PKEY_get_size(key_->pkey);
+    const size_t most = key_bytes > 66 ? static_cast<size_t>(key_bytes - 66) : 0;
+    if (plain.size() > most)
+        throw std::runtime_error("dane do zaszyfrowania kluczem publicznym KSeF za dlugie (" +
+                                 std::to_string(plain.size()) + " bajtow, klucz przyjmuje " +
+                                 std::to_string(most) + "); sprawdz token KSeF");
     PkeyCtx c(key_->pkey);
     size_t len = 0;
     if (!c.ctx || EVP_PKEY_encrypt_init(c.ctx) != 1 ||
@@ -149,11 +156,11 @@ std::string PublicKey::encrypt(std::string_view plain) const {
         EVP_PKEY_CTX_set_rsa_oaep_md(c.ctx, EVP_sha256()) != 1 ||
         EVP_PKEY_CTX_set_rsa_mgf1_md(c.ctx, EVP_sha256()) != 1 ||
         EVP_PKEY_encrypt(c.ctx, nullptr, &len, bytes(plain), plain.size()) != 1)
-        throw std::runtime_error("RSA-OAEP encryption failed");
+        throw std::runtime_error("szyfrowanie kluczem publicznym KSeF (RSA-OAEP) nie powiodlo sie");
     std::string out(len, '\0');
     if (EVP_PKEY_encrypt(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(plain),
                          plain.size()) != 1)
-        throw std::runtime_error("RSA-OAEP encryption failed");
+        throw std::runtime_error("szyfrowanie kluczem publicznym KSeF (RSA-OAEP) nie powiodlo sie");
     out.resize(len);
     return out;
 }

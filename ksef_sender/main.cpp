@@ -40,7 +40,7 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
                          std::to_string(r.rejected) + ", wykonane pliki przekazania " +
                          std::to_string(r.files));
         } catch (const std::exception& e) {
-            log.line(std::string("Wysylka nieudana: ") + e.what());
+            log.line("Wysylka nieudana: " + ksef::failure_text(e));
             ok = false;
         }
     }
@@ -57,7 +57,7 @@ bool pass(const ksef::Settings& s, ksef::Api& api, const std::string& token, con
                     log.line("Odbior: odebrane " + std::to_string(r.received) + ", wadliwe " +
                              std::to_string(r.set_aside));
             } catch (const std::exception& e) {
-                log.line(std::string("Odbior przerwany: ") + e.what() +
+                log.line("Odbior przerwany: " + ksef::failure_text(e) +
                          "; reszta w nastepnym przebiegu");
                 ok = false;
             }
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         }
         return ok ? 0 : 2;
     } catch (const std::exception& e) {
-        log.line(std::string("Blad: ") + e.what());
+        log.line("Blad: " + ksef::failure_text(e));
         return 2;
     }
 }

@@ -5,7 +5,9 @@
 // load that fails leaves no table behind and the data file where it was.
 //
 // A damaged record is never read as data: a line of no known kind, one with too few fields, a
-// number field that is no plain number, a line longer than the 98 characters the format allows.
+// number field that is no plain number (an empty price is none: 0) or one too wide for its
+// field, a quantity written with a decimal comma, a control character in a text, a line longer
+// than the 98 characters the format allows.
 // It is skipped, kept with its line number and reason for the copy report (damaged_lines()),
 // and the rest of the file is read.
 #include <cctype>
@@ -18,6 +20,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/order_hooks.h"
 #include "platform/db/table.h"
@@ -228,8 +231,15 @@ std::string parse_line(const std::string& line, bool second, Record& r) {
         r.collected = true;
         r.kind = f[0];
         r.id1 = f[1];
-        if (!plain_number(f[2], r.cena) || !plain_number(without_crlf(f[3]), r.ilosc))
+        // An empty price is no price: 0, and the item goes to the price choice.
+        if ((!alltrim(f[2]).empty() && !plain_number(f[2], r.cena)) ||
+            !plain_number(without_crlf(f[3]), r.ilosc))
             return "cena lub ilos`c` nie jest liczba`";
+        // Digits right after the quantity are the rest of a quantity written with a decimal
+        // comma ("2,5"): the line cannot say its quantity.
+        double rest = 0;
+        if (f.size() > 4 && plain_number(without_crlf(f[4]), rest))
+            return "ilos`c` z przecinkiem dziesie`tnym";
         return {};
     }
     r.kind = lookup_kind(line, f[0]);
@@ -252,6 +262,17 @@ std::string parse_line(const std::string& line, bool second, Record& r) {
         if (!warehouse_field(f[2], r.cmag)) return "magazyn nie jest liczba`";
         r.nazwa = without_crlf(f[3]);
     }
+    return {};
+}
+
+// A line a sound record gives is stored whole: no control character in its texts, no number
+// wider than its field. "" when it is, else why not.
+std::string storable(db::WorkArea& t, const Record& r) {
+    for (const std::string* text : {&r.kind, &r.id1, &r.id2, &r.cmag, &r.nazwa})
+        for (char c : *text)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) return "znak steruja`cy w polu";
+    if (!db::number_fits(t, "cena", r.cena)) return "cena spoza zakresu";
+    if (!db::number_fits(t, "ilosc", r.ilosc)) return "ilos`c` spoza zakresu";
     return {};
 }
 
@@ -293,8 +314,9 @@ bool load(std::string& nazwa_bazy, bool second) {
         ++number;
         if (line.empty()) continue;
         Record r;
-        const std::string why =
+        std::string why =
             too_long ? std::string("wiersz dl`uxszy niz` 98 znako`w") : parse_line(line, second, r);
+        if (why.empty()) why = storable(t, r);
         if (!why.empty()) {
             g_damaged.push_back({number, line, why});
             continue;

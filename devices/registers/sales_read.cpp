@@ -328,6 +328,12 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
             ok = false;
         }
     }
+    // A file of no record at all (line ends only, or no line with its marker) is no sale: said,
+    // never an empty document.
+    if (ok && records.empty()) {
+        tk::kom3(Value("Kasa nie zarejestrowal`a x`adnej sprzedax`y !"), 0, 0, 3);
+        ok = false;
+    }
     double done = 0;
     for (const std::string& line : records) {
         if (!ok) break;

@@ -7,6 +7,7 @@
 // for it). An item finds its header only under its own symbol and number, never under a longer
 // number that merely starts with it. A line cut at the end of the file, or longer than its
 // buffer, is said in the report as a refused line; nothing of it is read.
+#include <set>
 #include <vector>
 
 #include "devices/vansales/file_reading.h"
@@ -106,6 +107,30 @@ bool report_refused_line(Report& report, LineRead r, int counter, int buffer) {
                            " znako`w - dane nie skopiowane"));
 }
 
+// Whether a live header of the key is stored (SET_NAGL then stands on it).
+bool stored_header(db::WorkArea& nagl, const std::string& key) {
+    nagl.set_order(1);
+    return nagl.seek(Value(key)) && !nagl.table().deleted();
+}
+
+// A parser's answer; a value its table refused all the same fails the line as a refusal would.
+template <class F>
+bool parsed(F parse) {
+    try {
+        return parse();
+    } catch (const RuntimeError&) {
+        tk::kom3(Value(text::_p("Wartos`c` linii spoza zakresu pola - linia nie skopiowana")), 0,
+                 0, 3);
+        return false;
+    }
+}
+
+// What failed the line, in the report, when the parser said what it was.
+bool report_refusal(Report& report) {
+    const std::string why = line_refusal();
+    return why.empty() || report(text::_p(why));
+}
+
 }  // namespace
 
 bool set_f2b(int nRodzDok, int nErrHandle) {
@@ -120,6 +145,7 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
     if (!reading::begin(report, kind_name, {k.header_ext, k.item_ext}, start)) return report.ok;
     db::WorkArea* nagl = start.nagl;
     db::WorkArea* poz = start.poz;
+    std::set<std::string> refused_twice;
     const std::string& header_path = start.paths[0];
     const std::string& item_path = start.paths[1];
     if (!kind) return report("Brak pliku: " + header_path);
@@ -174,14 +200,29 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
                 std::string type;
                 wytnij_dana(line, type, 1);
                 if (type != "FA") doc_symbol = return_symbol;
-                stored = add2nagl1(line, symbol, return_symbol, counter);
-            } else if (k.second_layout) {
-                stored = add2nagl2(line, nRodzDok, symbol, counter);
-            } else {
-                stored = add2nagl(line, nRodzDok, symbol, counter);
+            }
+            // A number the file gave twice names no one document: neither is copied, and the
+            // items of that number find no header.
+            const std::string key = key_of(doc_symbol, number);
+            clear_line_refusal();
+            const bool twice = refused_twice.count(key) > 0 || stored_header(*nagl, key);
+            if (k.transactions)
+                stored = !twice && parsed([&] { return add2nagl1(line, symbol, return_symbol, counter); });
+            else if (k.second_layout)
+                stored = !twice && parsed([&] { return add2nagl2(line, nRodzDok, symbol, counter); });
+            else
+                stored = !twice && parsed([&] { return add2nagl(line, nRodzDok, symbol, counter); });
+            if (twice) {
+                if (refused_twice.insert(key).second) {
+                    nagl->delete_record();
+                    nagl->table().flush_record();
+                }
+                if (!report(text::_p("Numer dokumentu powto`rzony w pliku: ") + number))
+                    return false;
             }
             if (!stored) {
                 delete_appended(*nagl, before);
+                if (!report_refusal(report)) return false;
                 if (!report_not_copied(report, counter, doc_symbol, number)) return false;
             }
         }
@@ -233,10 +274,11 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
             const uint32_t before = poz->table().known_record_count();
             bool stored;
             if (k.transactions)
-                stored = add2poz1(line, symbol, return_symbol, counter);
+                stored = parsed([&] { return add2poz1(line, symbol, return_symbol, counter); });
             else
-                stored = add2poz(line, nRodzDok, symbol, counter);
+                stored = parsed([&] { return add2poz(line, nRodzDok, symbol, counter); });
             if (!stored) {
+                if (!report_refusal(report)) return false;
                 delete_appended(*poz, before);
                 poz->set_order(1);
                 delete_items(*poz, key);

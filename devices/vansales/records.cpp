@@ -9,6 +9,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -62,9 +63,63 @@ Date month_end(const std::string& v) {
     return eom(ctod("01." + month + "." + v.substr(0, std::min<size_t>(2, v.size()))));
 }
 
+std::string& refusal_text() {
+    static std::string text;
+    return text;
+}
+
+// A value of the line refused: what was wrong kept for the line's message and the report.
+bool refuse(const std::string& what) {
+    if (refusal_text().empty()) refusal_text() = what;
+    return false;
+}
+
 void failed_line_message(int nrlin) {
-    tk::kom3(Value("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !"), 0, 0,
-             3);
+    const std::string line =
+        "Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !";
+    if (refusal_text().empty())
+        tk::kom3(Value(line), 0, 0, 3);
+    else
+        tk::kom3(Value::array({Value(line), Value(refusal_text())}), 0, 0, 3);
+}
+
+// A code or number of the device holds printable characters only.
+bool printable(const std::string& v, const char* what) {
+    for (char c : v)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return refuse(std::string("Niedozwolony znak w polu: ") + what);
+    return true;
+}
+
+// A text stored whole or refused: a value cut to its column would name another customer,
+// document or goods item.
+bool whole_text(const std::string& v, size_t width, const char* what) {
+    if (!printable(v, what)) return false;
+    if (alltrim(v).size() > width)
+        return refuse(std::string("Zbyt dl`ugi ") + what + ": \"" + v + "\"");
+    return true;
+}
+
+// A date of the line: an empty value stays an empty date; any other must be a date.
+bool date_value(const std::string& v, const Date& d, const char* what) {
+    if (d.empty() && !alltrim(v).empty())
+        return refuse(std::string("Niepoprawna data w polu ") + what + ": \"" + v + "\"");
+    return true;
+}
+
+// A number of the line put into its column, refused when the column cannot hold it.
+bool put_number(db::WorkArea& w, const char* field, double x, const char* what) {
+    if (!db::number_fits(w, field, x))
+        return refuse(std::string("Wartos`c` spoza zakresu w polu ") + what + ": " +
+                      db::said_number(x));
+    db::put_field(w, field, Value(x));
+    return true;
+}
+
+bool discount_value(double x) {
+    if (x < 0 || x > 100)
+        return refuse("Rabat spoza zakresu od 0 do 100: " + db::said_number(x));
+    return true;
 }
 
 void status_row(const std::string& kind_word, const std::string& number) {
@@ -118,7 +173,8 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 is_return = v != "FA";
                 break;
             case Role::customer: {
-                const std::string code = padl(v, kCustomerWidth);
+                if (!whole_text(v, kCustomerWidth, "kod kontrahenta")) return false;
+                const std::string code = padl(alltrim(v), kCustomerWidth);
                 db::put_field(w, "kontrahent", Value(code));
                 std::string skrot;
                 if (db::WorkArea* k = db::areas().find("kontrahe")) {
@@ -130,37 +186,58 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 db::put_field(w, "skrkontr", Value(skrot));
                 break;
             }
-            case Role::date:
-                db::put_field(w, "datas", Value(date_from(v, false)));
+            case Role::date: {
+                const Date d = date_from(v, false);
+                if (!date_value(v, d, "daty dokumentu")) return false;
+                db::put_field(w, "datas", Value(d));
                 break;
-            case Role::month:
-                db::put_field(w, "data", Value(month_end(v)));
+            }
+            case Role::month: {
+                const Date d = month_end(v);
+                if (!date_value(v, d, "miesia`ca")) return false;
+                db::put_field(w, "data", Value(d));
                 break;
+            }
             case Role::number:
+                if (!whole_text(v, kNumberWidth, "numer dokumentu")) return false;
                 db::put_field(w, "numer", Value(v.substr(0, kNumberWidth)));
                 status_row(kind_word, v);
                 break;
-            case Role::due:
-                db::put_field(w, "termin", Value(date_from(v, true)));
+            case Role::due: {
+                const Date d = date_from(v, true);
+                if (!date_value(v, d, "terminu pl`atnos`ci")) return false;
+                db::put_field(w, "termin", Value(d));
                 break;
+            }
             case Role::payment:
+                if (!printable(v, "forma pl`atnos`ci")) return false;
                 db::put_field(w, "platnosc", Value(v.substr(0, kPaymentWidth)));
                 break;
             case Role::primary_nr:
+                if (!whole_text(v, kNumberWidth, "numer dokumentu pierwotnego")) return false;
                 db::put_field(w, "pierw_nr", Value(v.substr(0, kNumberWidth)));
                 break;
-            case Role::primary_date:
-                db::put_field(w, "pierw_data", Value(date_from(v, true)));
+            case Role::primary_date: {
+                const Date d = date_from(v, true);
+                if (!date_value(v, d, "daty dokumentu pierwotnego")) return false;
+                db::put_field(w, "pierw_data", Value(d));
                 break;
+            }
             case Role::total:
             case Role::paid:
             case Role::discount:
-                if (!device_number(v, number)) return false;
-                db::put_field(w,
-                              f.role == Role::total  ? "suma"
-                              : f.role == Role::paid ? "wplata"
-                                                     : "rabat",
-                              Value(number));
+                if (!device_number(v, number))
+                    return refuse("Niepoprawna liczba: \"" + v + "\"");
+                if (f.role == Role::discount && !discount_value(number)) return false;
+                if (!put_number(w,
+                                f.role == Role::total  ? "suma"
+                                : f.role == Role::paid ? "wplata"
+                                                       : "rabat",
+                                number,
+                                f.role == Role::total  ? "suma"
+                                : f.role == Role::paid ? "wpl`ata"
+                                                       : "rabat"))
+                    return false;
                 break;
             case Role::required:
                 break;
@@ -206,18 +283,48 @@ std::string invoice_kind_word(int nRodzDok) {
 // The goods code of an item line, converted from the device's letters; false when the
 // conversion refused it (said in a message).
 bool store_goods_code(db::WorkArea& w, const std::string& v) {
+    if (!printable(v, "kod towaru")) return false;
     Value code(v);
     if (!changemaz(code, Value(true))) {
         tk::kom3(Value("Bl`a`d przy konwersji nazwy towaru !"), 0, 0, 3);
         return false;
     }
+    if (!db::text_fits(w, "kod", code.as_str()))
+        return refuse("Zbyt dl`ugi kod towaru: \"" + v + "\"");
     db::put_field(w, "kod", code);
     return true;
 }
 
+// What a line's quantity may be: above 0 (a sale), not 0 (a return, which the device writes
+// with its sign), anything (a return's quantity worked out of two fields).
+enum class Quantity { sold, returned, any };
+
+// An item's quantity, price or discount checked and put.
+bool store_item_number(db::WorkArea& w, const char* field, double x, Quantity q = Quantity::any) {
+    if (std::string_view(field) == "ile" && q == Quantity::sold && !(x > 0))
+        return refuse("Ilos`c` musi byc` wie`ksza od zera: " + db::said_number(x));
+    if (std::string_view(field) == "ile" && q == Quantity::returned && x == 0)
+        return refuse("Ilos`c` zwrotu nie moz`e byc` zerem");
+    if (std::string_view(field) == "cena" && x < 0)
+        return refuse("Ujemna cena: " + db::said_number(x));
+    if (std::string_view(field) == "rabat" && !discount_value(x)) return false;
+    return put_number(w, field, x,
+                      std::string_view(field) == "ile"    ? "ilos`c`"
+                      : std::string_view(field) == "cena" ? "cena"
+                                                          : "rabat");
+}
+
 }  // namespace
 
+std::string line_refusal() {
+    return refusal_text();
+}
+void clear_line_refusal() {
+    refusal_text().clear();
+}
+
 bool add2nagl(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    clear_line_refusal();
     if (!append_to("set_nagl")) return false;
     bool is_return = false;
     const bool whole = fill_header(cLinia, kInvoiceHeader, invoice_kind_word(nRodzDok), is_return);
@@ -225,6 +332,7 @@ bool add2nagl(std::string_view cLinia, int nRodzDok, std::string_view cDok, int 
 }
 
 bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    clear_line_refusal();
     if (!append_to("set_nagl")) return false;
     bool is_return = false;
     const bool whole = fill_header(cLinia, nRodzDok == 10 ? kOrderHeader : kIssueHeader,
@@ -234,6 +342,7 @@ bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int
 
 bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor,
                int nrlin) {
+    clear_line_refusal();
     if (!append_to("set_nagl")) return false;
     bool is_return = false;
     // The kind word follows the type field once it is read; the number comes after it.
@@ -242,6 +351,7 @@ bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view 
 }
 
 bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
+    clear_line_refusal();
     if (!append_to("set_poz")) return false;
     db::WorkArea& w = *db::areas().find("set_poz");
     const int last = nRodzDok == 10 ? 5 : 4;
@@ -258,16 +368,22 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
                 whole = store_goods_code(w, v);
                 break;
             case 4:
+                if (!whole_text(v, kNumberWidth, "numer dokumentu")) {
+                    whole = false;
+                    break;
+                }
                 db::put_field(w, "fa", Value(v.substr(0, kNumberWidth)));
                 db::put_field(w, "dokument", Value(std::string(cDok)));
                 status_row(invoice_kind_word(nRodzDok), v);
                 break;
             default:
                 if (!device_number(v, number)) {
-                    whole = false;
+                    whole = refuse("Niepoprawna liczba: \"" + v + "\"");
                     break;
                 }
-                db::put_field(w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", Value(number));
+                whole = store_item_number(w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", number,
+                                          nRodzDok == 3 || nRodzDok == 4 ? Quantity::returned
+                                                                         : Quantity::sold);
                 break;
         }
     }
@@ -277,6 +393,7 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
 }
 
 bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin) {
+    clear_line_refusal();
     if (!append_to("set_poz")) return false;
     db::WorkArea& w = *db::areas().find("set_poz");
     bool whole = true, is_return = false;
@@ -290,7 +407,7 @@ bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view c
         }
         const bool numeric = n == 3 || n == 4 || n >= 6;
         if (numeric && !device_number(v, number)) {
-            whole = false;
+            whole = refuse("Niepoprawna liczba: \"" + v + "\"");
             break;
         }
         switch (n) {
@@ -303,24 +420,29 @@ bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view c
                 break;
             case 3:
                 quantity = number;
-                db::put_field(w, "ile", Value(number));
+                whole = store_item_number(w, "ile", number,
+                                          is_return ? Quantity::any : Quantity::sold);
                 break;
             case 4:
-                if (!is_return) db::put_field(w, "cena", Value(number));
+                if (!is_return) whole = store_item_number(w, "cena", number);
                 break;
             case 5:
+                if (!whole_text(v, kNumberWidth, "numer dokumentu")) {
+                    whole = false;
+                    break;
+                }
                 db::put_field(w, "fa", Value(v.substr(0, kNumberWidth)));
                 db::put_field(w, "dokument", Value(std::string(is_return ? cDokKor : cDok)));
                 status_row(is_return ? "Zwrot faktury" : "Faktura", v);
                 break;
             case 6:
-                if (is_return) db::put_field(w, "ile", Value(number - quantity));
+                if (is_return) whole = store_item_number(w, "ile", number - quantity);
                 break;
             case 7:
-                if (is_return) db::put_field(w, "cena", Value(number));
+                if (is_return) whole = store_item_number(w, "cena", number);
                 break;
             case 8:
-                db::put_field(w, "rabat", Value(number));
+                whole = store_item_number(w, "rabat", number);
                 break;
             default:
                 break;

@@ -288,6 +288,10 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
 bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin);
 bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view cDokKor, int nrlin);
 bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin);
+// What was wrong with the value that failed the last line a parser refused ("" when the line
+// failed for a field it could not cut); cleared by each parser as it starts.
+std::string line_refusal();
+void clear_line_refusal();
 
 // ---- The receipt report (second file-type set) ----
 

@@ -7,9 +7,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -126,14 +130,25 @@ const char* yes_no(bool b) {
 
 // The program's FTP folder held by this process for one operation, so that the settings file
 // and the error file of another transfer from the same folder are never taken for this one's.
+// Another transfer holding it is waited for at most `wait_ms`, then the operation is refused.
 class FolderTurn {
   public:
-    FolderTurn() {
+    explicit FolderTurn(double wait_ms) {
         fs::makedir(fs::map_path("FTP"));
         fd_ = ::open(fs::map_path("FTP\\qxFTP.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<long>(wait_ms));
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+                ::close(fd_);
+                fd_ = -1;
+                tk::kom3(Value::array({Value("Trwa inna operacja na serwerze FTP."),
+                                       Value("Spro`buj ponownie za chwile`.")}),
+                         0, 0, 3);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     ~FolderTurn() {
@@ -209,10 +224,19 @@ bool TFTP::tworz_ini(const Sections& s) const {
 
 bool TFTP::err_link() const {
     if (!fs::file(kFtpError)) return false;
+    // The reason the transfer program gives, on its error file's first line.
+    std::string reason;
+    {
+        std::ifstream f(fs::map_path(kFtpError), std::ios::binary);
+        std::getline(f, reason);
+        if (!reason.empty() && reason.back() == '\r') reason.pop_back();
+        if (reason.size() > 70) reason = reason.substr(0, 67) + "...";
+    }
     term::clear_keyboard();
-    if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0,
-                    Value::array({Value(
-                        "Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")})))
+    Value lines =
+        Value::array({Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")});
+    if (!reason.empty()) lines.arr().push_back(Value(reason));
+    if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0, lines))
         tk::mk_viewer(fs::map_path(kFtpError));
     return true;
 }
@@ -243,12 +267,21 @@ bool TFTP::run_link(const std::string& ini, const std::string& dzialanie) const 
         tk::kom3(Value("Bl`a`d przy l`adowaniu programu komunikacyjnego !"), 0, 0, 3);
         return false;
     }
-    // A program that ended without its error file but not well (killed, crashed) failed too.
-    return !err_link() && rc == 0;
+    if (err_link()) return false;
+    // A program that ended without its error file but not well (killed, crashed) failed too,
+    // and says so.
+    if (rc != 0) {
+        tk::kom3(Value::array({Value("Program komunikacyjny zakon`czyl` sie` bl`e`dem (kod " +
+                                     std::to_string(rc) + ")."),
+                               Value(why.empty() ? std::string("Brak opisu bl`e`du.") : why)}),
+                 0, 0, 4);
+        return false;
+    }
+    return true;
 }
 
 bool TFTP::operation(const Sections& s, const char* word) {
-    FolderTurn turn;
+    FolderTurn turn(std::max(ftp_tim_, 1000.0));
     if (!turn.held()) return false;
     if (!tworz_ini(s)) return false;
     return run_link("qxFTP.ini", word);

@@ -24,6 +24,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
 #include "platform/db/record_file.h"
@@ -418,7 +419,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                                                                     {f.imie, &o.imie},
                                                                     {f.nazwisko, &o.nazwisko},
                                                                     {f.id_ph, &o.id_ph}};
-        for (const auto& [field, v] : extra) db::put_field(*jn, field, Value(*v));
+        for (const auto& [field, v] : extra) db::put_field(*jn, field, Value(alltrim(*v)));
 
         // The lines, and the document's net and VAT sums per rate.
         std::map<std::string, double> net_by_rate;
@@ -650,6 +651,20 @@ bool kp_zamow() {
                        5);
         BreweryOrder order;
         if (!read_brewery_order(lines, order)) return false;
+        // A value longer than its header field would be cut to another order's number or name.
+        const std::pair<const std::string*, const char*> kept[] = {
+            {&order.nr_zam, "NR_ZAM"},
+            {&order.imie, "IMIE"},
+            {&order.nazwisko, "NAZWISKO"},
+            {&order.id_ph, "ID_PH"}};
+        for (size_t i = 0; i < 4; ++i)
+            if (!db::text_fits(area("naglowek"), *field_of[i], *kept[i].first))
+                return say({"Plik: " + name, "Linia nr: 2",
+                            std::string("Wartos`c` pola ") + kept[i].second +
+                                " dl`ux`sza nix` " +
+                                std::to_string(db::field_width(area("naglowek"), *field_of[i])) +
+                                " znako`w"},
+                           5);
         const std::string dawny = earlier_order(order, kind, fields.nr_zam);
         if (!dawny.empty() &&
             !tk::decyzja(false, Value("Chcesz nadpisac` to zamo`wienie?"), 0, 0,

@@ -14,6 +14,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
@@ -102,6 +103,29 @@ std::string after_underscore(const std::string& s) {
     return at == std::string::npos ? s : s.substr(at + 1);
 }
 
+// Whether an id's part before its first "_" leaves it to this enterprise: a part of digits
+// names the enterprise by its number ("0001_123" and "1_A" are of enterprise 0001); a part of
+// anything else names none.
+bool of_this_enterprise(const std::string& id) {
+    const size_t at = id.find('_');
+    if (at == std::string::npos) return true;
+    const std::string part = alltrim(id.substr(0, at));
+    if (part.empty()) return true;
+    for (char c : part)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return true;
+    const std::string przeds = suite::przeds();
+    size_t a = part.find_first_not_of('0'), b = przeds.find_first_not_of('0');
+    const std::string mine = b == std::string::npos ? std::string() : przeds.substr(b);
+    return (a == std::string::npos ? std::string() : part.substr(a)) == alltrim(mine);
+}
+
+// A value that must fit its field of the order line, said with the line when it does not.
+bool fits_line(const char* field, const char* column, double x, int line) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || db::number_fits(*p, field, x)) return true;
+    return said_at(line, std::string("Zbyt dux`a wartos`c` w polu ") + column + ": " + db::said_number(x));
+}
+
 // The warehouses holding a card of the goods item in the branch, ascending; empty when none.
 std::vector<int> warehouses_of(const std::string& material) {
     db::WorkArea& m = stock::stan_mag();
@@ -141,6 +165,11 @@ bool header_of(const std::vector<std::string>& values, BreweryOrder& order) {
         return false;
     if (id_klient.find('_') == std::string::npos)
         return say({"Niepoprawny format w polu ID_KLIENT. Brak znaku \"_\"", file_line()});
+    if (!of_this_enterprise(id_klient))
+        return said_at(2, "Kontrahent innej firmy w polu ID_KLIENT: \"" + id_klient + "\"");
+    if (alltrim(order.nr_zam).empty()) return said_at(2, "Brak numeru zamo`wienia w polu NR_ZAM");
+    if (!order.term_real.empty() && order.term_real < order.data_wyst)
+        return said_at(2, "Termin realizacji (TERM_REAL) wczes`niejszy nix` data zamo`wienia");
     // The code as read: blanks around it are part of it, so such a code is not found.
     const std::string code = after_underscore(id_klient);
     db::WorkArea* k = db::areas().find("kontrahe");
@@ -163,6 +192,16 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
         !number_of(values, "CENA", n, l.cena) || !number_of(values, "RABAT", n, l.rabat) ||
         !dana_zam("WSK_PROM", values, n, promo) || !dana_zam("NR_POZ", values, n, nr_poz))
         return false;
+    if (!(l.ilosc > 0))
+        return said_at(n, "Ilos`c` w polu ILOSC musi byc` wie`ksza od zera: " + db::said_number(l.ilosc));
+    if (l.cena < 0) return said_at(n, "Ujemna cena w polu CENA: " + db::said_number(l.cena));
+    if (l.rabat < 0 || l.rabat > 100)
+        return said_at(n, "Rabat w polu RABAT spoza zakresu od 0 do 100: " + db::said_number(l.rabat));
+    if (!fits_line("ilosc", "ILOSC", l.ilosc, n) || !fits_line("cena_sp", "CENA", l.cena, n) ||
+        !fits_line("wartosc_p", "ILOSC", l.ilosc * l.cena, n))
+        return false;
+    if (!of_this_enterprise(id))
+        return said_at(n, "Towar innej firmy w polu ID_PRODUKT: \"" + id + "\"");
     const std::string code = after_underscore(id);
     const std::vector<int> cards =
         code.size() <= 13 ? warehouses_of(padr(code, 13)) : std::vector<int>{};
@@ -172,6 +211,22 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
     if (alltrim(nr_poz).size() > 5)
         return said_at(n, "Niepoprawny numer pozycji w polu NR_POZ: \"" + nr_poz + "\"");
     return znajdz_mag(l.material, cards, l.magazyn);
+}
+
+// Every line carries the order's header columns: a line of another order number or customer
+// belongs to another order and refuses the file.
+bool of_the_order(const std::vector<std::string>& values, int n, const BreweryOrder& order) {
+    if (n == 2) return true;
+    std::string nr_zam, id_klient;
+    if (!dana_zam("NR_ZAM", values, n, nr_zam) || !dana_zam("ID_KLIENT", values, n, id_klient))
+        return false;
+    if (nr_zam != order.nr_zam)
+        return said_at(n, "Linia innego zamo`wienia (NR_ZAM \"" + nr_zam + "\", w linii 2 \"" +
+                              order.nr_zam + "\")");
+    if (padl(alltrim(after_underscore(id_klient)), 6) != order.kontrahent ||
+        !of_this_enterprise(id_klient))
+        return said_at(n, "Linia innego kontrahenta (ID_KLIENT \"" + id_klient + "\")");
+    return true;
 }
 
 }  // namespace
@@ -323,7 +378,8 @@ bool read_brewery_order(const std::vector<std::string>& raw, BreweryOrder& order
         // A last line of nothing (the file's end after its last line end) holds no item.
         if (i + 1 == lines.size() && i > 1 && alltrim(lines[i]).empty()) break;
         BreweryOrderLine l;
-        if (!item_of(line2array(lines[i], n), n, l)) return false;
+        const std::vector<std::string> values = line2array(lines[i], n);
+        if (!item_of(values, n, l) || !of_the_order(values, n, order)) return false;
         order.lines.push_back(l);
     }
     return true;

@@ -1,5 +1,6 @@
 // The choice of the brewery's order file and the processed-file list KP\zam_zap.lst: the
-// server's listing shown with the files an order was made from marked (the list trimmed on
+// server's listing (names a download would refuse left out and said) shown with the files an
+// order was made from marked (the list trimmed on
 // request to the names still on the server when it grows past its limit), the exchange folder's
 // files, and a name added to the list once its order is written. The list is written whole
 // under a temporary name and renamed, so it is never left half-written.
@@ -41,15 +42,45 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The pick list (one blank and the name in 45 before each mark): the chosen name, "" on Esc.
-std::string pick(const std::vector<std::string>& rows) {
+// The pick list (one blank and the name shown in 45 before each mark): the chosen file's whole
+// name as the listing gives it, "" on Esc.
+std::string pick(const std::vector<std::string>& rows, const std::vector<std::string>& names) {
     tk::MenuOptions o;
     o.top = 10;
     o.left = 10;
     o.title = kPickTitle;
     const int chosen = tk::menu(rows, o);
     if (chosen <= 0) return {};
-    return alltrim(rows[static_cast<size_t>(chosen - 1)].substr(1, 45));
+    return names[static_cast<size_t>(chosen - 1)];
+}
+
+// A name as a message may show it: control bytes as "?", cut to 40.
+std::string shown_name(const std::string& name) {
+    std::string s = name.substr(0, 40);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return s;
+}
+
+// The names a download or a reading would take: a plain file name (no folder, no control
+// byte); the others left out of the list and said once, with the first of them.
+std::vector<std::string> offered(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    size_t refused = 0;
+    std::string first;
+    for (const std::string& n : names) {
+        if (fs::sprawdz_naz(n)) {
+            out.push_back(n);
+        } else if (refused++ == 0) {
+            first = n;
+        }
+    }
+    if (refused > 0)
+        tk::kom3(Value::array({Value("Pominie`to " + std::to_string(refused) +
+                                     " plik(o`w) o niedozwolonej nazwie, np.:"),
+                               Value("\"" + shown_name(first) + "\"")}),
+                 0, 0, 5);
+    return out;
 }
 
 }  // namespace
@@ -81,7 +112,7 @@ std::string order_listing_file() {
 }
 
 bool kp_daj_zam(const std::string& cPlik, std::string& cPlikZam) {
-    std::vector<std::string> rows;
+    std::vector<std::string> rows, names;
     {
         tk::WindowGuard note(
             tk::kom4(Value("weryfikacja informacji o s`cia`gnie`tych plikach...")));
@@ -122,38 +153,46 @@ bool kp_daj_zam(const std::string& cPlik, std::string& cPlikZam) {
                 done = kept;
             }
         }
+        names = offered(listing);
         tk::WindowGuard bar(tk::initprogres());
-        for (size_t i = 0; i < listing.size(); ++i) {
-            tk::goprogres(static_cast<double>(i + 1), static_cast<double>(listing.size()));
-            rows.push_back(" " + padr(listing[i], 45) +
-                           (contains(done, listing[i]) ? " | Zapisany " : " |          "));
+        for (size_t i = 0; i < names.size(); ++i) {
+            tk::goprogres(static_cast<double>(i + 1), static_cast<double>(names.size()));
+            rows.push_back(" " + padr(names[i], 45) +
+                           (contains(done, names[i]) ? " | Zapisany " : " |          "));
         }
     }
-    cPlikZam = pick(rows);
+    if (rows.empty()) {
+        tk::kom3(Value("Brak pliko`w zamo`wien` na FTP."), 0, 0, 3);
+        return false;
+    }
+    cPlikZam = pick(rows, names);
     return !cPlikZam.empty();
 }
 
 bool kp_daj_plik(std::string& cPlik) {
     cPlik.clear();
     const std::string folder = memvar::text("kp_fcat");
-    std::vector<std::string> rows;
+    std::vector<std::string> rows, names;
     {
         tk::WindowGuard note(tk::kom4(Value("tworzenie listy pliko`w...")));
         const Value dir = fs::directory(folder + "*.*");
+        std::vector<std::string> found;
+        for (const Value& e : dir.arr()) {
+            const std::string name = e.arr()[0].as_str();
+            if (name != "." && name != "..") found.push_back(name);
+        }
+        names = offered(found);
         tk::WindowGuard bar(tk::initprogres());
-        const Array& entries = dir.arr();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            tk::goprogres(static_cast<double>(i + 1), static_cast<double>(entries.size()));
-            const std::string name = entries[i].arr()[0].as_str();
-            if (name == "." || name == "..") continue;
-            rows.push_back(" " + padr(name, 45));
+        for (size_t i = 0; i < names.size(); ++i) {
+            tk::goprogres(static_cast<double>(i + 1), static_cast<double>(names.size()));
+            rows.push_back(" " + padr(names[i], 45));
         }
     }
     if (rows.empty()) {
         tk::kom3(Value("Brak pliko`w w katalogu " + folder));
         return false;
     }
-    cPlik = pick(rows);
+    cPlik = pick(rows, names);
     return !cPlik.empty();
 }
 

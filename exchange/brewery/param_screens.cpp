@@ -116,9 +116,16 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
             case 5:
                 tk::read_par(row, cols[4], port, Value("99999"));
                 break;
-            case 6:
-                tk::read_par(row, cols[5], tim, Value("999999"));
+            case 6: {
+                // A time-out of 0 would let a silent server hold every transfer for ever.
+                Value check = term::make_block([&tim](std::span<Value>) {
+                    if (tim.as_num() >= 1) return Value(true);
+                    tk::kom3(Value("Timeout musi byc` wie`kszy od zera !"), 0, 0, 3);
+                    return Value(false);
+                });
+                tk::read_par(row, cols[5], tim, Value("999999"), check);
                 break;
+            }
             case 7:
                 tk::wybor_op(row, cols[6], ssl);
                 break;

@@ -106,10 +106,19 @@ std::string postal_code(const std::string& kod) {
     return k;
 }
 
+namespace {
+// The bases the current run's documents were given, each with its document's reference.
+std::map<std::string, std::string>& run_bases() {
+    static std::map<std::string, std::string> bases;
+    return bases;
+}
+}  // namespace
+
 // ---- ZROB_BAZE -------------------------------------------------------------------------------
 
 bool zrob_baze(const std::string& naz_baza, int fmt, std::string& opisbledu) {
     const int selected = db::areas().current_area();
+    run_bases().clear();
     if (!fs::sprawdz_kat(fs::map_path(folder_of(fmt == 2 ? 2 : 1)))) {
         opisbledu = "Niepoprawny katalog do zapisu pliko`w";
         return false;
@@ -149,15 +158,32 @@ bool zrobrekxml(const std::string& id, const std::string& wartosc, int dlugosc,
 
 // ---- USTAL_NAZWE -----------------------------------------------------------------------------
 
-std::string file_base(const std::string& text) {
+std::string file_base(const std::string& text, size_t keep) {
     std::string b = text::_lower(text);
     for (char& c : b)
         if (std::string_view(kAllowed).find(c) == std::string_view::npos) c = '_';
-    return left(b, 8);
+    return left(b, static_cast<int>(keep));
+}
+
+std::string document_file_base(const std::string& kind, const std::string& numer,
+                               const std::string& odnosnik) {
+    const std::string k = alltrim(kind), n = alltrim(numer), ref = alltrim(odnosnik);
+    std::map<std::string, std::string>& taken = run_bases();
+    auto own = [&](const std::string& base, size_t keep) {
+        const std::string b = file_base(base, keep);
+        if (b != file_base(base, 64)) return std::string();  // cut: not the document's own
+        const auto at = taken.find(b);
+        return at == taken.end() || at->second == ref ? b : std::string();
+    };
+    // Up to five characters of the number the kind and the number are the usual name.
+    std::string base = own(k + n, 8);
+    if (base.empty()) base = file_base(k + "_" + ref, 64);
+    taken[base] = ref;
+    return base;
 }
 
 std::string ustal_nazwe(const std::string& dok, int fmt, const Value& lGenerator,
-                        const Value& lKontrola) {
+                        const Value& lKontrola, size_t keep) {
     const bool kontrola = lKontrola.is_log() ? lKontrola.log() : true;
     const std::string ext = (fmt == 2 || is_varico(fmt)) ? ".txt" : ".xml";
     std::optional<memvar::PrivateScope> own;
@@ -171,7 +197,7 @@ std::string ustal_nazwe(const std::string& dok, int fmt, const Value& lGenerator
     } else {
         base = alltrim(dok);
     }
-    base = file_base(base);
+    base = file_base(base, keep);
     const std::string name = base + ext;
     const std::string folder = folder_of(fmt);
     if (!fs::file(fs::map_path(folder + name))) return name;

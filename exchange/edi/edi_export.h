@@ -47,10 +47,18 @@ bool zrobrekxml(const std::string& id, const std::string& wartosc, int dlugosc,
 // USTAL_NAZWE(dok, _fmt_, lGenerator, lKontrola): the output file's name (base of at most 8
 // allowed characters + extension) in the format's folder, or "" when the file exists and is kept.
 // Asks before an existing file is replaced; the answers "all" last as long as _xml_pyt exists.
+// `keep`: the base's length kept (a document's own base may be longer than 8, see below).
 std::string ustal_nazwe(const std::string& dok, int fmt, const platform::Value& lGenerator = {},
-                        const platform::Value& lKontrola = {});
-// The base of a file name: lower-cased, characters outside the 42 allowed made "_", first 8.
-std::string file_base(const std::string& text);
+                        const platform::Value& lKontrola = {}, size_t keep = 8);
+// The base of a file name: lower-cased, characters outside the 42 allowed made "_", first `keep`.
+std::string file_base(const std::string& text, size_t keep = 8);
+// The base of one document's own EDI or PC-Market file: its kind and the first five characters of
+// its number; where that name is not the document's own - a number longer than five characters,
+// or a name another document of the same run took - its kind and its whole number, and failing
+// that its kind, "_" and its reference. Each base given is the run's until `zrob_baze` starts the
+// next store.
+std::string document_file_base(const std::string& kind, const std::string& numer,
+                               const std::string& odnosnik);
 // The records of the current header's document that every export reads: its kind in DOKUMENT,
 // its customer in KONTRAHE and its first line in POZYCJE (odnosnik the header's reference), each
 // table in order 1. A missing one is shown with the cleanup line and gives false; a document

@@ -202,9 +202,10 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
                                             (fmt == 2 ? "typu PC-Market" : "*.XML"))));
         result = tree ? nagl2xml1(opis, lGenerator, fmt) : nagl2xml(opis, lGenerator, fmt);
         if (result) {
-            const std::string base = alltrim(alltrim(ft("NAGLOWEK", "dokument")) +
-                                             left(alltrim(ft("NAGLOWEK", "numer")), 5));
-            name = ustal_nazwe(base, tree ? 1 : fmt, Value(), tree ? Value(true) : Value());
+            const std::string base = document_file_base(
+                ft("NAGLOWEK", "dokument"), ft("NAGLOWEK", "numer"), ft("NAGLOWEK", "odnosnik"));
+            name = ustal_nazwe(base, tree ? 1 : fmt, Value(), tree ? Value(true) : Value(),
+                               base.size());
             if (xml_fmt && memvar::find("cxmlfile1") && memvar::find("cxmlfile1")->is_char())
                 memvar::assign("cxmlfile1", Value(name));
         }

@@ -7,8 +7,12 @@
 //
 // A file from outside is believed only once checked whole: it must be well-formed, every text
 // must exist in the data code page (libxml2 has decoded it whatever its declaration, windows-1250
-// and UTF-16 included) and every number field must hold a number. A fault is said with the file
-// and the line, and no document is opened.
+// and UTF-16 included), every number field must hold a plain decimal number of the range the
+// document takes, every VAT rate must be one the program knows, the file must hold one document
+// and no element of another vocabulary. A fault is said with the file and the line, and no
+// document is opened.
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/long_directory.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/messages.h"
@@ -69,6 +74,42 @@ std::string char_code(const std::string& utf8_char) {
     return buf;
 }
 
+// The largest number a number field may hold (the widest price and quantity of the item
+// editor's table), and the largest value of a line.
+constexpr double kLargest = 9999999.0;
+constexpr double kLargestValue = 999999999999.0;
+
+// A number of the file: an optional minus, digits, and a point with digits; blanks around it.
+// A hexadecimal, exponent, infinity or NaN form is none.
+std::optional<double> decimal_of(const std::string& text) {
+    const std::string t = alltrim(text);
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t digits_at = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == digits_at) return std::nullopt;
+    if (i < t.size() && t[i] == '.') {
+        const size_t fraction_at = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == fraction_at) return std::nullopt;
+    }
+    if (i != t.size() || i - digits_at > 20) return std::nullopt;
+    return val(t);
+}
+
+// A VAT rate the file may give a line: exempt ("zw"), a rate of the program's table, or one
+// of the rates the goods cards of STOLCAD orders know; an empty one is the default rate.
+bool known_rate(const std::string& text) {
+    const std::string t = lower_ascii(alltrim(text));
+    if (t.empty() || t == "zw") return true;
+    const std::optional<double> x = decimal_of(t);
+    if (!x) return false;
+    for (const auto& r : suite::vat_rates())
+        if (r.active && std::fabs(r.procent - *x) < 0.005) return true;
+    for (double known : {0.0, 3.0, 5.0, 6.0, 7.0, 8.0, 22.0, 23.0})
+        if (*x == known) return true;
+    return false;
+}
+
 // The whole file checked before it is believed: the first fault, "linia N: ...", or "".
 std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
     const std::vector<xml::Node> kids = n.children();
@@ -83,14 +124,30 @@ std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
         }
         auto type = def.types.find(n.name());
         if (type != def.types.end() && type->second == 'N') {
-            const std::string v = alltrim(t);
-            double d = 0;
-            if (!platform::parse_number(v, d)) return where + "pole " + n.name() + " nie jest liczba`";
+            const std::optional<double> x = decimal_of(t);
+            if (!x) return where + "pole " + n.name() + " nie jest liczba`";
+            if (std::fabs(*x) > kLargest)
+                return where + "wartos`c` pola " + n.name() + " spoza zakresu";
         }
+        if (n.name() == "Vat" && !known_rate(t))
+            return where + "nieznana stawka VAT: \"" + alltrim(t) + "\"";
         return "";
     }
     for (const xml::Node& k : kids)
         if (std::string e = check_element(k, def); !e.empty()) return e;
+    return "";
+}
+
+// A line's value as the item editor makes it (quantity times the price with its surcharge)
+// fits the document's fields.
+std::string check_line_value(const xml::Node& pozycja) {
+    const auto num = [&](const char* name) {
+        const std::optional<std::string> t = pozycja.child_text(name);
+        return t ? decimal_of(*t).value_or(0) : 0.0;
+    };
+    const double value = num("Ilosc") * (num("CenaNetto") + num("Doplata"));
+    if (std::fabs(value) > kLargestValue)
+        return "linia " + std::to_string(pozycja.line()) + ": wartos`c` pozycji spoza zakresu";
     return "";
 }
 
@@ -100,7 +157,26 @@ std::string check_file(const std::string& path, const std::string& definition) {
     if (!def) return why;
     const std::optional<xml::Document> doc = xml::Document::load_file(fs::map_path(path), &why);
     if (!doc) return why;
-    return check_element(doc->root(), *def);
+    const xml::Node root = doc->root();
+    // A file of another vocabulary (its elements in a namespace) is no STOLCAD file, whatever
+    // its elements are called.
+    if (!root.namespace_uri().empty())
+        return "linia " + std::to_string(root.line()) + ": element " + root.name() +
+               " w przestrzeni nazw " + root.namespace_uri() + " - to nie jest plik STOLCAD";
+    if (std::string e = check_element(root, *def); !e.empty()) return e;
+    // One document a file: a second order or issue would be passed over unread.
+    for (const char* list : {"FAKTURY", "ROZCHOD"})
+        for (const xml::Node& l : root.children(list)) {
+            const std::vector<xml::Node> docs = l.children(list[0] == 'F' ? "FAKTURA" : "RW");
+            if (docs.size() > 1)
+                return "linia " + std::to_string(docs[1].line()) +
+                       ": drugi dokument w pliku (plik moz`e zawierac` jeden dokument)";
+            for (const xml::Node& d : docs)
+                for (const xml::Node& poz : d.children("POZYCJE"))
+                    for (const xml::Node& p : poz.children("POZYCJA"))
+                        if (std::string e = check_line_value(p); !e.empty()) return e;
+        }
+    return "";
 }
 
 // The order date: the text without its "/" read as YYYYMMDD; anything else the empty date.

@@ -3,9 +3,11 @@
 // the new customer order in the sales document driver; the driver's item editor reads the lines
 // (wh_okna_lines.cpp) and the order is saved through the driver's journal save.
 //
-// The order file comes from outside: its item lines are checked whole before the driver opens
-// (wh_check_lines), so a file cut short or holding a quantity that is no number is said with
-// its line and makes no document.
+// The order file comes from outside: it is checked whole before the driver opens
+// (wh_check_lines), so a file that is not WH OKNA's, one without items, one cut short or one
+// holding a quantity or value that is no number, is out of range, or a gross value that its net
+// value cannot have, is said with its line and makes no document.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/fs/long_directory.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -44,6 +47,10 @@ std::string wh_folder() {
     if (f.empty() || f.back() != '\\') f += "\\";
     return f;
 }
+
+// The largest quantity and value of an item the sales document's lines hold.
+constexpr double kLargestQuantity = 9999999.0;
+constexpr double kLargestValue = 9999999999.0;
 
 // A number field of an item line: digits with one decimal separator among those allowed.
 bool plain_number(const std::string& field, bool comma) {
@@ -68,6 +75,19 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
                     std::string& opisbledu) {
     const std::vector<std::string> lines = fs::file2array(path);
     blank.clear();
+    // The file is WH OKNA's: its first line says so (a file of zeros, or of another program,
+    // does not).
+    if (lines.empty() || alltrim(lines[0]) != "WH OKNA") {
+        opisbledu = "Plik " + alltrim(shown) + ", linia 1: brak linii \"WH OKNA\" - to nie jest " +
+                    "zamo`wienie WH OKNA";
+        return false;
+    }
+    // The largest gross value a net value may have: at the highest rate the program knows, and
+    // at least the basic rate the goods cards of these orders are given.
+    double top_rate = 23;
+    for (const auto& r : suite::vat_rates())
+        if (r.active) top_rate = std::max(top_rate, r.procent);
+    size_t items = 0;
     for (size_t n = 20; n <= lines.size(); ++n) {
         const std::string l = alltrim(lines[n - 1]);
         blank.push_back(l.empty());
@@ -89,10 +109,37 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
                 opisbledu = where + "pole " + std::to_string(i) + " nie jest liczba`";
                 return false;
             }
-        if (val(alltrim(f[7])) <= 0) {
+        const double qty = val(alltrim(f[7]));
+        if (qty <= 0) {
             opisbledu = where + "ilos`c` musi byc` wie`ksza od zera";
             return false;
         }
+        if (qty > kLargestQuantity) {
+            opisbledu = where + "ilos`c` spoza zakresu: " + alltrim(f[7]);
+            return false;
+        }
+        const double net = val(strtran(alltrim(f[8]), ",", "."));
+        const double gross = val(strtran(alltrim(f[9]), ",", "."));
+        if (net < 0 || gross < 0) {
+            opisbledu = where + "ujemna wartos`c` pozycji";
+            return false;
+        }
+        if (net > kLargestValue || gross > kLargestValue) {
+            opisbledu = where + "wartos`c` pozycji spoza zakresu";
+            return false;
+        }
+        // The gross value is the net value with its VAT: not below it, nor above it at the
+        // highest rate (a grosz of rounding aside).
+        if (gross + 0.01 < net || gross > e_round(net * (1 + top_rate / 100), 2) + 0.01) {
+            opisbledu = where + "wartos`c` brutto " + alltrim(f[9]) +
+                        " nie odpowiada wartos`ci netto " + alltrim(f[8]);
+            return false;
+        }
+        ++items;
+    }
+    if (items == 0) {
+        opisbledu = "Plik " + alltrim(shown) + ": zamo`wienie bez pozycji";
+        return false;
     }
     return true;
 }

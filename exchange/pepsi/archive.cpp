@@ -129,10 +129,12 @@ class WholeLock {
 
 // The record of `from` written into `to` under its key (order 1): over the record there, or
 // into a new one. Both kept in the undo list; false when no record can be added.
+// `to` keeps its order: the register shows its orders in delivery-date order throughout.
 bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, OrderUndo& undo) {
     db::AreaGuard gf(from.number());
     const Value rec = db::read_rekord();
     db::AreaGuard gt(to.number());
+    db::KeepArea keep(&to, db::KeepArea::kOrder);
     to.set_order(1);
     if (to.seek(Value(key))) {
         const bool locked = to.table().exclusive() || db::_rec_lock();

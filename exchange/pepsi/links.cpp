@@ -171,20 +171,26 @@ bool psi_deldok() {
     const std::string odn = db::field_text(*nag, "odn_psi");
     if (platform::alltrim(odn).empty()) return true;
     const std::string key = suite::zaklad() + odn;
-    // Each record is deleted under its own lock (the tables are shared).
+    // Each record is deleted under its own lock (the tables are shared). A line another station
+    // holds keeps the order's header too: the order is never left without its lines.
     const auto remove = [&key](db::WorkArea& w) {
         db::AreaGuard g(w.number());
+        db::KeepArea keep(&w, db::KeepArea::kOrder);
         w.set_order(1);
         while (w.seek(Value(key))) {
-            if (!db::_rec_lock()) return;
+            if (!db::_rec_lock()) return false;
             w.delete_record();
             w.table().flush_record();
             db::_db_unlock(1);
         }
+        return true;
     };
-    remove(*lines);
-    remove(*orders);
-    return true;
+    if (remove(*lines) && remove(*orders)) return true;
+    tk::kom3(
+        Value::array({Value("Zamo`wienie Pepsi o odnos`niku: " + platform::alltrim(odn)),
+                      Value("jest zablokowane na innym stanowisku - nie zostal`o usunie`te!")}),
+        0, 0, 3);
+    return false;
 }
 
 namespace {

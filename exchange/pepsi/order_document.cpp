@@ -45,17 +45,41 @@ std::string document_of_order(const std::string& odn) {
     return "";
 }
 
-bool order_done(const std::string& odn) {
+namespace {
+
+// Whether the document of the reference still stands in NAGLOWEK (a document deleted is gone or
+// no longer current); true when that cannot be told.
+bool document_stands(const std::string& odnosnik) {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    if (!nag) return true;
+    db::KeepArea keep(nag);
+    nag->set_order(3);
+    return nag->seek(Value(suite::branch_key() + platform::padl(odnosnik, 6))) &&
+           !nag->table().deleted() && db::field_value(*nag, "aktualny").as_log();
+}
+
+}  // namespace
+
+bool order_linked(const std::string& odn) {
     db::WorkArea* orders = db::areas().find("psi_nagl");
     if (!orders) return false;
-    std::string vor;
-    {
-        db::KeepArea keep(orders);
-        orders->set_order(1);
-        if (!orders->seek(Value(suite::zaklad() + odn))) return false;
-        vor = platform::alltrim(db::field_text(*orders, "odn_vor"));
-    }
-    if (!vor.empty()) return true;
+    db::KeepArea keep(orders);
+    orders->set_order(1);
+    if (!orders->seek(Value(suite::zaklad() + odn))) return false;
+    const std::string vor = platform::alltrim(db::field_text(*orders, "odn_vor"));
+    if (vor.empty()) return false;
+    if (document_stands(vor)) return true;
+    // The document made from the order was deleted: the order is free again.
+    db::AreaGuard g(orders->number());
+    if (!db::_rec_lock()) return true;
+    db::put_field(*orders, "odn_vor", Value(""));
+    orders->table().flush_record();
+    db::_db_unlock(1);
+    return false;
+}
+
+bool order_done(const std::string& odn) {
+    if (order_linked(odn)) return true;
     const std::string doc = document_of_order(odn);
     if (doc.empty()) return false;
     // The saved document names the order: its own side is written now.

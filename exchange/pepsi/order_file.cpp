@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,26 +106,18 @@ struct LineFault {
     std::string reason;
 };
 
-// A decimal number of the file (blanks around it allowed; an empty field gives 0), or none.
+// A whole number of the file: digits with blanks around them (an empty field gives 0); a sign,
+// a decimal point or comma, or anything else is none. Every number of an order file is whole:
+// numbers of orders and distributors, quantities, prices in hundredths, VAT rates in percent.
 std::optional<double> file_number(const std::string& f) {
     const std::string t = platform::alltrim(f);
-    if (t.empty()) return 0.0;
-    size_t i = 0;
-    if (t[0] == '-' || t[0] == '+') i = 1;
-    bool digit = false, dot = false;
-    for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9') {
-            digit = true;
-        } else if ((t[i] == '.' || t[i] == ',') && !dot) {
-            dot = true;
-        } else {
-            return std::nullopt;
-        }
+    if (t.size() > 15) return std::nullopt;
+    double n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
     }
-    if (!digit) return std::nullopt;
-    std::string c = t;
-    std::replace(c.begin(), c.end(), ',', '.');
-    return platform::read_number(c);
+    return n;
 }
 
 // The fields a line kind takes by position (-1: a kind without fields).
@@ -139,8 +132,18 @@ int fields_of(const std::string& kind) {
 
 std::optional<std::string> check_number(const std::string& f, double max, const char* what) {
     const auto n = file_number(f);
-    if (!n) return std::string("niepoprawna liczba w polu ") + what;
-    if (*n < 0 || *n > max) return std::string("liczba spoza zakresu w polu ") + what;
+    if (!n) return std::string("niepoprawna liczba w polu ") + what + ": \"" + f + "\"";
+    if (*n > max) return std::string("liczba spoza zakresu w polu ") + what + ": " + f;
+    return std::nullopt;
+}
+
+// A text that is part of a key (the order's kind, the product symbol) is taken whole.
+std::optional<std::string> check_width(const std::string& f, size_t width, const char* what) {
+    if (platform::rtrim(f).size() > width)
+        return std::string("zbyt dl`ugi ") + what + ": \"" + f + "\"";
+    for (char c : f)
+        if (static_cast<unsigned char>(c) < 32)
+            return std::string("niedozwolony znak w polu ") + what;
     return std::nullopt;
 }
 
@@ -157,10 +160,21 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
     if (kind == "H0") {
         if (platform::stod(platform::alltrim(f[0])).empty())
             return "niepoprawna data dostawy: " + f[0];
+        if (auto e = check_width(f[1], 4, "rodzaj zamo`wienia")) return e;
         if (auto e = check_number(f[2], 9999999999.0, "numeru zamo`wienia")) return e;
         if (auto e = check_number(f[4], 9999999999.0, "numeru dystrybutora")) return e;
+        // The distributor the orders are for is this one: an order of another distributor's
+        // is not stored in this register.
+        const std::string mine = platform::alltrim(memvar::text("sp_nr_dyst"));
+        if (!mine.empty() && file_number(mine) && *file_number(mine) != *file_number(f[4]))
+            return "zamo`wienie innego dystrybutora: \"" + platform::alltrim(f[4]) +
+                   "\" (ustawiony numer dystrybutora: " + mine + ")";
+        const std::string mag = platform::alltrim(f[5]);
+        if (mag.size() > 4 || !file_number(mag))
+            return "niepoprawny numer magazynu: \"" + f[5] + "\"";
     } else if (kind == "D0") {
         if (platform::alltrim(f[0]).empty()) return std::string("pusty symbol produktu");
+        if (auto e = check_width(f[0], 8, "symbol produktu")) return e;
         if (auto e = check_number(f[4], 999999, "ilos`ci")) return e;
         if (auto e = check_number(f[5], 99999, "ceny")) return e;
         if (auto e = check_number(f[6], 99, "stawki VAT")) return e;
@@ -170,11 +184,16 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
     return std::nullopt;
 }
 
-// The orders of a file, each line checked; the first fault found, or none.
+// The orders of a file, each line checked; the first fault found, or none. The file begins
+// with its marker line (#!) and ends its orders with its closing line (S1): a file without
+// either is no order file or one cut short. The same order (kind and number) given twice in
+// the file is refused at its second header.
 std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>& orders) {
     int state = -999;
     std::string buffer;
     size_t n = 0;
+    size_t closed_at = 0;  // the S1 line after the last order, 0 while none
+    std::set<std::pair<std::string, double>> seen;
     for (;;) {
         std::string line = fs::read_line(state, buffer, path);
         if (state < 0 && buffer.empty() && line.empty()) break;
@@ -182,8 +201,16 @@ std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>&
         const std::string kind = line.substr(0, std::min<size_t>(2, line.size()));
         std::vector<std::string> f = daj_dane(line);
         Order* cur = orders.empty() ? nullptr : &orders.back();
+        if (n == 1 && kind != "#!")
+            return LineFault{n, "brak znacznika pocza`tku pliku zamo`wien` (#!)"};
         if (auto e = check_line(kind, f, cur)) return LineFault{n, *e};
+        if (kind == "S1") closed_at = n;
         if (kind == "H0") {
+            closed_at = 0;
+            const std::pair<std::string, double> id{platform::rtrim(f[1]), *file_number(f[2])};
+            if (!seen.insert(id).second)
+                return LineFault{n, "zamo`wienie \"" + id.first + "\" o numerze \"" +
+                                        platform::alltrim(f[2]) + "\" powto`rzone w pliku"};
             orders.emplace_back();
             orders.back().first_line = n;
             cur = &orders.back();
@@ -194,6 +221,9 @@ std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>&
         }
         if (state < 0 && buffer.empty()) break;
     }
+    if (n == 0) return LineFault{1, "plik jest pusty"};
+    if (closed_at == 0) return LineFault{n, "brak linii zamykaja`cej plik (S1) - plik niepel`ny"};
+    if (orders.empty()) return LineFault{n, "plik nie zawiera zamo`wien` (brak linii H0)"};
     return std::nullopt;
 }
 

@@ -85,33 +85,58 @@ bool OrderUndo::save() const {
     Value list = Value::array();
     for (const Step& s : steps_)
         list.arr().push_back(Value::array({Value(s.alias), Value(static_cast<double>(s.recno)),
-                                           Value(s.append), Value(s.confirmed), s.old_fields}));
+                                           Value(s.append), Value(s.confirmed), s.old_fields,
+                                           Value(static_cast<double>(s.last))}));
     const bool ok = platform::fs::arywrite(order_journal_file(), list);
     if (ok) journal_point("journal written");
     return ok;
 }
 
 bool OrderUndo::append(db::WorkArea& w) {
-    steps_.push_back(Step{w.alias(), w.table().record_count() + 1, true, false, Value()});
+    const uint32_t next = w.table().record_count() + 1;
+    // The table's latest step, when it is a run of appends that the new record continues.
+    size_t at = steps_.size();
+    for (size_t i = steps_.size(); i-- > 0;)
+        if (steps_[i].alias == w.alias()) {
+            if (steps_[i].append && steps_[i].confirmed && steps_[i].last + 1 == next) at = i;
+            break;
+        }
+    const bool joined = at < steps_.size();
+    if (!joined) {
+        steps_.push_back(Step{w.alias(), next, true, false, Value(), next - 1});
+        at = steps_.size() - 1;
+    }
+    steps_[at].confirmed = false;
     if (!save()) {
-        steps_.pop_back();
+        if (joined)
+            steps_[at].confirmed = true;
+        else
+            steps_.pop_back();
         return false;
     }
     db::AreaGuard g(w.number());
     if (!db::_appe_blan(false)) return false;
     journal_point("appended");
-    steps_.back().recno = w.recno();
-    steps_.back().confirmed = true;
+    const uint32_t got = w.recno();
+    Step& s = steps_[at];
+    s.confirmed = true;
+    if (got == s.last + 1) {
+        s.last = got;
+    } else {
+        // Another station appended meanwhile: the record is noted on its own.
+        if (s.last < s.recno) steps_.erase(steps_.begin() + static_cast<long>(at));
+        steps_.push_back(Step{w.alias(), got, true, true, Value(), got});
+    }
     return save();
 }
 
 void OrderUndo::changed(db::WorkArea& w, const Value& old_fields) {
-    steps_.push_back(Step{w.alias(), w.recno(), false, true, old_fields});
+    steps_.push_back(Step{w.alias(), w.recno(), false, true, old_fields, w.recno()});
     if (!save()) throw platform::RuntimeError("PSI_ZAP", "the order journal cannot be written");
 }
 
 void OrderUndo::deleting(db::WorkArea& w) {
-    steps_.push_back(Step{w.alias(), w.recno(), false, true, Value()});
+    steps_.push_back(Step{w.alias(), w.recno(), false, true, Value(), w.recno()});
     if (!save()) throw platform::RuntimeError("PSI_ZAP", "the order journal cannot be written");
 }
 
@@ -126,8 +151,15 @@ bool OrderUndo::commit() {
 
 void OrderUndo::take_back() {
     for (auto s = steps_.rbegin(); s != steps_.rend(); ++s) {
-        if (db::WorkArea* w = db::areas().find(s->alias))
-            undo_step(*w, s->recno, s->append, s->confirmed, s->old_fields);
+        if (db::WorkArea* w = db::areas().find(s->alias)) {
+            if (!s->append) {
+                undo_step(*w, s->recno, false, true, s->old_fields);
+            } else {
+                if (!s->confirmed) undo_step(*w, s->last + 1, true, false, Value());
+                for (uint32_t r = s->last; r >= s->recno && r > 0; --r)
+                    undo_step(*w, r, true, true, Value());
+            }
+        }
         journal_point("taken back");
     }
     db::flush_all();
@@ -147,9 +179,16 @@ bool recover_order_journal() {
     for (const Value& s : list.arr())
         if (!s.is_array() || !db::areas().find(s.at(1).as_str())) return false;
     OrderUndo undo;
-    for (const Value& s : list.arr())
-        undo.steps_.push_back(OrderUndo::Step{s.at(1).as_str(), static_cast<uint32_t>(s.at(2).as_num()),
-                                              s.at(3).as_log(), s.at(4).as_log(), s.at(5)});
+    for (const Value& s : list.arr()) {
+        const auto recno = static_cast<uint32_t>(s.at(2).as_num());
+        const bool append = s.at(3).as_log(), confirmed = s.at(4).as_log();
+        // A step of five elements notes one record: appended (confirmed) or about to be.
+        const uint32_t last = s.arr().size() > 5 ? static_cast<uint32_t>(s.at(6).as_num())
+                              : append && !confirmed ? recno - 1
+                                                     : recno;
+        undo.steps_.push_back(
+            OrderUndo::Step{s.at(1).as_str(), recno, append, confirmed, s.at(5), last});
+    }
     undo.take_back();
     return true;
 }
@@ -162,11 +201,12 @@ db::WorkArea& area(std::string_view alias) {
     return *w;
 }
 
+// A number of a checked line: digits with blanks around them (the reader refuses any other).
 double number(const std::string& f) {
-    std::string t = platform::alltrim(f);
-    for (char& c : t)
-        if (c == ',') c = '.';
-    return t.empty() ? 0 : platform::read_number(t);
+    double n = 0;
+    for (char c : platform::alltrim(f))
+        if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+    return n;
 }
 double price(const std::string& f) {
     return std::round(number(f)) / 100.0;
@@ -251,12 +291,15 @@ bool write_nip(const std::string& nip, OrderUndo& undo) {
     return result;
 }
 
-// Whether the register holds the order of the H0 line already (kind and number as written).
+// Whether the register holds the order of the H0 line already (the same kind and number).
 bool in_register(const std::vector<std::string>& f) {
     db::WorkArea& nagl = area("psi_nagl");
     db::KeepArea keep(&nagl);
     nagl.set_order(3);
-    return nagl.seek(Value(suite::zaklad() + f[1] + platform::padl(f[2], 10)));
+    // The key as the index makes it: the kind in its four characters, the number's value (so
+    // that 01001 is the order 1001).
+    return nagl.seek(Value(suite::zaklad() + platform::padr(platform::rtrim(f[1]), 4) +
+                           platform::str(number(f[2]), 10)));
 }
 
 // The lines of the order after its header, in file order; false at the first that fails.

@@ -60,12 +60,17 @@ class OrderUndo {
     void take_back();
 
   private:
+    // A change of a record, or the records appended to a table one after another: recno to
+    // last are this order's; while an append is under way (confirmed false) the record after
+    // last is this order's too when it is still blank. Appends that follow each other in a table
+    // share one step, so that the journal stays small however many lines the order has.
     struct Step {
         std::string alias;
         uint32_t recno;
         bool append;
-        bool confirmed;  // the append happened (its record number is the one noted)
+        bool confirmed;  // no append under way (for a change: always true)
         platform::Value old_fields;
+        uint32_t last = 0;  // appends: the last record appended (recno - 1 before the first)
     };
     bool save() const;
     friend bool recover_order_journal();

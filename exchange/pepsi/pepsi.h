@@ -139,6 +139,9 @@ std::string document_of_order(const std::string& odn);
 // Whether a document was made from the order: its odn_vor, or a saved header naming it (the
 // order's odn_vor is then completed).
 bool order_done(const std::string& odn);
+// Whether the order's odn_vor names a document that still stands; a link to a document since
+// deleted is cleared (the order may be copied or deleted again) and gives false.
+bool order_linked(const std::string& odn);
 // PSI2VORNA(): a sale document (an offer for ZRDP and ZRDN) made by the sales driver from the
 // order psi_nagl stands on, with the document kind its settings assign; the order held under
 // its semaphore meanwhile and refused when a document was made from it already. The driver's

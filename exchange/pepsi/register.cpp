@@ -276,7 +276,7 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
                     break;
                 }
             } else if (k == term::K_DEL) {
-                if (!platform::alltrim(db::field_text(n, "odn_vor")).empty()) {
+                if (order_linked(db::field_text(n, "odnosnik"))) {
                     tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
                 } else if (tk::decyzja(true, Value("Chcesz usuna`c` zamo`wienie?"))) {
                     psi_del_zam();

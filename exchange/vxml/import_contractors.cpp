@@ -6,6 +6,8 @@
 // the appended record deleted, so no half-filled contractor is ever left for the register.
 #include "exchange/vxml/import_contractors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <utility>
@@ -91,7 +93,7 @@ class NewRecord {
     std::vector<std::pair<std::string, Value>> values_;
 };
 
-enum class Conv { None, NoDash, DigitLess1, Digit, Date, Regular };
+enum class Conv { None, NoDash, Digit, Date, Regular };
 
 struct Mapped {
     const char* element;
@@ -119,7 +121,7 @@ const std::vector<Mapped>& mapping() {
             {"Uwagi1", "UWAGI1", Value("")},
             {"Uwagi2", "UWAGI2", Value("")},
             {"Opis", "OPIS", Value("")},
-            {"DostawcaOdbiorca", "DOSTAWCA", Value(1), Conv::DigitLess1},
+            {"DostawcaOdbiorca", "DOSTAWCA", Value(0), Conv::Digit},
             {"Bank", "BANK", Value("")},
             {"Konto", "KONTO", Value("")},
         };
@@ -134,7 +136,7 @@ const std::vector<Mapped>& mapping() {
                  {"Numer", "NUMER", Value("")},
                  {"Email", "EMAIL", Value("")},
                  {"Pesel", "PESEL", Value("")},
-                 {"DowodOsobisty", "DOW_OS", Value("")},
+                 {"Dowodosobisty", "DOW_OS", Value("")},
                  {"DataWydania", "DATA_WYD", Value(""), Conv::Date},
                  {"OrganWydajacy", "ORGAN_WYD", Value("")},
                  {"Grupa", "GRUPA", Value(1), Conv::Digit},
@@ -162,9 +164,9 @@ Value converted(const Mapped& m, const Value& read) {
             std::erase(s, '-');
             return Value(s);
         }
-        case Conv::DigitLess1:
         case Conv::Digit: {
-            const double n = num_of(read) - (m.conv == Conv::DigitLess1 ? 1 : 0);
+            // Stored as the export writes it: the digit of the field.
+            const double n = num_of(read);
             if (n < 0 || n > 9 || n != static_cast<int>(n)) return Value();
             return Value(platform::str(n, 1));
         }
@@ -210,6 +212,30 @@ bool scan_equal_nip(db::WorkArea& k, const std::function<bool()>& same_key,
     for (; !k.eof() && same_key(); k.skip())
         if (eu_nip(db::field_text(k, "nip")) == wanted) return true;
     return false;
+}
+
+// A tax number as a party of the file may carry it: empty, ten digits (dashes and blanks
+// aside, "PL" before them or not), or another country's: two letters, then letters and digits
+// with a digit among them. It must fit the customer's field as it stands.
+bool nip_acceptable(const std::string& raw, size_t width) {
+    const std::string t = platform::alltrim(raw);
+    if (t.empty()) return true;
+    if (t.size() > width) return false;
+    std::string s;
+    for (char c : t) {
+        if (c == '-' || c == ' ') continue;
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const bool prefix = s.size() > 2 && std::isalpha(static_cast<unsigned char>(s[0])) &&
+                        std::isalpha(static_cast<unsigned char>(s[1]));
+    const std::string rest = prefix ? s.substr(2) : s;
+    const bool all_digits = !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    if (!prefix || s.compare(0, 2, "PL") == 0) return all_digits && rest.size() == 10;
+    return std::any_of(rest.begin(), rest.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -276,7 +302,11 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
         cSkrot = text_of(skrot);
         db::WorkArea& k = kontrahe();
         CustomerLock lock(k);
-        if (!lock.held()) {
+        if (!nip_acceptable(text_of(nip), static_cast<size_t>(db::field_width(k, "nip")))) {
+            // Neither matched nor added: a damaged number would name another party or none.
+            okkontr = false;
+            opisbledu = "Niepoprawny NIP kontrahenta " + platform::alltrim(cSkrot);
+        } else if (!lock.held()) {
             // Nothing matched nor added: the document cannot name its party.
             okkontr = false;
             opisbledu = "Nie mozna zablokowac bazy kontrahentow";

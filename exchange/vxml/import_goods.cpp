@@ -42,13 +42,13 @@ std::string branch() {
     return mv::text("p_przds") + mv::text("p_zkld");
 }
 
-// "Typreceptury" of the file: 1 none, 2 realised on a sale, 3 on an internal receipt, 4 on an
-// internal issue; the card's typ_rec numbers them 0, 2, 1, 3.
-double recipe_kind(double v) {
-    const double k = v - 1;
-    if (k == 1) return 2;
-    if (k == 2) return 1;
-    return k;
+// "TypReceptury" of the file: the card's typ_rec as the export writes it (0 none, 1 realised on
+// an internal receipt, 2 on a sale, 3 on an internal issue; absent for 0). Another value is
+// refused (nil), not stored as another kind.
+Value recipe_kind(const Value& v) {
+    double k = 0;
+    if (!number_of(v, k) || k < 0 || k > 3 || k != static_cast<int>(k)) return Value();
+    return Value(k);
 }
 
 enum class Kind { Text, Number, Logical };
@@ -78,14 +78,15 @@ const std::vector<Element>& elements() {
         {"Marza2", "marza2", Value(0), num},
         {"Marza3", "marza3", Value(0), num},
         {"Waluta", "waluta", Value("PLN"), txt},
-        {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) != 1); }},
+        // The export writes 2 for a card whose sale prices are not in the purchase currency
+        // (aktualny false) and leaves the element out otherwise.
+        {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) == 1); }},
         {"PLU", "plu", Value(""), nullptr},
         {"NazwaFiskalna", "nazwa_fis", Value(""), txt},
         {"CenaSpFiskalna", "cenaspfisk", Value(1),
          [](const Value& v) { return Value(platform::str(num_of(v), 1)); }},
         {"DzialFiskalny", "dzial", Value(""), txt},
-        {"Typreceptury", "typ_rec", Value(1),
-         [](const Value& v) { return Value(recipe_kind(num_of(v))); }},
+        {"TypReceptury", "typ_rec", Value(0), recipe_kind},
         {"Minimum", "minimum", Value(0), num},
         {"Maksimum", "maximum", Value(0), num},
         {"Dostawca1", "dostawca1", Value(""), txt},
@@ -98,7 +99,7 @@ const std::vector<Element>& elements() {
 }
 
 // The elements of the node written into the card; false when a read failed, okmat false when
-// the VAT rate was refused.
+// the VAT rate or a value was refused.
 bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     Value v;
     if (!read_value("Nazwa", v, opisbledu, true)) return false;
@@ -118,6 +119,12 @@ bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
         const Value stored = std::string_view(e.name) == "PLU"
                                  ? Value(platform::padl(platform::alltrim(text_of(v)), plu_width))
                                  : e.conv(v);
+        if (stored.is_nil()) {
+            okmat = false;
+            opisbledu = std::string("Niepoprawna wartosc pola ") + e.name + " towaru " +
+                        platform::alltrim(db::field_text(s, "material"));
+            return true;
+        }
         db::put_field(s, e.field, stored);
     }
     return true;

@@ -5,13 +5,15 @@
 // enterprise and the warehouse settings the loop changes are put back at its end the same way.
 #include <array>
 #include <optional>
+#include <set>
 
-#include "exchange/exchange.h"
 #include "documents/settings_loaders.h"
 #include "documents/version_compare.h"
+#include "exchange/exchange.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_posting.h"
 #include "exchange/vxml/import_report.h"
+#include "exchange/vxml/import_values.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -95,32 +97,25 @@ struct TableSetGuard {
 const std::array<const char*, 6> kStandards = {"",       "BRAK",   "MAZOVIA",
                                                "LATIN2", "CP1250", "ISOLATIN"};
 
-// "StandardPl", optional: a number 1 to 5 names the standard; anything else (absent, another
-// number, a text) LATIN2. The tree's position is the block's level afterwards.
+// "StandardPl", optional: absent LATIN2, a number 1 to 5 names the standard; any other value
+// (another number, a text) gives "" and the file is refused: its letters would be read wrong.
+// The tree's position is the block's level afterwards.
 std::string read_standard() {
     std::string ignored;
+    if (!va_seek_node("StandardPl", ignored, false) || !tk::ie_childnode()) return "LATIN2";
     double code = 0;
-    if (va_seek_node("StandardPl", ignored, false) && tk::ie_childnode()) {
-        if (tk::ie_seek("StandardPl") && !tk::ie_node()) {
-            const Value v = tk::ie_value();
-            if (v.is_num())
-                code = v.num();
-            else if (v.is_char()) {
-                const std::string t = alltrim(v.str());
-                bool digits = !t.empty();
-                for (char c : t) digits = digits && c >= '0' && c <= '9';
-                if (digits) code = val(t);
-            }
-        }
-        tk::ie_parentnode();
-    }
+    const bool read =
+        tk::ie_seek("StandardPl") && !tk::ie_node() && number_of(tk::ie_value(), code);
+    tk::ie_parentnode();
+    if (!read) return "";
     const int n = static_cast<int>(code);
-    return n >= 1 && n <= 5 && n == code ? kStandards[static_cast<size_t>(n)] : "LATIN2";
+    return n >= 1 && n <= 5 && n == code ? kStandards[static_cast<size_t>(n)] : "";
 }
 
 // The document type of a "TypDokumentu" value: its two letters, "" outside 1 to 17.
 std::string type_of(const Value& v) {
-    double n = v.is_num() ? v.num() : (v.is_char() ? val(alltrim(v.str())) : 0);
+    double n = 0;
+    if (!number_of(v, n)) return "";
     const auto& types = suite::vxml_types();
     if (n < 1 || n > static_cast<double>(types.size()) || n != static_cast<int>(n)) return "";
     return types[static_cast<size_t>(n) - 1];
@@ -269,7 +264,20 @@ struct LoopState {
     // the commit.
     bool pending = false;
     std::string klucz, err;
+    // The documents of this file met so far, and how many of them were imported (now or by
+    // an earlier run).
+    std::set<std::string> seen;
+    int documents = 0, imported = 0;
 };
+
+// What the last walk of a file came to, for the run's closing message.
+struct Tally {
+    int documents = 0, imported = 0;
+};
+Tally& last_tally() {
+    static Tally t;
+    return t;
+}
 
 bool text_arg(const Value& v) {
     return v.is_char();
@@ -302,7 +310,14 @@ void one_document(LoopState& s) {
     }
     if (!ok) return;
     std::string dup;
-    if (czy_przeslany(s.klucz, dup)) {
+    const bool again = !s.seen.insert(s.klucz).second;
+    if (again) {
+        // The same document twice in one file is posted once: the second is refused, its
+        // report field added beside the first one's.
+        outcome = fimp_opis(false, "Dokument powtorzony w pliku");
+    } else if (alltrim(shown(nr)).empty()) {
+        outcome = fimp_opis(false, "Brak numeru dokumentu");
+    } else if (czy_przeslany(s.klucz, dup)) {
         outcome = dup;
     } else {
         std::string conv, why;
@@ -365,8 +380,12 @@ void one_document(LoopState& s) {
     if (ok && !supported) outcome = fimp_opis(false, "Nieobslugiwany typ dokumentu");
     // Once the save got as far as its commit, whether the document is there is the journal's
     // to say: a refusal after it (a replay left to the recovery) keeps the field's first form.
+    if (ok) {
+        ++s.documents;
+        if (outcome.rfind("Zaimportowany", 0) == 0) ++s.imported;
+    }
     if (ok && !(pending && refused_outcome(outcome)))
-        ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome);
+        ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome, again);
     if (ok) ok = up(3, s.err);
     // A posting that left the reader elsewhere would end the walk as if the file were done,
     // its remaining documents never read: the run stops instead.
@@ -401,11 +420,16 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
     scope.declare("cDokPierw", Value(""));
     scope.declare("okdok", Value(true));
     okdoki = true;
-    LoopState s{args, okdoki, imp_wersja, true, false, {}, {}};
+    LoopState s{args, okdoki, imp_wersja, true, false, {}, {}, {}, 0, 0};
     s.ok = va_childnode("Dane-dokumenty", s.err);
     const bool section = fadd_sekcja("Dokumenty", s.ok ? std::string() : s.err);
     if (s.ok) s.ok = section;
-    if (s.ok && tk::ie_nodetop()) {
+    last_tally() = {};
+    if (s.ok && !tk::ie_nodetop()) {
+        // A file without documents imported nothing: the run says so.
+        okdoki = false;
+        fadd_pole(std::string("Dokumenty"), "Brak dokumentow w pliku", std::string(""));
+    } else if (s.ok) {
         bool end = false;
         while (!end && s.ok) {
             memvar::assign("okdok", Value(true));
@@ -439,6 +463,7 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
             if (!s.ok || !okdoki) break;
         }
     }
+    last_tally() = {s.documents, s.imported};
     if (s.ok)
         s.ok = va_parentnode(s.err);
     else if (!s.pending)
@@ -469,8 +494,11 @@ bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja) {
         ok = read("Wersja", v, opisbledu, true);
         if (ok) {
             imp_wersja = alltrim(shown(v));
-            // A file of a later format than this program knows is refused whole.
-            if (por_str("33.02", imp_wersja, "<") || imp_wersja.empty()) {
+            // A file of a later format than this program knows, or of none it knows (the
+            // earliest is 27.04), is refused whole.
+            double number = 0;
+            if (por_str("33.02", imp_wersja, "<") || imp_wersja.empty() ||
+                !tk::plain_number(imp_wersja, number) || number < 27.04) {
                 opisbledu = "Bledny nr wersji (wymagany: " + imp_wersja + ")";
                 ok = false;
             }
@@ -485,8 +513,13 @@ bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja) {
     }
     if (ok) {
         const std::string standard = read_standard();
-        fimp_pl(standard);
-        ok = fadd_pole(std::nullopt, "Polskie znaki", standard);
+        if (standard.empty()) {
+            opisbledu = "Niepoprawny standard polskich znakow (StandardPl)";
+            ok = false;
+        } else {
+            fimp_pl(standard);
+            ok = fadd_pole(std::nullopt, "Polskie znaki", standard);
+        }
     }
     if (ok) ok = va_parentnode(opisbledu);
     if (!ok && !opisbledu.empty()) fadd_sekcja("Identyfikacja pliku", opisbledu);
@@ -584,14 +617,27 @@ bool vxml_imp1(const ImportArgs& args) {
             fadd_pole(std::nullopt, "Blad", err);
         }
     }
+    // The closing message says what the run came to: a run that imported nothing, or only part
+    // of the file, does not say it succeeded.
+    const Tally tally = last_tally();
+    const bool whole = ok && okdoki && tally.documents > 0 && tally.imported == tally.documents;
+    std::string closing = "Import zakon`czyl` sie` niepowodzeniem";
+    if (whole)
+        closing = "Import zakon`czyl` sie` powodzeniem";
+    else if (ok && tally.imported > 0)
+        closing = "Zaimportowano " + std::to_string(tally.imported) + " z " +
+                  std::to_string(tally.documents) + " dokumento`w";
+    else if (ok)
+        closing = "Nie zaimportowano x`adnego dokumentu";
     if (!host && report) {
         if (tk::decyzja(true, Value("Chcesz obejrzec` raport z jego przebiegu?"), 0, 0,
-                        Value::array({Value(ok ? "Import zakon`czyl` sie` powodzeniem"
-                                               : "Import zakon`czyl` sie` niepowodzeniem")})))
+                        Value::array({Value(closing)})))
             fimp_rapdr(name, Value(), false);
     }
-    if (ok && tk::decyzja(true, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
-                          Value::array({Value("Import zakon`czony powodzeniem")})))
+    if (ok &&
+        tk::decyzja(
+            true, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
+            Value::array({Value(whole ? std::string("Import zakon`czony powodzeniem") : closing)})))
         fs::e_filedelete(fs::map_path(import_path(name)));
     return ok && okdoki;
 }

@@ -7,8 +7,12 @@
 // back what its lines took off stock, once: not when the quantity check gave the whole
 // document's stock back itself, and not after a complete journal whose replay the recovery
 // finishes. When the run goes on, the reader of the tree is back on the document's level.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
+#include "documents/currency.h"
 #include "documents/dates_period.h"
 #include "documents/documents.h"
 #include "documents/version_compare.h"
@@ -114,6 +118,68 @@ void exchange_rate(const std::string& imp_wersja) {
     set("jeden_kurs", Value(true));
 }
 
+// The footer's totals: plain numbers that fit the header's fields (in the currency and in
+// zloty for a document in a currency), checked before any line takes stock.
+bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
+    const bool foreign = foreign_document();
+    const std::pair<const Value*, const char*> totals[] = {{&netto, "WartoscNETTO"},
+                                                           {&vat, "WartoscVAT"}};
+    for (const auto& [v, name] : totals) {
+        double x = 0;
+        const bool wart = std::string_view(name) == "WartoscNETTO";
+        const bool ok = number_of(*v, x) &&
+                        fits_field("naglowek", wart ? "wartosc" : "kw_podatku",
+                                   foreign ? documents::wal2zl(x) : x) &&
+                        (!foreign || fits_field("naglowek", wart ? "wal_wart" : "wal_vat", x));
+        if (!ok) {
+            opisbledu = std::string("Niepoprawna wartosc pola ") + name + " stopki";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The footer's totals against the document's lines: either their plain sums or the totals the
+// sales editor sums per rate from them (its rounding of a rate's VAT, a receipt's kind without
+// VAT) within what the rounding of the lines may leave; another difference refuses the
+// document.
+bool totals_agree(std::string& opisbledu) {
+    const double netto = N("global_wart"), vat = N("global_podat");
+    db::WorkArea& tym = area("tymczas");
+    double lines = 0, sum_netto = 0, sum_vat = 0;
+    {
+        db::KeepArea keep(&tym, db::KeepArea::kOrderRecord);
+        tym.set_order(0);
+        for (tym.go_top(); !tym.eof(); tym.skip()) {
+            if (platform::alltrim(db::field_text(tym, "material")).empty()) continue;
+            ++lines;
+            sum_netto += db::field_num(tym, "wartosc_p");
+            sum_vat += db::field_num(tym, "kw_podatku");
+        }
+    }
+    const double allowed = std::max(0.0100001, 0.0050001 * lines);
+    auto agree = [&](double n, double v) {
+        return std::fabs(netto - n) <= allowed && std::fabs(vat - v) <= allowed;
+    };
+    if (agree(sum_netto, sum_vat)) return true;
+    {
+        // The rate table summed from the lines, with the document's kind current.
+        db::WorkArea& baza = area("baza_dok");
+        db::KeepArea keep(&baza, db::KeepArea::kRecord);
+        baza.seek(Value(branch_key() + T("_dokument")));
+        db::AreaGuard g(tym.number());
+        sales::daj_wart_vat("sp", Value(false));
+    }
+    const bool by_rates = agree(N("global_wart"), N("global_podat"));
+    set("global_wart", Value(netto));
+    set("global_podat", Value(vat));
+    if (!by_rates)
+        opisbledu = "Wartosci stopki niezgodne z pozycjami dokumentu (pozycje: " +
+                    platform::alltrim(platform::str(sum_netto, 20, 2)) + " + VAT " +
+                    platform::alltrim(platform::str(sum_vat, 20, 2)) + ")";
+    return by_rates;
+}
+
 }  // namespace
 
 bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
@@ -152,7 +218,8 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
              {"tab_przes", Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)})},
              {"max_pol", Value(mv::log("p_vat") ? 13 : 10)},
              {"_rodzaj_dod", Value("")},
-             {"stany_oddane", Value(false)}})
+             {"stany_oddane", Value(false)},
+             {"jn_complete", Value(false)}})
         scope.declare(name, v);
     const Value* kw = mv::find("kw_zaplaty");
     if (!kw || !kw->is_num()) scope.declare("kw_zaplaty", Value(0));
@@ -187,67 +254,88 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
     bool byl_zapis = false, i_co = false;
     bool lines_read = false, journal_complete = false;
     const std::string type(fikonw.substr(0, 2));
-    select(area("tymczas"));
-    i_co = fi_ed_nagl(okdok, opisbledu);
-    if (i_co && okdok) {
-        ValueBlock footer{{"FormaPlatnosci", 1, Value("")},  {"WartoscNETTO", 2, Value()},
-                          {"WartoscVAT", 2, Value()},        {"Waluta", 1, Value("PLN")},
-                          {"OsobaUprawniona", 1, Value("")}, {"Uwagi", 1, Value("")}};
-        i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
-        if (i_co) {
-            set("_forma_plat", Value(text_of(footer[0].value)));
-            set("global_wart", Value(num_of(footer[1].value)));
-            set("global_podat", Value(num_of(footer[2].value)));
-            set("_waluta", Value(text_of(footer[3].value)));
-            set("_osoba", Value(text_of(footer[4].value)));
-            set("_uwagi",
-                mv::log("vxml_infod") ? mv::value("cDokPierw") : Value(text_of(footer[5].value)));
-            exchange_rate(std::string(imp_wersja));
-        }
-    }
-    if (i_co && okdok) {
-        lines_read = true;
-        i_co = fi_sp_poz(okdok, opisbledu);
-        if (i_co && !okdok) opisbledu = fimp_opis(false, opisbledu);
-    }
-    if (i_co && okdok) {
-        platform::fs::raport(6006, T("_dokument") + "  Nr " + platform::alltrim(T("text_dowodu")) +
-                                       " | Data dok.:" + platform::dtoc(D("_data_dok")));
-        db::WorkArea& tym = area("tymczas");
-        select(tym);
-        tym.go_top();
-        set("opisbledu", Value(opisbledu));
-        const bool saved = fi_write_all(std::string(imp_wersja));
-        opisbledu = T("opisbledu");
-        byl_zapis = saved;
-        journal_complete = saved;
-        if (saved && !L("byl_zapis")) {
-            // The replay did not finish: the complete journal stays for the recovery, which
-            // writes the document; it is reported as saved.
-        }
-        if (byl_zapis && std::string(fikonw.size() > 16 ? fikonw.substr(10, 7) : "") == "Rez=TAK") {
-            Value err(opisbledu);
-            if (orders::poz2zamow(T("_odnosnik"), &err))
-                byl_zapis = orders::zamow2mag(T("_odnosnik"), &err);
-            else
-                byl_zapis = false;
-            if (err.is_char()) opisbledu = err.str();
-        }
-        if (byl_zapis)
-            opisbledu = fimp_opis(true, saved_document_text());
-        else if (!saved && opisbledu.empty())
-            opisbledu = fimp_opis(false, "Blad zapisu dokumentu");
-        db::AreaGuard g(area("naglowek").number());
-        db::_db_unlock(0);
-    }
-    // A document not saved gives back what its lines took off stock.
-    if (lines_read && !journal_complete && !L("stany_oddane") && !L("no_stany")) {
+    // A document not saved gives back what its lines took off stock: not after a complete
+    // journal, whose replay the recovery finishes.
+    auto give_back = [&] {
+        if (!lines_read || journal_complete || L("jn_complete") || L("stany_oddane") ||
+            L("no_stany"))
+            return;
         db::AreaGuard g(area("stan_mag").number());
         if (db::_file_lock()) {
             stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(false), false);
             db::_db_unlock(0);
         }
+    };
+    select(area("tymczas"));
+    try {
+        i_co = fi_ed_nagl(okdok, opisbledu);
+        if (i_co && okdok) {
+            ValueBlock footer{{"FormaPlatnosci", 1, Value("")},  {"WartoscNETTO", 2, Value()},
+                              {"WartoscVAT", 2, Value()},        {"Waluta", 1, Value("PLN")},
+                              {"OsobaUprawniona", 1, Value("")}, {"Uwagi", 1, Value("")}};
+            i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
+            if (i_co && okdok) {
+                set("_waluta", Value(text_of(footer[3].value)));
+                exchange_rate(std::string(imp_wersja));
+                if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
+                    okdok = false;
+                    opisbledu = fimp_opis(false, opisbledu);
+                }
+            }
+            if (i_co && okdok) {
+                set("_forma_plat", Value(text_of(footer[0].value)));
+                set("global_wart", Value(num_of(footer[1].value)));
+                set("global_podat", Value(num_of(footer[2].value)));
+                set("_waluta", Value(text_of(footer[3].value)));
+                set("_osoba", Value(text_of(footer[4].value)));
+                set("_uwagi", mv::log("vxml_infod") ? mv::value("cDokPierw")
+                                                    : Value(text_of(footer[5].value)));
+            }
+        }
+        if (i_co && okdok) {
+            lines_read = true;
+            i_co = fi_sp_poz(okdok, opisbledu);
+            if (i_co && okdok && !totals_agree(opisbledu)) okdok = false;
+            if (i_co && !okdok) opisbledu = fimp_opis(false, opisbledu);
+        }
+        if (i_co && okdok) {
+            platform::fs::raport(6006, T("_dokument") + "  Nr " +
+                                           platform::alltrim(T("text_dowodu")) +
+                                           " | Data dok.:" + platform::dtoc(D("_data_dok")));
+            db::WorkArea& tym = area("tymczas");
+            select(tym);
+            tym.go_top();
+            set("opisbledu", Value(opisbledu));
+            const bool saved = fi_write_all(std::string(imp_wersja));
+            opisbledu = T("opisbledu");
+            byl_zapis = saved;
+            journal_complete = saved;
+            if (saved && !L("byl_zapis")) {
+                // The replay did not finish: the complete journal stays for the recovery, which
+                // writes the document; it is reported as saved.
+            }
+            if (byl_zapis &&
+                std::string(fikonw.size() > 16 ? fikonw.substr(10, 7) : "") == "Rez=TAK") {
+                Value err(opisbledu);
+                if (orders::poz2zamow(T("_odnosnik"), &err))
+                    byl_zapis = orders::zamow2mag(T("_odnosnik"), &err);
+                else
+                    byl_zapis = false;
+                if (err.is_char()) opisbledu = err.str();
+            }
+            if (byl_zapis)
+                opisbledu = fimp_opis(true, saved_document_text());
+            else if (!saved && opisbledu.empty())
+                opisbledu = fimp_opis(false, "Blad zapisu dokumentu");
+            db::AreaGuard g(area("naglowek").number());
+            db::_db_unlock(0);
+        }
+    } catch (...) {
+        // A failure on the way (a table's error) still gives the stock back.
+        give_back();
+        throw;
     }
+    give_back();
     const bool result = byl_zapis || i_co;
     // The walk goes on after a refused document as after a written one: the reader back on the
     // document's level either way.

@@ -16,8 +16,13 @@ std::string popr_txt_d(const std::string& szablon, double jaki_n, const std::str
 // FI_SP_POZ(@okdok, @opisbledu, imp_wersja): the lines into TYMCZAS, their quantities taken off
 // stock, their goods cards made sure of.
 bool fi_sp_poz(bool& okdok, std::string& opisbledu);
-// FI_ST_OSS(@id_st_OSS, @okstawka, @opisbledu): the OSS rate of the current line (-1: none).
-bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu);
+// FI_ST_OSS(@id_st_OSS, @okstawka, @opisbledu): the OSS rate of the current line (-1: none);
+// its percentage into *percent when one is found.
+bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu,
+               double* percent = nullptr);
+// Whether the document is in a foreign currency with its rate (its amounts go to the tables in
+// the currency and in zloty).
+bool foreign_document();
 // FI_WRITE_ALL(imp_wersja): the document saved through the journal under the masters' locks.
 // False: nothing written, the locks given back, rows the save appended removed.
 bool fi_write_all(const std::string& imp_wersja);

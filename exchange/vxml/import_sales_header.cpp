@@ -42,7 +42,7 @@ ValueBlock header_block(bool order, bool from_wz) {
     if (order) {
         add("DataRealizacji", 1, Value(""));
         add("DataDuplikatu", 1, Value(""));
-        add("WtornyPierwotny", 1, Value(1));
+        add("WtornyPierwotny", 1, Value(0));
         add("Status", 1, Value(konw(18, 7) == "Dop=TAK" ? 2 : 1));
         add("Uwagi", 1, Value(""));
     } else {
@@ -54,7 +54,7 @@ ValueBlock header_block(bool order, bool from_wz) {
         add("DataDostawy", 1, Value(""));
         add("DataDuplikatu", 1, Value(""));
         add("AktStany", 1, Value(true));
-        add("WtornyPierwotny", 1, Value(1));
+        add("WtornyPierwotny", 1, Value(0));
         for (const char* n : {"VAT", "FK", "Rozrachunki", "Kasa_Bank"}) add(n, 1, Value(false));
         add("PozycjaKsiegi", 1, none);
         add("KolumnaKsiegi", 1, V("_kol"));
@@ -171,16 +171,27 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
     }
     set("_data_dost", order ? Value(platform::Date{}) : Value(date_in(b, "DataDostawy")));
     set("_data_dpl", Value(date_in(b, "DataDuplikatu")));
+    // 1 a net document, 2 and 3 a gross one (the exact or the rounded gross share); any other
+    // value is no document of the suite.
     const Value nb = get(b, "NETTO_BRUTTO");
-    if (!nb.is_nil() && !(nb.is_char() && platform::alltrim(nb.str()).empty()))
-        set("_czy_vat", Value(num_of(nb) == 1));
-    else
-        set("_czy_vat",
-            Value(documents::ldoknetto(kind, Value(), Value(false), Value(true), Value(true))));
+    if (!nb.is_nil() && !(nb.is_char() && platform::alltrim(nb.str()).empty())) {
+        double n = 0;
+        if (!number_of(nb, n) || (n != 1 && n != 2 && n != 3)) {
+            refuse(okdok, opisbledu, "Niepoprawna wartosc pola NETTO_BRUTTO");
+            return true;
+        }
+        set("_czy_vat", Value(n == 1));
+    } else {
+        // The export leaves the element out of a net document: absent is net, whatever the
+        // price kind of the receiving unit's kind.
+        set("_czy_vat", Value(true));
+    }
     set("_bon_proc", Value(num_of(get(b, "ProcentBonifikaty"))));
     set("sp_bonifki", Value(num_of(get(b, "ZaokrBonifikaty")) == 1));
+    // The chain place as the export writes it: 2 a secondary document, 1 a primary one (or an
+    // offer), absent for neither.
     const double wp = num_of(get(b, "WtornyPierwotny"));
-    set("_wtorny", Value(wp == 2 ? 2 : wp == 3 ? 1 : 0));
+    set("_wtorny", Value(wp == 2 ? 1 : wp == 1 ? 2 : 0));
     std::string kod, skrot;
     Value gr;
     result = fimp_kontr("Kupujacy", okdok, opisbledu, kod, skrot, gr);

@@ -5,8 +5,10 @@
 // took so far is given back at once. The second pass makes sure of each taken line's goods card
 // (added from the file when missing) and gives the row the card's unit. STAN_MAG is put back
 // as the call found it.
+#include <cmath>
 #include <string>
 
+#include "documents/currency.h"
 #include "documents/item_services.h"
 #include "exchange/vxml/import_goods.h"
 #include "exchange/vxml/import_sales.h"
@@ -17,6 +19,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
 #include "sales/rules/rules.h"
@@ -41,7 +44,7 @@ bool warehouse_of(double& magazyn, bool& okdok, std::string& opisbledu) {
     if (!read_line_warehouse(magazyn, opisbledu)) return false;
     if (!branch_warehouse(magazyn)) {
         okdok = false;
-        opisbledu = "Brak w systemie magazynu: " + platform::alltrim(platform::str(magazyn, 3));
+        opisbledu = missing_warehouse(magazyn);
     }
     return true;
 }
@@ -50,9 +53,75 @@ std::string where(const std::string& s, double magazyn) {
     return platform::alltrim(s) + " w mag. " + platform::alltrim(platform::str(magazyn, 3));
 }
 
+// One grosz: what the rounding of a line's value or VAT may leave.
+constexpr double kGrosz = 0.0100001;
+
+// The numbers of a line as the file gives them.
+struct LineValues {
+    double ilosc = 0, cena_sp = 0, bon_proc = 0, cena_pobon = 0, netto = 0, vat = 0;
+};
+
+bool near(double a, double b) {
+    return std::fabs(a - b) <= kGrosz;
+}
+
+// Whether a line's VAT is its rate's share of the line: of the net value on a net document, of
+// the gross value on a gross one (with the exact or the rounded gross share, either setting of
+// the issuing unit).
+bool vat_agrees(const LineValues& l, double procent, double share_exact, double share_rounded) {
+    if (l.vat == 0 && (procent == 0 || !L("p_vat"))) return true;
+    if (L("_czy_vat")) return near(l.vat, platform::e_round(l.netto * procent / 100, 2));
+    const double brutto = l.netto + l.vat;
+    return near(l.vat, platform::e_round(brutto * share_exact / 100, 2)) ||
+           near(l.vat, platform::e_round(brutto * share_rounded / 100, 2));
+}
+
+// The checks of a line's numbers before anything of it is stored or taken off stock: each a
+// plain number that fits its field (and its zloty form, for a document in a currency), a
+// positive quantity, no negative price, and a value and VAT that agree with the quantity, the
+// price after discount and the rate. The refusal names the goods and the element.
+bool line_values_ok(const std::string& code, const Value* read, LineValues& l, double procent,
+                    double share_exact, double share_rounded, bool foreign,
+                    std::string& opisbledu) {
+    static const char* const names[] = {"Ilosc",          "CenaSprzedazy",
+                                        "BonifikataProc", "CenaPoBonifikacie",
+                                        "WartoscNETTO",   "WartoscVAT"};
+    static const char* const fields[] = {"ilosc",      "cena_sp",   "bon_proc",
+                                         "cena_pobon", "wartosc_p", "kw_podatku"};
+    double* const out[] = {&l.ilosc, &l.cena_sp, &l.bon_proc, &l.cena_pobon, &l.netto, &l.vat};
+    const std::string goods = " towaru " + platform::alltrim(code);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const bool amount = i != 0 && i != 2;
+        if (!number_of(read[i], *out[i]) || !fits_field("pozycje", fields[i], *out[i]) ||
+            !fits_field("tymczas", fields[i], *out[i]) ||
+            (foreign && amount && !fits_field("pozycje", fields[i], documents::wal2zl(*out[i])))) {
+            opisbledu = std::string("Niepoprawna wartosc pola ") + names[i] + goods;
+            return false;
+        }
+    }
+    if (l.ilosc <= 0) {
+        opisbledu = "Niepoprawna ilosc" + goods;
+        return false;
+    }
+    if (l.cena_sp < 0 || l.cena_pobon < 0) {
+        opisbledu = "Ujemna cena" + goods;
+        return false;
+    }
+    const double value = platform::e_round(l.cena_pobon * l.ilosc, 2);
+    if (!near(L("_czy_vat") ? l.netto : l.netto + l.vat, value)) {
+        opisbledu = "Wartosc pozycji niezgodna z iloscia i cena" + goods;
+        return false;
+    }
+    if (!vat_agrees(l, procent, share_exact, share_rounded)) {
+        opisbledu = "Kwota VAT pozycji niezgodna ze stawka" + goods;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu) {
+bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu, double* percent) {
     okstawka = true;
     id_st_oss = -1;
     std::string before = opisbledu;
@@ -75,12 +144,13 @@ bool fi_st_oss(double& id_st_oss, bool& okstawka, std::string& opisbledu) {
         }
         if (okstawka) {
             Value dane = Value::array({Value(), Value(text_of(kraj)), Value(num_of(procent)),
-                                       Value(r == 1 ? "O" : "P"), Value(text_of(symbol)),
+                                       Value(r == 1 ? "P" : "O"), Value(text_of(symbol)),
                                        Value(text_of(uwagi))});
             tax::vat::os_daj_id(dane, Value(true));
             const Value id = dane.arr().empty() ? Value() : dane.arr()[0];
             if (id.is_num() && id.num() > 0) {
                 id_st_oss = id.num();
+                if (percent) *percent = num_of(procent);
             } else {
                 okstawka = false;
                 opisbledu = "Brak stawki OSS w bazie";
@@ -134,7 +204,17 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                     }
                 } else {
                     stan.set_order(kOrderCard);
-                    if (!stan.seek(Value(card_key(code, magazyn)))) {
+                    if (!stan.seek(Value(card_key(code, magazyn))) && L("vxml_wmag")) {
+                        // Goods forced into the default warehouse are copied into it: the
+                        // card is made there from the line's goods node.
+                        double grupa = 1;
+                        result = read_value("GrupaTowarowa", v, opisbledu, false, Value(1));
+                        if (result) grupa = num_of(v);
+                        if (result)
+                            result = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);
+                        stan.set_order(kOrderCard);
+                    }
+                    if (result && okdok && !stan.seek(Value(card_key(code, magazyn)))) {
                         okdok = false;
                         opisbledu = "Brak towaru: " + where(code, magazyn);
                     }
@@ -143,10 +223,10 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
         }
         if (result) result = va_parentnode(opisbledu);
         if (result && okdok && taken) {
-            double oss = -1;
+            double oss = -1, oss_percent = 0;
             bool ok_rate = true;
             std::string symbol;
-            result = fi_st_oss(oss, ok_rate, opisbledu);
+            result = fi_st_oss(oss, ok_rate, opisbledu, &oss_percent);
             if (result && ok_rate && oss <= 0) result = fi_st_vat(symbol, ok_rate, opisbledu);
             if (result && !ok_rate) okdok = false;
             struct Read {
@@ -167,6 +247,23 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                 if (std::string_view(r.name) == "CenaPoBonifikacie") dflt = reads[1].value;
                 result = read_value(r.name, r.value, opisbledu, r.required, dflt);
             }
+            LineValues values;
+            if (result && okdok) {
+                const Value read[] = {reads[0].value, reads[1].value, reads[2].value,
+                                      reads[3].value, reads[4].value, reads[5].value};
+                double procent = 0, exact = 0, rounded = 0;
+                if (oss > 0) {
+                    procent = oss_percent;
+                    exact = procent * 100 / (100 + procent);
+                    rounded = platform::e_round(exact, 2);
+                } else {
+                    procent = platform::suite::getprocptu(Value(symbol));
+                    exact = platform::suite::stbr(Value(symbol), true);
+                    rounded = platform::suite::stbr(Value(symbol), false);
+                }
+                okdok = line_values_ok(code, read, values, procent, exact, rounded,
+                                       foreign_document(), opisbledu);
+            }
             if (result && okdok) {
                 const std::string dana = text_of(reads[6].value);
                 if (!platform::alltrim(dana).empty())
@@ -186,13 +283,13 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                     }
                     put(tym, "vat_symbol", Value(symbol));
                     put(tym, "old_vat", Value(symbol));
-                    put(tym, "ilosc", Value(num_of(reads[0].value)));
-                    put(tym, "bon_proc", Value(num_of(reads[2].value)));
-                    put(tym, "cena_sp", Value(num_of(reads[1].value)));
-                    put(tym, "cena_pobon", Value(num_of(reads[3].value)));
-                    put(tym, "wart_obl", Value(num_of(reads[4].value)));
-                    put(tym, "wartosc_p", Value(num_of(reads[4].value)));
-                    put(tym, "kw_podatku", Value(num_of(reads[5].value)));
+                    put(tym, "ilosc", Value(values.ilosc));
+                    put(tym, "bon_proc", Value(values.bon_proc));
+                    put(tym, "cena_sp", Value(values.cena_sp));
+                    put(tym, "cena_pobon", Value(values.cena_pobon));
+                    put(tym, "wart_obl", Value(values.netto));
+                    put(tym, "wartosc_p", Value(values.netto));
+                    put(tym, "kw_podatku", Value(values.vat));
                     if (oss > 0) {
                         put(tym, "id_st_oss", Value(oss));
                         put(tym, "old_st_oss", Value(0));

@@ -30,12 +30,6 @@ using namespace import_detail;
 
 namespace {
 
-bool foreign_currency(const std::string& imp_wersja) {
-    const std::string w = platform::alltrim(T("_waluta"));
-    return por_str(imp_wersja, "33.02", ">=") && !w.empty() &&
-           std::string("PLN,PLZ").find(w) == std::string::npos && N("_wart_kursu") > 0;
-}
-
 void header_fields(bool foreign) {
     db::WorkArea& jn = area("TRANNAGL");
     const std::string w = platform::alltrim(T("_waluta"));
@@ -78,6 +72,7 @@ void header_fields(bool foreign) {
     put(jn, "data_potw", Value(D("_data_potw")));
     put(jn, "stat_dok", Value(T("_stat_dok")));
     put(jn, "status", Value(N("_status"), 1, 0));
+    if (N("_wtorny") > 0) put(jn, "wtorny", Value(N("_wtorny"), 1, 0));
     put(jn, "data_kontr", Value(D("_data_kont")));
     put(jn, "data_zakld", Value(D("_data_zakl")));
     put(jn, "czas", Value(platform::time_hhmmss()));
@@ -125,11 +120,12 @@ bool line_fields(bool foreign) {
         put(jp, a[0], Value(foreign ? documents::wal2zl(v) : v));
         if (foreign) put(jp, a[1], Value(v));
     }
-    if (foreign) {
+    // A line's one-stop-shop rate goes with it whatever the document's currency.
+    if (foreign || db::field_num(tym, "id_st_oss") > 0) {
         put(jp, "id_st_oss", db::field_value(tym, "id_st_oss"));
         put(jp, "old_st_oss", Value(0));
-        put(jp, "data_dost", Value(D("_data_dost")));
     }
+    if (foreign) put(jp, "data_dost", Value(D("_data_dost")));
     put(jp, "old_vat", db::field_value(tym, "vat_symbol"));
     for (const char* f : {"bon_proc", "grupa", "nr_pow", "zamodn"})
         put(jp, f, db::field_value(tym, f));
@@ -138,6 +134,18 @@ bool line_fields(bool foreign) {
 }
 
 }  // namespace
+
+namespace {
+bool foreign_currency(const std::string& imp_wersja) {
+    const std::string w = platform::alltrim(T("_waluta"));
+    return por_str(imp_wersja, "33.02", ">=") && !w.empty() &&
+           std::string("PLN,PLZ").find(w) == std::string::npos && N("_wart_kursu") > 0;
+}
+}  // namespace
+
+bool foreign_document() {
+    return foreign_currency(T("imp_wersja"));
+}
 
 bool fi_write_all(const std::string& imp_wersja) {
     db::WorkArea& tym = area("tymczas");
@@ -231,6 +239,8 @@ bool fi_write_all(const std::string& imp_wersja) {
         // The document's report field goes to disk before the mark that makes the document.
         if (!write_pending_report()) return abandon();
         if (!stock::zazn_wyk(stock::kStageComplete)) return abandon();
+        // From here the document is the recovery's when the replay does not finish.
+        set("jn_complete", Value(true));
         dok.go_to(rek_dok);
         const bool replayed = stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
                                                  Value(), V("_odnosnik"));

@@ -146,10 +146,11 @@ bool vxml_par0() {
                     tk::read_par(7, cols[0], kat, Value("@S38"));
                     break;
                 case 2:
-                    tk::read_par(8, cols[1], mag, Value("999"));
+                    tk::read_par(8, cols[1], mag, Value("999"), Value(), {term::K_F2});
                     if (term::lastkey() == term::K_F2) {
-                        mag = Value(static_cast<double>(suite::slow_mag(-1)), 3, 0);
-                        if (mag.num() < 0) mag = Value(0.0, 3, 0);
+                        // Esc in the list keeps the number typed.
+                        const int picked = suite::slow_mag(-1);
+                        if (picked >= 0) mag = Value(static_cast<double>(picked), 3, 0);
                         continue;
                     }
                     break;

@@ -11,6 +11,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/toolkit/xml_tree.h"
 
 namespace exchange {
@@ -139,6 +140,30 @@ LineEntry enter_line(const char* not_a_line, bool& okdok, std::string& opisbledu
     return e;
 }
 
+bool number_of(const Value& v, double& out) {
+    if (v.is_num()) {
+        if (!std::isfinite(v.num())) return false;
+        out = v.num();
+        return true;
+    }
+    return v.is_char() && platform::tk::plain_number(platform::alltrim(v.str()), out);
+}
+
+bool fits_field(std::string_view alias, std::string_view field, double x) {
+    platform::db::WorkArea& w = import_detail::area(alias);
+    const int i = w.table().field_index(field);
+    if (i < 0) return false;
+    const platform::db::Field& f = w.table().fields()[static_cast<size_t>(i)];
+    if (!std::isfinite(x)) return false;
+    std::string raw(static_cast<size_t>(f.length), ' ');
+    try {
+        platform::db::encode_number_field(f, x, raw.data());
+    } catch (const platform::RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
 double num_of(const Value& v) {
     if (v.is_num()) return v.num();
     if (v.is_char()) return platform::val(platform::alltrim(v.str()));
@@ -183,8 +208,10 @@ bool line_taken(bool& taken, std::string& opisbledu) {
         opisbledu = "Brak numeru zakladu dla towaru";
         return false;
     }
-    const size_t at = zakl.str().find(import_detail::T("p_zkld"));
-    taken = at != std::string::npos && static_cast<double>(at) == n;
+    // Every source branch the table maps to the current branch is taken, not only the first.
+    const std::string branch = import_detail::T("p_zkld");
+    taken = n >= 0 && n < 10 && n == static_cast<int>(n) && !branch.empty() &&
+            zakl.str().compare(static_cast<size_t>(n), branch.size(), branch) == 0;
     return true;
 }
 

@@ -46,6 +46,12 @@ std::string vat_kind_name(int rodzaj);
 // A value read from the tree as the type the posting needs: the definition file types only some
 // elements, so a number, a date or a logical may come as its text.
 double num_of(const platform::Value& v);
+// A number of the file: a numeric value, or a text that is a plain decimal; false for anything
+// else (letters, an exponent, "NaN", a hexadecimal number), out unchanged.
+bool number_of(const platform::Value& v, double& out);
+// Whether a number can be put into the numeric field of the table open under the alias (its
+// width and decimals), so that a put never fails half-way through a document.
+bool fits_field(std::string_view alias, std::string_view field, double x);
 platform::Date date_of(const platform::Value& v);
 std::string text_of(const platform::Value& v);
 bool log_of(const platform::Value& v);

@@ -41,6 +41,10 @@ bool branch_warehouse(double magazyn) {
     return id.seek(Value(branch_key() + platform::str(magazyn, 3)));
 }
 
+std::string missing_warehouse(double magazyn) {
+    return "Brak w systemie magazynu: " + platform::alltrim(platform::str(magazyn, 3));
+}
+
 bool read_line_warehouse(double& magazyn, std::string& opisbledu) {
     const double dflt = N("vxml_mag");
     if (L("vxml_wmag")) {

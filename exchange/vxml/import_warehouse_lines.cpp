@@ -39,10 +39,15 @@ constexpr int kOrderCard = 4;
 constexpr double kValueLimit = 999999999999.99;
 
 // The warehouse of a line: the default one when forced or when the branch has no such
-// warehouse.
-bool line_warehouse(double& magazyn, std::string& opisbledu) {
+// warehouse. A line whose warehouse the branch does not have either way is refused (okdok
+// false): no goods card nor lot is made in a warehouse the branch lacks.
+bool line_warehouse(double& magazyn, bool& okdok, std::string& opisbledu) {
     if (!read_line_warehouse(magazyn, opisbledu)) return false;
     if (!L("vxml_wmag") && !branch_warehouse(magazyn)) magazyn = N("vxml_mag");
+    if (!branch_warehouse(magazyn)) {
+        okdok = false;
+        opisbledu = missing_warehouse(magazyn);
+    }
     return true;
 }
 
@@ -172,8 +177,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         }
         if (reads) reads = read_value("Skrot", v, opisbledu, true);
         if (reads) code = goods_code(text_of(v));
-        if (reads) reads = line_warehouse(magazyn, opisbledu);
-        if (reads && issue && !stan.seek(Value(card_key(code, magazyn)))) {
+        if (reads) reads = line_warehouse(magazyn, okdok, opisbledu);
+        if (reads && okdok && issue && !stan.seek(Value(card_key(code, magazyn)))) {
             okdok = false;
             opisbledu = "Brak towaru: " + platform::alltrim(code) + " w mag. " +
                         platform::alltrim(platform::str(magazyn, 3));
@@ -270,7 +275,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             double magazyn = 0, grupa = 1;
             if (reads) reads = read_value("Skrot", v, opisbledu, true);
             if (reads) code = goods_code(text_of(v));
-            if (reads) reads = line_warehouse(magazyn, opisbledu);
+            if (reads) reads = line_warehouse(magazyn, okdok, opisbledu);
             if (reads) reads = read_value("GrupaTowarowa", v, opisbledu, false, Value(1));
             if (reads) grupa = num_of(v);
             if (reads && okdok) reads = fi_tow_synt(code, magazyn, grupa, true, okdok, opisbledu);

@@ -34,6 +34,8 @@ inline std::string branch_key() {
 }
 // Whether the branch has the warehouse (ID_MAGAZ sought, its position and order kept).
 bool branch_warehouse(double magazyn);
+// The refusal of a line whose warehouse the branch does not have.
+std::string missing_warehouse(double magazyn);
 // The warehouse a line names: the default one (vxml_mag) when it is forced (vxml_wmag), else
 // the line's "NrMagazynu", the default when the line has none; false when the tree could not be
 // read. Whether the branch has it is the caller's check.

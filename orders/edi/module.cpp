@@ -2,6 +2,7 @@
 // the orders browse, which checks the importer's tables, takes the lock shared with the
 // importer, rebuilds the index files and holds both tables exclusively while the browse runs.
 // The module works only with the stock register kept with price history.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/fs/paths.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
@@ -72,6 +74,53 @@ bool open_exclusive(const std::string& folder, const char* file, const char* ali
                                Value(tk::failure_text(e))}),
                  0, 0, 4);
         return false;
+    }
+    return true;
+}
+
+// Whether an order number is one this program can show and match: printable characters of the
+// plain alphabet and the data's Polish letters; no control byte, no character of another code.
+bool sound_order_number(const std::string& onbr) {
+    if (alltrim(onbr).empty()) return false;
+    const std::string polish = text::daj_pol(static_cast<int>(memvar::num("p_pol", 1)));
+    for (char c : onbr) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 32 || b > 126) && polish.find(c) == std::string::npos) return false;
+    }
+    return true;
+}
+
+// The importer's orders and items taken together: every order of a sound number, every item of
+// an order in the header table. False after the message naming the table, record and field.
+bool orders_and_items_agree() {
+    db::WorkArea& n = *db::areas().find("delnagl");
+    db::WorkArea& p = *db::areas().find("delpoz");
+    const auto refuse = [](const char* file, uint32_t record, const std::string& why) {
+        tk::kom3(Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + file + "."),
+                               Value("Rekord " + std::to_string(record) + ": " + why)}),
+                 0, 0, 4);
+        return false;
+    };
+    std::set<std::string> orders;
+    {
+        db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+        for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+            n.go_to(r);
+            if (n.table().deleted()) continue;
+            const std::string onbr = db::field_text(n, "hdo_onbr");
+            if (!sound_order_number(onbr))
+                return refuse("DELNAGL.dbf", r,
+                              "niedozwolony numer zlecenia w polu HDO_ONBR.");
+            orders.insert(rtrim(onbr));
+        }
+    }
+    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted()) continue;
+        if (!orders.count(rtrim(db::field_text(p, "onbr"))))
+            return refuse("DELPOZ.dbf", r,
+                          "pozycja zlecenia, kto`rego nie ma w bazie DELNAGL.dbf (pole ONBR).");
     }
     return true;
 }
@@ -178,7 +227,7 @@ void dlr_przeglad() {
     db::_close_local("DELPOZ");
     db::_close_local("DELNAGL");
     if (!open_exclusive(folder, "DELNAGL.dbf", "DELNAGL", true) ||
-        !open_exclusive(folder, "DELPOZ.dbf", "DELPOZ", true))
+        !open_exclusive(folder, "DELPOZ.dbf", "DELPOZ", true) || !orders_and_items_agree())
         return;
     dlr_doki();
     db::_close_local("DELPOZ");

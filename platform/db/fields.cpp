@@ -1,6 +1,11 @@
 #include "platform/db/fields.h"
+#include "platform/db/field_fit.h"
 
+#include <cmath>
+
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -23,6 +28,31 @@ bool has_field(const WorkArea& w, std::string_view name) {
 
 int field_width(const WorkArea& w, std::string_view name) {
     return w.table().fields()[static_cast<size_t>(field_at(w, name))].length;
+}
+
+bool number_fits(const WorkArea& w, std::string_view name, double x) {
+    const Field& f = w.table().fields()[static_cast<size_t>(field_at(w, name))];
+    if (!std::isfinite(x)) return false;
+    std::string raw(static_cast<size_t>(f.length) + 8, ' ');
+    try {
+        encode_number_field(f, x, raw.data());
+    } catch (const RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
+bool text_fits(const WorkArea& w, std::string_view name, const std::string& text) {
+    return alltrim(text).size() <= static_cast<size_t>(field_width(w, name));
+}
+
+std::string said_number(double x) {
+    std::string t = alltrim(str(x, 30, 4));
+    if (t.find('.') != std::string::npos) {
+        t.erase(t.find_last_not_of('0') + 1);
+        if (!t.empty() && t.back() == '.') t.pop_back();
+    }
+    return t;
 }
 
 Value field_value(WorkArea& w, std::string_view name) {

@@ -306,6 +306,23 @@ Fill fill_warehouses(const std::string& code, const std::string& br) {
     };
 }
 
+// The value corrections (a discount, a price rise, a VAT-rate change or a general correction of
+// an invoice's values, stock untouched: stock effect "3" on the sales side, "5" on the purchase
+// side, VAT meaning "1"), in złoty and in euro on either side. The sales editor's value
+// corrections take "Kv " for a złoty invoice and "Kw " for the euro invoice, the purchase
+// corrections "Ko " (a standard kind) for złoty and "Ke " for euro; the demo's discount
+// correction of its first invoice is a "Kv ".
+std::vector<DocKind> value_correction_kinds() {
+    return {
+        {"Kv ", "Korekta wartos`ciowa", "s", "3", "1", "FV", "0", "2", "1", "1", "KV ****/@@/!!!!",
+         2, 1, true, 1},
+        {"Kw ", "Korekta wartos`ciowa walutowa", "s", "3", "1", "FV", "0", "2", "1", "1",
+         "KW ****/@@/!!!!", 2, 1, true, 1},
+        {"Ke ", "Korekta wartos`ciowa zakupu walutowa", "z", "5", "1", "ZV", "0", "2", "1", "1",
+         "KE ****/@@/!!!!", 2, 1, false, 0},
+    };
+}
+
 // The demo's document kinds: the standard kinds, the kind of a cash register's day of sales
 // ("Ok ", a sale of fiscal kind "2" in the VAT register that lowers stock), which the sales read
 // from a register is stored under, and a sales invoice in euro ("Fw "), so that the demo can make
@@ -316,22 +333,25 @@ std::vector<DocKind> demo_document_kinds() {
                      "OK ****/@@/!!!!", 3, 1, false, 0});
     kinds.push_back({"Fw ", "Faktura walutowa", "s", "3", "0", "FV", "0", "1", "1", "1",
                      "FW ****/@@/!!!!", 2, 1, true, 1});
-    // A return to the euro invoice, made in its currency ("Kw ": a correction of the VAT
+    for (DocKind& k : value_correction_kinds()) kinds.push_back(std::move(k));
+    // A return to the euro invoice, made in its currency ("Zw ": a correction of the VAT
     // register's kind that raises stock).
-    kinds.push_back({"Kw ", "Korekta walutowa", "s", "4", "1", "FV", "0", "2", "1", "1",
-                     "KW ****/@@/!!!!", 2, 1, true, 1});
+    kinds.push_back({"Zw ", "Zwrot walutowy", "s", "4", "1", "FV", "0", "2", "1", "1",
+                     "ZW ****/@@/!!!!", 2, 1, true, 1});
     return kinds;
 }
 
 // The currency of a demo kind (DOKUMENT's waluta, kurs_walut and dewizy): the euro at the
-// average rate for the currency invoice and its return, the home currency for every other kind.
+// average rate for the currency invoice, its return and the value corrections in euro, the home
+// currency for every other kind.
 struct KindCurrency {
     const char* waluta;
     int kurs_walut;
     const char* dewizy;
 };
 KindCurrency kind_currency(const std::string& symbol) {
-    if (symbol == "Fw " || symbol == "Kw ") return {"EUR", 3, "1"};
+    if (symbol == "Fw " || symbol == "Kw " || symbol == "Ke " || symbol == "Zw ")
+        return {"EUR", 3, "1"};
     return {"PLN", 1, "0"};
 }
 

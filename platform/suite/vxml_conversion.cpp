@@ -202,8 +202,9 @@ void vxml_par1() {
         c.kind = pad(edit[i].kind.str(), 3);
         const int m = static_cast<int>(edit[i].mode.num()) - 1;
         c.mode = m < 0 || m > 2 ? 0 : m;
-        // A warehouse of its own only with a mode of its own.
-        c.warehouse = c.mode == 0 ? -1 : static_cast<int>(edit[i].mag.num());
+        // The warehouse typed is kept (0 with the settings' line mode: none of its own).
+        const int mag = static_cast<int>(edit[i].mag.num());
+        c.warehouse = c.mode == 0 && mag == 0 ? -1 : mag;
         if (!out.empty()) out += ";";
         out += conversion_text(c);
     }

@@ -160,7 +160,8 @@ std::string _len(std::string_view label, int n, Value& lens) {
     return shown;
 }
 
-bool read_par(int row, int col, Value& value, const Value& picture, const Value& check) {
+bool read_par(int row, int col, Value& value, const Value& picture, const Value& check,
+              const std::vector<int>& ends) {
     auto g = Get::ref(row, col, value, "", picture.as_str());
     if (pass().on) {
         g->display(false);
@@ -177,6 +178,7 @@ bool read_par(int row, int col, Value& value, const Value& picture, const Value&
     o.exit_at_edges = true;
     // The jumps to the first and last field belong to the screen around the field.
     o.exit_keys = {K_CTRL_HOME, K_CTRL_PGUP, K_CTRL_PGDN};
+    o.exit_keys.insert(o.exit_keys.end(), ends.begin(), ends.end());
     o.routine = "READ_PAR";
     readmodal(list, 1, o);
     return lastkey() != K_ESC;

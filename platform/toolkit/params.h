@@ -24,8 +24,10 @@ namespace platform::tk {
 // evaluated without arguments, or nil) keeps the cursor in the field while it gives false.
 // Up, Down, Enter, Tab, PgUp, PgDn, Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn, Ctrl+W, Esc and the
 // closing keys end the field (LASTKEY).
-// Esc leaves the value as it was. Returns false after Esc.
-bool read_par(int row, int col, Value& value, const Value& picture = {}, const Value& check = {});
+// Esc leaves the value as it was. Returns false after Esc. The keys of `ends` (a look-up key
+// such as F2) end the field too, so the screen can act on them.
+bool read_par(int row, int col, Value& value, const Value& picture = {}, const Value& check = {},
+              const std::vector<int>& ends = {});
 // WYBOR_OP(row, col, @choice[, texts]): an option field. A number is the 1-based text chosen;
 // a logical with two texts is true for the first; a logical without texts is a Tak/Nie toggle.
 // Space and Right take the next option, Left the previous one, F2 opens the list; each change

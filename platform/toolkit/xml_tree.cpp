@@ -411,11 +411,28 @@ bool ie_node() {
     return e.started && e.last && e.last->node;
 }
 
+bool plain_number(std::string_view text, double& out) {
+    size_t i = 0, digits = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    }
+    if (digits == 0 || i != text.size()) return false;
+    double d = 0;
+    if (!parse_number(text, d) || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+}
+
 bool ie_seek(std::string_view name) {
     Engine& e = eng();
     if (!e.started) return false;
+    // Names are compared without regard to case: readers seek some names in another case than
+    // the writers put them ("Dowodosobisty", "TypReceptury").
     for (auto& k : here()->kids)
-        if (k->name == name) {
+        if (k->name.size() == name.size() && upper_ascii(k->name) == upper_ascii(name)) {
             e.last = k.get();
             return true;
         }
@@ -432,7 +449,7 @@ Value ie_value() {
     switch (type == e.def.types.end() ? 'C' : type->second) {
         case 'N': {
             double d = 0;
-            if (!parse_number(t, d)) return {};
+            if (!plain_number(t, d)) return {};
             const size_t dot = t.find('.');
             const int dec = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
             return Value(d, -1, dec);

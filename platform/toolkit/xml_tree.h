@@ -86,7 +86,8 @@ bool ie_export(std::string_view definition, std::string_view path, const Value& 
 // definition's, is refused: false, with the reason in ie_err (and among the errors).
 bool ie_import(std::string_view definition, std::string_view path, std::string& ie_err);
 // Reading keeps a current level (the node entered last) and a current item on it. IE_SEEK(name):
-// the item of that name (node or value element) on the current level becomes current.
+// the item of that name (node or value element; the letter case of names is not regarded) on
+// the current level becomes current.
 // IE_NODE(): the current item is a node. IE_CHILDNODE() enters it. IE_NODETOP(): the first item
 // of the level becomes current; IE_NEXTNODE(): the next one (false at the end). IE_PARENTNODE()
 // goes back up, the node left being the current item, so a walk of the level goes on.
@@ -95,10 +96,13 @@ bool ie_node();
 bool ie_nodetop();
 bool ie_nextnode();
 // IE_VALUE(): the current value element, typed as the definition file of the tree types it (a
-// text, unescaped, in the file's standard, by default; "N" a number, "D" a date written
-// DD.MM.YYYY, "L" a logical written T/F); nil when the current item is no value element or its
-// text is not of its type.
+// text, unescaped, in the file's standard, by default; "N" a number written as a plain decimal, "D"
+// a date written DD.MM.YYYY, "L" a logical written T/F); nil when the current item is no value
+// element or its text is not of its type.
 Value ie_value();
+// A number as the files write it: a plain decimal (an optional minus, digits, an optional point
+// and digits; no blanks, exponent, hexadecimal or infinity), read the same under any locale.
+bool plain_number(std::string_view text, double& out);
 // IE_NAME(): the name of the current item in capitals ("" when there is none).
 std::string ie_name();
 // IE_DRUK_ERR(): the errors the engine collected, shown in a message window, then forgotten.

@@ -529,6 +529,11 @@ std::optional<std::string> Node::attribute(const std::string& name) const {
     return s;
 }
 
+std::string Node::namespace_uri() const {
+    const xmlNodePtr n = static_cast<xmlNodePtr>(node_);
+    return n && n->ns ? S(n->ns->href) : std::string();
+}
+
 // ---- Schema check ----------------------------------------------------------------------------
 
 namespace {

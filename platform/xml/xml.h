@@ -124,6 +124,8 @@ class Node {
     // Every child element of that local name (all children for "").
     std::vector<Node> children(const std::string& name = {}) const;
     std::optional<std::string> attribute(const std::string& name) const;
+    // The namespace the element is in ("" for none).
+    std::string namespace_uri() const;
 
   private:
     friend class Document;

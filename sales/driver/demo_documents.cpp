@@ -205,8 +205,8 @@ std::vector<std::string> write_demo_documents() {
         }
         // A discount correction of the first invoice.
         if (!first.empty() &&
-            write({12, "Fk ", today, {{0, 2}, {1, 1}}}, goods, customer, skrot, first).empty())
-            failed.push_back("Fk ");
+            write({12, "Kv ", today, {{0, 2}, {1, 1}}}, goods, customer, skrot, first).empty())
+            failed.push_back("Kv ");
     } else {
         failed.push_back("STAN_MAG");
     }

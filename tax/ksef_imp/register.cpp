@@ -481,6 +481,12 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
                          (!amount.empty() && amount[0] == '-' ? 1 : 0);
     if (whole > 12) return refuse("kwota P_15 \"" + amount + "\" za duz`a dla rejestru.");
     d.wartosc = val(amount);
+    // An invoice is owed something: only a correction lowers an amount, and only a settlement
+    // invoice may have nothing left to pay after its advances.
+    const std::string kind = upper_ascii(alltrim(d.rodz_dok));
+    if (kind.rfind("KOR", 0) != 0 && (d.wartosc < 0 || (d.wartosc == 0 && kind != "ROZ")))
+        return refuse("kwota P_15 \"" + amount + "\" faktury " + alltrim(d.rodz_dok) +
+                      " musi byc` wie`ksza od zera.");
     // Every text whole in its field of the register, or the file is refused.
     const struct {
         const char* field;

@@ -36,6 +36,8 @@ TEST_F(Loaders, DefaultsWithoutFiles) {
     EXPECT_EQ(v("vxml_werja").str(), "33.02");
     EXPECT_EQ(v("vxml_kojar").num(), 2);
     EXPECT_TRUE(v("vxml_wmag").log());
+    // The default warehouse of a first import is the branch's first one, not a warehouse 0.
+    EXPECT_EQ(v("vxml_mag").num(), 1);
     EXPECT_EQ(v("xml_zamow").num(), 3);
     EXPECT_EQ(v("xml_konto").num(), 1);
     EXPECT_EQ(v("xml_ddost").str(), "ddok");

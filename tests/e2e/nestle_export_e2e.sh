@@ -3,10 +3,11 @@
 # additional data (code, unit, weight) are put in place by e2e_nestle_fixture; the settings are
 # made on their screens ("Eksport dla sieci handlowych", "Parametry eksportu Nestle": the target
 # folder, the data sources from the goods' additional data, the group marked in the groups
-# dictionary, the kinds Fa and Fk marked in the kinds' list, saved); the run ("Eksport danych
+# dictionary, the kinds Fa and Kv marked in the kinds' list, saved); the run ("Eksport danych
 # do Nestle SWED ICE") takes the period from the first day of the previous month up to today,
-# whose three documents (the demo's two invoices, a month apart, and its return) hold goods of
-# the group. python3 then reads KATALOG.TXT and
+# whose three documents (the demo's two invoices, a month apart, and its discount correction)
+# hold goods of the group; the correction gives each line of the invoice turned, then the line
+# as it stands, together its negative net. python3 then reads KATALOG.TXT and
 # FAKTURY.TXT record by record (CR LF, ";" fields) and finds the goods cards, customers and
 # lines an outside reader (python3-dbf) finds in STAN_MAG, KONTRAHE, NAGLOWEK and POZYCJE, the
 # values of each document adding up to its lines'; NESTRAP.TXT says the run succeeded.
@@ -53,12 +54,14 @@ keys +
 settled
 keys Enter
 wait_gone "Lody Nestle"
-# The kinds: Fa (first) and Fk (the next F).
+# The kinds: Fa (first) and Kv (the second K: after Kp).
 keys Enter
 wait_for "Spacja/Enter-Zaznaczenie"
 keys Space
 settled
-keys F Space
+keys K
+settled
+keys K Space
 settled
 keys C-w
 wait_gone "Spacja/Enter-Zaznaczenie"
@@ -70,7 +73,7 @@ wait_gone "Parametry eksportu danych do SWED ICE Nestle"
 mem="$(find "$cfg" -iname 'NST00011.*' | head -n 1)"
 [ -n "$mem" ] || e2e_fail "no Nestle settings file"
 doki="$("$memcheck" "$mem" nst_doki)"
-for k in "Fa " "Fk "; do
+for k in "Fa " "Kv "; do
   [[ " $doki " == *" $k"* ]] || e2e_fail "the kinds saved: '$doki'"
 done
 [ "$("$memcheck" "$mem" nst_grupy)" = "|    7" ] || e2e_fail "the groups saved: $("$memcheck" "$mem" nst_grupy)"
@@ -138,7 +141,7 @@ last = today
 assert fak[0] == ['RPTHDR', nip, today.strftime('%Y%m%d'), first.strftime('%Y%m%d'),
                   last.strftime('%Y%m%d')], fak[0]
 heads = {r.nr_dowodu.strip(): r for r in table('NAGLOWEK')
-         if r.zaklad == '1' and r.dokument in ('Fa ', 'Fk ') and first <= r.data_dok <= last}
+         if r.zaklad == '1' and r.dokument in ('Fa ', 'Kv ') and first <= r.data_dok <= last}
 assert len(heads) == 3, sorted(heads)
 lines = table('POZYCJE')
 kontr = {r.kontrahent: r for r in table('KONTRAHE')}
@@ -150,10 +153,26 @@ while fak[i][0] == 'INVHDR':
     assert h[1] == k.nip.strip().replace('-', ''), h
     assert h[8] == n.kontrahent.strip() and h[9] == k.nazwa.strip(), h
     assert h[13] == n.data_dok.strftime('%Y%m%d'), h
-    sign = -1 if n.dokument == 'Fk ' else 1
     want = sorted([p for p in lines if p.zaklad == '1' and p.odnosnik == n.odnosnik and
                    p.material.strip() in goods], key=lambda p: int(p.nr_poz))
     i += 1
+    if n.dokument == 'Kv ':
+        # Each changed line: the invoice's line turned, then the line as it stands.
+        total = units = 0
+        for p in want:
+            before, after = fak[i], fak[i + 1]
+            i += 2
+            assert float(before[3]) == -p.ilosc and float(after[3]) == p.ilosc, (before, after)
+            b = int(before[5]) + int(before[6]) / 100
+            a = int(after[5]) + int(after[6]) / 100
+            assert abs(b + p.old_cw) < 0.005 and abs(a - p.wartosc_p) < 0.005, (before, after)
+            total += a + b
+        assert n.wartosc < 0 and abs(total - sum(p.wartosc_p - p.old_cw for p in want)) < 0.005
+        assert fak[i][0] == 'INVCNT' and fak[i][1] == str(2 * len(want)), fak[i]
+        i += 1
+        docs += 1
+        continue
+    sign = 1
     total = units = 0
     for p in want:
         r = fak[i]; i += 1

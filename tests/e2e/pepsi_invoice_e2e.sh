@@ -16,11 +16,13 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 printf '%s\r\n' \
+  "#!PEPSI" \
   "H0;20261229;ZASN;2001;;555;0001;;14;I" \
   "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567" \
   "D0;T000001;5900000000011;Towar jeden;szt;1;0;23;x" \
   "D0;A000005;5900000000028;Towar piec;szt;2;30000;23;x" \
-  "S0" >"$work/cwd/PSI_ZAM.TXT"
+  "S0" \
+  "S1" >"$work/cwd/PSI_ZAM.TXT"
 # The stocktaking pattern Pepsi gives (its name begins with the pattern identifier WZ).
 printf '%s\r\n' \
   "#!PEPSI" \

@@ -26,7 +26,8 @@ printf '%s\r\n' \
   "H0;20261230;ZADP;1002;;555;0001;;30;I" \
   "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000" \
   "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;11.07.19.0" \
-  "S0" >"$work/cwd/PSI_ZAM.TXT"
+  "S0" \
+  "S1" >"$work/cwd/PSI_ZAM.TXT"
 
 open_register() {
   wait_for "$MAIN_MENU"
@@ -146,10 +147,12 @@ check_tables
 # name and line, the register as it was.
 rm -f "$work/cwd/PSI_ZAM.TXT"
 printf '%s\r\n' \
+  "#!PEPSI" \
   "H0;20261231;ZADP;1003;;555;0001;;14;I" \
   "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567" \
   "D0;PEP05;5900000000011;Pepsi 0,5l;szt;2x;189;23;11.07.19.0" \
-  "S0" >"$work/cwd/PSI_ZLE.TXT"
+  "S0" \
+  "S1" >"$work/cwd/PSI_ZLE.TXT"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_register
 wait_for "Dokumenty przesłane z PEPSI"
@@ -161,9 +164,9 @@ for ((i = 0; i < 40; i++)); do
 done
 wait_for "PSI_ZLE.TXT"
 keys Enter
-wait_for "PSI_ZLE.TXT, linia 3:"
+wait_for "PSI_ZLE.TXT, linia 4:"
 keys Enter
-wait_gone "PSI_ZLE.TXT, linia 3:"
+wait_gone "PSI_ZLE.TXT, linia 4:"
 wait_for "Dokumenty przesłane z PEPSI"
 leave_register
 e2e_expect_end 0

@@ -74,7 +74,7 @@ settled
 keys Enter
 wait_for "Wg dokumentu, daty i numeru"
 settled
-# Order 1 (kind, date, number): FV 1/11, FV 2/12, FK 1/12, then the receipts.
+# Order 1 (kind, date, number): FV 1/11, FV 2/12, KV 1/12, then the receipts.
 put_on_route 7
 put_on_route 3
 put_on_route 7
@@ -176,7 +176,7 @@ heads = {r.odnosnik: r for r in table('naglowek') if not dbf.is_deleted(r) and r
 def entry(r):
     return r.dokument + ' ' + r.data_dok.strftime('%Y%m%d') + ' ' + r.nr_dowodu.ljust(50)
 by_number = {r.nr_dowodu.strip(): r for r in heads.values()}
-fv1, fv2, fk1 = by_number['FV 1/11/2026'], by_number['FV 2/12/2026'], by_number['FK 1/12/2026']
+fv1, fv2, fk1 = by_number['FV 1/11/2026'], by_number['FV 2/12/2026'], by_number['KV 1/12/2026']
 want = [[3, [entry(fv2)]], [7, sorted([entry(fv1), entry(fk1)])]]
 for path in (saved, route_file):
     got = [[int(nr), sorted(docs)] for nr, docs in read_ary(path)]

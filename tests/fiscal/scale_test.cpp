@@ -68,7 +68,7 @@ TEST_F(Dev3Scale, ReadingsOfTheResultFile) {
         std::string reading;
         int result;
         double weight;
-        const char* unit;
+        const char* unit;  // a bad reading: what its message says
     } cases[] = {
         {pdev::scale_reading("12.345", "kg"), 0, 12.345, "kg"},
         {pdev::scale_reading("", "kg"), 0, 0, "kg"},
@@ -76,7 +76,20 @@ TEST_F(Dev3Scale, ReadingsOfTheResultFile) {
         {"#ODCZYT Z WAGI#\r\n\"1\",\"kg\"", -2, 0, ""},  // the marker is case-sensitive
         {"#Odczyt z wagi#\r\n 12.5 kg", -2, 0, ""},      // no quote after the weight
         // The unit's closing quote beyond byte 100.
-        {"#Odczyt z wagi#\r\n\"1\",\"" + std::string(90, 'k') + "\"", -2, 1, ""},
+        {"#Odczyt z wagi#\r\n\"1\",\"" + std::string(90, 'k') + "\"", -2, 0, ""},
+        // The weight found by the file's structure, whatever its line end.
+        {"#Odczyt z wagi#\n\"12.345\",\"kg\"", 0, 12.345, "kg"},
+        {"#Odczyt z wagi#\r\"12.345\",\"kg\"", 0, 12.345, "kg"},
+        {"#Odczyt z wagi#\"12.345\",\"kg\"", 0, 12.345, "kg"},
+        // Only a plain decimal of the scale's range is a weight.
+        {pdev::scale_reading("abc", "kg"), -2, 0, "ciężar \"abc\" nie jest liczbą"},
+        {pdev::scale_reading("NaN", "kg"), -2, 0, "ciężar \"NaN\" nie jest liczbą"},
+        {pdev::scale_reading("inf", "kg"), -2, 0, "ciężar \"inf\" nie jest liczbą"},
+        {pdev::scale_reading("0x10", "kg"), -2, 0, "ciężar \"0x10\" nie jest liczbą"},
+        {pdev::scale_reading("1e300", "kg"), -2, 0, "ciężar \"1e300\" nie jest liczbą"},
+        {pdev::scale_reading("-5", "kg"), -2, 0, "ciężar \"-5\" nie jest liczbą"},
+        {pdev::scale_reading("100000000000000", "kg"), -2, 0, "spoza zakresu wagi"},
+        {"#Odczyt z wagi#\r\n\"1\";\"kg\"", -2, 0, ""},  // no "," between the two
     };
     for (const Case& c : cases) {
         scale->reading = c.reading;
@@ -90,6 +103,7 @@ TEST_F(Dev3Scale, ReadingsOfTheResultFile) {
             EXPECT_EQ(jm, c.unit);
         } else {
             EXPECT_NE(shot.find("Błędny format pliku z informacją z wagi!"), std::string::npos);
+            EXPECT_NE(shot.find(c.unit), std::string::npos) << shot;  // what was wrong
         }
         // The result file is consumed.
         EXPECT_FALSE(fs::file(scale->last_path)) << c.reading;

@@ -522,7 +522,9 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
         break_queue_index(e, marked);
         if (!marked) {
             EXPECT_EQ(e.run(a), 2) << e.output();
-            EXPECT_NE(e.log().find("KSEF_EXP.cdx"), std::string::npos) << e.log();
+            EXPECT_NE(e.log().find("Plik KSEF_EXP.CDX w katalogu danych DANE jest uszkodzony"),
+                      std::string::npos)
+                << e.log();
             auto rows = e.rows();
             ASSERT_EQ(rows.size(), 5u);
             EXPECT_EQ(rows[3].nr_ksef, "");
@@ -566,7 +568,10 @@ TEST(KsefSender, DamagedQueueTagEndsThePassAndTheProgramCleanly) {
     for (size_t at = log.find("Wysylka nieudana: "); at != std::string::npos;
          at = log.find("Wysylka nieudana: ", at + 1)) {
         const std::string line = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(line.find("KSEF_EXP.cdx: tag ORD03"), std::string::npos) << line;
+        // In the program's words: the index by its name, the tag, no file layer's English.
+        EXPECT_NE(line.find("Indeks KSEF_EXP.CDX"), std::string::npos) << line;
+        EXPECT_NE(line.find("klucza ORD03"), std::string::npos) << line;
+        EXPECT_EQ(line.find("tag ORD03"), std::string::npos) << line;
         ++told;
     }
     EXPECT_EQ(told, 2u) << log;
@@ -821,6 +826,55 @@ TEST(KsefSender, RefusesAServerItCannotVerify) {
     EXPECT_TRUE(server.accepted().empty());
     EXPECT_EQ(e.rows()[0].nr_ksef, "");
     EXPECT_NE(e.log().find("certificate"), std::string::npos) << e.output();
+}
+
+// What the sender cannot do is said in its own words: an error answer of another form than
+// documented, a token too long for the system's key.
+TEST(KsefSender, FailuresAreSaidInItsOwnWords) {
+    const std::string long_token(300, 't');
+    struct Case {
+        const char* what;
+        bool string_errors;
+        std::string token;
+        const char* said;
+    } cases[] = {
+        {"an error list of texts", true, kToken, "HTTP 400: zla: prosba"},
+        {"a token too long for the key", false, long_token,
+         "dane do zaszyfrowania kluczem publicznym KSeF za dlugie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enterprise e;
+        StandIn server(e.work, c.token);
+        Faults f;
+        f.string_errors = c.string_errors;
+        server.set_faults(f);
+        write_text(e.token_file, c.token + "\n");
+        ::chmod(e.token_file.c_str(), 0600);
+        e.hand_off({"FVS 1/2026"});
+        EXPECT_EQ(e.run(e.args(server)), 2) << e.output();
+        EXPECT_TRUE(server.accepted().empty());
+        EXPECT_NE(e.log().find(c.said), std::string::npos) << e.log();
+        for (const char* foreign : {"json.exception", "RSA-OAEP encryption failed"})
+            EXPECT_EQ(e.log().find(foreign), std::string::npos) << e.log();
+    }
+}
+
+// A queue table cut short is said as the program says a damaged table: its name and folder,
+// not the file layer's English and path.
+TEST(KsefSender, ADamagedQueueTableIsSaidInTheProgramsWords) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const std::string table = platform::suite::table_file(e.data, "KSEF_EXP");
+    fsys::resize_file(table, fsys::file_size(table) - 20);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 2) << e.output();
+    EXPECT_TRUE(server.accepted().empty());
+    EXPECT_NE(e.log().find("Plik KSEF_EXP.DBF"), std::string::npos) << e.log();
+    EXPECT_NE(e.log().find("jest uszkodzony"), std::string::npos) << e.log();
+    EXPECT_EQ(e.log().find("table damaged"), std::string::npos) << e.log();
 }
 
 TEST(KsefSender, TokenReadableByOthersIsRefusedBeforeAnyCall) {

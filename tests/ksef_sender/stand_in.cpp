@@ -490,6 +490,9 @@ Response StandIn::Impl::handle(const Request& rq) {
         return json_answer(200, list);
     }
     if (m == "POST" && p == "/auth/challenge") {
+        if (faults.string_errors)
+            return json_answer(
+                400, {{"exception", {{"exceptionDetailList", json::array({"zla", "prosba"})}}}});
         auto now = std::chrono::system_clock::now();
         long long ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();

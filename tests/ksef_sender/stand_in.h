@@ -39,6 +39,9 @@ struct Faults {
     // last number given again; metadata asking for more for ever; dates of 100 000 characters.
     bool huge_timestamp = false, bad_number_date = false, same_number = false, more_forever = false,
          junk_dates = false;
+    // The challenge refused with an error whose detail list holds texts, not the documented
+    // objects.
+    bool string_errors = false;
     int delay_ms = 0;        // every answer waits this long
     int status_padding = 0;  // blanks after each final invoice status answer
     size_t upo_padding = 0;  // a comment of this many blanks in each UPO

@@ -216,6 +216,43 @@ TEST_F(DeliveryOrders, FieldsThatHoldNoValueOfTheirTypeAreSaidAsDamage) {
     }
 }
 
+// An order number the program cannot show (a control byte, an escape, a character of another
+// code such as an emoji in UTF-8) and an item of no order in the header table: said with the
+// table and record, and no browse opens.
+TEST_F(DeliveryOrders, OrderNumbersAndItemsThatDoNotAgreeAreSaid) {
+    const struct {
+        const char* what;
+        std::string onbr, item_onbr;
+        const char* said;
+    } cases[] = {
+        {"a NUL in the number", std::string("ZL\0/1", 5), "", "DELNAGL.dbf"},
+        {"an escape in the number", "ZL\x1b[2J", "", "DELNAGL.dbf"},
+        {"an emoji in the number", "ZL/\xF0\x9F\x98\x80", "", "DELNAGL.dbf"},
+        {"a blank number", " ", "", "DELNAGL.dbf"},
+        {"an item of no order", "ZL/1", "ZL/9", "DELPOZ.dbf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_tables();
+        order(c.onbr);
+        item(c.item_onbr.empty() ? c.onbr : c.item_onbr, 1);
+        screen.clear();
+        look();
+        keys().key(term::K_ESC);
+        edi::dlr_przeglad();
+        EXPECT_EQ(screen.find("Przegląd i edycja zleceń dostawy"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(std::string("Nie można otworzyć bazy ") + c.said), std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find("Rekord 1:"), std::string::npos) << screen;
+        EXPECT_FALSE(db::areas().find("delnagl"));
+        EXPECT_FALSE(db::areas().find("delpoz"));
+        term::clear_keyboard();
+        for (const char* n : {"DELNAGL", "DELPOZ"})
+            for (const char* ext : {".dbf", ".dbt", ".cdx", ".DBF", ".CDX"})
+                std::filesystem::remove(folder + "/" + n + ext);
+    }
+}
+
 // Writers name code page 852 by several marks (python3-dbf writes 0x1F): each of them opens as
 // the data's code page, as does a table with no mark; a mark of another code page does not.
 TEST_F(DeliveryOrders, EachMarkOfTheDatasCodePageOpensAndNoOther) {

@@ -5,9 +5,18 @@
 // through libcurl (TLS when SSL_TLS is TAK, passive mode unless Passive is NIE) and ends. When
 // the operation fails it writes a readable description into LOGS\QXFTP.ERR of its folder and
 // ends with 1; it writes no such file when it succeeds. A downloaded file and a listing are
-// written under a temporary name and renamed when whole.
+// written under a temporary name and renamed when whole; a download is checked against the size
+// the server announced and may not pass kMaxDownload; a file the server is to delete after a
+// download is deleted only once the local copy stands under its name. An upload goes to the
+// server under a temporary name and is renamed there when complete; a broken upload's part is
+// removed. The time-out (Timeout, milliseconds) is that of a silent link: the connection must
+// be made within it and a transfer ends when no byte moved for that long, however long a
+// steady transfer takes.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,9 +31,19 @@ namespace {
 
 struct Link {
     std::string host, login, password;
-    long port = 21, timeout_ms = 0;
+    long port = 21, timeout_ms = kDefaultTimeoutMs;
     bool tls = false, passive = true;
+    static constexpr long kDefaultTimeoutMs = 10000;
 };
+
+// The largest file a download takes: far above any order or category file, far below what
+// would fill the station's disk.
+constexpr curl_off_t kMaxDownload = 16LL * 1024 * 1024;
+
+// The name a file travels under until it is whole.
+std::string temporary_name(const std::string& name) {
+    return name + ".qxftp.tmp";
+}
 
 // A server folder or file name as part of the address: each byte outside the safe set escaped.
 std::string url_part(const std::string& s) {
@@ -50,9 +69,6 @@ std::string folder_url(const Link& l, const std::string& folder) {
            (f.empty() ? "" : url_part(f) + "/");
 }
 
-size_t to_file(char* p, size_t size, size_t n, void* f) {
-    return std::fwrite(p, size, n, static_cast<FILE*>(f));
-}
 size_t from_file(char* p, size_t size, size_t n, void* f) {
     return std::fread(p, size, n, static_cast<FILE*>(f));
 }
@@ -64,13 +80,21 @@ size_t to_string(char* p, size_t size, size_t n, void* s) {
 // One libcurl handle set up with the connection; its error text in `why`.
 class Transfer {
   public:
-    explicit Transfer(const Link& l) : c_(curl_easy_init()) {
+    explicit Transfer(const Link& l) : c_(curl_easy_init()), silence_(l.timeout_ms) {
         if (!c_) return;
         curl_easy_setopt(c_, CURLOPT_USERNAME, l.login.c_str());
         curl_easy_setopt(c_, CURLOPT_PASSWORD, l.password.c_str());
         curl_easy_setopt(c_, CURLOPT_ERRORBUFFER, error_);
         curl_easy_setopt(c_, CURLOPT_NOSIGNAL, 1L);
-        if (l.timeout_ms > 0) curl_easy_setopt(c_, CURLOPT_TIMEOUT_MS, l.timeout_ms);
+        // A silent link, not a long transfer, is what the time-out ends: the connection, each
+        // answer of the server and each stretch without a byte moved.
+        curl_easy_setopt(c_, CURLOPT_CONNECTTIMEOUT_MS, l.timeout_ms);
+        curl_easy_setopt(c_, CURLOPT_ACCEPTTIMEOUT_MS, l.timeout_ms);
+        curl_easy_setopt(c_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         std::max(1L, (l.timeout_ms + 999) / 1000));
+        curl_easy_setopt(c_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c_, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+        curl_easy_setopt(c_, CURLOPT_XFERINFODATA, this);
         if (l.tls) curl_easy_setopt(c_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         if (!l.passive) curl_easy_setopt(c_, CURLOPT_FTPPORT, "-");
     }
@@ -91,22 +115,83 @@ class Transfer {
             return false;
         }
         error_[0] = 0;
+        silent_ = false;
+        moved_ = -1;
+        last_move_ = std::chrono::steady_clock::now();
         const CURLcode rc = curl_easy_perform(c_);
         if (rc == CURLE_OK) return true;
-        why = error_[0] ? error_ : curl_easy_strerror(rc);
+        if (silent_)
+            why = "brak odpowiedzi serwera przez " + std::to_string(silence_) + " ms";
+        else
+            why = error_[0] ? error_ : curl_easy_strerror(rc);
         return false;
+    }
+    // The size the server announced for a download, -1 when it announced none.
+    curl_off_t announced_size() {
+        curl_off_t n = -1;
+        if (c_ && curl_easy_getinfo(c_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n) != CURLE_OK) n = -1;
+        return n;
     }
 
   private:
+    // Ends the transfer when no byte moved either way for the time-out.
+    static int on_progress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+        auto* t = static_cast<Transfer*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (dlnow + ulnow != t->moved_) {
+            t->moved_ = dlnow + ulnow;
+            t->last_move_ = now;
+            return 0;
+        }
+        if (now - t->last_move_ < std::chrono::milliseconds(t->silence_)) return 0;
+        t->silent_ = true;
+        return 1;
+    }
+
     CURL* c_;
     curl_slist* quote_ = nullptr;
     char error_[CURL_ERROR_SIZE] = {};
+    long silence_;
+    bool silent_ = false;
+    curl_off_t moved_ = -1;
+    std::chrono::steady_clock::time_point last_move_;
 };
+
+// A download's file: the bytes counted, refused beyond the limit.
+struct Sink {
+    FILE* f;
+    curl_off_t written = 0;
+    bool too_big = false;
+};
+size_t to_sink(char* p, size_t size, size_t n, void* v) {
+    auto* s = static_cast<Sink*>(v);
+    const size_t bytes = size * n;
+    if (s->written + static_cast<curl_off_t>(bytes) > kMaxDownload) {
+        s->too_big = true;
+        return 0;
+    }
+    const size_t put = std::fwrite(p, 1, bytes, s->f);
+    s->written += static_cast<curl_off_t>(put);
+    return put;
+}
+
+// Deletes one file of a server folder; its error text in `why`.
+bool delete_on_server(const Link& l, const std::string& folder, const std::string& name,
+                      std::string& why) {
+    Transfer t(l);
+    curl_easy_setopt(t.get(), CURLOPT_URL, folder_url(l, folder).c_str());
+    curl_easy_setopt(t.get(), CURLOPT_NOBODY, 1L);
+    std::string said;
+    curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_string);
+    curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, &said);
+    t.quote("DELE " + name);
+    return t.perform(why);
+}
 
 // A file written whole: under a temporary name, renamed when complete.
 bool write_whole(const std::filesystem::path& target, const std::string& why_prefix,
                  const std::function<bool(FILE*, std::string&)>& fill, std::string& why) {
-    const std::filesystem::path tmp = target.string() + ".qxftp.tmp";
+    const std::filesystem::path tmp = temporary_name(target.string());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         why = why_prefix + "nie mozna utworzyc pliku " + tmp.string();
@@ -145,7 +230,10 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
     l.login = ini.get_string("qxFTP", "Login");
     l.password = exchange::brewery::kp_rozszyfr(ini.get_string("qxFTP", "Haslo"));
     l.port = static_cast<long>(ini.get_number("qxFTP", "Port", 21));
-    l.timeout_ms = static_cast<long>(ini.get_number("qxFTP", "Timeout", 0));
+    // No time-out, or none that could be met, would let a silent server hold the program.
+    const double timeout = ini.get_number("qxFTP", "Timeout", Link::kDefaultTimeoutMs);
+    l.timeout_ms =
+        timeout >= 1 && timeout <= 86400000 ? static_cast<long>(timeout) : Link::kDefaultTimeoutMs;
     l.tls = yes(ini, "qxFTP", "SSL_TLS");
     l.passive = ini.get_string("qxFTP", "Passive", "TAK") != "NIE";
     if (l.host.empty()) {
@@ -162,19 +250,64 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
         }
         const std::filesystem::path target =
             std::filesystem::path(ini.get_string("qxImport", "KatalogDocelowy")) / local;
-        Transfer t(l);
-        curl_easy_setopt(t.get(), CURLOPT_URL, (folder_url(l, folder) + url_part(name)).c_str());
-        if (yes(ini, "qxImport", "UsunZrodlo")) t.quote("DELE " + name);
-        return write_whole(
-            target, "pobieranie " + name + ": ",
-            [&](FILE* f, std::string& w) {
-                curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_file);
-                curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, f);
-                if (t.perform(w)) return true;
-                w = "pobieranie " + name + ": " + w;
+        const bool remove_source = yes(ini, "qxImport", "UsunZrodlo");
+        const std::string prefix = "pobieranie " + name + ": ";
+        const std::string url = folder_url(l, folder) + url_part(name);
+        // The size the server announces is asked first and the file then read to its end
+        // whatever that answer said, so that a file cut short of it, or longer, is seen.
+        curl_off_t announced = -1;
+        {
+            Transfer probe(l);
+            curl_easy_setopt(probe.get(), CURLOPT_URL, url.c_str());
+            curl_easy_setopt(probe.get(), CURLOPT_NOBODY, 1L);
+            std::string said;  // the size as libcurl tells it in its header lines
+            curl_easy_setopt(probe.get(), CURLOPT_WRITEFUNCTION, to_string);
+            curl_easy_setopt(probe.get(), CURLOPT_WRITEDATA, &said);
+            if (!probe.perform(why)) {
+                why = prefix + why;
                 return false;
+            }
+            announced = probe.announced_size();
+        }
+        const std::string too_big =
+            prefix + "plik wiekszy niz " + std::to_string(kMaxDownload) + " bajtow";
+        if (announced > kMaxDownload) {
+            why = too_big;
+            return false;
+        }
+        Transfer t(l);
+        curl_easy_setopt(t.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(t.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        const bool got = write_whole(
+            target, prefix,
+            [&](FILE* f, std::string& w) {
+                Sink sink{f};
+                curl_easy_setopt(t.get(), CURLOPT_WRITEFUNCTION, to_sink);
+                curl_easy_setopt(t.get(), CURLOPT_WRITEDATA, &sink);
+                const bool done = t.perform(w);
+                if (sink.too_big) {
+                    w = too_big;
+                    return false;
+                }
+                if (!done) {
+                    w = prefix + w;
+                    return false;
+                }
+                // A file cut short (or padded) is not the file the server holds.
+                if (announced >= 0 && announced != sink.written) {
+                    w = prefix + "pobrano " + std::to_string(sink.written) + " z " +
+                        std::to_string(announced) + " bajtow";
+                    return false;
+                }
+                return true;
             },
             why);
+        if (!got) return false;
+        if (remove_source && !delete_on_server(l, folder, name, why)) {
+            why = "usuwanie " + name + " po pobraniu: " + why;
+            return false;
+        }
+        return true;
     }
     if (op == "put") {
         const std::string name = ini.get_string("qxEksport", "Plik"),
@@ -190,17 +323,23 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = "wysylanie: brak pliku " + source.string();
             return false;
         }
+        // The file stands on the server under its name only when it is whole: it is sent under
+        // a temporary name and renamed there; a broken transfer's part is removed.
+        const std::string folder = ini.get_string("qxEksport", "KatalogFTP"),
+                          part = temporary_name(remote);
         Transfer t(l);
-        curl_easy_setopt(
-            t.get(), CURLOPT_URL,
-            (folder_url(l, ini.get_string("qxEksport", "KatalogFTP")) + url_part(remote)).c_str());
+        curl_easy_setopt(t.get(), CURLOPT_URL, (folder_url(l, folder) + url_part(part)).c_str());
         curl_easy_setopt(t.get(), CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(t.get(), CURLOPT_READFUNCTION, from_file);
         curl_easy_setopt(t.get(), CURLOPT_READDATA, f);
+        t.quote("RNFR " + part);
+        t.quote("RNTO " + remote);
         const bool ok = t.perform(why);
         std::fclose(f);
         if (!ok) {
             why = "wysylanie " + name + ": " + why;
+            std::string ignored;
+            delete_on_server(l, folder, part, ignored);
             return false;
         }
         if (yes(ini, "qxEksport", "UsunZrodlo")) {
@@ -215,12 +354,7 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = "niepoprawna nazwa pliku do usuniecia";
             return false;
         }
-        Transfer t(l);
-        curl_easy_setopt(t.get(), CURLOPT_URL,
-                         folder_url(l, ini.get_string("qxUsuwanie", "KatalogFTP")).c_str());
-        curl_easy_setopt(t.get(), CURLOPT_NOBODY, 1L);
-        t.quote("DELE " + name);
-        if (t.perform(why)) return true;
+        if (delete_on_server(l, ini.get_string("qxUsuwanie", "KatalogFTP"), name, why)) return true;
         why = "usuwanie " + name + ": " + why;
         return false;
     }

@@ -24,6 +24,9 @@ int wyb_mag(std::string_view mode = "wybor");
 // force on ID_MAGAZ), each STR(n, 3) followed by "|"; "wszystkie" when none is marked or the
 // marking is left with Esc.
 std::string wyb_mag_oznacz();
+// The branch's first warehouse in the dictionary's order; -1 when it has none or the dictionary
+// cannot be opened.
+int first_warehouse();
 // SLOW_MAG(-1): the warehouse number chosen from the dictionary; the argument on Esc.
 int slow_mag(int when_none = -1);
 // OK_MAGAZYN(@n[, -1]): true when n names a warehouse of the branch; otherwise the operator is

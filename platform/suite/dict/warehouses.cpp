@@ -97,6 +97,11 @@ int slow_mag(int when_none) {
     return m < 0 ? when_none : m;
 }
 
+int first_warehouse() {
+    const auto list = branch_warehouses();
+    return list && !list->empty() ? list->front().number : -1;
+}
+
 bool ok_magazyn(int n, bool quiet) {
     const auto list = branch_warehouses();
     if (list)

@@ -408,7 +408,13 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
         "KOD,A,2.00,1\r\n" +
         long_line +
         "\r\n"
-        "TOWAR:,B,5.00,4\r\n");
+        "TOWAR:,B,5.00,4\r\n" +
+        std::string("TOWAR:,A\0B,2.00,1\r\n", 19) +
+        "KOD:,59\x1b" "00,2.00,1\r\n"
+        "TOWAR:,A\x1a,2.00,1\r\n"
+        "TOWAR:,A,2.00,12345678901234\r\n"
+        "TOWAR:,A,123456789012345,1\r\n"
+        "TOWAR:,A,2.00,2,5\r\n");
     db::WorkArea& s = area("stan_mag");
     auto stock = [&](const char* m) {
         s.go_to(card_of(m));
@@ -422,15 +428,22 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
     const std::vector<std::string> r = report();
-    ASSERT_GE(r.size(), 4u);
+    ASSERT_GE(r.size(), 10u);
     EXPECT_EQ(
-        std::vector<std::string>(r.end() - 4, r.end()),
+        std::vector<std::string>(r.end() - 10, r.end()),
         (std::vector<std::string>{
             "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
             "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
             "Wiersz 4 pliku pominie`ty (nieznany rodzaj rekordu): KOD,A,2.00,1",
             "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
-                long_line.substr(0, 100)}));
+                long_line.substr(0, 100),
+            "Wiersz 7 pliku pominie`ty (znak steruja`cy w polu): " +
+                std::string("TOWAR:,A\0B,2.00,1", 17),
+            "Wiersz 8 pliku pominie`ty (znak steruja`cy w polu): KOD:,59\x1b" "00,2.00,1",
+            "Wiersz 9 pliku pominie`ty (znak steruja`cy w polu): TOWAR:,A\x1a,2.00,1",
+            "Wiersz 10 pliku pominie`ty (ilos`c` spoza zakresu): TOWAR:,A,2.00,12345678901234",
+            "Wiersz 11 pliku pominie`ty (cena spoza zakresu): TOWAR:,A,123456789012345,1",
+            "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5"}));
     ASSERT_TRUE(save_wh());
     const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
@@ -441,8 +454,8 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
 
 // The second layout (application 6): a barcode known only as an additional barcode, an unknown
 // barcode (its message, then no line), a record without a price (the price typed), a damaged
-// record and a sound one; the saved receipt holds the three lines and books them, the typed
-// price with a lot of its own.
+// record and a sound one, a record whose price field is blank (as without a price); the saved
+// receipt holds the four lines and books them, the typed prices with lots of their own.
 TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     application(6.0);
     ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
@@ -456,7 +469,8 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
         "KOD:,5999999999999,1.00,1\r\n"
         "TOWAR:,B,0,3\r\n"
         "TOWAR:,A,abc,1\r\n"
-        "TOWAR:,A,3.00,2\r\n");
+        "TOWAR:,A,3.00,2\r\n"
+        "TOWAR:,B, ,1\r\n");
     db::WorkArea& s = area("stan_mag");
     auto stock = [&](const char* m) {
         s.go_to(card_of(m));
@@ -468,21 +482,23 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     keys().key(k::K_ENTER);                             // warehouse 1
     keys().key(k::K_ENTER);                             // the unknown barcode's message
     keys().key(k::K_ESC).type("4.50").key(k::K_ENTER);  // no price kind: the price typed
+    keys().key(k::K_ESC).type("4.60").key(k::K_ENTER);  // a blank price: as none
     ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2",
+                                                "B 1 4.60 1"}));
     const std::vector<std::string> r = report();
     const std::string none(13, ' ');
-    ASSERT_EQ(r.size(), 8u) << testing::PrintToString(r);
+    ASSERT_EQ(r.size(), 10u) << testing::PrintToString(r);
     EXPECT_EQ(r[0], "kod: 5900000000099, towar: " + none + ":");
     EXPECT_EQ(r[2], "kod: 5999999999999, towar: " + none + ": brak skrotu towaru");
-    EXPECT_EQ(r[7],
+    EXPECT_EQ(r[9],
               "Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A,abc,1");
     ASSERT_TRUE(save_wh());
     const std::vector<std::string> saved = saved_items(items_before);
-    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2", "B 4.60 1"}));
     EXPECT_DOUBLE_EQ(stock("A"), a_before + 3);
-    EXPECT_DOUBLE_EQ(stock("B"), b_before + 3);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before + 4);
     const std::vector<std::string> l = lots();
     EXPECT_NE(std::find(l.begin(), l.end(), "B 1 4.50"), l.end());
     EXPECT_FALSE(work_tables_left());

@@ -321,6 +321,40 @@ TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
     EXPECT_FALSE(platform::fs::file("FISK\\POSNET.ERR"));
 }
 
+// A sales file that holds no record (line ends only, lines without a record's marker) is said
+// as no sale, not read as an empty sale.
+TEST_F(Dev4SalesRead, AFileOfNoRecordIsNoSale) {
+    const struct {
+        const char* what;
+        const char* kodslo;
+        const char* program;
+        const char* family;
+        std::string sales;
+    } cases[] = {
+        {"Datecs: line ends only", "  2  6", "datecs.exe", "datecs", "\r\n\r\n\r\n"},
+        {"SYSTEM 600: no record", "  2  4", "sys600.exe", "sys600", "#12\r\n\r\n"},
+        {"Entry: a header only", "  2  2", "entry.exe", "entry", "RAPORT\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(c.kodslo, c.program,
+             std::string(c.program) == "datecs.exe"
+                 ? std::initializer_list<std::pair<const char*, Value>>{{"sysop", Value(2)},
+                                                                        {"eprom", Value("3")}}
+                 : std::initializer_list<std::pair<const char*, Value>>{});
+        write_all(dir + "/FISK/" + c.family + ".sales", c.sales);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ESC);
+        EXPECT_FALSE(devices::readps2());
+        EXPECT_NE(shot.text.find(utf8("Kasa nie zarejestrowal`a x`adnej sprzedax`y !")),
+                  std::string::npos)
+            << shot.text;
+        EXPECT_TRUE(lines().empty());
+        EXPECT_EQ(keys().pending(), 0u);
+        std::filesystem::remove(dir + "/FISK/" + devices::file_ok(c.kodslo));
+    }
+}
+
 // The lines priced from their cards, the read out of the fiscal folder before the driver opens,
 // the driver opened once as a cash-register sale, the register zeroed after the save.
 TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {

@@ -17,6 +17,15 @@ std::string header(const std::string& customer, const std::string& number, const
     return quoted({customer, date, "2402", number, "240326", "G", "x", total, "", "", "", "", paid,
                    primary, primary_date, "5"});
 }
+// The good header of document 1 with field n (from 1) holding `value`.
+std::string header_with(size_t n, const std::string& value) {
+    std::vector<std::string> f = {"12", "240312", "2402", "1", "240326", "G", "x",  "5",
+                                  "",   "",       "",     "",  "0",      "",  "", "5"};
+    f[n - 1] = value;
+    std::string line;
+    for (const std::string& v : f) line += (line.empty() ? "\"" : ",\"") + v + "\"";
+    return line + "\r\n";
+}
 std::string item(const std::string& code, const std::string& qty, const std::string& price,
                  const std::string& number) {
     return quoted({code, qty, price, number, ""});
@@ -119,6 +128,61 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2"},
                 0,
                 "Linia dl`uz`sza niz` 148 znako`w - dane nie skopiowane"},
+        // Values the device must not write: the document is refused whole, said with what
+        // was wrong, and the other document of the file is read.
+        Refusal{"total too wide for its column",
+                header("12", "1", "123456789012345") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Wartos`c` spoza zakresu w polu suma: 123456789012345"},
+        Refusal{"amount paid too wide",
+                header("12", "1", "5", "99999999999999") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Wartos`c` spoza zakresu w polu wpl`ata: 99999999999999"},
+        Refusal{"discount 150", header_with(16, "150") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Rabat spoza zakresu od 0 do 100: 150"},
+        Refusal{"discount -20", header_with(16, "-20") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Rabat spoza zakresu od 0 do 100: -20"},
+        Refusal{"month 13", header_with(3, "2413") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niepoprawna data w polu miesia`ca: \"2413\""},
+        Refusal{"customer code longer than its column",
+                header("1234567", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Zbyt dl`ugi kod kontrahenta: \"1234567\""},
+        Refusal{"NUL in the customer code",
+                header(std::string("1\0" "2", 3), "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niedozwolony znak w polu: kod kontrahenta"},
+        Refusal{"document number longer than its column",
+                header("12", "12345", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1234") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Zbyt dl`ugi numer dokumentu: \"12345\""},
+        // The same number twice: neither document is copied, nor their items.
+        Refusal{"the same document number twice",
+                header("12", "1", "5") + header("12", "1", "7") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Numer dokumentu powto`rzony w pliku: 1"},
+        Refusal{"NUL in a goods code", header("12", "1", "5") + header("12", "2", "5"),
+                item(std::string("A\0B", 3), "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niedozwolony znak w polu: kod towaru"},
+        Refusal{"quantity -2", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("A", "-2", "5", "1") + item("B", "1", "5", "2"),
+                {"2"}, 1, "Ilos`c` musi byc` wie`ksza od zera: -2"},
+        Refusal{"quantity 0", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "0", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Ilos`c` musi byc` wie`ksza od zera: 0"},
+        Refusal{"price -50.5", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "-50.5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Ujemna cena: -50.5"},
+        Refusal{"price too wide", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "1234567890123456", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Wartos`c` spoza zakresu w polu cena: 1234567890123456"},
         // A bare (unquoted) number field cannot be cut.
         Refusal{"unquoted number",
                 header("12", "1", "5") + "\"12\",\"240312\",\"2402\",3\r\n",

@@ -11,7 +11,8 @@
 # server's REPORTS folder. An outside reader (python3-dbf) then finds every file in the exchange
 # folder and on the server alike: one line per branch and warehouse as the branch and warehouse
 # tables hold them, one stock line per goods card of the warehouse, the report's header totals
-# equal to the documents' items (a return's taken off), its item rows summing to them, and the
+# equal to the documents' items (a return's taken off, a value correction's change of them), its
+# item rows summing to them, and the
 # settings file holding no password in the clear.
 # The definitions of the additional data (the goods' converters and alcohol volume, the
 # document's order number) are written before the start as the program's other screens leave
@@ -313,13 +314,27 @@ assert docs and sorted(heads) == sorted(int(n.odnosnik) for n in docs), (sorted(
 for n in docs:
     mine = [p for p in items if p.odnosnik == n.odnosnik]
     sign = -1 if kinds[n.dokument].magazyn == '4' else 1
-    net = sign * sum(p.wartosc_p for p in mine)
-    vat = sign * sum(p.kw_podatku for p in mine)
+    value_correction = kinds[n.dokument].magazyn == '3' and kinds[n.dokument].vat == '1'
+    if value_correction:
+        # The change it makes: each item's value less the corrected one's.
+        net = sum(p.wartosc_p - p.old_cw for p in mine)
+        vat = sum(p.kw_podatku - p.old_kw_pod for p in mine)
+        assert net < 0 and vat < 0, (net, vat)
+    else:
+        net = sign * sum(p.wartosc_p for p in mine)
+        vat = sign * sum(p.kw_podatku for p in mine)
     h = heads[int(n.odnosnik)]
     assert (h['NETTO'], h['VAT'], h['BRUTTO']) == (amount(net), amount(vat), amount(net + vat)), h
     assert h['NUMER'] == n.nr_dowodu.strip(), h
     mine_rows = [r for r in pozy if int(r['ID_NAG']) == int(n.odnosnik)]
-    if sign == 1:
+    if value_correction:
+        # The corrected item negated and the item as it stands: no quantity moved, the values
+        # summing to the header's net change.
+        assert len(mine_rows) == 2 * len(mine), mine_rows
+        assert amount(sum(float(r['ILOSC']) for r in mine_rows)) == amount(0), mine_rows
+        assert amount(sum(float(r['WARTOSC']) for r in mine_rows)) == h['NETTO'], mine_rows
+        assert h['TYP'] == 'KFA' and h['TYP_ZR'], h
+    elif sign == 1:
         # One row per item: its quantity, and the values summing to the header's net total.
         assert sorted((int(r['LP']), r['ILOSC']) for r in mine_rows) == \
             sorted((int(p.nr_poz), amount(p.ilosc)) for p in mine), mine_rows

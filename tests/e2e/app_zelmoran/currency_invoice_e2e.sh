@@ -3,7 +3,7 @@
 # folder, agree to the grosz wherever they are kept. The invoice (the demo's kind "Fw", the
 # average rate of the currency table, the goods at 23 %, 8 % and 5 %) is saved with its
 # e-invoice file; its return (Ins, "Korekta sp. - zwrot od odbiorcy" on the invoice) takes by
-# itself the demo's return kind in euro ("Kw"), not the home-currency "Fk". JPK_FA of the
+# itself the demo's return kind in euro ("Zw"), not the home-currency "Fk". JPK_FA of the
 # current month is made from the menu. An outside reader (python3-dbf) then finds: each rate's
 # złoty amounts the rate's euro amounts turned at the rate one at a time; the document's złoty
 # totals, its VAT register entry (złoty rates) and its book entry their sums; the register's
@@ -50,11 +50,11 @@ wait_for "FW 1/12/2026" 30
 type_text "Fw" # the register's typed search: the first document of kind Fw
 wait_for "Wzorzec: Fw"
 settled
-return_correction_line M000013 "Deska sosnowa 13" 1 "Kontrahent: AGRO15" "Dokument Kw" \
-  "Korekta walutowa" "KW      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+return_correction_line M000013 "Deska sosnowa 13" 1 "Kontrahent: AGRO15" "Dokument Zw" \
+  "Zwrot walutowy" "ZW      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 save_invoice
-wait_for "KW 1/12/2026"
+wait_for "ZW 1/12/2026"
 leave_register
 
 # JPK_FA of the current month.
@@ -113,7 +113,7 @@ def g(x):
     return D(str(x)).quantize(D('0.01'), ROUND_HALF_UP)
 
 heads = {r.nr_dowodu.strip(): r for r in table('NAGLOWEK')}
-fw, kw = heads['FW 1/12/2026'], heads['KW 1/12/2026']
+fw, kw = heads['FW 1/12/2026'], heads["ZW 1/12/2026"]
 assert fw.waluta == 'EUR' and kw.waluta == 'EUR', (fw.waluta, kw.waluta)
 rate = None
 for w in anywhere('WALUTY'):

@@ -126,7 +126,7 @@ for name in files:
 want = sorted(h.nr_dowodu.strip() for h in heads.values() if h.dokument.strip() != 'Sn')
 assert sorted(docs) == want and len(want) == 5, (sorted(docs), want, files)
 kinds = sorted(by_number[n].dokument.strip() for n in docs)
-assert kinds == ['Fa', 'Fa', 'Fa', 'Fk', 'Fw'], kinds
+assert kinds == ['Fa', 'Fa', 'Fa', 'Fw', 'Kv'], kinds
 two_rates = 0
 for nr, (name, root) in docs.items():
     h = by_number[nr]
@@ -145,10 +145,10 @@ for nr, (name, root) in docs.items():
         r = per.setdefault(rate, [0.0, 0.0])
         r[0] += p.wartosc_p
         r[1] += p.kw_podatku
-        if kind != 'Fk':
+        if kind != 'Kv':
             assert abs(float(x.find('NetAmount').text) - p.wartosc_p) < 0.005, name
     s = root.find('Invoice-Summary')
-    if kind != 'Fk':
+    if kind != 'Kv':
         two_rates += len(per) == 2
         # The stored złoty totals, also for the euro invoice.
         assert abs(float(s.find('TotalNetAmount').text) - h.wartosc) < 0.005, name
@@ -178,7 +178,10 @@ for nr, (name, root) in docs.items():
         prev = block(s, 'PreviousTotalNetAmount')
         assert abs(float(prev.text) - kor.wartosc) < 0.005, prev.text
         corr = block(s, 'CorrectionTotalNetAmount')
-        assert abs(float(corr.text) - h.wartosc) < 0.005, corr.text
+        assert h.wartosc < 0 and abs(float(corr.text) - h.wartosc) < 0.005, corr.text
+        # The lines' changes add up to the correction's net.
+        change = sum(float(block(x, 'CorrectionNetAmount').text) for x in xl)
+        assert abs(change - h.wartosc) < 0.005, (change, h.wartosc)
         assert (block(s, 'PreviousTotalTaxableBasis') is not None) == (ver == '7')
 assert two_rates == 3, two_rates
 print('ok')

@@ -8,7 +8,7 @@
 # proposed period (the first of the month to today). python3 then reads the file line by line:
 # the [INFO] line of 24 fields naming code page 1250, one header line of 62 fields per document
 # of the period with its amounts as NAGLOWEK holds them (python3-dbf), its VAT-rate lines
-# summing to them (the stock correction's with the sign turned), the corrected invoice named in
+# summing to them with their sign (the discount correction's negative), the corrected invoice named in
 # the correction, the purchase as "FZ" with the supplier's invoice number, the euro invoice
 # with its stored złoty amounts named "PLN" at the rate 1.0000 and each rate's VAT the sum of
 # its stored lines, one contractor line of 30
@@ -134,10 +134,12 @@ for h in heads:
     # A purchase is dated by the supplier's issue date (the receipt's editor takes none: empty).
     issued = h.data_wst if h.dokument.strip() == 'Pz' else h.data_dok
     assert f[21] == (issued.strftime('%Y%m%d') + '000000' if issued else ''), (nr, f[21])
-    sign = -1 if f[0] == '"KFS"' else 1
-    assert abs(sum(float(r[2]) for r in rates) * sign - h.wartosc) < 0.00005, (rates, h.wartosc)
+    # The rate lines carry the header's sign, a correction's negative ones too.
+    assert abs(sum(float(r[2]) for r in rates) - h.wartosc) < 0.00005, (rates, h.wartosc)
     kind = h.dokument.strip()
-    assert abs(sum(float(r[3]) for r in rates) * sign - h.kw_podatku) < 0.00005, (nr, rates)
+    assert abs(sum(float(r[3]) for r in rates) - h.kw_podatku) < 0.00005, (nr, rates)
+    if f[0] == '"KFS"':
+        assert kind == 'Kv' and h.wartosc < 0, (kind, h.wartosc)
     for r in rates:
         assert len(r) == 18
         if kind == 'Fw':

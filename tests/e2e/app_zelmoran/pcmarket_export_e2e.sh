@@ -2,9 +2,10 @@
 # The PC-Market export on a fresh demo folder. The settings are set on their screen
 # ("Wprowadzanie", "Eksport dla sieci handlowych", "Parametry eksportu PC-Market": a target
 # folder); the export run ("Eksport dokumentów PC-Market") takes a sales invoice and the
-# demo's correction, marked in the generator's list, into one file each: python3 reads each
-# file line by line (CR LF, sections of name=value lines) and finds the number, the lines and
-# the totals per VAT rate an outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE, the
+# demo's discount correction, marked in the generator's list, into one file each: python3 reads
+# each file line by line (CR LF, sections of name=value lines) and finds the number, the lines
+# and the totals per VAT rate an outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the
+# correction's lines before and after adding up to its negative net), the
 # names in Mazovia letters; the run report names both documents. The run is made again in
 # Latin 2 (the files replaced at the question), with the same totals.
 # Usage: pcmarket_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -84,8 +85,8 @@ kontr = dbf.Table(d + '/KONTRAHE.dbf', codepage='cp852'); kontr.open()
 names = {r.kontrahent: r.nazwa.strip() for r in kontr if not dbf.is_deleted(r)}
 heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r)}
 files = sorted(os.listdir(out))
-assert files == ['fa1.txt', 'fk1.txt'], files
-for name, ref, kind in (('fa1.txt', '1', 'FW'), ('fk1.txt', '5', 'ZD')):
+assert files == ['fa1.txt', 'kv1.txt'], files
+for name, ref, kind in (('fa1.txt', '1', 'FW'), ('kv1.txt', '5', 'KF')):
     secs = parse(os.path.join(out, name))
     s = dict((n, v) for n, v in secs if not n.startswith(('POZYCJA ', 'VAT ')))
     h = heads[ref]
@@ -98,7 +99,20 @@ for name, ref, kind in (('fa1.txt', '1', 'FW'), ('fk1.txt', '5', 'ZD')):
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     blocks = [v for n, v in secs if n.startswith('POZYCJA ')]
-    assert len(blocks) == len(lines), (len(blocks), len(lines))
+    if kind == 'KF':
+        # A value correction: each corrected line negated, then the line as it stands; together
+        # the change, the correction's net.
+        assert len(blocks) == 2 * len(lines), (len(blocks), len(lines))
+        for before, after, p in zip(blocks[0::2], blocks[1::2], lines):
+            assert after['Wartosc'] == 'n%.2f' % round(p.wartosc_p, 2), (after, p.wartosc_p)
+            assert float(before['Ilosc']) == -round(p.ilosc, 2) and \
+                float(after['Ilosc']) == round(p.ilosc, 2), (before, after)
+        change = sum(float(b['Wartosc'][1:]) for b in blocks)
+        assert h.wartosc < 0 and abs(change - h.wartosc) < 0.005, (change, h.wartosc)
+        lines = []
+        blocks = []
+    else:
+        assert len(blocks) == len(lines), (len(blocks), len(lines))
     sign = -1 if kind == 'ZD' else 1
     per_rate = {}
     for b, p in zip(blocks, lines):
@@ -124,7 +138,7 @@ check 1 >/dev/null || e2e_fail "the PC-Market files in Mazovia: $(check 1 2>&1 |
 report="$(find "$work" -name 'pcm_raport1.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no run report"
 grep -aqF "Wyeksportowany do pliku: fa1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
-grep -aqF "Wyeksportowany do pliku: fk1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
+grep -aqF "Wyeksportowany do pliku: kv1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
 
 # The same documents in Latin 2: the first file asked about, all replaced.
 keys End Enter

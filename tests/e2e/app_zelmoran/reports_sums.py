@@ -15,11 +15,12 @@ def table(data, name):
 
 def month_moves(data, customers=None):
     """(month, moved, received, other): the month of the branch's last document; per goods code
-    the signed quantity and the receipts of the plain sales and purchases of warehouse 1 in it;
+    the signed quantity and the receipts of the plain sales and purchases of warehouse 1 in it
+    (a value correction moves nothing);
     the codes touched by any other kind of document there (left out of the comparisons). With
     `customers` (a set of customer codes) only the documents of those customers count."""
-    kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip()) for r in table(data, 'DOKUMENT')
-             if r.przeds == '0001' and r.zaklad == '1'}
+    kinds = {r.dokument: (r.oper_kier.strip(), r.magazyn.strip(), r.vat.strip())
+             for r in table(data, 'DOKUMENT') if r.przeds == '0001' and r.zaklad == '1'}
     heads = {r.odnosnik: r for r in table(data, 'NAGLOWEK')
              if r.przeds == '0001' and r.zaklad == '1'}
     month = max(h.data_dok.strftime('%Y%m') for h in heads.values() if h.data_dok is not None)
@@ -32,8 +33,10 @@ def month_moves(data, customers=None):
             continue
         if p.magazyn != 1 or p.data_dok is None or p.data_dok.strftime('%Y%m') != month:
             continue
-        oper, mag = kinds.get(h.dokument, ('', ''))
+        oper, mag, vat = kinds.get(h.dokument, ('', '', ''))
         mat = p.material.strip()
+        if mag == '3' and vat == '1':
+            continue  # a value correction: its lines move no goods
         if mag != '3' or oper not in ('s', 'z'):
             other.add(mat)
             continue

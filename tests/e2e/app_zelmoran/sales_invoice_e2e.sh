@@ -164,10 +164,10 @@ wait_for "2307.58"
 # A return correction of it (Ins, "Korekta sp. - zwrot od odbiorcy" with the register on the
 # invoice): one piece of T000001 back from the customer.
 return_correction_line T000001 "Sok jabłkowy 1" 1 "Kontrahent: AGRO15" "Dokument Fk" \
-  "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Faktura korygująca" "FK      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 save_invoice
-wait_for "FK 2/12/2026"
+wait_for "FK 1/12/2026"
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
@@ -270,7 +270,7 @@ assert e.nr_dowodu.replace(' ', '') == 'FV3/12/2026', e.nr_dowodu
 
 # The correction: its own number of its kind, the customer's return of one piece, negative
 # totals, the corrected invoice named.
-kor = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FK2/12/2026']
+kor = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FK1/12/2026']
 assert len(kor) == 1, [r.nr_dowodu for r in table('NAGLOWEK')]
 k = kor[0]
 assert k.dokument.strip() == 'Fk' and k.kontrahent == h.kontrahent, (k.dokument, k.kontrahent)

@@ -144,7 +144,7 @@ if variant == 'ledger':
             assert (pod, akc, manip) == (0, 0, 7), (pod, akc, manip)
             continue
         assert l[8:24] == h.nr_dowodu.strip().ljust(16)[:16], l[8:24]
-        assert l[199] == ('K' if h.dokument.strip() == 'Fk' else 'N'), l[196:]
+        assert l[199] == ('K' if h.dokument.strip() in ('Fk', 'Kv') else 'N'), l[196:]
 else:
     heads_l = [l for l in lines if l[:2] == 'SP']
     assert len(heads_l) == 2, lines

@@ -5,7 +5,7 @@
 # (one at two VAT rates) and its correction invoice, marked in the generator's list, into one
 # file: python3 (xml.etree) finds the file declared in code page 852, both invoices with the
 # numbers, parties, lines, rates and totals an outside reader (python3-dbf) finds in NAGLOWEK
-# and POZYCJE, and the correction as a ZF naming the corrected invoice. Then a new
+# and POZYCJE, and the discount correction as a KF naming the corrected invoice. Then a new
 # invoice is saved: its own file is written at once, holding that invoice only. Between them a
 # run selected by the customer's country code writes that customer's documents only.
 # Usage: vxml_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -104,14 +104,20 @@ heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r)}
 alldocs = root.findall('Dane-dokumenty/Dokument')
 docs = [x for x in alldocs if x.find('TypDokumentu').text == '1']
 assert len(docs) == len(refs), (len(docs), refs)
-cors = [x for x in alldocs if x.find('TypDokumentu').text == '3']
+# The demo's discount correction: a value correction (type 2, KF) naming the corrected invoice,
+# its footer the correction's net, negative as it is.
+cors = [x for x in alldocs if x.find('TypDokumentu').text == '2']
 assert len(cors) == ncor and len(alldocs) == len(refs) + ncor, len(alldocs)
 for c in cors:
-    n = c.find('DaneDokumentu/ZF/Naglowek')
+    n = c.find('DaneDokumentu/KF/Naglowek')
     assert n.find('SymbolDokumKoryg/SymbolDokumKoryg').text == 'Fa'
     assert n.find('NumerDokumKoryg').text == heads['1'].nr_dowodu.strip()
     assert n.find('Kupujacy/Nazwa') is not None
-    assert c.findall('DaneDokumentu/ZF/Tabela-pozycje/Pozycja')
+    assert c.findall('DaneDokumentu/KF/Tabela-pozycje/Pozycja')
+    h = heads['5']
+    st = c.find('DaneDokumentu/KF/Stopka')
+    assert h.wartosc < 0 and abs(float(st.find('WartoscNETTO').text) - h.wartosc) < 0.005, \
+        (st.find('WartoscNETTO').text, h.wartosc)
 rates = set()
 for doc, ref in zip(docs, refs):
     h = heads[ref]

@@ -40,8 +40,9 @@ open_vxml_entry() { # $1: 0 the export, 1 the import, 2 the export's settings
 }
 
 # From the import's menu, one run of a file, no report printed, the file kept; the import's
-# menu closes after it.
-import_run() { # $1: the file's row in the file list (1: the first, by name)
+# menu closes after it. The closing message says how many of the file's documents came in.
+import_run() { # $1: the file's row in the file list (1: the first, by name), $2: the closing
+  # message
   wait_for "Wykonanie importu"
   settled
   keys End Enter
@@ -52,6 +53,7 @@ import_run() { # $1: the file's row in the file list (1: the first, by name)
   wait_for "Przeprowadzić import danych z wybranego pliku ?"
   keys T
   wait_for "Chcesz obejrzeć raport z jego przebiegu?" 60
+  on_screen "$2" || e2e_fail "the run's closing message is not \"$2\""
   keys N
   wait_for "Usunąć plik importu"
   keys N
@@ -95,11 +97,11 @@ wait_for "WZ 1/12/2026"
 for _ in 1 2 3 4; do keys Up; done
 wait_for "T000009"
 return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/12/2026" \
-  "Dokument Fk" "Faktura korygująca" "FK      2/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Dokument Fk" "Faktura korygująca" "FK      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 wait_for "NETTO:          250.40"
 save_invoice
-wait_for "FK 2/12/2026"
+wait_for "FK 1/12/2026"
 # An internal issue of 1 A000005 from its lot at 112.06 and an internal receipt of 4 T000001
 # at 20.00 (the second line beginning with W, the second beginning with P).
 SAVE_ANSWERS=("${warehouse_answers[@]}")
@@ -158,7 +160,7 @@ keys Up Up Enter
 wait_for "F10-Wykonanie" 30
 keys F6
 wait_for "Oznacz/Odznacz"
-# By kind, date and number: Fa Fa Fk Fk Pw Sn Sn Ww Wz Zm.
+# By kind, date and number: Fa Fa Fk Kv Pw Sn Sn Ww Wz Zm.
 wait_for "Zm       │"
 keys Space Space Space Space Space Down Down Space Space Space Enter
 wait_gone "Oznacz/Odznacz"
@@ -208,17 +210,16 @@ keys Enter
 wait_for "Parametry ogólne importu"
 keys C-y
 type_text "$out"
-keys Enter # the default warehouse: 1
-type_text "1"
-keys Enter
+keys Enter # the default warehouse as a first import offers it: the branch's first, 1
 settled
 keys C-w
 wait_gone "Parametry ogólne importu"
-import_run 1
+import_run 1 "Import zakończył się powodzeniem"
 for run in 1 2; do
   wait_gone "Wykonanie importu"
   keys Enter # "Import dokumentów" again
-  import_run 2
+  # The two corrections are of a type the import does not support.
+  import_run 2 "Zaimportowano 6 z 8 dokumentów"
 done
 wait_gone "Wykonanie importu"
 keys Escape
@@ -255,13 +256,13 @@ def run(n):
     return sec, [(name, value) for _, name, value in docs]
 runs = sorted({int(r.przebieg) for r in rows})
 assert len(runs) == 2, runs
-types = ['FV', 'FV', 'ZF', 'ZF', 'PW', 'WW', 'WZ', 'ZA']
+types = ['FV', 'FV', 'ZF', 'KF', 'PW', 'WW', 'WZ', 'ZA']
 for n in runs:
     sec, docs = run(n)
     assert sec[3] == 'VORNA - koniec importu', (n, sec)
     assert [d[0][:2] for d in docs] == types, docs
     for (name, value), type_ in zip(docs, types):
-        if type_ == 'ZF':
+        if type_ in ('ZF', 'KF'):
             assert value == 'Niezaimportowany|Nieobslugiwany typ dokumentu|', (n, name, value)
         elif n == runs[0]:
             assert value.startswith('Zaimportowany, przebieg: %3d|' % n), (n, name, value)
@@ -275,7 +276,7 @@ def heads(enterprise):
 src, dst = heads('0001'), heads('0002')
 pairs = []
 for name, value in first:
-    if name[:2] == 'ZF':
+    if name[:2] in ('ZF', 'KF'):
         continue
     kind, number = name[3:6], name[7:].strip()
     saved = value.split('|')[2]
@@ -316,10 +317,10 @@ assert len(rates) >= 2, rates
 order = [d for type_, s, d in pairs if type_ == 'ZA'][0]
 assert order.data_plat == src[('Zm ', order.nr_dowodu.strip())].data_plat and order.czy_nic
 # The return correction made above travels as the difference it makes to the invoice it names.
-fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 2/12/2026'][0]
+fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 1/12/2026'][0]
 zf = [d.find('DaneDokumentu/ZF') for d in ET.parse(sys.argv[4]).getroot().iterfind(
     'Dane-dokumenty/Dokument') if d.findtext('DaneDokumentu/ZF/Naglowek/NumerDokumentu') ==
-      'FK 2/12/2026'][0]
+      'FK 1/12/2026'][0]
 assert zf.findtext('Naglowek/NumerDokumKoryg') == 'FV 2/12/2026'
 assert float(zf.findtext('Stopka/WartoscNETTO')) == round(float(fk.wartosc), 2) == -250.40
 assert float(zf.findtext('Stopka/WartoscVAT')) == round(float(fk.kw_podatku), 2)

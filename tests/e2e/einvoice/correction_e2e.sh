@@ -162,7 +162,7 @@ SAVE_ANSWERS=(
 finish_save
 [ -n "$reason_typed" ] || e2e_fail "the additional data did not ask the correction's reason"
 [ -n "$params_saved" ] || e2e_fail "the correction parameters screen was not shown"
-wait_for "FK 2/12/2026"
+wait_for "FK 1/12/2026"
 keys Escape
 register_left_to "$MAIN_MENU"
 wait_for "Przegląd i edycja dokumentów"

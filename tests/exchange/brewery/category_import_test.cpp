@@ -74,10 +74,11 @@ class Brewery3Categories : public ReservationsTest {
         expr::Args a;
         return expr::call("KP_KAT", a).as_log(false);
     }
-    Value datum(int n) {
+    // Goods datum n of goods A's card in warehouse `wh`.
+    Value datum(int n, int wh = 1) {
         db::WorkArea& m = area("stan_mag");
         m.set_order(stock::kOrderGoodsWh);
-        EXPECT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "A", 1))));
+        EXPECT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "A", wh))));
         Value id, len, dec;
         return goods::matdoddane(Value(n), Value(), Value(), Value(), id, len, dec);
     }
@@ -86,6 +87,15 @@ class Brewery3Categories : public ReservationsTest {
 };
 
 TEST_F(Brewery3Categories, TheCategoryOfALineGoesIntoTheGoodsData) {
+    // Goods A in warehouse 2 too, which the settings do not choose.
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(2.0, 3, 0)},
+                     {"jm", Value("szt")},
+                     {"grupa", Value("t")},
+                     {"id_mater", Value("      8")}});
     file(
         "\xEF\xBB\xBFid_produkt;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
         "1_A; K7 ; Piwo jasne \xC5\xBC"
@@ -101,6 +111,9 @@ TEST_F(Brewery3Categories, TheCategoryOfALineGoesIntoTheGoodsData) {
               "ywe");  // code page 852
     EXPECT_EQ(datum(13).as_num(), 20);
     EXPECT_EQ(datum(14).as_num(), 10);
+    // The card of a warehouse the settings do not choose keeps its data.
+    EXPECT_EQ(alltrim(datum(11, 2).as_str()), "");
+    EXPECT_EQ(datum(13, 2).as_num(), 0);
     EXPECT_EQ(keys().pending(), 0u);
 }
 

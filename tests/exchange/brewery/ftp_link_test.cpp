@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,11 +174,39 @@ TEST_F(Brewery3FtpLink, AFailedTransferIsSaidAndJudgedAFailure) {
     EXPECT_FALSE(link.get("ORDERS", "ZAM_1.csv", ".\\", "", false));
     EXPECT_NE(shown.find("Czy chcesz przeglądać zbiór z opisem błędu ?"), std::string::npos)
         << shown;
+    // The reason stands in the question: the transfer program's first line.
+    EXPECT_NE(shown.find("pobieranie ZAM_1.csv: "), std::string::npos) << shown;
     EXPECT_TRUE(sfs::exists(station / "FTP" / "LOGS" / "QXFTP.ERR"));
     EXPECT_FALSE(sfs::exists(station / "ZAM_1.csv"));
     // A name that would lead out of the folder is refused by the transfer program.
     keys().type("N");
     EXPECT_FALSE(link.get("ORDERS", "../x.csv", ".\\", "", false));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A transfer program that ends badly without its error file: the failure and its exit code are
+// said. Another transfer holding the FTP folder is waited for no longer than the time-out.
+TEST_F(Brewery3FtpLink, AFailureWithoutAReasonAndABusyFolderAreSaid) {
+    sfs::remove(station / "FTP" / "QXFTP.exe");
+    std::ofstream(station / "FTP" / "QXFTP.exe", std::ios::binary) << "#!/bin/sh\nexit 3\n";
+    sfs::permissions(station / "FTP" / "QXFTP.exe", sfs::perms::owner_all);
+    std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
+    TFTP link("127.0.0.1", "kp", "tajne", 21, 500, false, true);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(link.put(".\\", "KLIENCI.csv", "REPORTS", "", false));
+    EXPECT_NE(shown.find("Program komunikacyjny zakończył się błędem (kod 3)."), std::string::npos)
+        << shown;
+    // The folder held by another transfer.
+    const int fd = ::open((station / "FTP" / "qxFTP.lck").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.put(".\\", "KLIENCI.csv", "REPORTS", "", false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(shown.find("Trwa inna operacja na serwerze FTP."), std::string::npos) << shown;
+    ::close(fd);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -227,6 +256,197 @@ TEST_F(Brewery3FtpLink, ARunBeforeTheFirstSaveIsRefused) {
     EXPECT_TRUE(exchange::brewery::kp_ini(&n, &d, false));
     EXPECT_EQ(memvar::text("kp_fcat"), ".\\");
     exchange::brewery::kp_release();
+}
+
+// The transfer program run by itself, as the link starts it: in the station's FTP folder with a
+// settings file; its exit code, its error file and what stands on either side afterwards.
+class Brewery3TransferProgram : public Brewery3FtpLink {
+  protected:
+    struct Outcome {
+        int exit_code = -1;
+        std::string error;  // LOGS\QXFTP.ERR, "" when the program wrote none
+        double seconds = 0;
+    };
+    void mode(const std::string& m) {
+        std::ofstream(sfs::path(dir) / "ftp_mode", std::ios::binary) << m << "\n";
+    }
+    // The settings of one operation over the connection section of the server.
+    std::string settings(int port, long timeout, const std::string& sections) {
+        return "[qxFTP]\r\nHost=127.0.0.1\r\nLogin=kp\r\nHaslo=" +
+               exchange::brewery::kp_zaszyfr("tajne") + "\r\nPort=" + std::to_string(port) +
+               "\r\nTimeout=" + std::to_string(timeout) + "\r\nSSL_TLS=NIE\r\nPassive=TAK\r\n" +
+               sections;
+    }
+    Outcome run(const std::string& ini, const std::string& op) {
+        const sfs::path ftp = station / "FTP";
+        sfs::remove_all(ftp / "LOGS");
+        std::ofstream(ftp / "qxFTP.ini", std::ios::binary) << ini;
+        std::vector<std::string> args = {(ftp / "QXFTP.exe").string(), "qxFTP.ini", op};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, ftp.c_str());
+        Outcome o;
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&fa);
+        o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (sfs::exists(ftp / "LOGS" / "QXFTP.ERR")) o.error = slurp(ftp / "LOGS" / "QXFTP.ERR");
+        return o;
+    }
+    static std::string pattern(size_t n) {
+        std::string s(n, ' ');
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+        return s;
+    }
+};
+
+TEST_F(Brewery3TransferProgram, ADownloadIsWholeAndWithinTheLimitOrNothingIsLeft) {
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    struct Case {
+        const char* name;
+        const char* mode;
+        long timeout;
+        size_t size;
+        const char* server_name;  // PlikFTP
+        const char* local_name;   // Plik
+        const char* error;        // in the error file; nullptr: the download succeeds
+    };
+    const Case cases[] = {
+        {"whole", "", 2000, 5000, "ZAM.csv", "ZAM.csv", nullptr},
+        // A steady transfer longer than the time-out is no silent link.
+        {"slow but steady", "retr_slow 150", 1000, 4096 * 12, "ZAM.csv", "ZAM.csv", nullptr},
+        {"cut short of the announced size", "size_plus 100", 2000, 5000, "ZAM.csv", "ZAM.csv",
+         "pobieranie ZAM.csv: "},
+        {"longer than the announced size", "size_plus -100", 2000, 5000, "ZAM.csv", "ZAM.csv",
+         "pobrano 5000 z 4900 bajtow"},
+        {"a silent link", "retr_stall 1000", 1000, 5000, "ZAM.csv", "ZAM.csv",
+         "brak odpowiedzi serwera przez 1000 ms"},
+        {"too big, size announced", "", 2000, 16 * 1024 * 1024 + 1, "ZAM.csv", "ZAM.csv",
+         "plik wiekszy niz 16777216 bajtow"},
+        {"too big, no size announced", "no_size", 2000, 16 * 1024 * 1024 + 1, "ZAM.csv", "ZAM.csv",
+         "plik wiekszy niz 16777216 bajtow"},
+        {"server name leading out", "", 2000, 10, "../ZAM.csv", "ZAM.csv",
+         "niepoprawna nazwa pliku do pobrania"},
+        {"server name with a folder", "", 2000, 10, "x/ZAM.csv", "ZAM.csv",
+         "niepoprawna nazwa pliku do pobrania"},
+        {"local name leading out", "", 2000, 10, "ZAM.csv", "..\\ZAM.csv",
+         "niepoprawna nazwa pliku do pobrania"},
+        {"no local name", "", 2000, 10, "ZAM.csv", "", "niepoprawna nazwa pliku do pobrania"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode(c.mode);
+        const std::string body = pattern(c.size);
+        std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << body;
+        sfs::remove(station / "ZAM.csv");
+        sfs::remove(sfs::path(dir) / "ftp_commands.log");
+        const Outcome o =
+            run(settings(server.port, c.timeout,
+                         std::string("[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=") +
+                             c.server_name + "\r\nPlik=" + c.local_name +
+                             "\r\nKatalogDocelowy=" + station.string() + "\r\nUsunZrodlo=NIE\r\n"),
+                "get");
+        if (!c.error) {
+            EXPECT_EQ(o.exit_code, 0);
+            EXPECT_EQ(o.error, "");
+            EXPECT_TRUE(slurp(station / "ZAM.csv") == body);
+        } else {
+            EXPECT_EQ(o.exit_code, 1);
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+            EXPECT_FALSE(sfs::exists(station / "ZAM.csv"));
+            EXPECT_TRUE(sfs::exists(server_root / "ORDERS" / "ZAM.csv"));
+        }
+        EXPECT_LT(o.seconds, 8.0);
+        for (const auto& e : sfs::directory_iterator(station))
+            EXPECT_EQ(e.path().string().find(".qxftp.tmp"), std::string::npos) << e.path();
+        // A name refused is refused before any connection.
+        if (c.error && std::string(c.error).find("nazwa") != std::string::npos)
+            EXPECT_FALSE(sfs::exists(sfs::path(dir) / "ftp_commands.log"));
+    }
+}
+
+TEST_F(Brewery3TransferProgram, TheServerFileIsDeletedOnlyOnceTheLocalCopyStands) {
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    mode("");
+    std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << "order\r\n";
+    auto get = [&](const sfs::path& into) {
+        return run(settings(server.port, 2000,
+                            "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik=ZAM.csv"
+                            "\r\nKatalogDocelowy=" +
+                                into.string() + "\r\nUsunZrodlo=TAK\r\n"),
+                   "get");
+    };
+    // The copy cannot stand under its name (a folder holds the name), or its folder is
+    // missing: the server keeps its file.
+    sfs::create_directories(station / "blocked" / "ZAM.csv" / "inside");
+    for (const char* into : {"blocked", "missing"}) {
+        SCOPED_TRACE(into);
+        const Outcome refused = get(station / into);
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_NE(refused.error.find("pobieranie ZAM.csv: "), std::string::npos) << refused.error;
+        EXPECT_TRUE(sfs::exists(server_root / "ORDERS" / "ZAM.csv"));
+    }
+    const Outcome ok = get(station);
+    EXPECT_EQ(ok.exit_code, 0) << ok.error;
+    EXPECT_EQ(slurp(station / "ZAM.csv"), "order\r\n");
+    EXPECT_FALSE(sfs::exists(server_root / "ORDERS" / "ZAM.csv"));
+}
+
+TEST_F(Brewery3TransferProgram, AnUploadStandsUnderItsNameOnlyWhenWhole) {
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    const std::string body = pattern(300000);
+    std::ofstream(station / "POZYCJE.csv", std::ios::binary) << body;
+    auto put = [&](const char* local, const char* remote) {
+        return run(settings(server.port, 2000,
+                            std::string("[qxEksport]\r\nKatalogFTP=REPORTS\r\nPlik=") + local +
+                                "\r\nPlikFTP=" + remote + "\r\nKatalogZrodlowy=" +
+                                station.string() + "\r\nUsunZrodlo=NIE\r\n"),
+                   "put");
+    };
+    auto server_files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : sfs::directory_iterator(server_root / "REPORTS"))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    // The link breaks part way: nothing of it stays on the server.
+    mode("stor_break 100000");
+    const Outcome broken = put("POZYCJE.csv", "POZYCJE.csv");
+    EXPECT_EQ(broken.exit_code, 1);
+    EXPECT_NE(broken.error.find("wysylanie POZYCJE.csv: "), std::string::npos) << broken.error;
+    EXPECT_EQ(server_files(), std::vector<std::string>{});
+    // A whole upload: the file under its name, sent under another and renamed.
+    mode("");
+    const Outcome ok = put("POZYCJE.csv", "POZYCJE.csv");
+    EXPECT_EQ(ok.exit_code, 0) << ok.error;
+    EXPECT_EQ(ok.error, "");
+    EXPECT_EQ(server_files(), std::vector<std::string>{"POZYCJE.csv"});
+    EXPECT_TRUE(slurp(server_root / "REPORTS" / "POZYCJE.csv") == body);
+    const std::string log = slurp(sfs::path(dir) / "ftp_commands.log");
+    EXPECT_NE(log.find("STOR POZYCJE.csv.qxftp.tmp"), std::string::npos) << log;
+    EXPECT_NE(log.find("RNTO POZYCJE.csv"), std::string::npos) << log;
+    // Names that lead out of a folder are refused, the server untouched.
+    for (const auto& [local, remote] :
+         std::vector<std::pair<const char*, const char*>>{{"../POZYCJE.csv", "POZYCJE.csv"},
+                                                          {"POZYCJE.csv", "..\\x.csv"},
+                                                          {"POZYCJE.csv", ""}}) {
+        SCOPED_TRACE(std::string(local) + " -> " + remote);
+        const Outcome o = put(local, remote);
+        EXPECT_EQ(o.exit_code, 1);
+        EXPECT_NE(o.error.find("niepoprawna nazwa pliku do wyslania"), std::string::npos);
+    }
+    EXPECT_EQ(server_files(), std::vector<std::string>{"POZYCJE.csv"});
 }
 
 }  // namespace

@@ -7,7 +7,17 @@ mode only, one user. It knows the commands libcurl sends for a download, an uplo
 of names and a deletion; every command it received goes to ROOT/../ftp_commands.log (the
 password replaced by "***"). It ends when its parent closes its standard input, or, given
 SECONDS, after that many seconds.
+
+The file ROOT/../ftp_mode, read at each command, may make the server misbehave as a damaged
+link or server does, one "word [number]" a line:
+  size_plus N      SIZE announces N bytes more (N < 0: fewer) than the file holds
+  no_size          SIZE is not known to the server: it announces no size
+  retr_stall N     a download sends N bytes and then nothing, the link left open
+  retr_slow N      a download sends one chunk of 4096 bytes every N milliseconds
+  stor_break N     an upload's data link is closed after N bytes received ("426")
+  silent           no answer to any command after the login
 """
+import time
 import os
 import socket
 import sys
@@ -23,6 +33,15 @@ def log(line):
         f.write(line + '\n')
 
 
+def mode():
+    try:
+        with open(os.path.join(os.path.dirname(os.path.abspath(root)), 'ftp_mode')) as f:
+            words = [l.split() for l in f if l.strip()]
+    except OSError:
+        return {}
+    return {w[0]: int(w[1]) if len(w) > 1 else 0 for w in words}
+
+
 def inside(cwd, name):
     path = os.path.normpath(os.path.join(root, cwd.lstrip('/'), name))
     return path if path.startswith(os.path.abspath(root)) else None
@@ -32,12 +51,15 @@ def serve_client(conn):
     f = conn.makefile('rb')
     send = lambda s: conn.sendall((s + '\r\n').encode())
     send('220 test server')
-    cwd, authed, pasv = '/', False, None
+    cwd, authed, pasv, renaming = '/', False, None, None
     for raw in f:
         line = raw.decode('latin-1').rstrip('\r\n')
         cmd, _, arg = line.partition(' ')
         cmd = cmd.upper()
         log('PASS ***' if cmd == 'PASS' else line)
+        m = mode()
+        if authed and 'silent' in m:
+            time.sleep(3600)
         if cmd == 'USER':
             send('331 password please')
         elif cmd == 'PASS':
@@ -67,7 +89,11 @@ def serve_client(conn):
                 send('227 Entering Passive Mode (127,0,0,1,%d,%d)' % (port // 256, port % 256))
         elif cmd == 'SIZE':
             p = inside(cwd, arg)
-            send('213 %d' % os.path.getsize(p) if p and os.path.isfile(p) else '550 no file')
+            if 'no_size' in m:
+                send('502 not implemented')
+                continue
+            send('213 %d' % (os.path.getsize(p) + m.get('size_plus', 0))
+                 if p and os.path.isfile(p) else '550 no file')
         elif cmd in ('RETR', 'STOR', 'NLST', 'LIST'):
             p = inside(cwd, arg if cmd in ('RETR', 'STOR') else '')
             if cmd == 'RETR' and not (p and os.path.isfile(p)):
@@ -80,16 +106,35 @@ def serve_client(conn):
             data, _ = pasv.accept()
             if cmd == 'RETR':
                 with open(p, 'rb') as src:
-                    data.sendall(src.read())
+                    body = src.read()
+                if 'retr_stall' in m:
+                    data.sendall(body[:m['retr_stall']])
+                    time.sleep(3600)
+                elif 'retr_slow' in m:
+                    for at in range(0, len(body), 4096):
+                        data.sendall(body[at:at + 4096])
+                        time.sleep(m['retr_slow'] / 1000.0)
+                else:
+                    data.sendall(body)
             elif cmd == 'STOR':
-                chunks = []
+                chunks, got, broken = [], 0, False
                 while True:
                     b = data.recv(65536)
                     if not b:
                         break
                     chunks.append(b)
+                    got += len(b)
+                    if 'stor_break' in m and got >= m['stor_break']:
+                        broken = True
+                        break
                 with open(p, 'wb') as dst:
-                    dst.write(b''.join(chunks))
+                    dst.write(b''.join(chunks)[:m['stor_break']] if broken else b''.join(chunks))
+                if broken:
+                    data.close()
+                    pasv.close()
+                    pasv = None
+                    send('426 connection closed; transfer aborted')
+                    continue
             else:
                 names = sorted(os.listdir(p))
                 data.sendall(''.join(n + '\r\n' for n in names).encode())
@@ -104,6 +149,21 @@ def serve_client(conn):
                 send('250 deleted')
             else:
                 send('550 no file')
+        elif cmd == 'RNFR':
+            renaming = inside(cwd, arg)
+            if renaming and os.path.isfile(renaming):
+                send('350 ready for RNTO')
+            else:
+                renaming = None
+                send('550 no file')
+        elif cmd == 'RNTO':
+            p = inside(cwd, arg)
+            if renaming and p:
+                os.replace(renaming, p)
+                send('250 renamed')
+            else:
+                send('503 bad sequence')
+            renaming = None
         elif cmd == 'QUIT':
             send('221 bye')
             break

@@ -38,12 +38,17 @@ const char* kHeaderLine =
     "NR_ZAM,DATA_WYST,ID_KLIENT,NAZWA,KOD_POCZT,MIEJSCOWOSC,ULICA,NR_LOKALU,NIP,IMIE,NAZWISKO,"
     "ID_PH,TERM_REAL,UWAGI,ID_PRODUKT,ILOSC,CENA,RABAT,WSK_PROM,NR_POZ";
 
-// A data line: the order's header values, then the item's.
+// A data line: the order's header values (number, customer, realisation date), then the
+// item's.
+std::string order_line_of(const std::string& nr, const std::string& klient,
+                          const std::string& term, const std::string& item) {
+    return "\"" + nr + "\",\"2024-03-07\",\"" + klient +
+           "\",\"Sklep \"\"Pod Lipa\"\"\",\"60-001\","
+           "\"Poznan\",\"Polna\",\"1\",\"7770001122\",\"Jan\",\"Nowak\",\"PH1\",\"" +
+           term + "\",\"\"," + item;
+}
 std::string order_line(const std::string& item) {
-    return "\"77/2024\",\"2024-03-07\",\"0001_123\",\"Sklep \"\"Pod Lipa\"\"\",\"60-001\","
-           "\"Poznan\",\"Polna\",\"1\",\"7770001122\",\"Jan\",\"Nowak\",\"PH1\",\"2024-03-10\","
-           "\"\"," +
-           item;
+    return order_line_of("77/2024", "0001_123", "2024-03-10", item);
 }
 
 const std::string kGoodFile = std::string(kHeaderLine) + "\r\n" +
@@ -286,11 +291,59 @@ TEST_F(BreweryOrders, TheOrderIsWrittenWithItsAmountsAndReservations) {
 // Each damaged file is said with its name and the line at fault; nothing of it is written.
 TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");
+    const auto with_item = [&](const std::string& item) {
+        return std::string(kHeaderLine) + "\r\n" + first + "\r\n" + order_line(item) + "\r\n";
+    };
+    const auto with_header = [&](const std::string& nr, const std::string& klient,
+                                 const std::string& term) {
+        return std::string(kHeaderLine) + "\r\n" +
+               order_line_of(nr, klient, term, "\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") +
+               "\r\n" +
+               order_line_of(nr, klient, term, "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
+               "\r\n";
+    };
     struct Case {
         const char* what;
         std::string text;
         const char* said;
+        int line = 3;
     } cases[] = {
+        {"a line of another order number",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line_of("78/2024", "0001_123", "2024-03-10",
+                           "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
+             "\r\n",
+         "Linia innego zamówienia"},
+        {"a line of another customer",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line_of("77/2024", "0001_124", "2024-03-10",
+                           "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
+             "\r\n",
+         "Linia innego kontrahenta"},
+        {"a customer of another enterprise", with_header("77/2024", "0002_123", "2024-03-10"),
+         "Kontrahent innej firmy w polu ID_KLIENT", 2},
+        {"goods of another enterprise", with_item("\"2_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\""),
+         "Towar innej firmy w polu ID_PRODUKT"},
+        {"a negative quantity", with_item("\"1_B\",\"-4\",\"3.00\",\"0\",\"N\",\"2\""),
+         "musi być większa od zera: -4"},
+        {"a quantity of 0", with_item("\"1_B\",\"0\",\"3.00\",\"0\",\"N\",\"2\""),
+         "musi być większa od zera: 0"},
+        {"a negative price", with_item("\"1_B\",\"2\",\"-12.50\",\"0\",\"N\",\"2\""),
+         "Ujemna cena w polu CENA: -12.5"},
+        {"a discount of 150 %", with_item("\"1_B\",\"2\",\"3.00\",\"150\",\"N\",\"2\""),
+         "spoza zakresu od 0 do 100: 150"},
+        {"a discount of -10 %", with_item("\"1_B\",\"2\",\"3.00\",\"-10\",\"N\",\"2\""),
+         "spoza zakresu od 0 do 100: -10"},
+        {"a quantity too wide for its field",
+         with_item("\"1_B\",\"99999999999999\",\"3.00\",\"0\",\"N\",\"2\""),
+         "Zbyt duża wartość w polu ILOSC"},
+        {"a realisation date before the order's",
+         with_header("77/2024", "0001_123", "2024-03-01"), "wcześniejszy niż data zamówienia", 2},
+        {"an order number longer than its field",
+         with_header(std::string(300, '7'), "0001_123", "2024-03-10"),
+         "Wartość pola NR_ZAM dłuższa niż 20 znaków", 2},
+        {"a blank order number", with_header(" ", "0001_123", "2024-03-10"),
+         "Brak numeru zamówienia w polu NR_ZAM", 2},
         {"cut short in a quoted value",
          std::string(kHeaderLine) + "\r\n" + first + "\r\n" + order_line("\"1_B\",\"2"),
          "Brak pola: ID_PRODUKT w linii nr 3"},
@@ -322,7 +375,8 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
         EXPECT_NE(shown.find("zam1.csv"), std::string::npos) << shown;
         if (std::string(c.said).find("linii nr") == std::string::npos)
-            EXPECT_NE(shown.find("Linia nr: 3"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Linia nr: " + std::to_string(c.line)), std::string::npos)
+                << shown;
         expect_nothing();
         EXPECT_FALSE(journal_left());
     }
@@ -526,6 +580,42 @@ TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
         << shown;
     EXPECT_EQ(processed(), std::vector<std::string>{"zam2.csv"});
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A listing's names are taken whole (a name longer than the list shows, blanks and all); a
+// name the download would refuse is left out of the list and said.
+TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    const std::string long_name = std::string(50, 'z') + "_zamowienie.csv";
+    struct Case {
+        const char* what;
+        std::string names;  // the listing's lines
+        int downs;          // the row chosen
+        std::string chosen, said;
+    } cases[] = {
+        {"a name longer than the list shows", "zam1.csv\r\n" + long_name + "\r\n", 1, long_name,
+         ""},
+        {"blanks around a name are part of it", " zam1.csv \r\n", 0, " zam1.csv ", ""},
+        {"a name with a folder", "../../x\r\nzam1.csv\r\n", 0, "zam1.csv",
+         "Pominięto 1 plik(ów) o niedozwolonej nazwie"},
+        {"a NUL in a name", std::string("za\0m.csv\r\nzam1.csv\r\n", 19), 0, "zam1.csv",
+         "\"za?m.csv\""},
+        {"binary bytes", "\x01\x02\x1b\r\nzam1.csv\r\n", 0, "zam1.csv", "\"???\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(listing, std::ios::binary) << c.names;
+        shown.clear();
+        term::clear_keyboard();
+        if (!c.said.empty()) keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        std::string chosen;
+        ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+        EXPECT_EQ(chosen, c.chosen);
+        if (!c.said.empty()) EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // Killed at every point it writes: after the next start's recovery the order stands whole with

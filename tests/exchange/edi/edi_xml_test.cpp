@@ -196,9 +196,10 @@ TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
     EXPECT_NE(refusal("2", 2).find("KONTRAHE.dbf"), std::string::npos);
 }
 
-// The demo's correction (a kind with stock effect): function code C, every quantity, VAT amount
+// A customer's return (a kind with stock effect): function code C, every quantity, VAT amount
 // and net value negated, the corrected invoice named in each line, the VAT summary negated.
 TEST_F(EdiXml, ACorrectionNamesTheCorrectedInvoiceAndTurnsTheSigns) {
+    as_return();
     std::string name;
     std::optional<xml::Document> doc = export_xml("5", name);
     ASSERT_TRUE(doc);
@@ -219,9 +220,53 @@ TEST_F(EdiXml, ACorrectionNamesTheCorrectedInvoiceAndTurnsTheSigns) {
     for (const xml::Node& r :
          root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line"))
         summary += num(r, "TaxAmount");
-    // The summary is the document's VAT structure (the change the correction makes), negated.
+    // The summary is the document's VAT structure (the returned VAT) negated: the header's.
     stand_on("5");
-    EXPECT_NEAR(summary, -db::field_num(area("naglowek"), "kw_podatku"), 0.001);
+    ASSERT_LT(db::field_num(area("naglowek"), "kw_podatku"), 0);
+    EXPECT_NEAR(summary, db::field_num(area("naglowek"), "kw_podatku"), 0.001);
+}
+
+// The demo's value correction (a discount on the first invoice, stock untouched): each line of
+// the corrected invoice as it stood, negated, then as it stands; the lines and the VAT summary
+// add up to the correction's totals, negative as they are.
+TEST_F(EdiXml, AValueCorrectionGivesEachLineBeforeNegatedAndAfterAddingUpToItsTotals) {
+    std::string name;
+    std::optional<xml::Document> doc = export_xml("5", name);
+    ASSERT_TRUE(doc);
+    const xml::Node root = doc->root();
+    EXPECT_EQ(root.child_text("Invoice-Header/DocumentFunctionCode"), "C");
+    stand_on("1");
+    const std::string nr = "Fa " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), 2 * kor.size());
+    double net = 0, vat = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const std::array<double, 3>& want = i % 2 == 0 ? orig[i / 2] : kor[i / 2];
+        const double sign = i % 2 == 0 ? -1 : 1;
+        EXPECT_EQ(l[i].child_text("CorrectedInvoiceNumber"), nr);
+        EXPECT_DOUBLE_EQ(num(l[i], "InvoiceQuantity"), sign * want[0]) << i;
+        EXPECT_NEAR(num(l[i], "NetAmount"), sign * want[1], 1e-9) << i;
+        EXPECT_NEAR(num(l[i], "TaxAmount"), sign * want[2], 1e-9) << i;
+        net += num(l[i], "NetAmount");
+        vat += num(l[i], "TaxAmount");
+    }
+    stand_on("5");
+    const double h_net = db::field_num(area("naglowek"), "wartosc"),
+                 h_vat = db::field_num(area("naglowek"), "kw_podatku");
+    ASSERT_LT(h_net, 0);
+    EXPECT_NEAR(net, h_net, 0.001);
+    EXPECT_NEAR(vat, h_vat, 0.001);
+    double s_net = 0, s_vat = 0;
+    for (const xml::Node& r :
+         root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line")) {
+        s_net += num(r, "TaxableAmount");
+        s_vat += num(r, "TaxAmount");
+    }
+    EXPECT_NEAR(s_net, h_net, 0.001);
+    EXPECT_NEAR(s_vat, h_vat, 0.001);
+    EXPECT_NEAR(num(root, "Invoice-Summary/TotalNetAmount"), h_net, 0.001);
+    EXPECT_NEAR(num(root, "Invoice-Summary/TotalGrossAmount"), h_net + h_vat, 0.001);
 }
 
 // ---- The EDI XML of 2011 ---------------------------------------------------------------------
@@ -287,6 +332,29 @@ TEST_F(EdiXml, AnInvoiceOf2011CarriesItsLinesAndTotalsPerRate) {
     }
 }
 
+// The item type of a line in version 7.49: 2 for returnable packaging (its goods card of group
+// "o"), 1 for any other goods.
+TEST_F(EdiXml, TheItemTypeOfPackagingIn2011) {
+    mv::declare_public("xml_wersja") = Value(3);
+    stand_on("1");
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    const std::string mat = db::field_text(p, "material");
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(0);
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (db::field_text(s, "material") == mat) put("stan_mag", "grupa", Value("o"));
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const std::vector<xml::Node> l = doc->root().child("Invoice-Lines").children("Line");
+    ASSERT_GE(l.size(), 2u);
+    for (size_t i = 0; i < l.size(); ++i)
+        EXPECT_EQ(l[i].child("Line-Item").child_text("ItemType"), i == 0 ? "2" : "1") << i;
+}
+
 // The sales date: version 7.1 leaves it out when the header has none, version 7.49 refuses the
 // document without it.
 TEST_F(EdiXml, TheSalesDateIsOptionalOnlyInVersion71) {
@@ -306,10 +374,11 @@ TEST_F(EdiXml, TheSalesDateIsOptionalOnlyInVersion71) {
     EXPECT_NE(screen.find("Błędna data sprzedaży"), std::string::npos) << screen;
 }
 
-// The demo's correction (a kind with stock effect) in version 7.49: each line states the
+// A customer's return (a kind with stock effect) in version 7.49: each line states the
 // quantity left after it, the corrected line's values and the differences; the summary the
 // corrected invoice's totals and the correction's own.
 TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
+    as_return();
     mv::declare_public("xml_wersja") = Value(3);
     for (const char* odn : {"1", "5"}) {
         stand_on(odn);
@@ -346,6 +415,53 @@ TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
     EXPECT_NEAR(num(sum, "CorrectionTotalNetAmount/CorrectionTotalNetAmount"), net2, 1e-9);
     EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), vat2, 1e-9);
     EXPECT_NEAR(num(sum, "TotalGrossAmount"), net1 + net2 + vat1 + vat2, 1e-9);
+}
+
+// The demo's value correction in version 7.49: each line keeps its quantity and states the
+// corrected line's net and the change of it; the lines' changes, the rates' changes and the
+// summary's correction totals are the correction's totals, negative as they are.
+TEST_F(EdiXml, AValueCorrectionOf2011StatesTheChangeOfEachLineAddingUpToItsTotals) {
+    mv::declare_public("xml_wersja") = Value(3);
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("5", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const xml::Node root = doc->root();
+    stand_on("1");
+    const double net1 = db::field_num(area("naglowek"), "wartosc");
+    stand_on("5");
+    const double net2 = db::field_num(area("naglowek"), "wartosc");
+    const double vat2 = db::field_num(area("naglowek"), "kw_podatku");
+    ASSERT_LT(net2, 0);
+    const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
+    const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+    ASSERT_EQ(l.size(), kor.size());
+    double change = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const xml::Node it = l[i].child("Line-Item");
+        EXPECT_DOUBLE_EQ(num(it, "InvoiceQuantity"), kor[i][0]);
+        EXPECT_DOUBLE_EQ(num(it, "CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"), 0);
+        EXPECT_NEAR(num(it, "PreviousNetAmount/PreviousNetAmount"), orig[i][1], 1e-9);
+        EXPECT_NEAR(num(it, "NetAmount"), kor[i][1], 1e-9);
+        EXPECT_NEAR(num(it, "CorrectionNetAmount/CorrectionNetAmount"), kor[i][1] - orig[i][1],
+                    1e-9);
+        change += num(it, "CorrectionNetAmount/CorrectionNetAmount");
+    }
+    EXPECT_NEAR(change, net2, 0.001);
+    const xml::Node sum = root.child("Invoice-Summary");
+    EXPECT_NEAR(num(sum, "PreviousTotalNetAmount/PreviousTotalNetAmount"), net1, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalNetAmount/CorrectionTotalNetAmount"), net2, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), vat2, 1e-9);
+    double rate_net = 0, rate_vat = 0;
+    for (const xml::Node& r : sum.child("Tax-Summary").children("Tax-Summary-Line")) {
+        rate_net += num(r, "CorrectionTaxAbleAmount/CorrectionTaxAbleAmount");
+        rate_vat += num(r, "CorrectionTaxAmount/CorrectionTaxAmount");
+    }
+    EXPECT_NEAR(rate_net, net2, 0.001);
+    EXPECT_NEAR(rate_vat, vat2, 0.001);
 }
 
 // An invoice in euro holds złoty amounts: each line's VAT in euro turned into złoty on its own,

@@ -105,6 +105,30 @@ class ExportTest : public header_test::HeaderTest {
         w.table().flush_record();
         db::_db_unlock();
     }
+    // The demo's value correction (kind "Kv ", reference 5) made a customer's return of its
+    // lines as a return is stored: kind "Fk " (stock effect "4"), each line the returned
+    // quantity and its value (no value before it), the header's totals their sum negated.
+    void as_return(const std::string& odnosnik = "5") {
+        double net = 0, vat = 0;
+        for (const auto& l : lines_of(odnosnik)) {
+            net += l[1];
+            vat += l[2];
+        }
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1") {
+                put("pozycje", "old_cw", Value(0.0));
+                put("pozycje", "old_kw_pod", Value(0.0));
+            }
+        stand_on(odnosnik);
+        put("naglowek", "dokument", Value("Fk "));
+        const std::string nr = db::field_text(area("naglowek"), "nr_dowodu");
+        put("naglowek", "nr_dowodu", Value(platform::strtran(nr, "KV", "FK")));
+        put("naglowek", "wartosc", Value(platform::e_round(-net, 2)));
+        put("naglowek", "kw_podatku", Value(platform::e_round(-vat, 2)));
+    }
     // The lines of a document in line order: {quantity, value, VAT}.
     std::vector<std::array<double, 3>> lines_of(const std::string& odnosnik) {
         std::vector<std::array<double, 3>> l;

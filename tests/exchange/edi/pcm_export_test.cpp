@@ -139,11 +139,13 @@ TEST_F(PcmExport, AnInvoiceIsWrittenWithItsLinesAndTotalsToTheGrosz) {
     EXPECT_FALSE(stdfs::exists(platform::fs::nazwa_procesu() + "x.dbf"));
 }
 
-// The demo's discount correction is of a kind with stock effect "4": every quantity and value
-// negated, no corrected lines. Made a pure VAT-register correction (its kind without the stock
-// effect), each of its lines is preceded by the corrected line of the same number, whose
-// quantity and value are negated while the correction's own are written as stored.
+// A customer's return (a kind with stock effect "4"): every quantity and value negated, no
+// corrected lines. The demo's discount correction (a value correction, its kind without the
+// stock effect): each of its lines is preceded by the corrected line of the same number, whose
+// quantity and value are negated while the correction's own are written as stored; the lines
+// add up to the correction's net, negative as it is.
 TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
+    as_return();
     std::string name;
     std::vector<Section> f = parse(export_one("5", name));
     ASSERT_FALSE(f.empty()) << "no file";
@@ -151,17 +153,25 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     const std::vector<std::array<double, 3>> kor = lines_of("5"), orig = lines_of("1");
     std::vector<const Section*> poz = sections(f, "POZYCJA ");
     ASSERT_EQ(poz.size(), kor.size());
+    double returned = 0;
     for (size_t i = 0; i < kor.size(); ++i) {
         EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), -kor[i][0]);
         EXPECT_NEAR(amount(poz[i]->values.at("Wartosc")), -kor[i][1], 0.001);
+        returned += amount(poz[i]->values.at("Wartosc"));
     }
+    stand_on("5");
+    EXPECT_NEAR(returned, db::field_num(area("naglowek"), "wartosc"), 0.001);
 
-    db::WorkArea& k = area("dokument");
-    k.set_order(1);
-    ASSERT_TRUE(k.seek(Value("00011Fk ")));
-    ASSERT_EQ(platform::alltrim(db::field_text(k, "rodz_ewid")), "FV");
-    ASSERT_EQ(db::field_text(k, "vat"), "1");
-    put("dokument", "magazyn", Value("3"));
+    // The value correction as the demo holds it.
+    stand_on("5");
+    put("naglowek", "dokument", Value("Kv "));
+    double net = 0, vat = 0;
+    for (size_t i = 0; i < kor.size(); ++i) {
+        net += kor[i][1] - orig[i][1];
+        vat += kor[i][2] - orig[i][2];
+    }
+    put("naglowek", "wartosc", Value(platform::e_round(net, 2)));
+    put("naglowek", "kw_podatku", Value(platform::e_round(vat, 2)));
     clear_out();
     f = parse(export_one("5", name));
     ASSERT_FALSE(f.empty()) << "no file";
@@ -169,13 +179,18 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     poz = sections(f, "POZYCJA ");
     ASSERT_EQ(poz.size(), 2 * kor.size());
     EXPECT_EQ(sections(f, "POZYCJE")[0]->values.at("Ilosc"), std::to_string(kor.size()));
+    double lines_net = 0;
     for (size_t i = 0; i < kor.size(); ++i) {
         EXPECT_DOUBLE_EQ(amount(poz[2 * i]->values.at("Ilosc")), -orig[i][0]);
         EXPECT_NEAR(amount(poz[2 * i]->values.at("Wartosc")), -orig[i][1], 0.001);
         EXPECT_EQ(poz[2 * i]->values.at("Wartosc").substr(0, 2), "n-");
         EXPECT_DOUBLE_EQ(amount(poz[2 * i + 1]->values.at("Ilosc")), kor[i][0]);
         EXPECT_NEAR(amount(poz[2 * i + 1]->values.at("Wartosc")), kor[i][1], 0.001);
+        lines_net +=
+            amount(poz[2 * i]->values.at("Wartosc")) + amount(poz[2 * i + 1]->values.at("Wartosc"));
     }
+    ASSERT_LT(net, 0);
+    EXPECT_NEAR(lines_net, net, 0.001);
 }
 
 // The names come in the file's letters; a name longer than the block table's first layout
@@ -240,6 +255,38 @@ TEST_F(PcmExport, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
     EXPECT_EQ(read(out + "/fa1.txt").rfind("[DOKUMENT]\r\n", 0), 0u);
 }
 
+// Own numbers of six digits: each document its own file, named by its kind and whole number;
+// an earlier document's file is never the later one's.
+TEST_F(PcmExport, EveryDocumentHasAFileOfItsOwn) {
+    const std::pair<const char*, const char*> docs[] = {{"1", "100001"}, {"3", "100002"}};
+    for (const auto& [odn, numer] : docs) {
+        stand_on(odn);
+        put("naglowek", "numer", Value(std::string(numer)));
+    }
+    std::string name;
+    for (const auto& [odn, numer] : docs) {
+        SCOPED_TRACE(numer);
+        ExportTest::export_one(odn, name, exchange::wystaw_pcmdok);
+        EXPECT_EQ(platform::term::screen_text().find("Czy zastąpić istniejący plik ?"),
+                  std::string::npos);
+        EXPECT_TRUE(stdfs::exists(out + "/fa" + numer + ".txt"));
+    }
+    stand_on("1");
+    EXPECT_NE(read(out + "/fa100001.txt")
+                  .find(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"))),
+              std::string::npos);
+}
+
+// Within one run a name is one document's: a second document of the kind and number of one
+// before it (numbers begun anew in a new period) is named by its reference.
+TEST(FileBase, ADocumentsOwnBaseWithinARun) {
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    12"), "fa7");
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    12"), "fa7");  // the same one
+    EXPECT_EQ(exchange::document_file_base("Fa ", "     7", "    40"), "fa_40");
+    EXPECT_EQ(exchange::document_file_base("Fa ", "123456", "    41"), "fa123456");
+    EXPECT_EQ(exchange::document_file_base("Fkx", "123456", "    42"), "fkx_42");
+}
+
 // The branch's bank: the first filled pair with setting 1, whichever of the six it is (the
 // branch keeps one bank name, for its first account).
 TEST_F(PcmExport, TheFirstFilledBankOfTheBranchIsWritten) {
@@ -269,8 +316,10 @@ TEST(DajNrH, TwoCharactersForEveryNumber) {
     for (const auto& [n, want] : cases) EXPECT_EQ(exchange::daj_nr_h(n), want) << n;
 }
 
-// The export run over two marked documents: each its own file, a row of the run report each.
+// The export run over two marked documents (an invoice and a return): each its own file, a row
+// of the run report each.
 TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
+    as_return();
     using platform::term::K_DOWN;
     using platform::term::K_ENTER;
     platform::tk::set_report_folder(dir);

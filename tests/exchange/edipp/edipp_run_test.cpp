@@ -149,13 +149,15 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
             rv += platform::read_number(r[3]);
         }
         if (std::string(odn) == "5") {
-            // The correction: the corrected invoice named, the rate sums with their sign turned.
+            // The value correction: the corrected invoice named, the rate sums the header's,
+            // negative as they are.
             EXPECT_EQ(h[0], "\"KFS\"");
+            EXPECT_LT(net, 0);
+            EXPECT_NEAR(rn, net, 0.00005);
+            EXPECT_NEAR(rv, vat, 0.00005);
             stand_on("1");
             EXPECT_EQ(h[7], "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"");
             EXPECT_EQ(h[8], platform::dtos(db::field_value(n, "data_dok").date()) + "000000");
-            EXPECT_NEAR(rn, -net, 0.00005);
-            EXPECT_NEAR(rv, -vat, 0.00005);
         } else {
             EXPECT_EQ(h[0], "\"FS\"");
             EXPECT_EQ(h[7], "");
@@ -205,6 +207,51 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     // The run's work tables are gone; the log stays beside the file.
     EXPECT_FALSE(db::areas().find("knt_tmp"));
     EXPECT_TRUE(stdfs::exists(out + "/ERR_EDI.TXT"));
+}
+
+// A customer's return: its lines hold the returned amounts, its header their sum negated; the
+// rate lines give the header's totals with their sign.
+TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
+    as_return();
+    const std::string text = run();
+    ASSERT_FALSE(text.empty()) << platform::term::screen_text();
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    stand_on("5");
+    db::WorkArea& n = area("naglowek");
+    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    EXPECT_EQ(headers[nr][0], "\"KFS\"");
+    const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
+    ASSERT_LT(net, 0);
+    EXPECT_EQ(headers[nr][27], amount4(net));
+    double rn = 0, rv = 0;
+    for (const auto& r : rates[nr]) {
+        rn += platform::read_number(r[2]);
+        rv += platform::read_number(r[3]);
+    }
+    EXPECT_NEAR(rn, net, 0.00005);
+    EXPECT_NEAR(rv, vat, 0.00005);
+}
+
+// The transaction kind of the header: by the export flag and the kind's register.
+TEST_F(EdiRun, TheTransactionKindByTheRegisterAndTheExportFlag) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    stand_on("1");
+    const struct {
+        const char* rodz_ewid;
+        bool eksport;
+        const char* want;
+    } cases[] = {{"FV", false, "0"}, {"ZV", false, "0"}, {"FV", true, "1"},  {"EX", false, "1"},
+                 {"IM", false, "1"}, {"WD", false, "2"}, {"WN", false, "2"}, {"WT", false, "2"},
+                 {"IS", false, "4"}, {"IU", false, "4"}, {"  ", false, "0"}, {"RN", false, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rodz_ewid) + (c.eksport ? " export" : ""));
+        put("dokument", "rodz_ewid", Value(c.rodz_ewid));
+        put("naglowek", "eksport", Value(c.eksport));
+        EXPECT_EQ(exchange::rodz_trans(), c.want);
+    }
 }
 
 TEST(EdiCodes, ValueForms) {

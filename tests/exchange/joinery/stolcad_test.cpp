@@ -317,6 +317,43 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
          "pole Ilosc nie jest liczbą"},
         {"cut short", order_xml("ZK/2024/15", "", kTwoProducts).substr(0, 300),
          "w trakcie odczytu danych z pliku:"},
+        // Numbers are plain decimals of the document's range, checked before it is opened.
+        {"a hexadecimal quantity", order_xml("ZK/2024/15", "", {{true, "Okno", "0x10", "1", "0"}}),
+         "pole Ilosc nie jest liczbą"},
+        {"a quantity NaN", order_xml("ZK/2024/15", "", {{true, "Okno", "NaN", "1", "0"}}),
+         "pole Ilosc nie jest liczbą"},
+        {"a quantity 1e300", order_xml("ZK/2024/15", "", {{true, "Okno", "1e300", "1", "0"}}),
+         "pole Ilosc nie jest liczbą"},
+        {"a price inf", order_xml("ZK/2024/15", "", {{true, "Okno", "1", "inf", "0"}}),
+         "pole CenaNetto nie jest liczbą"},
+        {"a quantity of 11 digits",
+         order_xml("ZK/2024/15", "", {{true, "Okno", "12345678901", "1", "0"}}),
+         "wartość pola Ilosc spoza zakresu"},
+        {"a line worth more than its field",
+         order_xml("ZK/2024/15", "", {{true, "Okno", "9999999", "9999999", "0"}}),
+         "wartość pozycji spoza zakresu"},
+        // A rate the program does not know is no 23 %.
+        {"VAT 150", order_xml("ZK/2024/15", "", {{true, "Okno", "1", "1", "0", "150"}}),
+         "nieznana stawka VAT: \"150\""},
+        {"VAT abc", order_xml("ZK/2024/15", "", {{true, "Okno", "1", "1", "0", "abc"}}),
+         "nieznana stawka VAT: \"abc\""},
+        {"VAT -23", order_xml("ZK/2024/15", "", {{true, "Okno", "1", "1", "0", "-23"}}),
+         "nieznana stawka VAT: \"-23\""},
+        // Another vocabulary, and a second document that would be passed over.
+        {"a root in a namespace",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "", kTwoProducts);
+             return x.replace(x.find("<STOLCAD>"), 9, "<STOLCAD xmlns=\"urn:inny\">");
+         }(),
+         "w przestrzeni nazw urn:inny"},
+        {"a second order of another tax number",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "5260001246", kTwoProducts);
+             return x.replace(x.find("</FAKTURA>"), 10,
+                              "</FAKTURA>\n<FAKTURA><NAGLOWEK><NIP>7770001122</NIP>"
+                              "<NRZLEC>ZK/2024/16</NRZLEC></NAGLOWEK></FAKTURA>");
+         }(),
+         "drugi dokument w pliku"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,8 +128,9 @@ TEST_F(Joinery3WhOknaRun, TheOrderGoesToTheDriverWithTheCustomerFound) {
 TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
     struct Case {
         const char* name;
-        const char* item;
+        const char* item;  // nullptr: the file below
         const char* said;
+        std::string file = {};  // "items:": the header with no item line
     };
     const Case cases[] = {
         {"cut short", "1;Profil A;1200;1500;bialy", "linia 21: niepełna pozycja zamówienia"},
@@ -139,14 +140,34 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
          "linia 21: pole 9 nie jest liczbą"},
         {"a quantity of nothing", "1;Profil A;1200;1500;bialy;x;y;0;200,00;246,00",
          "linia 21: ilość musi być większa od zera"},
+        {"a quantity out of range", "1;Profil A;1200;1500;bialy;x;y;99999999999;200,00;246,00",
+         "linia 21: ilość spoza zakresu: 99999999999"},
+        {"a negative net value", "1;Profil A;1200;1500;bialy;x;y;2;-200,00;246,00",
+         "linia 21: ujemna wartość pozycji"},
+        {"a gross value of 1 000 times the net",
+         "1;Profil A;1200;1500;bialy;x;y;2;200,00;200000,00",
+         "linia 21: wartość brutto 200000,00 nie odpowiada"},
+        {"a gross value below the net", "1;Profil A;1200;1500;bialy;x;y;2;200,00;100,00",
+         "linia 21: wartość brutto 100,00 nie odpowiada"},
+        // Files that are no WH OKNA order, or one without items.
+        {"4 096 NUL bytes", nullptr, "linia 1: brak linii \"WH OKNA\"", std::string(4096, '\0')},
+        {"no WH OKNA line", nullptr, "linia 1: brak linii \"WH OKNA\"",
+         "Z7;;\r\n\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n"},
+        {"header lines only", nullptr, "z7.txt: zamówienie bez pozycji", "WH OKNA\r\nZ7;;\r\n"},
+        {"no item after the header", nullptr, "z7.txt: zamówienie bez pozycji", "items:"},
     };
     customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
     const uint32_t cards_before = area("stan_mag").table().record_count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shown.clear();
-        order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa",
-                   {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00", c.item});
+        if (c.item)
+            order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa",
+                       {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00", c.item});
+        else if (c.file == "items:")
+            order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa", {"", " "});
+        else
+            std::ofstream(wh_dir + "/z7.txt", std::ios::binary) << c.file;
         keys().key(term::K_ENTER).type("T");
         keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
         EXPECT_FALSE(exchange::wh_import());

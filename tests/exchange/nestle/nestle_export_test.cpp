@@ -54,7 +54,7 @@ class NestleExport : public export_test::ExportTest {
         exchange::nestle::nestle_ini();
         mv::assign("nst_fcat", Value(out + "/"));
         mv::assign("nst_grupy", Value("|    7"));
-        mv::assign("nst_doki", Value(" Fa  Fk "));
+        mv::assign("nst_doki", Value(" Fa  Fk  Kv "));
         mv::assign("nst_kodnst", Value("   1"));
         mv::assign("nst_jmnst", Value("   2"));
         mv::assign("nst_wagnes", Value("   3"));
@@ -133,6 +133,7 @@ class NestleExport : public export_test::ExportTest {
 }  // namespace
 
 TEST_F(NestleExport, TheRunWritesTheCatalogueAndTheInvoicesOfThePeriodAsTheDocumentsHoldThem) {
+    as_return();
     ASSERT_TRUE(run());
     const std::string report = file("nestrap.txt");
     ASSERT_FALSE(report.empty());
@@ -343,6 +344,7 @@ TEST_F(NestleExport, AGoodsItemInTwoChosenGroupsIsWrittenOnce) {
 // A return without the reference of its primary document is passed over: no block of its own,
 // the reason in the report, the other documents written and the run successful.
 TEST_F(NestleExport, AReturnWithoutItsPrimaryReferenceIsPassedOver) {
+    as_return();
     stand_on("5");
     put("naglowek", "nr_obcego", Value(std::string(15, ' ')));
     ASSERT_TRUE(run(1));
@@ -356,14 +358,40 @@ TEST_F(NestleExport, AReturnWithoutItsPrimaryReferenceIsPassedOver) {
     EXPECT_NE(report.find("Eksport zakonczony powodzeniem"), std::string::npos);
 }
 
-// A correction (a sales kind of stock meaning 3 and VAT meaning 1): a changed line gives the
-// primary document's line of its number with the sign turned, then the corrected line; an
-// unchanged line gives none.
+// The demo's discount correction (a sales kind of stock meaning 3 and VAT meaning 1): each line
+// gives the primary document's line of its number with the sign turned, then the corrected
+// line; the values add up to the correction's net, negative as it is.
+TEST_F(NestleExport, AValueCorrectionsLinesAddUpToItsNet) {
+    ASSERT_TRUE(run());
+    const auto fak = records(file("faktury.txt"));
+    stand_on("5");
+    const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    const double net = db::field_num(area("naglowek"), "wartosc");
+    ASSERT_LT(net, 0);
+    size_t at = 0;
+    while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+    ASSERT_LT(at, fak.size());
+    auto value = [](const Record& r) {
+        return platform::read_number(r[5]) + platform::read_number(r[6]) / 100;
+    };
+    double sum = 0;
+    size_t lines = 0;
+    for (++at; at < fak.size() && fak[at][0] == "INVDET"; ++at, ++lines) sum += value(fak[at]);
+    const std::vector<Line> corrected = nestle_lines("5");
+    EXPECT_EQ(lines, 2 * corrected.size());
+    double want = 0;
+    const std::vector<Line> primary = nestle_lines("1");
+    for (const Line& c : corrected)
+        for (const Line& o : primary)
+            if (o.material == c.material) want += c.wartosc_p - o.wartosc_p;
+    ASSERT_LT(want, 0);
+    EXPECT_NEAR(sum, want, 0.001);
+}
+
+// A correction of which one line changed nothing: the changed line gives the primary
+// document's line of its number with the sign turned, then the corrected line; the unchanged
+// line gives none.
 TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
-    db::WorkArea& d = area("dokument");
-    d.set_order(1);
-    ASSERT_TRUE(d.seek(Value("00011Fk ")));
-    put("dokument", "magazyn", Value("3"));
     db::WorkArea& p = area("pozycje");
     p.set_order(1);
     ASSERT_TRUE(p.seek(Value("00011     5    2")));
@@ -378,7 +406,9 @@ TEST_F(NestleExport, ACorrectionGivesThePrimaryLineTurnedThenTheCorrectedLine) {
     const std::vector<Line> primary = nestle_lines("1"), corrected = nestle_lines("5");
     ASSERT_EQ(primary[0].material, "T000001");
     ASSERT_EQ(corrected[0].material, "T000001");
-    auto value = [](const Record& r) { return platform::read_number(r[5]) + platform::read_number(r[6]) / 100; };
+    auto value = [](const Record& r) {
+        return platform::read_number(r[5]) + platform::read_number(r[6]) / 100;
+    };
     EXPECT_EQ(platform::read_number(fak[at + 1][3]), -primary[0].ilosc);
     EXPECT_NEAR(value(fak[at + 1]), -primary[0].wartosc_p, 0.001);
     EXPECT_EQ(fak[at + 1][4], exchange::nestle::price_text(primary[0].cena_sp));

@@ -25,12 +25,12 @@ class Archive : public PepsiTest {
         add_customer("457", "ALA", "P100");
         const std::string file =
             order_file("PSI_ZAM.TXT",
-                       {"H0;20261229;ZADP;1001;;555;0001;;14;I",
+                       {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
                         "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
                         "D0;PEP05;590;Pepsi;szt;24;189;23;x", "D0;PEP15;590;Pepsi;szt;12;1234;23;x",
                         "S0", "H0;20261230;ZADP;1002;;555;0001;;14;I",
                         "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
-                        "D0;PEP05;590;Pepsi;szt;1;189;23;x", "S0"});
+                        "D0;PEP05;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
         ASSERT_TRUE(pepsi::zap_odn_psi("   300", "     1", false));
     }
@@ -63,8 +63,12 @@ TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
     db::_close_local("AR_PSI_P");
     db::_close_local("AR_PSI_N");
 
+    // The register stands in delivery-date order, and stays so.
+    db::WorkArea& reg = *db::areas().find("psi_nagl");
+    reg.set_order(2);
     accept_period();
     ASSERT_TRUE(pepsi::arch2doki());
+    EXPECT_EQ(reg.order_number(), 2);
     EXPECT_NE(closing.text.find("skopiowane z archiwum"), std::string::npos) << closing.text;
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow", "odn_vor"}),
               (Rows{{"2", "1002.00", ""}, {"1", "1001.00", "300"}}));

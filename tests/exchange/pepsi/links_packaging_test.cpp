@@ -8,6 +8,7 @@
 #include "packaging/packaging.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -97,6 +98,27 @@ TEST_F(Links, OrderDataForTheEditors) {
     EXPECT_EQ(pepsi::psi_st_vat(Value("   399")), "");
     EXPECT_EQ(pepsi::psi_symb_zam("     7"), "ZADP");
     EXPECT_EQ(pepsi::psi_symb_zam("     8"), "PPSI");
+    // A line another station holds: nothing of the order is deleted.
+    w("naglowek").go_to(1);
+    {
+        const std::string key = "1" + db::field_text(w("naglowek"), "odn_psi");
+        zel_test::StationHolding other([&] {
+            db::areas().close_all();
+            if (!db::_open_local(platform::fs::map_path(folder_), "psi_poz", "psi_poz", "S"))
+                return false;
+            db::WorkArea& p = w("psi_poz");
+            db::AreaGuard g(p.number());
+            p.set_order(1);
+            return p.seek(Value(key)) && db::_rec_lock();
+        });
+        ASSERT_TRUE(other.held());
+        const size_t lines = count("psi_poz");
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        EXPECT_FALSE(pepsi::psi_deldok());
+        EXPECT_EQ(count("psi_nagl"), 1u);
+        EXPECT_EQ(count("psi_poz"), lines);
+        while (keys().pending()) platform::term::inkey(0);
+    }
     // The document's order deleted with its lines; again: nothing left, still true.
     w("naglowek").go_to(1);
     EXPECT_TRUE(pepsi::psi_deldok());

@@ -86,6 +86,32 @@ TEST_F(OrderDocument, TheOrderBecomesAnInvoiceLinkedBothWays) {
     EXPECT_EQ(live("naglowek").size(), 1u);
 }
 
+// The document made from the order was deleted: the order is copied again (its link to the
+// deleted document cleared), and its new document is linked.
+TEST_F(OrderDocument, AnOrderWhoseDocumentWasDeletedIsCopiedAgain) {
+    begin();
+    auto d = driver();
+    ASSERT_TRUE(pepsi::psi2vorna());
+    db::WorkArea& n = saved_header();
+    const std::string first = db::field_text(n, "odnosnik");
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        n.table().set_deleted(true);
+        n.table().flush_record();
+        db::_db_unlock();
+    }
+    EXPECT_FALSE(pepsi::order_linked("     1"));
+    EXPECT_EQ(order_field("odn_vor"), "");
+    area("psi_nagl").go_to(1);
+    ASSERT_TRUE(pepsi::psi2vorna());
+    EXPECT_EQ(driver_runs, 2);
+    const std::string second = db::field_text(saved_header(), "odnosnik");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(order_field("odn_vor"), platform::alltrim(second));
+    EXPECT_TRUE(pepsi::order_linked("     1"));
+}
+
 // The station died after the save, before the order's side was written: the order is taken as
 // done from the saved header, its side completed, and no second document is made.
 TEST_F(OrderDocument, AStationDeadBetweenTheTwoSidesMakesNoSecondDocument) {

@@ -135,8 +135,9 @@ TEST_F(OrderFile, AnOrderThatFailsPartWayIsTakenBackWhole) {
     EXPECT_NE(shot.text.find("linii 13"), std::string::npos) << shot.text;
     // The locks are given back: the register can be read into again at once.
     auto again = form("NOWY");
-    EXPECT_TRUE(read(order_file(
-        "PSI_ZAM2.TXT", std::vector<std::string>(kTwoOrders.begin() + 12, kTwoOrders.end()))));
+    std::vector<std::string> second = {"#!PEPSI"};
+    second.insert(second.end(), kTwoOrders.begin() + 12, kTwoOrders.end());
+    EXPECT_TRUE(read(order_file("PSI_ZAM2.TXT", second)));
     EXPECT_EQ(count("psi_nagl"), 2u);
 }
 
@@ -153,10 +154,28 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {14, "D0;MIR05;590;Mirinda;szt;10;5;23", "(7 z 8)"},
         {14, "D0;MIR05;590;Mirinda;szt;1000000;5;23;x", "zakresu"},
         {13, "H0;2026-12-30;ZASN;1002;;555;0001;;07;F", "data"},
-        {1, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
+        {2, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
+        // Files that are no order file or one cut short.
+        {1, "H9;x;y", "(#!)"},
+        {17, "S2", "(S1)"},
+        // An order of another distributor, or with a warehouse that is no number.
+        {13, "H0;20261230;ZASN;1002;;556;0001;;07;F", "innego dystrybutora: \"556\""},
+        {13, "H0;20261230;ZASN;1002;;555;../../;;07;F", "numer magazynu: \"../../\""},
+        // The same order twice in one file.
+        {13, "H0;20261230;ZADP;1001;;555;0001;;07;F", "\"1001\" powtórzone w pliku"},
+        // Numbers are whole: quantities, prices in hundredths and rates; no sign.
+        {14, "D0;MIR05;590;Mirinda;szt;2.5;5;23;x", "ilości: \"2.5\""},
+        {14, "D0;MIR05;590;Mirinda;szt;2,5;5;23;x", "ilości: \"2,5\""},
+        {14, "D0;MIR05;590;Mirinda;szt;10;2.5;23;x", "ceny: \"2.5\""},
+        {14, "D0;MIR05;590;Mirinda;szt;-10;5;23;x", "ilości: \"-10\""},
+        {14, "D0;MIR05;590;Mirinda;szt;10;5;1e1;x", "stawki VAT: \"1e1\""},
+        // A key text longer than its field would be cut to another's.
+        {14, "D0;MIRINDA05;590;Mirinda;szt;10;5;23;x", "symbol produktu: \"MIRINDA05\""},
+        {13, "H0;20261230;ZASNX;1002;;555;0001;;07;F", "rodzaj zamówienia: \"ZASNX\""},
         {7, "H7;5250001009", "H2"},
     };
     auto f = form("NOWY");
+    platform::memvar::assign("sp_nr_dyst", Value("555       "));
     for (const Case& c : cases) {
         std::vector<std::string> lines = kTwoOrders;
         lines[c.line - 1] = c.text;
@@ -176,17 +195,20 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         EXPECT_EQ(count("kontrahe"), customers_before) << c.text;
         EXPECT_TRUE(asked.empty()) << c.text;
     }
+    platform::memvar::assign("sp_nr_dyst", Value(""));
 }
 
 // An order already in the register: let pass, the orders after it are read; or the reading
 // stops there.
 TEST_F(OrderFile, AnOrderAlreadyInTheRegister) {
-    const std::vector<std::string> first(kTwoOrders.begin(), kTwoOrders.begin() + 12);
-    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", first)));
+    std::vector<std::string> first(kTwoOrders.begin(), kTwoOrders.begin() + 12);
     std::vector<std::string> next = first;
+    first.push_back("S1");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", first)));
     next.push_back("H0;20261231;ZADP;1003;;555;0001;;14;F");
     next.push_back("H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567");
     next.push_back("D0;PEP15;5900000000028;Pepsi 1,5l;szt;1;1234;23;11.07.19.0");
+    next.push_back("S1");
     const std::string path = order_file("PSI_ZAM2.TXT", next);
 
     EXPECT_FALSE(read(path, {'T'}));
@@ -198,11 +220,18 @@ TEST_F(OrderFile, AnOrderAlreadyInTheRegister) {
               (Rows{{"1", "1001.00"}, {"2", "1003.00"}}));
     EXPECT_EQ(rows("psi_poz", {"odnosnik"}).size(), 4u);
 
-    // Written with a leading zero, the number is another order's and it is read again.
+    // Written with a leading zero or a kind with a blank, the number is still that order's.
     std::vector<std::string> zero = first;
     zero[1] = "H0;20261229;ZADP;01001;KL-7;555;0001;FP1;14;F";
-    EXPECT_TRUE(read(order_file("PSI_ZAM3.TXT", zero)));
-    EXPECT_EQ(count("psi_nagl"), 3u);
+    shot.text.clear();
+    EXPECT_TRUE(read(order_file("PSI_ZAM3.TXT", zero), {'N'}));
+    EXPECT_NE(shot.text.find("\"ZADP\" o numerze \"01001\""), std::string::npos) << shot.text;
+    EXPECT_EQ(count("psi_nagl"), 2u);
+    // An empty file is said, not taken for a file of no orders.
+    shot.text.clear();
+    EXPECT_FALSE(read(order_file("PSI_ZAM4.TXT", {}), {platform::term::K_ENTER}));
+    EXPECT_NE(shot.text.find("PSI_ZAM.TXT, linia 1:"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("plik jest pusty"), std::string::npos) << shot.text;
 }
 
 // A customer linked already whose street changed: taken over (trimmed) and marked changed; an
@@ -210,8 +239,8 @@ TEST_F(OrderFile, AnOrderAlreadyInTheRegister) {
 TEST_F(OrderFile, LinkedCustomersTakeTheFileDataOverExceptInOwnKinds) {
     const auto file = [&](const char* kind) {
         return order_file("PSI_ZAM.TXT",
-                          {std::string("H0;20261229;") + kind + ";77;;555;0001;;14;F",
-                           "H3;P100;Sklep Ala;00-950;Warszawa;  Nowa 2 ;221234567", "S0"});
+                          {"#!PEPSI", std::string("H0;20261229;") + kind + ";77;;555;0001;;14;F",
+                           "H3;P100;Sklep Ala;00-950;Warszawa;  Nowa 2 ;221234567", "S0", "S1"});
     };
     ASSERT_TRUE(read(file("ZRDN")));
     EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status"})[0],

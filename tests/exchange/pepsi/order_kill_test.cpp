@@ -25,7 +25,7 @@ class OrderKilled : public PepsiTest {
         PepsiTest::SetUp();
         add_customer("457", "ALA", "P100", "Sklep Ala", "Polna 1");
         file = order_file("PSI_ZAM.TXT",
-                          {"H0;20261229;ZADP;1001;KL-7;555;0001;FP1;14;F",
+                          {"#!PEPSI", "H0;20261229;ZADP;1001;KL-7;555;0001;FP1;14;F",
                            // Known by its number: brought up to date and linked.
                            "H1;P100;Sklep Ala;00-950;Warszawa;Nowa 2;221234567",
                            // Unknown: a new customer, the recipient.
@@ -33,7 +33,7 @@ class OrderKilled : public PepsiTest {
                            "H7;5250001009",
                            // A product the goods register lacks: a new goods card.
                            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;11.07.19.0",
-                           "D0;PEP15;5900000000028;Pepsi 1,5l;szt;12;1234;23;11.07.19.0", "S0"});
+                           "D0;PEP15;5900000000028;Pepsi 1,5l;szt;12;1234;23;11.07.19.0", "S0", "S1"});
     }
     zel_test::TablesState state() {
         return zel_test::tables_state({"psi_nagl", "psi_poz", "psi_kont", "kontrahe", "stan_mag"});
@@ -103,10 +103,10 @@ class ArchiveKilled : public PepsiTest {
         add_customer("457", "ALA", "P100");
         const std::string file = order_file(
             "PSI_ZAM.TXT",
-            {"H0;20261229;ZADP;1001;;555;0001;;14;I", "H3;P100;Sklep;00-950;Warszawa;Polna 1;2",
+            {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I", "H3;P100;Sklep;00-950;Warszawa;Polna 1;2",
              "D0;PEP05;590;Pepsi;szt;24;189;23;x", "D0;PEP15;590;Pepsi;szt;12;1234;23;x", "S0",
              "H0;20261230;ZADP;1002;;555;0001;;14;I", "H3;P100;Sklep;00-950;Warszawa;Polna 1;2",
-             "D0;PEP05;590;Pepsi;szt;1;189;23;x", "S0"});
+             "D0;PEP05;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
         ASSERT_TRUE(pepsi::psi_arch_zrob(folder_));
     }

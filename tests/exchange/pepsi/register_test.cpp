@@ -27,11 +27,11 @@ class Register : public PepsiTest {
     void read_two_orders() {
         const std::string file = order_file(
             "PSI_ZAM.TXT",
-            {"H0;20261229;ZADP;1001;;555;0001;;14;I",
+            {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
              "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
              "D0;PEP05;590;Pepsi;szt;24;189;23;x", "S0", "H0;20261230;ZADP;1002;;555;0001;;30;I",
              "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567", "D0;PEP05;590;Pepsi;szt;1;189;23;x",
-             "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0"});
+             "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
     }
     // The register opens the tables itself.

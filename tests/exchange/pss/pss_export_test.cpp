@@ -109,6 +109,41 @@ TEST_F(PssExport, ASavedInvoiceWritesOneRecordPerLineWithTheLinesValues) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(out), stdfs::directory_iterator()), 1);
 }
 
+// The price the settings choose (1 the selling price, 2 the price after the discount), and a
+// packaging line (numbered 0) written after the numbered ones as type "O".
+TEST_F(PssExport, ThePriceChosenAndThePackagingLineAfterTheNumberedOnes) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    const double cena = db::field_num(p, "cena_sp");
+    put("pozycje", "cena_pobon", Value(cena - 1, 13, 2));
+    {
+        db::AreaGuard g(p.number());
+        const Value rec = db::read_rekord();
+        ASSERT_TRUE(db::_appe_blan());
+        ASSERT_TRUE(db::write_rekord(rec));
+        db::put_field(p, "nr_poz", Value("    0"));
+        db::put_field(p, "grupa", Value("o"));
+        db::put_field(p, "ilosc", Value(3.0, 13, 3));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (const int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
+        mv::assign("pss_cena", Value(choice));
+        ASSERT_TRUE(run("1", "N"));
+        const auto recs = records(file("DOWODY.TXT"));
+        const std::vector<uint32_t> lines = exported_lines("1");
+        ASSERT_EQ(recs.size(), lines.size());
+        ASSERT_GE(recs.size(), 2u);
+        EXPECT_EQ(recs[0][6],
+                  platform::alltrim(platform::str(choice == 2 ? cena - 1 : cena, 15, 2)));
+        EXPECT_EQ(recs.back()[5], "O");
+        EXPECT_EQ(recs.back()[9], "3.000");
+        for (size_t i = 0; i + 1 < recs.size(); ++i) EXPECT_EQ(recs[i][5], "T") << i;
+    }
+}
+
 TEST_F(PssExport, SwitchedOffOrKindNotChosenWritesNothingAndAsksNothing) {
     mv::assign("pss_ifgen", Value(1));
     EXPECT_TRUE(run("1", "N"));
@@ -132,10 +167,10 @@ TEST_F(PssExport, TheLettersOfEachStandard) {
     // The first line's goods name made to carry the 18 letters of the data.
     db::WorkArea& p = area("pozycje");
     p.go_to(lines[0]);
-    const std::string key = std::string("0001") + "1" + "11" + db::field_text(p, "material") +
-                            platform::str(mv::log("sp_ceny") ? db::field_num(p, "cena") : 0, 13,
-                                          2) +
-                            platform::str(db::field_num(p, "magazyn"), 3);
+    const std::string key =
+        std::string("0001") + "1" + "11" + db::field_text(p, "material") +
+        platform::str(mv::log("sp_ceny") ? db::field_num(p, "cena") : 0, 13, 2) +
+        platform::str(db::field_num(p, "magazyn"), 3);
     area("stan_mag").set_order(2);
     ASSERT_TRUE(area("stan_mag").seek(Value(platform::text::_pl(key))));
     put("stan_mag", "nazwa_mat", Value("Z" + platform::text::daj_pol(own)));
@@ -159,7 +194,8 @@ TEST_F(PssExport, TheLettersOfEachStandard) {
 
 TEST_F(PssExport, TheShopsSubFolder) {
     stand_on("1");
-    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    ASSERT_TRUE(
+        area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
     put("kontrahe", "symb_sklep", Value("SKLEP1"));
     // The sub-folder must exist: without it nothing is written.
     EXPECT_FALSE(run("1"));
@@ -171,7 +207,8 @@ TEST_F(PssExport, TheShopsSubFolder) {
     EXPECT_EQ(recs[0][14], "SKLEP1");
     // A symbol that would lead out of the output folder is refused.
     stand_on("1");
-    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    ASSERT_TRUE(
+        area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
     put("kontrahe", "symb_sklep", Value("..\\"));
     EXPECT_FALSE(run("1", "\r"));
     EXPECT_FALSE(stdfs::exists(dir + "/DOWODY.TXT"));
@@ -252,7 +289,8 @@ TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
 
 TEST_F(PssExport, TheMarkingField) {
     stand_on("1");
-    ASSERT_TRUE(area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    ASSERT_TRUE(
+        area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
     put("kontrahe", "uwagi1", Value("PSS"));
     mv::assign("pss_znpole", Value("UWAGI1"));
     mv::assign("pss_znwart", Value("pss"));

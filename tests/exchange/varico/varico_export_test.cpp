@@ -100,6 +100,36 @@ TEST_F(Varico, TheLedgerLinesOfAnInvoice) {
     EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 0.005);
 }
 
+// A correction in the ledger: the demo's discount correction and a customer's return, each
+// marked a correction, the second line's rate sums its net and VAT with their sign (less
+// revenue, never more).
+TEST_F(Varico, ACorrectionsLedgerLinesCarryItsNegativeTotals) {
+    for (const bool is_return : {false, true}) {
+        SCOPED_TRACE(is_return ? "a return" : "a value correction");
+        if (is_return) as_return();
+        clear_out();
+        std::string name;
+        const std::string text = export_one("5", 1, name);
+        ASSERT_FALSE(text.empty()) << term::screen_text();
+        const std::vector<std::string> l = file_lines(text);
+        ASSERT_EQ(l.size(), 2u) << text;
+        stand_on("5");
+        db::WorkArea& h = area("naglowek");
+        ASSERT_LT(db::field_num(h, "wartosc"), 0);
+        EXPECT_EQ(l[0][199], 'K') << l[0].substr(190);
+        const std::string& w2 = l[1];
+        ASSERT_EQ((w2.size() - 11) % 32, 0u) << w2;
+        const size_t rates = (w2.size() - 11) / 32;
+        double net = 0, vat = 0;
+        for (size_t i = 0; i < rates; ++i) {
+            net += platform::read_number(w2.substr(11 + 16 * i + 4, 12));
+            vat += platform::read_number(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+        }
+        EXPECT_NEAR(net, db::field_num(h, "wartosc"), 0.005) << w2;
+        EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 0.005) << w2;
+    }
+}
+
 TEST_F(Varico, TheCommercialBooksOfAnInvoice) {
     std::string name;
     const std::string text = export_one("1", 2, name);

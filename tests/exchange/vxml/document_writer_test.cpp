@@ -305,7 +305,7 @@ TEST_F(VxmlExport, ADocumentNamingNoCustomer) {
 TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
     db::WorkArea& n = area("naglowek");
     n.set_order(0);
-    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Fk "; n.skip(1)) {
+    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Kv "; n.skip(1)) {
     }
     ASSERT_FALSE(n.eof());
     const uint32_t correction = n.recno();

@@ -102,6 +102,175 @@ TEST_F(ImportSales, RefusedLinesLeaveNothingWrittenNorTakenOff) {
     }
 }
 
+// Damaged invoices of a file: each refused, named, before anything of it is stored, and the
+// stock the lines before it took given back. The first line of each (3 of A) is sound and takes
+// its quantity off stock before the damaged part is met. `read_error`: the reader itself cannot
+// take the value (not a plain number) and the walk ends there.
+TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
+    const SaleLine sound{"A", "3", "10.00", "30.00", "6.90"};
+    struct Case {
+        const char* name;
+        std::vector<SaleLine> lines;
+        const char* netto;
+        const char* vat;
+        const char* reason;
+        bool read_error = false;
+        std::string header_extra = "";
+    };
+    const Case cases[] = {
+        {"footer below its lines",
+         {sound, {"B", "1", "40.00", "40.00", "9.20"}},
+         "1.00",
+         "0.23",
+         "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        {"footer VAT above its lines",
+         {sound, {"B", "1", "40.00", "40.00", "9.20"}},
+         "70.00",
+         "19.10",
+         "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        {"net not quantity times price",
+         {sound, {"B", "2", "20.00", "30.00", "6.90"}},
+         "60.00",
+         "13.80",
+         "Niezaimportowany|Wartosc pozycji niezgodna z iloscia i cena towaru B"},
+        {"VAT not the rate's",
+         {sound, {"B", "2", "20.00", "40.00", "1.00"}},
+         "70.00",
+         "7.90",
+         "Niezaimportowany|Kwota VAT pozycji niezgodna ze stawka towaru B"},
+        {"negative price",
+         {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}},
+         "-10.00",
+         "-2.30",
+         "Niezaimportowany|Ujemna cena towaru B"},
+        {"quantity zero",
+         {sound, {"B", "0", "40.00", "0.00", "0.00"}},
+         "30.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawna ilosc towaru B"},
+        {"quantity wider than its field",
+         {sound, {"B", "99999999999", "0.00", "0.00", "0.00"}},
+         "30.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawna wartosc pola Ilosc towaru B"},
+        {"footer wider than its field",
+         {sound},
+         "1000000000000000.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawna wartosc pola WartoscNETTO stopki"},
+        {"hexadecimal quantity",
+         {sound, {"B", "0x10", "1.00", "16.00", "3.68"}},
+         "46.00",
+         "10.58",
+         "bl`a`d odczytu wartos`ci z pola: Ilosc",
+         true},
+        {"price of NaN",
+         {sound, {"B", "1", "NaN", "1.00", "0.23"}},
+         "31.00",
+         "7.13",
+         "bl`a`d odczytu wartos`ci z pola: CenaSprzedazy",
+         true},
+        {"value of 1e300",
+         {sound, {"B", "1", "1.00", "1e300", "0.23"}},
+         "31.00",
+         "7.13",
+         "bl`a`d odczytu wartos`ci z pola: WartoscNETTO",
+         true},
+        {"NETTO_BRUTTO of another value",
+         {sound},
+         "30.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawna wartosc pola NETTO_BRUTTO",
+         false,
+         x_block("NETTO_BRUTTO", "7")},
+        {"buyer NIP of letters",
+         {sound},
+         "30.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawny NIP kontrahenta NOWY",
+         false,
+         x_node("Kupujacy", x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy") +
+                                x_block("NIP", "ABCDEFGHIJ"))},
+        {"buyer NIP of 100 digits",
+         {sound},
+         "30.00",
+         "6.90",
+         "Niezaimportowany|Niepoprawny NIP kontrahenta NOWY",
+         false,
+         x_node("Kupujacy", x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy") +
+                                x_block("NIP", std::string(100, '7')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = invoice(c.lines, c.netto, c.vat);
+        if (!c.header_extra.empty()) {
+            // The header's element of the same name replaced by the case's.
+            const std::string tag = c.header_extra.substr(0, c.header_extra.find('>') + 1);
+            const std::string close = "</" + tag.substr(1);
+            const size_t from = file.find(tag);
+            ASSERT_NE(from, std::string::npos);
+            size_t to = file.find(close, from);
+            if (tag == "<NETTO_BRUTTO>") to = file.find(close, to + close.size());
+            file.replace(from, to + close.size() - from, c.header_extra);
+        }
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        const bool goes_on = post(1, kInvoice, opis, okdok);
+        EXPECT_EQ(goes_on, !c.read_error);
+        if (!c.read_error) EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis.rfind(c.reason, 0), 0u) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_TRUE(where("kontrahe", "skrot", "NOWY").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(card_quantity("B"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A table's error in the middle of the save (here raised when the filled journal is about to be
+// marked complete) leaves no document, no journal and nothing held off stock.
+TEST_F(ImportSales, AnErrorDuringTheSaveGivesBackWhatTheLinesTook) {
+    read_file({invoice({{"A", "3", "10.00", "30.00", "6.90"}}, "30.00", "6.90")});
+    on_document(1, "FV");
+    stock::set_journal_point_hook([](std::string_view point) {
+        if (point == "filled") throw platform::RuntimeError("DBFIELDPUT", "data width error");
+    });
+    std::string opis;
+    bool okdok = true;
+    EXPECT_THROW(post(1, kInvoice, opis, okdok), platform::RuntimeError);
+    stock::set_journal_point_hook({});
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_FALSE(journal_left());
+}
+
+// Goods of a line forced into the default warehouse ("Wymuszenie kopiowania towarow do
+// magazynu domyslnego") are copied into it: a card the warehouse lacks is made there from the
+// line's goods node. Without the forcing such a line is refused and no card is made.
+TEST_F(ImportSales, GoodsForcedIntoTheDefaultWarehouseAreCopiedIntoIt) {
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "not forced");
+        set("vxml_wmag", Value(forced));
+        std::string file = invoice({{"C", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        file.replace(file.find("<Skrot>C</Skrot>"), 16,
+                     "<Skrot>C</Skrot><Nazwa>Towar C</Nazwa>" + rate(23));
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(records("11", "C", 1).size(), forced ? 1u : 0u);
+        EXPECT_EQ(opis.find("Brak towaru: C w mag. 1") != std::string::npos, !forced) << opis;
+        if (forced) EXPECT_EQ(platform::alltrim(db::field_text(area("stan_mag"), "material")), "C");
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
 TEST_F(ImportSales, HeaderRefusals) {
     struct Case {
         const char* konw;
@@ -147,6 +316,78 @@ TEST_F(ImportSales, HeaderRefusals) {
     EXPECT_FALSE(post(1, kInvoice, opis, okdok));
     EXPECT_EQ(opis, "brak pola: WartoscVAT");
     EXPECT_EQ(zdjete_total(), 0);
+}
+
+// The own number of a document goes up to 999999, the width of its field: one above is refused
+// before anything is taken off stock.
+TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
+    struct Case {
+        const char* number;
+        bool written;
+    } cases[] = {{"1000000", false}, {"999999", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        file.replace(file.find("<NumerWlasciwyDok>12<"), 21,
+                     std::string("<NumerWlasciwyDok>") + c.number + "<");
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(okdok, c.written) << opis;
+        if (!c.written) EXPECT_EQ(opis, "Niezaimportowany|Numer dokumentu wiekszy niz 999999|");
+        EXPECT_EQ(live("naglowek").size(), c.written ? 1u : 0u);
+        EXPECT_EQ(card_quantity("A"), c.written ? 9 : 10);
+        if (c.written) {
+            area("naglowek").go_to(live("naglowek").back());
+            EXPECT_EQ(db::field_text(area("naglowek"), "numer"), platform::str(999999, 6));
+        }
+    }
+}
+
+// An invoice in euro: the file's amounts are the currency's, kept as such beside their zloty
+// form at the rate of the day before (the kind's average rate, 4.00): the header's totals and
+// each line's values.
+TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
+    if (!db::areas().find("waluty")) ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(3.90)},
+                   {"kurs_wal_s", Value(4.10)},
+                   {"kurs_sred", Value(4.00)}});
+    db::WorkArea& dok = area("dokument");
+    for (dok.go_top(); !dok.eof(); dok.skip())
+        if (db::field_text(dok, "dokument") == "Fv ") {
+            db::AreaGuard g(dok.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
+            dok.table().flush_record();
+            db::_db_unlock();
+        }
+    std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+    file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 50.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 11.50);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 200.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 46.00);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(live("pozycje").front());
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wcena_sp"), 10.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 40.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wwartosc_p"), 50.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 200.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 46.00);
 }
 
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it

@@ -11,26 +11,35 @@
 #include <map>
 #include <tuple>
 
-#include "exchange/exchange.h"
+#include "documents/documents.h"
 #include "documents/settings_loaders.h"
+#include "exchange/exchange.h"
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/file_frame.h"
 #include "exchange/vxml/import.h"
+#include "exchange/vxml/import_goods.h"
 #include "exchange/vxml/import_report.h"
 #include "exchange/vxml/tree_helpers.h"
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/not_built.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
+#include "tax/vat/vat.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
 
 namespace {
@@ -147,8 +156,12 @@ class VxmlImport : public vxml_test::VxmlDemo {
     // The report key the import gives a header of the demo.
     static std::string key_of(db::WorkArea& n) {
         const std::string kind = db::field_text(n, "dokument");
-        // The demo's correction kind lowers the stock by its kind ("4"): a ZF.
-        const std::string code = kind == "Fa " ? "FV" : kind == "Sn " ? "SN" : "ZF";
+        // The demo's correction is a value correction (stock untouched): a KF; a return (its
+        // kind lowering the stock, "4") would be a ZF.
+        const std::string code = kind == "Fa "   ? "FV"
+                                 : kind == "Sn " ? "SN"
+                                 : kind == "Kv " ? "KF"
+                                                 : "ZF";
         return code + " " + kind + " " + platform::alltrim(db::field_text(n, "nr_dowodu"));
     }
     // One run from the menu's path: the file picked with Enter, neither the report nor the
@@ -318,6 +331,16 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
         {"a much later version", file_text(doc(1, "FV", "A/1"), id_block("36.01")), true,
          "Bledny nr wersji (wymagany: 36.01)"},
         {"no identification", file_text(doc(1, "FV", "A/1"), ""), true, nullptr},
+        {"version 0", file_text(doc(1, "FV", "A/1"), id_block("0")), true,
+         "Bledny nr wersji (wymagany: 0)"},
+        {"version 1e300", file_text(doc(1, "FV", "A/1"), id_block("1e300")), true,
+         "Bledny nr wersji (wymagany: 1e300)"},
+        {"letter standard 99", file_text(doc(1, "FV", "A/1"), id_block("33.02", "99")), true,
+         nullptr},
+        {"letter standard 0", file_text(doc(1, "FV", "A/1"), id_block("33.02", "0")), true,
+         nullptr},
+        {"letter standard of letters", file_text(doc(1, "FV", "A/1"), id_block("33.02", "abc")),
+         true, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -341,6 +364,55 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
         }
         std::filesystem::remove(out + "/" + base + ".xml");
     }
+}
+
+// Damaged documents of a file, each refused with its reason while the walk goes on: the same
+// document twice is posted once, a document without its number not at all. A type that is no
+// plain number of a type ends the walk; a file without documents imports nothing. The closing
+// message says how many documents came in.
+TEST_F(VxmlImport, DamagedDocumentsOfAFileAreRefusedByName) {
+    auto closing_of = [&](const std::string& file, bool expected, int questions) {
+        write("uszk.xml", file);
+        std::string shown;
+        platform::term::clear_keyboard();
+        platform::term::keyboard("\r");
+        auto& console = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        // The report's question shows the closing message; the file's deletion is offered
+        // after a walk that ended normally.
+        console.action([&] { shown += platform::term::screen_text(); }).key('N');
+        if (questions == 2) console.key('N');
+        EXPECT_EQ(exchange::vxml_imp1(), expected);
+        EXPECT_EQ(console.pending(), 0u);
+        platform::term::clear_keyboard();
+        std::filesystem::remove(out + "/uszk.xml");
+        std::filesystem::remove(out + "/uszk.dbf");
+        return shown;
+    };
+    std::string no_number = doc(1, "FV", "X/1");
+    no_number.replace(no_number.find(">X/1<"), 5, ">  <");
+    std::string shown = closing_of(
+        file_text(doc(1, "FV", "A/1") + doc(1, "FV", "A/1") + no_number + doc(1, "FV", "B/1")),
+        true, 2);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_NE(posted[0].dok_pierw.find("A/1"), std::string::npos);
+    EXPECT_NE(posted[1].dok_pierw.find("B/1"), std::string::npos);
+    EXPECT_NE(shown.find("Zaimportowano 2 z 4 dokumentów"), std::string::npos) << shown;
+    posted.clear();
+
+    shown = closing_of(file_text(doc(1, "FV", "C/1")), true, 2);
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_NE(shown.find("Import zakończył się powodzeniem"), std::string::npos) << shown;
+    posted.clear();
+
+    std::string bad_type = doc(1, "FV", "D/1");
+    bad_type.replace(bad_type.find("<TypDokumentu>1<"), 16, "<TypDokumentu>1e300<");
+    shown = closing_of(file_text(bad_type + doc(1, "FV", "E/1")), false, 1);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_NE(shown.find("Import zakończył się niepowodzeniem"), std::string::npos) << shown;
+
+    shown = closing_of(file_text(""), false, 2);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_NE(shown.find("Nie zaimportowano żadnego dokumentu"), std::string::npos) << shown;
 }
 
 // The document types as the loop dispatches them: warehouse documents to the warehouse posting
@@ -423,19 +495,20 @@ TEST_F(VxmlImport, APostingThatCannotRunStopsTheWalkWithItsReason) {
     EXPECT_TRUE(std::filesystem::exists(out + "/fv.xml"));
 }
 
-// The letter standard the file names: 1 to 5 name one, anything else (or nothing) LATIN2.
+// The letter standard the file names: 1 to 5 name one, none LATIN2 (another value refuses the
+// file, see FilesRefusedWholePostNothing).
 TEST_F(VxmlImport, TheFileNamesItsLetterStandard) {
     struct Case {
         const char* code;
         const char* standard;
-    } cases[] = {{"", "LATIN2"},    {"0", "LATIN2"},   {"6", "LATIN2"},
-                 {"abc", "LATIN2"}, {"1", "BRAK"},     {"2", "MAZOVIA"},
-                 {"4", "CP1250"},   {"5", "ISOLATIN"}, {"3", "LATIN2"}};
+    } cases[] = {{"", "LATIN2"},  {"1", "BRAK"},     {"2", "MAZOVIA"},
+                 {"4", "CP1250"}, {"5", "ISOLATIN"}, {"3", "LATIN2"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::string base = "pl" + std::to_string(++n);
-        write(base + ".xml", file_text("", id_block("33.02", c.code)));
+        write(base + ".xml",
+              file_text(doc(1, "FV", "A/" + std::to_string(n)), id_block("33.02", c.code)));
         exchange::fimp_pl(std::string("BRAK"));
         EXPECT_TRUE(run());
         EXPECT_EQ(exchange::fimp_pl(), c.standard);
@@ -824,6 +897,20 @@ TEST_F(VxmlImport, TheGeneralSettingsAreSavedOnlyWithCtrlW) {
     EXPECT_EQ(mv::text("vxml_werja"), "33.02");  // the export's setting was saved with them
 }
 
+// F2 on "Magazyn domyslny:" opens the branch's warehouses; the one chosen is the setting.
+TEST_F(VxmlImport, F2OnTheDefaultWarehousePicksFromTheList) {
+    namespace t = platform::term;
+    mv::assign("vxml_imcat", Value(out + "\\"));
+    mv::assign("vxml_mag", Value(0.0));
+    const int first = platform::suite::first_warehouse();
+    ASSERT_GT(first, 0);
+    t::clear_keyboard();
+    for (int k : {int(t::K_ENTER), int(t::K_F2), int(t::K_ENTER), int(t::K_CTRL_W)}) t::push_key(k);
+    exchange::vxml_par0();
+    EXPECT_EQ(mv::num("vxml_mag"), first);
+    EXPECT_TRUE(t::take_buffer().empty());
+}
+
 // F6 in the file list: the runs of the file newest first, the one chosen printed; Esc leaves.
 TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
     write("f6.xml", file_text(doc(1, "FV", "A/1")));
@@ -884,4 +971,272 @@ TEST_F(VxmlImport, TheConversionScreenEditsTheSetting) {
     mv::assign("vxml_imkon", Value(""));
     exchange::fini_imp();
     EXPECT_FALSE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    // A warehouse typed in a row is kept whatever the row's line mode, and shown again.
+    mv::assign("vxml_imkon", Value(platform::suite::konw2string()));
+    t::clear_keyboard();
+    for (int k : {int(t::K_ENTER), int(t::K_ENTER), int('1'), int(t::K_CTRL_W)}) t::push_key(k);
+    platform::suite::vxml_par1();
+    ASSERT_TRUE(platform::suite::daj_konw_dok(mv::text("vxml_imkon"), "FV", conv, why));
+    double mag = -1, mode = -1;
+    ASSERT_TRUE(platform::suite::vxml_wymag(conv, mag, mode));
+    EXPECT_EQ(mag, 1);
+    EXPECT_EQ(mode, 0);
+}
+
+namespace {
+
+// A record's fields by name, as the table holds them.
+std::map<std::string, Value> record_of(db::WorkArea& w) {
+    std::map<std::string, Value> r;
+    for (const auto& f : w.table().fields()) r[f.name] = w.get(w.field_index(f.name));
+    return r;
+}
+
+// The fields of a record that differ from another's, the named ones aside.
+std::vector<std::string> differing(const std::map<std::string, Value>& a,
+                                   const std::map<std::string, Value>& b,
+                                   std::initializer_list<const char*> aside) {
+    std::vector<std::string> out;
+    for (const auto& entry : a) {
+        const std::string& name = entry.first;
+        if (std::find_if(aside.begin(), aside.end(), [&](const char* x) { return name == x; }) !=
+            aside.end())
+            continue;
+        const std::string was = platform::to_display(entry.second),
+                          is = platform::to_display(b.at(name));
+        if (was != is) out.push_back(name + ": " + was + " / " + is);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The program's own file comes back as it went out: an invoice of the demo, its buyer and its
+// goods card, with the fields the exchange carries set (a secondary document, a one-stop-shop
+// rate of kind "P" on a line, the buyer's identity document and status, the card's recipe
+// kind), exported and imported again through the real posting. The buyer is added anew (the
+// old one renamed), the card refreshed from the file (its kind cleared after the export), the
+// document written under its own number (the old one renumbered): each compares field by field
+// with what was exported, and the rate table gains no second rate.
+TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
+    faktura.reset();
+    obroty.reset();
+    // The tables the postings use, as the import's menu opens them.
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& k = area("kontrahe");
+    db::WorkArea& s = area("stan_mag");
+    auto change = [](db::WorkArea& w, std::initializer_list<std::pair<const char*, Value>> fs) {
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [f, v] : fs) db::put_field(w, f, v);
+        w.table().flush_record();
+        db::_db_unlock();
+    };
+    n.set_order(0);
+    n.go_top();
+    while (!n.eof() && db::field_text(n, "dokument") != "Fa ") n.skip(1);
+    ASSERT_FALSE(n.eof());
+    const uint32_t header = n.recno();
+    const std::string odn = db::field_text(n, "odnosnik");
+    change(n, {{"wtorny", Value(1.0, 1, 0)}});
+    // The buyer with every field the exchange carries.
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(mv::text("p_przds") + db::field_text(n, "kontrahent"))));
+    change(k, {{"kod", Value("20001")},
+               {"dow_os", Value("ABC123456")},
+               {"dostawca", Value("2")},
+               {"pesel", Value("80010112345")},
+               {"data_wyd", Value(platform::make_date(2020, 5, 4))},
+               {"organ_wyd", Value("Prezydent Miasta")},
+               {"email", Value("biuro@example.pl")},
+               {"uwagi1", Value("uwaga 1")},
+               {"opis", Value("opis kontrahenta")},
+               {"bank1", Value("Bank Pierwszy")},
+               {"konto1", Value("11 2222 3333")},
+               {"upust", Value(2.5)},
+               {"termin_pla", Value(14.0)}});
+    const uint32_t buyer = k.recno();
+    const auto buyer_before = record_of(k);
+    // The first line: a one-stop-shop rate of kind "P"; its goods card with a recipe kind.
+    p.set_order(1);
+    ASSERT_TRUE(
+        p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + odn + platform::str(1, 5))));
+    if (!db::areas().find("oss_st")) ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    // Of the percentage of the line's own rate, so that the line's VAT stays its rate's share.
+    const double percent = platform::suite::getprocptu(db::field_value(p, "vat_symbol"));
+    Value rate = Value::array(
+        {Value(), Value("DE"), Value(percent), Value("P"), Value("DE"), Value("Niemcy")});
+    tax::vat::os_daj_id(rate, Value(true));
+    const double oss = rate.at(1).num();
+    ASSERT_GT(oss, 0);
+    change(p, {{"id_st_oss", Value(oss)}, {"vat_symbol", Value(" ")}, {"old_vat", Value(" ")}});
+    const std::string material = db::field_text(p, "material");
+    const double magazyn = db::field_num(p, "magazyn");
+    s.set_order(4);
+    ASSERT_TRUE(s.seek(Value(exchange::card_key(material, magazyn))));
+    change(s, {{"typ_rec", Value(1.0, 1, 0)}, {"minimum", Value(2.0)}, {"pkwiu", Value("10.71")}});
+    const uint32_t card = s.recno();
+    const auto card_before = record_of(s);
+    n.go_to(header);
+    const auto header_before = record_of(n);
+    std::vector<std::map<std::string, Value>> lines_before;
+    for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + odn + platform::str(1, 5)));
+         !p.eof() && db::field_text(p, "odnosnik") == odn; p.skip(1))
+        lines_before.push_back(record_of(p));
+
+    // Out: the one invoice in a file, as the export writes it.
+    ASSERT_TRUE(exchange::fzrob_baze(false));
+    n.go_to(header);
+    mv::assign("vxml_blad", Value(false));
+    platform::term::keyboard(" ");
+    ASSERT_EQ(exchange::fdok2xml(false), "");
+    platform::term::clear_keyboard();
+    std::string e;
+    ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e)) << e;
+    ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", out + "/rt.xml", Value(), Value("33.02")));
+    platform::tk::ie_destroy();
+
+    // What the import must make again.
+    change(k, {{"skrot", Value("STARY")}});
+    s.go_to(card);
+    change(s, {{"typ_rec", Value(0.0, 1, 0)}});
+    n.go_to(header);
+    change(n, {{"numer", Value(platform::str(999, 6))}, {"nr_dowodu", Value("stary")}});
+    mv::assign("vxml_amat", Value(true));
+    mv::assign("vxml_kojar", Value(2));
+    mv::assign("sp_uj_stan", Value(true));
+    const double rates_before = area("oss_st").table().record_count();
+
+    EXPECT_TRUE(run());
+    const std::vector<Rec> r = report("rt");
+    const auto docs = fields(r, 1, 2);
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].second.substr(0, 13), "Zaimportowany") << docs[0].second;
+
+    // The buyer, added anew from the file.
+    k.set_order(0);
+    uint32_t added = 0;
+    for (k.go_top(); !k.eof(); k.skip(1))
+        if (k.recno() != buyer && db::field_text(k, "skrot") == buyer_before.at("SKROT").str())
+            added = k.recno();
+    ASSERT_NE(added, 0u);
+    k.go_to(added);
+    // The party's section gives the name as the full name and carries no country code.
+    EXPECT_EQ(
+        differing(buyer_before, record_of(k), {"KONTRAHENT", "SKROT", "NAZWAPELNA", "KOD_KRAJU"}),
+        std::vector<std::string>{});
+    // The card, refreshed from the file.
+    s.go_to(card);
+    // The quantity on hand is the stock's: the document was issued twice.
+    EXPECT_EQ(differing(card_before, record_of(s), {"ILOSC"}), std::vector<std::string>{});
+    // The document under its own number, with its lines.
+    uint32_t made = 0;
+    for (n.go_top(); !n.eof(); n.skip(1))
+        if (n.recno() != header && db::field_text(n, "dokument") == "Fa " &&
+            db::field_text(n, "numer") == header_before.at("NUMER").str())
+            made = n.recno();
+    ASSERT_NE(made, 0u);
+    n.go_to(made);
+    const std::string new_odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(
+        // Besides the new document's own reference, buyer code and time of writing, the dates
+        // the file does not carry are the import's (the booking dates are the document's date)
+        // and the dates the demo's invoice lacks come from the file's required ones.
+        differing(header_before, record_of(n),
+                  {"ODNOSNIK", "KONTRAHENT", "CZAS", "OPERATOR", "DATA_KONTR", "DATA_ZAKLD",
+                   "DATA_PLAT", "DATA_WPL", "DATA_WST"}),
+        std::vector<std::string>{});
+    size_t i = 0;
+    for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + new_odn + platform::str(1, 5)));
+         !p.eof() && db::field_text(p, "odnosnik") == new_odn; p.skip(1), ++i) {
+        ASSERT_LT(i, lines_before.size());
+        // The catalogue price at the time of the sale is no part of the file.
+        EXPECT_EQ(differing(lines_before[i], record_of(p), {"ODNOSNIK", "OLD_CENASP"}),
+                  std::vector<std::string>{});
+    }
+    EXPECT_EQ(i, lines_before.size());
+    EXPECT_EQ(area("oss_st").table().record_count(), rates_before);
+}
+
+// A warehouse document comes back too: an internal receipt posted from a file, exported as the
+// program writes it and imported again (the first one renumbered), compares field by field
+// with the first, its lines with its lines; the goods' stock grows by both.
+TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
+    faktura.reset();
+    obroty.reset();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    const std::string line =
+        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "</ProcentVAT></StawkaVAT><NrMagazynu><NrMagazynu>1</NrMagazynu></NrMagazynu></Towar>"
+        "<Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu></Pozycja>"
+        "<Pozycja><Towar><Skrot>A000005</Skrot><Nazwa>Towar A5</Nazwa><StawkaVAT><ProcentVAT>23"
+        "</ProcentVAT></StawkaVAT></Towar><Ilosc>2.5</Ilosc><CenaZakupu>7.10</CenaZakupu>"
+        "</Pozycja>";
+    std::string pw = doc(8, "PW", "PW 5", "Pw");
+    pw.replace(pw.find("<Tabela-pozycje/>"), 17, "<Tabela-pozycje>" + line + "</Tabela-pozycje>");
+    pw.replace(pw.find("<Stopka/>"), 9, "<Stopka><Uwagi><Uwagi>dostawa</Uwagi></Uwagi></Stopka>");
+    write("a_pw.xml", file_text(pw));
+    ASSERT_TRUE(run());
+    auto receipts = [&] {
+        std::vector<uint32_t> r;
+        n.set_order(0);
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (db::field_text(n, "dokument") == "Pw ") r.push_back(n.recno());
+        return r;
+    };
+    ASSERT_EQ(receipts().size(), 1u);
+    const uint32_t header = receipts()[0];
+    n.go_to(header);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const auto header_before = record_of(n);
+    auto lines_of = [&](const std::string& o) {
+        std::vector<std::map<std::string, Value>> out;
+        p.set_order(1);
+        for (p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + o + platform::str(1, 5)));
+             !p.eof() && db::field_text(p, "odnosnik") == o; p.skip(1))
+            out.push_back(record_of(p));
+        return out;
+    };
+    const auto lines_before = lines_of(odn);
+    ASSERT_EQ(lines_before.size(), 2u);
+    std::filesystem::remove(out + "/a_pw.xml");
+
+    ASSERT_TRUE(exchange::fzrob_baze(false));
+    n.go_to(header);
+    mv::assign("vxml_blad", Value(false));
+    platform::term::keyboard(" ");
+    ASSERT_EQ(exchange::fdok2xml(false), "");
+    platform::term::clear_keyboard();
+    std::string e;
+    ASSERT_TRUE(exchange::va_parentnode(e) && exchange::va_parentnode(e)) << e;
+    ASSERT_TRUE(
+        platform::tk::ie_export("xml\\vxml.txt", out + "/b_pw.xml", Value(), Value("33.02")));
+    platform::tk::ie_destroy();
+    n.go_to(header);
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "nr_dowodu", Value("stary"));
+        n.table().flush_record();
+        db::_db_unlock();
+    }
+
+    ASSERT_TRUE(run());
+    const std::vector<uint32_t> now = receipts();
+    ASSERT_EQ(now.size(), 2u);
+    n.go_to(now[0] == header ? now[1] : now[0]);
+    const std::string new_odn = db::field_text(n, "odnosnik");
+    // A warehouse document takes the kind's next own number; the time of writing is its own.
+    EXPECT_EQ(differing(header_before, record_of(n),
+                        {"ODNOSNIK", "NUMER", "NR_DOWODU", "CZAS", "OPERATOR"}),
+              std::vector<std::string>{});
+    const auto lines_after = lines_of(new_odn);
+    ASSERT_EQ(lines_after.size(), lines_before.size());
+    for (size_t i = 0; i < lines_before.size(); ++i)
+        EXPECT_EQ(differing(lines_before[i], lines_after[i], {"ODNOSNIK"}),
+                  std::vector<std::string>{});
 }

@@ -35,7 +35,7 @@ std::string purchase(const std::string& seller = "DOSTAWCA") {
         x_node("Pozycja",
                x_node("Towar", x_field("Skrot", "C") + x_field("Nazwa", "Towar C") + rate(8) +
                                    x_block("GrupaTowarowa", "2") + x_block("CenaSp1", "15.50") +
-                                   x_block("Typreceptury", "3") + x_block("PLU", " 12 ")) +
+                                   x_block("TypReceptury", "3") + x_block("PLU", " 12 ")) +
                    x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
                    x_block("CenaPoBonifikacie", "9.84") + rate(8));
     return document("FV", 1,
@@ -136,7 +136,7 @@ TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller)
     EXPECT_EQ(text(c, "grupa"), "t");
     EXPECT_EQ(text(c, "vat_symbol"), "T");
     EXPECT_DOUBLE_EQ(num(c, "cena1"), 15.50);
-    EXPECT_DOUBLE_EQ(num(c, "typ_rec"), 1);
+    EXPECT_DOUBLE_EQ(num(c, "typ_rec"), 3);
     EXPECT_EQ(platform::alltrim(text(c, "plu")), "12");
     EXPECT_EQ(text(c, "plu").back(), '2');
     EXPECT_EQ(text(c, "waluta"), "PLN");
@@ -269,6 +269,16 @@ TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
     EXPECT_EQ(card_quantity("A"), 7);
     EXPECT_EQ(card_quantity("B"), 5);
 
+    // Two source branches mapped to the current one: the lines of both are taken.
+    read_file({issue({{"B", "1", "5.00", "2"}, {"A", "1", "2.00", "0"}})});
+    on_document(1, "WW");
+    ASSERT_TRUE(
+        exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, opis, Value("1 1       ")));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_EQ(card_quantity("A"), 6);
+    EXPECT_EQ(card_quantity("B"), 4);
+
     struct Case {
         const char* table;
         std::string file;
@@ -286,8 +296,8 @@ TEST_F(ImportWarehouse, TheBranchTableTakesTheBranchsLinesOnly) {
         EXPECT_FALSE(
             exchange::fim_obroty("1", Value(), Value(), Value(), kIssue, why, Value(c.table)));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
-        EXPECT_EQ(live("naglowek").size(), 1u);
-        EXPECT_EQ(card_quantity("A"), 7);
+        EXPECT_EQ(live("naglowek").size(), 2u);
+        EXPECT_EQ(card_quantity("A"), 6);
         EXPECT_EQ(zdjete_total(), 0);
     }
 }
@@ -336,6 +346,40 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
 }
 
+// A line is never booked into a warehouse the branch does not have: neither the default one
+// when lines are forced into it, nor the default standing in for a line's unknown warehouse.
+// Nothing is made for such a line (no card, no lot, no document).
+TEST_F(ImportWarehouse, ALineOfAWarehouseTheBranchLacksIsRefused) {
+    struct Case {
+        bool forced;
+        double dflt;
+        const char* reason;
+    } cases[] = {{true, 0, "Brak w systemie magazynu: 0"},
+                 {false, 0, "Brak w systemie magazynu: 0"},
+                 {true, 7, "Brak w systemie magazynu: 7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        set("vxml_wmag", Value(c.forced));
+        set("vxml_mag", Value(c.dflt));
+        read_file({document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja",
+                              x_node("Towar", x_field("Skrot", "NOWY") + x_field("Nazwa", "Nowy") +
+                                                  rate(0, 2) + x_block("NrMagazynu", "7")) +
+                                  x_field("Ilosc", "3") + x_field("CenaZakupu", "1.25"))) +
+                x_node("Stopka", ""))});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_TRUE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_NE(opis.find(c.reason), std::string::npos) << opis;
+        EXPECT_TRUE(where("stan_mag", "material", "NOWY").empty());
+        EXPECT_TRUE(live("naglowek").empty());
+    }
+}
+
 // A purchase receipt of two lines at 23 % of 10.02 net each: VAT from the rate's net total
 // rounds once (4.61), VAT of each line rounds per line (2 x 2.30).
 TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
@@ -367,6 +411,20 @@ TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
         EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.vat);
         EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20.04);
         EXPECT_EQ(db::field_text(n, "o_p_vat"), std::to_string(c.sp_vat_zk));
+        // Each line carries its own VAT, of its own net value, in both modes; the split of
+        // the header's between the deductible and the other goes by the rate.
+        const std::string odn = db::field_text(n, "odnosnik");
+        int lines = 0;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            ++lines;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 10.02);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 2.30);
+            EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
+        }
+        EXPECT_EQ(lines, 2);
     }
 }
 
@@ -413,6 +471,44 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
         EXPECT_EQ(text(a, "waluta"), c.waluta);
         EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
+// The recipe kind of a refreshed card comes as the export writes the card's typ_rec (absent for
+// none), whatever the letter case of the element's name; a kind the card cannot have refuses
+// the document and leaves the card's kind.
+TEST_F(ImportWarehouse, ARefreshedCardTakesTheRecipeKindAsExported) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    set("vxml_amat", Value(true));
+    struct Case {
+        std::string element;  // "" for none
+        double before, expected;
+        bool refused;
+    };
+    const Case cases[] = {{"", 2, 0, false},
+                          {x_block("TypReceptury", "1"), 3, 1, false},
+                          {x_block("TypReceptury", "2"), 1, 2, false},
+                          {x_block("Typreceptury", "3"), 0, 3, false},
+                          {x_block("TypReceptury", "0"), 1, 0, false},
+                          {x_block("TypReceptury", "4"), 2, 2, true},
+                          {x_block("TypReceptury", "1e0"), 2, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        change(a, {{"typ_rec", Value(c.before)}});
+        read_file({document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja",
+                              x_node("Towar", x_field("Skrot", "A") + x_field("Nazwa", "Towar A") +
+                                                  rate(23) + c.element) +
+                                  x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""))});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
+        EXPECT_DOUBLE_EQ(num(a, "typ_rec"), c.expected);
     }
 }
 

@@ -256,6 +256,14 @@ TEST_F(Labels, IniKeysSetInTheirSection) {
          {"[Parameters]", "X=1", "DividingChar=;", "[Other]", "DividingChar=,"}},
         // The section as the last line.
         {{"[Other]", "[Parameters]"}, {"[Other]", "[Parameters]", "DividingChar=;"}},
+        // A key whose name only begins with the one set is another key.
+        {{"[Parameters]", "DividingCharset=5", "DividingChar=,"},
+         {"[Parameters]", "DividingCharset=5", "DividingChar=;"}},
+        {{"[Parameters]", "DividingCharset=5"}, {"[Parameters]", "DividingCharset=5", "DividingChar=;"}},
+        // Blanks around the name are no part of it; a section whose name only begins so is not it.
+        {{"[Parameters]", "  DividingChar = ,"}, {"[Parameters]", "DividingChar=;"}},
+        {{"[ParametersX]", "DividingChar=,", "[Parameters]"},
+         {"[ParametersX]", "DividingChar=,", "[Parameters]", "DividingChar=;"}},
     };
     for (Case& c : cases) {
         EXPECT_TRUE(lp::ustaw_param(c.in, "Parameters", "DividingChar", ";"));
@@ -277,6 +285,15 @@ TEST_F(Labels, EtiSoftIniFileGetsTheThreeCharacters) {
     EXPECT_EQ(slurp("ETI/ETISOFT.ini"),
               "[General]\r\nA=1\r\n[Parameters]\r\nDividingChar=|\r\nDelimitingChar=~\r\n"
               "BreakLineChar=#\r\n");
+    // The other program's bytes stay as they were: its LF line ends, a NUL byte in a value, a
+    // last line without a line end; a key that only begins with the name is left alone.
+    const std::string own = std::string("[General]\nA=1\0x\n[Parameters]\nDividingCharset=5\n", 47) +
+                            "DividingChar=,\nDelimitingChar=\"";
+    write_text("ETI/ETISOFT.ini", own);
+    EXPECT_TRUE(lp::znaki2ini("|", "~", "#"));
+    EXPECT_EQ(slurp("ETI/ETISOFT.ini"),
+              std::string("[General]\nA=1\0x\n[Parameters]\nDividingCharset=5\n", 47) +
+                  "DividingChar=|\nDelimitingChar=~\nBreakLineChar=#");
     // Another program without its file: refused, nothing written.
     memvar::assign("eti_program", Value("etilabel"));
     keys().keys({term::K_ENTER, term::K_ENTER});

@@ -175,8 +175,9 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
     // The standard kinds, the kind a cash register's day of sales is stored under, the euro
-    // invoice and its return.
-    EXPECT_EQ(all.size(), standard_document_kinds().size() + 3);
+    // invoice, its return and the three value corrections (sales in złoty and euro, purchases
+    // in euro).
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 6);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
@@ -261,8 +262,9 @@ TEST_F(Demo, CurrenciesWithRatesOnAFewDays) {
 }
 
 // A foreign-currency invoice and its return can be made in the demo: their kinds "Fw " and
-// "Kw " are kept in euro at the average rate, a currency with rates; every other kind is in the
-// home currency.
+// "Zw " are kept in euro at the average rate, a currency with rates, as are the value
+// corrections in euro ("Kw " of a sale, "Ke " of a purchase); every other kind is in the home
+// currency.
 TEST_F(Demo, CurrencyInvoiceKindInEuro) {
     ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
     ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
@@ -272,19 +274,19 @@ TEST_F(Demo, CurrencyInvoiceKindInEuro) {
         d.go_to(r);
         const std::string waluta = db::field_text(d, "waluta");
         const std::string kind = db::field_text(d, "dokument");
-        if (kind == "Fw " || kind == "Kw ") {
-            EXPECT_EQ(waluta, "EUR");
+        if (kind == "Fw " || kind == "Kw " || kind == "Ke " || kind == "Zw ") {
+            EXPECT_EQ(waluta, "EUR") << kind;
             EXPECT_EQ(db::field_num(d, "kurs_walut"), 3);
             EXPECT_EQ(db::field_text(d, "dewizy"), "1");
-            EXPECT_EQ(db::field_text(d, "oper_kier"), "s");
-            EXPECT_EQ(db::field_text(d, "magazyn"), kind == "Kw " ? "4" : "3");  // Kw a return
+            EXPECT_EQ(db::field_text(d, "oper_kier"), kind == "Ke " ? "z" : "s");
+            if (kind == "Zw ") EXPECT_EQ(db::field_text(d, "magazyn"), "4");  // a return
             ++in_euro;
         } else {
             EXPECT_EQ(waluta, "PLN") << db::field_text(d, "dokument");
             ++at_home;
         }
     }
-    EXPECT_EQ(in_euro, 2);
+    EXPECT_EQ(in_euro, 4);
     EXPECT_GT(at_home, 10);
     EXPECT_TRUE(currency::exist_wal("EUR"));
 }

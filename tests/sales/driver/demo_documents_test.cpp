@@ -74,7 +74,7 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
         const std::string kind = db::field_text(n, "dokument");
         ++kinds[kind];
         number_of[db::field_text(n, "odnosnik")] = db::field_text(n, "nr_dowodu");
-        if (kind == "Fk ") {
+        if (kind == "Kv ") {
             fk_obcy = db::field_text(n, "nr_obcego");
             fk_uwagi = platform::alltrim(db::field_text(n, "uwagi"));
             fk_odnosnik = db::field_text(n, "odnosnik");
@@ -85,7 +85,8 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     }
     EXPECT_EQ(kinds["Fa "], 2);
     EXPECT_EQ(kinds["Sn "], 2);
-    EXPECT_EQ(kinds["Fk "], 1);
+    EXPECT_EQ(kinds["Kv "], 1);
+    EXPECT_EQ(kinds["Fk "], 0);
     // The correction has its reason, which the tax files ask of every correction.
     EXPECT_EQ(fk_uwagi, "Rabat potransakcyjny");
     EXPECT_EQ(months_of_fa, 1);
@@ -145,7 +146,7 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     char buf[256] = {};
     const size_t got = fread(buf, 1, sizeof buf - 1, out);
     pclose(out);
-    EXPECT_EQ(std::string(buf, got), "Fa Fa Fk Sn Sn \n");
+    EXPECT_EQ(std::string(buf, got), "Fa Fa Kv Sn Sn \n");
 }
 
 }  // namespace

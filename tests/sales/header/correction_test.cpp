@@ -56,6 +56,7 @@ TEST_F(HeaderCorrection, FirstEntryTakesTheSourceOverAndProposesKindAndNumber) {
 
 TEST_F(HeaderCorrection, NoFittingCorrectionKindEndsWithoutAQuestion) {
     set_kind("Fk ", {{"magazyn", Value("4")}});
+    set_kind("Kv ", {{"magazyn", Value("4")}});  // the demo's value correction taken away too
     // The kind check finds nothing to pick (its note), the operator leaves the field with Esc:
     // the form ends at once, no cancel question.
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ESC});

@@ -391,6 +391,8 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         {"an exponent in an amount", "<P_15>51.66</P_15>", "<P_15>1e15</P_15>"},
         {"an amount too wide for the register", "<P_15>51.66</P_15>",
          "<P_15>1234567890123.00</P_15>"},
+        {"a negative amount of an invoice", "<P_15>51.66</P_15>", "<P_15>-51.66</P_15>"},
+        {"a zero amount of an invoice", "<P_15>51.66</P_15>", "<P_15>0.00</P_15>"},
         {"a kind longer than its field", "<RodzajFaktury>VAT</RodzajFaktury>",
          "<RodzajFaktury>KOR_ZAL_EXTRA_LONG</RodzajFaktury>"},
         {"a number longer than its field", "<P_2>FV 1/03/2025</P_2>",
