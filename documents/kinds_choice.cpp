@@ -39,6 +39,12 @@ bool not_receipt_kind(const Kind& k) {
     return !(k.f("dokument") == "Sn " || contains(k.f("fiskalny"), "12"));
 }
 
+// A kind's currency, the home currency (blank, "PLN", "PLZ") as "".
+std::string kind_currency(const Kind& k) {
+    const std::string w = upper_ascii(alltrim(k.f("waluta")));
+    return w == "PLN" || w == "PLZ" ? std::string() : w;
+}
+
 }  // namespace
 
 bool dokflt(int n) {
@@ -90,6 +96,8 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
     if (!d->seek(Value(suite::branch_key() + std::string(cDokKoryg)))) return result;
     memvar::PrivateScope scope;
     const std::string ewid = Kind{d}.f("rodz_ewid");
+    // A correction is made in the corrected kind's currency.
+    const std::string currency = kind_currency(Kind{d});
     scope.declare("cEwid", Value(ewid));
     d->set_filter("");
     const bool real_register = !alltrim(ewid).empty() && ewid != "RN";
@@ -105,7 +113,12 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
     else
         filter = "dokflt8()";
     d->set_filter(filter);
-    if (d->seek(Value(suite::branch_key()))) result = Kind{d}.f("dokument");
+    for (bool at = d->seek(Value(suite::branch_key())); at && !d->eof() && Kind{d}.branch();
+         d->skip(1))
+        if (kind_currency(Kind{d}) == currency) {
+            result = Kind{d}.f("dokument");
+            break;
+        }
     d->set_filter("");
     return result;
 }

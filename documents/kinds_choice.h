@@ -12,7 +12,9 @@ namespace documents {
 // DOKFLT1() ... DOKFLT9(): the filter of the kind table for the current record (n 1 to 9).
 bool dokflt(int n);
 
-// DAJ_DOK_KOR(cDokKoryg, lZwrot): the correction kind for a corrected kind, "???" when none.
+// DAJ_DOK_KOR(cDokKoryg, lZwrot): the correction kind for a corrected kind, "???" when none;
+// the first passing kind of the corrected kind's currency (a home-currency kind for a
+// home-currency one).
 std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot);
 
 // WYB_SYMB_PAR(symb_podsw, _oper_kier, bBlok, cTytul, lWybrJeden): a kind of one direction

@@ -308,7 +308,9 @@ bool stawkidovat(const SalesTransfer& t) {
 
     const int saved_area = db::areas().current_area();
     Value cur = Value::array();
-    if (foreign_currency() && !oss)
+    if (foreign_currency() && !oss && t.cur_stawki.is_array())
+        cur = t.cur_stawki;
+    else if (foreign_currency() && !oss)
         cur = currency_table(ref, [](db::WorkArea& poz) {
             const Value sym = db::record_field(poz, "vat_symbol");
             const double net = db::record_field(poz, "wwartosc_p").as_num(),

@@ -23,6 +23,10 @@ int add_pozyc(const platform::Value& rodz_ewid, const platform::Value& nr_ewid,
 struct SalesTransfer {
     platform::Value nr_ewid, rodz_ewid, odnosnik, data, data_sprz, data_obow, nr_dowodu, uwagi,
         id_kurs, kurs_walut, info_ue, stat_dok, skad, odn_lustrz, old_d_dok;
+    // A currency document's per-rate amounts in its currency (a rate-sum table, the rows the
+    // złoty ones were turned from): its currency table takes them. Not an array: the sums of
+    // the stored lines' currency amounts.
+    platform::Value cur_stawki;
 };
 // STAWKIDOVAT(...): true when the entry was written.
 bool stawkidovat(const SalesTransfer& t);

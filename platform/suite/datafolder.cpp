@@ -76,7 +76,14 @@ int open_area(const std::string& path, std::string_view wanted_alias, bool exclu
 
 struct AreaCloser {
     int n;
-    ~AreaCloser() { db::areas().close(n); }
+    explicit AreaCloser(int area) : n(area) {}
+    AreaCloser(AreaCloser&& o) noexcept : n(o.n) { o.n = 0; }
+    AreaCloser(const AreaCloser&) = delete;
+    AreaCloser& operator=(const AreaCloser&) = delete;
+    AreaCloser& operator=(AreaCloser&&) = delete;
+    ~AreaCloser() {
+        if (n > 0) db::areas().close(n);
+    }
 };
 
 }  // namespace
@@ -391,6 +398,120 @@ void add_document_kinds(std::string_view enterprise, std::string_view branch,
     append_to_table(enterprise_folder_native(code), "DOKUMENT", [&](db::WorkArea& w) {
         for (const DocKind& k : kinds) put_kind(w, code, br, k);
     });
+}
+
+std::string remove_vat_entries(std::string_view enterprise, std::string_view branch,
+                               std::string_view kind, std::string_view number) {
+    const std::string code = normalise_enterprise_code(enterprise);
+    const std::string br = normalise_branch_code(branch);
+    if (code.empty() || br.empty()) throw RuntimeError("BRELSTAN", "niepoprawny zakl`ad");
+    const std::string folder = enterprise_folder_native(code);
+    const std::string symbol = padr(std::string(kind), 3);
+    const std::string wanted = alltrim(std::string(number));
+    const std::string doc = alltrim(symbol) + " " + wanted;
+    key_environment();
+    auto open = [&](std::string_view name) {
+        if (!table_exists(folder, name))
+            throw db::FileError(folder + "/" + std::string(name) + ".dbf", "table not found",
+                                db::kErrOpen);
+        return AreaCloser{open_area(table_file(folder, name), name, false)};
+    };
+    auto text = [](db::WorkArea& w, const char* f) {
+        const int i = w.field_index(f);
+        return i < 0 ? std::string() : w.get(i).as_str();
+    };
+    auto of_branch = [&](db::WorkArea& w) {
+        return !w.table().deleted() && text(w, "przeds") == code && text(w, "zaklad") == br;
+    };
+    // The document.
+    AreaCloser headers = open("NAGLOWEK");
+    db::WorkArea& n = *db::areas().area(headers.n);
+    uint32_t header = 0;
+    for (uint32_t r = 1; r <= n.table().record_count() && header == 0; ++r) {
+        n.go_to(r);
+        if (of_branch(n) && text(n, "dokument") == symbol && alltrim(text(n, "nr_dowodu")) == wanted)
+            header = r;
+    }
+    if (header == 0) throw RuntimeError("BRELSTAN", "brak dokumentu " + doc);
+    n.go_to(header);
+    const std::string ref = text(n, "odnosnik");
+    auto same_entry = [&](db::WorkArea& w) { return of_branch(w) && text(w, "odnosnik") == ref; };
+    // Its entry and the entry's month.
+    AreaCloser entries = open("VAT");
+    db::WorkArea& v = *db::areas().area(entries.n);
+    std::vector<uint32_t> found;
+    for (uint32_t r = 1; r <= v.table().record_count(); ++r) {
+        v.go_to(r);
+        if (same_entry(v)) found.push_back(r);
+    }
+    if (found.empty())
+        throw RuntimeError("BRELSTAN", "dokument " + doc + " nie jest w rejestrze VAT");
+    for (uint32_t r : found) {
+        v.go_to(r);
+        const int fd = v.field_index("data_obow");
+        const Value d = fd < 0 ? Value() : v.get(fd);
+        if (!d.is_date() || d.date().empty() || !table_exists(folder, "SUMY_VAT")) continue;
+        int y = 0, m = 0, day = 0;
+        split_date(d.date(), y, m, day);
+        AreaCloser sums = open("SUMY_VAT");
+        db::WorkArea& s = *db::areas().area(sums.n);
+        for (uint32_t k = 1; k <= s.table().record_count(); ++k) {
+            s.go_to(k);
+            if (!s.table().deleted() && text(s, "przeds") == code &&
+                s.get(s.field_index("rok")).as_num() == y &&
+                s.get(s.field_index("miesiac")).as_num() == m &&
+                s.get(s.field_index("status")).as_num() == 2)
+                throw RuntimeError("BRELSTAN", "okres " + str(m, 2, 0) + "/" + str(y, 4, 0) +
+                                                   " rejestru VAT jest zamknie`ty; zapisy " +
+                                                   "dokumentu " + doc + " pozostaja`");
+        }
+    }
+    // Everything of the entry locked first, then deleted: a record another station holds
+    // refuses the whole removal.
+    auto locked = [](db::WorkArea& w, uint32_t r) {
+        w.go_to(r);
+        if (!w.table().lock_record(r))
+            throw db::FileError(w.table().path(), "zapis jest zablokowany przez inna` stacje`",
+                                db::kErrLock);
+    };
+    struct Rows {
+        AreaCloser area;
+        std::vector<uint32_t> records;
+    };
+    std::vector<Rows> rows;
+    for (const char* name : {"VAT_WAL", "OSS_VAT"}) {
+        if (!table_exists(folder, name)) continue;
+        Rows r{open(name), {}};
+        db::WorkArea& w = *db::areas().area(r.area.n);
+        for (uint32_t k = 1; k <= w.table().record_count(); ++k) {
+            w.go_to(k);
+            if (same_entry(w)) r.records.push_back(k);
+        }
+        rows.push_back(std::move(r));
+    }
+    for (uint32_t r : found) locked(v, r);
+    for (Rows& r : rows)
+        for (uint32_t k : r.records) locked(*db::areas().area(r.area.n), k);
+    locked(n, header);
+    for (Rows& r : rows) {
+        db::WorkArea& w = *db::areas().area(r.area.n);
+        for (uint32_t k : r.records) {
+            w.go_to(k);
+            w.delete_record();
+        }
+        w.table().flush(true);
+    }
+    for (uint32_t r : found) {
+        v.go_to(r);
+        v.delete_record();
+    }
+    v.table().flush(true);
+    n.go_to(header);
+    if (n.field_index("do_vat") >= 0) put(n, "do_vat", Value(0));
+    n.table().flush(true);
+    for (db::WorkArea* w : {&v, &n}) w->table().unlock_all();
+    for (Rows& r : rows) db::areas().area(r.area.n)->table().unlock_all();
+    return ref;
 }
 
 void add_operator(const NewOperator& op) {

@@ -102,6 +102,15 @@ struct DocKind {
 // offers, orders, goods receipts and issues, internal issues and receipts, moves, stocktaking,
 // deposit documents and the foreign purchase document.
 std::vector<DocKind> standard_document_kinds();
+// The suite VAT module's removal of a document's entries from the VAT register, which this
+// installation stands in for: the entry of the document of the kind and number in the branch,
+// with its currency and OSS rows, is deleted and the document's mark of the transfer cleared,
+// so that the document can be deleted or its transfer made again. Refused (a RuntimeError in
+// Polish, nothing removed) when the document or its entry is not there, or the register month
+// of the entry's tax-obligation date is closed. Returns the reference of the document.
+std::string remove_vat_entries(std::string_view enterprise, std::string_view branch,
+                               std::string_view kind, std::string_view number);
+
 void add_document_kinds(std::string_view enterprise, std::string_view branch,
                         const std::vector<DocKind>& kinds);
 

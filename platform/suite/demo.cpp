@@ -335,18 +335,24 @@ std::vector<DocKind> demo_document_kinds() {
     kinds.push_back({"Fw ", "Faktura walutowa", "s", "3", "0", "FV", "0", "1", "1", "1",
                      "FW ****/@@/!!!!", 2, 1, true, 1});
     for (DocKind& k : value_correction_kinds()) kinds.push_back(std::move(k));
+    // A return to the euro invoice, made in its currency ("Zw ": a correction of the VAT
+    // register's kind that raises stock).
+    kinds.push_back({"Zw ", "Zwrot walutowy", "s", "4", "1", "FV", "0", "2", "1", "1",
+                     "ZW ****/@@/!!!!", 2, 1, true, 1});
     return kinds;
 }
 
 // The currency of a demo kind (DOKUMENT's waluta, kurs_walut and dewizy): the euro at the
-// average rate for the currency invoice, the home currency for every other kind.
+// average rate for the currency invoice, its return and the value corrections in euro, the home
+// currency for every other kind.
 struct KindCurrency {
     const char* waluta;
     int kurs_walut;
     const char* dewizy;
 };
 KindCurrency kind_currency(const std::string& symbol) {
-    if (symbol == "Fw " || symbol == "Kw " || symbol == "Ke ") return {"EUR", 3, "1"};
+    if (symbol == "Fw " || symbol == "Kw " || symbol == "Ke " || symbol == "Zw ")
+        return {"EUR", 3, "1"};
     return {"PLN", 1, "0"};
 }
 

@@ -141,6 +141,10 @@ void push_key(int code) {
     kb().buffer.push_back(code);
 }
 
+void give_back(int code) {
+    kb().buffer.push_front(code);
+}
+
 void clear_keyboard() {
     kb().buffer.clear();
     Backend& b = backend();

@@ -19,6 +19,8 @@ void keyboard(std::string_view keys);
 void _keyboard(std::string_view keys);
 // Puts one key code (any code, also function keys) at the end of the buffer.
 void push_key(int code);
+// Gives a key just read back: the next read takes it first.
+void give_back(int code);
 // CLEAR_KEYBOARD: empties the buffer and drops the keys waiting on the device.
 void clear_keyboard();
 // Takes the keys the program put into the buffer (those given back after a look ahead), leaving

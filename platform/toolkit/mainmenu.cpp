@@ -13,10 +13,12 @@
 #include "platform/core/strings.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/raport.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/table_messages.h"
@@ -312,6 +314,9 @@ void fekran(std::string_view module, const Value& paint_block) {
 
 // --- the end ---------------------------------------------------------------------------------
 
+// The event code of an end of the program that is not the operator's.
+constexpr int kEndEvent = 6990;
+
 void set_close_all_hook(std::function<void()> hook) {
     es().close_all = std::move(hook);
 }
@@ -335,6 +340,15 @@ void mfkoniec(std::string_view how) {
     if (!failure.empty()) {
         end_console();
         std::fprintf(stderr, "%s\n", failure.c_str());
+    }
+    if (code != 0) {
+        // An end that is not the operator's leaves its reason after the screen is given back,
+        // on the error output and in the event log: the last message shown.
+        std::string reason = text::to_utf8(last_message_text(), text::data_codepage());
+        if (reason.empty()) reason = failure.empty() ? "bez komunikatu" : failure;
+        ::platform::fs::raport(kEndEvent, "Koniec programu: " + reason);
+        end_console();
+        std::fprintf(stderr, "zelmoran: %s\n", reason.c_str());
     }
     if (es().exit_handler) es().exit_handler(code);
     end_console();

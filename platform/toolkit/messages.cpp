@@ -175,8 +175,26 @@ double reading_seconds(const std::vector<std::string>& lines) {
     return std::min(8.0, 1.5 + static_cast<double>(letters) / 15.0);
 }
 
+namespace {
+std::string& last_message() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+std::string last_message_text() {
+    return last_message();
+}
+
 int kom3(const Value& lines, int, int, int seconds) {
     std::vector<std::string> shown = fitted(message_lines(lines), maxrow() - 2);
+    std::string& last = last_message();
+    last.clear();
+    for (const std::string& l : shown) {
+        const std::string t = alltrim(l);
+        if (t.empty()) continue;
+        last += (last.empty() ? "" : " ") + t;
+    }
     int w = 0;
     for (const auto& l : shown) w = std::max(w, static_cast<int>(l.size()));
     Box b = centred(w, static_cast<int>(shown.size()));
@@ -185,8 +203,13 @@ int kom3(const Value& lines, int, int, int seconds) {
     for (size_t i = 0; i < shown.size(); ++i)
         put_centred(b.top + 1 + static_cast<int>(i), b, shown[i], pair_attr(kSmallSet, 1));
     devpos(b.bottom, b.right);
-    return seconds > 0 ? e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)))
-                       : wait_key();
+    if (seconds <= 0) return wait_key();
+    // A timed message is often closed by the next key of a user typing ahead: a printable key
+    // is given back, so that the field the form returns to takes it; Enter, Esc and the other
+    // keys only close the message.
+    const int k = e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)));
+    if (k >= 32 && k <= 255 && k != 127) give_back(k);
+    return k;
 }
 
 Value kom4(const Value& text) {

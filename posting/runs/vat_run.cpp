@@ -160,6 +160,8 @@ bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
         if (u.zmiana_dat) u.cdata_wst = u.cdata_wpl = u.data_obow = u.dokdata;
         double kurs_vat = 0;
         std::string id_kurs_vat;
+        // The per-rate amounts in the currency, before they are turned into złoty.
+        const Value cur_stawki = suite::allnettovat_get();
         if (documents::jestwaluta()) {
             const Date d = u.zn_fk.rfind("sp", 0) == 0 ? Date{u.dokdata.jd - 1} : u.dokdata;
             if (suite::currency::dobra_wal(Value(d), false, memvar::text("_waluta"))) {
@@ -189,6 +191,7 @@ bool m_do_vatu(VatUnit u, double& ile_ok, double& ile_bad) {
         s.id_kurs = Value(id_kurs_vat);
         s.kurs_walut = Value(kurs_vat);
         s.skad = Value(2);
+        if (documents::jestwaluta()) s.cur_stawki = cur_stawki;
         wynik = documents::stawkidovat(s);
         documents::PurchaseTransfer p;
         p.nr_ewid = Value(u.nr_ew);

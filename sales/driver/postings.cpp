@@ -7,6 +7,7 @@
 //
 // A receipt posts under its own settings (sp_kspr, sp_vatpr, sp_fkpr, sp_dodpr), each put in
 // place of the general one for its own step only; the general ones are back when this returns.
+#include <cmath>
 #include <string>
 
 #include "documents/book_posting.h"
@@ -125,6 +126,33 @@ constexpr const char* kCategories[] = {
     "netto_uslugi", "vat_uslugi",      "netto_pozostale", "vat_pozostale", "netto_material",
     "vat_material", "netto_tow_handl", "vat_tow_handl",   "netto_wyr_got", "vat_wyr_got"};
 
+// The VAT structure of the saved lines under the document's kind, into the rate-sum table.
+void saved_structure(tax::vat::Structure& s, bool& od_netta, const Value& zal) {
+    od_netta = true;
+    if (db::WorkArea* n = db::areas().find("naglowek"))
+        od_netta = !db::field_value(*n, "od_brutta").as_log();
+    tax::vat::strstawkowa("POZYCJE", N("_faktura") > 11 ? "sp_kor" : "sp", mv::value("p_zkld"),
+                          T("_odnosnik"), s, mv::value("sp_stawki"), Value(od_netta), zal);
+}
+
+// A net in the saved currency document's currency turned into złoty at the rate: the saved
+// lines' per-rate amounts turned one rate at a time and added, as the header and the VAT
+// register hold them; turned whole when those rows do not add to it. The rate-sum table is
+// given back as it was.
+double currency_net_to_pln(double cur_net, double kurs) {
+    const Value saved = suite::allnettovat_get();
+    tax::vat::Structure s;
+    bool od_netta = true;
+    saved_structure(s, od_netta, Value());
+    const Value rows = suite::allnettovat_get();
+    suite::allnettovat_set(saved);
+    const double cur = documents::pln_rates(rows, 0, od_netta).net;
+    const double sign = cur * cur_net < 0 ? -1 : 1;
+    if (std::fabs(std::fabs(cur) - std::fabs(cur_net)) >= 0.005)
+        return documents::wal2zl(cur_net, Value(kurs));
+    return sign * documents::pln_rates(rows, kurs, od_netta).net;
+}
+
 // Step 2: the book of revenue and expenses; false when its condition does not hold.
 bool book(Value& tab_przes, const SaveTotals& t, double& wart_kks) {
     if (!(L("czy_ksieg") && kind_field("ksiega") != "0" && (!L("f_zalicz") || t.czy_zamk_fz)))
@@ -138,7 +166,8 @@ bool book(Value& tab_przes, const SaveTotals& t, double& wart_kks) {
     double base = L("f_zalicz") ? t.old_global : N("global_wart");
     if (documents::jestwaluta() &&
         income_tax_rate(wart_kks, "dla potrzeb obliczenia podatku dochodowego"))
-        base = documents::wal2zl(base, Value(wart_kks));
+        base = L("f_zalicz") ? documents::wal2zl(base, Value(wart_kks))
+                             : currency_net_to_pln(base, wart_kks);
     set("do_ksiegi", Value(suite::licz_zaokr(base, N("sp_zaokr"))));
     documents::BookPosting p;
     p.data = documents::data_ksieg(Value("ks"));
@@ -218,12 +247,8 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
     Value tym_stawki = Value::array();
     if (structure) {
         tax::vat::Structure s;
-        Value zal = L("f_zalicz") ? Value(t.rozr_wart) : Value();
         bool od_netta = true;
-        if (db::WorkArea* n = db::areas().find("naglowek"))
-            od_netta = !db::field_value(*n, "od_brutta").as_log();
-        tax::vat::strstawkowa("POZYCJE", N("_faktura") > 11 ? "sp_kor" : "sp", mv::value("p_zkld"),
-                              T("_odnosnik"), s, mv::value("sp_stawki"), Value(od_netta), zal);
+        saved_structure(s, od_netta, L("f_zalicz") ? Value(t.rozr_wart) : Value());
         const double values[] = {
             s.netto_uslugi, s.vat_uslugi,      s.netto_pozostale, s.vat_pozostale, s.netto_material,
             s.vat_material, s.netto_tow_handl, s.vat_tow_handl,   s.netto_wyr_got, s.vat_wyr_got};
@@ -247,6 +272,8 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
             passes(N("sp_vat"), "Czy przesl`ac` informacje do modul`u VAT ?")) {
             std::string id_kurs_vat;
             double kurs_vat = 0;
+            // The per-rate amounts in the currency, before they are turned into złoty.
+            const Value cur_stawki = suite::allnettovat_get();
             if (documents::jestwaluta()) {
                 double wart_kvat = 0;
                 if (N("sp_wyb_kwal") == 1) {
@@ -299,6 +326,7 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
             tr.stat_dok = stat;
             tr.skad = Value(1);
             tr.old_d_dok = mv::value("_old_d_dok");
+            if (documents::jestwaluta()) tr.cur_stawki = cur_stawki;
             if (documents::stawkidovat(tr)) {
                 mark(tab_przes, 3, Value(1));
                 if (N("p_query") > 2)

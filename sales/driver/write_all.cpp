@@ -654,11 +654,20 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     if (documents::jestwaluta()) {
         put(jn, "wal_wart", Value(gw));
         put(jn, "wal_vat", Value(gp));
-        const double netto = db::field_value(jn, "od_brutta").as_log()
-                                 ? documents::wal2zl(gw + gp) - documents::wal2zl(gp)
-                                 : documents::wal2zl(gw);
-        put(jn, "kw_podatku", Value(documents::wal2zl(gp)));
-        put(jn, "wartosc", Value(netto));
+        // The złoty totals add the per-rate amounts turned one rate at a time, as the VAT
+        // register, the book and the invoice's files take them.
+        const PlnTotals pln = pln_totals(rodzaj_vat());
+        const double sign = mode == 11 ? -1 : 1;
+        if (std::fabs(sign * pln.cur_net - gw) < 0.005 && std::fabs(sign * pln.cur_vat - gp) < 0.005) {
+            put(jn, "kw_podatku", Value(sign * pln.vat));
+            put(jn, "wartosc", Value(sign * pln.net));
+        } else {  // totals not of the rate table (a kind that keeps its own): turned whole
+            const double netto = db::field_value(jn, "od_brutta").as_log()
+                                     ? documents::wal2zl(gw + gp) - documents::wal2zl(gp)
+                                     : documents::wal2zl(gw);
+            put(jn, "kw_podatku", Value(documents::wal2zl(gp)));
+            put(jn, "wartosc", Value(netto));
+        }
     } else {
         put(jn, "kw_podatku", Value(gp));
         put(jn, "wartosc", Value(gw));

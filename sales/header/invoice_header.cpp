@@ -323,7 +323,8 @@ Step InvoiceHeader::kind() {
         say(4, 15, db::field_text(*b, "nazwa_dok"), bold());
         return Step::next;
     }
-    const bool jedna = lg("czy_edycja") || !czy_naglowek_;
+    // A return is made in the currency of the invoice it returns to.
+    const bool jedna = lg("czy_edycja") || !czy_naglowek_ || nm("_faktura") == 11;
     const Value waluta = nm("_faktura") != 11 && (lg("czy_edycja") || czy_naglowek_)
                              ? Value("")
                              : memvar::value("_waluta");

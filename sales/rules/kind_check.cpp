@@ -61,7 +61,8 @@ void source_document(std::string& symb, std::string& waluta) {
     const std::string ewid = db::field_text(d, "rodz_ewid");
     const double faktura = memvar::num("_faktura");
     symb = faktura >= 11 && (ewid == "RN" || alltrim(ewid).empty()) ? kRn : ewid;
-    if (faktura != 11) waluta = db::field_text(d, "waluta");
+    // A return is made in the currency of the invoice it returns to, a correction in its kind's.
+    waluta = db::field_text(faktura == 11 ? n : d, "waluta");
 }
 
 std::string filter_for(bool kaucja, const std::string& symb) {

@@ -148,8 +148,19 @@ std::string rodzaj_vat();
 // global_podat from it (VAT dropped for the register kind "RN"; kind "Sn " keeps them),
 // new_stawki / old_stawki refreshed, and the totals line written when asked. Always true.
 bool daj_wart_vat(const std::string& rodzaj, const platform::Value& czy_wyswietlac = {});
-// The totals line of the item editor from global_wart, global_podat and global_opak.
+// The totals line of the item editor from global_wart, global_podat and global_opak; for a
+// currency document its złoty line from the rate-sum table (pln_totals_of_table).
 void pokaz_sumy();
+// The złoty totals of a currency document: the rows of the rate-sum table turned one rate at a
+// time at the driver's rate _wart_kursu (documents::pln_rates), priced as _czy_vat says.
+struct PlnTotals {
+    double net = 0, vat = 0;          // in złoty
+    double cur_net = 0, cur_vat = 0;  // the rows' sums in the currency
+};
+PlnTotals pln_totals_of_table();
+// The same of the edited document (its structure as DAJ_WART_VAT(rodzaj) sums it); the rate-sum
+// table is given back as it was.
+PlnTotals pln_totals(const std::string& rodzaj);
 
 // PRZEL_NETTO_BR(lNaNetto, lWyswietlac): _czy_vat := lNaNetto and every sale price of TYMCZAS
 // converted to it (rounded per line), each line revalued, the totals recomputed (shown unless

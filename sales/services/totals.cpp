@@ -2,6 +2,7 @@
 // rebuilt in the rate-sum table, the document's totals global_wart / global_podat taken from
 // it, and the totals line of the item editor (document currency and PLN for a foreign-currency
 // document, with the returnable packaging when it is summed with the document).
+#include "documents/currency.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -29,7 +30,35 @@ double column_total(int col) {
     return suite::getsetptu_get(Value("ALL"), col).value_or(0);
 }
 
+// The edited document's structure into the rate-sum table (new_stawki / old_stawki refreshed).
+void edited_structure(const std::string& rodzaj) {
+    tax::vat::Structure s;
+    if (const Value* v = memvar::find("new_stawki"); v && v->is_array()) s.new_stawki = *v;
+    if (const Value* v = memvar::find("old_stawki"); v && v->is_array()) s.old_stawki = *v;
+    tax::vat::strstawkowa("TYMCZAS", rodzaj, Value(), "", s, memvar::value("sp_stawki"),
+                          Value(memvar::log("_czy_vat")));
+    memvar::assign("new_stawki", s.new_stawki);
+    memvar::assign("old_stawki", s.old_stawki);
+}
+
 }  // namespace
+
+PlnTotals pln_totals_of_table() {
+    const documents::PlnRates pln =
+        documents::pln_rates(suite::allnettovat_get(), memvar::num("_wart_kursu"),
+                             memvar::log("_czy_vat"));
+    return {pln.net, pln.vat, column_total(1), column_total(2)};
+}
+
+PlnTotals pln_totals(const std::string& rodzaj) {
+    const Value saved = suite::allnettovat_get();
+    struct Back {
+        const Value& v;
+        ~Back() { suite::allnettovat_set(v); }
+    } back{saved};
+    edited_structure(rodzaj);
+    return pln_totals_of_table();
+}
 
 std::string rodzaj_vat() {
     const double faktura = memvar::num("_faktura");
@@ -50,18 +79,10 @@ void pokaz_sumy() {
         amount_at(r - 6, 10, wart, colour);
         amount_at(r - 6, 33, podat, colour);
         amount_at(r - 6, 59, wart + podat, colour);
-        const double pvat = documents::wal2zl(podat);
-        if (memvar::log("_czy_vat")) {
-            const double pnet = documents::wal2zl(wart);
-            amount_at(r - 5, 10, pnet, colour);
-            amount_at(r - 5, 33, pvat, colour);
-            amount_at(r - 5, 59, pnet + pvat, colour);
-        } else {
-            const double pbr = documents::wal2zl(wart + podat);
-            amount_at(r - 5, 10, pbr - pvat, colour);
-            amount_at(r - 5, 33, pvat, colour);
-            amount_at(r - 5, 59, pbr, colour);
-        }
+        const PlnTotals pln = pln_totals_of_table();
+        amount_at(r - 5, 10, pln.net, colour);
+        amount_at(r - 5, 33, pln.vat, colour);
+        amount_at(r - 5, 59, pln.net + pln.vat, colour);
         return;
     }
     const int row = z_opak ? r - 6 : r - 5;
@@ -77,13 +98,7 @@ void pokaz_sumy() {
 
 bool daj_wart_vat(const std::string& rodzaj, const Value& czy_wyswietlac) {
     const bool oferta = memvar::log("czy_oferta"), zamowienie = memvar::log("czy_zamowienie");
-    tax::vat::Structure s;
-    if (const Value* v = memvar::find("new_stawki"); v && v->is_array()) s.new_stawki = *v;
-    if (const Value* v = memvar::find("old_stawki"); v && v->is_array()) s.old_stawki = *v;
-    tax::vat::strstawkowa("TYMCZAS", rodzaj, Value(), "", s, memvar::value("sp_stawki"),
-                          Value(memvar::log("_czy_vat")));
-    memvar::assign("new_stawki", s.new_stawki);
-    memvar::assign("old_stawki", s.old_stawki);
+    edited_structure(rodzaj);
 
     db::WorkArea* baza = db::areas().find("baza_dok");
     const std::string ewid = baza ? db::field_text(*baza, "rodz_ewid") : std::string();

@@ -15,6 +15,7 @@
 
 #include "documents/prices_conversions.h"
 #include "documents/vat_oss.h"
+#include "documents/vat_structure.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -22,6 +23,7 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
@@ -117,8 +119,8 @@ double rounded(double v) {
 // a correction with rows before and after, `oss` a one-stop-shop document; `corrected` the
 // reference of the corrected document and `corrected_gross` its pricing.
 void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bool before, bool oss,
-               bool reverse_charge, const std::string& corrected, bool corrected_gross,
-               bool& exempt) {
+               bool foreign, bool reverse_charge, const std::string& corrected,
+               bool corrected_gross, bool& exempt) {
     db::WorkArea& p = area("pozycje");
     db::WorkArea& s = area("stan_mag");
     const std::string branch = suite::branch_key();
@@ -172,7 +174,7 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
         }
         auto values = [&](db::WorkArea& src, double sign, Row& out) {
             out.p_8b = sign * num(src, "ilosc");
-            if (oss) {
+            if (oss || foreign) {
                 out.p_10 = sign * num(src, "wbonifik_p");
                 out.p_11 = sign * num(src, "wwartosc_p");
                 out.p_11a = sign * (num(src, "wwartosc_p") + num(src, "wkw_podatk"));
@@ -198,7 +200,7 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
                 }
                 out.p_12_xii = alltrim(str(pct, 6, 2));
             } else {
-                const double cena = num(src, "cena_sp");
+                const double cena = num(src, foreign ? "wcena_sp" : "cena_sp");
                 const Value key(txt(src, "vat_symbol"));
                 if (gross) {
                     out.p_9b = cena;
@@ -259,13 +261,24 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
     }
 }
 
-// The amounts per rate group in the currency the structure was computed in.
-void rate_sums(db::WorkArea& n, bool korekta, bool zal, bool rev, double* net13, double* vat14) {
+// The rate a stored currency document was turned at: the kind kurs_walut (1 buying, 2 selling,
+// 3 average) of its rate record; 0 when there is none.
+double document_rate(db::WorkArea& n) {
+    Value id = db::field_value(n, "id_kurs");
+    if (!suite::currency::dajkurs4id(id, txt(n, "waluta"), Value(date(n, "data_dok")))) return 0;
+    return suite::currency::wart_kursu(static_cast<int>(num(n, "kurs_walut")));
+}
+
+// The amounts per rate group in the currency the structure was computed in; with a rate, each
+// rate's amounts turned into złoty one rate at a time.
+void rate_sums(db::WorkArea& n, bool korekta, bool zal, bool rev, double* net13, double* vat14,
+               double kurs = 0) {
     tax::vat::Structure st;
     Value wart_zal;
     if (zal) wart_zal = Value(num(n, "wartosc") + num(n, "kw_podatku"));
     tax::vat::strstawkowa("POZYCJE", korekta ? "sp_kor" : "sp", Value(suite::zaklad()),
                           txt(n, "odnosnik"), st, {}, Value(!flag(n, "od_brutta")), wart_zal);
+    if (kurs > 0) documents::przel_stawki(kurs, Value("*"), !flag(n, "od_brutta"));
     const double sign = rev ? -1 : 1;
     auto net = [&](const char* s) { return sign * suite::getsetptu_get(Value(s), 1).value_or(0); };
     auto vat = [&](const char* s) { return sign * suite::getsetptu_get(Value(s), 2).value_or(0); };
@@ -524,15 +537,18 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
             }
         }
     }
+    // A currency invoice is reported in its currency (its amounts, gross and lines), its VAT
+    // also in złoty (P_14_xW).
+    const std::string waluta = upper_ascii(alltrim(txt(n, "waluta")));
+    const bool foreign = !oss_document && !waluta.empty() &&
+                         std::string("PLN,PLZ").find(waluta) == std::string::npos;
+    if (foreign) f.p_15 = num(n, "wal_wart") + num(n, "wal_vat");
     bool exempt = false;
     if (walk.ok)
-        line_rows(walk, n, rows, rev, f.rodzaj == "KOREKTA" && !rev, oss_document, reverse_charge,
-                  corrected, corrected_gross, exempt);
+        line_rows(walk, n, rows, rev, f.rodzaj == "KOREKTA" && !rev, oss_document, foreign,
+                  reverse_charge, corrected, corrected_gross, exempt);
     f.p_19 = exempt;
-    const std::string waluta = upper_ascii(alltrim(txt(n, "waluta")));
     if (!oss_document && walk.ok) {
-        const bool foreign =
-            !waluta.empty() && std::string("PLN,PLZ").find(waluta) == std::string::npos;
         memvar::assign("jest_waluta", Value(foreign));
         if (vat_kind) rate_sums(n, f.rodzaj == "KOREKTA", f.rodzaj == "ZAL", rev, f.p_13, f.p_14);
     }
@@ -567,9 +583,14 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     if (walk.ok && !oss_document) {
         f.kodwaluty = waluta.empty() || waluta == "PLZ" ? "PLN" : alltrim(txt(n, "waluta"));
         if (memvar::log("jest_waluta") && vat_kind) {
-            memvar::assign("jest_waluta", Value(false));
+            // Each rate's VAT in the currency turned at the document's rate, as the document
+            // and its VAT register hold it.
+            // Without its rate record, from the lines' złoty amounts.
             double net[8] = {}, vat[6] = {};
-            rate_sums(n, f.rodzaj == "KOREKTA", f.rodzaj == "ZAL", rev, net, vat);
+            const double kurs = document_rate(n);
+            if (kurs <= 0) memvar::assign("jest_waluta", Value(false));
+            rate_sums(n, f.rodzaj == "KOREKTA", f.rodzaj == "ZAL", rev, net, vat, kurs);
+            memvar::assign("jest_waluta", Value(false));
             for (int i = 1; i <= 3; ++i) f.p_14w[i] = vat[i];
         }
         f.p_18a = flag(n, "split_pay");

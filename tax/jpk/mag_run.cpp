@@ -91,11 +91,20 @@ bool zr_doc(MagKind kind, bool ok) {
             fa = alltrim(mr_txt(n, "dok_obcego") + " " + mr_txt(n, "nr_obcego"));
         }
     }
+    // An undocumented retail sale has no customer by nature: its recipient is the retail sale.
+    const bool retail = kind == MagKind::WZ && dok == "Sn ";
+    auto no_customer = [&](const std::string& message) {
+        if (retail) {
+            kto = text::_p("Sprzedax` niefakturowana");
+        } else {
+            mr_entry({message});
+            ok = false;
+        }
+    };
     if (kind != MagKind::RW) {
         const std::string kontrahent = mr_txt(n, "kontrahent");
         if (alltrim(kontrahent).empty()) {
-            mr_entry({desc + " - brak kontrahenta."});
-            ok = false;
+            no_customer(desc + " - brak kontrahenta.");
         } else {
             db::KeepArea keep(&k);
             k.set_order(1);
@@ -106,8 +115,7 @@ bool zr_doc(MagKind kind, bool ok) {
                 else
                     ok = false;
             } else {
-                mr_entry({desc + " - brak kontrahenta w bazie kontrahento`w."});
-                ok = false;
+                no_customer(desc + " - brak kontrahenta w bazie kontrahento`w.");
             }
         }
     }

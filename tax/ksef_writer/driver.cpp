@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "documents/vat_oss.h"
+#include "documents/vat_structure.h"
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -913,6 +914,10 @@ void domestic_totals(Run& r, bool pln_pass) {
                           memvar::value("sp_stawki"), Value(!F(n, "od_brutta").as_log()), zal);
     const double sign = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL" ? -1 : 1;
     if (pln_pass) {
+        // The VAT in złoty: each rate's VAT in the currency turned at the rate, as the
+        // document, its VAT register entry and its book hold it.
+        const double kurs = r.kurs > 0 ? r.kurs : r.wkurs;
+        if (kurs > 0) documents::przel_stawki(kurs, Value("*"), !F(n, "od_brutta").as_log());
         r.p14_1w = sign * (cell("S", 2) + cell("C", 2));
         r.p14_2w = sign * (cell("T", 2) + cell("D", 2));
         r.p14_3w = sign * cell("O", 2);
@@ -1120,8 +1125,8 @@ bool gather(Run& r) {
             alltrim(waluta).empty() || alltrim(waluta) == "PLZ" ? "PLN" : alltrim(waluta);
         if (memvar::log("jest_waluta") && memvar::log("p_vat", true) && ewid != "RN" &&
             !ewid.empty()) {
-            memvar::assign("jest_waluta", Value(false));
             domestic_totals(r, true);
+            memvar::assign("jest_waluta", Value(false));
         }
     }
     r.p18a = F(n, "split_pay").as_log() ? 1 : 2;

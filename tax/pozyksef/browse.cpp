@@ -43,13 +43,9 @@ db::WorkArea& lines() {
     return *w;
 }
 
-double net(db::WorkArea& p) {
-    return e_round(db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
-}
-
 double vat(db::WorkArea& p) {
     const std::string symbol = ksef::kf_vat_symb(alltrim(db::field_text(p, "stawka")));
-    return e_round(net(p) * suite::getprocptu(Value(symbol)) / 100, 2);
+    return e_round(line_net(p) * suite::getprocptu(Value(symbol)) / 100, 2);
 }
 
 }  // namespace
@@ -245,7 +241,7 @@ bool TPOZYKSEF::ShPozy(int nXg, int nYl, int nXd, int nYp, const std::string& cN
             if (memvar::num("p_query") > 1 &&
                 !tk::decyzja(false, Value(text::_p("Czy usuna`c` wybrana` pozycje` ?"))))
                 continue;
-            suma_wart -= net(p);
+            suma_wart -= line_net(p);
             _kw_podatku -= vat(p);
             p.delete_record();
             p.table().flush_record();

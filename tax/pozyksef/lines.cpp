@@ -51,6 +51,12 @@ using namespace platform::term;
 
 namespace tax::pozyksef {
 
+double line_net(db::WorkArea& p) {
+    if (const int i = p.field_index("wartosc"); i >= 0 && p.get(i).as_num() != 0)
+        return p.get(i).as_num();
+    return e_round(db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
+}
+
 namespace {
 
 std::string pm(const std::string& t) {
@@ -59,10 +65,6 @@ std::string pm(const std::string& t) {
 
 db::WorkArea* lines_area() {
     return db::areas().find("pozyksef");
-}
-
-double line_net(db::WorkArea& p) {
-    return e_round(db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
 }
 
 // The program's VAT symbol of a KSeF rate code: the zero-rate codes ("0 KR", "0 WDT", "0 EX")
@@ -299,6 +301,11 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
                 cena = net_of(val(text("P_9B")));
         }
         db::put_field(p, "cena", Value(e_round(cena.value_or(0) * kurs, 2), 13, 2));
+        if (foreign && p.field_index("wartosc") >= 0) {
+            const double p11 = val(text("P_11"));
+            const double net = p11 != 0 ? p11 : e_round(cena.value_or(0) * qs, 2);
+            db::put_field(p, "wartosc", Value(e_round(net * kurs, 2), 15, 2));
+        }
         if (!alltrim(text("GTU")).empty()) db::put_field(p, "gtu", Value(text("GTU")));
         const std::string gtin = alltrim(text("GTIN"));
         if (sm && !gtin.empty() && sm->seek(Value(text::_pl(przeds + zaklad + "11" + gtin)))) {
@@ -386,7 +393,7 @@ bool TPOZYKSEF::Kopiuj() {
         {
             db::AreaGuard g(t->number());
             if (!db::_appe_blan()) return false;
-            const double wart = e_round(cena * ilosc, 2);
+            const double wart = line_net(p);
             const double podatek = e_round(wart * suite::getprocptu(Value(symbol)) / 100, 2);
             db::put_field(*t, "magazyn", Value(magazyn, 3, 0));
             db::put_field(*t, "material", Value(material));

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace tax::pozyksef {
+
+// The net of a line of POZYKSEF in złoty: a currency line's value in its currency turned whole
+// at the rate (WARTOSC), so that the purchase equals the invoice; else its price times its
+// quantity.
+double line_net(platform::db::WorkArea& p);
 
 // STPOD(cStawka): the percentage of a KSeF rate code that has one ("23" 23, "8" 8 ...), else 0.
 double stpod(const std::string& cStawka);

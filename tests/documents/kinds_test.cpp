@@ -28,8 +28,10 @@ class Kinds : public DocsTest {
         return out;
     }
     void add_kind(const char* symbol, const char* kier, const char* mag, const char* vat,
-                  const char* ewid, const char* fisk, const char* rozrach, int bru_net = 0) {
+                  const char* ewid, const char* fisk, const char* rozrach, int bru_net = 0,
+                  const char* waluta = "PLN") {
         add("dokument", {{"przeds", Value("0001")},
+                         {"waluta", Value(waluta)},
                          {"zaklad", Value("1")},
                          {"dokument", Value(symbol)},
                          {"nazwa_dok", Value(std::string("Rodzaj ") + symbol)},
@@ -94,6 +96,26 @@ TEST_F(Kinds, CorrectionKindFromTheCorrectedKind) {
         EXPECT_EQ(d.filter_text(), "");
         EXPECT_EQ(db::areas().current_area(), area("naglowek").number());
     }
+}
+
+TEST_F(Kinds, CorrectionKindInTheCorrectedKindsCurrency) {
+    add_kind("Fd ", "s", "4", "1", "FV", "0", "2");
+    add_kind("Fc ", "s", "4", "1", "FV", "0", "2", 0, "EUR");  // a return in euro, first by symbol
+    add_kind("Fe ", "s", "3", "0", "FV", "0", "1", 0, "EUR");  // an invoice in euro
+    add_kind("Ke ", "s", "3", "1", "FV", "0", "2", 0, "EUR");  // a value correction in euro
+    add_kind("Fu ", "s", "3", "0", "FV", "0", "1", 0, "USD");
+    struct Case {
+        const char* corrected;
+        bool zwrot;
+        const char* want;
+    } cases[] = {
+        {"Fe ", true, "Fc "},   // the euro invoice's return in euro
+        {"Fa ", true, "Fd "},   // a home-currency invoice passes the euro kind by
+        {"Fe ", false, "Ke "},  // its value correction in euro
+        {"Fu ", true, "???"},   // no return kind in dollars
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(documents::daj_dok_kor(c.corrected, c.zwrot), c.want) << c.corrected << c.zwrot;
 }
 
 TEST_F(Kinds, FiltersOfTheCopy) {

@@ -46,6 +46,10 @@ const char* usage() {
            "      Barred levels: a text with \"T\" at position n + 1 for each barred level n.\n"
            "      The password is read from the first line of standard input and stored\n"
            "      only as a salted hash.\n"
+           "  brelstan <config folder> remove-vat <enterprise> <branch> <kind> <number>\n"
+           "      The document's entries removed from the VAT register, as the suite's VAT\n"
+           "      module removes them (refused for a closed register month), so that the\n"
+           "      program can delete the document or send it again.\n"
            "  brelstan <config folder> list\n"
            "      The enterprises and branches.\n"
            "The config folder is given as the program names it (\"C:\\LUMA_WRK\"); drive letters\n"
@@ -169,6 +173,13 @@ int run(std::vector<std::string> args) {
         long n = std::strtol(rest[3].c_str(), &end, 10);
         if (!end || *end) throw std::invalid_argument("warehouse number expected: " + rest[3]);
         add_warehouse(code_arg(rest[1]), code_arg(rest[2]), static_cast<int>(n), rest[4]);
+    } else if (cmd == "remove-vat") {
+        need(4);
+        const std::string ref =
+            remove_vat_entries(code_arg(rest[1]), code_arg(rest[2]), rest[3], data_text(rest[4]));
+        std::cout << "brelstan: " << screen("usunie`to zapisy rejestru VAT dokumentu " + rest[3] +
+                                            " " + data_text(rest[4]) + " (odnos`nik " + ref + ")")
+                  << "\n";
     } else if (cmd == "add-kinds") {
         need(2);
         add_document_kinds(code_arg(rest[1]), code_arg(rest[2]), standard_document_kinds());

@@ -276,7 +276,17 @@ e2e_expect_end() {
   local rc
   rc="$(cat "$work/rc.$S")"
   [ "$rc" = "$want" ] || e2e_fail "exit code $rc, expected $want"
-  [ ! -s "$work/stderr.$S" ] || e2e_fail "the program wrote to its error output"
+  # An end that is not the operator's leaves its reason on the error output ("zelmoran: ..."),
+  # kept in end_reason; anything else there (a sanitizer's report) fails. A kill (137) leaves
+  # nothing.
+  end_reason=""
+  if [ "$want" != 0 ] && [ "$want" != 137 ]; then
+    end_reason="$(grep '^zelmoran: ' "$work/stderr.$S" || true)"
+    [ -n "$end_reason" ] || e2e_fail "the program ended ($rc) without its reason"
+    ! grep -qv '^zelmoran: ' "$work/stderr.$S" || e2e_fail "the program wrote to its error output"
+  else
+    [ ! -s "$work/stderr.$S" ] || e2e_fail "the program wrote to its error output"
+  fi
 }
 
 # The main menu is shown (its key help and first entry).

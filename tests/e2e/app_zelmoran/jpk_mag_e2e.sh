@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The JPK_MAG file of a month made from the menu on a fresh demo folder ("Jednolite pliki
 # kontrolne", "JPK_MAG"), the parameters and the period as proposed (the previous month, which
-# holds the demo's invoice and undocumented sale of a month ago). The undocumented sale has no
-# customer of the register: the run's error log names it and no file is made. Once the sale
-# names a customer, the run makes a file that validates against JPK_MAG(1) (xmllint with the
-# schemas' catalog), whose issues (WZ) are the month's sales an outside reader (python3-dbf)
-# finds in NAGLOWEK, with their values and control sum.
+# holds the demo's invoice and undocumented sale of a month ago). The run makes a file that
+# validates against JPK_MAG(1) (xmllint with the schemas' catalog), whose issues (WZ) are the
+# month's sales an outside reader (python3-dbf) finds in NAGLOWEK, with their values and control
+# sum; the undocumented sale, which has no customer of the register by nature, is issued to
+# "Sprzedaż niefakturowana"; the run's error log holds no entry.
 # Usage: jpk_mag_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -20,49 +20,27 @@ label="${month:0:4}_${month:4:2}"
 # The month's issues: the current documents of the sale kinds that move stock ("3"), not
 # fiscal: number, net value.
 issues() {
-  "$PY" - "$data" "$month" "$1" <<'PY'
+  "$PY" - "$data" "$month" <<'PY'
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-d, month, fix = sys.argv[1], sys.argv[2], sys.argv[3] == 'fix'
+d, month = sys.argv[1], sys.argv[2]
 kinds = dbf.Table(d + '/DOKUMENT.dbf', codepage='cp852')
 kinds.open()
 wz = {k.dokument for k in kinds if not dbf.is_deleted(k) and k.przeds == '0001'
       and k.zaklad == '1' and k.oper_kier == 's' and k.magazyn == '3' and k.fiskalny == '0'}
 t = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852')
 t.open(dbf.READ_ONLY)
-fixed = []
-for n, r in enumerate(t):
+for r in t:
     if dbf.is_deleted(r) or not r.aktualny or r.dokument not in wz or not r.data_dok:
         continue
     if r.data_dok.strftime('%Y%m') != month:
         continue
-    if r.dokument == 'Sn ':
-        fixed.append(n)
     print(r.dokument.strip() + ' ' + r.nr_dowodu.strip() + '|%.2f' % r.wartosc)
 t.close()
-if fix:
-    # The customer code is right-aligned in its field: written in place, byte for byte.
-    with open(d + '/NAGLOWEK.dbf', 'r+b') as f:
-        head = f.read(32)
-        hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
-        off, pos = 1, 32
-        while True:
-            f.seek(pos)
-            desc = f.read(32)
-            if desc[0] == 0x0D:
-                break
-            name = desc[:11].split(b'\0')[0].decode().upper()
-            if name == 'KONTRAHENT':
-                break
-            off += desc[16]
-            pos += 32
-        for n in fixed:
-            f.seek(hlen + n * rlen + off)
-            f.write(b'     1')
 PY
 }
-issues list >"$work/issues.txt"
+issues >"$work/issues.txt"
 grep -q '^Sn ' "$work/issues.txt" || { echo "no undocumented sale in $month"; exit 77; }
 sn="$(grep '^Sn ' "$work/issues.txt" | head -n 1 | cut -d'|' -f1)"
 
@@ -84,21 +62,6 @@ run_jpk_mag() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
 run_jpk_mag
-wait_for "W danych wykryto błędy" 60
-keys Enter
-log="$(find "$data" -ipath "*/JPKTMP_1/JPK_MAG.err" | head -n 1)"
-[ -n "$log" ] || e2e_fail "no error log"
-grep -qF "Dokument ${sn%% *} nr ${sn#* }" "$log" || e2e_fail "the log does not name $sn: $(cat "$log")"
-grep -qF "brak kontrahenta w bazie" "$log" || e2e_fail "the log does not say why: $(cat "$log")"
-[ -z "$(find "$data" -ipath "*/JPKTMP_1/JPK_MAG_$label.xml")" ] || e2e_fail "a file from wrong data"
-wait_for "$MAIN_MENU"
-keys Escape
-leave_program
-e2e_expect_end 0
-
-issues fix >/dev/null
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
-run_jpk_mag
 wait_for "Utworzono plik JPK_MAG" 60
 # The file is named as the operator knows the data folder, not by the station's own folders.
 wait_for 'C:\LUMA_WRK\'
@@ -109,7 +72,7 @@ xml="$(find "$data" -ipath "*/JPKTMP_1/JPK_MAG_$label.xml" | head -n 1)"
 XML_CATALOG_FILES="$schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$schemas/jpk/Schemat_JPK_MAG(1)_v1-0.xsd" "$xml" 2>"$work/xmllint.txt" ||
   e2e_fail "the file does not validate: $(head -c 400 "$work/xmllint.txt")"
-"$PY" - "$xml" "$work/issues.txt" <<'PY' || e2e_fail "the file does not hold the month's issues"
+"$PY" - "$xml" "$work/issues.txt" "$sn" <<'PY' || e2e_fail "the file does not hold the month's issues"
 import sys
 import xml.etree.ElementTree as ET
 ns = {'j': 'http://jpk.mf.gov.pl/wzor/2016/03/09/03093/'}
@@ -125,8 +88,15 @@ assert root.find('j:WZ/j:WZCtrl/j:SumaWZ', ns).text == \
     '%.2f' % sum(float(v) for v in want.values())
 for line in root.findall('j:WZ/j:WZWiersz', ns):
     assert line.find('j:Numer2WZ', ns).text in want
+# The undocumented sale, without a customer, is issued to the retail sale.
+sn = sys.argv[3].split(' ', 1)[1]
+to = [w.find('j:OdbiorcaWZ', ns).text for w in root.findall('j:WZ/j:WZWartosc', ns)
+      if w.find('j:NumerWZ', ns).text == sn]
+assert to == ['Sprzedaż niefakturowana'], to
 print('checked', len(want), 'issues')
 PY
+log="$(find "$data" -ipath "*/JPKTMP_1/JPK_MAG.err" | head -n 1)"
+[ -n "$log" ] || e2e_fail "no error log"
 [ "$(grep -c . "$log")" -eq 3 ] || e2e_fail "the error log has entries: $(cat "$log")"
 wait_for "$MAIN_MENU"
 keys Escape

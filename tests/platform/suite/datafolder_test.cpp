@@ -175,8 +175,9 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
     // The standard kinds, the kind a cash register's day of sales is stored under, the euro
-    // invoice and the three value corrections (sales in złoty and euro, purchases in euro).
-    EXPECT_EQ(all.size(), standard_document_kinds().size() + 5);
+    // invoice, its return and the three value corrections (sales in złoty and euro, purchases
+    // in euro).
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 6);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
@@ -260,9 +261,10 @@ TEST_F(Demo, CurrenciesWithRatesOnAFewDays) {
     EXPECT_FALSE(currency::dobra_wal(Value(make_date(2023, 12, 31)), true, "EUR"));
 }
 
-// A foreign-currency invoice can be made in the demo: its kind "Fw " is kept in euro at the
-// average rate, a currency with rates, as are the value corrections in euro ("Kw " of a sale,
-// "Ke " of a purchase); every other kind is in the home currency.
+// A foreign-currency invoice and its return can be made in the demo: their kinds "Fw " and
+// "Zw " are kept in euro at the average rate, a currency with rates, as are the value
+// corrections in euro ("Kw " of a sale, "Ke " of a purchase); every other kind is in the home
+// currency.
 TEST_F(Demo, CurrencyInvoiceKindInEuro) {
     ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
     ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
@@ -272,18 +274,19 @@ TEST_F(Demo, CurrencyInvoiceKindInEuro) {
         d.go_to(r);
         const std::string waluta = db::field_text(d, "waluta");
         const std::string kind = db::field_text(d, "dokument");
-        if (kind == "Fw " || kind == "Kw " || kind == "Ke ") {
+        if (kind == "Fw " || kind == "Kw " || kind == "Ke " || kind == "Zw ") {
             EXPECT_EQ(waluta, "EUR") << kind;
             EXPECT_EQ(db::field_num(d, "kurs_walut"), 3);
             EXPECT_EQ(db::field_text(d, "dewizy"), "1");
             EXPECT_EQ(db::field_text(d, "oper_kier"), kind == "Ke " ? "z" : "s");
+            if (kind == "Zw ") EXPECT_EQ(db::field_text(d, "magazyn"), "4");  // a return
             ++in_euro;
         } else {
             EXPECT_EQ(waluta, "PLN") << db::field_text(d, "dokument");
             ++at_home;
         }
     }
-    EXPECT_EQ(in_euro, 3);
+    EXPECT_EQ(in_euro, 4);
     EXPECT_GT(at_home, 10);
     EXPECT_TRUE(currency::exist_wal("EUR"));
 }
@@ -603,6 +606,88 @@ TEST_F(Admin, CommandsAddEnterpriseBranchWarehouseAndKinds) {
     ASSERT_TRUE(d->set_order(1));
     EXPECT_TRUE(d->seek(Value(std::string("AB  1Pz "))));
     EXPECT_EQ(d->order()->key_count(), standard_document_kinds().size());
+}
+
+// The stand-in of the suite VAT module's removal of a document's register entries: refused for
+// a closed register month (nothing removed), then the entry, its currency rows and the
+// document's transfer mark go, and the register's index finds no entry of the document; a
+// document without an entry is refused.
+TEST_F(Admin, TheVatEntriesOfADocumentAreRemovedUnlessItsMonthIsClosed) {
+    int st = -1;
+    brel({"--demo", config}, &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(set_enterprise_and_branch("0001", "1"));
+    ASSERT_TRUE(db::_open_set("NAGLOWEK | VAT | VAT_WAL | SUMY_VAT", "SSSS"))
+        << db::last_table_error();
+    db::WorkArea& n = *db::areas().find("NAGLOWEK");
+    n.go_top();
+    const std::string ref = db::field_text(n, "odnosnik");
+    const std::string number = alltrim(db::field_text(n, "nr_dowodu"));
+    const Date when = db::field_value(n, "data_dok").date();
+    int y = 0, m = 0, d = 0;
+    split_date(when, y, m, d);
+    auto add_row = [](const char* alias, std::vector<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = *db::areas().find(alias);
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [f, v] : fields) w.put(w.field_index(f), v);
+        w.table().flush(true);
+        w.table().unlock_all();
+    };
+    add_row("VAT", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value(ref)},
+                    {"rodz_ewid", Value("FV")}, {"data_obow", Value(when)},
+                    {"netto1", Value(100.0)}, {"vat1", Value(23.0)}});
+    add_row("VAT_WAL", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref)}, {"waluta", Value("EUR")},
+                        {"netto", Value(25.0)}});
+    add_row("SUMY_VAT", {{"przeds", Value("0001")}, {"rok", Value(y)}, {"miesiac", Value(m)},
+                         {"status", Value(2)}});
+    ASSERT_TRUE(n.table().lock_record(n.recno()));
+    db::put_field(n, "do_vat", Value(1));
+    n.table().flush(true);
+    n.table().unlock_all();
+    db::areas().close_all();
+    auto live = [&](const char* alias) {
+        db::WorkArea& w = *db::areas().find(alias);
+        int k = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && db::field_text(w, "odnosnik") == ref) ++k;
+        }
+        return k;
+    };
+
+    std::string out = brel({config, "remove-vat", "0001", "1", "Fa", number}, &st);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(out.find("jest zamknięty"), std::string::npos) << out;
+    ASSERT_TRUE(db::_open_set("NAGLOWEK | VAT | VAT_WAL | SUMY_VAT", "SSSS"));
+    EXPECT_EQ(live("VAT"), 1);
+    EXPECT_EQ(live("VAT_WAL"), 1);
+    db::WorkArea& sums = *db::areas().find("SUMY_VAT");
+    sums.go_bottom();
+    ASSERT_TRUE(sums.table().lock_record(sums.recno()));
+    db::put_field(sums, "status", Value(1));
+    sums.table().flush(true);
+    sums.table().unlock_all();
+    db::areas().close_all();
+
+    out = brel({config, "remove-vat", "0001", "1", "Fa", number}, &st);
+    EXPECT_EQ(st, 0) << out;
+    ASSERT_TRUE(db::_open_set("NAGLOWEK | VAT | VAT_WAL", "SSS"));
+    EXPECT_EQ(live("VAT"), 0);
+    EXPECT_EQ(live("VAT_WAL"), 0);
+    const bool was = db::set_deleted(true);
+    db::WorkArea& vat = *db::areas().find("VAT");
+    ASSERT_TRUE(vat.set_order(1));
+    EXPECT_FALSE(vat.seek(Value("00011" + ref)));
+    db::set_deleted(was);
+    db::WorkArea& h = *db::areas().find("NAGLOWEK");
+    h.go_top();
+    EXPECT_EQ(db::field_num(h, "do_vat"), 0);
+    db::areas().close_all();
+
+    out = brel({config, "remove-vat", "0001", "1", "Fa", number}, &st);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(out.find("nie jest w rejestrze VAT"), std::string::npos) << out;
 }
 
 // A branch added through the register gets the default print forms of every document family,

@@ -84,6 +84,34 @@ TEST_F(Forms, ThreeFieldsWithPictureCheckAndHotKey) {
     EXPECT_TRUE(setkey(K_F2).same_instance(before_f2));
 }
 
+// A timed message closed by a key typed ahead: a printable key goes on to the field the form
+// returns to, so a quantity typed while its refusal shows keeps every digit; Esc or Enter only
+// closes the message.
+TEST_F(Forms, APrintableKeyThatClosesATimedMessageGoesOnToTheField) {
+    memvar::PrivateScope scope;
+    scope.declare("ilosc", Value(0, 4, 0));
+    scope.declare("cena", Value(0, 4, 0));
+    int refusals = 0;
+    GetList form;
+    form.push_back(Get::memvar(3, 10, "ilosc", "9999"));
+    form.back()->valid([&](Get& g) {
+        if (g.var_get().num() != 0) return true;
+        ++refusals;
+        kom3(Value("Pole ILOS`C` nie mox`e byc` ro`wne zero !"), 0, 0, 3);
+        return false;
+    });
+    form.push_back(Get::memvar(4, 10, "cena", "9999"));
+    vb->key(K_ENTER);                  // the empty quantity: the message
+    vb->key(K_ESC);                    // closes the message only
+    vb->key(K_ENTER);                  // the message again
+    vb->type("24").key(K_ENTER);       // "2" closes it and is the quantity's first digit
+    vb->type("80").key(K_ENTER);       // the price, the last field
+    myread(form);
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(memvar::get("ilosc").num(), 24);
+    EXPECT_EQ(memvar::get("cena").num(), 80);
+}
+
 TEST_F(Forms, HotKeysListedForAReadAreGivenBackOnEveryExit) {
     Value name("abc");
     Value mine = make_block([](std::span<Value>) { return Value(); });

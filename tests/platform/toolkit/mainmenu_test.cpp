@@ -2,19 +2,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/memvar.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/raport.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/mainmenu.h"
+#include "platform/toolkit/messages.h"
 
 using namespace platform;
 using namespace platform::term;
 using namespace platform::tk;
-namespace fs = std::filesystem;
+namespace sfs = std::filesystem;
 
 namespace {
 
@@ -24,19 +27,19 @@ class MainMenu : public ::testing::Test {
         reset_keyboard();
         k_zmien_palete();
         vb = &install_virtual();
-        dir = fs::temp_directory_path() / ("zel_menu_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        dir = sfs::temp_directory_path() / ("zel_menu_" + std::to_string(::getpid()));
+        sfs::create_directories(dir);
         set_menu_folder(dir.string());
     }
     void TearDown() override {
         set_menu_folder("");
-        fs::remove_all(dir);
+        sfs::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
     }
     VirtualBackend* vb = nullptr;
-    fs::path dir;
+    sfs::path dir;
 };
 
 TEST(MenuFile, NestedEntriesAndErrors) {
@@ -67,7 +70,7 @@ TEST(MenuFile, NestedEntriesAndErrors) {
 
 TEST_F(MainMenu, FindsTheModuleFileAndRefusesPaths) {
     write("TK_RW.menu", "\"x\" A()\n");
-    EXPECT_EQ(fs::path(find_menu_file("tk_rw")).filename(), "TK_RW.menu");
+    EXPECT_EQ(sfs::path(find_menu_file("tk_rw")).filename(), "TK_RW.menu");
     EXPECT_EQ(find_menu_file("../tk_rw"), "");
     EXPECT_EQ(find_menu_file("a/b"), "");
     EXPECT_EQ(find_menu_file("nie_ma"), "");
@@ -176,6 +179,34 @@ TEST_F(MainMenu, EndClosesTablesAndGivesTheExitCode) {
     EXPECT_EQ(closed, 2);
     set_close_all_hook(nullptr);
     set_exit_handler(nullptr);
+}
+
+// An end that is not the operator's leaves its reason, the last message shown, on the error
+// output after the screen is given back and in the event log; the operator's own end says
+// nothing there.
+TEST_F(MainMenu, AnUnexpectedEndLeavesItsReasonOnTheErrorOutputAndInTheLog) {
+    struct Ended {
+        int code;
+    };
+    platform::fs::set_event_log_folder(dir.string());
+    set_exit_handler([](int code) { throw Ended{code}; });
+    vb->key(K_ENTER);
+    kom3(Value("Baza dokumento`w dla wybranego przeds. i zakl`adu jest pusta."), 0, 0, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(mfkoniec(), Ended);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("zelmoran: Baza dokumentów dla wybranego przeds. i zakładu jest pusta."),
+              std::string::npos)
+        << said;
+    std::ifstream in(platform::fs::event_log_path());
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("Koniec programu: Baza dokument"), std::string::npos) << log.str();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(mfkoniec("ok"), Ended);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    set_exit_handler(nullptr);
+    platform::fs::set_event_log_folder(".");
 }
 
 // Esc on the main menu asks before the work ends, over the menu still drawn: "Nie" (or Esc)

@@ -123,6 +123,8 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
     EXPECT_NE(shown.find("Pierwszy znak skrótu"), std::string::npos);
     EXPECT_NE(shown.find("nie może być spacją!"), std::string::npos);
     EXPECT_TRUE(whole() == before);
+    // The printable key that closed the timed message is the next key read.
+    EXPECT_EQ(inkey(), 'x');
     // With a time limit and no key the message closes by itself.
     EXPECT_EQ(kom3(Value("chwila"), 0, 0, 1), 0);
     EXPECT_TRUE(whole() == before);

@@ -26,7 +26,8 @@ std::string t(const std::map<std::string, Value>& r, const char* f) {
 
 // A month of invoices: one per invoice record, its lines as rows, a reversing correction with
 // negative amounts and its gross as stored, a correction with its row before and after, an
-// exempt line with its reason's basis, a euro invoice with VAT in PLN; a receipt, a purchase
+// exempt line with its reason's basis, a euro invoice in euro with its VAT also in PLN (no rate
+// record: the VAT of its lines in PLN); a receipt, a purchase
 // and a document no longer current are left out. The file validates and its control totals
 // are the sums of what it lists.
 TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
@@ -41,7 +42,8 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     eur.wnet = 100;
     eur.wvat = 23;
     eur.wcena = 100;
-    doc("     4", "Fa ", "4/2024", 8, {eur}, {{"waluta", Value("EUR")}});
+    doc("     4", "Fa ", "4/2024", 8, {eur},
+        {{"waluta", Value("EUR")}, {"wal_wart", Value(100.0)}, {"wal_vat", Value(23.0)}});
     doc("     5", "Pa ", "5/2024", 9, {{"A"}});
     doc("     6", "Fz ", "6/2024", 9, {{"A"}});
     doc("     7", "Fa ", "7/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
@@ -108,27 +110,49 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_EQ(root.children("Faktura").size(), 4u);
     EXPECT_EQ(root.children("FakturaWiersz").size(), 7u);
     EXPECT_EQ(root.child_text("FakturaCtrl/LiczbaFaktur"), "4");
-    EXPECT_EQ(root.child_text("FakturaCtrl/WartoscFaktur"), "765.10");
-    EXPECT_EQ(root.child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "490.00");
+    // The euro invoice adds its gross and its line in euro (123.00, 100.00).
+    EXPECT_EQ(root.child_text("FakturaCtrl/WartoscFaktur"), "396.10");
+    EXPECT_EQ(root.child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "190.00");
     EXPECT_EQ(root.child_text("Naglowek/KodUrzedu"), "1471");
 }
 
 // The currency is each invoice's own: a home-currency invoice after a euro one has its amounts
-// in złoty and no home-currency VAT fields; the euro one before it has its amounts in euro and
-// its VAT in złoty.
+// in złoty and no home-currency VAT fields; the euro one before it has its amounts, its gross
+// and its lines in euro, and its VAT in złoty each rate's euro VAT turned at the invoice's rate
+// (13.02 EUR x 4.229 = 55.06, not 23 % of the lines' złoty net 239.45 = 55.07).
 TEST_F(JpkFa, EachInvoiceHasItsOwnCurrency) {
-    Item eur{"B", "S", 1, 100, 400, 92};
-    eur.wnet = 100;
-    eur.wvat = 23;
-    eur.wcena = 100;
-    doc("     1", "Fa ", "1/2024", 4, {eur}, {{"waluta", Value("EUR")}});
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("     7")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 1))},
+                   {"kurs_sred", Value(4.229, 12, 6)}});
+    Item eur{"B", "S", 1, 239.45, 239.45, 55.07};
+    eur.wnet = 56.62;
+    eur.wvat = 13.02;
+    eur.wcena = 56.62;
+    doc("     1", "Fa ", "1/2024", 4, {eur},
+        {{"waluta", Value("EUR")},
+         {"id_kurs", Value("     7")},
+         {"kurs_walut", Value(3)},
+         {"wal_wart", Value(56.62)},
+         {"wal_vat", Value(13.02)},
+         {"wartosc", Value(239.45)},
+         {"kw_podatku", Value(55.06)}});
     doc("     2", "Fa ", "2/2024", 5, {{"A", "S", 2, 50, 100, 23}, {"B", "T", 1, 50, 50, 4}});
     ASSERT_TRUE(run_march()) << error_log();
     const auto inv = records("FAFAKTUR");
     ASSERT_EQ(inv.size(), 2u) << error_log();
     EXPECT_EQ(t(inv[0], "KODWALUTY"), "EUR");
-    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 100);
-    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1W"), 92);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 56.62);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 13.02);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1W"), 55.06);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_15"), 69.64);
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(n(rows[0], "P_9A"), 56.62);
+    EXPECT_DOUBLE_EQ(n(rows[0], "P_11"), 56.62);
+    EXPECT_DOUBLE_EQ(n(rows[0], "P_11A"), 69.64);
+    EXPECT_DOUBLE_EQ(n(rows[1], "P_11"), 100);
     EXPECT_EQ(t(inv[1], "KODWALUTY"), "PLN");
     EXPECT_DOUBLE_EQ(n(inv[1], "P_13_1"), 100);
     EXPECT_DOUBLE_EQ(n(inv[1], "P_14_1"), 23);

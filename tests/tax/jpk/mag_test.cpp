@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/strings.h"
+#include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
@@ -126,6 +127,31 @@ TEST_F(JpkMag, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
     EXPECT_NE(l.find("Brak towaru w magazynie."), std::string::npos) << l;
     EXPECT_TRUE(records("MAPZWART").empty());
     EXPECT_FALSE(exists(file()));
+}
+
+// An undocumented retail sale has no customer by nature, none at all or one the register does
+// not hold: the file names its recipient as the retail sale and validates; an issue of another
+// kind without its customer is still refused.
+TEST_F(JpkMag, AnUndocumentedRetailSaleIsReportedWithoutACustomer) {
+    kind_of("Sn ", "s", "3", "RN");
+    doc("     1", "Sn ", "SN 1/2024", 4, {{"A", "S", 1, 0, 15, 0}}, {{"kontrahent", Value("")}});
+    doc("     2", "Sn ", "SN 2/2024", 5, {{"A", "S", 1, 0, 15, 0}},
+        {{"kontrahent", Value("   999")}});
+    ASSERT_TRUE(run()) << log();
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 2u) << log();
+    for (const auto& r : wz)
+        EXPECT_EQ(t(r, "ODBIORCAWZ"), platform::text::_p("Sprzedax` niefakturowana"));
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+
+    doc("     3", "Wz ", "3/2024", 6, {{"A"}}, {{"kontrahent", Value("   999")}});
+    run();
+    EXPECT_NE(log().find("Dokument Wz nr 3/2024 z dnia 06.03.2024 - brak kontrahenta w bazie"),
+              std::string::npos)
+        << log();
 }
 
 // A period without documents: an empty file with the warehouse, valid.

@@ -607,6 +607,59 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
 }
 
+// A received invoice in euro is taken in złoty line by line: a line's value is its value in
+// euro turned at the line's rate whole (828.00 EUR x 4.2350 = 3 506.58), not its rounded złoty
+// unit price times the quantity (87.66 x 40 = 3 506.40), so that the purchase equals the invoice.
+TEST_F(ExchangeTest, ACurrencyLineKeepsItsValueTurnedWhole) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    {
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        auto swap = [&t](const std::string& from, const std::string& to) {
+            const size_t at = t.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            t.replace(at, from.size(), to);
+        };
+        swap("<KodWaluty>PLN</KodWaluty>", "<KodWaluty>EUR</KodWaluty>");
+        swap("<P_8B>2</P_8B>\n      <P_9A>12.50</P_9A>\n      <P_11>25.00</P_11>\n      "
+             "<P_12>23</P_12>",
+             "<P_8B>40</P_8B>\n      <P_9A>20.70</P_9A>\n      <P_11>828.00</P_11>\n      "
+             "<P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
+        swap("<P_11>17.00</P_11>\n      <P_12>23</P_12>",
+             "<P_11>17.00</P_11>\n      <P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    }
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    db::WorkArea& p = area("pozyksef");
+    p.go_top();
+    p.skip(1);
+    ASSERT_EQ(db::field_num(p, "nr_wiersza"), 2);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 87.66);
+    EXPECT_DOUBLE_EQ(tax::pozyksef::line_net(p), 3506.58);
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+    }
+    ASSERT_TRUE(o.Kopiuj());
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    t.skip(1);
+    ASSERT_FALSE(t.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 40);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), 87.66);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 3506.58);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 806.51);
+    o.Destroy();
+}
+
 // The register's default mark stays unique per operator and environment; the password is
 // stored only enciphered; the masked entry shows stars and gives back what was typed.
 TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
