@@ -127,18 +127,7 @@ constexpr double kHeaviest = 99999.999;
 // A weight as the scale writes it: digits with at most one decimal point; nothing else (no
 // sign, exponent, hexadecimal, infinity or NaN).
 bool plain_weight(const std::string& t, double& out) {
-    bool digit = false, point = false;
-    for (char c : t) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (!digit) return false;
-    out = val(t);
-    return true;
+    return (t.empty() || t[0] != '-') && parse_plain_decimal(t, out);
 }
 
 // The reading's weight and unit, found by the file's structure: the marker, its line end (CR LF,

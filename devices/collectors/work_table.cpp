@@ -170,20 +170,13 @@ struct Record {
 // A number as the collectors write it: blanks around, an optional sign, digits with at most one
 // decimal point, at least one digit. Anything else is no number.
 bool plain_number(const std::string& raw, double& out) {
-    const std::string t = alltrim(raw);
-    size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
-    bool digit = false, point = false;
-    for (; i < t.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(t[i])))
-            digit = true;
-        else if (t[i] == '.' && !point)
-            point = true;
-        else
-            return false;
+    std::string t = alltrim(raw);
+    // The plus is the collectors' own; the decimal's reader takes only a minus.
+    if (!t.empty() && t[0] == '+') {
+        t.erase(0, 1);
+        if (!t.empty() && t[0] == '-') return false;
     }
-    if (!digit) return false;
-    out = val(t);
-    return true;
+    return parse_plain_decimal(t, out);
 }
 
 // A line's fields separated by commas.

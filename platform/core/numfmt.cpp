@@ -70,6 +70,21 @@ bool parse_number(std::string_view s, double& out) {
     return true;
 }
 
+bool parse_plain_decimal(std::string_view text, double& out) {
+    size_t i = 0, digits = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+    }
+    if (digits == 0 || i != text.size()) return false;
+    double d = 0;
+    if (!parse_number(text, d) || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+}
+
 std::string printf_number(double x, char conversion, int precision) {
     if (precision < 0) precision = 6;
     std::chars_format f = conversion == 'e'   ? std::chars_format::scientific

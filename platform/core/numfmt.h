@@ -32,6 +32,9 @@ Value val_value(std::string_view s);
 double read_number(std::string_view s, size_t* used = nullptr);
 // The whole text one number as read_number reads it, with nothing after it: true and `out`.
 bool parse_number(std::string_view s, double& out);
+// A plain decimal as a file writes one: an optional minus, digits with at most one point, at
+// least one digit, nothing else (no plus, blank, exponent, hexadecimal, infinity or NaN).
+bool parse_plain_decimal(std::string_view text, double& out);
 // What printf("%.<precision><conversion>") writes in the C locale, for conversion 'f', 'e'
 // or 'g' (precision as printf takes it; 'g' with 0 is 1).
 std::string printf_number(double x, char conversion, int precision);

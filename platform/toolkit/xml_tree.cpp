@@ -412,18 +412,7 @@ bool ie_node() {
 }
 
 bool plain_number(std::string_view text, double& out) {
-    size_t i = 0, digits = 0;
-    if (i < text.size() && text[i] == '-') ++i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
-    }
-    if (digits == 0 || i != text.size()) return false;
-    double d = 0;
-    if (!parse_number(text, d) || !std::isfinite(d)) return false;
-    out = d;
-    return true;
+    return parse_plain_decimal(text, out);
 }
 
 bool ie_seek(std::string_view name) {

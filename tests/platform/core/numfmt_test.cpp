@@ -345,3 +345,20 @@ TEST(LocaleFreeNumbers, TheTestsRunUnderThePolishDecimalComma) {
     EXPECT_EQ(printf_number(1.5, 'f', 1), "1.5");
     EXPECT_EQ(read_number("1.5"), 1.5);
 }
+
+// A plain decimal of an outside file: what each reader takes as a number before its own range.
+TEST(LocaleFreeNumbers, PlainDecimalsOnly) {
+    const std::pair<const char*, double> good[] = {{"12.345", 12.345}, {"-2", -2}, {".5", 0.5},
+                                                   {"7.", 7},          {"0", 0}};
+    for (const auto& [text, want] : good) {
+        double d = -1;
+        EXPECT_TRUE(parse_plain_decimal(text, d)) << text;
+        EXPECT_EQ(d, want) << text;
+    }
+    for (const char* bad : {"", "-", ".", "+1", " 1", "1 ", "1e3", "0x10", "inf", "NaN", "2,5",
+                            "1.2.3", "--1", "1-"}) {
+        double d = -1;
+        EXPECT_FALSE(parse_plain_decimal(bad, d)) << bad;
+        EXPECT_EQ(d, -1) << bad;
+    }
+}
