@@ -6,7 +6,8 @@
 // item line that its parser refuses, withdraw the document (its header and every item stored
 // for it). An item finds its header only under its own symbol and number, never under a longer
 // number that merely starts with it. A line cut at the end of the file, or longer than its
-// buffer, is said in the report as a refused line; nothing of it is read.
+// buffer, is said in the report as a refused line; nothing of it is read. An item line lost so
+// withdraws its document too, or, when its document cannot be told, every document of the file.
 #include <set>
 #include <vector>
 
@@ -166,6 +167,9 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
         !reading::open_file(report, item_path, items))
         return report.ok;
 
+    // The headers of this kind are the records appended from here on.
+    const uint32_t first_header = nagl->table().known_record_count();
+
     // Header pass.
     {
         tk::WindowGuard note(
@@ -239,18 +243,57 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
         int buffer = 0, fields = 0;
         item_limits(k, typ, nRodzDok, buffer, fields);
         const int number_field = k.transactions ? 5 : 4;
+        // A document withdrawn: its items and its header, said in the report.
+        const auto withdraw = [&](const std::string& key, int counter, const std::string& doc_symbol,
+                                  const std::string& number) {
+            poz->set_order(1);
+            delete_items(*poz, key);
+            if (stored_header(*nagl, key)) {
+                nagl->delete_record();
+                nagl->table().flush_record();
+            }
+            return report_not_copied(report, counter, doc_symbol, number);
+        };
+        // An item line lost (unreadable): its document, when the bytes read still name it, is
+        // withdrawn; when they do not, the file does not say which document lost an item, and
+        // every document of the file is withdrawn.
+        const auto lost_item = [&](const std::string& bytes, int counter) {
+            std::string number, type;
+            if (wytnij_dana(bytes, number, number_field) &&
+                (!k.transactions || wytnij_dana(bytes, type, 1))) {
+                const std::string doc_symbol =
+                    k.transactions && type != "FA" ? return_symbol : symbol;
+                return withdraw(key_of(doc_symbol, number), counter, doc_symbol, number);
+            }
+            if (!report(text::_p("Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane")))
+                return false;
+            std::vector<std::pair<std::string, std::string>> documents;  // symbol, number
+            for (uint32_t r = first_header + 1; r <= nagl->table().known_record_count(); ++r) {
+                nagl->go_to(r);
+                if (!nagl->table().deleted())
+                    documents.emplace_back(db::field_value(*nagl, "dokument").as_str(),
+                                           db::field_value(*nagl, "numer").as_str());
+            }
+            for (const auto& [doc_symbol, number] : documents)
+                if (!withdraw(key_of(doc_symbol, number), counter, alltrim(doc_symbol), number))
+                    return false;
+            return true;
+        };
         for (int counter = 1;; ++counter) {
             std::string line, number;
             const LineRead r = read_device_line(items.handle, line, buffer, fields);
             if (r == LineRead::end) break;
             if (r != LineRead::line) {
                 if (!report_refused_line(report, r, counter, buffer)) return false;
+                if (!lost_item(line, counter)) return false;
                 if (r == LineRead::cut) break;
                 continue;
             }
             if (!wytnij_dana(line, number, number_field)) {
                 if (!report(text::_p("Bl`a`d odczytu w linii: ") + counter_text(counter)))
                     return false;
+                // A blank line holds no item.
+                if (!alltrim(line).empty() && !lost_item(line, counter)) return false;
                 continue;
             }
             std::string doc_symbol = symbol;
@@ -260,6 +303,7 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
                     if (!report(text::_p("Bl`a`d odczytu typu dokumentu, linia: ") +
                                 counter_text(counter)))
                         return false;
+                    if (!lost_item(line, counter)) return false;
                     continue;
                 }
                 if (type != "FA") doc_symbol = return_symbol;
@@ -270,7 +314,6 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
                 if (!report(text::_p("Brak nagl`o`wka dokumentu nr: ") + number)) return false;
                 continue;
             }
-            const uint32_t header_record = nagl->recno();
             const uint32_t before = poz->table().known_record_count();
             bool stored;
             if (k.transactions)
@@ -280,12 +323,7 @@ bool set_f2b(int nRodzDok, int nErrHandle) {
             if (!stored) {
                 if (!report_refusal(report)) return false;
                 delete_appended(*poz, before);
-                poz->set_order(1);
-                delete_items(*poz, key);
-                nagl->go_to(header_record);
-                nagl->delete_record();
-                nagl->table().flush_record();
-                if (!report_not_copied(report, counter, doc_symbol, number)) return false;
+                if (!withdraw(key, counter, doc_symbol, number)) return false;
             }
         }
     }

@@ -2,9 +2,12 @@
 // of chosen saved documents onto the new stocktaking (summed into equal rows when asked), and
 // the barcode reader per FIFO spreads a counted quantity over the goods' lots. The work table
 // is read at the moment the keys reach it.
+#include <memory>
+
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace stocktaking_testing;
 
@@ -186,6 +189,59 @@ TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
         EXPECT_EQ(seen, c.rows);
         EXPECT_NEAR(suma, c.suma_wart, 1e-9);
     }
+}
+
+
+// A share the work table refuses (another station holds the record the second share would
+// become) makes the entry a failure: the reader says the error and the line that was refused,
+// never "Towar został dodany!" with part of the count missing.
+TEST_F(StocktakingEditor, TheReaderPerFifoSaysAnErrorWhenALaterShareIsRefused) {
+    set("sp_cz_kres", Value(4));
+    set("sp_inkrefi", Value(true));
+    set("sp_mag_szu", Value(1));
+    set("sp_ilosc", Value(3));
+    change(card_of("A"), {{"kodpaskowy", Value("5901234123457")}});
+    std::unique_ptr<zel_test::StationHolding> other;
+    ScreenShot message;
+    std::vector<std::string> seen;
+    open_new();
+    // The work table opened shared in its area, as a table of the data folder would be, and
+    // the record after the next one held by another station.
+    keys().action([&] {
+        db::WorkArea& t = area("tymczas");
+        const int number = t.number(), order = t.order_number();
+        const std::string path = t.table().path();
+        const uint32_t next = t.table().record_count() + 2;
+        db::areas().close(number);
+        db::areas().open(path, "tymczas", {}, number, true);
+        area("tymczas").set_order(order);
+        db::areas().select_area(number);
+        other = std::make_unique<zel_test::StationHolding>([path, next] {
+            db::areas().close_all();
+            const int n = db::areas().open(path, "held", {}, 0, true);
+            return db::areas().area(n)->table().lock_record(next);
+        });
+        ASSERT_TRUE(other->held());
+    });
+    keys().action([this] { keys().typed_ahead(); });
+    keys().type("5901234123457").pause();
+    keys().key('8').key(k::K_ENTER);  // 3.00 x 6, then 2.00 x 2 refused
+    keys().action(message.take());
+    keys().key(k::K_ENTER);
+    keys().action([&] {
+        seen = rows();
+        other.reset();
+    });
+    give_up();
+    stock::inwentar(1);
+    keys().typed_ahead(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Błąd w trakcie dodawania pozycji wg FIFO!"), std::string::npos)
+        << message.text;
+    EXPECT_NE(message.text.find("Nie dodany rekord w bazie TYMCZAS"), std::string::npos)
+        << message.text;
+    EXPECT_EQ(message.text.find("Towar został dodany!"), std::string::npos) << message.text;
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "A 1 3.00 6 1"}));
 }
 
 

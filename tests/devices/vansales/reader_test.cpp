@@ -183,6 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"price too wide", header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "1234567890123456", "1") + item("B", "1", "5", "2"), {"2"}, 1,
                 "Wartos`c` spoza zakresu w polu cena: 1234567890123456"},
+        // An item line lost whole withdraws its document: the one its bytes still name, or,
+        // when they name none, every document of the file.
+        Refusal{"item line too long",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2") +
+                    quoted({"C", "1", "5", "1", std::string(80, 'x')}),
+                {"2"}, 1, "Dokument:FAK nr: 1- nie skopiowany"},
+        Refusal{"item line too long before its number",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + quoted({std::string(80, 'x'), "1", "5", "2"}) +
+                    item("B", "1", "5", "2"),
+                {}, 0, "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
+        Refusal{"last item line cut", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2") +
+                    item("C", "1", "5", "2").substr(0, 16),
+                {"1"}, 1, "Dokument:FAK nr: 2- nie skopiowany"},
+        Refusal{"item line without its number", header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + quoted({"B", "1", "5"}) + item("C", "1", "5", "2"),
+                {}, 0, "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
         // A bare (unquoted) number field cannot be cut.
         Refusal{"unquoted number",
                 header("12", "1", "5") + "\"12\",\"240312\",\"2402\",3\r\n",
