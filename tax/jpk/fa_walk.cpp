@@ -551,8 +551,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     const bool value_kor = f.rodzaj == "KOREKTA" && !rev;
     bool exempt = false;
     if (walk.ok)
-        line_rows(walk, n, rows, rev, value_kor, oss_document, foreign,
-                  reverse_charge, corrected, corrected_gross, exempt);
+        line_rows(walk, n, rows, rev, value_kor, oss_document, foreign, reverse_charge, corrected,
+                  corrected_gross, exempt);
     f.p_19 = exempt;
     if (!oss_document && walk.ok) {
         memvar::assign("jest_waluta", Value(foreign));

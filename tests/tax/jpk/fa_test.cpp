@@ -345,7 +345,6 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(records("ZAMOW").size(), 1u);
 }
 
-
 // The lines of a saved document given the old_ fields the correction editor leaves on them: the
 // corrected line's net (a return keeps it too), VAT and rate.
 void old_values(const std::string& ref, double old_cw, double old_kw) {

@@ -164,7 +164,6 @@ TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
     EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
 }
 
-
 // Goods leave the warehouse on the invoice only: its value correction (10 % off, the same
 // quantity at the lower price) moves no stock and is no goods issue, and a return brings goods
 // back, which the file has no document for; the issues' values and lines stay the invoice's.
