@@ -499,7 +499,10 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     f.p_4b = walk.seller_nip;
     const Date dost = date(n, "data_dost");
     f.p_6 = paid.empty() ? dost : (!dost.empty() && dost.jd < paid.jd ? dost : paid);
-    f.p_15 = num(n, "wartosc") + num(n, "kw_podatku");
+    // A return's header holds its amounts positive; the invoice states them negative, as its
+    // rates and lines.
+    const double sign = rev ? -1 : 1;
+    f.p_15 = sign * (num(n, "wartosc") + num(n, "kw_podatku"));
     f.p_16 = walk.seller_cash;
     f.p_17 = flag(n, "samofaktur");
     f.p_18 = flag(n, "odwr_obc");
@@ -532,8 +535,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
                        "Bl`a`d inicjacji stawek."});
                 walk.ok = false;
             } else {
-                f.p_13[5] = (rev ? -1 : 1) * num(n, "wartosc");
-                f.p_14[5] = (rev ? -1 : 1) * num(n, "kw_podatku");
+                f.p_13[5] = sign * num(n, "wartosc");
+                f.p_14[5] = sign * num(n, "kw_podatku");
             }
         }
     }
@@ -542,15 +545,18 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     const std::string waluta = upper_ascii(alltrim(txt(n, "waluta")));
     const bool foreign = !oss_document && !waluta.empty() &&
                          std::string("PLN,PLZ").find(waluta) == std::string::npos;
-    if (foreign) f.p_15 = num(n, "wal_wart") + num(n, "wal_vat");
+    if (foreign) f.p_15 = sign * (num(n, "wal_wart") + num(n, "wal_vat"));
+    // A value correction's rates are the difference against the corrected lines' old values;
+    // a return's are its returned lines (their old values are the corrected lines').
+    const bool value_kor = f.rodzaj == "KOREKTA" && !rev;
     bool exempt = false;
     if (walk.ok)
-        line_rows(walk, n, rows, rev, f.rodzaj == "KOREKTA" && !rev, oss_document, foreign,
-                  reverse_charge, corrected, corrected_gross, exempt);
+        line_rows(walk, n, rows, rev, value_kor, oss_document, foreign, reverse_charge, corrected,
+                  corrected_gross, exempt);
     f.p_19 = exempt;
     if (!oss_document && walk.ok) {
         memvar::assign("jest_waluta", Value(foreign));
-        if (vat_kind) rate_sums(n, f.rodzaj == "KOREKTA", f.rodzaj == "ZAL", rev, f.p_13, f.p_14);
+        if (vat_kind) rate_sums(n, value_kor, f.rodzaj == "ZAL", rev, f.p_13, f.p_14);
     }
     if (walk.ok) {
         const std::string reason = txt(n, "prz_zwol");
@@ -589,7 +595,7 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
             double net[8] = {}, vat[6] = {};
             const double kurs = document_rate(n);
             if (kurs <= 0) memvar::assign("jest_waluta", Value(false));
-            rate_sums(n, f.rodzaj == "KOREKTA", f.rodzaj == "ZAL", rev, net, vat, kurs);
+            rate_sums(n, value_kor, f.rodzaj == "ZAL", rev, net, vat, kurs);
             memvar::assign("jest_waluta", Value(false));
             for (int i = 1; i <= 3; ++i) f.p_14w[i] = vat[i];
         }

@@ -283,7 +283,8 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
             continue;
         }
         const std::string oper = mr_txt(d, "oper_kier"), mag = mr_txt(d, "magazyn");
-        if (oper == "s" && mag == "3" && mr_txt(d, "fiskalny") == "0")
+        // A value correction (a kind of the register's corrections) moves no stock: no issue.
+        if (oper == "s" && mag == "3" && mr_txt(d, "fiskalny") == "0" && mr_txt(d, "vat") != "1")
             ok_dok = zr_doc(MagKind::WZ, ok_dok);
         else if (oper == "s" && mag == "1" && alltrim(mr_txt(n, "dok_obcego")).empty() &&
                  alltrim(mr_txt(n, "nr_obcego")).empty())

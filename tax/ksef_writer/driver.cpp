@@ -905,14 +905,17 @@ void domestic_totals(Run& r, bool pln_pass) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
     tax::vat::Structure s;
-    const std::string kind = r.rodzaj.rfind("KOR", 0) == 0 ? "sp_kor" : "sp";
+    // A return's lines are the returned amounts, stored positive (their old values are the
+    // corrected lines'); a value correction's rates are the difference against the old values.
+    const bool returned = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL";
+    const std::string kind = r.rodzaj.rfind("KOR", 0) == 0 && !returned ? "sp_kor" : "sp";
     const std::string last3 =
         r.rodzaj.size() >= 3 ? r.rodzaj.substr(r.rodzaj.size() - 3) : r.rodzaj;
     const Value zal =
         last3 == "ZAL" || last3 == "ROZ" ? Value(N(n, "wartosc") + N(n, "kw_podatku")) : Value();
     tax::vat::strstawkowa("POZYCJE", kind, Value(suite::zaklad()), r.odnosnik, s,
                           memvar::value("sp_stawki"), Value(!F(n, "od_brutta").as_log()), zal);
-    const double sign = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL" ? -1 : 1;
+    const double sign = returned ? -1 : 1;
     if (pln_pass) {
         // The VAT in złoty: each rate's VAT in the currency turned at the rate, as the
         // document, its VAT register entry and its book hold it.
@@ -1062,9 +1065,12 @@ bool gather(Run& r) {
     r.p6 = Value(p6);
     if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
-    r.p15 = alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
-                ? N(n, "wartosc") + N(n, "kw_podatku")
-                : N(n, "wal_wart") + N(n, "wal_vat");
+    // A return's header holds its amounts positive; the invoice states them negative, as its
+    // rates and lines.
+    const double sign = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL" ? -1 : 1;
+    r.p15 = sign * (alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
+                        ? N(n, "wartosc") + N(n, "kw_podatku")
+                        : N(n, "wal_wart") + N(n, "wal_vat"));
     r.p17 = F(n, "samofaktur").as_log() ? 1 : 2;
     r.p18 = F(n, "odwr_obc").as_log() ? 1 : 2;
     r.fp = contains("FP", T(n, "oz_dow_dok")) ? 1 : 0;

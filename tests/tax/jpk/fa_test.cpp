@@ -68,7 +68,7 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_EQ(t(inv[1], "RODZAJFAKT"), "KOREKTA");
     EXPECT_DOUBLE_EQ(n(inv[1], "P_13_1"), -20);
     EXPECT_DOUBLE_EQ(n(inv[1], "P_14_1"), -4.6);
-    EXPECT_DOUBLE_EQ(n(inv[1], "P_15"), 24.6);
+    EXPECT_DOUBLE_EQ(n(inv[1], "P_15"), -24.6);
     EXPECT_EQ(t(inv[1], "PRZYCZKOR"), "zwrot towaru");
     EXPECT_EQ(t(inv[1], "NRFAKTKOR"), "1/2024");
     EXPECT_EQ(t(inv[1], "OKRESFAKOR"), "2024-03-04");
@@ -111,7 +111,7 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
     EXPECT_EQ(root.children("FakturaWiersz").size(), 7u);
     EXPECT_EQ(root.child_text("FakturaCtrl/LiczbaFaktur"), "4");
     // The euro invoice adds its gross and its line in euro (123.00, 100.00).
-    EXPECT_EQ(root.child_text("FakturaCtrl/WartoscFaktur"), "396.10");
+    EXPECT_EQ(root.child_text("FakturaCtrl/WartoscFaktur"), "346.90");
     EXPECT_EQ(root.child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "190.00");
     EXPECT_EQ(root.child_text("Naglowek/KodUrzedu"), "1471");
 }
@@ -343,6 +343,76 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
               std::string::npos)
         << error_log();
     EXPECT_EQ(records("ZAMOW").size(), 1u);
+}
+
+// The lines of a saved document given the old_ fields the correction editor leaves on them: the
+// corrected line's net (a return keeps it too), VAT and rate.
+void old_values(const std::string& ref, double old_cw, double old_kw) {
+    db::WorkArea& p = *db::areas().find("pozycje");
+    db::AreaGuard g(p.number());
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != ref) continue;
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "old_cw", Value(old_cw, 15, 2));
+        db::put_field(p, "old_kw_pod", Value(old_kw, 15, 2));
+        db::put_field(p, "old_vat", Value("S"));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+}
+
+// A return (one of the two units back, stored positive as the save leaves it) and a value
+// correction (a 10 % discount: the line after the change, the document's values the
+// difference) each state their money with its sign: the rate amounts, the gross and the lines
+// all negative and adding up to one another; the file's control totals follow.
+TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
+    kind_of("Kv ", "s", "3", "SP", "1");
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 2, 50, 100, 23}});
+    doc("     2", "Fk ", "2/2024", 5, {{"A", "S", 1, 50, 50, 11.5}},
+        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+    old_values("     2", 100, 0);
+    doc("     3", "Kv ", "3/2024", 6, {{"A", "S", 2, 45, 90, 20.7}},
+        {{"uwagi", Value("rabat")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"wartosc", tax_testing::money(-10)},
+         {"kw_podatku", tax_testing::money(-2.3)}});
+    old_values("     3", 100, 23);
+
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 3u) << error_log();
+    struct Want {
+        double net, vat;
+    };
+    const Want want[] = {{100, 23}, {-50, -11.5}, {-10, -2.3}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_13_1"), want[i].net);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_14_1"), want[i].vat);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i].net + want[i].vat);
+    }
+    // Rows per invoice: the return's line negated; the correction's corrected line negated,
+    // then its line after the change.
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 4u);
+    std::map<std::string, std::pair<double, double>> sums;
+    for (const auto& r : rows) {
+        sums[t(r, "P_2B")].first += n(r, "P_11");
+        sums[t(r, "P_2B")].second += n(r, "P_11A");
+    }
+    EXPECT_DOUBLE_EQ(sums["2/2024"].first, -50);
+    EXPECT_DOUBLE_EQ(sums["2/2024"].second, -61.5);
+    EXPECT_NEAR(sums["3/2024"].first, -10, 1e-9);
+    EXPECT_NEAR(sums["3/2024"].second, -12.3, 1e-9);
+    EXPECT_DOUBLE_EQ(n(rows[1], "P_8B"), -1);
+
+    const auto v = validate(xml_file());
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto x = platform::xml::Document::load_file(xml_file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().child_text("FakturaCtrl/WartoscFaktur"), "49.20");
+    EXPECT_EQ(x->root().child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "40.00");
 }
 
 }  // namespace

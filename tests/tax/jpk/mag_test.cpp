@@ -164,4 +164,43 @@ TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
     EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
 }
 
+// Goods leave the warehouse on the invoice only: its value correction (10 % off, the same
+// quantity at the lower price) moves no stock and is no goods issue, and a return brings goods
+// back, which the file has no document for; the issues' values and lines stay the invoice's.
+TEST_F(JpkMag, AValueCorrectionAndAReturnAreNoGoodsIssues) {
+    kind_of("Kv ", "s", "3", "SP", "1");
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 2, 50, 100, 23}},
+        {{"data_wpl", Value(make_date(2024, 3, 4))}});
+    doc("     2", "Kv ", "2/2024", 5, {{"A", "S", 2, 45, 90, 20.7}},
+        {{"uwagi", Value("rabat")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"data_wpl", Value(make_date(2024, 3, 5))},
+         {"wartosc", tax_testing::money(-10)},
+         {"kw_podatku", tax_testing::money(-2.3)}});
+    doc("     3", "Fk ", "3/2024", 6, {{"A", "S", 1, 50, 50, 11.5}},
+        {{"uwagi", Value("zwrot")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"data_wpl", Value(make_date(2024, 3, 6))}});
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "cena", Value(30.0));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 1u) << log();
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "1/2024");
+    EXPECT_DOUBLE_EQ(n(wz[0], "WARTOSCWZ"), 100);
+    const auto lines = records("MAWZWIER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
+    EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZWZ"), 60);
+}
+
 }  // namespace

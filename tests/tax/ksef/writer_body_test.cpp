@@ -378,16 +378,17 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
     // A correction taking stock back deducts what was given out and charges what was taken
     // back; its balance is the amount due plus deductions less charges, owed when below 0 and
-    // to settle when above.
+    // to settle when above. Its goods are stored positive, as the save leaves a return; the
+    // amount due is its gross negated.
     set_kind("Fk ", {{"magazyn", Value("4")}});
-    s = settled(invoice(0, "Fk ", material, -100));
+    s = settled(invoice(0, "Fk ", material, 100));
     EXPECT_EQ(s.obc, (std::vector<Row>{four}));
     EXPECT_EQ(s.odl, (std::vector<Row>{ten, deposit}));
     EXPECT_EQ(s.suma_obc, "4.92");
     EXPECT_EQ(s.suma_odl, "36.90");
     EXPECT_EQ(s.do_zaplaty, "91.02");  // -(-123 + 36.90 - 4.92)
     EXPECT_EQ(s.do_rozliczenia, "");
-    s = settled(invoice(0, "Fk ", material, -10));
+    s = settled(invoice(0, "Fk ", material, 10));
     EXPECT_EQ(s.do_zaplaty, "");
     EXPECT_EQ(s.do_rozliczenia, "19.68");  // -12.30 + 36.90 - 4.92
     // A packaging card missing from the warehouse: no file.

@@ -150,4 +150,62 @@ TEST_F(KsefTest, ACorrectionWritesItsLinesAsTheirKindAsks) {
         EXPECT_NEAR(platform::read_number(lines[0].child_text(el).value_or("0").c_str()), want, 0.001) << el;
 }
 
+
+// A value correction (10 % off: the line after the change, its old_ fields the corrected
+// line's, the document's values the difference) and a return (one of two units back, stored
+// positive as the save leaves it, its old_ fields the corrected line's too) each state their
+// money with its sign: the rate amounts and the gross negative and adding up, and the lines
+// adding up to the rate amounts (after less before for the correction's pairs).
+TEST_F(KsefTest, AReturnAndAValueCorrectionAddUpWithTheirSign) {
+    auto item = [](double qty, double net, double vat) {
+        Item i;
+        i.ilosc = qty;
+        i.net = net;
+        i.vat = vat;
+        i.cena_sp = net / qty;
+        return i;
+    };
+    auto old_values = [&](const char* ref, double old_cw, double old_kw) {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value(std::string("00011") + ref)));
+        set(p, {{"old_cw", Value(old_cw, 15, 2)},
+                {"old_kw_pod", Value(old_kw, 15, 2)},
+                {"old_vat", Value("S")}});
+    };
+    document("   899", "Fa ", "FV 10/2025", {item(2, 100, 23)});
+    document("   900", "Kv ", "KV 1/2025", {item(2, 90, 20.7)},
+             {{"uwagi", Value("Rabat")},
+              {"nr_obcego", Value(platform::padl("   899", 15))},
+              {"wartosc", money(-10)},
+              {"kw_podatku", money(-2.3)}});
+    old_values("   900", 100, 23);
+    document("   901", "Fk ", "FK 1/2025", {item(1, 50, 11.5)},
+             {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+    old_values("   901", 100, 0);
+    const struct {
+        const char* ref;
+        double net, vat;
+        size_t lines;
+    } want[] = {{"   900", -10, -2.3, 2}, {"   901", -50, -11.5, 1}};
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.ref);
+        auto doc = written(w.ref);
+        ASSERT_TRUE(doc);
+        xml::Node fa = doc->root().child("Fa");
+        auto amount = [](xml::Node n, const char* el) {
+            return platform::read_number(n.child_text(el).value_or("0").c_str());
+        };
+        EXPECT_NEAR(amount(fa, "P_13_1"), w.net, 0.001);
+        EXPECT_NEAR(amount(fa, "P_14_1"), w.vat, 0.001);
+        EXPECT_NEAR(amount(fa, "P_15"), w.net + w.vat, 0.001);
+        auto lines = fa.children("FaWiersz");
+        ASSERT_EQ(lines.size(), w.lines);
+        double net = 0;
+        for (auto& l : lines)
+            net += (l.child_text("StanPrzed") ? -1 : 1) * amount(l, "P_11");
+        EXPECT_NEAR(net, w.net, 0.001);
+    }
+}
+
 }  // namespace
