@@ -255,12 +255,23 @@ Device wyb_urz() {
         io.proposal = true;
         std::string proposed = v && v->is_char() ? alltrim(v->str()) : std::string();
         if (proposed.empty()) proposed = kProposedReportFile;
-        auto name = gen_input(proposed, io);
-        if (!name || name->empty()) {
-            set_var("urzadzenie", Value(0));
-            return Device::None;
+        // A file of that name already there is replaced only when the operator says so; else
+        // the name is asked again.
+        for (;;) {
+            auto name = gen_input(proposed, io);
+            if (!name || name->empty()) {
+                set_var("urzadzenie", Value(0));
+                return Device::None;
+            }
+            set_var("rap_file", Value(*name));
+            const std::string path = target_file(nullptr);
+            std::error_code ec;
+            if (path.empty() || !std::filesystem::exists(path, ec) ||
+                decyzja(false, Value("Zasta`pic` istnieja`cy plik?"), 0, 0,
+                        Value::array({Value("Plik " + alltrim(*name) + " jux` istnieje.")})))
+                break;
+            proposed = *name;
         }
-        set_var("rap_file", Value(*name));
     }
     set_var("urzadzenie", Value(c));
     return d;

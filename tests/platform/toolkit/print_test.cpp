@@ -132,6 +132,26 @@ TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
+// A file of the name given that is already there is replaced only when the operator says so:
+// "Nie" asks the name again, a new name is taken; "Tak" keeps the name.
+TEST_F(PrintDevice, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
+    { std::ofstream(dir_.file("WYDRUK.TXT")) << "poprzedni wydruk"; }
+    std::string asked;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->key(term::K_ENTER);  // the proposed name, whose file is there
+    vb_->action([&] { asked = term::screen_text(); }).key('N');
+    vb_->type("pz.txt").key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_NE(asked.find("Plik WYDRUK.TXT już istnieje."), std::string::npos) << asked;
+    EXPECT_EQ(memvar::get("rap_file").str(), "pz.txt");
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->type("WYDRUK.TXT").key(term::K_ENTER);
+    vb_->key('T');
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
 TEST_F(PrintDevice, ScreenAndFileGetNoControlStringsThePrinterDoes) {
     choose_device(Device::File, "c.txt");
     dev_open();
