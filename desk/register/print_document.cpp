@@ -153,7 +153,7 @@ bool _dr_dok(bool& wylot) {
     Value l1(kopii, 1, 0), l2(kopii, 1, 0);
     const bool confirmed = ask_copies(l1, l2, fiskalny != "1" && fiskalny != "2");
     if (confirmed && (l1.as_num() != 0 || l2.as_num() != 0)) {
-        if (tk::dev() != tk::Device::None) {
+        if (tk::dev(db::field_text(n, "nr_dowodu")) != tk::Device::None) {
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
             reg::ItemsPlace items;
             items.take();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -231,7 +232,22 @@ void choose_device(Device d, const std::string& file) {
     if (d == Device::File) set_var("rap_file", Value(file));
 }
 
-Device wyb_urz() {
+std::string report_file_name(std::string_view what) {
+    std::string name;
+    for (unsigned char ch : what) {
+        if (std::isalnum(ch) && ch < 0x80)
+            name += static_cast<char>(std::toupper(ch));
+        else if (ch == '-')
+            name += '-';
+        else if (!name.empty() && name.back() != '_' && name.back() != '-')
+            name += '_';
+    }
+    while (!name.empty() && (name.back() == '_' || name.back() == '-')) name.pop_back();
+    if (name.size() > 32) name.resize(32);
+    return name.empty() ? std::string() : name + ".TXT";
+}
+
+Device wyb_urz(std::string_view what) {
     MenuOptions o;
     o.title = "Urza`dzenie wyjs`ciowe";
     int cur = var_int("urzadzenie", 0);
@@ -253,21 +269,33 @@ Device wyb_urz() {
         const std::filesystem::path folder = std::filesystem::absolute(report_folder(), ec);
         io.note = "Katalog: " + (ec ? report_folder() : folder.lexically_normal().string());
         io.proposal = true;
-        std::string proposed = v && v->is_char() ? alltrim(v->str()) : std::string();
+        std::string proposed = report_file_name(what);
+        if (proposed.empty() && v && v->is_char()) proposed = alltrim(v->str());
         if (proposed.empty()) proposed = kProposedReportFile;
-        auto name = gen_input(proposed, io);
-        if (!name || name->empty()) {
-            set_var("urzadzenie", Value(0));
-            return Device::None;
+        // A file of that name already there is replaced only when the operator says so; else
+        // the name is asked again.
+        for (;;) {
+            auto name = gen_input(proposed, io);
+            if (!name || name->empty()) {
+                set_var("urzadzenie", Value(0));
+                return Device::None;
+            }
+            set_var("rap_file", Value(*name));
+            const std::string path = target_file(nullptr);
+            std::error_code ec;
+            if (path.empty() || !std::filesystem::exists(path, ec) ||
+                decyzja(false, Value("Zasta`pic` istnieja`cy plik?"), 0, 0,
+                        Value::array({Value("Plik " + alltrim(*name) + " jux` istnieje.")})))
+                break;
+            proposed = *name;
         }
-        set_var("rap_file", Value(*name));
     }
     set_var("urzadzenie", Value(c));
     return d;
 }
 
-Device dev() {
-    return wyb_urz();
+Device dev(std::string_view what) {
+    return wyb_urz(what);
 }
 
 bool dev_open(int min_lines) {

@@ -47,11 +47,17 @@ void set_file_codepage(int cp);
 std::string report_folder();
 void set_report_folder(const std::string& folder);
 
-// WYB_URZ(): the operator chooses printer, screen or file (and for a file its name); sets
-// `urzadzenie` and `rap_file` and returns the device (None on Esc).
-Device wyb_urz();
-// DEV(): the same choice.
-Device dev();
+// WYB_URZ([what]): the operator chooses printer, screen or file (and for a file its name); sets
+// `urzadzenie` and `rap_file` and returns the device (None on Esc). For a file the name proposed
+// is report_file_name(what) when `what` (a document's kind and number, a report's name) is
+// given, else the last name, else "WYDRUK.TXT". A file of that name already there is replaced
+// only when the operator says so; else the name is asked again.
+Device wyb_urz(std::string_view what = {});
+// DEV([what]): the same choice.
+Device dev(std::string_view what = {});
+// `what` made a file name: letters and digits kept, anything else one "_", ".TXT" added; ""
+// when nothing is left.
+std::string report_file_name(std::string_view what);
 // Selects a device without asking (program code and tests). For a file, the name is relative
 // to report_folder().
 void choose_device(Device d, const std::string& file = {});

@@ -109,7 +109,7 @@ std::string generuj_wyd() {
         try {
             // One choice of the device (here DEV and WYB_URZ are the same question); without
             // a device that opens nothing is printed.
-            if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
+            if (tk::wyb_urz(memvar::text("text_dowodu")) == tk::Device::None || !tk::dev_open()) throw std::runtime_error("");
             for (int ii = 1; ii <= n1; ++ii) {
                 packaging::above::druk_fakt(Value(odnosnik), Value(1), Value("sprzedaz"), Value(ii),
                                             &komunikaty, {}, {}, {}, nullptr);

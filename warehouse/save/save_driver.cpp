@@ -216,7 +216,7 @@ void print_copies(const std::string& formats_in, const std::string& first,
             }
         };
         try {
-            if (platform::tk::wyb_urz() != platform::tk::Device::None && platform::tk::dev_open()) {
+            if (platform::tk::wyb_urz(T("text_dowodu")) != platform::tk::Device::None && platform::tk::dev_open()) {
                 copies(first, 1, static_cast<int>(l1.as_num()));
                 if (two) copies(second, 2, static_cast<int>(l2.as_num()));
             }

@@ -5,6 +5,7 @@
 // alone, in the order by type too.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,10 @@ TEST_F(Dev6GoodsGenerators, TheDeviceListTakesEveryCardInEachOrder) {
         order(".CF1", n);
         // F10; the run report to a file; every goods item asked for.
         keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
-        keys().type("lista.txt").key(term::K_ENTER).key('T');
+        keys().type("lista.txt").key(term::K_ENTER);
+        // The list of the order before: "Tak" to replacing it.
+        if (std::filesystem::exists(tk::report_folder() + "/lista.txt")) keys().key('T');
+        keys().key('T');
         EXPECT_TRUE(devices::fc_generator("  5"));
         EXPECT_EQ(taken_into_list(), "1 2 3 ");
         EXPECT_EQ(keys().pending(), 0u);

@@ -132,6 +132,59 @@ TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
+// A printout that says what it prints gets that as the file's name, made safe; without it the
+// last name stays proposed.
+TEST_F(PrintDevice, TheDocumentOrReportNamesTheProposedFile) {
+    EXPECT_EQ(report_file_name("PZ 3/12/2026"), "PZ_3_12_2026.TXT");
+    EXPECT_EQ(report_file_name(" Fa  12/2026 "), "FA_12_2026.TXT");
+    EXPECT_EQ(report_file_name("../stan magazynu"), "STAN_MAGAZYNU.TXT");
+    EXPECT_EQ(report_file_name("Zestawienie-obrotów"), "ZESTAWIENIE-OBROT_W.TXT");
+    EXPECT_EQ(report_file_name(" / "), "");
+    std::string seen;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz("PZ 3/12/2026"), Device::File);
+    EXPECT_NE(seen.find("PZ_3_12_2026.TXT"), std::string::npos) << seen;
+    EXPECT_EQ(memvar::get("rap_file").str(), "PZ_3_12_2026.TXT");
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER});
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "PZ_3_12_2026.TXT");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
+// "Nie" to replacing a file and Esc to the name asked again prints nothing: the file stays.
+TEST_F(PrintDevice, AnExistingFileRefusedStaysAsItWas) {
+    { std::ofstream(dir_.file("FA_1_2026.TXT")) << "poprzedni wydruk"; }
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER});
+    vb_->key('N').key(term::K_ESC);
+    EXPECT_EQ(wyb_urz("FA 1/2026"), Device::None);
+    EXPECT_FALSE(dev_open());
+    std::ifstream f(dir_.file("FA_1_2026.TXT"));
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "poprzedni wydruk");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
+// A file of the name given that is already there is replaced only when the operator says so:
+// "Nie" asks the name again, a new name is taken; "Tak" keeps the name.
+TEST_F(PrintDevice, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
+    { std::ofstream(dir_.file("WYDRUK.TXT")) << "poprzedni wydruk"; }
+    std::string asked;
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->key(term::K_ENTER);  // the proposed name, whose file is there
+    vb_->action([&] { asked = term::screen_text(); }).key('N');
+    vb_->type("pz.txt").key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_NE(asked.find("Plik WYDRUK.TXT już istnieje."), std::string::npos) << asked;
+    EXPECT_EQ(memvar::get("rap_file").str(), "pz.txt");
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->type("WYDRUK.TXT").key(term::K_ENTER);
+    vb_->key('T');
+    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
 TEST_F(PrintDevice, ScreenAndFileGetNoControlStringsThePrinterDoes) {
     choose_device(Device::File, "c.txt");
     dev_open();

@@ -1,6 +1,7 @@
 // The monthly receipts and issues per goods item (G_MIESIAC) and the stock on all warehouses
 // (G_STAN), printed through the report generator over a folder whose documents were made
 // through the program's own saves, against sums taken straight from the tables.
+#include <filesystem>
 #include <cmath>
 #include <map>
 
@@ -82,6 +83,8 @@ class GoodsMonthly : public PrintedReports {
     void to_file(const char* name) {
         keys().key(term::K_F10);
         keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(name).key(term::K_ENTER);
+        // A file left by a printout before: "Tak" to replacing it.
+        if (std::filesystem::exists(dir + "/" + name)) keys().key('T');
     }
     // The printed rows of a file whose first cell is the goods code: code -> rows of cells.
     std::map<std::string, std::vector<std::vector<std::string>>> rows(const char* name) {

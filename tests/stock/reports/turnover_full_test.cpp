@@ -57,6 +57,8 @@ class FullTurnover : public PrintedReports {
             .key(term::K_ENTER)
             .type("pelne.txt")
             .key(term::K_ENTER);
+        // A file left by the run before: "Tak" to replacing it.
+        if (std::filesystem::exists(dir + "/pelne.txt")) keys().key('T');
         if (break_off) keys().key(term::K_ESC).type("T");
         stock::zestaw_m();
         std::vector<std::string> out;

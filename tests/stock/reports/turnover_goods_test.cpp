@@ -72,6 +72,8 @@ class GoodsTurnover : public PrintedReports {
             .key(term::K_ENTER)
             .type("obr.txt")
             .key(term::K_ENTER);
+        // A file left by the run before: "Tak" to replacing it.
+        if (std::filesystem::exists(dir + "/obr.txt")) keys().key('T');
         if (break_off) keys().key(term::K_ESC).type("T");  // stop: yes
         if (two_units) {
             scope.declare("dodjm", Value("   1"));
@@ -242,6 +244,8 @@ class PriceList : public GoodsTurnover {
             .key(term::K_ENTER)
             .type("cen.txt")
             .key(term::K_ENTER);
+        // A file left by the run before: "Tak" to replacing it.
+        if (std::filesystem::exists(dir + "/cen.txt")) keys().key('T');
         stock::new_cen();
         EXPECT_EQ(keys().pending(), 0u);
         std::string text;
