@@ -498,7 +498,7 @@ bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja) {
             // earliest is 27.04), is refused whole.
             double number = 0;
             if (por_str("33.02", imp_wersja, "<") || imp_wersja.empty() ||
-                !tk::plain_number(imp_wersja, number) || number < 27.04) {
+                !platform::parse_plain_decimal(imp_wersja, number) || number < 27.04) {
                 opisbledu = "Bledny nr wersji (wymagany: " + imp_wersja + ")";
                 ok = false;
             }

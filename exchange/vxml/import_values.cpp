@@ -146,7 +146,7 @@ bool number_of(const Value& v, double& out) {
         out = v.num();
         return true;
     }
-    return v.is_char() && platform::tk::plain_number(platform::alltrim(v.str()), out);
+    return v.is_char() && platform::parse_plain_decimal(platform::alltrim(v.str()), out);
 }
 
 bool fits_field(std::string_view alias, std::string_view field, double x) {

@@ -411,10 +411,6 @@ bool ie_node() {
     return e.started && e.last && e.last->node;
 }
 
-bool plain_number(std::string_view text, double& out) {
-    return parse_plain_decimal(text, out);
-}
-
 bool ie_seek(std::string_view name) {
     Engine& e = eng();
     if (!e.started) return false;
@@ -438,7 +434,7 @@ Value ie_value() {
     switch (type == e.def.types.end() ? 'C' : type->second) {
         case 'N': {
             double d = 0;
-            if (!plain_number(t, d)) return {};
+            if (!parse_plain_decimal(t, d)) return {};
             const size_t dot = t.find('.');
             const int dec = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
             return Value(d, -1, dec);

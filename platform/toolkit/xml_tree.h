@@ -100,9 +100,6 @@ bool ie_nextnode();
 // a date written DD.MM.YYYY, "L" a logical written T/F); nil when the current item is no value
 // element or its text is not of its type.
 Value ie_value();
-// A number as the files write it: a plain decimal (an optional minus, digits, an optional point
-// and digits; no blanks, exponent, hexadecimal or infinity), read the same under any locale.
-bool plain_number(std::string_view text, double& out);
 // IE_NAME(): the name of the current item in capitals ("" when there is none).
 std::string ie_name();
 // IE_DRUK_ERR(): the errors the engine collected, shown in a message window, then forgotten.
