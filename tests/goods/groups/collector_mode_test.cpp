@@ -9,8 +9,8 @@
 #include "platform/fs/files.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
-#include "platform/text/codepage.h"
 #include "platform/term/console.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
 
 namespace {
