@@ -35,7 +35,10 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
         {{"A", "S", 2, 50, 100, 23}, {"B", "T", 1, 50, 50, 4}, {"A", "B", 1, 10, 10, 0}},
         {{"prz_zwol", Value("     1")}});
     doc("     2", "Fk ", "2/2024", 6, {{"A", "S", 2, 10, 20, 4.6}},
-        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+        {{"uwagi", Value("zwrot towaru")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"wartosc", tax_testing::money(-20)},
+         {"kw_podatku", tax_testing::money(-4.6)}});
     doc("     3", "Kf ", "3/2024", 7, {{"A", "S", 1, 50, 50, 11.5}},
         {{"uwagi", Value("zmiana ilosci")}, {"nr_obcego", Value("Fa 1/2024     1")}});
     Item eur{"B", "S", 1, 100, 400, 92};
@@ -362,15 +365,19 @@ void old_values(const std::string& ref, double old_cw, double old_kw) {
     }
 }
 
-// A return (one of the two units back, stored positive as the save leaves it) and a value
-// correction (a 10 % discount: the line after the change, the document's values the
-// difference) each state their money with its sign: the rate amounts, the gross and the lines
-// all negative and adding up to one another; the file's control totals follow.
+// A return (one of the two units back, its lines positive and its totals negative as the save
+// leaves them) and a value correction (a 10 % discount: the line after the change, the
+// document's values the difference) each state their money with its sign: the rate amounts,
+// the gross and the lines all negative and adding up to one another; the file's control totals
+// follow.
 TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
     kind_of("Kv ", "s", "3", "SP", "1");
     doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 2, 50, 100, 23}});
     doc("     2", "Fk ", "2/2024", 5, {{"A", "S", 1, 50, 50, 11.5}},
-        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+        {{"uwagi", Value("zwrot towaru")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"wartosc", tax_testing::money(-50)},
+         {"kw_podatku", tax_testing::money(-11.5)}});
     old_values("     2", 100, 0);
     doc("     3", "Kv ", "3/2024", 6, {{"A", "S", 2, 45, 90, 20.7}},
         {{"uwagi", Value("rabat")},

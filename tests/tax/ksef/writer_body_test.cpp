@@ -301,8 +301,16 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
         i.net = net;
         i.vat = net * 0.23;
         i.cena_sp = std::fabs(net);
-        document(ref, kind, "P/" + ref, {i},
-                 {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+        // A return's goods are stored positive and its totals negative, as the save leaves it.
+        if (std::string(kind) == "Fk ")
+            document(ref, kind, "P/" + ref, {i},
+                     {{"uwagi", Value("Zwrot")},
+                      {"nr_obcego", Value(platform::padl("   899", 15))},
+                      {"wartosc", money(-i.net)},
+                      {"kw_podatku", money(-i.vat)}});
+        else
+            document(ref, kind, "P/" + ref, {i},
+                     {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
         if (packs.empty())
             packs = {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}};
         for (const Pack& p : packs)
@@ -378,8 +386,7 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
     // A correction taking stock back deducts what was given out and charges what was taken
     // back; its balance is the amount due plus deductions less charges, owed when below 0 and
-    // to settle when above. Its goods are stored positive, as the save leaves a return; the
-    // amount due is its gross negated.
+    // to settle when above.
     set_kind("Fk ", {{"magazyn", Value("4")}});
     s = settled(invoice(0, "Fk ", material, 100));
     EXPECT_EQ(s.obc, (std::vector<Row>{four}));
