@@ -5,8 +5,9 @@
 # "Kv "). JPK_FA of the current month then lists both with the invoices, each with its sign as
 # an outside reader (python3-dbf) finds it in NAGLOWEK: its rate amounts add up to its net and
 # VAT, its gross is their sum, its lines add up to its net; the file validates against the
-# official schema (xmllint). JPK_MAG of the month lists the month's sales that issue goods and
-# neither of the two (a return brings goods back, a value correction moves none). The PSS
+# official schema (xmllint); the return's e-invoice (FA(3), made at its save) likewise. JPK_MAG
+# of the month lists the month's sales that issue goods and neither of the two (a return brings
+# goods back, a value correction moves none). The PSS
 # Spolem export right after the save ("Generować bezpośrednio po wystawieniu dokumentu: Tak")
 # refuses the return, whose kind the file cannot carry (its every line is a sale "+"), with the
 # kind's reason in ERR_PSS.TXT and no DOWODY.TXT; the batch export of the branch's sales
@@ -77,7 +78,8 @@ settled
 return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/$suffix" \
   "Dokument Fk" "Faktura korygująca" "FK      1/$suffix" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
-SAVE_ANSWERS=("Chcesz obejrzeć plik z opisem błędów?|N|!" "${SAVE_ANSWERS[@]}")
+SAVE_ANSWERS=("Chcesz obejrzeć plik z opisem błędów?|N|!" "Chcesz utworzyć plik XML dla dokumentu?|T"
+  "${SAVE_ANSWERS[@]}")
 save_invoice
 wait_for "FK 1/$suffix"
 leave_register
@@ -177,7 +179,10 @@ XML_CATALOG_FILES="$schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$schemas/jpk/Schemat_JPK_MAG(1)_v1-0.xsd" "$mag" 2>"$work/xmllint.txt" ||
   e2e_fail "JPK_MAG does not validate: $(head -c 400 "$work/xmllint.txt")"
 
-"$PY" - "$data" "$month" "$fa" "$mag" "$pss/DOWODY.TXT" "$suffix" <<'PY' ||
+fa3="$(grep -rl --include='*.xml' -e "<P_2>FK 1/$suffix</P_2>" "$cfg" | head -n 1 || true)"
+[ -n "$fa3" ] || e2e_fail "no e-invoice of the return"
+
+"$PY" - "$data" "$month" "$fa" "$mag" "$pss/DOWODY.TXT" "$suffix" "$fa3" <<'PY' ||
 import sys
 from decimal import Decimal as D, ROUND_HALF_UP
 import xml.etree.ElementTree as ET
@@ -227,6 +232,18 @@ for nr, f in got.items():
 assert D(root.find('j:FakturaCtrl/j:WartoscFaktur', ns).text) == \
     sum(g(h.wartosc) + g(h.kw_podatku) for h in want.values())
 print('JPK_FA', len(got), 'invoices')
+
+# The return's e-invoice: its rates, its gross and its lines with the same sign.
+x = ET.parse(sys.argv[7]).getroot()
+f3 = [e for e in x.iter() if e.tag.endswith('}Fa')][0]
+el = {e.tag.split('}')[1]: e.text for e in f3}
+p13 = sum(D(v) for k, v in el.items() if k.startswith('P_13_'))
+p14 = sum(D(v) for k, v in el.items() if k.startswith('P_14_') and not k.endswith('W'))
+assert p13 == g(fk.wartosc) and p14 == g(fk.kw_podatku), (p13, p14, fk.wartosc, fk.kw_podatku)
+assert D(el['P_15']) == g(fk.wartosc) + g(fk.kw_podatku), el['P_15']
+p11 = sum(D(w.find('{*}P_11').text) for w in f3 if w.tag.endswith('}FaWiersz'))
+assert p11 == g(fk.wartosc), (p11, fk.wartosc)
+print('FA(3) of the return')
 
 # JPK_MAG: the month's sales that issue goods, neither the return nor the value correction.
 ns = {'j': 'http://jpk.mf.gov.pl/wzor/2016/03/09/03093/'}
