@@ -422,4 +422,50 @@ TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
     EXPECT_EQ(x->root().child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "40.00");
 }
 
+// A one-stop-shop sale in euro to a German buyer and its return (the goods stored positive, the
+// totals negative as the save leaves them): the OSS totals P_13_5 and P_14_5 and the gross each
+// take the document's own sign.
+TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    kind_of("Zo ", "s", "4", "OS");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 2, 50, 100, 19};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 50;
+    Item b{"A", "S", 1, 50, 50, 9.5};
+    b.wnet = 50;
+    b.wvat = 9.5;
+    b.wcena = 50;
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    doc("     2", "Zo ", "2/2024", 5, {b},
+        {{"kontrahent", Value("     2")},
+         {"nr_obcego", Value("Fo 1/2024     1")},
+         {"uwagi", Value("zwrot towaru")},
+         {"waluta", Value("EUR")},
+         {"wartosc", tax_testing::money(-50)},
+         {"kw_podatku", tax_testing::money(-9.5)},
+         {"wal_wart", Value(-50.0)},
+         {"wal_vat", Value(-9.5)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    const double want[][2] = {{100, 19}, {-50, -9.5}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_13_5"), want[i][0]);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
+    }
+}
+
 }  // namespace

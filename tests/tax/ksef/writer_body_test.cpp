@@ -474,6 +474,30 @@ TEST_F(KsefTest, OneStopShopDocument) {
     EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
     EXPECT_EQ(lines[1].child_text("P_12_XII").value_or(""), "7.00");
     EXPECT_FALSE(lines[0].child("P_12"));
+
+    // Its return of the second line: the goods stored positive, the totals negative as the save
+    // leaves them; the OSS totals and the gross keep that sign.
+    set_kind("Fk ", {{"rodz_ewid", Value("OS")}, {"magazyn", Value("4")}});
+    document("   901", "Fk ", "FK 1/OSS", {b},
+             {{"waluta", Value("EUR")},
+              {"nr_obcego", Value(platform::padl("   900", 15))},
+              {"uwagi", Value("Zwrot")},
+              {"wartosc", money(-50)},
+              {"kw_podatku", money(-3.5)},
+              {"wal_wart", money(-50)},
+              {"wal_vat", money(-3.5)}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   901")));
+        set(p, {{"id_st_oss", Value(2)}});
+    }
+    doc = written("   901");
+    ASSERT_TRUE(doc);
+    fa = doc->root().child("Fa");
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_13_5").value_or("").c_str()), -50, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_14_5").value_or("").c_str()), -3.5, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_15").value_or("").c_str()), -53.5, 0.001);
 }
 
 }  // namespace
