@@ -162,6 +162,20 @@ std::vector<Case> cases() {
              },
              {{{"P_13_1", 100}, {"P_14_1", 23}, {"P_13_7", 40}, {"P_15", 163}}, 2, "VAT", texts}});
     }
+    // The demo's own exemption reason gives a file the schema takes.
+    out.push_back({"exempt_by_the_demos_reason",
+                   [](KsefTest& t) {
+                       t.document("   900", "Fa ", "13/04/2025", {line("B", 40, 0)},
+                                  {{"prz_zwol", Value(platform::str(1, 6))}});
+                   },
+                   {{{"P_13_7", 40}, {"P_15", 40}},
+                    1,
+                    "VAT",
+                    {{"Fa/Adnotacje/Zwolnienie/P_19", "1"},
+                     {"Fa/Adnotacje/Zwolnienie/P_19A",
+                      "Ze wzgl\xc4\x99"
+                      "du na zakres wykonywanych czynno\xc5\x9b"
+                      "ci (art. 43 ust. 1)"}}}});
     out.push_back(
         {"reverse_charge",
          [](KsefTest& t) {
