@@ -126,9 +126,15 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("text_d_2", empty);
     scope.declare("_dok_obcy", Value("   "));
     scope.declare("_nr_obcy", Value(std::string(50, ' ')));
-    scope.declare("_kzp_dokum", Value("   "));
-    scope.declare("_kzp_numer", Value(std::string(50, ' ')));
-    scope.declare("_kzp_data", no_date);
+    // A correction made from a received correcting e-invoice has its corrected document given.
+    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
+    auto corrected_at = [&korygowany](size_t i, Value fallback) {
+        return korygowany.is_array() && korygowany.arr().size() > i ? korygowany.arr()[i]
+                                                                    : fallback;
+    };
+    scope.declare("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
+    scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(), 50)));
+    scope.declare("_kzp_data", corrected_at(2, no_date));
     scope.declare("_stat_dok", Value("    "));
     scope.declare("_nr_zamow", Value(std::string(15, ' ')));
     scope.declare("cOdnLustrz", empty);
