@@ -26,7 +26,8 @@ struct ObrotyArgs {
     platform::Value* opisbledu = nullptr;  // receives the reason of a run without a document
     platform::Value DaneKSeF;              // {file, supplier's number, date, KSeF number} or nil
     // A purchase correction's corrected document preset in its header, {supplier's document
-    // kind, its number, its date}, or nil (the operator gives it).
+    // kind, its number, its date, its currency}, or nil (the operator gives it); the correction
+    // takes a kind in that currency when the branch has one.
     platform::Value Korygowany;
 };
 

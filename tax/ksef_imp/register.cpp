@@ -625,7 +625,8 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
             n->go_to(rec);
             corrected = Value::array({Value(db::field_text(*n, "dok_obcego")),
                                       Value(db::field_text(*n, "nr_obcego")),
-                                      db::record_field(*n, "data_dok")});
+                                      db::record_field(*n, "data_dok"),
+                                      Value(db::field_text(*n, "waluta"))});
             purchase = alltrim(db::field_text(*n, "dokument")) + " " +
                        alltrim(db::field_text(*n, "nr_dowodu"));
         }

@@ -3,6 +3,7 @@
 // any check that reads them; the per-document ones are set again by each pass of the cycle.
 #include <string>
 
+#include "documents/kinds_choice.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -224,6 +225,13 @@ void reset_document_state() {
         set("_typ", Value(s.typ));
         set("_dok_obcy", Value(s.dok_obcy));
         if (!s.dok_2.empty()) set("_dok_2", Value(s.dok_2));
+    }
+    // The correction of a purchase in a foreign currency takes a kind in that currency.
+    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
+    if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {
+        const std::string kind = documents::purchase_correction_kind(
+            code == "5" ? "4" : "5", korygowany.arr()[3].as_str());
+        if (!kind.empty()) set("_dokument", Value(kind));
     }
     set("bylo_f10", Value(false));
     const int fx = static_cast<int>(mv::num("fx_ilosc"));
