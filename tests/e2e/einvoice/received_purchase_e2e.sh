@@ -219,6 +219,7 @@ got = (z.dok_obcego.strip(), z.nr_obcego.strip(), z.nr_ksef.strip(), z.kzp_dokum
 assert got == ('Ko', 'KOR/3/2026', '7740001454-20260305-0A0B0C0D0E0F-10', 'Fo', 'FA/70/2025',
                datetime.date(2026, 3, 1)), got
 assert z.kontrahent == heads['FA/70/2025'].kontrahent, (z.kontrahent, heads['FA/70/2025'].kontrahent)
+assert (round(z.wartosc, 2), round(z.kw_podatku, 2)) == (-32.40, -7.45), (z.wartosc, z.kw_podatku)
 got = [(i.material.strip(), i.ilosc, round(i.cena, 2), i.vat_symbol) for i in items
        if i.odnosnik == z.odnosnik]
 assert got == [('T000001', 12, 2.70, 'S')], got
