@@ -295,9 +295,14 @@ After dispatch(int key, tk::TBrowse& b, const std::string& text_close) {
         case term::K_INS:
             if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
                 return After::stay;
-            ins_poz("", 0);
-            wysw_sumy(true);
-            redisplay();
+            if (ins_poz("", 0)) {
+                wysw_sumy(true);
+                select_tymczas();
+                tk::after_added(b);
+            } else {
+                wysw_sumy(true);
+                redisplay();
+            }
             return After::stay;
         case 273:  // Alt-W
             if (!any) return After::stay;
