@@ -194,7 +194,8 @@ bool selected(const std::string& rodz, double diff) {
 // The descriptive columns 1 to 5: the warehouse and goods code of the line, the name, barcode
 // and PLU of the goods from their card in that warehouse (a lot record carries neither barcode
 // nor PLU); the current STAN_MAG record stands in when the goods have no card there. The PLU,
-// kept right-aligned in its field, is printed as its number from the column's left.
+// kept right-aligned in its field, is printed as its number from the column's left, a PLU of 0
+// (none) as blanks.
 void goods_cells(const Layout& l, Cells& c, int magazyn, const std::string& material,
                  db::WorkArea& s) {
     auto w = [&](size_t i) { return i < l.kol.size() ? l.kol[i] : 0; };
@@ -212,7 +213,8 @@ void goods_cells(const Layout& l, Cells& c, int magazyn, const std::string& mate
     };
     c.text[2] = rownaj_l(on ? text::_p(db::field_text(s, "nazwa_mat")) : "", w(2));
     c.text[3] = rownaj_l(field("kodpaskowy"), w(3));
-    c.text[4] = rownaj_l(field("plu"), w(4));
+    const std::string plu = field("plu");
+    c.text[4] = rownaj_l(plu == "0" ? std::string() : plu, w(4));  // 0 is no PLU
 }
 
 struct Totals {
