@@ -59,9 +59,14 @@ bool move(TBrowse& b, int key) {
     }
 }
 
-// The records of the browse's table (0 when none is selected).
+// The browse's table: its own work area, else the current one (nullptr when none is open).
+db::WorkArea* table_of(const TBrowse& b) {
+    return b.area > 0 ? db::areas().area(b.area) : db::areas().current();
+}
+
+// The records of the browse's table (0 when none is open).
 uint32_t record_count(const TBrowse& b) {
-    db::WorkArea* w = b.area > 0 ? db::areas().area(b.area) : db::areas().current();
+    db::WorkArea* w = table_of(b);
     return w ? w->table().record_count() : 0;
 }
 
@@ -69,7 +74,7 @@ uint32_t record_count(const TBrowse& b) {
 // (the current record is one appended during the call) stands on the window's last row with
 // the lines before it above it; otherwise the rows are redrawn around the current one.
 void redraw(TBrowse& b, uint32_t count_before) {
-    db::WorkArea* w = b.area > 0 ? db::areas().area(b.area) : db::areas().current();
+    db::WorkArea* w = table_of(b);
     if (w && !w->eof() && w->table().record_count() > count_before && w->recno() > count_before)
         after_added(b);
     else

@@ -298,11 +298,11 @@ After dispatch(int key, tk::TBrowse& b, const std::string& text_close) {
             if (ins_poz("", 0)) {
                 wysw_sumy(true);
                 select_tymczas();
-                tk::after_added(b);
-            } else {
-                wysw_sumy(true);
-                redisplay();
+                tk::after_added(b);  // the new line under the earlier ones
+                return After::stay;
             }
+            wysw_sumy(true);
+            redisplay();
             return After::stay;
         case 273:  // Alt-W
             if (!any) return After::stay;
