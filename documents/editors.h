@@ -23,7 +23,7 @@ struct ObrotyArgs {
     platform::Value cStcNrZlec;  // order number of a joinery order made into an issue
     platform::Value dStcData;    // its date
     platform::Value* opisbledu = nullptr;  // receives the reason of a run without a document
-    platform::Value DaneKSeF;              // {file, supplier's number, date, KSeF number} or nil
+    platform::Value DaneKSeF;  // {file, supplier's number, date, KSeF number, payment form} or nil
 };
 
 }  // namespace warehouse

@@ -26,6 +26,10 @@ struct DaneXml {
     platform::Date data_wyst{};
     double wartosc = 0;
     std::string waluta, nr_ksef, nazwa_knt, nip, adres;
+    // The payment form the invoice names (Fa/Platnosc), as the program names it: a form code
+    // through the enterprise's payment-form map, or the description of another form; empty
+    // when the invoice names none or the map does not name its code.
+    std::string forma_plat;
 };
 
 class TKSF_IMP {
@@ -86,8 +90,9 @@ bool ksf_start();
 // KOP_DOK(_kontrahent, _nr_dowodu, _data_wyst, _nr_ksef): the purchase editor opened for the
 // received e-invoice KSEF_IMP stands on; true when the document was saved (the row is then
 // marked copied by this program).
+// The purchase starts with the invoice's payment form forma_plat (none when empty).
 bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, platform::Date data_wyst,
-             const std::string& nr_ksef);
+             const std::string& nr_ksef, const std::string& forma_plat = {});
 
 // SKRTEKST(cText, n): the text trimmed, in its display form, cut with "..." to n characters and
 // padded to exactly n.
