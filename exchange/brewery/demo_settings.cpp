@@ -109,7 +109,7 @@ bool settings_sets() {
     const std::pair<const char*, Value> values[] = {
         {"kp_oddzial", Value(platform::suite::zaklad() + "|")},
         {"kz_magi", Value(platform::str(1, 3, 0) + "|")},
-        {"kz_grkomp", Value(std::string(kDemoGroup) + "|")},
+        {"kz_grkomp", Value("|" + std::string(kDemoGroup))},
         {"kz_przel_s", Value(platform::str(1, 4, 0))},
         {"kz_przel_l", Value(platform::str(2, 4, 0))},
         {"kz_obj_alk", Value(platform::str(3, 4, 0))},
