@@ -105,23 +105,28 @@ bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
     db::WorkArea& psi = *db::areas().find("psi_nagl");
     const bool klient_pepsi = platform::val(db::field_text(nag, "odn_psi")) > 0;
     const double q = std::trunc(jaki_znak * db::field_num(poz, "ilosc"));
-    const std::string kod = db::field_text(kon, "kod");
+    // A document without a customer (a receipt sold over the counter) has no customer's data.
+    const bool customer = !platform::alltrim(db::field_text(nag, "kontrahent")).empty();
+    const auto of_customer = [&](const char* field) {
+        return customer ? trimmed(kon, field) : std::string();
+    };
+    const std::string kod = customer ? db::field_text(kon, "kod") : std::string();
     std::vector<std::string> f = {
         "D0",
         psi_naz_mag(static_cast<int>(db::field_num(poz, "magazyn"))),
         platform::dtos(db::field_value(nag, "data_dok").date()),
         klient_pepsi ? psi_number(db::field_num(psi, "nr_zamow")) : "",
         klient_pepsi ? trimmed(psi, "nr_faktpro") : trimmed(nag, "nr_dowodu"),
-        klient_pepsi ? trimmed(kon, "numer") : "",
+        klient_pepsi ? of_customer("numer") : "",
         trimmed(poz, "material"),
         psi_number(q),
-        klient_pepsi ? "" : trimmed(kon, "skrot"),
-        klient_pepsi ? "" : trimmed(kon, "nazwa"),
+        klient_pepsi ? "" : of_customer("skrot"),
+        klient_pepsi ? "" : of_customer("nazwa"),
         klient_pepsi || platform::alltrim(kod).empty()
             ? ""
             : platform::padr(kod, 5).substr(0, 2) + "-" + platform::padr(kod, 5).substr(2, 3),
-        klient_pepsi ? "" : trimmed(kon, "miasto"),
-        klient_pepsi ? "" : trimmed(kon, "ulica"),
+        klient_pepsi ? "" : of_customer("miasto"),
+        klient_pepsi ? "" : of_customer("ulica"),
     };
     std::string line = psi_record(f);
     psi_sum_il += q;
@@ -207,7 +212,9 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                 if (db::field_num(poz, "magazyn") != pepsi_mag) continue;
                 if (!byl_pierwszy) {
                     byl_pierwszy = true;
-                    if (!kon.seek(Value(przeds + db::field_text(nag, "kontrahent")))) {
+                    const std::string customer = db::field_text(nag, "kontrahent");
+                    if (!platform::alltrim(customer).empty() &&
+                        !kon.seek(Value(przeds + customer))) {
                         tk::kom3(Value("Brak w kartotece kontrahento`w kontrahenta dokumentu: " +
                                        platform::alltrim(db::field_text(nag, "nr_dowodu"))),
                                  0, 0, 3);
