@@ -133,10 +133,11 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
 }
 
-// A sale without a customer (a receipt over the counter) is reported with no customer's data,
-// its Pepsi order's numbers kept; a customer code missing from the register stops the run.
+// A sale without a customer (a receipt over the counter: the anonymous customer 0, or no code)
+// is reported with no customer's data, its Pepsi order's numbers kept; a customer code missing
+// from the register stops the run.
 TEST_F(SalesReport, SalesWithoutACustomer) {
-    sell({{"A", 2}}, nullptr, "      ");
+    sell({{"A", 2}}, nullptr, "     0");
     sell({{"B", 1}}, "     7", "      ");
     sell({{"A", 1}});
     ASSERT_TRUE(run());
