@@ -634,7 +634,9 @@ void druk_cenn(bool czy_przesyl) {
     scope.declare("dev_top", Value(0.0));
     scope.declare("dev_tytul", Value::array({}));
     scope.declare("dev_stopka", Value::array({}));
-    if (tk::wyb_urz() == tk::Device::None || !tk::dev_open(13)) return;
+    const std::string cennik =
+        std::string("Cennik towarowy dla ") + (kasa ? "kasy fiskalnej" : "drukarki fiskalnej");
+    if (tk::wyb_urz(cennik) == tk::Device::None || !tk::dev_open(13)) return;
     // The device is closed however the printing ends: whole, stopped by the operator, or by
     // an error of the print routines.
     struct CloseDevice {
@@ -643,9 +645,7 @@ void druk_cenn(bool czy_przesyl) {
         }
     } close_device;
     const std::vector<Value> title = {
-        Value(padc(text::_p(std::string("Cennik towarowy dla ") +
-                            (kasa ? "kasy fiskalnej" : "drukarki fiskalnej")),
-                   width)),
+        Value(padc(text::_p(cennik), width)),
         Value(padc(replicate(fr.h, width), width)),
         Value(""),
         Value("P: " + memvar::text("p_nazwa_p")),
