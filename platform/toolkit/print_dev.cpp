@@ -507,8 +507,9 @@ std::string printed_what(expr::Args& a) {
 const expr::Registrar reg_wyb_urz("WYB_URZ", [](expr::Args& a) {
     return Value(static_cast<int>(wyb_urz(printed_what(a))));
 });
-const expr::Registrar reg_dev("DEV",
-                          [](expr::Args& a) { return Value(static_cast<int>(dev(printed_what(a)))); });
+const expr::Registrar reg_dev("DEV", [](expr::Args& a) {
+    return Value(static_cast<int>(dev(printed_what(a))));
+});
 const expr::Registrar reg_dev_open("DEV_OPEN", [](expr::Args& a) {
     return Value(dev_open(a[0].is_num() ? static_cast<int>(a[0].num()) : 0));
 });

@@ -401,10 +401,9 @@ void zest_fak() {
             if (tekst_3 == "Wszystkie" && kind_field(dk, "fiskalny") == "1" &&
                 kind_field(dk, "oper_kier") == "s" && mag == "3")
                 lNetto = documents::ldoknetto(zf_text("_dokument"), memvar::value("sp_netto"));
-            const bool chosen =
-                na_urzadzeniu("Zestawienie dokumento`w " + zf_text("_dokument"), 12,
-                              Value::array(7), Value::array(4), true,
-                              [&] { drukowanie(fisk, czy_od_nowej, ksdatasp); });
+            const bool chosen = na_urzadzeniu("Zestawienie dokumento`w " + zf_text("_dokument"), 12,
+                                              Value::array(7), Value::array(4), true,
+                                              [&] { drukowanie(fisk, czy_od_nowej, ksdatasp); });
             db::areas().select_area(h->number());
             if (chosen) {
                 if (term::lastkey() == term::K_ESC) memvar::assign("brak_faktur", Value(true));

@@ -275,10 +275,9 @@ void emisja() {
             memvar::assign("dev_left", Value(memvar::num("sp_lmargin", 0)));
             // The file proposed: the document's number when one was chosen, else the kind's
             // printouts.
-            const std::string what =
-                single_chosen && tekst_3.as_str() != "Wszystkie"
-                    ? chosen_number
-                    : "Wydruki " + alltrim(_dokument.as_str());
+            const std::string what = single_chosen && tekst_3.as_str() != "Wszystkie"
+                                         ? chosen_number
+                                         : "Wydruki " + alltrim(_dokument.as_str());
             if (tk::wyb_urz(what) == tk::Device::None) continue;
             const Value _data_dpl = _rodz_dpl == 2 ? ask_duplicate_date(dd_dpl) : Value(Date());
             Value plik_cfg("");

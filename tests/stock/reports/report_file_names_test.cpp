@@ -34,7 +34,8 @@ class ReportFileNames : public PrintedReports {
     // The generator's columns of a report kept as chosen: the first `shown` columns of `count`.
     static void columns(const char* ext, int count, int shown) {
         std::string s;
-        for (int i = 0; i < count; ++i) s += platform::padl(std::to_string(i < shown ? i + 1 : 0), 3);
+        for (int i = 0; i < count; ++i)
+            s += platform::padl(std::to_string(i < shown ? i + 1 : 0), 3);
         tk::GenSettings g;
         g.columns = s;
         g.order = 1;
@@ -78,8 +79,7 @@ TEST_F(ReportFileNames, EachReportProposesItsTitleAndAsksBeforeReplacingIt) {
         {"ZEST_STA", [](term::VirtualBackend& k) { k.key(term::K_END).key(term::K_ENTER); },
          [] { stock::zest_sta(); }, [](term::VirtualBackend& k) { k.key(term::K_ESC); },
          // the date the screen proposes: the last document's of the work month
-         "ZESTAWIENIE_STANOW_MAGAZYNOWYCH_NA_DZIEN_25_03_2024.TXT",
-         "MAGAZYNOWYCH na dzie"},
+         "ZESTAWIENIE_STANOW_MAGAZYNOWYCH_NA_DZIEN_25_03_2024.TXT", "MAGAZYNOWYCH na dzie"},
     };
     for (const Report& r : reports) {
         SCOPED_TRACE(r.name);
