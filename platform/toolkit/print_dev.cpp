@@ -500,16 +500,9 @@ bool send_to_printer(std::string_view data, std::string* reason) {
 
 namespace {
 
-// WYB_URZ([cCo]), DEV([cCo]): cCo names what is printed (the file name proposed).
-std::string printed_what(expr::Args& a) {
-    return a.size() > 0 && a[0].is_char() ? a[0].str() : std::string();
-}
-const expr::Registrar reg_wyb_urz("WYB_URZ", [](expr::Args& a) {
-    return Value(static_cast<int>(wyb_urz(printed_what(a))));
-});
-const expr::Registrar reg_dev("DEV", [](expr::Args& a) {
-    return Value(static_cast<int>(dev(printed_what(a))));
-});
+const expr::Registrar reg_wyb_urz("WYB_URZ",
+                                  [](expr::Args&) { return Value(static_cast<int>(wyb_urz())); });
+const expr::Registrar reg_dev("DEV", [](expr::Args&) { return Value(static_cast<int>(dev())); });
 const expr::Registrar reg_dev_open("DEV_OPEN", [](expr::Args& a) {
     return Value(dev_open(a[0].is_num() ? static_cast<int>(a[0].num()) : 0));
 });
