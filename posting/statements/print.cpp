@@ -10,6 +10,7 @@
 
 #include "documents/currency.h"
 #include "documents/dates_period.h"
+#include "documents/numbering.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -325,8 +326,7 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
         seek_kind();
         memvar::assign("_szablon", db::field_value(*dk, "szablon"));
         ++ktora_to;
-        std::string nr = db::field_text(*h, "nr_dowodu");
-        nr.erase(std::remove(nr.begin(), nr.end(), ' '), nr.end());
+        const std::string nr = documents::shown_number(db::field_text(*h, "nr_dowodu"));
         const Date dz = data_zest();
         std::string dt = dtoc(dz);
         if (dt.size() != 8 && dt.size() >= 8) dt.erase(6, 2);
