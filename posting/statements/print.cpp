@@ -51,8 +51,8 @@ const Date kVatFrom = make_date(1993, 7, 5);
 
 }  // namespace
 
-bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool dac_stronke,
-                   const std::function<void()>& body) {
+bool na_urzadzeniu(std::string_view what, int min_lines, const Value& tytul, const Value& stopka,
+                   bool dac_stronke, const std::function<void()>& body) {
     memvar::PrivateScope dev;
     for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp", "dev_linia"})
         dev.declare(n, Value());
@@ -65,7 +65,7 @@ bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool 
     dev.declare("rap_file", Value(std::string(8, ' ')));
     bool chosen = false;
     try {
-        chosen = tk::wyb_urz() != tk::Device::None;
+        chosen = tk::wyb_urz(what) != tk::Device::None;
         if (chosen && tk::dev_open(min_lines)) body();
     } catch (const expr::BreakSignal&) {
     }

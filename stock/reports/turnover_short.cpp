@@ -636,7 +636,7 @@ static void statement_screen(bool goods_report) {
                                                       Value("Wszystkie"), Value("Rezygnacja")}),
                                         3);
             if (wtor == 0 || wtor == 4) continue;
-            if (tk::dev() == tk::Device::None) continue;
+            if (tk::dev(T("tytul_zest")) == tk::Device::None) continue;
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
             if (tk::dev_open(16)) {
                 struct Close {
