@@ -11,6 +11,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/errors.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
@@ -326,20 +327,25 @@ void set_exit_handler(std::function<void(int)> handler) {
 }
 
 void mfkoniec(std::string_view how) {
-    std::string failure;
+    std::string failure;  // in the terminal's letters
     if (es().close_all) {
         try {
             es().close_all();
         } catch (const std::exception& e) {
             // The process ends anyway; what could not be written is told once the terminal is
-            // given back, so that the message stays on the screen the run leaves.
-            failure = e.what();
+            // given back, so that the message stays on the screen the run leaves: a file the
+            // tables layer could not use by its name and folder, anything else as it was
+            // worded for the operator.
+            failure = dynamic_cast<const db::FileError*>(&e) ? end_failure_line(e)
+                                                             : terminal_form(e.what());
         }
     }
     int code = how == "ok" || how == "OK" ? 0 : 1;
     if (!failure.empty()) {
         end_console();
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::istringstream lines(failure);
+        for (std::string line; std::getline(lines, line);)
+            std::fprintf(stderr, "zelmoran: %s\n", line.c_str());
     }
     if (code != 0) {
         // An end that is not the operator's leaves its reason after the screen is given back,

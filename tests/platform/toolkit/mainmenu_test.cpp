@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sstream>
 
 #include "platform/core/memvar.h"
+#include "platform/db/errors.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/term/colour.h"
@@ -13,6 +16,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -206,6 +210,50 @@ TEST_F(MainMenu, AnUnexpectedEndLeavesItsReasonOnTheErrorOutputAndInTheLog) {
     EXPECT_THROW(mfkoniec("ok"), Ended);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     set_exit_handler(nullptr);
+    platform::fs::set_event_log_folder(".");
+}
+
+// What the tables could not write at the end is said on the error output in the operator's
+// words, a line "zelmoran: " each: a damaged table by its name and data folder, never the
+// tables layer's English wording or the machine's path.
+TEST_F(MainMenu, WhatTheEndCouldNotWriteIsSaidInTheOperatorsWords) {
+    struct Ended {
+        int code;
+    };
+    const std::string config = (dir / "LUMA_WRK").string();
+    sfs::create_directories(config + "/P0001");
+    std::ofstream(config + "/P0001/NAGLOWEK.dbf") << "x";
+    set_configuration_folder([&] { return config + "/"; });
+    platform::fs::set_event_log_folder(dir.string());
+    set_exit_handler([](int code) { throw Ended{code}; });
+    struct Case {
+        std::function<void()> close_all;
+        std::string said;
+    } cases[] = {
+        {[&] {
+             throw db::FileError(config + "/P0001/NAGLOWEK.dbf",
+                                 "table damaged: the file holds 3 of the 4 records its header "
+                                 "counts");
+         },
+         "zelmoran: Plik NAGLOWEK.DBF w katalogu danych P0001 jest uszkodzony lub "
+         "niedostępny.\n"},
+        {[] {
+             throw std::runtime_error(
+                 "Plik STAN_MAG.DBF w katalogu danych P0001 jest ux`ywany przez inna` "
+                 "stacje`, spro`buj po`z`niej.\nBrak pliku JM.DBF w katalogu danych P0001.");
+         },
+         "zelmoran: Plik STAN_MAG.DBF w katalogu danych P0001 jest używany przez inną stację, "
+         "spróbuj później.\nzelmoran: Brak pliku JM.DBF w katalogu danych P0001.\n"},
+    };
+    for (const Case& c : cases) {
+        set_close_all_hook(c.close_all);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(mfkoniec("ok"), Ended);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
+    set_close_all_hook(nullptr);
+    set_exit_handler(nullptr);
+    set_configuration_folder({});
     platform::fs::set_event_log_folder(".");
 }
 
