@@ -207,7 +207,11 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         WindowGuard window(kept);  // the list stays shown while its option runs
         if (ask_to_leave && term::lastkey() == term::K_ESC) choice = 0;
         if (choice == 0) {
-            if (!ask_to_leave || decyzja(false, Value(kLeaveQuestion))) return;
+            if (!ask_to_leave) return;
+            // Only a key typed once the question stands on the screen answers it: keys queued
+            // behind the Esc (a key held down, a burst typed ahead) would end the work unseen.
+            term::clear_keyboard();
+            if (decyzja(false, Value(kLeaveQuestion))) return;
             continue;
         }
         current = choice;

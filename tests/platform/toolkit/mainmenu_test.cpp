@@ -281,4 +281,23 @@ TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
     EXPECT_EQ(vb->pending(), 0u);
 }
 
+// Keys queued behind an Esc on the main menu (an arrow held down, a burst typed ahead of the
+// screen) do not answer the question whether to end the work: a key moving to "Tak" and Enter
+// typed before the question stood are dropped, and the work ends only on a key typed at it.
+TEST_F(MainMenu, KeysTypedAheadOfTheLeaveQuestionDoNotAnswerIt) {
+    write("tk_rw.menu", "\"Opcja\" TEST_MENU_OPTION()\n");
+    expr::register_routine("TEST_MENU_OPTION", [](expr::Args&) { return Value(true); });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    int asked = 0;
+    vb->typed_ahead();
+    vb->key(K_ESC).keys({K_UP, K_ENTER}).pause();
+    vb->action([&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; }).key('N');
+    vb->key(K_ESC).pause();
+    vb->action([&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; }).key('T');
+    fekran("tk_rw");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(vb->pending(), 0u);
+}
+
 }  // namespace
