@@ -20,7 +20,7 @@ namespace {
 constexpr int kScreenRows = 25, kScreenCols = 80;
 // after_escape's answer for a key sequence that names no key: the read goes on.
 constexpr int kNoKey = -1000;
-// How long the rest of a key's sequence may come after its Esc (or after its last byte).
+// How long the next byte of a key's sequence begun after its Esc may take.
 constexpr int kLateRestMs = 100;
 
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -234,22 +234,13 @@ class NcursesBackend : public Backend {
     int after_escape() {
         timeout(30);
         wint_t ch = 0;
-        int rc = get_wch(&ch);
-        if (rc == ERR) {
-            // Esc alone so far. The rest of a key's sequence may still be on its way: only
-            // that is taken with the Esc; another key is read after the Esc, as typed.
-            timeout(kLateRestMs);
-            rc = get_wch(&ch);
-            if (rc == ERR) return K_ESC;
-            if (rc == OK && (ch == '[' || ch == 'O')) return late_sequence(static_cast<char>(ch), true);
-            give_back(rc, ch);
-            return K_ESC;
-        }
+        const int rc = get_wch(&ch);
+        if (rc == ERR) return K_ESC;
         if (rc == KEY_CODE_YES) {
             int code = map_function(static_cast<int>(ch), true);
             return code ? code : K_ESC;
         }
-        if (ch == '[' || ch == 'O') return late_sequence(static_cast<char>(ch), false);
+        if (ch == '[' || ch == 'O') return late_sequence(static_cast<char>(ch));
         return alt_with(ch);
     }
 
@@ -277,13 +268,13 @@ class NcursesBackend : public Backend {
 
     // The terminal library joins an Esc to the rest of its key's sequence only when the rest
     // comes within its short delay; the rest of a sequence that came apart (over a slow link,
-    // or a key held down) arrives after the Esc was given alone. It is read here, a byte at a
-    // time with a longer wait, so that an arrow never reads as Esc (which on the main menu
-    // asks whether to end the work) followed by letters. When the "[" or "O" is all there is,
-    // or another key follows it at once, it was typed as a key: with the Esc (`late` false)
-    // Alt with it, else the Esc alone with the keys read after it. A sequence that stops
-    // half-way or names no key the program knows gives no key.
-    int late_sequence(char introducer, bool late) {
+    // or a key held down) may come a moment later, while the Esc is still awaited here. It is
+    // read a byte at a time, so that such an arrow reads as the arrow, not as Alt and letters.
+    // When the "[" or "O" is all there is, or another key follows it at once, it was typed as a
+    // key: Alt with it, the other key read next. A sequence that stops half-way or names no key
+    // the program knows gives no key. (The rest of a sequence that comes later still, after the
+    // Esc was given alone, is the keyboard's: term::rest_of_split_key.)
+    int late_sequence(char introducer) {
         std::string rest(1, introducer);
         for (;;) {
             timeout(kLateRestMs);
@@ -298,11 +289,8 @@ class NcursesBackend : public Backend {
             }
             if (!part) {
                 if (rc != ERR) give_back(rc, ch);
-                if (rest.size() > 1) return kNoKey;
                 // The introducer was typed as a key, and so was what came after it.
-                if (!late) return alt_with(static_cast<wint_t>(introducer));
-                give_back(OK, static_cast<wint_t>(introducer));
-                return K_ESC;
+                return rest.size() > 1 ? kNoKey : alt_with(static_cast<wint_t>(introducer));
             }
             rest += static_cast<char>(ch);
         }

@@ -205,9 +205,19 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         if (ask_to_leave) o.extra_keys = {term::K_ESC};
         int choice = menu(rows, o);
         WindowGuard window(kept);  // the list stays shown while its option runs
-        if (ask_to_leave && term::lastkey() == term::K_ESC) choice = 0;
+        const int highlighted = choice;
+        const bool escaped = term::lastkey() == term::K_ESC;
+        if (ask_to_leave && escaped) choice = 0;
         if (choice == 0) {
             if (!ask_to_leave) return;
+            // An Esc followed at once by the rest of a key's sequence was that key, its
+            // sequence come apart on the way (over a slow link, a key held down): it moves
+            // on the list instead of asking to end the work.
+            if (const int key = escaped ? term::rest_of_split_key() : 0) {
+                term::give_back(key);
+                current = std::max(1, highlighted);
+                continue;
+            }
             // Only a key typed once the question stands on the screen answers it: keys queued
             // behind the Esc (a key held down, a burst typed ahead) would end the work unseen.
             term::clear_keyboard();

@@ -281,6 +281,34 @@ TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
     EXPECT_EQ(vb->pending(), 0u);
 }
 
+// An arrow key whose sequence came apart on its way (its Esc read alone, "[B" or "OA" right
+// after it) moves on the main menu: the entry it leads to runs on Enter, and no question
+// whether to end the work is asked; an Esc followed by nothing still asks it.
+TEST_F(MainMenu, AnArrowWhoseSequenceCameApartMovesOnTheMainMenu) {
+    write("tk_rw.menu", "\"Pierwsza\" TEST_MENU_FIRST()\n\"Druga\" TEST_MENU_SECOND()\n");
+    std::string ran;
+    expr::register_routine("TEST_MENU_FIRST", [&](expr::Args&) {
+        ran += "1";
+        return Value(true);
+    });
+    expr::register_routine("TEST_MENU_SECOND", [&](expr::Args&) {
+        ran += "2";
+        return Value(true);
+    });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    int asked = 0;
+    const auto ask = [&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; };
+    vb->typed_ahead();
+    vb->keys({K_ESC, '[', 'B', K_ENTER}).pause();  // down to the second entry
+    vb->keys({K_ESC, 'O', 'A', K_ENTER}).pause();  // up to the first
+    vb->key(K_ESC).pause().action(ask).key('T');
+    fekran("tk_rw");
+    EXPECT_EQ(ran, "21");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(vb->pending(), 0u);
+}
+
 // Keys queued behind an Esc on the main menu (an arrow held down, a burst typed ahead of the
 // screen) do not answer the question whether to end the work: a key moving to "Tak" and Enter
 // typed before the question stood are dropped, and the work ends only on a key typed at it.
