@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,8 +101,11 @@ bool kl_del_urz();
 // one, under the device's semaphore.
 bool kl_aplikacja();
 // KL_ED_URZ(new): a new device added (the next free code of the branch, under a lock of the
-// whole table) or the current one changed; true when the record was written.
-bool kl_ed_urz(bool nowy);
+// whole table) or the current one changed; true when the record was written. A new device's
+// working folder and goods table are prepared after the record is written: `written`, when
+// given, runs first with the new record current (the register shows it behind the messages
+// of that preparation).
+bool kl_ed_urz(bool nowy, const std::function<void()>& written = {});
 // KL_WYB_SLO(@kodslo): the kind picker (no list for a dictionary of one kind).
 bool kl_wyb_slo(std::string& kodslo);
 // KL_ED_CTP(...): the device form; the values given back only when the operator saves.

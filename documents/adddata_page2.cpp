@@ -10,6 +10,8 @@
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
 
@@ -134,10 +136,11 @@ bool dane_dod2(Value& dsprz, Value& dzpl, Value& dpotw, Value& stat_dok, bool lC
     std::vector<size_t> fields = editable();
     int opcja = 1;
     if (!fields.empty()) {
-        do {
+        for (;;) {
             const size_t k = fields[static_cast<size_t>(opcja - 1)];
             const Line l = lines[k];
             const int row = 9 + static_cast<int>(k);
+            const bool shown_only = tk::pikedycja();
             if (is_date_line(l)) {
                 tk::read_par(row, value_col[k], value_of(l));
             } else {
@@ -151,7 +154,12 @@ bool dane_dod2(Value& dsprz, Value& dzpl, Value& dpotw, Value& stat_dok, bool lC
                     if (opcja > static_cast<int>(fields.size())) opcja = 1;
                 }
             }
-        } while (!tk::inc_opcje(opcja, static_cast<int>(fields.size()), 3));
+            // Enter on the last field accepts the page, as Ctrl+W does, instead of going round.
+            if (!shown_only && opcja == static_cast<int>(fields.size()) &&
+                term::lastkey() == term::K_ENTER)
+                break;
+            if (tk::inc_opcje(opcja, static_cast<int>(fields.size()), 3)) break;
+        }
     }
     dsprz = sprz;
     dzpl = zpl;

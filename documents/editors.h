@@ -5,6 +5,7 @@
 // (platform/core/hook.h).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/core/hook.h"
@@ -24,7 +25,24 @@ struct ObrotyArgs {
     platform::Value dStcData;    // its date
     platform::Value* opisbledu = nullptr;  // receives the reason of a run without a document
     platform::Value DaneKSeF;              // {file, supplier's number, date, KSeF number} or nil
+    // A purchase correction's corrected document preset in its header, {supplier's document
+    // kind, its number, its date, its currency}, or nil (the operator gives it); the correction
+    // takes a kind in that currency when the branch has one.
+    platform::Value Korygowany;
 };
+
+// The purchase corrections a new document may be, in the order the menus offer them: the
+// menu line and the editor's operation code.
+struct PurchaseCorrection {
+    const char* text;
+    const char* code;
+};
+inline constexpr std::array<PurchaseCorrection, 4> kPurchaseCorrections = {{
+    {" Korekta zak. - zwrot do dostawcy ", "5"},
+    {" Korekta zak. - rabat/skonto ", "5a"},
+    {" Korekta zak. - podwyx`szenie ceny ", "5b"},
+    {" Korekta zak. - zmiana stawki VAT ", "5c"},
+}};
 
 }  // namespace warehouse
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "documents/item_services.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -14,7 +15,6 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "documents/item_services.h"
 
 using namespace platform;
 
@@ -121,6 +121,23 @@ std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot) {
         }
     d->set_filter("");
     return result;
+}
+
+std::string purchase_correction_kind(std::string_view magazyn, std::string_view currency) {
+    const std::string w = upper_ascii(alltrim(std::string(currency)));
+    if (w.empty() || w == "PLN" || w == "PLZ") return "";
+    db::WorkArea* d = db::areas().find("dokument");
+    if (!d) return "";
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(1);
+    for (bool at = d->seek(Value(suite::branch_key())); at && !d->eof() && Kind{d}.branch();
+         d->skip(1)) {
+        const Kind k{d};
+        if (k.f("oper_kier") == "z" && k.f("magazyn") == magazyn && k.f("vat") == "1" &&
+            kind_currency(k) == w)
+            return k.f("dokument");
+    }
+    return "";
 }
 
 std::string wyb_symb_par(const Value& symb_podsw, const Value& oper_kier, const Value& bBlok,

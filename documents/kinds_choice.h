@@ -17,6 +17,12 @@ bool dokflt(int n);
 // home-currency one).
 std::string daj_dok_kor(std::string_view cDokKoryg, bool lZwrot);
 
+// The purchase-correction kind of a stock effect ("4" a return to the supplier, "5" a value
+// correction) in a foreign currency: the first kind of the branch of direction "z", that stock
+// effect and VAT meaning "1" in the currency; empty for the home currency and when there is none
+// (the correction keeps its own kind then).
+std::string purchase_correction_kind(std::string_view magazyn, std::string_view currency);
+
 // WYB_SYMB_PAR(symb_podsw, _oper_kier, bBlok, cTytul, lWybrJeden): a kind of one direction
 // chosen from a pop-up list; three blanks when nothing was chosen.
 std::string wyb_symb_par(const platform::Value& symb_podsw = {},

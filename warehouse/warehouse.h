@@ -227,9 +227,9 @@ bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec);
 // The journal header of a warehouse document as every writer of one fills it (the editor's save
 // and the suite-XML import): journal_header_fields sets on the current TRANNAGL record the
 // fields both take alike from the editor's variables (identity, customer, the other document
-// named by dok_obcego and nr_obcego, the VAT amount kw_podatku, book column and notes, dates,
-// payment and person); default_book_column gives kol_ the book column of the kind DOKUMENT
-// stands on when kol_ holds none.
+// named by dok_obcego and nr_obcego, the currency, the VAT amount kw_podatku, book column and
+// notes, dates, payment and person); default_book_column gives kol_ the book column of the kind
+// DOKUMENT stands on when kol_ holds none.
 void journal_header_fields(const platform::Value& dok_obcego, const platform::Value& nr_obcego,
                            double kw_podatku);
 void default_book_column();

@@ -158,6 +158,10 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
         o.current = opcja;
         o.selectable = tab_dost;
         o.title = "Wybo`r dokumentu";
+        // The menu stays drawn while the pop-ups of its rows are open; the editing itself
+        // starts on the screen without it.
+        Value kept;
+        o.keep = &kept;
         {
             Value previous;
             const bool bound = byl_komzam;
@@ -170,7 +174,9 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             if (bound) term::setkey(kAltF7, previous);
             byl_komzam = false;
         }
+        tk::WindowGuard shown_menu(kept);
         if (opcja == 0) break;
+        if (opcja == 9) shown_menu.close();
         db::WorkArea* nagl = db::areas().find("naglowek");
 
         if (opcja == 1) {

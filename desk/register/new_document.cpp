@@ -6,8 +6,9 @@
 // the sales editor was left without saving.
 #include <array>
 
-#include "documents/register/internal.h"
 #include "desk/register/register.h"
+#include "documents/editors.h"
+#include "documents/register/internal.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -40,10 +41,10 @@ const std::array<std::string, 24> kTypyOper = {
     " Korekta sp. - ogo`lna            ",
     kSeparator,
     " Zakup ",
-    " Korekta zak. - zwrot do dostawcy ",
-    " Korekta zak. - rabat/skonto ",
-    " Korekta zak. - podwyx`szenie ceny ",
-    " Korekta zak. - zmiana stawki VAT ",
+    warehouse::kPurchaseCorrections[0].text,
+    warehouse::kPurchaseCorrections[1].text,
+    warehouse::kPurchaseCorrections[2].text,
+    warehouse::kPurchaseCorrections[3].text,
     kSeparator,
     " Wydanie wewne`trzne ",
     " Przyje`cie wewne`trzne ",
@@ -127,16 +128,10 @@ bool start(int opcja) {
             warehouse::obroty("4", "");
             break;
         case 12:
-            warehouse::obroty("5", "");
-            break;
         case 13:
-            warehouse::obroty("5a", "");
-            break;
         case 14:
-            warehouse::obroty("5b", "");
-            break;
         case 15:
-            warehouse::obroty("5c", "");
+            warehouse::obroty(warehouse::kPurchaseCorrections[opcja - 12].code, "");
             break;
         case 17:
             warehouse::obroty("1", "");

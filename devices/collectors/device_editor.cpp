@@ -350,7 +350,7 @@ bool zm_koltow() {
     return ok;
 }
 
-bool kl_ed_urz(bool nowy) {
+bool kl_ed_urz(bool nowy, const std::function<void()>& written) {
     db::WorkArea& k = urz();
     std::string kodslo, nazwa;
     double komunik = 1, transmisja = 1, aplikacja = 1, urz_komun = 1, code = 0;
@@ -424,7 +424,14 @@ bool kl_ed_urz(bool nowy) {
     db::put_field(k, "zewn_odcz", Value(zewn_odcz));
     db::put_field(k, "zewn_zapis", Value(zewn_zapis));
     k.table().flush_record();
-    if (nowy) kl_kat_rob(true, true);
+    if (nowy) {
+        if (written) {
+            db::KeepArea keep(&k, db::KeepArea::kOrderRecord);
+            written();
+        }
+        db::areas().select_area(k.number());
+        kl_kat_rob(true, true);
+    }
     table_lock.reset();
     k.skip(0);
     return true;

@@ -283,7 +283,16 @@ bool kl_urzadz() {
                     true, Value("Czy dodac` nowe urza`dzenie ?"), 0, 0,
                     empty ? Value::array({Value("Baza urza`dzen` jest pusta")}) : Value());
             if (add) {
-                if (kl_ed_urz(true)) b->refresh_all();
+                // The register shows the new device, its row and panel, behind the messages of
+                // the preparation of its goods table.
+                const auto shown = [&] {
+                    b->refresh_all();
+                    for (int pass = 0; pass < 1000 && !tk::dbstabilize(*b); ++pass) {
+                    }
+                    kind_of_device();
+                    kl_sh_cpt();
+                };
+                if (kl_ed_urz(true, shown)) b->refresh_all();
             } else if (empty) {
                 break;
             }

@@ -2,7 +2,10 @@
 // field checks. The save writes the record under a lock of the whole SETSLO table, so two
 // stations never both take one name or user identifier; a new device's blank record is removed
 // again when its save is refused.
+#include <algorithm>
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "devices/vansales/vansales.h"
 #include "platform/core/memvar.h"
@@ -117,10 +120,23 @@ bool set_ok_kontr(double nMaxKontr) {
            refuse("Dopuszczalna ilos`c` kontrahento`w musi byc` wie`ksza od zera !");
 }
 
-bool set_zap_set(const DeviceValues& v) {
-    const bool ok = set_ok_nazwa(v.nazwa) && set_ok_wersja(v.wersja) &&
-                    ok_uzytkownik(v.uzytkownik) && set_ok_tow(v.max_tow) &&
-                    set_ok_kontr(v.max_kontr) && set_ok_program(v.program);
+bool set_zap_set(const DeviceValues& v, int* refused_field) {
+    // The checks in their order, each with the form field it checks.
+    const std::pair<int, std::function<bool()>> checks[] = {
+        {1, [&] { return set_ok_nazwa(v.nazwa); }},
+        {3, [&] { return set_ok_wersja(v.wersja); }},
+        {7, [&] { return ok_uzytkownik(v.uzytkownik); }},
+        {9, [&] { return set_ok_tow(v.max_tow); }},
+        {10, [&] { return set_ok_kontr(v.max_kontr); }},
+        {6, [&] { return set_ok_program(v.program); }},
+    };
+    bool ok = true;
+    for (const auto& [field, check] : checks) {
+        if (check()) continue;
+        ok = false;
+        if (refused_field) *refused_field = field;
+        break;
+    }
     db::WorkArea& w = device();
     if (!ok) {
         // The templates of the device's kinds are still offered, from the record as it stands.
@@ -348,9 +364,10 @@ bool set_ed_set(bool czy_nowe) {
         struct UnlockBack {
             ~UnlockBack() { db::_db_unlock(0); }
         } unlock_back;
+        int refused = 1;
         if (czy_nowe) {
             if (db::_appe_blan(false)) {
-                saved = set_zap_set(v);
+                saved = set_zap_set(v, &refused);
                 if (!saved) {
                     w.delete_record();
                     w.table().flush_record();
@@ -358,10 +375,12 @@ bool set_ed_set(bool czy_nowe) {
                 }
             }
         } else {
-            saved = set_zap_set(v);
+            saved = set_zap_set(v, &refused);
         }
         if (saved) break;
-        field = 1;
+        // The editing goes on in the field whose check refused the save; the program field is
+        // not among the fields of the other methods, whose later fields move one up.
+        field = one || refused < 6 ? refused : std::max(1, refused - 1);
     }
     w.skip(0);
     return saved;

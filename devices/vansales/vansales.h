@@ -62,8 +62,10 @@ bool ok_uzytkownik(std::string_view cUzytkownik);
 bool set_ok_tow(double nMaxTow);
 bool set_ok_kontr(double nMaxKontr);
 // SET_ZAP_SET(...): the values checked and written into the current SETSLO record (the caller
-// holds the table's lock); false after the failing check's message, nothing written.
-bool set_zap_set(const DeviceValues& v);
+// holds the table's lock); false after the failing check's message, nothing written. When
+// refused, *refused_field is the form field of the failing check (1 name, 3 version, 6 program,
+// 7 user, 9 goods limit, 10 customer limit, numbered as with the program field shown).
+bool set_zap_set(const DeviceValues& v, int* refused_field = nullptr);
 // SET_SH_SET(y, lDowKlawisz, nKomunikacja, lNiewybrany, aDane): the device panel at row y, from
 // aDane (12 values) or the current record; its window, or true when it waited for a key.
 platform::Value set_sh_set(int y, bool lDowKlawisz = false, int nKomunikacja = 1,

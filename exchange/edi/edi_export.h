@@ -131,8 +131,10 @@ bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nT
 // ILE_POZ(cOdn): the number of the document's last line (0 without lines); the header's
 // reference when cOdn is not a text.
 double ile_poz(const platform::Value& cOdn = {});
+// One record of a PC-Market VAT summary block; a return (nTypDok 1) states its rate sums
+// negated, with the sign of its lines and totals.
 bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierwszy,
-               std::string& opis);
+               std::string& opis, int nTypDok = 0);
 
 // ---- The złoty amounts of a document in a foreign currency ---------------------------------
 

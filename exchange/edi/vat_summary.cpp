@@ -58,7 +58,7 @@ bool tax_xml(std::string& opis, int nTypDok, const Value& fmt) {
         if (suite::getsetptu_get(Value(symbol), 3).value_or(0) == 0) continue;
         bool koniec = false, lPierwszy = true;
         for (int iii = 1; !koniec; ++iii) {
-            const bool ok = format == 2 ? tax_pcm_1(symbol, iii, koniec, lPierwszy, opis)
+            const bool ok = format == 2 ? tax_pcm_1(symbol, iii, koniec, lPierwszy, opis, nTypDok)
                                         : tax_xml_1(symbol, iii, koniec, lPierwszy, opis, nTypDok);
             if (!ok) return false;
         }

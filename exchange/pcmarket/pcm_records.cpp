@@ -319,8 +319,11 @@ bool poz_pcm_1(int iii, bool& koniec, bool& lPierwszy, std::string& opis, int nT
 // ---- VAT summary rows ------------------------------------------------------------------------
 
 bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierwszy,
-               std::string& opis) {
+               std::string& opis, int nTypDok) {
     const Value s(cSymbVAT);
+    // The structure of a return holds its returned lines positive: the file's lines and the
+    // document's totals state them negative.
+    const double sign = nTypDok == 1 ? -1 : 1;
     switch (iii) {
         case 1:
             lPierwszy = false;
@@ -328,9 +331,11 @@ bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierws
                        alltrim(cSymbVAT) == "B" ? "ZW." : whole(e_round(suite::getprocptu(s), 0)),
                        "taxline", "0");
         case 2:
-            return rec("sumnetamo", amount(suite::getsetptu_get(s, 1).value_or(0)), "taxline", "5");
+            return rec("sumnetamo", amount(sign * suite::getsetptu_get(s, 1).value_or(0)), "taxline",
+                       "5");
         case 3:
-            if (!rec("sumtaxamo", amount(suite::getsetptu_get(s, 2).value_or(0)), "taxline", "9"))
+            if (!rec("sumtaxamo", amount(sign * suite::getsetptu_get(s, 2).value_or(0)), "taxline",
+                     "9"))
                 return false;
             koniec = true;
             return true;

@@ -19,6 +19,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
 #include "sales/sales.h"
+#include "sales/services/services.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 
@@ -84,8 +85,11 @@ void header_fields(bool foreign) {
     if (foreign) {
         put(jn, "wal_vat", Value(pod));
         put(jn, "wal_wart", Value(wart));
-        put(jn, "kw_podatku", Value(documents::wal2zl(pod)));
-        put(jn, "wartosc", Value(documents::wal2zl(wart)));
+        // In złoty as the sales editor's save has them: each rate turned on its own.
+        const sales::PlnTotals pln =
+            sales::pln_header_totals(sales::rodzaj_vat(), wart, pod, 1, !L("_czy_vat"));
+        put(jn, "kw_podatku", Value(pln.vat));
+        put(jn, "wartosc", Value(pln.net));
     } else {
         put(jn, "kw_podatku", Value(pod));
         put(jn, "wartosc", Value(wart));

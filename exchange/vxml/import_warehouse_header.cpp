@@ -1,6 +1,7 @@
 // FI_NAGL_MAG and the checks of an imported document's kind (FI_OK_DOK), number (FI_OK_NR) and
 // date (FI_OKDDOK), which the sales posting uses too. No check shows a window: a refusal is
 // the error text in its refused form. The work areas they visit are put back on every way out.
+#include <optional>
 #include <string>
 
 #include "documents/documents.h"
@@ -262,6 +263,29 @@ bool fi_nagl_mag(bool& okdok, std::string& opisbledu) {
         return true;
     }
     set("_dokument", Value(kind));
+    // A document of stock moved within the unit keeps the date its file gives it, as the
+    // export writes every document's, before the date is checked and the number made from it
+    // (a file without the date leaves the driver's proposal); a purchase receipt's date in the
+    // file is the supplier's document's, read below.
+    std::string absent;
+    if (T("operacja") != "4" && va_seek_node("Naglowek", absent, false)) {
+        bool reads = va_childnode(std::nullopt, opisbledu);
+        if (reads && va_seek_pole("DataDokumentu", absent)) {
+            Value v;
+            reads = read_value("DataDokumentu", v, opisbledu, true, Value());
+            if (reads) {
+                set("_data_dok", Value(date_of(v)));
+                set("_data_kont", V("_data_dok"));
+                set("_data_zakl", V("_data_dok"));
+            }
+        }
+        if (reads) reads = va_parentnode(opisbledu);
+        if (!reads) {
+            refuse(okdok, opisbledu, opisbledu);
+            select(area("tymczas"));
+            return true;
+        }
+    }
     bool unused = false;
     if (!fi_okddok(false, false, unused, opisbledu)) {
         okdok = false;

@@ -391,6 +391,16 @@ Fill fill_kinds(const std::string& code, const std::string& br) {
     };
 }
 
+// The register of VAT-exemption reasons: the demo's exempt services are exempt by the scope of
+// the activity (the statutory basis of art. 43 ust. 1), so that an invoice with such a line
+// can name its legal basis at the save. The blank reason is added by the reasons' window.
+Fill fill_exemption_reasons() {
+    return [](db::WorkArea& w) {
+        Writer z(w, {"prz_zwol", "przepis", "dyrektywa", "inna_pods", "uzyta"});
+        z.row({Value(str(1, 6, 0)), Value(1), Value(""), Value(""), Value(0)});
+    };
+}
+
 // Sales invoices of enterprise 0001 with their items.
 struct Docs {
     int documents, items;
@@ -477,6 +487,7 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
                            if (s.name == "SLO_WAL") return fill_currencies();
                            if (s.name == "WALUTY") return fill_rates();
                            if (s.name == "DOKUMENT") return fill_kinds(code, br);
+                           if (s.name == "PRZ_ZWOL") return fill_exemption_reasons();
                            if (documents > 0 && s.name == "NAGLOWEK")
                                return fill_headers(code, br, d);
                            if (documents > 0 && s.name == "POZYCJE") return fill_items(code, br, d);

@@ -22,7 +22,8 @@ namespace {
 
 // The invoice: the seller (the enterprise, at its branch's address) and the buyer with their
 // tax numbers, the dates, the item table (name, unit, quantity, net price, net value, rate),
-// the totals and the totals per rate, the form and term of payment.
+// the totals and the totals per rate, the form and term of payment. The totals' codes stand
+// where their fixed widths line up on paper, where a backtick letter takes one column.
 const char* const kFaktura =
     "Sprzedawca: {b_on}<<SPRZEDAWCA>>{b_off}\n"
     "            #05 #06, #03 #04\n"
@@ -39,9 +40,9 @@ const char* const kFaktura =
     "            NIP: #65\n"
     "Forma pl`atnos`ci: #50\n"
     "Termin pl`atnos`ci: #51\n"
-    "~~Wartos`c` netto:  #22\n"
+    "~~Wartos`c` netto:    #22\n"
     "Podatek VAT:      #23\n"
-    "{b_on}Do zapl`aty:      #36{b_off}\n"
+    "{b_on}Do zapl`aty:       #36{b_off}\n"
     "Sl`ownie: #32\n"
     "&&4eZwolnienie z VAT: #4e\n"
     "Stawka                  Netto              VAT           Brutto\n"
@@ -62,9 +63,9 @@ const char* const kKorekta =
     "         #15 #16, #13 #14\n"
     "         NIP: #65\n"
     "&&7DNabywca na fakturze korygowanej: #7D NIP: #7A\n"
-    "~~#69 wartos`ci netto: #22\n"
+    "~~#69 wartos`ci netto:   #22\n"
     "#69 podatku VAT:      #23\n"
-    "{b_on}#69 razem:          #36{b_off}\n"
+    "{b_on}#69 razem:            #36{b_off}\n"
     "Sl`ownie: #32\n"
     "#ST\n"
     "\n"

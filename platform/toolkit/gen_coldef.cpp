@@ -369,7 +369,14 @@ bool run_gen_screen(const GenScreen& g, GenSettings& s) {
         help += ",F" + std::to_string(7 + i) + "-" + g.extra_captions[i];
     help += ",F10-Wykonanie,Esc-Wyjs`cie";
     StatlineGuard line(help);
-    WindowGuard win(_rozwin(-2, 1, 0, maxrow() - 2, maxcol(), g.title, Value(32)));
+    // The caller's window around the screen may show the same title on the row above: the
+    // title bar is not drawn twice.
+    std::string top_row;
+    for (int c = 0; c <= maxcol(); ++c) top_row += static_cast<char>(cell_at(0, c).ch);
+    const std::string title = screen_form(g.title);
+    const bool titled_above = !alltrim(title).empty() && contains(alltrim(title), top_row);
+    WindowGuard win(
+        _rozwin(-2, 1, 0, maxrow() - 2, maxcol(), titled_above ? "" : g.title, Value(32)));
     auto index = std::make_shared<int>(1);
     Array rows(n);
     auto b = array_browse(3, 2, maxrow() - 4, maxcol() - 2, Value::array(rows), index);

@@ -79,9 +79,11 @@ bool mk_viewer(const std::string& path, const std::string& title) {
     int saved_cursor = setcursor(0);
     size_t longest = 0;
     for (const auto& l : lines) longest = std::max(longest, l.size());
-    // A printout wider than the frame's inside takes the frame's sides too, so that a page as
-    // wide as the screen is seen whole.
-    const bool full_width = static_cast<int>(longest) > maxcol() - 1;
+    // A printout wider than the frame's inside but no wider than the screen takes the frame's
+    // sides too, so that a page as wide as the screen is seen whole; a wider one is moved
+    // sideways inside its frame.
+    const bool full_width =
+        static_cast<int>(longest) > maxcol() - 1 && static_cast<int>(longest) <= maxcol() + 1;
     int top_row = 1, left_col = full_width ? 0 : 1;
     int rows = bottom - 1 - top_row + 1;
     int cols = (full_width ? maxcol() : maxcol() - 1) - left_col + 1;

@@ -241,9 +241,10 @@ bool delivery_base_header(std::string& doki_mem, uint32_t rek_trnag1) {
             const std::string line = T("_dokument") + " " + T("text_dowodu") + " " +
                                      platform::dtoc(V("_data_dok").date()) + "\r\n";
             const std::string opis = db::field_text(jn, "opis");
-            put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
-                                            ? opis + line
-                                            : platform::alltrim(opis) + "/\r\n" + line));
+            put(jn, "opis",
+                Value::memo(platform::alltrim(opis).empty()
+                                ? opis + line
+                                : platform::alltrim(opis) + "/\r\n" + line));
         }
     }
     jn.go_to(rek_trnag1);
@@ -612,8 +613,7 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     put(jn, "nr_zamow", V("_nr_zamow"));
     // A document made from a distributor's order carries the order's reference (the run that
     // made it declares _odn_psi), written with the header through the journal.
-    if (const Value* psi = mv::find("_odn_psi"); psi && psi->is_char())
-        put(jn, "odn_psi", *psi);
+    if (const Value* psi = mv::find("_odn_psi"); psi && psi->is_char()) put(jn, "odn_psi", *psi);
     put(jn, "platnik", V("_platnik"));
     put(jn, "rola_plat", Value(N("_rola_plat")));
     put(jn, "czy_zaop", Value(L("_czy_narzut") ? "T" : "N"));
@@ -656,18 +656,10 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         put(jn, "wal_vat", Value(gp));
         // The złoty totals add the per-rate amounts turned one rate at a time, as the VAT
         // register, the book and the invoice's files take them.
-        const PlnTotals pln = pln_totals(rodzaj_vat());
-        const double sign = mode == 11 ? -1 : 1;
-        if (std::fabs(sign * pln.cur_net - gw) < 0.005 && std::fabs(sign * pln.cur_vat - gp) < 0.005) {
-            put(jn, "kw_podatku", Value(sign * pln.vat));
-            put(jn, "wartosc", Value(sign * pln.net));
-        } else {  // totals not of the rate table (a kind that keeps its own): turned whole
-            const double netto = db::field_value(jn, "od_brutta").as_log()
-                                     ? documents::wal2zl(gw + gp) - documents::wal2zl(gp)
-                                     : documents::wal2zl(gw);
-            put(jn, "kw_podatku", Value(documents::wal2zl(gp)));
-            put(jn, "wartosc", Value(netto));
-        }
+        const PlnTotals pln = pln_header_totals(rodzaj_vat(), gw, gp, mode == 11 ? -1 : 1,
+                                                db::field_value(jn, "od_brutta").as_log());
+        put(jn, "kw_podatku", Value(pln.vat));
+        put(jn, "wartosc", Value(pln.net));
     } else {
         put(jn, "kw_podatku", Value(gp));
         put(jn, "wartosc", Value(gw));
@@ -730,9 +722,9 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         put(jn, "wtorny", Value(1));
         put(jn, "status", Value(0));
         const std::string opis = db::field_text(jn, "opis");
-        put(jn, "opis", Value::memo(platform::alltrim(opis).empty()
-                                        ? doki_mem + "\r\n"
-                                        : opis + "\r\n/" + doki_mem + "\r\n"));
+        put(jn, "opis",
+            Value::memo(platform::alltrim(opis).empty() ? doki_mem + "\r\n"
+                                                        : opis + "\r\n/" + doki_mem + "\r\n"));
         const Value ob = V("_data_obow");
         if (!ob.is_date() || ob.date().empty()) put(jn, "data_obow", V("_data_dost"));
     }
@@ -773,20 +765,19 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
 // The fields of a line of TYMCZAS and of its item in TRANPOZ the lines of a save read and
 // write, reached by their positions (found by name once for the save's tables).
 constexpr std::array<std::string_view, 32> kLineFields = {
-    "magazyn",  "material",  "ilosc",    "old_ilosc", "cena",      "ryczalt",    "vat_symbol",
-    "old_vat",  "old_st_oss", "grupa",   "bon_proc",  "old_cw",    "cena_sp",    "cena_pobon",
-    "old_kw_pod", "wart_obl", "bonifik_p", "wartosc_p", "kw_podatku", "id_st_oss", "old_cena",
-    "nr_pow",   "zamodn",    "powtyp",   "powglow",   "powwsp",    "odn_dost",   "poz_dost",
-    "data_dost", "mag_new",  "dok_kauc", "papierosy"};
+    "magazyn",    "material",   "ilosc",     "old_ilosc", "cena",       "ryczalt",   "vat_symbol",
+    "old_vat",    "old_st_oss", "grupa",     "bon_proc",  "old_cw",     "cena_sp",   "cena_pobon",
+    "old_kw_pod", "wart_obl",   "bonifik_p", "wartosc_p", "kw_podatku", "id_st_oss", "old_cena",
+    "nr_pow",     "zamodn",     "powtyp",    "powglow",   "powwsp",     "odn_dost",  "poz_dost",
+    "data_dost",  "mag_new",    "dok_kauc",  "papierosy"};
 constexpr std::array<std::string_view, 46> kItemFields = {
-    "data_dok",   "przeds",     "zaklad",     "odnosnik",   "magazyn",    "material",
-    "ilosc",      "old_iloscp", "il_analit",  "cena",       "ryczalt",    "nr_poz",
-    "nr_poz_gl",  "vat_symbol", "old_vat",    "old_st_oss", "odl_vat",    "grupa",
-    "bon_proc",   "wold_cw",    "wcena_sp",   "wcena_pobo", "wold_kw_po", "wwart_obl",
-    "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cw",     "cena_sp",    "cena_pobon",
-    "wart_obl",   "bonifik_p",  "wartosc_p",  "kw_podatku", "old_kw_pod", "id_st_oss",
-    "old_cenasp", "nr_pow",     "zamodn",     "powtyp",     "powglow",    "powwsp",
-    "odn_dost",   "poz_dost",   "data_dost",  "dok_kauc"};
+    "data_dok",   "przeds",     "zaklad",    "odnosnik",   "magazyn",    "material",   "ilosc",
+    "old_iloscp", "il_analit",  "cena",      "ryczalt",    "nr_poz",     "nr_poz_gl",  "vat_symbol",
+    "old_vat",    "old_st_oss", "odl_vat",   "grupa",      "bon_proc",   "wold_cw",    "wcena_sp",
+    "wcena_pobo", "wold_kw_po", "wwart_obl", "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cw",
+    "cena_sp",    "cena_pobon", "wart_obl",  "bonifik_p",  "wartosc_p",  "kw_podatku", "old_kw_pod",
+    "id_st_oss",  "old_cenasp", "nr_pow",    "zamodn",     "powtyp",     "powglow",    "powwsp",
+    "odn_dost",   "poz_dost",   "data_dost", "dok_kauc"};
 
 consteval size_t line_no(std::string_view name) {
     return db::field_slot(kLineFields, name);
@@ -912,9 +903,12 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     };
     // The amounts: each item field and the line field it comes from.
     static constexpr std::pair<size_t, size_t> kAmounts[] = {
-        {item_no("cena_sp"), line_no("cena_sp")},     {item_no("cena_pobon"), line_no("cena_pobon")},
-        {item_no("wart_obl"), line_no("wart_obl")},   {item_no("bonifik_p"), line_no("bonifik_p")},
-        {item_no("wartosc_p"), line_no("wartosc_p")}, {item_no("kw_podatku"), line_no("kw_podatku")}};
+        {item_no("cena_sp"), line_no("cena_sp")},
+        {item_no("cena_pobon"), line_no("cena_pobon")},
+        {item_no("wart_obl"), line_no("wart_obl")},
+        {item_no("bonifik_p"), line_no("bonifik_p")},
+        {item_no("wartosc_p"), line_no("wartosc_p")},
+        {item_no("kw_podatku"), line_no("kw_podatku")}};
     // The fields copied as they are.
     static constexpr std::pair<size_t, size_t> kCopied[] = {
         {item_no("nr_pow"), line_no("nr_pow")},     {item_no("zamodn"), line_no("zamodn")},
@@ -990,10 +984,9 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
             {5, "_kw_5"}, {4, "_kw_4"}, {7, "_kw_7"}, {8, "_kw_8"},   {9, "_kw_9"}};
         for (const auto& [code, name] : kSums)
             if (std::fabs(r - code) < 1e-9) {
-                const double add = waluta ? db::field_num(jp, "wwartosc_p") -
-                                                db::field_num(jp, "wold_cw")
-                                          : db::field_num(jp, "wartosc_p") -
-                                                db::field_num(jp, "old_cw");
+                const double add =
+                    waluta ? db::field_num(jp, "wwartosc_p") - db::field_num(jp, "wold_cw")
+                           : db::field_num(jp, "wartosc_p") - db::field_num(jp, "old_cw");
                 set(name, Value(N(name) + add));
                 break;
             }

@@ -161,6 +161,13 @@ PlnTotals pln_totals_of_table();
 // The same of the edited document (its structure as DAJ_WART_VAT(rodzaj) sums it); the rate-sum
 // table is given back as it was.
 PlnTotals pln_totals(const std::string& rodzaj);
+// The złoty totals of a currency document's header, its totals in the currency gw and gp
+// (stored negative for a return: sign -1): the per-rate amounts of pln_totals(rodzaj), as the
+// VAT register, the book and the invoice's files take them, when the rate table gives those
+// totals; else (a kind that keeps totals of its own) the totals turned whole, the net of a
+// gross document (od_brutta) its gross less its VAT. Every save of a sales document takes them.
+PlnTotals pln_header_totals(const std::string& rodzaj, double gw, double gp, double sign,
+                            bool od_brutta);
 
 // PRZEL_NETTO_BR(lNaNetto, lWyswietlac): _czy_vat := lNaNetto and every sale price of TYMCZAS
 // converted to it (rounded per line), each line revalued, the totals recomputed (shown unless

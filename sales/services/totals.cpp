@@ -2,6 +2,8 @@
 // rebuilt in the rate-sum table, the document's totals global_wart / global_podat taken from
 // it, and the totals line of the item editor (document currency and PLN for a foreign-currency
 // document, with the returnable packaging when it is summed with the document).
+#include <cmath>
+
 #include "documents/currency.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
@@ -44,9 +46,8 @@ void edited_structure(const std::string& rodzaj) {
 }  // namespace
 
 PlnTotals pln_totals_of_table() {
-    const documents::PlnRates pln =
-        documents::pln_rates(suite::allnettovat_get(), memvar::num("_wart_kursu"),
-                             memvar::log("_czy_vat"));
+    const documents::PlnRates pln = documents::pln_rates(
+        suite::allnettovat_get(), memvar::num("_wart_kursu"), memvar::log("_czy_vat"));
     return {pln.net, pln.vat, column_total(1), column_total(2)};
 }
 
@@ -58,6 +59,16 @@ PlnTotals pln_totals(const std::string& rodzaj) {
     } back{saved};
     edited_structure(rodzaj);
     return pln_totals_of_table();
+}
+
+PlnTotals pln_header_totals(const std::string& rodzaj, double gw, double gp, double sign,
+                            bool od_brutta) {
+    const PlnTotals pln = pln_totals(rodzaj);
+    if (std::fabs(sign * pln.cur_net - gw) < 0.005 && std::fabs(sign * pln.cur_vat - gp) < 0.005)
+        return {sign * pln.net, sign * pln.vat, gw, gp};
+    const double netto =
+        od_brutta ? documents::wal2zl(gw + gp) - documents::wal2zl(gp) : documents::wal2zl(gw);
+    return {netto, documents::wal2zl(gp), gw, gp};
 }
 
 std::string rodzaj_vat() {

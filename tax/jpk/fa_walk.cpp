@@ -499,10 +499,9 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     f.p_4b = walk.seller_nip;
     const Date dost = date(n, "data_dost");
     f.p_6 = paid.empty() ? dost : (!dost.empty() && dost.jd < paid.jd ? dost : paid);
-    // A return's header holds its amounts positive; the invoice states them negative, as its
-    // rates and lines.
-    const double sign = rev ? -1 : 1;
-    f.p_15 = sign * (num(n, "wartosc") + num(n, "kw_podatku"));
+    // The header's totals carry the document's sign as the save stores them: a return's are
+    // negative (its lines hold the returned amounts positive, turned for its rates and rows).
+    f.p_15 = num(n, "wartosc") + num(n, "kw_podatku");
     f.p_16 = walk.seller_cash;
     f.p_17 = flag(n, "samofaktur");
     f.p_18 = flag(n, "odwr_obc");
@@ -535,8 +534,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
                        "Bl`a`d inicjacji stawek."});
                 walk.ok = false;
             } else {
-                f.p_13[5] = sign * num(n, "wartosc");
-                f.p_14[5] = sign * num(n, "kw_podatku");
+                f.p_13[5] = num(n, "wartosc");
+                f.p_14[5] = num(n, "kw_podatku");
             }
         }
     }
@@ -545,7 +544,7 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     const std::string waluta = upper_ascii(alltrim(txt(n, "waluta")));
     const bool foreign = !oss_document && !waluta.empty() &&
                          std::string("PLN,PLZ").find(waluta) == std::string::npos;
-    if (foreign) f.p_15 = sign * (num(n, "wal_wart") + num(n, "wal_vat"));
+    if (foreign) f.p_15 = num(n, "wal_wart") + num(n, "wal_vat");
     // A value correction's rates are the difference against the corrected lines' old values;
     // a return's are its returned lines (their old values are the corrected lines').
     const bool value_kor = f.rodzaj == "KOREKTA" && !rev;

@@ -8,9 +8,12 @@
 // BLOK_DOK.kop (written for the time of a reading, removed on every exit).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/dates.h"
 #include "platform/core/value.h"
 #include "tax/ksef_shared.h"
 
@@ -83,11 +86,30 @@ class TKSF_IMP {
 bool ksf_imp();
 bool ksf_start();
 
+// The invoice a received correcting e-invoice corrects (its first DaneFaKorygowanej): number,
+// issue date and KSeF number (empty for an invoice issued outside the system).
+struct FaKorygowana {
+    std::string nr;
+    platform::Date data{};
+    std::string nr_ksef;
+};
+// The corrected invoice of the e-invoice element Faktura; nullopt when it names none.
+std::optional<FaKorygowana> fa_korygowana(const platform::xml::Node& faktura);
+
+// The purchase of the branch made from the corrected invoice: a header of the supplier, of a
+// kind that purchase corrections are made to (direction "z", stock effect "3", VAT meaning "0"),
+// whose KSeF number is the invoice's, or else whose supplier's number is its number; the latest
+// such. Its record number in NAGLOWEK, 0 when there is none.
+uint32_t corrected_purchase(const std::string& kontrahent, const FaKorygowana& fa);
+
 // KOP_DOK(_kontrahent, _nr_dowodu, _data_wyst, _nr_ksef): the purchase editor opened for the
 // received e-invoice KSEF_IMP stands on; true when the document was saved (the row is then
-// marked copied by this program).
+// marked copied by this program). A correcting e-invoice (KOR...) is no receipt: it becomes the
+// purchase correction the operator chooses, of the purchase made from the invoice it corrects
+// (korygowana), with the correction's number, date and KSeF number and the corrected document
+// in its header; without that purchase nothing is opened and the operator is told why.
 bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, platform::Date data_wyst,
-             const std::string& nr_ksef);
+             const std::string& nr_ksef, const std::optional<FaKorygowana>& korygowana = {});
 
 // SKRTEKST(cText, n): the text trimmed, in its display form, cut with "..." to n characters and
 // padded to exactly n.

@@ -7,6 +7,7 @@
 // both are given back on every way out, an exception of the editor included.
 #include <filesystem>
 
+#include "documents/editors.h"
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -37,7 +38,6 @@
 #include "tax/ksef_shared.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/pozyksef/pozyksef.h"
-#include "documents/editors.h"
 
 using namespace platform;
 using namespace tax::ksef_files;
@@ -508,19 +508,131 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
 
 // ---- copying into the program ---------------------------------------------------------------
 
+namespace {
+
+// A table of the branch open for a lookup: opened shared here when it was not open, and then
+// closed again on the way out.
+class OpenForLookup {
+  public:
+    explicit OpenForLookup(const char* table)
+        : table_(table), opened_(!db::_test_open(table) && db::_open_set(table, "S")) {}
+    ~OpenForLookup() {
+        if (opened_) db::_close_set(table_);
+    }
+    OpenForLookup(const OpenForLookup&) = delete;
+    OpenForLookup& operator=(const OpenForLookup&) = delete;
+
+  private:
+    const char* table_;
+    bool opened_;
+};
+
+// The purchase-correction menu: the operation code chosen, empty on Esc.
+std::string choose_correction(const std::string& purchase) {
+    std::vector<std::string> rows;
+    for (const auto& c : warehouse::kPurchaseCorrections) rows.push_back(pm(c.text));
+    tk::MenuOptions mo;
+    mo.current = 1;
+    mo.title = pm("Korekta zakupu " + purchase);
+    const int choice = tk::menu(rows, mo);
+    return choice < 1 ? std::string()
+                      : warehouse::kPurchaseCorrections[static_cast<size_t>(choice - 1)].code;
+}
+
+}  // namespace
+
+std::optional<FaKorygowana> fa_korygowana(const xml::Node& f) {
+    const xml::Node d = f.child("Fa/DaneFaKorygowanej");
+    if (!d) return std::nullopt;
+    FaKorygowana fa;
+    fa.nr = alltrim(received_text(d.child_text("NrFaKorygowanej").value_or("")).value_or(""));
+    fa.data = platform::stod(without(d.child_text("DataWystFaKorygowanej").value_or(""), "-"));
+    fa.nr_ksef = alltrim(d.child_text("NrKSeFFaKorygowanej").value_or(""));
+    return fa;
+}
+
+uint32_t corrected_purchase(const std::string& kontrahent, const FaKorygowana& fa) {
+    OpenForLookup headers("NAGLOWEK");
+    OpenForLookup kinds_table("DOKUMENT");
+    db::WorkArea* n = db::areas().find("naglowek");
+    db::WorkArea* kinds = db::areas().find("dokument");
+    if (!n || !kinds) return 0;
+    db::KeepArea keep_n(n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_k(kinds, db::KeepArea::kOrderRecord);
+    n->set_order(5);
+    kinds->set_order(1);
+    const std::string branch = suite::przeds() + suite::zaklad();
+    // The supplier's number is kept in 15 characters.
+    const std::string number = alltrim(fa.nr.substr(0, std::min<size_t>(15, fa.nr.size())));
+    uint32_t by_ksef = 0, by_number = 0;
+    for (n->seek(Value(branch + kontrahent), true); !n->eof(); n->skip(1)) {
+        if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") != branch ||
+            db::field_text(*n, "kontrahent") != kontrahent)
+            break;
+        if (!kinds->seek(Value(branch + db::field_text(*n, "dokument"))) ||
+            db::field_text(*kinds, "oper_kier") != "z" ||
+            db::field_text(*kinds, "magazyn") != "3" || db::field_text(*kinds, "vat") != "0")
+            continue;
+        if (!fa.nr_ksef.empty() && alltrim(db::field_text(*n, "nr_ksef")) == fa.nr_ksef)
+            by_ksef = n->recno();
+        else if (!number.empty() && alltrim(db::field_text(*n, "nr_obcego")) == number)
+            by_number = n->recno();
+    }
+    return by_ksef ? by_ksef : by_number;
+}
+
 bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date data_wyst,
-             const std::string& nr_ksef) {
+             const std::string& nr_ksef, const std::optional<FaKorygowana>& korygowana) {
     db::WorkArea& k = area("ksef_imp");
     const uint32_t row = k.recno();
+    const std::string rodz = alltrim(db::field_text(k, "rodz_dok"));
+    warehouse::ObrotyArgs a;
+    a.operacja = "4";
     // A correction is no receipt of goods: taken as a receipt, both its rows (before and after)
-    // would come in as stock. It is refused, saying why.
-    if (upper_ascii(alltrim(db::field_text(k, "rodz_dok"))).rfind("KOR", 0) == 0) {
-        tk::kom3(Value::array({Value(pm("Dokument KSeF jest faktura` koryguja`ca` (" +
-                                        alltrim(db::field_text(k, "rodz_dok")) + ").")),
-                               Value(pm("Korekty nie przyjmuje sie` jako przyje`cia towaru:")),
-                               Value(pm("wprowadz` ja` jako korekte` dokumentu zakupu."))}),
-                 0, 0, 5);
-        return false;
+    // would come in as stock. It becomes a correction of the purchase made from the invoice it
+    // corrects, which must be in the program first.
+    if (upper_ascii(rodz).rfind("KOR", 0) == 0) {
+        const std::string head =
+            "Dokument KSeF " + alltrim(nr_dowodu) + " jest faktura` koryguja`ca` (" + rodz + ").";
+        if (!korygowana || korygowana->nr.empty()) {
+            tk::kom3(Value::array({Value(pm(head)),
+                                   Value(pm("Nie podaje numeru faktury korygowanej "
+                                            "(DaneFaKorygowanej/NrFaKorygowanej).")),
+                                   Value(pm("Wprowadz` ja` jako korekte` dokumentu zakupu "
+                                            "z rejestru dokumento`w."))}),
+                     0, 0, 5);
+            return false;
+        }
+        const FaKorygowana& fa = *korygowana;
+        const uint32_t rec = corrected_purchase(kontrahent, fa);
+        db::WorkArea* n = db::areas().find("naglowek");
+        if (!rec || !n) {
+            const std::string invoice = "faktury nr " + fa.nr +
+                                        (fa.data.empty() ? "" : " z dnia " + dtoc(fa.data)) +
+                                        (fa.nr_ksef.empty() ? "" : " (KSeF " + fa.nr_ksef + ")");
+            tk::kom3(
+                Value::array({Value(pm(head)),
+                              Value(pm("Nie znaleziono zakupu wprowadzonego z korygowanej")),
+                              Value(pm(invoice + " od tego dostawcy.")),
+                              Value(pm("Wprowadz` najpierw ten zakup, potem jego korekte`."))}),
+                0, 0, 5);
+            return false;
+        }
+        Value corrected;
+        std::string purchase;
+        {
+            db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+            n->go_to(rec);
+            corrected = Value::array({Value(db::field_text(*n, "dok_obcego")),
+                                      Value(db::field_text(*n, "nr_obcego")),
+                                      db::record_field(*n, "data_dok"),
+                                      Value(db::field_text(*n, "waluta"))});
+            purchase = alltrim(db::field_text(*n, "dokument")) + " " +
+                       alltrim(db::field_text(*n, "nr_dowodu"));
+        }
+        a.operacja = choose_correction(purchase);
+        if (a.operacja.empty()) return false;
+        a.Korygowany = corrected;
     }
     bool saved_doc = false;
     {
@@ -532,8 +644,6 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
                 if (!s.is_nil()) db::odtw_obszar(s);
             }
         } restore{state};
-        warehouse::ObrotyArgs a;
-        a.operacja = "4";
         a.cKontr = Value(kontrahent);
         a.DaneKSeF = Value::array({Value(alltrim(db::field_text(k, "plik_xml"))), Value(nr_dowodu),
                                    Value(data_wyst), Value(nr_ksef)});
@@ -612,7 +722,7 @@ bool TKSF_IMP::Kop2Ewi() {
     DaneXml d;
     if (!DaneZXML(plik, d)) return true;
     k.go_to(row);
-    return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef);
+    return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef, fa_korygowana(f));
 }
 
 bool TKSF_IMP::Del_Przeslane(int nKtore) {

@@ -976,6 +976,18 @@ bool exemption(Run& r) {
             }
         }
     }
+    // An exempt line needs its legal basis on the invoice (P_19 goes with one of P_19A/B/C):
+    // without one, no reason or a reason that names none, the file is not written and the
+    // operator is told what to fill in, instead of a file the schema check would refuse.
+    if (r.p19 == 1 && r.p19a.empty() && r.p19b.empty() && r.p19c.empty()) {
+        kom({kTitle, doc_line(n),
+             "Dokument ma pozycje` ze stawka` \"ZW\", a jego przyczyna",
+             "zwolnienia nie podaje podstawy prawnej: przepisu ustawy,",
+             "przepisu dyrektywy ani innej podstawy. Wybierz lub dopisz (Ins)",
+             "przyczyne` z podstawa` prawna` klawiszem Ctrl+Z w rejestrze",
+             "dokumento`w i utwo`rz plik ponownie."});
+        return false;
+    }
     if (r.p19 != 1) r.p19n = 1;
     const double marza = N(n, "marza");
     if (marza > 0) {
@@ -1065,12 +1077,11 @@ bool gather(Run& r) {
     r.p6 = Value(p6);
     if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
-    // A return's header holds its amounts positive; the invoice states them negative, as its
-    // rates and lines.
-    const double sign = T(d, "magazyn") == "4" && r.rodzaj != "KOR_ZAL" ? -1 : 1;
-    r.p15 = sign * (alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
-                        ? N(n, "wartosc") + N(n, "kw_podatku")
-                        : N(n, "wal_wart") + N(n, "wal_vat"));
+    // The header's totals carry the document's sign as the save stores them: a return's are
+    // negative (its lines hold the returned amounts positive, turned for its rates and rows).
+    r.p15 = alltrim(waluta).empty() || alltrim(waluta) == "PLN" || alltrim(waluta) == "PLZ"
+                ? N(n, "wartosc") + N(n, "kw_podatku")
+                : N(n, "wal_wart") + N(n, "wal_vat");
     r.p17 = F(n, "samofaktur").as_log() ? 1 : 2;
     r.p18 = F(n, "odwr_obc").as_log() ? 1 : 2;
     r.fp = contains("FP", T(n, "oz_dow_dok")) ? 1 : 0;
@@ -1102,9 +1113,8 @@ bool gather(Run& r) {
             kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).", failure});
             return false;
         }
-        const double sign = T(d, "magazyn") == "4" ? -1 : 1;
-        r.p13_5 = sign * N(n, "wartosc");
-        r.p14_5 = sign * N(n, "kw_podatku");
+        r.p13_5 = N(n, "wartosc");
+        r.p14_5 = N(n, "kw_podatku");
     }
     if (contains("ZAL", r.rodzaj) || contains("ROZ", r.rodzaj))
         r.zaliczki = ksef_zaliczki(r.odnosnik);

@@ -250,6 +250,47 @@ TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
     EXPECT_EQ(devices_of("2"), (std::vector<std::string>{"[40] Obcy"}));
 }
 
+// A device added in the register is shown there, its row and its panel, while the preparation
+// of its goods table tells how it went: the register is drawn whole behind the message.
+TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
+    // The working folder of the next code holds a goods table already (a device of that code
+    // was deleted): its indexes are made again, and the message says so.
+    ASSERT_TRUE(add_c8000("Drugi"));
+    db::WorkArea& k = area("kole_urz");
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        k.delete_record();
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    struct DeletedHidden {
+        DeletedHidden() { db::set_deleted(true); }  // as the program runs
+        ~DeletedHidden() { db::set_deleted(false); }
+    } hidden;
+    set("sp_ceny", Value(false));  // the register is not offered with it set
+    std::vector<std::string> shown;
+    keys().key(term::K_INS).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("Trzeci").key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().action([&] { shown = term::screen_lines(); }).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(devices::kl_urzadz());
+    EXPECT_EQ(keys().pending(), 0u);
+    auto line_with = [&](std::initializer_list<const char*> parts) {
+        for (const std::string& l : shown) {
+            bool all = true;
+            for (const char* p : parts) all = all && l.find(p) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    };
+    std::string screen;
+    for (const std::string& l : shown) screen += l + "\n";
+    EXPECT_TRUE(line_with({"Indeksy utworzone poprawnie!"})) << screen;
+    EXPECT_TRUE(line_with({"Trzeci", "CTP CipherLab C8000"})) << screen;
+    EXPECT_TRUE(line_with({"Lookup 1:", "SLOW11_6"})) << screen;  // the panel of the new one
+}
+
 // A device goes with its working folder; a folder that is not below the enterprise's folder is
 // never removed, and the device stays.
 TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesFolder) {

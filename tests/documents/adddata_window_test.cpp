@@ -146,6 +146,37 @@ TEST_F(AddInfo, ContinuedPageStatusString) {
     }
 }
 
+// Enter on the last field of the continued page accepts it with what was typed, for each
+// layout of its dates.
+TEST_F(AddInfo, EnterOnTheLastFieldOfTheContinuedPageAcceptsIt) {
+    set("sp_cspgray", Value(false));
+    set("f_zalicz", Value(false));
+    set("operacja", Value(""));
+    struct Case {
+        double faktura;
+        std::vector<const char*> typed;  // one date per field, in order
+    } cases[] = {
+        {3, {"02032024", "16032024"}},
+        {11, {"02032024", "16032024", "20032024"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faktura);
+        set("_faktura", Value(c.faktura));
+        Value s, z, p, st(std::string("    "));
+        ScreenShot shot;
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            if (i + 1 == c.typed.size()) keys().action(shot.take());
+            keys().type(c.typed[i]).key(term::K_ENTER);
+        }
+        ASSERT_NO_THROW(ASSERT_TRUE(documents::dane_dod2(s, z, p, st, true, true)));
+        EXPECT_NE(shot.text.find("Dane dodatkowe (cd.)"), std::string::npos) << shot.text;
+        EXPECT_EQ(s.date(), make_date(2024, 3, 2));
+        EXPECT_EQ(z.date(), make_date(2024, 3, 16));
+        if (c.typed.size() == 3) EXPECT_EQ(p.date(), make_date(2024, 3, 20));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // Leaving the sale date or the advance date proposes the tax-obligation date again; the
 // proposal is what the row shows and what the accepted window keeps.
 TEST_F(AddInfo, ProposedObligationDateReachesItsRowAndStays) {

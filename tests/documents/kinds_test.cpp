@@ -118,6 +118,28 @@ TEST_F(Kinds, CorrectionKindInTheCorrectedKindsCurrency) {
         EXPECT_EQ(documents::daj_dok_kor(c.corrected, c.zwrot), c.want) << c.corrected << c.zwrot;
 }
 
+// A purchase correction of a purchase in a foreign currency takes a kind of that currency: the
+// purchase side's return or value correction, not a sale's, never another currency's.
+TEST_F(Kinds, PurchaseCorrectionKindInThePurchasesCurrency) {
+    add_kind("Kc ", "s", "5", "1", "FV", "0", "2", 0, "EUR");  // a sale's kind, first by symbol
+    add_kind("Ke ", "z", "5", "1", "ZV", "0", "2", 0, "EUR");  // a value correction in euro
+    add_kind("Kf ", "z", "5", "0", "ZV", "0", "2", 0, "EUR");  // a supplier's document in euro
+    add_kind("Ku ", "z", "5", "1", "ZV", "0", "2", 0, "USD");
+    add_kind("Zu ", "z", "4", "1", "ZV", "0", "1", 0, "USD");  // a return in dollars
+    struct Case {
+        const char* magazyn;
+        const char* currency;
+        const char* want;
+    } cases[] = {
+        {"5", "EUR", "Ke "}, {"5", "USD", "Ku "}, {"4", "USD", "Zu "},
+        {"4", "EUR", ""},  // no return kind in euro: the correction keeps its own
+        {"5", "PLN", ""},    {"5", "   ", ""},    {"5", "GBP", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(documents::purchase_correction_kind(c.magazyn, c.currency), c.want)
+            << c.magazyn << " " << c.currency;
+}
+
 TEST_F(Kinds, FiltersOfTheCopy) {
     struct Case {
         int filter;

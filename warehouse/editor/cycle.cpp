@@ -367,7 +367,9 @@ CycleEnd document_cycle(const std::string& text_close) {
         } else if (kolektor > 0) {
             wysw_sumy(true);
         }
-        if (ksef) {
+        // The lines of a received invoice go into its purchase; a correction's lines are the
+        // differences the operator enters (the correcting invoice stays in view).
+        if (ksef && code == "4") {
             const Value dane = mv::value("DaneKSeF");
             if (!tax::tpozyksef_shpozy(dane)) return CycleEnd::failed;
         }

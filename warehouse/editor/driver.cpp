@@ -162,6 +162,7 @@ bool obroty_run(ObrotyArgs& args) {
     scope.declare("dStcData", args.dStcData);
     Value& opis = scope.declare("opisbledu", args.opisbledu ? *args.opisbledu : Value());
     scope.declare("DaneKSeF", args.DaneKSeF);
+    scope.declare("Korygowany", args.Korygowany);
     struct CarryBack {
         ObrotyArgs& a;
         Value& opis;

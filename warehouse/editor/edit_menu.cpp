@@ -202,8 +202,14 @@ bool edyc_wew(const std::string& co_passed) {
         o.current = opcja;
         o.selectable = {true, false, true, false, true, false, false, false, true};
         o.title = "Wybo`r dokumentu";
+        // The menu stays drawn while the pop-ups of its rows are open; the editing itself
+        // starts on the screen without it.
+        Value kept;
+        o.keep = &kept;
         opcja = tk::menu(rows, o);
+        tk::WindowGuard shown_menu(kept);
         if (opcja == 0) break;
+        if (opcja == 9) shown_menu.close();
         if (opcja == 1) {
             Value d = mv::value("_data_dok"), okres = mv::value("okres");
             Value od = mv::value("_data_od"), d_do = mv::value("_data_do");

@@ -3,6 +3,7 @@
 // any check that reads them; the per-document ones are set again by each pass of the cycle.
 #include <string>
 
+#include "documents/kinds_choice.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -126,9 +127,15 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("text_d_2", empty);
     scope.declare("_dok_obcy", Value("   "));
     scope.declare("_nr_obcy", Value(std::string(50, ' ')));
-    scope.declare("_kzp_dokum", Value("   "));
-    scope.declare("_kzp_numer", Value(std::string(50, ' ')));
-    scope.declare("_kzp_data", no_date);
+    // A correction made from a received correcting e-invoice has its corrected document given.
+    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
+    auto corrected_at = [&korygowany](size_t i, Value fallback) {
+        return korygowany.is_array() && korygowany.arr().size() > i ? korygowany.arr()[i]
+                                                                    : fallback;
+    };
+    scope.declare("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
+    scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(), 50)));
+    scope.declare("_kzp_data", corrected_at(2, no_date));
     scope.declare("_stat_dok", Value("    "));
     scope.declare("_nr_zamow", Value(std::string(15, ' ')));
     scope.declare("cOdnLustrz", empty);
@@ -218,6 +225,13 @@ void reset_document_state() {
         set("_typ", Value(s.typ));
         set("_dok_obcy", Value(s.dok_obcy));
         if (!s.dok_2.empty()) set("_dok_2", Value(s.dok_2));
+    }
+    // The correction of a purchase in a foreign currency takes a kind in that currency.
+    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
+    if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {
+        const std::string kind = documents::purchase_correction_kind(
+            code == "5" ? "4" : "5", korygowany.arr()[3].as_str());
+        if (!kind.empty()) set("_dokument", Value(kind));
     }
     set("bylo_f10", Value(false));
     const int fx = static_cast<int>(mv::num("fx_ilosc"));

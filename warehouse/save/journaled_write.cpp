@@ -145,7 +145,6 @@ void header_fields(bool lZamow, bool lLustrzany, bool czy_new) {
               N("dodaj_p");
     journal_header_fields(move ? V("_dok_2") : V("_dok_obcy"), move ? V("text_d_2") : V("_nr_obcy"),
                           vat);
-    put(jn, "waluta", V("_waluta"));
     put(jn, "uwagi_fk", V("_uwagi_fk"));
     put(jn, "czy_nic", Value(lZamow));
     put(jn, "status", Value(lZamow ? 5 : 0, 1, 0));
@@ -407,6 +406,7 @@ void journal_header_fields(const Value& dok_obcego, const Value& nr_obcego, doub
     put(jn, "dok_obcego", dok_obcego);
     put(jn, "nr_obcego", nr_obcego);
     put(jn, "data_dok", V("_data_dok"));
+    put(jn, "waluta", V("_waluta"));
     put(jn, "odnosnik", V("_odnosnik"));
     put(jn, "rodzaj_fa", V("_rodzaj_fa"));
     put(jn, "kw_podatku", Value(kw_podatku));

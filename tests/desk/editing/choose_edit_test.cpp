@@ -147,6 +147,25 @@ TEST_F(ChooseEdit, DefaultModeDrivenThroughPeriodKindNumberAndEdycja) {
     (void)area_before;
 }
 
+// The menu stays drawn under the pop-ups of its rows: the period, the kind list and the number.
+TEST_F(ChooseEdit, TheMenuStaysUnderThePopUpsOfItsRows) {
+    header(1);
+    script({term::K_ENTER, kShot, term::K_ENTER});  // the period pop-up: one day
+    keys().type("10032024").key(term::K_ENTER);
+    script({term::K_ENTER, kShot, term::K_ENTER});  // the kind list
+    script({term::K_ENTER, kShot, term::K_ESC});    // the number pop-up, left
+    script({term::K_ESC});
+    EXPECT_TRUE(documents::edyc_fakt().is_nil());
+    ASSERT_EQ(shots.size(), 3u);
+    for (const std::string& s : shots) {
+        EXPECT_NE(s.find("Wybór dokumentu"), std::string::npos) << s;
+        EXPECT_NE(s.find("Symbol dokumentu: Fa"), std::string::npos) << s;
+    }
+    EXPECT_NE(shots[2].find("Podaj numer dokumentu:"), std::string::npos) << shots[2];
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(ChooseEdit, EdycjaWithoutANumberOrAfterANewKind) {
     header(1);
     script({term::K_DOWN, term::K_DOWN, term::K_DOWN, term::K_ENTER, kShot, term::K_ENTER});

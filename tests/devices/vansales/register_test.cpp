@@ -76,6 +76,37 @@ TEST_F(RegisterScreenTest, ADeviceTakingAnotherDevicesUserIsNotSaved) {
     EXPECT_EQ(devices().size(), 1u);
 }
 
+// A save refused by a check goes on in the field that check looks at: what is typed next
+// lands there, the name typed first stays.
+TEST_F(RegisterScreenTest, ARefusedSaveGoesOnInTheRefusedField) {
+    struct Step {
+        const char* message;  // the refusal shown
+        const char* typed;    // then typed into the field the cursor stands in
+    } steps[] = {
+        {"Wersja urządzenia nie może być pusta!", "V2"},
+        {"Symbol użytkownika nie może być pusty !", "KAS"},
+        {"Dopuszczalna ilość towarów musi być większa od zera !", "100"},
+        {"Dopuszczalna ilość kontrahentów musi być większa od zera !", "50"},
+    };
+    keys().key(K_INS);
+    keys().type("Van 3").key(K_ENTER);  // name
+    keys().key(K_CTRL_W);               // save from the COM field
+    std::vector<std::string> shown(std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        keys().action([&shown, i] { shown[i] = platform::term::screen_text(); }).key(K_ENTER);
+        keys().type(steps[i].typed).key(K_CTRL_W);
+    }
+    keys().key(K_ESC);  // leave the register
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_NE(shown[i].find(steps[i].message), std::string::npos) << i << "\n" << shown[i];
+    EXPECT_EQ(devices(), (std::vector<std::string>{"Van 1|JAN|  2|2.00||0.00",
+                                                   "Van 3|KAS||1.00|set126  .exe|100.00"}));
+    EXPECT_EQ(rows("setslo", {"wersja", "max_kontr"}).back(), "V2|50.00");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RegisterScreenTest, DelDeletesTheDevice) {
     keys().key(K_DEL).key('T');
     // The register is empty now: it offers a new device; no leaves.

@@ -69,9 +69,18 @@ collector_added() {
   for ((i = 0; i < $2; i++)); do keys Right; done
   settled
   keys C-w
-  if on_screen "Chcesz zapisać dane ?"; then keys T; fi
-  wait_for "Magazyn"
+  # Saved, the device's goods table is made; its message stands over the register, which
+  # shows the new device already.
+  for ((i = 0; i < 100; i++)); do
+    if on_screen "Chcesz zapisać dane ?"; then keys T; fi
+    on_screen "Indeksy utworzone poprawnie!" && break
+    sleep 0.1
+  done
+  wait_for "Indeksy utworzone poprawnie!"
   wait_for "$1"
+  keys Enter
+  wait_gone "Indeksy utworzone poprawnie!"
+  wait_for "Magazyn"
   settled
 }
 

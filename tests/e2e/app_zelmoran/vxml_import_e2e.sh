@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# The suite-XML round trip on a fresh demo folder. In enterprise 0001 the operator makes, through
-# the program's own screens, a goods issue (Wz) for AGRO15, a return correction of the second
-# invoice, an internal issue (Ww) and an internal receipt (Pw), and an order of AGRO15 (Zm) with
-# its realisation date and reservation; then the export ("Eksport dokumentów") writes them with
-# the demo's two invoices (lines at two VAT rates) and its correction into one file. The program
-# is started again in enterprise 0002, whose stock may go below zero, and its import ("Import
-# dokumentów" beside the export) reads the file from the folder set on its general settings,
-# with the conversions as they come. The first run posts the invoices, the goods issue, the
-# order and the internal pair as 0002's own (headers, lines, values, the stock issued and
-# received, the order moving no stock and reserving nothing, the buyers added once each) and
-# reports both corrections as a type it does not support, going on past them; the second run of
-# the same file posts nothing and reports every document as imported by the first. An outside
-# reader (python3-dbf) checks 0002's tables against 0001's documents and both runs in the file's
-# report table.
+# The suite-XML round trip between the demo's two enterprises, from the program's screens alone,
+# on a fresh demo folder. In enterprise 0001 the operator receives into the warehouse (Pw) the
+# two goods that enterprise 0002 has no cards of and exports that receipt into a file of its
+# own; then makes a goods issue (Wz) for AGRO15, a return correction of the second invoice, an
+# internal issue (Ww) and an internal receipt (Pw), an order of AGRO15 (Zm) with its
+# realisation date and reservation, and an invoice in euro (Fw); the export ("Eksport
+# dokumentów") writes them with the demo's two invoices (lines at two VAT rates) and its
+# correction into a second file. The program is started again in enterprise 0002, its import
+# ("Import dokumentów" beside the export) reads the files from the folder set on its general
+# settings, with the conversions as they come. The receipt's file comes in first (the goods'
+# cards made in the branch's first warehouse, their lots at the receipt's prices), so that the
+# sales documents of the second file find their stock, checked as every sale is. The second
+# file's first run posts the invoices, the goods issue, the order and the internal pair as
+# 0002's own (headers, lines, values, currency, the stock issued and received, the order moving
+# no stock and reserving nothing, the buyers added once each) and reports both corrections as a
+# type it does not support, going on past them; its second run posts nothing and reports every
+# document as imported by the first. An outside reader (python3-dbf) checks 0002's documents
+# against 0001's field by field and every run in the files' report tables.
 # Usage: vxml_import_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/exchange_e2e_lib.sh"
 e2e_setup "$@"
 # The warehouse documents' helpers and the answers their saves need, beside the sales ones.
 sales_answers=("${SAVE_ANSWERS[@]}")
@@ -77,8 +82,67 @@ print(json.dumps(cards))
 PY
 }
 
+# From the main menu: the export of the documents that the keys $1 mark in its list (once the
+# row $2 is shown), its run report into the file $3, the export file named $4 (empty: as
+# proposed); back at the main menu.
+export_marked() {
+  open_vxml_entry 0
+  wait_for "F10-Wykonanie" 30
+  keys F6
+  wait_for "Oznacz/Odznacz"
+  wait_for "$2"
+  keys $1 Enter # word split on purpose: one key a word
+  wait_gone "Oznacz/Odznacz"
+  keys F10
+  settled
+  choose_file_device "$3"
+  wait_for "Plik eksportu VORNA-XML" 30
+  if [ -n "$4" ]; then
+    keys C-y
+    type_text "$4"
+  fi
+  keys Enter
+  wait_for "Eksport do pliku zakończony pomyślnie" 30
+  keys Enter
+  wait_gone "Eksport do pliku zakończony pomyślnie"
+  wait_gone "F10-Wykonanie"
+  keys Escape
+  wait_gone "Eksport dokumentów"
+  keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
+}
+
 # Enterprise 0001: the documents the demo lacks, made as an operator makes them.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+# The export folder set on the export's settings.
+open_vxml_entry 2
+wait_for "Parametry generowania plików w formacie XML"
+keys C-y
+type_text "$out"
+keys Enter
+wait_for "Generować bezpośrednio po wystawieniu dokumentu:"
+settled
+keys C-w
+wait_gone "Parametry generowania plików w formacie XML"
+keys Escape
+wait_gone "Eksport dokumentów"
+keys Escape
+wait_gone "Przegląd i edycja dokumentów"
+# An internal receipt of the two goods of the documents below that enterprise 0002 has no cards
+# of: 10 T000001 at 100.00 and 10 A000005 at 112.06 (the price of its lot that the internal
+# issue below takes), exported alone into "pw_0001.xml" (by kind, date and number: Fa Fa Kv
+# Pw Sn Sn).
+SAVE_ANSWERS=("${warehouse_answers[@]}")
+open_new_document_menu
+internal_document "P P" "Przyjęcie do magazynu"
+internal_item T000001 100.00 10
+internal_item A000005 112.06 10
+keys C-w
+finish_save
+SAVE_ANSWERS=("${sales_answers[@]}")
+leave_register
+export_marked "Down Down Down Space" "Sn       │" vxml_przyjecie.txt pw_0001
+[ -f "$out/pw_0001.xml" ] || e2e_fail "no receipt's file in $out: $(ls "$out")"
 open_document_register
 # A goods issue of 2 A000005 for AGRO15: the kind Wz typed over the proposed Fa.
 new_invoice_for_agro15
@@ -92,9 +156,9 @@ add_line A000005 2
 wait_for "NETTO:          386.40"
 save_invoice
 wait_for "WZ 1/12/2026"
-# A return correction of the second invoice (the register stands on it: four rows above the
+# A return correction of the second invoice (the register stands on it: five rows above the
 # goods issue, by kind, date and number): one T000001 back from HURT1.
-for _ in 1 2 3 4; do keys Up; done
+for _ in 1 2 3 4 5; do keys Up; done
 wait_for "T000009"
 return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/12/2026" \
   "Dokument Fk" "Faktura korygująca" "FK      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
@@ -145,63 +209,19 @@ wait_gone "Zamówienia odbiorców wg dokumentów"
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 
-# The export folder set, then the demo's invoices and correction and the documents above
-# exported into one file (the undocumented sales left out).
-open_vxml_entry 2
-wait_for "Parametry generowania plików w formacie XML"
-keys C-y
-type_text "$out"
-keys Enter
-wait_for "Generować bezpośrednio po wystawieniu dokumentu:"
-settled
-keys C-w
-wait_gone "Parametry generowania plików w formacie XML"
-keys Up Up Enter
-wait_for "F10-Wykonanie" 30
-keys F6
-wait_for "Oznacz/Odznacz"
-# By kind, date and number: Fa Fa Fk Kv Pw Sn Sn Ww Wz Zm.
-wait_for "Zm       │"
-keys Space Space Space Space Space Down Down Space Space Space Enter
-wait_gone "Oznacz/Odznacz"
-keys F10
-settled
-choose_file_device "vxml_raport.txt"
-wait_for "Plik eksportu VORNA-XML" 30
-keys Enter
-wait_for "Eksport do pliku zakończony pomyślnie" 30
-keys Enter
-wait_gone "Eksport do pliku zakończony pomyślnie"
-wait_gone "F10-Wykonanie"
+# An invoice in euro for AGRO15: one A000005 and one T000001.
+sales_invoice Fw "A000005 1" "T000001 1"
+# The demo's invoices and correction and the documents above but the first receipt exported
+# into one file (the undocumented sales left out). By kind, date and number: Fa Fa Fk Fw Kv Pw
+# Pw Sn Sn Ww Wz Zm.
+export_marked "Space Space Space Space Space Down Space Down Down Space Space Space" "Zm       │" \
+  vxml_raport.txt ""
 xml="$(find "$out" -name 'qx*.xml' | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no export file in $out: $(ls "$out")"
-keys Escape
-wait_gone "Eksport dokumentów"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
 leave_program
 e2e_expect_end 0
 
-# Enterprise 0002 lacks two goods of the invoices: an internal receipt in a file of its own
-# (first by name) brings them in, with their cards, before the exported file is run twice. An
-# imported internal issue takes its goods off the lot of its purchase price: A000005 comes in at
-# the price of 0001's lot that the issue names.
-cat >"$out/aa_stan.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<VORNA_Eksport><Id_pliku><Id_Producenta>INNY</Id_Producenta><Telefon>22 1</Telefon>
-<Wersja>33.02</Wersja><Data>01.12.2026</Data><Czas>10:15</Czas></Id_pliku>
-<Dane-dokumenty><Dokument><TypDokumentu>8</TypDokumentu><DaneDokumentu><PW><Naglowek>
-<SymbolDokumentu><SymbolDokumentu>Pw</SymbolDokumentu></SymbolDokumentu>
-<NumerDokumentu>PW 1</NumerDokumentu><DataDokumentu>01.11.2026</DataDokumentu></Naglowek>
-<Tabela-pozycje>
-<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8</ProcentVAT>
-</StawkaVAT></Towar><Ilosc>10</Ilosc><CenaZakupu>100.00</CenaZakupu></Pozycja>
-<Pozycja><Towar><Skrot>A000005</Skrot><Nazwa>Towar A5</Nazwa><StawkaVAT><ProcentVAT>23</ProcentVAT>
-</StawkaVAT></Towar><Ilosc>10</Ilosc><CenaZakupu>112.06</CenaZakupu></Pozycja>
-</Tabela-pozycje><Stopka/></PW></DaneDokumentu></Dokument></Dane-dokumenty></VORNA_Eksport>
-XML
-"$memcheck" "$(param_file 0002 1)" sp_uj_stan .T. >/dev/null ||
-  e2e_fail "cannot set sp_uj_stan for 0002"
+# Enterprise 0002: the receipt's file (first by name) run first, then the second file twice.
 before="$(stock_of_0002)"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0002 ZEL_ZAKLAD=1
 open_vxml_entry 1
@@ -219,7 +239,7 @@ for run in 1 2; do
   wait_gone "Wykonanie importu"
   keys Enter # "Import dokumentów" again
   # The two corrections are of a type the import does not support.
-  import_run 2 "Zaimportowano 6 z 8 dokumentów"
+  import_run 2 "Zaimportowano 7 z 9 dokumentów"
 done
 wait_gone "Wykonanie importu"
 keys Escape
@@ -230,12 +250,12 @@ leave_program
 e2e_expect_end 0
 
 [ -f "$xml" ] || e2e_fail "the import file was deleted"
-"$PY" - "$cfg" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' || e2e_fail "the imported documents or the report"
+"$PY" - "$cfg" "$out/pw_0001.dbf" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' ||
 import sys, glob, json
 import xml.etree.ElementTree as ET
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-cfg, report, before = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+cfg, receipt_report, report, before = sys.argv[1], sys.argv[2], sys.argv[3], json.loads(sys.argv[4])
 def table(enterprise, name):
     paths = [p for p in glob.glob(cfg + '/*/' + name + '.dbf') if 'P' + enterprise in p.upper()]
     if not paths:
@@ -243,39 +263,45 @@ def table(enterprise, name):
     t = dbf.Table(paths[0], codepage='cp852')
     t.open()
     return [r for r in t if not dbf.is_deleted(r)]
-# The report: the file's two runs, in order; a document's field named by its type, kind and
-# number, its value the outcome (the document as saved after the second bar).
-t = dbf.Table(report, codepage='cp852')
-t.open()
-rows = [r for r in t if not dbf.is_deleted(r)]
-assert all((r.przeds, r.zaklad) == ('0002', '1') for r in rows)
-def run(n):
-    sec = {int(r.sekcja): r.nazwa.strip() for r in rows if r.przebieg == n and r.nr_pola == 0}
-    docs = sorted((int(r.nr_pola), r.nazwa.strip(), r.wartosc.strip())
-                  for r in rows if r.przebieg == n and r.sekcja == 2 and r.nr_pola > 0)
-    return sec, [(name, value) for _, name, value in docs]
-runs = sorted({int(r.przebieg) for r in rows})
-assert len(runs) == 2, runs
-types = ['FV', 'FV', 'ZF', 'KF', 'PW', 'WW', 'WZ', 'ZA']
-for n in runs:
-    sec, docs = run(n)
-    assert sec[3] == 'VORNA - koniec importu', (n, sec)
+# A file's report: its runs, in order; a document's field named by its type, kind and number,
+# its value the outcome (the document as saved after the second bar).
+def runs_of(path):
+    t = dbf.Table(path, codepage='cp852')
+    t.open()
+    rows = [r for r in t if not dbf.is_deleted(r)]
+    assert all((r.przeds, r.zaklad) == ('0002', '1') for r in rows)
+    out = []
+    for n in sorted({int(r.przebieg) for r in rows}):
+        sec = {int(r.sekcja): r.nazwa.strip() for r in rows if r.przebieg == n and r.nr_pola == 0}
+        assert sec[3] == 'VORNA - koniec importu', (path, n, sec)
+        docs = sorted((int(r.nr_pola), r.nazwa.strip(), r.wartosc.strip())
+                      for r in rows if r.przebieg == n and r.sekcja == 2 and r.nr_pola > 0)
+        out.append((n, [(name, value) for _, name, value in docs]))
+    return out
+# The receipt's file: one run, its one document imported.
+(rn, receipt), = runs_of(receipt_report)
+assert [d[0][:2] for d in receipt] == ['PW'], receipt
+assert receipt[0][1].startswith('Zaimportowany, przebieg: %3d|' % rn), receipt
+# The second file: two runs after it.
+runs = runs_of(report)
+assert [n for n, _ in runs] == [rn + 1, rn + 2], (rn, [n for n, _ in runs])
+types = ['FV', 'FV', 'ZF', 'FV', 'KF', 'PW', 'WW', 'WZ', 'ZA']
+for n, docs in runs:
     assert [d[0][:2] for d in docs] == types, docs
     for (name, value), type_ in zip(docs, types):
         if type_ in ('ZF', 'KF'):
             assert value == 'Niezaimportowany|Nieobslugiwany typ dokumentu|', (n, name, value)
-        elif n == runs[0]:
+        elif n == runs[0][0]:
             assert value.startswith('Zaimportowany, przebieg: %3d|' % n), (n, name, value)
         else:
-            assert value.startswith('Zaimportowany, poprzednio (%d)|' % runs[0]), (n, name, value)
+            assert value.startswith('Zaimportowany, poprzednio (%d)|' % runs[0][0]), (n, name, value)
 # 0001's document of each imported field and the 0002 document it became: the sales kinds keep
 # their numbers, the warehouse documents take 0002's own (the description names it).
-_, first = run(runs[0])
 def heads(enterprise):
     return {(r.dokument, r.nr_dowodu.strip()): r for r in table(enterprise, 'NAGLOWEK')}
 src, dst = heads('0001'), heads('0002')
 pairs = []
-for name, value in first:
+for name, value in receipt + runs[0][1]:
     if name[:2] in ('ZF', 'KF'):
         continue
     kind, number = name[3:6], name[7:].strip()
@@ -287,38 +313,47 @@ for enterprise in ('0001', '0002'):
     for p in table(enterprise, 'POZYCJE'):
         if p.nr_poz == p.nr_poz_gl:
             lines.setdefault((enterprise, p.odnosnik), []).append(p)
-def sales_lines(enterprise, h):
-    return sorted((p.material.strip(), int(p.magazyn), round(float(p.ilosc), 3),
-                   round(float(p.cena_sp), 2), round(float(p.wartosc_p), 2), p.vat_symbol)
-                  for p in lines.get((enterprise, h.odnosnik), []))
-def warehouse_lines(enterprise, h):
-    return sorted((p.material.strip(), int(p.magazyn), round(float(p.ilosc), 3),
-                   round(float(p.cena), 2), round(float(p.wartosc_p), 2))
-                  for p in lines.get((enterprise, h.odnosnik), []))
+def values(record, fields):  # an empty number or date as 0
+    return tuple(round(float(v), 4) if isinstance(v, (int, float)) else
+                 (v.strip() if isinstance(v, str) else (0 if v is None else v))
+                 for v in (getattr(record, f) for f in fields))
+# Field by field: the header's dates, currency and amounts (a sales document's payment too; the
+# payment date where 0001's has one: the demo's own invoices have none, an import gives them
+# the document's date),
+# each line's goods, warehouse, quantity, prices and values (in the document's currency and in
+# złoty), a sales line's rate, a warehouse line's purchase price.
+head_fields = ['data_dok', 'waluta', 'kurs_walut', 'wartosc', 'kw_podatku', 'wal_wart', 'wal_vat']
+sales_head = ['forma_plat', 'od_brutta', 'bon_proc', 'wtorny', 'uwagi']
+line_fields = ['material', 'magazyn', 'ilosc', 'wartosc_p', 'kw_podatku', 'wwartosc_p',
+               'wkw_podatk']
+sales_line = ['vat_symbol', 'cena_sp', 'cena_pobon', 'bon_proc', 'wcena_sp', 'wcena_pobo']
+warehouse_line = ['cena']
+def doc_lines(enterprise, h, fields):
+    return sorted(values(p, fields) for p in lines.get((enterprise, h.odnosnik), []))
 moved = {}
 for type_, s, d in pairs:
-    assert d.data_dok == s.data_dok, (type_, s.data_dok, d.data_dok)
-    assert round(float(d.wartosc), 2) == round(float(s.wartosc), 2), (type_, s.wartosc, d.wartosc)
-    assert round(float(d.kw_podatku), 2) == round(float(s.kw_podatku), 2), type_
-    if type_ in ('PW', 'WW'):
-        got, want = warehouse_lines('0002', d), warehouse_lines('0001', s)
-        assert got == want, (type_, want, got)
-        sign = 1 if type_ == 'PW' else -1
-    else:
-        got, want = sales_lines('0002', d), sales_lines('0001', s)
-        assert got == want, (type_, want, got)
-        sign = 0 if type_ == 'ZA' else -1
+    warehouse = type_ in ('PW', 'WW')
+    fields = head_fields + ([] if warehouse else sales_head) + (['data_plat'] if s.data_plat else [])
+    assert values(d, fields) == values(s, fields), (type_, s.nr_dowodu, fields, values(s, fields),
+                                                    values(d, fields))
+    fields = line_fields + (warehouse_line if warehouse else sales_line)
+    got, want = doc_lines('0002', d, fields), doc_lines('0001', s, fields)
+    assert got and got == want, (type_, s.nr_dowodu, fields, want, got)
+    sign = 1 if type_ == 'PW' else (0 if type_ == 'ZA' else -1)
     for mat, mag, qty, *_ in got:
-        key = mat + '|' + str(mag)
+        key = mat + '|' + str(int(mag))
         moved[key] = moved.get(key, 0) + sign * qty
-rates = {l[5] for type_, s, d in pairs if type_ == 'FV' for l in sales_lines('0001', s)}
+rates = {l[7] for type_, s, d in pairs if s.dokument == 'Fa '
+         for l in doc_lines('0001', s, line_fields + sales_line)}
 assert len(rates) >= 2, rates
+fw = [d for type_, s, d in pairs if s.dokument == 'Fw ']
+assert len(fw) == 1 and fw[0].waluta == 'EUR' and float(fw[0].kurs_walut) > 1, fw
 # The order keeps its realisation date and moves no stock; the conversion reserves nothing.
 order = [d for type_, s, d in pairs if type_ == 'ZA'][0]
 assert order.data_plat == src[('Zm ', order.nr_dowodu.strip())].data_plat and order.czy_nic
 # The return correction made above travels as the difference it makes to the invoice it names.
 fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 1/12/2026'][0]
-zf = [d.find('DaneDokumentu/ZF') for d in ET.parse(sys.argv[4]).getroot().iterfind(
+zf = [d.find('DaneDokumentu/ZF') for d in ET.parse(sys.argv[5]).getroot().iterfind(
     'Dane-dokumenty/Dokument') if d.findtext('DaneDokumentu/ZF/Naglowek/NumerDokumentu') ==
       'FK 1/12/2026'][0]
 assert zf.findtext('Naglowek/NumerDokumKoryg') == 'FV 2/12/2026'
@@ -326,36 +361,43 @@ assert float(zf.findtext('Stopka/WartoscNETTO')) == round(float(fk.wartosc), 2) 
 assert float(zf.findtext('Stopka/WartoscVAT')) == round(float(fk.kw_podatku), 2)
 assert [(p.findtext('Towar/Skrot'), float(p.findtext('Ilosc')))
         for p in zf.iterfind('Tabela-pozycje/Pozycja')] == [('T000001', 1)]
-# Nothing posted twice: each kind of 0002 as many times as the file carries it (the receipt of
-# the goods beside).
+# Nothing posted twice: each kind of 0002 as many times as the files carry it.
 kinds = sorted(r.dokument for r in table('0002', 'NAGLOWEK'))
-assert kinds == sorted(['Fa ', 'Fa ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ']), kinds
-# The buyers added once each: the invoices name one, the goods issue and the order another,
-# each the only customer of its name.
-names = {r.kontrahent: r.nazwa.strip() for r in table('0001', 'KONTRAHE')}
+assert kinds == sorted(['Fa ', 'Fa ', 'Fw ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ']), kinds
+# The buyers added once each, as 0001 has them (the postcode as its five digits, the form the
+# register keeps; the country code the file does not carry): the złoty invoices name one, the
+# goods issue, the order and the euro invoice another, each the only customer of its name.
+buyer_fields = ['nazwa', 'skrot', 'nip', 'ulica', 'nr_d', 'kod', 'miasto', 'poczta']
+buyers1 = {r.kontrahent: r for r in table('0001', 'KONTRAHE')}
 kontr = table('0002', 'KONTRAHE')
-by_type = {}
+by_kind = {}
 for type_, s, d in pairs:
     if type_ in ('FV', 'WZ', 'ZA'):
-        by_type.setdefault(type_ == 'FV', set()).add((names[s.kontrahent], d.kontrahent))
-for buyers in by_type.values():
+        by_kind.setdefault(s.dokument == 'Fa ', set()).add((s.kontrahent, d.kontrahent))
+for buyers in by_kind.values():
     assert len(buyers) == 1, buyers
-    (name, code), = buyers
-    assert [r.nazwa.strip() for r in kontr if r.kontrahent == code] == [name], (name, code)
-    assert len([r for r in kontr if r.nazwa.strip() == name]) == 1, name
-assert by_type[True] != by_type[False]
-# The stock: each card of the documents' goods moved by exactly their lines, after the receipt
-# of the goods 0002 lacked; the order's goods reserve nothing.
+    (code1, code), = buyers
+    b1 = buyers1[code1]
+    b2 = [r for r in kontr if r.kontrahent == code]
+    def buyer(r):
+        return [v.replace('-', '') if f == 'kod' else v
+                for f, v in zip(buyer_fields, values(r, buyer_fields))]
+    assert len(b2) == 1 and buyer(b2[0]) == buyer(b1), (buyer(b1), [buyer(r) for r in b2])
+    assert len([r for r in kontr if r.nazwa.strip() == b1.nazwa.strip()]) == 1, b1.nazwa
+assert by_kind[True] != by_kind[False]
+# The stock: each card of the documents' goods moved by exactly their lines, the two goods the
+# receipt brought in made in the branch's first warehouse; the order's goods reserve nothing.
 cards, reserved = {}, {}
 for r in table('0002', 'STAN_MAG'):
     if r.filt.strip() == '11':
         cards[r.material.strip() + '|' + str(int(r.magazyn))] = float(r.ilosc)
         reserved[r.material.strip() + '|' + str(int(r.magazyn))] = float(r.rezerwacja or 0)
-received = {'T000001|1': 10, 'A000005|1': 10}
+assert 'T000001|1' not in before and 'A000005|1' not in before, before
 for key, qty in moved.items():
-    want = before.get(key, 0) + received.get(key, 0) + qty
+    want = before.get(key, 0) + qty
     assert abs(cards[key] - want) < 1e-6, (key, before.get(key), cards[key], want)
 assert reserved['A000005|1'] == 0, reserved['A000005|1']
 assert not [r for r in table('0002', 'ZAMOW') if r.material.strip() == 'A000005']
 PY
+  e2e_fail "the imported documents or the report"
 echo "ok"

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Goods receipts made from received e-invoices whose values the goods cards do not give: three
+# Goods receipts made from received e-invoices whose values the goods cards do not give: four
 # FA(3) files (tests/tax/ksef/received) are read into the register of a fresh demo folder.
-# - A correction (KOR, 48 units lowered to 36) is refused with the reason said: no receipt of both
-#   its rows.
+# - A correction (KOR/3/2026 of the invoice FA/70/2025, 48 units lowered to 36) is no receipt of
+#   both its rows: while the purchase of FA/70/2025 is not in the program, it is refused, saying
+#   so. Once that purchase (48 at 2.70, 23 %) is copied and saved, Enter on the correction offers
+#   the purchase corrections and opens the return to the supplier with the correction's number
+#   and KSeF number and the corrected invoice in its header; 12 units given back at 2.70 are
+#   saved as the return naming FA/70/2025, with its item and the negated VAT register entry,
+#   and the correction's row is marked copied.
 # - A purchase of T000001 (its card at 8 %) at 5 % is copied into the receipt and abandoned: the
 #   lot made for its price is gone again. Copied once more and saved, the receipt, its item and
 #   the purchase VAT register carry the invoice's 5 % (853.00 net, 42.65 VAT).
@@ -14,6 +19,8 @@ set -euo pipefail
 source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
 source "$(dirname "$0")/einvoice_lib.sh"
 e2e_setup "$@"
+# The item entry of a warehouse document (item, price).
+source "$(dirname "$0")/../app_zelmoran/warehouse_e2e_lib.sh"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
@@ -53,13 +60,13 @@ s.close()
 imp = os.path.join(data, 'KSEF_XML', 'Import')
 os.makedirs(imp, exist_ok=True)
 for name, ksef in (('correction_kor.xml', '7740001454-20260305-0A0B0C0D0E0F-10'),
+                   ('purchase_corrected.xml', '7740001454-20260301-0A0B0C0D0E0F-13'),
                    ('purchase_vat5.xml', '7740001454-20260302-0A0B0C0D0E0F-11'),
                    ('purchase_eur.xml', '7740001454-20260303-0A0B0C0D0E0F-12')):
     text = open(os.path.join(src, name), encoding='utf-8').read()
     text = text.replace('@BUYER@', nip).replace('@GTIN1@', g1).replace('@GTIN2@', g2)
     open(os.path.join(imp, ksef + '.xml'), 'w', encoding='utf-8').write(text)
 PY
-lots_before="$(lots_of T000001)"
 
 # The lines copied into the receipt (the first line has its goods by barcode).
 lines_into_receipt() {
@@ -77,18 +84,31 @@ lines_into_receipt() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-read_received 3
-# Order 1 of the register: kind, then date: KOR/3, FS/5, EU/9.
+read_received 4
+# Order 1 of the register: kind, then date: KOR/3, FA/70, FS/5, EU/9.
 wait_for "KOR/3/2026"
 keys Home
 keys Enter
 wait_for "Skopiować dokument do modułu ZELMORAN?"
 keys T
-wait_for "Dokument KSeF jest fakturą korygującą (KOR)."
-on_screen "wprowadź ją jako korektę dokumentu zakupu." || e2e_fail "the refusal says not what to do"
+wait_for "Dokument KSeF KOR/3/2026 jest fakturą korygującą (KOR)."
+on_screen "Nie znaleziono zakupu wprowadzonego z korygowanej" &&
+  on_screen "faktury nr FA/70/2025 z dnia 01.03.2026 od tego dostawcy." &&
+  on_screen "Wprowadź najpierw ten zakup, potem jego korektę." ||
+  e2e_fail "the refusal says not what to do"
 keys Enter
-wait_gone "Dokument KSeF jest fakturą korygującą"
+wait_gone "jest fakturą korygującą"
 wait_for "Kopiowanie dokumentów zaimportowanych z KSeF"
+
+# FA/70 (48 at 2.70, 23 %): copied and saved.
+keys Down
+settled
+copy_to_lines
+lines_into_receipt FA/70/2025 "2.70"
+keys C-w
+finish_receipt_save
+settled
+lots_before="$(lots_of T000001)"
 
 # FS/5 at 5 %: copied, then abandoned.
 keys Down
@@ -120,6 +140,38 @@ wait_for "WARTOŚĆ NETTO:             3 506.58"
 lines_into_receipt EU/9/2026 "1 753.29"
 keys C-w
 finish_receipt_save
+settled
+
+# KOR/3 again: the return of 12 units to the supplier, of the purchase made from FA/70.
+keys Up Up Up
+settled
+on_screen "Nr KSeF: 7740001454-20260305-0A0B0C0D0E0F-10" || e2e_fail "not on the correction"
+keys Enter
+wait_for "Skopiować dokument do modułu ZELMORAN?"
+keys T
+wait_for "Korekta zakupu Pz PZ "
+wait_for "Korekta zak. - zwrot do dostawcy"
+keys Enter
+wait_for "Zwrot do dostawcy"
+# The kind, the date and the number as proposed, the supplier's kind ("Ko") and the header's
+# presets up to the items.
+for ((n = 0; n < 20; n++)); do
+  on_screen "czytnika kodów kreskowych !" && break
+  on_screen "Ins-Dodaj,Enter-Edycja pozycji" && break
+  if on_screen "Nr koryg.:"; then
+    on_screen "Nr dok. obcego: KOR/3/2026" || e2e_fail "the correction's number is not preset"
+    on_screen "Dokument korygowany: Fo" || e2e_fail "the corrected kind is not preset"
+    on_screen "Nr koryg.: FA/70/2025" || e2e_fail "the corrected number is not preset"
+  fi
+  keys Enter
+  sleep 0.6
+done
+if on_screen "czytnika kodów kreskowych !"; then keys Enter; fi
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+sleep 0.5
+item T000001 2.70 12 S
+keys C-w
+finish_receipt_save
 keys Escape
 register_left_to "Usunąć przesłane dokumenty z bazy?"
 keys N
@@ -138,7 +190,7 @@ def table(name):
     t.open()
     return [r for r in t if not dbf.is_deleted(r)]
 heads = {h.nr_obcego.strip(): h for h in table('NAGLOWEK') if h.dokument == 'Pz '}
-assert sorted(heads) == ['EU/9/2026', 'FS/5/2026'], sorted(heads)
+assert sorted(heads) == ['EU/9/2026', 'FA/70/2025', 'FS/5/2026'], sorted(heads)
 items = table('POZYCJE')
 vat = table('VAT')
 def check(number, want_head, want_items):
@@ -155,5 +207,31 @@ assert len(rows) == 1, len(rows)
 r = rows[0]
 assert (r.netto3, r.vat3, r.netto2, r.vat2) == (853.00, 42.65, 0, 0), (r.netto3, r.vat3, r.netto2, r.vat2)
 check('EU/9/2026', (3506.58, 806.51, 'PLN'), [('A000005', 2, 1753.29, 'S', 3506.58, 806.51)])
+check('FA/70/2025', (129.60, 29.81, 'PLN'), [('T000001', 48, 2.70, 'S', 129.60, 29.81)])
+# The return made from the correction: its header names the correction and the corrected
+# invoice, its item is the difference, and its VAT register entry the negated sums.
+import datetime
+ret = [h for h in table('NAGLOWEK') if h.dokument == 'Zd ']
+assert len(ret) == 1, len(ret)
+z = ret[0]
+got = (z.dok_obcego.strip(), z.nr_obcego.strip(), z.nr_ksef.strip(), z.kzp_dokum.strip(),
+       z.kzp_numer.strip(), z.kzp_data)
+assert got == ('Ko', 'KOR/3/2026', '7740001454-20260305-0A0B0C0D0E0F-10', 'Fo', 'FA/70/2025',
+               datetime.date(2026, 3, 1)), got
+assert z.kontrahent == heads['FA/70/2025'].kontrahent, (z.kontrahent, heads['FA/70/2025'].kontrahent)
+assert (round(z.wartosc, 2), round(z.kw_podatku, 2)) == (-32.40, -7.45), (z.wartosc, z.kw_podatku)
+got = [(i.material.strip(), i.ilosc, round(i.cena, 2), i.vat_symbol) for i in items
+       if i.odnosnik == z.odnosnik]
+assert got == [('T000001', 12, 2.70, 'S')], got
+got = [(round(sum(r['netto%d' % i] for i in range(1, 11)), 2),
+        round(sum(r['vat%d' % i] for i in range(1, 11)), 2)) for r in vat if r.odnosnik == z.odnosnik]
+assert got == [(-32.40, -7.45)], got
+kor = [r for r in table('KSEF_IMP') if r.nr_dowodu.strip() == 'KOR/3/2026']
+assert len(kor) == 1 and kor[0].status == 1 and kor[0].modul == 'S', [(r.status, r.modul) for r in kor]
 PY
+# The 12 units given back are off the lot they came in with.
+case "$(lots_of T000001)" in
+  *"(2.7, 36.0)"*) ;;
+  *) e2e_fail "the return did not take 12 off the lot at 2.70: $(lots_of T000001)" ;;
+esac
 echo "ok"

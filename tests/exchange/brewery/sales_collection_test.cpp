@@ -302,6 +302,64 @@ TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
         EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
 }
 
+// The item's unit prices and value are the same whether its document was priced net or gross:
+// a gross document's prices have the VAT share of the gross amount taken off for the net ones,
+// a net document's prices the rate added for the gross ones; the value is the quantity at the
+// net price after the discount.
+TEST_F(BrewerySalesRun, AGrossPricedItemGivesTheNetPricesOfItsNetTwin) {
+    const struct {
+        bool gross;
+        double cena_sp, cena_pobon;
+    } cases[] = {{false, 10.0, 9.0}, {true, 12.3, 11.07}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gross ? "priced gross" : "priced net");
+        const uint32_t fa = invoice({{"A", 5}});
+        order_number(fa, "ZAM-77");
+        db::WorkArea& n = area("naglowek");
+        n.go_to(fa);
+        const std::string odn = db::field_text(n, "odnosnik");
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "od_brutta", Value(c.gross));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                db::field_text(p, "nr_poz") != "    1")
+                continue;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "cena_sp", Value(c.cena_sp));
+            db::put_field(p, "cena_pobon", Value(c.cena_pobon));
+            db::put_field(p, "bon_proc", Value(10.0));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        brewery_kinds();
+        ASSERT_TRUE(run());
+        const std::vector<std::string> items = rows("POZYCJE.csv");
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_NE(items[0].find(
+                      "\",\"10.00\",\"12.30\",\"10.00\",\"9.00\",\"11.07\",\"23\",\"False\",\"45.00\","),
+                  std::string::npos)
+            << items[0];
+        EXPECT_NE(items[0].find("\"5.00\",\"120.00\",\"2.50\","), std::string::npos) << items[0];
+        // The next case's invoice alone in the report.
+        {
+            db::AreaGuard g(n.number());
+            n.go_to(fa);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "aktualny", Value(false));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+}
+
 // The competitors' goods go out under their brewery category, without name, prices or value,
 // and leave the header's totals alone; a competitor's goods item without a category gives no row.
 TEST_F(BrewerySalesRun, CompetitorsGoodsGoOutUnderTheirCategoryOnly) {

@@ -216,14 +216,18 @@ TEST_F(EdiXml, ACorrectionNamesTheCorrectedInvoiceAndTurnsTheSigns) {
         EXPECT_NEAR(num(l[i], "NetAmount"), -kor[i][1], 1e-9);
         EXPECT_NEAR(num(l[i], "TaxAmount"), -kor[i][2], 1e-9);
     }
-    double summary = 0;
+    double summary = 0, summary_net = 0;
     for (const xml::Node& r :
-         root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line"))
+         root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line")) {
         summary += num(r, "TaxAmount");
-    // The summary is the document's VAT structure (the returned VAT) negated: the header's.
+        summary_net += num(r, "TaxableAmount");
+    }
+    // The summary is the document's VAT structure (the returned net and VAT) negated: the
+    // header's.
     stand_on("5");
     ASSERT_LT(db::field_num(area("naglowek"), "kw_podatku"), 0);
     EXPECT_NEAR(summary, db::field_num(area("naglowek"), "kw_podatku"), 0.001);
+    EXPECT_NEAR(summary_net, db::field_num(area("naglowek"), "wartosc"), 0.001);
 }
 
 // The demo's value correction (a discount on the first invoice, stock untouched): each line of
@@ -408,7 +412,36 @@ TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
                          -kor[i][0]);
         EXPECT_NEAR(num(it, "PreviousNetAmount/PreviousNetAmount"), orig[i][1], 1e-9);
         EXPECT_NEAR(num(it, "CorrectionNetAmount/CorrectionNetAmount"), -kor[i][1], 1e-9);
+        // What is left of the line after the return: its net and VAT less the returned ones.
+        EXPECT_NEAR(num(it, "NetAmount"), orig[i][1] - kor[i][1], 1e-9);
+        EXPECT_NEAR(num(it, "TaxAmount"), orig[i][2] - kor[i][2], 1e-9);
+        EXPECT_NEAR(num(it, "PreviousTaxAmount/PreviousTaxAmount"), orig[i][2], 1e-9);
+        EXPECT_NEAR(num(it, "CorrectionTaxAmount/CorrectionTaxAmount"), -kor[i][2], 1e-9);
+        EXPECT_NEAR(num(it, "PreviousInvoiceUnitNetPrice/PreviousInvoiceUnitNetPrice"),
+                    platform::e_round(orig[i][1] / orig[i][0], 2), 1e-9);
+        EXPECT_NEAR(num(it, "CorrectionInvoiceUnitNetPrice/CorrectionInvoiceUnitNetPrice"),
+                    num(it, "InvoiceUnitNetPrice") -
+                        num(it, "PreviousInvoiceUnitNetPrice/PreviousInvoiceUnitNetPrice"),
+                    1e-9);
     }
+    // Each rate: the invoice's sums before, what is left after, and the returned sums negated,
+    // which add up to the return's totals.
+    double rate_net = 0, rate_vat = 0, rate_before = 0;
+    for (const xml::Node& r :
+         root.child("Invoice-Summary/Tax-Summary").children("Tax-Summary-Line")) {
+        const double before = num(r, "PreviousTaxAbleAmount/PreviousTaxAbleAmount");
+        const double change = num(r, "CorrectionTaxAbleAmount/CorrectionTaxAbleAmount");
+        EXPECT_NEAR(num(r, "TaxAbleAmount"), before + change, 1e-9);
+        EXPECT_NEAR(num(r, "TaxAmount"), num(r, "PreviousTaxAmount/PreviousTaxAmount") +
+                                             num(r, "CorrectionTaxAmount/CorrectionTaxAmount"),
+                    1e-9);
+        rate_before += before;
+        rate_net += change;
+        rate_vat += num(r, "CorrectionTaxAmount/CorrectionTaxAmount");
+    }
+    EXPECT_NEAR(rate_before, net1, 0.001);
+    EXPECT_NEAR(rate_net, net2, 0.001);
+    EXPECT_NEAR(rate_vat, vat2, 0.001);
     const xml::Node sum = root.child("Invoice-Summary");
     EXPECT_NEAR(num(sum, "PreviousTotalNetAmount/PreviousTotalNetAmount"), net1, 1e-9);
     EXPECT_NEAR(num(sum, "PreviousTotalTaxableBasis/PreviousTotalTaxableBasis"), net1, 1e-9);

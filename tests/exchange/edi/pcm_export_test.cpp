@@ -161,6 +161,14 @@ TEST_F(PcmExport, ACorrectionIsWrittenByItsKind) {
     }
     stand_on("5");
     EXPECT_NEAR(returned, db::field_num(area("naglowek"), "wartosc"), 0.001);
+    // The rates of the return: its net and VAT given back, with the sign of its lines.
+    double rate_net = 0, rate_vat = 0;
+    for (const Section* v : sections(f, "VAT ")) {
+        rate_net += amount(v->values.at("Netto"));
+        rate_vat += amount(v->values.at("Podatek"));
+    }
+    EXPECT_NEAR(rate_net, db::field_num(area("naglowek"), "wartosc"), 0.001);
+    EXPECT_NEAR(rate_vat, db::field_num(area("naglowek"), "kw_podatku"), 0.001);
 
     // The value correction as the demo holds it.
     stand_on("5");

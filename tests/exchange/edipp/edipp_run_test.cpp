@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "documents/settings_loaders.h"
 #include "exchange/edipp/edipp_writer.h"
@@ -251,6 +252,25 @@ TEST_F(EdiRun, TheTransactionKindByTheRegisterAndTheExportFlag) {
         put("dokument", "rodz_ewid", Value(c.rodz_ewid));
         put("naglowek", "eksport", Value(c.eksport));
         EXPECT_EQ(exchange::rodz_trans(), c.want);
+    }
+    // The run writes it into each document's header line, after the export flag: an exported
+    // invoice 1, a domestic one 0.
+    put("dokument", "rodz_ewid", Value("FV"));
+    for (const auto& [odn, eksport] : {std::pair{"1", true}, std::pair{"3", false}}) {
+        stand_on(odn);
+        put("naglowek", "eksport", Value(eksport));
+        put("naglowek", "data_dok", Value(platform::today()));
+    }
+    const std::string text = run();
+    ASSERT_FALSE(text.empty()) << platform::term::screen_text();
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    for (const auto& [odn, flag, want] : {std::tuple{"1", "1", "1"}, std::tuple{"3", "0", "0"}}) {
+        stand_on(odn);
+        const std::string nr =
+            "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        ASSERT_TRUE(headers.count(nr)) << nr;
+        EXPECT_EQ(headers[nr][53], flag) << nr;
+        EXPECT_EQ(headers[nr][54], want) << nr;
     }
 }
 

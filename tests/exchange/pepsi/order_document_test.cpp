@@ -3,6 +3,8 @@
 // station died between the two sides, or while another station makes its document.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -195,6 +197,62 @@ TEST_F(OrderDocument, TheOrdersLinesBecomeTheInvoicesItems) {
     EXPECT_EQ(on_hand("A"), 7);
     EXPECT_EQ(on_hand("B"), 3);
     EXPECT_FALSE(journal_left());
+}
+
+// A document priced gross: each order line's net price becomes the gross price at the goods'
+// rate, its VAT the gross value's VAT share and its net value the gross value less it; the
+// document's totals come out as the net order's (the same order priced net: 30.00 and 6.90).
+TEST_F(OrderDocument, AGrossDocumentTakesTheOrdersNetPricesWithTheirVat) {
+    for (auto [nr, mat, il, cena] :
+         {std::tuple{"    1", "A", 3, 10.0}, std::tuple{"    2", "B", 2, 5.0}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(nr)},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"jm", Value("szt")},
+                        {"ilosc", Value(il)},
+                        {"cena_net", Value(cena)}});
+    db::WorkArea& g = area("stan_mag");
+    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+        g.go_to(r);
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "vat_symbol", Value("S"));
+        db::_db_unlock(1);
+    }
+    area("psi_nagl").go_to(1);
+    begin();
+    std::string kind;
+    // material -> {price, net value, VAT, gross value} of the work line.
+    std::map<std::string, std::array<double, 4>> got;
+    double net = 0, vat = 0;
+    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+        sales::faktura, [&](platform::expr::Args&) {
+            mv::assign("_czy_vat", Value(false));
+            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+            db::WorkArea& t = area("tymczas");
+            for (t.go_top(); !t.eof(); t.skip())
+                got[platform::alltrim(db::field_text(t, "material"))] = {
+                    db::field_num(t, "cena_sp"), db::field_num(t, "wartosc_p"),
+                    db::field_num(t, "kw_podatku"), db::field_num(t, "wart_brut")};
+            net = mv::num("global_wart");
+            vat = mv::num("global_podat");
+            return false;
+        });
+    pepsi::psi2vorna();
+    ASSERT_EQ(got.size(), 2u);
+    const std::array<double, 4> a = got["A"], b = got["B"];
+    EXPECT_NEAR(a[0], 12.30, 1e-9);
+    EXPECT_NEAR(a[1], 30.00, 1e-9);
+    EXPECT_NEAR(a[2], 6.90, 1e-9);
+    EXPECT_NEAR(a[3], 36.90, 1e-9);
+    EXPECT_NEAR(b[0], 6.15, 1e-9);
+    EXPECT_NEAR(b[1], 10.00, 1e-9);
+    EXPECT_NEAR(b[2], 2.30, 1e-9);
+    EXPECT_NEAR(b[3], 12.30, 1e-9);
+    EXPECT_NEAR(net, 40.00, 0.001);
+    EXPECT_NEAR(vat, 9.20, 0.001);
 }
 
 // The order's kind and type without a document kind: said, and no driver.

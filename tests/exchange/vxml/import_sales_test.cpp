@@ -390,6 +390,56 @@ TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
     EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 46.00);
 }
 
+// An invoice in euro at two rates: its header's zloty totals are each rate's amounts turned one
+// rate at a time (44.45 + 20.05 of VAT at 4.2290, where the whole 15.25 turned gives 64.49), as
+// the sales editor saves a document in a currency: the sums of its lines in zloty.
+TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
+    if (!db::areas().find("waluty")) ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(4.1900)},
+                   {"kurs_wal_s", Value(4.2700)},
+                   {"kurs_sred", Value(4.2290)}});
+    db::WorkArea& dok = area("dokument");
+    for (dok.go_top(); !dok.eof(); dok.skip())
+        if (db::field_text(dok, "dokument") == "Fv ") {
+            db::AreaGuard g(dok.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
+            dok.table().flush_record();
+            db::_db_unlock();
+        }
+    std::string file =
+        invoice({{"A", "1", "45.68", "45.68", "10.51"}, {"B", "1", "59.21", "59.21", "4.74"}},
+                "104.89", "15.25");
+    // The second line at 8 %.
+    const std::string at23 = rate(23);
+    file.replace(file.rfind(at23), at23.size(), rate(8));
+    file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 104.89);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 15.25);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 443.58);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 64.50);
+    double net = 0, vat = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        net += db::field_num(p, "wartosc_p");
+        vat += db::field_num(p, "kw_podatku");
+    }
+    EXPECT_NEAR(net, 443.58, 1e-9);
+    EXPECT_NEAR(vat, 64.50, 1e-9);
+}
+
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "documents/documents.h"
@@ -1239,4 +1240,61 @@ TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
     for (size_t i = 0; i < lines_before.size(); ++i)
         EXPECT_EQ(differing(lines_before[i], lines_after[i], {"ODNOSNIK"}),
                   std::vector<std::string>{});
+}
+
+// An internal receipt is dated as its file dates it, in another month or in the current one
+// (its number made in that month), with the currency of a document in złoty; the lines take
+// the date too.
+TEST_F(VxmlImport, AWarehouseDocumentKeepsTheDateAndCurrencyOfItsFile) {
+    faktura.reset();
+    obroty.reset();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    const std::string line =
+        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "</ProcentVAT></StawkaVAT></Towar><Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu>"
+        "</Pozycja>";
+    struct Case {
+        const char* date;
+        const char* number_month;
+    };
+    const Case cases[] = {{"15.10.2026", "/10/2026"}, {"02.12.2026", "/12/2026"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        std::string pw = doc(8, "PW", "PW 7", "Pw");
+        pw.replace(pw.find("02.12.2026"), 10, c.date);
+        pw.replace(pw.find("<Tabela-pozycje/>"), 17,
+                   "<Tabela-pozycje>" + line + "</Tabela-pozycje>");
+        write("a_pw.xml", file_text(pw));
+        std::set<std::string> known;
+        n.set_order(0);
+        for (n.go_top(); !n.eof(); n.skip(1)) known.insert(db::field_text(n, "odnosnik"));
+        ASSERT_TRUE(run());
+        std::filesystem::remove(out + "/a_pw.xml");
+        std::filesystem::remove(out + "/a_pw.dbf");
+        std::filesystem::remove(out + "/a_pw.cdx");
+        std::vector<uint32_t> added;
+        for (n.go_top(); !n.eof(); n.skip(1))
+            if (!known.count(db::field_text(n, "odnosnik"))) added.push_back(n.recno());
+        ASSERT_EQ(added.size(), 1u);
+        n.go_to(added[0]);
+        const platform::Date want = platform::ctod(c.date);
+        EXPECT_EQ(db::field_text(n, "dokument"), "Pw ");
+        EXPECT_EQ(db::field_value(n, "data_dok").date(), want);
+        EXPECT_EQ(db::field_value(n, "data_kontr").date(), want);
+        EXPECT_EQ(db::field_value(n, "data_zakld").date(), want);
+        EXPECT_NE(db::field_text(n, "nr_dowodu").find(c.number_month), std::string::npos)
+            << db::field_text(n, "nr_dowodu");
+        EXPECT_EQ(db::field_text(n, "waluta"), "PLN");
+        const std::string odn = db::field_text(n, "odnosnik");
+        int lines = 0;
+        p.set_order(0);
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (db::field_text(p, "odnosnik") == odn) {
+                ++lines;
+                EXPECT_EQ(db::field_value(p, "data_dok").date(), want);
+            }
+        EXPECT_EQ(lines, 1);
+    }
 }

@@ -9,6 +9,7 @@
 #include "platform/fs/files.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
+#include "platform/term/console.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
 
@@ -104,6 +105,21 @@ class Dev3CollectorMode : public GroupsTest {
         return platform::text::to_utf8(text, 852);
     }
 };
+
+// The generator's screen shows its title bar once, inside the window that names it.
+TEST_F(Dev3CollectorMode, TheGeneratorScreenShowsItsTitleOnce) {
+    collector(7);
+    priced_card("A", 1, 10, "5900000000011");
+    std::vector<std::string> shown;
+    keys().action([&] { shown = platform::term::screen_lines(); }).key(term::K_ESC);
+    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    size_t titles = 0;
+    for (const std::string& line : shown)
+        if (line.find("Przypisanie przedmiotów obrotu do kolektora") != std::string::npos) ++titles;
+    EXPECT_EQ(titles, 1u);
+    EXPECT_TRUE(goods_list().empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
 
 TEST_F(Dev3CollectorMode, PricedCollectorGetsGoodsAndTheirBarcodes) {
     collector(7);

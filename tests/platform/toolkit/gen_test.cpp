@@ -25,6 +25,7 @@
 #include "platform/toolkit/generuj.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/selection.h"
+#include "platform/toolkit/windows.h"
 
 namespace platform::tk {
 namespace {
@@ -247,6 +248,28 @@ TEST_F(Generators, TheMarkingListHoldsOnlyTheRecordsThatMeetTheConditions) {
     for (const char* kod : {"A01", "A04"})
         EXPECT_EQ(listed.find(kod), std::string::npos) << kod << "\n" << listed;
     EXPECT_EQ(memvar::get("nIleZm").num(), 0);
+}
+
+// The screen's title stands once: in its own frame, or only in the caller's window around it
+// when that one shows it already.
+TEST_F(Generators, TheTitleBarStandsOnce) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS4"));
+    for (bool caller_window : {false, true}) {
+        SCOPED_TRACE(caller_window);
+        WindowGuard around;
+        if (caller_window)
+            around.reset(_rozwin(2, 0, 0, maxrow() - 2, maxcol(), "Zmiana stawek", Value(32)));
+        std::vector<std::string> shown;
+        vb_->action([&] { shown = screen_lines(); }).key(K_ESC);
+        EXPECT_FALSE(gen(gen_args()));
+        size_t titles = 0;
+        for (const std::string& line : shown)
+            if (line.find("Zmiana stawek") != std::string::npos) ++titles;
+        EXPECT_EQ(titles, 1u) << screen_text();
+        ASSERT_GT(shown.size(), 1u);
+        EXPECT_NE(shown[1].find("\u2550"), std::string::npos) << shown[1];  // its frame
+    }
 }
 
 TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {

@@ -78,6 +78,22 @@ TEST_F(Viewer, APageAsWideAsTheScreenIsShownWhole) {
     EXPECT_EQ(framed, "║krotka");
 }
 
+// A printout wider than the screen keeps both sides of its frame and is moved sideways inside
+// it: its first columns at the start, its last ones after End.
+TEST_F(Viewer, APrintoutWiderThanTheScreenKeepsItsFrame) {
+    const std::string wide = "A" + std::string(128, '-') + "Z";
+    {
+        std::ofstream f(path_);
+        f << wide << "\r\nkrotka\r\n";
+    }
+    std::string start, end;
+    vb_->action([&] { start = text_at(1, 0, 80); }).key(K_END);
+    vb_->action([&] { end = text_at(1, 0, 80); }).key(K_ESC);
+    EXPECT_TRUE(mk_viewer(path_));
+    EXPECT_EQ(start, "║A" + std::string(77, '-') + "║");
+    EXPECT_EQ(end, "║" + std::string(77, '-') + "Z║");
+}
+
 TEST_F(Viewer, SearchWrapsAroundAndReportsNothingFound) {
     std::vector<std::string> lines = {"alfa", "beta", "Gamma", "beta"};
     EXPECT_EQ(viewer_find(lines, "BETA", 0), 1);

@@ -1,6 +1,10 @@
 // The demo data folder prints its documents with its own forms: every demo form's template is
 // valid (no unknown code, no bracket fault) and the printout carries the document's number,
 // its parties and its totals.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/suite/demo_forms.h"
 #include "app/startup.h"
 #include "platform/term/backend.h"
@@ -134,6 +138,27 @@ TEST_F(PrintengineDemo, Print2EveryDemoFormStaysWithinItsFrame) {
             EXPECT_LE(width, 80u) << "line " << i + 1 << ": " << lines[i];
         }
         expect_golden_file("demo_" + f.code, lines);
+        // The totals of the invoice and of the correction end in one column.
+        const std::vector<std::pair<std::string, std::vector<std::string>>> totals = {
+            {"F", {"Wartość netto:", "Podatek VAT:", "Do zapłaty:"}},
+            {"K", {"wartości netto:", "podatku VAT:", "razem:"}}};
+        for (const auto& [code, labels] : totals) {
+            if (code != f.code) continue;
+            std::vector<size_t> ends;
+            for (const std::string& label : labels)
+                for (const std::string& l : lines)
+                    if (l.find(label) != std::string::npos) {
+                        size_t width = 0, end = 0;
+                        for (unsigned char c : l)
+                            if ((c & 0xC0) != 0x80) {
+                                ++width;
+                                if (c >= '0' && c <= '9') end = width;
+                            }
+                        ends.push_back(end);
+                    }
+            EXPECT_EQ(ends.size(), labels.size()) << labels[0];
+            for (size_t end : ends) EXPECT_EQ(end, ends[0]) << labels[0];
+        }
     }
 }
 

@@ -35,7 +35,10 @@ TEST_F(JpkFa, AMonthOfInvoicesMakesARecordPerInvoiceAndAValidFile) {
         {{"A", "S", 2, 50, 100, 23}, {"B", "T", 1, 50, 50, 4}, {"A", "B", 1, 10, 10, 0}},
         {{"prz_zwol", Value("     1")}});
     doc("     2", "Fk ", "2/2024", 6, {{"A", "S", 2, 10, 20, 4.6}},
-        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+        {{"uwagi", Value("zwrot towaru")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"wartosc", tax_testing::money(-20)},
+         {"kw_podatku", tax_testing::money(-4.6)}});
     doc("     3", "Kf ", "3/2024", 7, {{"A", "S", 1, 50, 50, 11.5}},
         {{"uwagi", Value("zmiana ilosci")}, {"nr_obcego", Value("Fa 1/2024     1")}});
     Item eur{"B", "S", 1, 100, 400, 92};
@@ -362,15 +365,19 @@ void old_values(const std::string& ref, double old_cw, double old_kw) {
     }
 }
 
-// A return (one of the two units back, stored positive as the save leaves it) and a value
-// correction (a 10 % discount: the line after the change, the document's values the
-// difference) each state their money with its sign: the rate amounts, the gross and the lines
-// all negative and adding up to one another; the file's control totals follow.
+// A return (one of the two units back, its lines positive and its totals negative as the save
+// leaves them) and a value correction (a 10 % discount: the line after the change, the
+// document's values the difference) each state their money with its sign: the rate amounts,
+// the gross and the lines all negative and adding up to one another; the file's control totals
+// follow.
 TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
     kind_of("Kv ", "s", "3", "SP", "1");
     doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 2, 50, 100, 23}});
     doc("     2", "Fk ", "2/2024", 5, {{"A", "S", 1, 50, 50, 11.5}},
-        {{"uwagi", Value("zwrot towaru")}, {"nr_obcego", Value("Fa 1/2024     1")}});
+        {{"uwagi", Value("zwrot towaru")},
+         {"nr_obcego", Value("Fa 1/2024     1")},
+         {"wartosc", tax_testing::money(-50)},
+         {"kw_podatku", tax_testing::money(-11.5)}});
     old_values("     2", 100, 0);
     doc("     3", "Kv ", "3/2024", 6, {{"A", "S", 2, 45, 90, 20.7}},
         {{"uwagi", Value("rabat")},
@@ -413,6 +420,52 @@ TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
     ASSERT_TRUE(x);
     EXPECT_EQ(x->root().child_text("FakturaCtrl/WartoscFaktur"), "49.20");
     EXPECT_EQ(x->root().child_text("FakturaWierszCtrl/WartoscWierszyFaktur"), "40.00");
+}
+
+// A one-stop-shop sale in euro to a German buyer and its return (the goods stored positive, the
+// totals negative as the save leaves them): the OSS totals P_13_5 and P_14_5 and the gross each
+// take the document's own sign.
+TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    kind_of("Zo ", "s", "4", "OS");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 2, 50, 100, 19};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 50;
+    Item b{"A", "S", 1, 50, 50, 9.5};
+    b.wnet = 50;
+    b.wvat = 9.5;
+    b.wcena = 50;
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    doc("     2", "Zo ", "2/2024", 5, {b},
+        {{"kontrahent", Value("     2")},
+         {"nr_obcego", Value("Fo 1/2024     1")},
+         {"uwagi", Value("zwrot towaru")},
+         {"waluta", Value("EUR")},
+         {"wartosc", tax_testing::money(-50)},
+         {"kw_podatku", tax_testing::money(-9.5)},
+         {"wal_wart", Value(-50.0)},
+         {"wal_vat", Value(-9.5)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    const double want[][2] = {{100, 19}, {-50, -9.5}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_13_5"), want[i][0]);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
+        EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
+    }
 }
 
 }  // namespace

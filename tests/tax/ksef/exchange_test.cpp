@@ -745,3 +745,52 @@ TEST_F(ExchangeTest, DownloadedCertificateIsCopiedListedAndDeleted) {
 }
 
 }  // namespace ksef_test
+
+namespace ksef_test {
+
+// The purchase a received correction is made to: the supplier's purchase whose KSeF number is
+// the corrected invoice's, or else whose supplier's number is its number; never a sale, another
+// supplier's purchase or a kind that takes no purchase correction.
+TEST_F(ExchangeTest, TheCorrectedPurchaseIsTheSuppliersPurchaseOfTheCorrectedInvoice) {
+    const std::string ksef = "7740001454-20260301-0A0B0C0D0E0F-13";
+    document("   901", "Pz ", "PZ 1/03/2026", {line("S", 10, 23)},
+             {{"nr_obcego", Value("FA/70/2025")}, {"dok_obcego", Value("Fo ")}});
+    document("   902", "Pz ", "PZ 2/03/2026", {line("S", 10, 23)},
+             {{"nr_obcego", Value("FA/71/2025")}, {"nr_ksef", Value(ksef)}});
+    document("   903", "Fa ", "FV 1/03/2026", {line("S", 10, 23)},
+             {{"nr_obcego", Value("FA/72/2025")}});
+    document("   904", "Pz ", "PZ 3/03/2026", {line("S", 10, 23)},
+             {{"nr_obcego", Value("FA/73/2025")}, {"kontrahent", Value(platform::padl("2", 6))}});
+    document("   905", "Fo ", "FO 1/03/2026", {line("S", 10, 23)},
+             {{"nr_obcego", Value("FA/74/2025")}});
+    struct Case {
+        const char* nr;
+        std::string nr_ksef;
+        const char* found;  // odnosnik, "" for none
+    } cases[] = {
+        {"FA/70/2025", "", "   901"},
+        {"FA/99/2025", ksef, "   902"},  // by the KSeF number, whatever the number
+        {"FA/70/2025", ksef, "   902"},  // the KSeF number first
+        {"FA/70/2025", "7740001454-20260301-0A0B0C0D0E0F-99", "   901"},
+        {"FA/72/2025", "", ""},  // a sale
+        {"FA/73/2025", "", ""},  // another supplier's
+        {"FA/74/2025", "", ""},  // a supplier's document kind, no purchase of goods
+        {"FA/75/2025", "", ""},
+    };
+    db::WorkArea& n = area("naglowek");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nr) + " " + c.nr_ksef);
+        tax::ksef_imp::FaKorygowana fa{c.nr, platform::make_date(2026, 3, 1), c.nr_ksef};
+        const uint32_t rec = tax::ksef_imp::corrected_purchase(platform::padl("1", 6), fa);
+        if (std::string(c.found).empty()) {
+            EXPECT_EQ(rec, 0u);
+        } else {
+            ASSERT_NE(rec, 0u);
+            db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+            n.go_to(rec);
+            EXPECT_EQ(db::field_text(n, "odnosnik"), c.found);
+        }
+    }
+}
+
+}  // namespace ksef_test

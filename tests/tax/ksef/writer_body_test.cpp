@@ -301,8 +301,16 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
         i.net = net;
         i.vat = net * 0.23;
         i.cena_sp = std::fabs(net);
-        document(ref, kind, "P/" + ref, {i},
-                 {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+        // A return's goods are stored positive and its totals negative, as the save leaves it.
+        if (std::string(kind) == "Fk ")
+            document(ref, kind, "P/" + ref, {i},
+                     {{"uwagi", Value("Zwrot")},
+                      {"nr_obcego", Value(platform::padl("   899", 15))},
+                      {"wartosc", money(-i.net)},
+                      {"kw_podatku", money(-i.vat)}});
+        else
+            document(ref, kind, "P/" + ref, {i},
+                     {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
         if (packs.empty())
             packs = {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}};
         for (const Pack& p : packs)
@@ -378,8 +386,7 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
     // A correction taking stock back deducts what was given out and charges what was taken
     // back; its balance is the amount due plus deductions less charges, owed when below 0 and
-    // to settle when above. Its goods are stored positive, as the save leaves a return; the
-    // amount due is its gross negated.
+    // to settle when above.
     set_kind("Fk ", {{"magazyn", Value("4")}});
     s = settled(invoice(0, "Fk ", material, 100));
     EXPECT_EQ(s.obc, (std::vector<Row>{four}));
@@ -467,6 +474,30 @@ TEST_F(KsefTest, OneStopShopDocument) {
     EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
     EXPECT_EQ(lines[1].child_text("P_12_XII").value_or(""), "7.00");
     EXPECT_FALSE(lines[0].child("P_12"));
+
+    // Its return of the second line: the goods stored positive, the totals negative as the save
+    // leaves them; the OSS totals and the gross keep that sign.
+    set_kind("Fk ", {{"rodz_ewid", Value("OS")}, {"magazyn", Value("4")}});
+    document("   901", "Fk ", "FK 1/OSS", {b},
+             {{"waluta", Value("EUR")},
+              {"nr_obcego", Value(platform::padl("   900", 15))},
+              {"uwagi", Value("Zwrot")},
+              {"wartosc", money(-50)},
+              {"kw_podatku", money(-3.5)},
+              {"wal_wart", money(-50)},
+              {"wal_vat", money(-3.5)}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   901")));
+        set(p, {{"id_st_oss", Value(2)}});
+    }
+    doc = written("   901");
+    ASSERT_TRUE(doc);
+    fa = doc->root().child("Fa");
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_13_5").value_or("").c_str()), -50, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_14_5").value_or("").c_str()), -3.5, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_15").value_or("").c_str()), -53.5, 0.001);
 }
 
 }  // namespace

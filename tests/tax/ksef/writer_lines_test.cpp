@@ -152,10 +152,11 @@ TEST_F(KsefTest, ACorrectionWritesItsLinesAsTheirKindAsks) {
 
 
 // A value correction (10 % off: the line after the change, its old_ fields the corrected
-// line's, the document's values the difference) and a return (one of two units back, stored
-// positive as the save leaves it, its old_ fields the corrected line's too) each state their
-// money with its sign: the rate amounts and the gross negative and adding up, and the lines
-// adding up to the rate amounts (after less before for the correction's pairs).
+// line's, the document's values the difference) and a return (one of two units back, its
+// lines positive and its totals negative as the save leaves them, its old_ fields the corrected
+// line's too) each state their money with its sign: the rate amounts and the gross negative
+// and adding up, and the lines adding up to the rate amounts (after less before for the
+// correction's pairs).
 TEST_F(KsefTest, AReturnAndAValueCorrectionAddUpWithTheirSign) {
     auto item = [](double qty, double net, double vat) {
         Item i;
@@ -181,7 +182,10 @@ TEST_F(KsefTest, AReturnAndAValueCorrectionAddUpWithTheirSign) {
               {"kw_podatku", money(-2.3)}});
     old_values("   900", 100, 23);
     document("   901", "Fk ", "FK 1/2025", {item(1, 50, 11.5)},
-             {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+             {{"uwagi", Value("Zwrot")},
+              {"nr_obcego", Value(platform::padl("   899", 15))},
+              {"wartosc", money(-50)},
+              {"kw_podatku", money(-11.5)}});
     old_values("   901", 100, 0);
     const struct {
         const char* ref;

@@ -7,8 +7,10 @@
 #include <map>
 #include <sstream>
 
-#include "platform/core/numfmt.h"
 #include "exchange/exchange.h"
+#include "platform/core/numfmt.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
@@ -122,6 +124,58 @@ std::vector<Case> cases() {
                     {{"Fa/P_2", "12/03/2025"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
+    // The legal basis of an exempt line comes from the reason's data: a statutory basis as its
+    // text, else the directive's provision, else the other basis, and only one of them.
+    struct Basis {
+        const char* name;
+        int przepis;
+        const char* dyrektywa;
+        const char* inna;
+        const char* element;
+        std::string text;
+    };
+    const Basis bases[] = {
+        {"exempt_by_a_statutory_provision", 2, "", "", "P_19A",
+         "Ze wzgl\xc4\x99"
+         "du na szczeg\xc3\xb3\xc5\x82owe przepisy (art. 82 ust. 3)"},
+        {"exempt_by_the_directive", 0, "art. 132 ust. 1 lit. i dyrektywy 2006/112/WE", "", "P_19B",
+         "art. 132 ust. 1 lit. i dyrektywy 2006/112/WE"},
+        {"exempt_by_another_basis", 0, "", "art. 17 ust. 1 ustawy o VAT", "P_19C",
+         "art. 17 ust. 1 ustawy o VAT"},
+    };
+    for (const Basis& b : bases) {
+        std::map<std::string, std::string> texts = {{"Fa/Adnotacje/Zwolnienie/P_19", "1"}};
+        for (const char* e : {"P_19A", "P_19B", "P_19C"})
+            texts[std::string("Fa/Adnotacje/Zwolnienie/") + e] =
+                std::string(e) == b.element ? b.text : "<none>";
+        texts["Fa/Adnotacje/Zwolnienie/P_19N"] = "<none>";
+        out.push_back(
+            {b.name,
+             [b](KsefTest& t) {
+                 t.open_extra("PRZ_ZWOL");
+                 t.add("prz_zwol", {{"prz_zwol", Value("ZW2   ")},
+                                    {"przepis", Value(b.przepis)},
+                                    {"dyrektywa", Value(b.dyrektywa)},
+                                    {"inna_pods", Value(b.inna)}});
+                 t.document("   900", "Fa ", "12/04/2025", {line("S", 100, 23), line("B", 40, 0)},
+                            {{"prz_zwol", Value("ZW2   ")}});
+             },
+             {{{"P_13_1", 100}, {"P_14_1", 23}, {"P_13_7", 40}, {"P_15", 163}}, 2, "VAT", texts}});
+    }
+    // The demo's own exemption reason gives a file the schema takes.
+    out.push_back({"exempt_by_the_demos_reason",
+                   [](KsefTest& t) {
+                       t.document("   900", "Fa ", "13/04/2025", {line("B", 40, 0)},
+                                  {{"prz_zwol", Value(platform::str(1, 6))}});
+                   },
+                   {{{"P_13_7", 40}, {"P_15", 40}},
+                    1,
+                    "VAT",
+                    {{"Fa/Adnotacje/Zwolnienie/P_19", "1"},
+                     {"Fa/Adnotacje/Zwolnienie/P_19A",
+                      "Ze wzgl\xc4\x99"
+                      "du na zakres wykonywanych czynno\xc5\x9b"
+                      "ci (art. 43 ust. 1)"}}}});
     out.push_back(
         {"reverse_charge",
          [](KsefTest& t) {
@@ -321,6 +375,38 @@ TEST_F(KsefTest, SchemaRefusalLeavesTheHeaderUnmarked) {
     for (const auto& e : std::filesystem::directory_iterator(
              platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport")))
         EXPECT_NE(e.path().extension(), ".err");
+}
+
+// An exempt line whose document names no legal basis (no reason, the blank reason, a reason
+// with neither a statutory basis nor a text) gets no file the schema would refuse: the run
+// stops before writing, saying what to fill in, and the header stays unmarked.
+TEST_F(KsefTest, AnExemptLineWithoutALegalBasisIsRefusedSayingWhatToFillIn) {
+    open_extra("PRZ_ZWOL");
+    add("prz_zwol", {{"prz_zwol", Value("      ")}});
+    add("prz_zwol", {{"prz_zwol", Value("ZW0   ")}, {"przepis", Value(0)}});
+    int n = 0;
+    for (const char* reason : {"", "      ", "ZW0   "}) {
+        SCOPED_TRACE(std::string("reason \"") + reason + "\"");
+        const std::string ref = platform::str(910 + n, 6);
+        const std::string nr = std::to_string(++n) + "/04/2025";
+        document(ref, "Fa ", nr, {line("S", 100, 23), line("B", 40, 0)},
+                 {{"prz_zwol", Value(reason)}});
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(tax::ksef_rap_fa(ref)) << platform::term::screen_text();
+        EXPECT_EQ(keys.pending(), 0u);
+        EXPECT_EQ(plik_ksef(ref), "");
+        EXPECT_NE(said.find("Fa nr " + nr), std::string::npos) << said;
+        EXPECT_NE(said.find("nie podaje"), std::string::npos) << said;
+        EXPECT_NE(said.find("Ctrl+Z"), std::string::npos) << said;
+        const std::string out =
+            platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport");
+        if (std::filesystem::exists(out))
+            for (const auto& e : std::filesystem::directory_iterator(out))
+                EXPECT_EQ(e.path().string().find(platform::alltrim(ref)), std::string::npos)
+                    << e.path();
+    }
 }
 
 // Without the schema in the data folder nothing passes for checked.

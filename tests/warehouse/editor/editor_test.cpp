@@ -395,6 +395,18 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
 
 namespace {
 
+// The menu stays drawn under the pop-up of its number row.
+TEST_F(EditorTest, TheEditMenuStaysUnderItsNumberPopUp) {
+    ScreenShot shot;
+    keys().key(K_DOWN).key(K_DOWN).key(K_ENTER);  // the number row
+    keys().action(shot.take()).key(K_ESC).key(K_ESC);
+    EXPECT_TRUE(warehouse::edyc_wew("3 E"));
+    EXPECT_NE(shot.text.find("Podaj numer dokumentu:"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Wybór dokumentu"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Symbol dokumentu: Pw"), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(EditorTest, TheEditMenuWantsADocumentChosenBeforeItsEditRow) {
     ScreenShot shot, title;
     bool opened = false;
