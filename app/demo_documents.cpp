@@ -1,13 +1,24 @@
-// The program's writer of the demo's documents: the sales save, installed for the suite's
-// creation of a demo data folder.
+// The program's writer of what a new demo data folder holds beyond its tables: the demo's
+// documents (the sales save) and the settings of the brewery exchange, installed for the
+// suite's creation of a demo data folder.
+#include <string>
+#include <vector>
+
+#include "exchange/brewery/settings.h"
 #include "platform/suite/demo.h"
 #include "sales/sales.h"
 
 namespace app {
 namespace {
 
+std::vector<std::string> demo_data() {
+    std::vector<std::string> problems = sales::write_demo_documents();
+    for (std::string& p : exchange::brewery::write_demo_settings()) problems.push_back(std::move(p));
+    return problems;
+}
+
 const bool installed = [] {
-    platform::suite::set_demo_documents_writer(&sales::write_demo_documents);
+    platform::suite::set_demo_documents_writer(&demo_data);
     return true;
 }();
 

@@ -106,7 +106,8 @@ bool dr_sum_op() {
     stopka.arr()[0] = Value(rule(c, c.bl, c.b, c.br));
     stopka.arr()[1] = Value("");
     stopka.arr()[2] = Value(tk::txt_reklama());
-    if (tk::wyb_urz() != tk::Device::None && tk::dev_open(9)) {
+    if (tk::wyb_urz("Wykaz salda rozliczenia opakowan` z kontrahentami") != tk::Device::None &&
+        tk::dev_open(9)) {
         tk::dev_tytul();
         int lp = 0;
         for (; !s->eof(); s->skip(1)) {

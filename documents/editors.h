@@ -24,7 +24,8 @@ struct ObrotyArgs {
     platform::Value cStcNrZlec;  // order number of a joinery order made into an issue
     platform::Value dStcData;    // its date
     platform::Value* opisbledu = nullptr;  // receives the reason of a run without a document
-    platform::Value DaneKSeF;              // {file, supplier's number, date, KSeF number} or nil
+    // {file, supplier's number, date, KSeF number, payment form} or nil
+    platform::Value DaneKSeF;
     // A purchase correction's corrected document preset in its header, {supplier's document
     // kind, its number, its date, its currency}, or nil (the operator gives it); the correction
     // takes a kind in that currency when the branch has one.

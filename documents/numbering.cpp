@@ -96,6 +96,10 @@ std::string szukaj_odn(std::string_view alias, int order, std::string_view field
     return str(best + 1, 6, 0);
 }
 
+std::string shown_number(std::string_view nr_dowodu) {
+    return platform::alltrim(std::string(nr_dowodu));
+}
+
 std::string daj_new_odn() {
     const bool profile = contains(memvar::text("pikconfig"), "KWARTEL|ZUX|YRM");
     double best = 0;

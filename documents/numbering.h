@@ -16,6 +16,11 @@ namespace documents {
 double _numer_d(std::string_view _dok, const platform::Value& czy_dok = platform::Value(),
                 platform::Value* opisbledu = nullptr);
 
+// A document's number as the program shows it on its screens, printouts and files: the stored
+// number text (`nr_dowodu`) without the blanks around it; the blanks its numbering template puts
+// inside stay ("FV 3/12/2026").
+std::string shown_number(std::string_view nr_dowodu);
+
 // SZUKAJ_ODN(cAlias, nOrder, NIL, cField, cBranch): a reference not yet used in the table for
 // the branch, one above the greatest it holds, as a text of 6. Without cField the reference
 // field is `odnosnik` and the branch is p_zkld. A table that is not open is opened for the

@@ -8,6 +8,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
@@ -72,6 +73,27 @@ std::string native(const std::string& folder) {
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     return f;
+}
+
+std::optional<std::vector<std::string>> payment_form_names() {
+    const std::string map = fs::join(suite::przeds_path(), "KSEF_XML\\KSeF_PLAT.txt");
+    if (!fs::file(map)) return std::nullopt;
+    std::vector<std::string> names;
+    for (const std::string& line : fs::file2array(map)) {
+        const size_t bar = line.find('|');
+        names.push_back(bar == std::string::npos ? std::string() : alltrim(line.substr(bar + 1)));
+    }
+    return names;
+}
+
+std::string payment_form_of_code(const std::string& code) {
+    const std::string c = alltrim(code);
+    if (c.empty() || c.size() > 2 || c.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    size_t i = 0;
+    for (char d : c) i = i * 10 + static_cast<size_t>(d - '0');
+    const auto names = payment_form_names();
+    return names && i >= 1 && i <= names->size() ? (*names)[i - 1] : std::string();
 }
 
 RecordSemaphore::RecordSemaphore(db::WorkArea& w, bool notice) : area_(w.number()) {

@@ -43,6 +43,14 @@ std::optional<platform::xml::Document> read_fa3_file(const std::string& path, st
 // The text of a received file in the data code page whole; nullopt when a character of it is
 // not there.
 std::optional<std::string> received_text(const std::string& utf8);
+// The payment-form map of the enterprise ("KSEF_XML\\KSeF_PLAT.txt" in its data folder): entry i
+// is the program's payment-form name of FA(3)'s form code i + 1 (line i + 1 of the file, the text
+// after its first "|", trimmed; empty without one). nullopt when the file is missing.
+std::optional<std::vector<std::string>> payment_form_names();
+// The program's payment-form name of an FA(3) form code ("1" to "7") through that map; empty for
+// a code the map does not name.
+std::string payment_form_of_code(const std::string& code);
+
 // Whether a text fits the width of the field of an area's table whole (blanks around aside).
 bool fits_field(platform::db::WorkArea& w, const char* field, const std::string& text);
 

@@ -930,7 +930,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             ed_poz(true);
             tk::statline(text::_p(help));
             t.go_bottom();
-            b->refresh_all();
+            tk::after_added(*b);  // the new line under the earlier ones
             continue;
         }
         if (tk::obs_obiekt(key, *b) || column_keys(key, *b)) continue;

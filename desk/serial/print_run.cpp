@@ -102,7 +102,7 @@ bool copies_window(int& l1_kopii, int& l2_kopii) {
 int choose_print_device(int l1_kopii, int l2_kopii) {
     if (l1_kopii == 0 && l2_kopii == 0) return 0;
     memvar::assign("dev_left", memvar::value("sp_lmargin"));
-    return static_cast<int>(tk::wyb_urz());
+    return static_cast<int>(tk::wyb_urz("Seryjne wystawianie dokumento`w"));
 }
 
 bool dr_ser_wnetrze(int l1_kopii, int l2_kopii, const Value& blad2baza_in) {

@@ -285,7 +285,7 @@ void print_run_report(db::WorkArea& b) {
     stopka.arr()[0] = Value(rule);
     stopka.arr()[1] = Value(tk::txt_reklama());
     try {
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+        if (tk::wyb_urz("Raport z wykonania zadan`") != tk::Device::None && tk::dev_open()) {
             tk::dev_tytul();
             for (b.go_top(); !b.eof(); b.skip(1))
                 tk::dev_linia(

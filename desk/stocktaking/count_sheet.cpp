@@ -259,7 +259,9 @@ void spis_n() {
     memvar::assign("urzadzenie", Value(0.0));
     memvar::assign("dev_left", memvar::value("sp_lmargin"));
     try {
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+        if (tk::wyb_urz("Arkusz spisu z natury " + alltrim(db::field_text(n, "nr_dowodu"))) !=
+                tk::Device::None &&
+            tk::dev_open()) {
             n.go_to(header);
             druk_s();
         }

@@ -191,17 +191,30 @@ bool selected(const std::string& rodz, double diff) {
     return true;
 }
 
-// The descriptive columns 1 to 5 from the warehouse, goods code and the current STAN_MAG record.
+// The descriptive columns 1 to 5: the warehouse and goods code of the line, the name, barcode
+// and PLU of the goods from their card in that warehouse (a lot record carries neither barcode
+// nor PLU); the current STAN_MAG record stands in when the goods have no card there. The PLU,
+// kept right-aligned in its field, is printed as its number from the column's left, a PLU of 0
+// (none) as blanks.
 void goods_cells(const Layout& l, Cells& c, int magazyn, const std::string& material,
-                 db::WorkArea* s) {
+                 db::WorkArea& s) {
     auto w = [&](size_t i) { return i < l.kol.size() ? l.kol[i] : 0; };
     c.text[0] = rownaj(str(magazyn, 3), w(0));
     c.text[1] = rownaj_l(material, w(1));
-    const bool on = s && !s->eof();
-    c.text[2] = rownaj_l(on ? text::_p(db::field_text(*s, "nazwa_mat")) : "", w(2));
-    c.text[3] = rownaj_l(on && db::has_field(*s, "kodpaskowy") ? db::field_text(*s, "kodpaskowy") : "",
-                         w(3));
-    c.text[4] = rownaj_l(on && db::has_field(*s, "plu") ? db::field_value(*s, "plu").as_str() : "", w(4));
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    if (db::field_text(s, "filt") != kCardFilt || s.eof()) {
+        const uint32_t current = s.recno();
+        s.set_order(kOrderGoodsWh);
+        if (!s.seek(Value(goods_wh_key(kCardFilt, material, magazyn)))) s.go_to(current);
+    }
+    const bool on = !s.eof();
+    auto field = [&](const char* f) {
+        return on && db::has_field(s, f) ? alltrim(db::field_text(s, f)) : std::string();
+    };
+    c.text[2] = rownaj_l(on ? text::_p(db::field_text(s, "nazwa_mat")) : "", w(2));
+    c.text[3] = rownaj_l(field("kodpaskowy"), w(3));
+    const std::string plu = field("plu");
+    c.text[4] = rownaj_l(plu == "0" ? std::string() : plu, w(4));  // 0 is no PLU
 }
 
 struct Totals {
@@ -282,7 +295,7 @@ bool _druk_new(const Value& rodz_wydr) {
             continue;
         }
         Cells c;
-        goods_cells(l, c, magazyn, material, &s);
+        goods_cells(l, c, magazyn, material, s);
         const double price =
             _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"), Value(2),
                        db::field_value(n, "data_dok"));
@@ -341,7 +354,7 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
         const uint32_t card = s.recno();
         const std::string material = db::field_text(s, "material");
         Cells goods;
-        goods_cells(l, goods, magazyn, material, &s);
+        goods_cells(l, goods, magazyn, material, s);
         for (bool lot = s.seek(Value(goods_wh_key(kAnalyticFilt, material, magazyn)));
              lot && !s.eof() && db::field_text(s, "filt") == kAnalyticFilt &&
              db::field_text(s, "material") == material && db::field_num(s, "magazyn") == magazyn &&

@@ -142,9 +142,11 @@ void druk_inw(const Value& rodz_wydr) {
     memvar::assign("dev_left", memvar::value("sp_lmargin"));
     Value okno_progr;
     try {
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+        n.go_to(header);
+        if (tk::wyb_urz("Zestawienie ro`x`nic " + alltrim(db::field_text(n, "nr_dowodu"))) !=
+                tk::Device::None &&
+            tk::dev_open()) {
             okno_progr = tk::initprogres();
-            n.go_to(header);
             if (czyem_inna == 2) {
                 _drukow_(db::field_text(n, "odnosnik"), rodz_wydr);
             } else {

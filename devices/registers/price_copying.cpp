@@ -634,7 +634,9 @@ void druk_cenn(bool czy_przesyl) {
     scope.declare("dev_top", Value(0.0));
     scope.declare("dev_tytul", Value::array({}));
     scope.declare("dev_stopka", Value::array({}));
-    if (tk::wyb_urz() == tk::Device::None || !tk::dev_open(13)) return;
+    const std::string cennik =
+        std::string("Cennik towarowy dla ") + (kasa ? "kasy fiskalnej" : "drukarki fiskalnej");
+    if (tk::wyb_urz(cennik) == tk::Device::None || !tk::dev_open(13)) return;
     // The device is closed however the printing ends: whole, stopped by the operator, or by
     // an error of the print routines.
     struct CloseDevice {
@@ -642,18 +644,15 @@ void druk_cenn(bool czy_przesyl) {
             if (tk::dev_is_open()) tk::dev_close();
         }
     } close_device;
-    const std::vector<Value> title = {
-        Value(padc(text::_p(std::string("Cennik towarowy dla ") +
-                            (kasa ? "kasy fiskalnej" : "drukarki fiskalnej")),
-                   width)),
-        Value(padc(replicate(fr.h, width), width)),
-        Value(""),
-        Value("P: " + memvar::text("p_nazwa_p")),
-        Value("Z: " + memvar::text("p_nazwa_z")),
-        Value(""),
-        Value(rule(fr, cols, fr.tl, fr.tt, fr.tr)),
-        Value(head),
-        Value(rule(fr, cols, fr.lt, fr.x, fr.rt))};
+    const std::vector<Value> title = {Value(padc(text::_p(cennik), width)),
+                                      Value(padc(replicate(fr.h, width), width)),
+                                      Value(""),
+                                      Value("P: " + memvar::text("p_nazwa_p")),
+                                      Value("Z: " + memvar::text("p_nazwa_z")),
+                                      Value(""),
+                                      Value(rule(fr, cols, fr.tl, fr.tt, fr.tr)),
+                                      Value(head),
+                                      Value(rule(fr, cols, fr.lt, fr.x, fr.rt))};
     memvar::assign("dev_tytul", Value::array(title));
     memvar::assign("dev_stopka", Value::array({Value(rule(fr, cols, fr.bl, fr.bt, fr.br)),
                                                Value(tk::txt_reklama())}));

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -47,5 +48,11 @@ platform::Value card_datum(int number);
 // A message of the exchange's runs in one window (one line or several); false, for the callers
 // that stop after it.
 bool kp_message(std::initializer_list<std::string> lines, int style);
+
+// What a new demo data folder needs to try the exchange (for the current enterprise and
+// branch): the goods group of its drinks as the brewery's own goods, the goods' additional data
+// of the converters and alcohol volume, and the settings sets naming the branch, warehouse 1,
+// that group and those data. What could not be written, by name.
+std::vector<std::string> write_demo_settings();
 
 }  // namespace exchange::brewery

@@ -148,7 +148,7 @@ bool spr_selekcji(const std::string& naz_b, int fmt) {
         result = false;
         if (memvar::num("nUrzadzenie", 0) == 0) {
             try {
-                if (tk::wyb_urz() != tk::Device::None && tk::dev_open() &&
+                if (tk::wyb_urz(format_info(fmt).title) != tk::Device::None && tk::dev_open() &&
                     memvar::num("g_przebieg", 1) <= 1)
                     memvar::assign("nUrzadzenie", Value(memvar::num("urzadzenie", 0)));
             } catch (const expr::BreakSignal&) {

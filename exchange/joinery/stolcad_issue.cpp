@@ -197,7 +197,7 @@ bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary,
                    v),
              Value(mid)}));
     scope.declare("dev_stopka", Value::array({Value(bottom), Value(tk::txt_reklama())}));
-    if (tk::wyb_urz() == tk::Device::None) return true;
+    if (tk::wyb_urz("Raport nie zapisanych towaro`w") == tk::Device::None) return true;
     try {
         if (tk::dev_open()) {
             int n = 0;

@@ -425,7 +425,7 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
         if (pepsi) db::zap_obszar(run.saved, "psi_nagl", 1);
         db::zap_obszar(run.saved, "kontrahe", 1);
         platform::memvar::assign("dev_left", Value(platform::memvar::num("sp_lmargin", 0)));
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open(16)) {
+        if (tk::wyb_urz("Kompletacja tras") != tk::Device::None && tk::dev_open(16)) {
             run.device_open = true;
             db::WorkArea& p = area("pozycje");
             // The browser's scope of the current document's lines is set aside for the pages.

@@ -136,7 +136,7 @@ bool fzrob_baze(bool lGenerator) {
     }
     if (lGenerator) {
         try {
-            tk::dev();
+            tk::dev("Raport z przebiegu eksportu");
             tk::dev_open();
         } catch (const std::exception&) {
         }

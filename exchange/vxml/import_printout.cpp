@@ -176,7 +176,8 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
     scope.declare("dev_stopka", Value::array({Value(""), Value(tk::txt_reklama())}));
     scope.declare("dev_left", memvar::value("sp_lmargin"));
     scope.declare("dev_top", Value(0));
-    if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) return true;
+    if (tk::wyb_urz("Raport z przebiegu importu") == tk::Device::None || !tk::dev_open())
+        return true;
     struct DevClose {
         ~DevClose() {
             if (tk::dev_is_open()) tk::dev_close();

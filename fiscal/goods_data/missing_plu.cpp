@@ -214,7 +214,8 @@ bool new_plu() {
                                       Value("tych numero`w towarom, kto`re ich nie posiadaja`.")});
                     if (tk::decyzja(true, Value("Chcesz wydrukowac` raport z przebiegu operacji?"),
                                     0, 0, lines))
-                        report = tk::wyb_urz() != tk::Device::None && tk::dev_open();
+                        report = tk::wyb_urz("Nadawanie brakuja`cych PLU") != tk::Device::None &&
+                                 tk::dev_open();
                 }
                 const int mag = per_wh ? s.magazyn : static_cast<int>(db::field_num(w, "magazyn"));
                 db::put_field(w, "plu", Value(text));

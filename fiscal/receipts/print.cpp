@@ -24,6 +24,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/rate_services.h"
@@ -119,8 +120,7 @@ std::vector<pdev::ReceiptPayment> payments_of(db::WorkArea& nag, long long total
     std::string form = text::_p(alltrim(db::field_text(nag, "forma_plat")));
     const std::string cash = text::_p("Goto`wka");
     if (form.empty()) form = cash;
-    const bool is_cash = upper_ascii(text::_pl(form)).rfind(upper_ascii(text::_pl(cash)), 0) == 0 ||
-                         upper_ascii(form).rfind("GOTOW", 0) == 0;
+    const bool is_cash = suite::cash_form(form);
     const Value paid = mv::value("kw_zaplaty");
     const long long in_cash = paid.is_num() ? grosze(paid.num()) : 0;
     if (!is_cash && in_cash > 0 && in_cash < total)

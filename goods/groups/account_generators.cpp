@@ -319,10 +319,10 @@ void account_generator(bool goods_run, const Value& czy_del) {
             a[4] = Value::array(naglowki);
             a[12] = block([&run] { return Value(run.del ? usun_konto(run) : dopisz_konto(run)); });
             a[13] = Value(true);
-            a[14] = block([&run] {
+            a[14] = block([&run, title] {
                 run.n_all = run.n_jest = run.n_nieskas = 0;
                 if (!spr_selekcji_kont(run)) return Value(false);
-                open_report(daj_nag_stop_kont(run));
+                open_report(daj_nag_stop_kont(run), title);
                 return Value(true);
             });
             a[15] = block([&run] {

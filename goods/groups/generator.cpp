@@ -63,8 +63,8 @@ std::string rule(const Frame& f, const std::vector<int>& widths, const std::stri
     return r;
 }
 
-bool open_report(const Value& header_footer) {
-    if (tk::wyb_urz() == tk::Device::None || !tk::dev_open()) return false;
+bool open_report(const Value& header_footer, const std::string& title) {
+    if (tk::wyb_urz(title) == tk::Device::None || !tk::dev_open()) return false;
     for (const Value& l : header_footer.arr()[0].arr()) tk::dev_linia(Value(text::_p(l.str())));
     return true;
 }
@@ -587,7 +587,7 @@ bool gr_gen_tow(const Value& nSkad) {
     a[14] = block([&] {
         n_all = n_jest = n_nieskas = 0;
         if (!spr_selekcji(mode)) return Value(false);
-        open_report(daj_nag_stop(0, 0, 0, mode));
+        open_report(daj_nag_stop(0, 0, 0, mode), title);
         return Value(true);
     });
     a[15] = block([&] {

@@ -73,8 +73,8 @@ std::string rule(const Frame& f, const std::vector<int>& widths, const std::stri
                  const std::string& tee, const std::string& right);
 // The run report of a generator: the operator chooses the device, the header lines (first list)
 // are printed; each row's line; the footer lines (second list) and the delivery. Without a
-// device the run goes on unreported.
-bool open_report(const platform::Value& header_footer);
+// device the run goes on unreported. `title` names the run (the file name proposed).
+bool open_report(const platform::Value& header_footer, const std::string& title);
 void report_line(const std::string& line);
 void close_report(const platform::Value& header_footer);
 

@@ -142,7 +142,7 @@ bool gr_gen_tow() {
              block([&] {
                  counts = BulkCounts();
                  if (!spr_selekcji(2)) return Value(false);
-                 groups_detail::open_report(daj_nag_stop(0, 0, 0, 2));
+                 groups_detail::open_report(daj_nag_stop(0, 0, 0, 2), title);
                  return Value(true);
              }),
              block([&] {

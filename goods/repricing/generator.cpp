@@ -569,7 +569,7 @@ bool dr_raport(bool lProbny) {
     memvar::PrivateScope scope;
     scope.declare("dev_tytul", Value::array());
     scope.declare("dev_stopka", Value::array());
-    if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+    if (tk::wyb_urz("Przecena towaro`w " + date) != tk::Device::None && tk::dev_open()) {
         std::vector<std::string> head = {"Str. " + str(1, 4, 0), "", title};
         if (lProbny) head.push_back(trial);
         head.push_back("");

@@ -201,7 +201,7 @@ void dr_sal_opa(const std::string& kontrahent) {
         tk::kom3(Value("Nie zdefiniowano x`adnych kolumn do wydruku !"), 0, 0, 3);
         return;
     }
-    if (tk::dev() == tk::Device::None) return;
+    if (tk::dev("Saldo opakowan` " + platform::alltrim(kontr)) == tk::Device::None) return;
     const int lmargin = static_cast<int>(mv::num("sp_lmargin", 0));
     const std::string margin(static_cast<size_t>(std::max(0, lmargin)), ' ');
     t.lin_przed = margin;

@@ -283,7 +283,7 @@ bool t_podsopak() {
     }
     IssueSummary podsumy{};
     if (!t_oblpods(from, to, podsumy)) return true;
-    if (tk::wyb_urz() == tk::Device::None) return true;
+    if (tk::wyb_urz("Podsumowanie rozchodu opakowan`") == tk::Device::None) return true;
     try {
         if (tk::dev_open()) print_summary(from, to, podsumy);
     } catch (const platform::expr::BreakSignal&) {

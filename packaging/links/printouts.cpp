@@ -91,7 +91,7 @@ bool t_dr_spos(const Note& n, int ktory_rodz, bool pytac, int& il_kopii) {
             go = tk::read_par(11, 45, copies, Value("9")) && term::lastkey() != term::K_ESC;
             il_kopii = static_cast<int>(copies.as_num());
         }
-        if (go && il_kopii != 0 && tk::dev() != tk::Device::None) {
+        if (go && il_kopii != 0 && tk::dev(alltrim(n.nr)) != tk::Device::None) {
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
             try {
                 if (tk::dev_open()) {

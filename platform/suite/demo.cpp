@@ -1,5 +1,6 @@
 #include "platform/suite/demo.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo_forms.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/enterprises.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -528,6 +531,29 @@ void add_exchange_data(const std::string& code, const std::string& br) {
     });
 }
 
+// The e-invoices' payment-form map of the enterprise: line i names the payment form (as the
+// payment-form list gives it) of FA(3)'s form code i, 1 cash to 7 mobile payment, so that the
+// demo's invoices carry their form and a received invoice's form reaches the purchase made
+// from it. The map has no form for a mobile payment.
+bool add_payment_form_map(const std::string& code) {
+    const std::string folder = fs::join(przeds_path(code), "KSEF_XML");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::vector<std::string>& f = payment_forms();
+    auto named = [&f](const char* wanted) {
+        for (const std::string& name : f)
+            if (upper_ascii(name) == upper_ascii(wanted)) return name;
+        return std::string();
+    };
+    const std::pair<const char*, std::string> lines[] = {
+        {"Gotowka", f.front()},       {"Karta", named("Karta")},   {"Bon", named("Bon")},
+        {"Czek", named("Czek")},      {"Kredyt", named("Kredyt")}, {"Przelew", named("Przelew")},
+        {"Platnosc mobilna", ""}};
+    std::string text;
+    for (const auto& [what, name] : lines) text += std::string(what) + "|" + name + "\r\n";
+    return fs::writefile(przeds_path(code) + "KSEF_XML\\KSeF_PLAT.txt", text);
+}
+
 }  // namespace
 
 DemoSize demo_size() {
@@ -597,6 +623,7 @@ std::vector<std::string> build_demo(const DemoSize& size) {
     std::vector<std::string> problems = build_enterprise(e1, b1, size.goods, size.customers,
                                                          size.documents, size.items_per_doc, 11);
     add_exchange_data(e1.code, b1.code);
+    if (!add_payment_form_map(e1.code)) problems.push_back("KSEF_XML\\KSeF_PLAT.txt");
     // The demo enterprise as the subject of its JPK files: its tax office and the voivodeship,
     // county and commune of its address.
     for (auto [n, v] : {std::pair<const char*, const char*>{"p_jpk_us", "3021"},

@@ -108,6 +108,20 @@ const char* const kMagazynowy =
     "Wystawil`(a): #38                    Zatwierdzil`(a): ..................\n"
     "~@\n";
 
+// A stocktaking: the enterprise, the kind's name and number, the day of the count, the counted
+// goods and their value.
+const char* const kInwentaryzacja =
+    "{b_on}<<SPRZEDAWCA>>{b_off}\n"
+    "#05 #06, #03 #04   NIP: #66\n"
+    "\n"
+    "{e_on}#2B nr #1A{e_off}\n"
+    "Data spisu: #01\n"
+    "~~Wartos`c` spisu: #22\n"
+    "Ilos`c` razem: #E6\n"
+    "\n"
+    "Spisal`(a): #38                    Sprawdzil`(a): ..................\n"
+    "~@\n";
+
 }  // namespace
 
 const std::vector<DemoForm>& demo_forms() {
@@ -121,6 +135,8 @@ const std::vector<DemoForm>& demo_forms() {
         {"w", "Przyje`cie wewne`trzne", "MAGAZYN", kMagazynowy},
         {"v", "Przyje`cie zewne`trzne", "MAGAZYN", kMagazynowy},
         {"y", "Zwrot do dostawcy", "MAGAZYN", kMagazynowy},
+        // The stocktaking kind's own format.
+        {"i", "Inwentaryzacja", "INWENT", kInwentaryzacja},
     };
     return forms;
 }
@@ -131,6 +147,7 @@ std::string demo_form_code(const std::string& kind_symbol) {
     if (k == "Fk" || k == "Kv" || k == "Zw") return "K";
     if (k == "Ru" || k == "Sn" || k == "Ok") return "R";
     if (k == "Wz") return "W";
+    if (k == "In") return "i";
     return "";
 }
 

@@ -303,6 +303,11 @@ void after(TBrowse& b, const Value&) {
     b.refresh_all();
 }
 
+void after_added(TBrowse& b) {
+    after(b);
+    b.set_row_pos(b.row_count());
+}
+
 void hilite(TBrowse& b, int colour, bool on) {
     if (colour <= 1) {
         b.auto_lite = on;

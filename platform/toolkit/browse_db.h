@@ -70,6 +70,10 @@ bool ifdelfresh(TBrowse& b);
 // AFTER(oBrowse, xKey): after the table changed: keeps the current record when it can still be
 // shown (else a neighbour, else the last row) and redraws everything.
 void after(TBrowse& b, const Value& key = {});
+// After a line was added to the table under the browse (the line current): redrawn as AFTER
+// does, with the new line on the window's last row and the lines before it above it, as many
+// as the window holds, so that the operator sees it among the earlier ones.
+void after_added(TBrowse& b);
 // HILITE(oBrowse, n, lOn): colour 1 switches the cursor bar on or off; other colours paint the
 // whole current row (a mark kept while the keys go elsewhere) or take the mark away.
 void hilite(TBrowse& b, int colour, bool on);

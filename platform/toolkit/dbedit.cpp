@@ -1,6 +1,8 @@
 // Ready-made table browses; see dbedit.h.
 #include "platform/toolkit/dbedit.h"
 
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/term/keyboard.h"
@@ -57,6 +59,28 @@ bool move(TBrowse& b, int key) {
     }
 }
 
+// The browse's table: its own work area, else the current one (nullptr when none is open).
+db::WorkArea* table_of(const TBrowse& b) {
+    return b.area > 0 ? db::areas().area(b.area) : db::areas().current();
+}
+
+// The records of the browse's table (0 when none is open).
+uint32_t record_count(const TBrowse& b) {
+    db::WorkArea* w = table_of(b);
+    return w ? w->table().record_count() : 0;
+}
+
+// The browse after the user function asked for it to be redrawn: a line the function added
+// (the current record is one appended during the call) stands on the window's last row with
+// the lines before it above it; otherwise the rows are redrawn around the current one.
+void redraw(TBrowse& b, uint32_t count_before) {
+    db::WorkArea* w = table_of(b);
+    if (w && !w->eof() && w->table().record_count() > count_before && w->recno() > count_before)
+        after_added(b);
+    else
+        b.refresh_all();
+}
+
 int call_user(const std::string& fn, int mode, int column) {
     if (fn.empty()) return 1;
     expr::Args a;
@@ -83,9 +107,10 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
         const bool empty = b->empty_test && b->empty_test();
         if (empty) {
             if (user_func.empty()) return;
+            const uint32_t before = record_count(*b);
             const int r = call_user(user_func, kDbeEmpty, b->col_pos());
             if (r == 0) return;
-            if (r == 2 || r == 4) b->refresh_all();
+            if (r == 2 || r == 4) redraw(*b, before);
             // Rows were added: the browse looks again before it waits for a key.
             if (r == 4) continue;
         }
@@ -101,9 +126,10 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
             if (key == term::K_ESC || key == term::K_ENTER) return;
             continue;
         }
+        const uint32_t before = record_count(*b);
         const int r = call_user(user_func, kDbeKey, b->col_pos());
         if (r == 0) return;
-        if (r == 2 || r == 4) b->refresh_all();
+        if (r == 2 || r == 4) redraw(*b, before);
     }
 }
 

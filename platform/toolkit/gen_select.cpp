@@ -276,7 +276,7 @@ bool gen(const std::vector<Value>& args) {
     if (report) {
         choices.declare("dev_tytul", Value::array());
         choices.declare("dev_stopka", Value::array());
-        if (wyb_urz() == Device::None) return false;
+        if (wyb_urz(g.title) == Device::None) return false;
     }
     // The run report is closed by its footer after the last pass (or the one stopped).
     auto close_report = [&] {

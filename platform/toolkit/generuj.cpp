@@ -200,7 +200,7 @@ bool generuj(const std::vector<Value>& args) {
         kom3(Value("Nie wybrano x`adnej kolumny wydruku !"), 0, 0, 3);
         return false;
     }
-    if (wyb_urz() == Device::None) return false;
+    if (wyb_urz(title) == Device::None) return false;
 
     clear_interruption();
     Value before = eval_if_block(arg(22));

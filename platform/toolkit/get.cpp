@@ -127,6 +127,7 @@ void Get::update_buffer() {
     original_ = get_();
     pic_ = parse_picture(original_, picture_text_);
     buffer_ = to_buffer(pic_, original_);
+    appending_ = false;
     if (pos_ >= static_cast<int>(buffer_.size())) pos_ = 0;
     display(!fs().reads.empty() && fs().reads.back().active.get() == this);
 }
@@ -163,6 +164,7 @@ void Get::reset_edit() {
     buffer_ = to_buffer(pic_, original_);
     changed_ = false;
     typed_ = false;
+    appending_ = false;
     offset_ = 0;
     pos_ = 0;
     while (pos_ < static_cast<int>(buffer_.size()) && !editable_at(pic_, pos_)) ++pos_;
@@ -183,6 +185,7 @@ bool Get::assign() {
 
 void Get::restart_typing() {
     typed_ = false;
+    appending_ = false;
     offset_ = 0;
     pos_ = 0;
     while (pos_ < static_cast<int>(buffer_.size()) && !editable_at(pic_, pos_)) ++pos_;
@@ -217,11 +220,59 @@ void Get::numeric_point() {
     typed_ = true;
 }
 
+std::vector<int> Get::whole_positions() const {
+    std::vector<int> out;
+    if (pic_.type != 'N') return out;
+    const int end = pic_.decimal_pos >= 0 ? pic_.decimal_pos : static_cast<int>(buffer_.size());
+    for (int i = 0; i < end && i < static_cast<int>(buffer_.size()); ++i)
+        if (editable_at(pic_, i)) out.push_back(i);
+    return out;
+}
+
+bool Get::grouped_whole() const {
+    const std::vector<int> w = whole_positions();
+    return w.size() > 1 && w.back() - w.front() + 1 > static_cast<int>(w.size());
+}
+
+std::string Get::whole_chars() const {
+    std::string out;
+    for (int i : whole_positions())
+        if (buffer_[i] != ' ') out += buffer_[i];
+    return out;
+}
+
+bool Get::lay_whole(const std::string& chars) {
+    const std::vector<int> w = whole_positions();
+    if (chars.size() > w.size()) return false;
+    const size_t blanks = w.size() - chars.size();
+    for (size_t i = 0; i < w.size(); ++i)
+        buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
+    // A separator shows only between digits.
+    const int first = chars.empty() ? w.back() + 1 : w[blanks];
+    for (int i = w.front(); i <= w.back(); ++i)
+        if (!editable_at(pic_, i))
+            buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
+    pos_ = w.back();
+    typed_ = true;
+    return true;
+}
+
+bool Get::type_grouped(uint8_t ch) {
+    const std::string have = whole_chars();
+    const bool digit = ch >= '0' && ch <= '9';
+    // The sign only before the first digit.
+    if (!digit && !(ch == '-' && have.empty())) return false;
+    if (!lay_whole(have + static_cast<char>(ch))) return false;
+    appending_ = true;
+    return true;
+}
+
 bool Get::type_char(uint8_t ch) {
     int n = static_cast<int>(buffer_.size());
     if (pic_.type == 'N' && (ch == '.' || ch == ',')) {
         if (!typed_) first_key_clear();
         numeric_point();
+        appending_ = false;
         return true;
     }
     if (!typed_ && (pic_.clear_first || pic_.type == 'N')) {
@@ -231,7 +282,13 @@ bool Get::type_char(uint8_t ch) {
         if (pos_ == first) {
             if (first >= n || accept_char(pic_, first, ch) < 0) return false;
             first_key_clear();
+            if (grouped_whole()) appending_ = true;
         }
+    }
+    if (appending_) {
+        if (type_grouped(ch)) return true;
+        appending_ = false;
+        if (ch != ' ' && ch != '+' && ch != '-') return false;
     }
     while (pos_ < n && !editable_at(pic_, pos_)) ++pos_;
     if (pos_ >= n) return false;
@@ -287,6 +344,15 @@ int Get::edit() {
             continue;
         }
         if (fire_default_key(k)) continue;
+        // Typing at the right end of a grouped whole part goes on only while the keys type
+        // (Backspace takes its last character back); any other key edits in place.
+        if (appending_ && k == K_BS) {
+            std::string have = whole_chars();
+            if (!have.empty()) have.pop_back();
+            lay_whole(have);
+            continue;
+        }
+        if (!(k >= 32 && k <= 255)) appending_ = false;
         switch (k) {
             case K_LEFT:
                 pos_ = prev_editable(pos_);

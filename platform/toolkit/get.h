@@ -90,6 +90,17 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     void first_key_clear();
     bool type_char(uint8_t ch);
     void numeric_point();
+    // A number whose whole part the picture groups (digit positions with a separator between
+    // them, "9 999 999.99") takes the digits of that part as a number does: each one typed
+    // after the others at the right end, the groups counted from the right, so that 80 shows
+    // as "80" and never as "8 0". The positions of the whole part, and whether it is grouped.
+    std::vector<int> whole_positions() const;
+    bool grouped_whole() const;
+    // The whole part laid with these characters at its right end, blanks before; false when
+    // they do not fit.
+    bool lay_whole(const std::string& chars);
+    std::string whole_chars() const;
+    bool type_grouped(uint8_t ch);
 
     int row_, col_;
     Getter get_;
@@ -102,6 +113,7 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     int offset_ = 0;  // first shown position of a scrolled field
     bool changed_ = false;
     bool typed_ = false;  // a key was typed since the field was entered
+    bool appending_ = false;  // the grouped whole part is being typed at its right end
     Value original_;
     Check valid_, when_;
 };

@@ -20,6 +20,7 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/run.h"
 #include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/gen_input.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/viewer.h"
@@ -33,6 +34,10 @@ constexpr int kDefaultPageLines = 60;
 // The name proposed for a printout to a file when none was given before.
 constexpr const char* kProposedReportFile = "WYDRUK.TXT";
 constexpr const char* kLineEnd = "\r\n";
+// The most characters of a name made from a title, before ".TXT", and the width of the name's
+// field, which shows such a name whole.
+constexpr size_t kNameLength = 51;
+constexpr int kNameField = 56;
 
 struct DevState {
     bool open = false;
@@ -233,8 +238,12 @@ void choose_device(Device d, const std::string& file) {
 }
 
 std::string report_file_name(std::string_view what) {
+    // Polish letters, written with a backtick or in the data code page, become their base
+    // letters, so that the name reads as the title does.
+    const std::string plain =
+        text::_rt(text::_p(what, text::kNoPolish), text::data_codepage(), text::kNoPolish);
     std::string name;
-    for (unsigned char ch : what) {
+    for (unsigned char ch : plain) {
         if (std::isalnum(ch) && ch < 0x80)
             name += static_cast<char>(std::toupper(ch));
         else if (ch == '-')
@@ -242,8 +251,12 @@ std::string report_file_name(std::string_view what) {
         else if (!name.empty() && name.back() != '_' && name.back() != '-')
             name += '_';
     }
+    // A long title is cut after its last whole word that fits (the field shows the name whole).
+    if (name.size() > kNameLength) {
+        const size_t cut = name.find_last_of("_-", kNameLength);
+        name.resize(cut != std::string::npos && cut >= kNameLength / 2 ? cut : kNameLength);
+    }
     while (!name.empty() && (name.back() == '_' || name.back() == '-')) name.pop_back();
-    if (name.size() > 32) name.resize(32);
     return name.empty() ? std::string() : name + ".TXT";
 }
 
@@ -263,7 +276,7 @@ Device wyb_urz(std::string_view what) {
         LineInputOptions io;
         io.title = "Wydruk do pliku";
         io.label = "Nazwa pliku:";
-        io.width = 40;
+        io.width = kNameField;
         // The folder the file goes to is said, and a name proposed, the last one or a default.
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::absolute(report_folder(), ec);

@@ -55,8 +55,10 @@ void set_report_folder(const std::string& folder);
 Device wyb_urz(std::string_view what = {});
 // DEV([what]): the same choice.
 Device dev(std::string_view what = {});
-// `what` made a file name: letters and digits kept, anything else one "_", ".TXT" added; ""
-// when nothing is left.
+// `what` made a file name: letters and digits kept (upper-cased; Polish letters, in backtick
+// form or in the data code page, as their base letters), "-" kept, anything else one "_", a
+// long title cut after its last whole word within 51 characters, ".TXT" added; "" when
+// nothing is left. Every printout names its file through this one routine.
 std::string report_file_name(std::string_view what);
 // Selects a device without asking (program code and tests). For a file, the name is relative
 // to report_folder().

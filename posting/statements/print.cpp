@@ -10,6 +10,7 @@
 
 #include "documents/currency.h"
 #include "documents/dates_period.h"
+#include "documents/numbering.h"
 #include "documents/posting_state.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -50,8 +51,8 @@ const Date kVatFrom = make_date(1993, 7, 5);
 
 }  // namespace
 
-bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool dac_stronke,
-                   const std::function<void()>& body) {
+bool na_urzadzeniu(std::string_view what, int min_lines, const Value& tytul, const Value& stopka,
+                   bool dac_stronke, const std::function<void()>& body) {
     memvar::PrivateScope dev;
     for (const char* n : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp", "dev_linia"})
         dev.declare(n, Value());
@@ -64,7 +65,7 @@ bool na_urzadzeniu(int min_lines, const Value& tytul, const Value& stopka, bool 
     dev.declare("rap_file", Value(std::string(8, ' ')));
     bool chosen = false;
     try {
-        chosen = tk::wyb_urz() != tk::Device::None;
+        chosen = tk::wyb_urz(what) != tk::Device::None;
         if (chosen && tk::dev_open(min_lines)) body();
     } catch (const expr::BreakSignal&) {
     }
@@ -325,8 +326,7 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
         seek_kind();
         memvar::assign("_szablon", db::field_value(*dk, "szablon"));
         ++ktora_to;
-        std::string nr = db::field_text(*h, "nr_dowodu");
-        nr.erase(std::remove(nr.begin(), nr.end(), ' '), nr.end());
+        const std::string nr = documents::shown_number(db::field_text(*h, "nr_dowodu"));
         const Date dz = data_zest();
         std::string dt = dtoc(dz);
         if (dt.size() != 8 && dt.size() >= 8) dt.erase(6, 2);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -13,9 +14,11 @@ namespace posting {
 // declared for the time of the print (dev_left from sp_lmargin, dev_tytul and dev_stopka as
 // given, dac_stronke when asked), the device is chosen and opened for at least min_lines
 // lines a page, body prints (a break raised by the device routines ends it) and the device is
-// closed on every way out. True when a device was chosen.
-bool na_urzadzeniu(int min_lines, const platform::Value& tytul, const platform::Value& stopka,
-                   bool dac_stronke, const std::function<void()>& body);
+// closed on every way out. `what` names the statement (the file name proposed for a printout
+// to a file). True when a device was chosen.
+bool na_urzadzeniu(std::string_view what, int min_lines, const platform::Value& tytul,
+                   const platform::Value& stopka, bool dac_stronke,
+                   const std::function<void()>& body);
 
 // DAJ_OKRES at (x, y) over the statement's privates _data_dok, okres, _data_od, _data_do and
 // tekst_1, written back when the operator confirmed; ostat_30 receives the period's

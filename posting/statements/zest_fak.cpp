@@ -401,7 +401,8 @@ void zest_fak() {
             if (tekst_3 == "Wszystkie" && kind_field(dk, "fiskalny") == "1" &&
                 kind_field(dk, "oper_kier") == "s" && mag == "3")
                 lNetto = documents::ldoknetto(zf_text("_dokument"), memvar::value("sp_netto"));
-            const bool chosen = na_urzadzeniu(12, Value::array(7), Value::array(4), true,
+            const bool chosen = na_urzadzeniu("Zestawienie dokumento`w " + zf_text("_dokument"), 12,
+                                              Value::array(7), Value::array(4), true,
                                               [&] { drukowanie(fisk, czy_od_nowej, ksdatasp); });
             db::areas().select_area(h->number());
             if (chosen) {

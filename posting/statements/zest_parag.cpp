@@ -198,7 +198,7 @@ void dr_paragony(const std::string& typ, Date od, Date do_, const std::string& o
     tk::WindowGuard note(tk::kom4(Value("drukowanie zestawienia paragono`w...")));
     tk::ProgressBar bar;
     db::WorkArea& t = *db::areas().find("tmp_parag");
-    na_urzadzeniu(0, Value::array(0), Value::array(0), false, [&] {
+    na_urzadzeniu("Zestawienie paragono`w", 0, Value::array(0), Value::array(0), false, [&] {
         const Frame f = ini_znak();
         const std::string linia_rozdz = rule(f, f.dz2, f.l1, f.l1, f.dz1);
         const std::string top = rule(f, f.rlz, f.lzg, f.lzg, f.rpz1);

@@ -329,7 +329,8 @@ void zest_sp(const Value& arg) {
                 break;
             }
         }
-        na_urzadzeniu(0, Value::array(4), Value::array(0), true, [&] {
+        const char* what = "Zestawienie sprzedax`y niedokumentowanej";
+        na_urzadzeniu(what, 0, Value::array(4), Value::array(0), true, [&] {
             db::areas().select_area(h->number());
             std::string from, to;
             if (tekst_1 == "O") {

@@ -142,6 +142,7 @@ void emisja() {
     [[maybe_unused]] int _rodz = 0;  // the number mode: 1 all, 2 picked, 3 typed
     int _rodz_dpl = 1;
     bool single_chosen = false;
+    std::string chosen_number;  // the number of the document chosen alone
     Value dd_dpl(memvar::value("pik_data").is_date() ? memvar::value("pik_data") : Value(Date()));
     Value ostat_30;
 
@@ -236,7 +237,8 @@ void emisja() {
                 db::WorkArea* n = db::areas().find("naglowek");
                 _odnosnik = db::field_value(*n, "odnosnik");
                 tekst_3 = Value(alltrim(items[static_cast<size_t>(k - 1)]));
-                set_value(rows, 5, alltrim(db::field_text(*n, "nr_dowodu")));
+                chosen_number = alltrim(db::field_text(*n, "nr_dowodu"));
+                set_value(rows, 5, chosen_number);
                 single_chosen = true;
                 opcja = 7;
             }
@@ -271,7 +273,12 @@ void emisja() {
             if (!ask_copies(l1, l2, !fiscal_kind(_dokument.as_str()))) continue;
             // One choice of the device: the toolkit's DEV and WYB_URZ offer the same one.
             memvar::assign("dev_left", Value(memvar::num("sp_lmargin", 0)));
-            if (tk::wyb_urz() == tk::Device::None) continue;
+            // The file proposed: the document's number when one was chosen, else the kind's
+            // printouts.
+            const std::string what = single_chosen && tekst_3.as_str() != "Wszystkie"
+                                         ? chosen_number
+                                         : "Wydruki " + alltrim(_dokument.as_str());
+            if (tk::wyb_urz(what) == tk::Device::None) continue;
             const Value _data_dpl = _rodz_dpl == 2 ? ask_duplicate_date(dd_dpl) : Value(Date());
             Value plik_cfg("");
             // Whatever ends the run, the header table is cleaned up and the device closed.

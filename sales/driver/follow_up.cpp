@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "documents/currency.h"
 #include "documents/editors.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
@@ -22,6 +23,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/startup.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
@@ -98,11 +100,16 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     const int mode = static_cast<int>(N("_faktura"));
     const bool has_receipt = T("wtorny_paragon") != kNoReceipt && !odn_parag.empty();
     // The cash drawer and the change for the customer; the change window stays on the screen
-    // until the printout and the receipt are done.
+    // until the printout and the receipt are done. It is for a payment at the counter in the
+    // home currency: a cash payment, or a receipt (or an invoice with its receipt), whose cash
+    // part beside another form is typed there; not for an invoice paid by transfer or card,
+    // nor for a document in a foreign currency, whose payment the counter does not take.
     set("rob_to", Value(false));
     platform::tk::WindowGuard change_window;
+    const bool at_counter = platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") ||
+                            has_receipt;
     if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
-        mode >= 1 && mode <= 4) {
+        mode >= 1 && mode <= 4 && at_counter && !documents::jestwaluta()) {
         if (L("otwier_szuf") && (L("czy_parag") || has_receipt)) {
             fiscal::_dfszuflady(true);
             set("otwier_szuf", Value(false));

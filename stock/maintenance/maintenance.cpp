@@ -100,7 +100,7 @@ void print_findings(db::WorkArea& e) {
                                 Value("Z: " + memvar::text("p_nazwa_z")), Value(rule), Value(head),
                                 Value(rule)}));
     scope.declare("dev_stopka", Value::array({Value(rule), Value(tk::txt_reklama())}));
-    if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+    if (tk::wyb_urz("Kontrola stano`w magazynowych") != tk::Device::None && tk::dev_open()) {
         tk::dev_tytul();
         long lp = 0;
         for (e.go_top(); !e.eof(); e.skip(1)) {
@@ -558,7 +558,8 @@ bool zer_zdj() {
                     asked = true;
                     if (tk::decyzja(true,
                                     Value("Chcesz wydrukowac` raport z przebiegu zerowania?"))) {
-                        report = tk::wyb_urz() != tk::Device::None && tk::dev_open();
+                        report = tk::wyb_urz("Zerowanie zdje`tych") != tk::Device::None &&
+                                 tk::dev_open();
                     }
                 }
                 zeroed += 1;

@@ -369,7 +369,7 @@ bool dr_zapotrz() {
     zdejm_scopy();
     reports::Finally restore{[] { zal_scopy(); }};
     try {
-        if (tk::wyb_urz() == tk::Device::None) return true;
+        if (tk::wyb_urz("Zapotrzebowanie na towary") == tk::Device::None) return true;
         tk::dev_open(13);
         const reports::Frame f = reports::frame();
         const std::string v(1, f.v);

@@ -184,7 +184,7 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
     Value& tytul = scope.declare("dev_tytul", Value::array(14));
     Value& stopka = scope.declare("dev_stopka", Value::array(2));
     try {
-        tk::wyb_urz();
+        tk::wyb_urz("Mox`liwa ilos`c` receptury " + alltrim(_rec));
         tk::dev_open(13);
         const reports::Frame f = reports::frame();
         const std::vector<int> widths = {15, 5, 10, 15, 15, 15};

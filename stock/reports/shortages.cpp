@@ -119,7 +119,7 @@ bool dr_niedob() {
     scope.declare("dev_stopka", Value::array());
     scope.declare("dev_tytul", Value::array());
     try {
-        tk::wyb_urz();
+        tk::wyb_urz("Niedobo`r towaro`w w magazynach");
         tk::dev_open();
         wydr_ndb(Value());
         // The last page ends with its footer too.

@@ -228,7 +228,7 @@ void print_units(db::WorkArea& u) {
     const uint32_t rec_no = u.recno();
     memvar::assign("dev_left", Value(memvar::num("sp_lmargin")));
     try {
-        tk::wyb_urz();
+        tk::wyb_urz("Ilos`ci w jednostkach miary");
         tk::dev_open();
         const std::string head = padc("Lp", 8) + "  " + "Jednostka miary" + "  " +
                                  padc(text::_p("Ilos`c`"), 16);
@@ -574,7 +574,9 @@ void run_statement() {
         scope.declare("dac_stronke", Value(true));
         db::WorkArea* idm = area("id_magaz");
         try {
-            tk::wyb_urz();
+            const Value d = memvar::value("_data_dok");
+            tk::wyb_urz(text::_p("Zestawienie stano`w magazynowych na dzien` ") +
+                        (d.is_date() ? dtoc(d.date()) : std::string()));
             tk::dev_open();
             prepare_layout(kol);
             std::string tekst = "stan_mag->przeds+stan_mag->zaklad==p_przds+p_zkld";

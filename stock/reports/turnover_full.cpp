@@ -193,7 +193,7 @@ void print_faulty() {
     scope.declare("dev_stopka", Value::array(footer));
     const uint32_t rec = b.recno();
     try {
-        if (tk::wyb_urz() != tk::Device::None && tk::dev_open()) {
+        if (tk::wyb_urz("Wykaz bl`e`dnych pozycji") != tk::Device::None && tk::dev_open()) {
             for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
                 b.go_to(r);
                 const std::string gap = "   ";

@@ -14,6 +14,7 @@
 
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
+#include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -307,9 +308,8 @@ void druk_ws(int jakie_wtor) {
             const double wb = dd < kVatFrom ? wn : wn + pod;
             std::vector<std::string> cells = {str(ktora_to, 5, 0), rownaj_l(kind, 3)};
             if (szer_nr) {
-                std::string nr = db::field_text(*h, "nr_dowodu");
-                nr.erase(std::remove(nr.begin(), nr.end(), ' '), nr.end());
-                cells.push_back(rownaj_l(nr, szer_nr));
+                cells.push_back(
+                    rownaj_l(documents::shown_number(db::field_text(*h, "nr_dowodu")), szer_nr));
             }
             cells.push_back(dtoc(dd));
             if (szer_ko) cells.push_back(rownaj_l(knt, szer_ko));
@@ -636,7 +636,7 @@ static void statement_screen(bool goods_report) {
                                                       Value("Wszystkie"), Value("Rezygnacja")}),
                                         3);
             if (wtor == 0 || wtor == 4) continue;
-            if (tk::dev() == tk::Device::None) continue;
+            if (tk::dev(T("tytul_zest")) == tk::Device::None) continue;
             memvar::assign("dev_left", memvar::value("sp_lmargin"));
             if (tk::dev_open(16)) {
                 struct Close {

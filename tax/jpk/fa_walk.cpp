@@ -568,6 +568,16 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
                 if (przepis >= 1 && przepis <= 3) f.p_19a = text::_p(kStatutory[przepis - 1]);
                 f.p_19b = alltrim(txt(*z, "dyrektywa"));
                 f.p_19c = alltrim(txt(*z, "inna_pods"));
+                // The file's exemption needs its basis: a reason naming none would make a file
+                // the schema refuses.
+                if (exempt && f.p_19a.empty() && f.p_19b.empty() && f.p_19c.empty()) {
+                    entry({"Dokument " + desc,
+                           "Wprowadzono na dokument stawke` \"ZW\", a przyczyna zwolnienia " +
+                               alltrim(reason) + " nie podaje",
+                           "podstawy prawnej: przepisu ustawy, przepisu dyrektywy ani",
+                           "innej podstawy."});
+                    walk.ok = false;
+                }
             } else {
                 entry({"Dokument " + desc,
                        "Wprowadzono na dokument stawke` \"ZW\" i nie znaleziono",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -78,7 +79,7 @@ bool zr_doc(MagKind kind, bool ok) {
         Value(alltrim(dok) + " " + alltrim(nr) + " z dnia " + dtoc(mr_date(n, "data_dok"))),
         Value("Dokument"));
     // The document's number as the document holds it and its screens and printouts show it.
-    const std::string numer = left(alltrim(nr), 29);
+    const std::string numer = left(documents::shown_number(nr), 29);
     std::string fa, kto;
     if (kind == MagKind::PZ) {
         if (alltrim(mr_txt(n, "dok_obcego")).empty()) {
@@ -88,7 +89,9 @@ bool zr_doc(MagKind kind, bool ok) {
             mr_entry({desc + ".", "Brak numeru dokumentu obcego."});
             ok = false;
         } else {
-            fa = alltrim(mr_txt(n, "dok_obcego") + " " + mr_txt(n, "nr_obcego"));
+            // The supplier's invoice by its own number, as the supplier wrote it: the kind of
+            // the foreign document is this program's, not part of the invoice's number.
+            fa = alltrim(mr_txt(n, "nr_obcego"));
         }
     }
     // An undocumented retail sale has no customer by nature: its recipient is the retail sale.

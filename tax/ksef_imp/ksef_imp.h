@@ -29,6 +29,10 @@ struct DaneXml {
     platform::Date data_wyst{};
     double wartosc = 0;
     std::string waluta, nr_ksef, nazwa_knt, nip, adres;
+    // The payment form the invoice names (Fa/Platnosc), as the program names it: a form code
+    // through the enterprise's payment-form map, or the description of another form; empty
+    // when the invoice names none or the map does not name its code.
+    std::string forma_plat;
 };
 
 class TKSF_IMP {
@@ -104,12 +108,14 @@ uint32_t corrected_purchase(const std::string& kontrahent, const FaKorygowana& f
 
 // KOP_DOK(_kontrahent, _nr_dowodu, _data_wyst, _nr_ksef): the purchase editor opened for the
 // received e-invoice KSEF_IMP stands on; true when the document was saved (the row is then
-// marked copied by this program). A correcting e-invoice (KOR...) is no receipt: it becomes the
+// marked copied by this program). The purchase starts with the invoice's payment form
+// forma_plat (none when empty). A correcting e-invoice (KOR...) is no receipt: it becomes the
 // purchase correction the operator chooses, of the purchase made from the invoice it corrects
 // (korygowana), with the correction's number, date and KSeF number and the corrected document
 // in its header; without that purchase nothing is opened and the operator is told why.
 bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, platform::Date data_wyst,
-             const std::string& nr_ksef, const std::optional<FaKorygowana>& korygowana = {});
+             const std::string& nr_ksef, const std::string& forma_plat = {},
+             const std::optional<FaKorygowana>& korygowana = {});
 
 // SKRTEKST(cText, n): the text trimmed, in its display form, cut with "..." to n characters and
 // padded to exactly n.

@@ -472,6 +472,16 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     d.nr_dowodu = conv(*numer, "numer faktury");
     d.rodz_dok = conv(*rodz, "rodzaj faktury");
     if (!lost.empty()) return refuse("znak spoza strony kodowej danych w polu: " + lost + ".");
+    // The payment form: FA(3)'s code named through the map the e-invoice writer uses the other
+    // way, or the description of another form. A description the data code page cannot hold
+    // whole is left for the operator to choose.
+    const xml::Node platnosc = fa.child("Platnosc");
+    if (const auto code = platnosc.child_text("FormaPlatnosci")) {
+        d.forma_plat = payment_form_of_code(*code);
+    } else if (platnosc.child_text("PlatnoscInna").value_or("") == "1") {
+        if (const auto opis = platnosc.child_text("OpisPlatnosci"))
+            d.forma_plat = alltrim(received_text(*opis).value_or(""));
+    }
     // The schema gave the date and the amount their form: here their range.
     if (d.data_wyst.empty() || dtos(d.data_wyst) != without(*data, "-"))
         return refuse("niepoprawna data wystawienia \"" + *data + "\".");
@@ -582,7 +592,8 @@ uint32_t corrected_purchase(const std::string& kontrahent, const FaKorygowana& f
 }
 
 bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date data_wyst,
-             const std::string& nr_ksef, const std::optional<FaKorygowana>& korygowana) {
+             const std::string& nr_ksef, const std::string& forma_plat,
+             const std::optional<FaKorygowana>& korygowana) {
     db::WorkArea& k = area("ksef_imp");
     const uint32_t row = k.recno();
     const std::string rodz = alltrim(db::field_text(k, "rodz_dok"));
@@ -646,7 +657,7 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
         } restore{state};
         a.cKontr = Value(kontrahent);
         a.DaneKSeF = Value::array({Value(alltrim(db::field_text(k, "plik_xml"))), Value(nr_dowodu),
-                                   Value(data_wyst), Value(nr_ksef)});
+                                   Value(data_wyst), Value(nr_ksef), Value(forma_plat)});
         pozyksef::forget_added_lots();
         saved_doc = documents::above::obroty_run(a);
         // The lots made for an abandoned document are given back while still empty.
@@ -722,7 +733,7 @@ bool TKSF_IMP::Kop2Ewi() {
     DaneXml d;
     if (!DaneZXML(plik, d)) return true;
     k.go_to(row);
-    return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef, fa_korygowana(f));
+    return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef, d.forma_plat, fa_korygowana(f));
 }
 
 bool TKSF_IMP::Del_Przeslane(int nKtore) {

@@ -41,6 +41,7 @@
 #include "platform/toolkit/windows.h"
 #include "platform/xml/xml.h"
 #include "tax/hooks.h"
+#include "tax/ksef_shared.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
 #include "tax/vat/vat.h"
@@ -620,15 +621,11 @@ void daj_formpl(const std::string& name, std::string& forma, std::string& inna, 
     forma.clear();
     inna.clear();
     opis.clear();
-    const std::string map = fs::join(suite::przeds_path(), "KSEF_XML\\KSeF_PLAT.txt");
-    if (!fs::file(map)) return;
-    const std::vector<std::string> lines = fs::file2array(map);
+    const auto names = ksef_files::payment_form_names();
+    if (!names) return;
     const std::string wanted = alltrim(name);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t bar = lines[i].find('|');
-        const std::string mapped =
-            bar == std::string::npos ? "" : alltrim(lines[i].substr(bar + 1));
-        if (!wanted.empty() && mapped == wanted) {
+    for (size_t i = 0; i < names->size(); ++i) {
+        if (!wanted.empty() && (*names)[i] == wanted) {
             forma = std::to_string(i + 1);
             return;
         }

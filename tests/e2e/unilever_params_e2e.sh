@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Unilever exporter's parameter file kept on a fresh demo folder ("Eksport dla sieci
 # handlowych", "Parametry eksportu Unilever"): the first opening, without a file, says the
-# branch changed; a goods group is made in the groups dictionary and marked, the kind Fa is
+# branch changed; the demo's goods group is marked in the groups dictionary, the kind Fa is
 # marked, the second sale price and the wholesaler's code are set in the parameter window, and
 # writing asks first (the file names no branch yet). python3 then reads UNILEVER\UNILEVER.PAR
 # under the program's folder: sixteen lines (CR LF), the group and kind lists, the branch, the
@@ -21,17 +21,10 @@ keys End Up Enter
 wait_for "Uwaga. Zmiana zakładu eksportu !"
 keys Enter
 wait_for "Wprowadzanie parametrów"
-# The groups: the empty dictionary offers a new group, which is then marked.
-keys Enter
-wait_for "Rejestr grup jest pusty !"
-keys Enter
-wait_for "Id kategorii (PrestaShop):"
-type_text "Unilever"
-keys Enter Enter Enter Enter
-wait_for "Czy chcesz zapisać dane ?"
+# The groups: the demo's drinks group marked in the dictionary.
 keys Enter
 wait_for "Plus-Oznacz/Anuluj"
-wait_for "Unilever"
+wait_for "Napoje"
 keys +
 settled
 keys Enter
@@ -70,7 +63,7 @@ raw = open(par, 'rb').read()
 assert raw.endswith(b'\r\n') and raw.count(b'\r\n') == 16, raw
 lines = raw[:-2].decode('cp852').split('\r\n')
 g = dbf.Table(d + '/GRUPY.dbf', codepage='cp852'); g.open()
-groups = [r.grupa for r in g if not dbf.is_deleted(r) and r.nazwa.strip() == 'Unilever']
+groups = [r.grupa for r in g if not dbf.is_deleted(r) and r.nazwa.strip() == 'Napoje']
 assert len(groups) == 1, groups
 assert lines == ['[Grupy]', '|' + groups[0], '[Dokumenty]', ' Fa ', '[Przedsiebiorstwo]', '0001',
                  '[Zaklad]', '1', '[Cena sprzedazy]', '2', '[Wszystkie towary]', 'Nie',

@@ -295,7 +295,12 @@ After dispatch(int key, tk::TBrowse& b, const std::string& text_close) {
         case term::K_INS:
             if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
                 return After::stay;
-            ins_poz("", 0);
+            if (ins_poz("", 0)) {
+                wysw_sumy(true);
+                select_tymczas();
+                tk::after_added(b);  // the new line under the earlier ones
+                return After::stay;
+            }
             wysw_sumy(true);
             redisplay();
             return After::stay;

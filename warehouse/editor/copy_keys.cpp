@@ -46,15 +46,22 @@ void scanned(const std::string& code, tk::TBrowse& b) {
         const std::string op = operation();
         const std::string m = mat.as_str();
         const double w = mag.as_num();
+        bool added = false;
         if ((op == "1" || (op == "8" && mv::log("ob_mm_magi"))) && mv::log("sp_mm_fifo")) {
-            ins_poz1(m, w);
+            added = ins_poz1(m, w);
         } else if (op == "3" && mv::num("sp_pw_ile") > 0) {
-            if (!(mv::log("spr_upr_08") && ins_poz_pw(m, w))) ins_poz(m, w, mv::num("sp_pw_ile"));
+            added = (mv::log("spr_upr_08") && ins_poz_pw(m, w)) ||
+                    ins_poz(m, w, mv::num("sp_pw_ile"));
         } else {
-            ins_poz(m, w);
+            added = ins_poz(m, w);
         }
         wysw_sumy(true);
-        redisplay(b);
+        if (added) {
+            db::areas().select_area(tymczas().number());
+            tk::after_added(b);
+        } else {
+            redisplay(b);
+        }
     }
     term::clear_keyboard();
 }

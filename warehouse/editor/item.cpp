@@ -200,6 +200,12 @@ Pass target_warehouse(Item& it) {
 // The VAT rate and the deduction kind of a purchase-side item.
 Pass vat_fields(Item& it) {
     it.symb_vat = card_text("vat_symbol");
+    // A line taken from a received e-invoice keeps the rate the invoice charged, whatever the
+    // card's rate.
+    if (!it.czy_new && mv::value("DaneKSeF").is_array()) {
+        const std::string own = platform::alltrim(db::field_text(tymczas(), "vat_symbol"));
+        if (!own.empty()) it.symb_vat = own;
+    }
     if (it.symb_vat.empty()) it.symb_vat = " ";
     set("_vat", Value(platform::padr(platform::suite::getopsptu(Value(it.symb_vat)), 10)));
     set("_nazwa_mat", Value(card_text("nazwa_mat")));

@@ -278,6 +278,12 @@ void reset_document_state() {
     set("_grupa", Value(""));
     set("_bon_proc", Value(0));
     set("_forma_plat", Value(std::string(20, ' ')));
+    // A purchase made from a received e-invoice starts with the payment form the invoice names.
+    const Value ksef = mv::value("DaneKSeF");
+    if (ksef.is_array() && ksef.arr().size() > 4 && ksef.arr()[4].is_char()) {
+        const std::string forma = platform::alltrim(ksef.arr()[4].str());
+        if (!forma.empty() && forma.size() <= 20) set("_forma_plat", Value(platform::padr(forma, 20)));
+    }
     set("_nr_zamow", Value(std::string(15, ' ')));
     set("jaki_n", Value(1));
 }

@@ -70,6 +70,10 @@ std::string vat_symbol_of_text(std::string_view typed);
 
 // The payment forms the suite offers.
 const std::vector<std::string>& payment_forms();
+// Whether a document's payment form is cash: a form beginning "Gotówka" (in the program's
+// backtick notation, in the data code page, or typed without the Polish letter), or no form at
+// all, which the counter takes as cash.
+bool cash_form(std::string_view forma);
 // _FORMA_PL(...): the payment-form list for the field being edited: the chosen form goes into
 // the active field (F8 of the payment-form fields); the chosen form, "" on Esc.
 std::string _forma_pl();

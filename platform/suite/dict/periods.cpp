@@ -173,26 +173,30 @@ bool wyb_okresu(int row, int col, Value& month, bool year_not_january) {
 
 namespace {
 
-// Warehouse documents (receipts, internal documents, orders, stocktaking) against sales
-// documents: each prints with formats of its own family.
-bool warehouse_kind(const std::string& oper_kier, const std::string& magazyn) {
-    return oper_kier == "z" || oper_kier == "i" || magazyn == "1" || magazyn == "7";
+// Each kind of document prints with formats of its own family: a stocktaking (direction "i")
+// with its own, other warehouse documents (receipts, internal documents, orders) with theirs,
+// sales documents with theirs.
+enum Family { kSales = 0, kWarehouse = 1, kStocktaking = 2 };
+Family family_of(const std::string& oper_kier, const std::string& magazyn) {
+    if (oper_kier == "i") return kStocktaking;
+    if (oper_kier == "z" || magazyn == "1" || magazyn == "7") return kWarehouse;
+    return kSales;
 }
 
 // The formats the warehouse editor gives its documents when their kind names none: an internal
 // issue or a move, an internal receipt, a purchase, a return to the supplier.
 constexpr const char* kWarehouseDefaultFormats = "xwvy";
 
-// The format codes the branch's kinds name (first to fourth format), those of warehouse kinds
-// (with the warehouse editor's defaults) and those of sales kinds apart, and whether the
-// document's kind (_dokument, else the current kind) is a warehouse kind.
+// The format codes the branch's kinds name (first to fourth format) per family, with the
+// warehouse editor's defaults among the warehouse ones, and the family of the document's kind
+// (_dokument, else the current kind).
 struct FormatFamilies {
-    std::string warehouse, sales;
-    bool document_in_warehouse = false;
+    std::string named[3];
+    Family document = kSales;
 };
 FormatFamilies format_families(const std::string& branch) {
     FormatFamilies f;
-    f.warehouse = kWarehouseDefaultFormats;
+    f.named[kWarehouse] = kWarehouseDefaultFormats;
     db::WorkArea* k = db::areas().find("dokument");
     if (!k) return f;
     const int fp = k->field_index("przeds"), fz = k->field_index("zaklad"),
@@ -206,14 +210,17 @@ FormatFamilies format_families(const std::string& branch) {
     for (uint32_t r = 1; r <= k->table().record_count(); ++r) {
         k->go_to(r);
         if (k->table().deleted() || k->get(fp).as_str() + k->get(fz).as_str() != branch) continue;
-        const bool wh = warehouse_kind(alltrim(k->get(fo).as_str()), alltrim(k->get(fm).as_str()));
-        if (k->get(fd).as_str() == kind) f.document_in_warehouse = wh;
+        const Family fam = family_of(alltrim(k->get(fo).as_str()), alltrim(k->get(fm).as_str()));
+        if (k->get(fd).as_str() == kind) f.document = fam;
         for (const char* n : {"rodz_fa", "rodz_fa_2", "rodz_fa_3", "rodz_fa_4"}) {
             const int i = k->field_index(n);
-            if (i >= 0) (wh ? f.warehouse : f.sales) += alltrim(k->get(i).as_str());
+            if (i >= 0) f.named[fam] += alltrim(k->get(i).as_str());
         }
     }
     k->go_to(start);
+    // Stocktaking kinds that name no format of their own print as the other warehouse
+    // documents do.
+    if (f.document == kStocktaking && f.named[kStocktaking].empty()) f.document = kWarehouse;
     return f;
 }
 
@@ -223,11 +230,12 @@ bool form_dom(int which, std::string_view code) {
     db::WorkArea* w = db::areas().find("poz_fakt");
     if (!w) return false;
     const std::string key = memvar::text("p_przds") + memvar::text("p_zkld");
-    // A format only kinds of the other family name is not offered; one no kind names is.
+    // A format only kinds of other families name is not offered; one no kind names is.
     const FormatFamilies families = format_families(key);
-    const std::string& others =
-        families.document_in_warehouse ? families.sales : families.warehouse;
-    const std::string& own = families.document_in_warehouse ? families.warehouse : families.sales;
+    const std::string& own = families.named[families.document];
+    std::string others;
+    for (int fam : {kSales, kWarehouse, kStocktaking})
+        if (fam != families.document) others += families.named[fam];
     auto offered = [&](const std::string& r) {
         return r.empty() || own.find(r) != std::string::npos || others.find(r) == std::string::npos;
     };

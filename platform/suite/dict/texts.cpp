@@ -11,6 +11,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -142,6 +143,16 @@ const std::vector<std::string>& payment_forms() {
     static const std::vector<std::string> forms = {
         "Goto`wka", "Przelew", "Karta", "Czek", "Kompensata", "Pobranie", "Kredyt", "Bon", "Inna"};
     return forms;
+}
+
+bool cash_form(std::string_view forma) {
+    const std::string f = text::_pl(text::_p(alltrim(std::string(forma))));
+    if (f.empty()) return true;
+    for (const char* cash : {"goto`w", "gotow"}) {
+        const std::string c = text::_pl(text::_p(cash));
+        if (f.compare(0, c.size(), c) == 0) return true;
+    }
+    return false;
 }
 
 std::optional<std::string> pick_forma_pl(const std::string& current) {

@@ -3,6 +3,7 @@
 // deleted again, and the quantity a line takes off stock given back when the document is
 // abandoned.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,11 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
     keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
     keys().key(K_INS).type("K").key(K_ENTER).type("-2").key(K_ENTER).key(K_ENTER);
-    keys().action([&] { entered = codes(); });
+    std::string shown;
+    keys().action([&] {
+        entered = codes();
+        shown = screen_text();
+    });
     keys().key(K_CTRL_P).key('T').action([&] { ordered = codes(); });
     // Ctrl+F3: the goods column, the text, Enter.
     keys().key(K_CTRL_F3).key(K_DOWN).key(K_ENTER).type("O").key(K_ENTER);
@@ -336,6 +341,16 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     }
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(entered, (std::vector<std::string>{"O", "K"}));
+    // The crate added with Ins is shown on the row under the bottle, which stays in view.
+    const auto row_of = [&](const char* text) {
+        int row = 0;
+        std::string line;
+        for (std::istringstream in(shown); std::getline(in, line); ++row)
+            if (line.find(text) != std::string::npos) return row;
+        return -1;
+    };
+    ASSERT_GE(row_of("-3.000"), 0) << shown;
+    EXPECT_EQ(row_of("-2.000"), row_of("-3.000") + 1) << shown;
     EXPECT_EQ(ordered, (std::vector<std::string>{"K", "O"}));
     EXPECT_EQ(found, "O");
     EXPECT_NEAR(price, 0.8, 1e-9);

@@ -380,3 +380,34 @@ TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row of the screen holding the text, -1 when none does.
+int row_of(const std::string& screen, const std::string& text) {
+    int row = 0;
+    size_t start = 0;
+    for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1, ++row)
+        if (screen.substr(start, end - start).find(text) != std::string::npos) return row;
+    return -1;
+}
+
+// A line added with Ins is shown on the row under the lines entered before it, which stay in
+// view: the browse is not left with the new line alone at its top.
+TEST_F(StocktakingEditor, AnAddedItemIsShownUnderTheEarlierOnes) {
+    open_new();  // B at 5.00 counted 1
+    for (const char* price : {"2", "3"})
+        keys().key(k::K_INS).type("A").key(k::K_ENTER).key(k::K_ENTER).type(price).key(
+            k::K_ENTER).type("4").key(k::K_ENTER);
+    std::string screen;
+    keys().action([&] { screen = platform::term::screen_text(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    const int b = row_of(screen, "5.00"), a2 = row_of(screen, "2.00"), a3 = row_of(screen, "3.00");
+    ASSERT_GE(b, 0) << screen;
+    EXPECT_EQ(a2, b + 1) << screen;
+    EXPECT_EQ(a3, b + 2) << screen;
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 # the demo folder; "WYDRUKI" asks the copies and the device, and the batch goes to a report
 # file. Every invoice of the period is printed once, in date order, with its customer, its
 # lines and its totals. A second run prints one invoice chosen in the document picker, after
-# its duplicate information (Ctrl+N); the program ends cleanly.
+# its duplicate information (Ctrl+N), to the file named by the invoice's number as the device
+# window proposes it; the program ends cleanly.
 # Usage: batch_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -18,7 +19,7 @@ emit_last_30_days_to_file "emisja.txt"
 wait_for "Wprowadzanie parametrów emisji"
 # A second run for one document chosen in the picker: from "WYDRUKI" up to "Numer dokumentu",
 # "Wybór numeru dokumentu"; Ctrl+N tells that the first invoice's duplicate was never printed,
-# Enter chooses it, and it alone goes to another report file.
+# Enter chooses it, and it alone goes to the file its number names.
 keys Up Up Up Up
 keys Enter
 wait_for "Podaj numer dokumentu"
@@ -43,10 +44,7 @@ keys Down
 keys Down
 keys Enter
 wait_for "Nazwa pliku:"
-# The field keeps the name of the first run: Home and Delete clear it.
-keys Home
-for _ in 1 2 3 4 5 6 7 8 9 10; do keys DC; done
-type_text "jeden.txt"
+proposal="$(screen_line "Nazwa pliku:")"
 keys Enter
 wait_for "Wprowadzanie parametrów emisji"
 keys Escape
@@ -58,11 +56,9 @@ e2e_expect_end 0
 
 out="$rep/emisja.txt"
 [ -f "$out" ] || e2e_fail "no report file $out"
-one="$rep/jeden.txt"
-[ -f "$one" ] || e2e_fail "no report file $one"
 folder="$(dirname "$(find "$cfg" -ipath '*/P0001/NAGLOWEK.dbf' | head -n 1)")"
-/usr/bin/python3 - "$out" "$folder" "$one" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order"
-import glob, os, sys, dbf
+/usr/bin/python3 - "$out" "$folder" "$rep" "$proposal" <<'PY' || e2e_fail "the report file does not hold each invoice of the period once, in order, or the chosen one is not in the file its number names"
+import glob, os, re, sys, dbf
 text = open(sys.argv[1], 'rb').read().decode('cp852')
 def table(name):
     path = [p for p in glob.glob(os.path.join(sys.argv[2], '*')) if os.path.basename(p).lower() == name.lower() + '.dbf'][0]
@@ -94,8 +90,11 @@ for k, (data, number, customer, odnosnik, gross) in enumerate(invoices):
         assert name in part, (number, name, part)
     amount = f'{gross:,.2f}'.replace(',', ' ')
     assert 'Do zapłaty:' in part and amount in part, (number, amount, part)
-# The document chosen in the picker (the first of the period) was printed alone.
-one = open(sys.argv[3], 'rb').read().decode('cp852')
+# The document chosen in the picker (the first of the period) was printed alone, to the file
+# its number names (letters and digits upper-cased, anything else one "_").
+name = re.sub(r'[^0-9A-Za-z-]+', '_', invoices[0][1]).strip('_-').upper() + '.TXT'
+assert 'Nazwa pliku: ' + name in sys.argv[4], (name, sys.argv[4])
+one = open(os.path.join(sys.argv[3], name), 'rb').read().decode('cp852')
 assert one.count('FAKTURA VAT nr ' + invoices[0][1]) == 1, one
 assert 'FAKTURA VAT nr ' + invoices[1][1] not in one, one
 PY

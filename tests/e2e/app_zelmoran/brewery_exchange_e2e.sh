@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # The brewery exchange on a fresh demo folder ("Wprowadzanie", "Wymiana danych z Kompanią
-# Piwowarską"): a goods group made in the group register with every goods item in it; the
-# exchange's settings filled through the parameter menu (the FTP server started on 127.0.0.1 by
-# this script, its login and password, the branches marked, warehouse 1 marked, the customers
-# chosen by their short name on the selection screen, the group as the
-# brewery's own goods, the sales kinds, the additional data of the converters, the alcohol
-# volume and the order number, the settings saved), then the branches file ODDZIALY.csv, the
-# stock file STANY.csv, the assortment file KARTOTEKI.csv and the day's sales report
-# (KLIENCI.csv, NAGLOWKI.csv, POZYCJE.csv) written and sent through the transfer program to the
-# server's REPORTS folder. An outside reader (python3-dbf) then finds every file in the exchange
-# folder and on the server alike: one line per branch and warehouse as the branch and warehouse
-# tables hold them, one stock line per goods card of the warehouse, the report's header totals
-# equal to the documents' items (a return's taken off, a value correction's change of them), its
-# item rows summing to them, and the
-# settings file holding no password in the clear.
-# The definitions of the additional data (the goods' converters and alcohol volume, the
-# document's order number) are written before the start as the program's other screens leave
-# them; the headers get the field of the order number.
+# Piwowarską"): a goods group made in the group register with every goods item in it, beside the
+# demo's drinks group; the exchange's settings filled through the parameter menu over the demo's
+# own (the FTP server started on 127.0.0.1 by this script, its login and password, the branches
+# kept, warehouse 1 marked, the customers chosen by their short name on the selection
+# screen, the new group marked as the brewery's own goods in place of the demo's, the sales kinds, the
+# demo's goods data of the converters and the alcohol volume kept and the order number chosen,
+# the settings saved), then the branches file ODDZIALY.csv, the stock file STANY.csv, the
+# assortment file KARTOTEKI.csv and the day's sales report (KLIENCI.csv, NAGLOWKI.csv,
+# POZYCJE.csv) written and sent through the transfer program to the server's REPORTS folder. An
+# outside reader (python3-dbf) then finds every file in the exchange folder and on the server
+# alike: one line per branch and warehouse as the branch and warehouse tables hold them, one
+# stock line per goods card of the warehouse, the report's header totals equal to the
+# documents' items (a return's taken off, a value correction's change of them), its item rows
+# summing to them, and the settings file holding no password in the clear.
+# The definition of the document's order number is written before the start as the program's
+# other screens leave it; the headers get its field.
 # Usage: brewery_exchange_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -42,9 +41,9 @@ for folder in sys.argv[1:]:
                     r.adres_mag = 'Poznan, ul. Magazynowa %d' % r.magazyn
 PY
 
-# The additional data the brewery settings name: the goods' converters to pieces and litres and
-# their alcohol volume (MEM\MD00011.xpf), the document's order number (faktury.xpf) held in the
-# headers' field F1.
+# The additional datum the brewery settings name beside the demo's goods data (the converters to
+# pieces and litres and the alcohol volume): the document's order number (faktury.xpf) held in
+# the headers' field F1.
 "$PY" - "$data" <<'PY' || e2e_fail "the additional data could not be defined"
 import os, struct, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -63,11 +62,6 @@ def memfile(path, values):
             h[11], h[16], h[17] = 0xCE, 10, 0
         out += bytes(h) + b
     open(path, 'wb').write(out + b'\x1a')
-memfile(os.path.join(data, 'MEM', 'MD00011.xpf'),
-        [('md_ilosc', 3), ('md_hash1', 1), ('md_n1', 'Sztuki w opakowaniu'), ('md_t1', 1),
-         ('md_s1', 10), ('md_u1', 2), ('md_hash2', 2), ('md_n2', 'Litry w opakowaniu'),
-         ('md_t2', 1), ('md_s2', 10), ('md_u2', 2), ('md_hash3', 3), ('md_n3', 'Alkohol %'),
-         ('md_t3', 1), ('md_s3', 10), ('md_u3', 2)])
 memfile(os.path.join(data, 'faktury.xpf'),
         [('fx_ilosc', 1), ('fx_hash1', 1), ('fx_n1', 'Numer zamowienia KP'), ('fx_t1', 'C'),
          ('fx_s1', 30)])
@@ -131,15 +125,14 @@ keys Down
 keys C-w
 note_if "Parametry są zapamiętane !"
 wait_gone "Parametry lokalizacji wymiany danych Vorna - KP"
-# The branches: all marked.
+# The branches: the demo's settings mark its branch.
 wait_for "Definicja oddziałów"
 keys Enter
 wait_for "Wybierz elementy"
-keys +
 settled
 keys Enter
 wait_gone "Wybierz elementy"
-# The warehouses: the first one marked.
+# The warehouses: the first one marked (the list starts with none marked).
 keys Enter
 wait_for "Magazyny"
 keys Space
@@ -157,10 +150,11 @@ keys Enter
 wait_for "= HURT1"
 keys F10
 wait_gone "Selekcja kontrahentów eksportowanych do Kompanii Piwowarskiej"
-# The group as the brewery's own goods (item 5).
+# The group as the brewery's own goods (item 5) in place of the demo's drinks group.
 keys Enter
 wait_for "Plus-Oznacz/Anuluj"
-keys +
+wait_for "Piwo"
+keys + Down +
 settled
 keys C-w
 wait_gone "Plus-Oznacz/Anuluj"
@@ -171,17 +165,15 @@ wait_for "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
 for ((i = 0; i < 12; i++)); do keys Space Down; done
 keys C-w
 wait_gone "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
-# The additional data (item 9): pieces, litres, alcohol volume and the order number.
+# The additional data (item 9): the order number.
 keys Down
 keys Enter
 wait_for "Parametry importu/eksportu Vorna - Kompania Piwowarska"
-keys Down Space
+# The demo's settings name the goods data already.
 wait_for "1: Sztuki w opakowaniu"
-keys Down Space Space
 wait_for "2: Litry w opakowaniu"
-keys Down Down Down Space Space Space
 wait_for "3: Alkohol %"
-keys Down Down Down Down Down Space
+keys Down Down Down Down Down Down Down Down Down Down Space
 wait_for "1: Numer zamowienia KP"
 keys C-w
 wait_gone "Parametry importu/eksportu Vorna - Kompania Piwowarska"

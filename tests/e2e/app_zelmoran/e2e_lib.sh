@@ -89,17 +89,29 @@ e2e_setup() {
   rep="$cfg/STACJA07"
 }
 
-# From the main menu: the empty goods group register offers a new group, saved as NAME with the
-# discount DISCOUNT; the generator (F2) assigns every goods item of the branch to it, its run
-# report on the screen; the register is left for the main menu.
+# From the main menu: a new group of the goods group register (Ins beside the demo's drinks
+# group; an empty register offers one itself), saved as NAME with the discount DISCOUNT; the
+# generator (F2) assigns every goods item of the branch to it, its run report on the screen; the
+# register is left for the main menu.
 goods_group_of_all_goods() {
+  local n
   wait_for "$MAIN_MENU"
   keys End Up
   keys Enter
   wait_for "Rejestr grup towarowych"
   keys Enter
-  wait_for "Rejestr grup jest pusty !"
-  keys Enter
+  for ((n = 0; n < 100; n++)); do
+    if on_screen "Rejestr grup jest pusty !"; then
+      keys Enter
+      break
+    elif on_screen "Ins-Nowa grupa"; then
+      keys IC
+      wait_for "Czy dodać nową grupę ?"
+      keys T
+      break
+    fi
+    sleep 0.1
+  done
   wait_for "Id kategorii (PrestaShop):"
   type_text "$1"
   keys Enter
@@ -122,6 +134,15 @@ goods_group_of_all_goods() {
   wait_for "Urządzenie wyjściowe"
   keys Down
   keys Enter
+  # The goods of the demo's drinks group are assigned to this one too.
+  for ((n = 0; n < 600; n++)); do
+    on_screen "Przypisywanie towarów do grup." && break
+    if on_screen "Czy chcesz ponownie przypisać go do grupy ?"; then
+      keys T
+      sleep 0.2
+    fi
+    sleep 0.1
+  done
   wait_for "Przypisywanie towarów do grup." 60
   wait_for "Grupa:    $1"
   keys Escape

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The goods group register from the main menu on a demo data folder: the empty register offers
-# a new group, which is saved with its discount; the generator (F2) assigns every goods item of
-# the branch to it, with its run report on the screen. With the price discount set "for the
+# The goods group register from the main menu on a demo data folder: beside the demo's drinks
+# group a new group is added, which is saved with its discount; the generator (F2) assigns every
+# goods item of the branch to it, with its run report on the screen. With the price discount set "for the
 # goods group by priority" (parameter screen 6), a sales invoice's line of a goods item of the
 # group proposes the group's discount, and the totals follow it; the invoice is abandoned and
 # the program ends normally. An outside reader (python3-dbf) then finds the group with its
-# number and discount, and one membership per goods code of the branch.
+# number (the next after the demo's) and discount, and one membership of it per goods code of
+# the branch.
 # Usage: goods_groups_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -16,7 +17,7 @@ folder="$(dirname "$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)")"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
-goods_group_of_all_goods "Napoje" "12.5"
+goods_group_of_all_goods "Wszystkie towary" "12.5"
 
 # The price discount from the goods group (screen 6, row 9), saved with Ctrl+W.
 open_params_menu
@@ -76,15 +77,15 @@ def table(name):
     t = dbf.Table(path, codepage='cp852')
     t.open(dbf.READ_ONLY)
     return t
-groups = [r for r in table('grupy') if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1']
+groups = [r for r in table('grupy') if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1'
+          and r.nazwa.strip() == 'Wszystkie towary']
 assert len(groups) == 1, groups
 g = groups[0]
-assert g.nazwa.strip() == 'Napoje' and g.grupa == '    0' and abs(g.upust - 12.5) < 1e-9, g
+assert g.grupa == '    1' and abs(g.upust - 12.5) < 1e-9, g
 codes = {r.material for r in table('stan_mag')
          if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'}
 members = [r.material for r in table('matgrupy')
-           if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1']
+           if not dbf.is_deleted(r) and r.przeds == '0001' and r.zaklad == '1' and r.grupa == g.grupa]
 assert codes and sorted(members) == sorted(codes), (len(codes), len(members))
-assert all(r.grupa == '    0' for r in table('matgrupy') if not dbf.is_deleted(r))
 PY
 echo ok

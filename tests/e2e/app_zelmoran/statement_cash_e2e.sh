@@ -24,10 +24,10 @@ data, printed, heads = statement_run()
 paid = {}
 for k in table(data, 'KASA_OBR'):
     if k.przeds == '0001' and k.zaklad == '1' and k.dokument == 'Fa ':
-        e = paid.setdefault(k.nr_dowodu.replace(' ', ''), [0, 0.0])
+        e = paid.setdefault(k.nr_dowodu.strip(), [0, 0.0])
         e[0] += 1
         e[1] += k.kwota
-left = {r.nr_dowodu.replace(' ', ''): r.do_zaplaty for r in table(data, 'ROZRACH')
+left = {r.nr_dowodu.strip(): r.do_zaplaty for r in table(data, 'ROZRACH')
         if r.przeds == '0001' and r.zaklad == '1' and r.oper_kier == 's'}
 for nr in printed:
     h = heads[nr]

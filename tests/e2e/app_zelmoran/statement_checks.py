@@ -25,7 +25,8 @@ def printed_numbers(report):
 
 
 def invoices(data):
-    return {h.nr_dowodu.replace(' ', ''): h for h in table(data, 'NAGLOWEK')
+    # By the number as the program shows it, as the statement prints it.
+    return {h.nr_dowodu.strip(): h for h in table(data, 'NAGLOWEK')
             if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
 
 

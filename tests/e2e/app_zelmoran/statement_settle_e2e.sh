@@ -27,7 +27,7 @@ data, printed, heads = statement_run()
 entries = {}
 for r in table(data, 'ROZRACH'):
     if r.przeds == '0001' and r.zaklad == '1' and r.oper_kier == 's':
-        e = entries.setdefault(r.nr_dowodu.replace(' ', ''), [0, 0.0])
+        e = entries.setdefault(r.nr_dowodu.strip(), [0, 0.0])
         e[0] += 1
         e[1] += r.wartosc
 for nr in printed:

@@ -6,7 +6,9 @@
 # the lot hold 130, the document has its counted item and one difference record of -2 and its
 # header is marked emitted; after the cancellation that stock is 132 again, the difference
 # record is gone, the counted item stays and the header is not emitted; the journal is empty.
-# The count sheet printed to a file lists the counted item with its value and its title.
+# The count sheet printed to a file lists the counted item with its value and its title. The
+# document is saved with its kind's own print format; the statement shows the goods' barcode and
+# PLU from their card.
 # Usage: stocktaking_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -137,6 +139,10 @@ report="$(find "$rep" -iname ROZNICE.TXT 2>/dev/null | head -n 1)"
 [ -n "$report" ] || e2e_fail "the statement of differences was not written"
 iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | grep -qE -- "-2\.0*( |$)" ||
   e2e_fail "the statement does not show the difference -2: $(iconv -f cp852 -t utf-8 "$report")"
+# Its goods columns as the settings make them (barcode 6 wide, PLU 12): the card's barcode and
+# PLU of A000005, the PLU from the column's left.
+iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | grep -qE "[|│] 590000 [|│] 5 {12}[|│]" ||
+  e2e_fail "the statement does not show A000005's barcode and PLU: $(iconv -f cp852 -t utf-8 "$report" | grep -F A000005)"
 emitted="$(stock_of A000005)"
 "$PY" - "$data" <<'PY' || e2e_fail "the emission did not leave its difference record and mark"
 import sys
@@ -144,6 +150,8 @@ import warehouse_checks as checks
 data = sys.argv[1]
 heads = [r for r in checks.table(data, 'NAGLOWEK') if r.dokument.strip() == 'In']
 assert len(heads) == 1 and heads[0].czy_nic is False, [h.czy_nic for h in heads]
+# Saved with its kind's own print format, not one of the receipts' or issues'.
+assert heads[0].rodzaj_fa.strip() == 'i', heads[0].rodzaj_fa
 diffs = [(r.material.strip(), r.il_analit, int(r.podat_obr)) for r in checks.table(data, 'POZYCJE')
          if r.odnosnik == heads[0].odnosnik and r.nr_poz == '    0']
 assert diffs == [('A000005', -2, 0)], diffs

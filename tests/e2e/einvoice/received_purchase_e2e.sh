@@ -10,7 +10,9 @@
 #   and the correction's row is marked copied.
 # - A purchase of T000001 (its card at 8 %) at 5 % is copied into the receipt and abandoned: the
 #   lot made for its price is gone again. Copied once more and saved, the receipt, its item and
-#   the purchase VAT register carry the invoice's 5 % (853.00 net, 42.65 VAT).
+#   the purchase VAT register carry the invoice's 5 % (853.00 net, 42.65 VAT), its line window
+#   showing and keeping the 5 %; the invoice's payment form (a transfer, FA(3)'s 6) is the
+#   purchase's and its settlement's "Przelew", through the demo's payment-form map.
 # - A purchase in EUR at 4.2350 (2 of A000005 at 414.00 EUR) is saved as 3 506.58 PLN net with
 #   806.51 VAT, not as the euro amounts.
 # An outside reader (python3-dbf) checks NAGLOWEK, POZYCJE, VAT and STAN_MAG.
@@ -128,6 +130,19 @@ settled
 # FS/5 again, saved.
 copy_to_lines
 lines_into_receipt FS/5/2026 "85.30"
+# The line's window keeps the invoice's 5 % (the card has 8 %), and accepted as it stands the
+# line stays at 5 %.
+keys Enter
+wait_for "─Edycja pozycji─"
+settled
+on_screen "Stawka VAT: 5%" || e2e_fail "the line's window shows not the invoice's 5 %"
+for ((n = 0; n < 10; n++)); do
+  on_screen "─Edycja pozycji─" || break
+  keys Enter
+  settled
+done
+wait_gone "─Edycja pozycji─"
+on_screen "WARTOŚĆ BRUTTO:              895.65" || e2e_fail "the accepted line left the invoice's 5 %"
 keys C-w
 finish_receipt_save
 settled
@@ -228,6 +243,13 @@ got = [(round(sum(r['netto%d' % i] for i in range(1, 11)), 2),
 assert got == [(-32.40, -7.45)], got
 kor = [r for r in table('KSEF_IMP') if r.nr_dowodu.strip() == 'KOR/3/2026']
 assert len(kor) == 1 and kor[0].status == 1 and kor[0].modul == 'S', [(r.status, r.modul) for r in kor]
+# The payment form the invoice names (FA(3)'s 6, a transfer) on the purchase and on its
+# settlement; the euro invoice names none.
+forms = {n: h.forma_plat.strip() for n, h in heads.items() if n in ('FS/5/2026', 'EU/9/2026')}
+settled = {r.nr_dowodu.strip(): r.forma_plat.strip() for r in table('ROZRACH')
+           if r.oper_kier == 'z' and r.nr_dowodu.strip() in forms}
+assert forms == {'FS/5/2026': 'Przelew', 'EU/9/2026': ''}, forms
+assert settled == forms, settled
 PY
 # The 12 units given back are off the lot they came in with.
 case "$(lots_of T000001)" in

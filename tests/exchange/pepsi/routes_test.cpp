@@ -243,12 +243,15 @@ class TransportList : public Routes {
                                    const std::function<void()>& then = {}) {
         tk::set_report_folder(dir);
         tk::choose_device(tk::Device::File, "trasy.txt");
-        // The device as chosen (the file), its name as proposed.
+        // The device as chosen (the file), its name as proposed: the list's own; a list
+        // printed before replaced.
+        const std::string file = dir + "/KOMPLETACJA_TRAS.TXT";
         keys().key(term::K_ENTER).key(term::K_ENTER);
+        if (std::filesystem::exists(file)) keys().key('T');
         if (then) then();
         EXPECT_TRUE(pepsi::druk_tras(routes, docs, variant, sums));
         std::string s;
-        platform::fs::readfile(dir + "/trasy.txt", s);
+        platform::fs::readfile(file, s);
         std::vector<std::string> out;
         std::istringstream in(s);
         for (std::string l; std::getline(in, l);) {

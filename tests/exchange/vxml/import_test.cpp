@@ -666,7 +666,7 @@ TEST_F(VxmlImport, TheRunReportPrintsTheDocumentsAsATable) {
     EXPECT_FALSE(db::areas().find("fimprap"));  // opened by the printout, closed by it
     std::vector<std::string> lines;
     {
-        std::ifstream f(dir + "/WYDRUK.TXT", std::ios::binary);
+        std::ifstream f(dir + "/RAPORT_Z_PRZEBIEGU_IMPORTU.TXT", std::ios::binary);
         for (std::string l; std::getline(f, l);) {
             if (!l.empty() && l.back() == '\r') l.pop_back();
             lines.push_back(platform::rtrim(l));
@@ -926,7 +926,7 @@ TEST_F(VxmlImport, TheFileListPrintsARunOfTheFilesReport) {
         t::push_key(k);
     std::string name;
     EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
-    std::ifstream f(dir + "/WYDRUK.TXT", std::ios::binary);
+    std::ifstream f(dir + "/RAPORT_Z_PRZEBIEGU_IMPORTU.TXT", std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("   Przebieg nr: 2"), std::string::npos) << all;
     EXPECT_NE(all.find("Zaimportowany, poprzednio (1)"), std::string::npos) << all;

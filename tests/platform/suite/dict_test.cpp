@@ -12,6 +12,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -573,11 +574,13 @@ TEST_F(Dict, SnapshotTableReorganisedWithAndWithoutPacking) {
 
 // The print formats offered for a document are those of its kind's family: a sales document is
 // not offered the formats warehouse kinds name (nor the warehouse editor's defaults), a
-// warehouse document not those sales kinds name; a format no kind names is offered to both.
+// warehouse document not those sales kinds name; a stocktaking is offered its own kinds'
+// formats, neither the receipts' and issues' nor the sales'; a format no kind names is offered
+// to all. A stocktaking whose kinds name no format is offered the warehouse documents' formats.
 TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
     db::WorkArea& f = open("POZ_FAKT");
     const std::string br = suite::przeds(), z = suite::zaklad();
-    for (const char* c : {"F", "M", "v", "Z"})
+    for (const char* c : {"F", "M", "v", "Z", "i"})
         append(f, {{"przeds", Value(br)},
                    {"zaklad", Value(z)},
                    {"rodz_fa", Value(c)},
@@ -595,25 +598,39 @@ TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
                {"oper_kier", Value("z")},
                {"magazyn", Value("3")},
                {"rodz_fa", Value("M")}});
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("In ")},
+               {"oper_kier", Value("i")},
+               {"magazyn", Value("1")},
+               {"rodz_fa", Value("i")}});
     memvar::PrivateScope scope;
     scope.declare("_dokument", Value("Xs "));
-    const struct {
-        const char* kind;
-        std::vector<std::string> offered, not_offered;
-    } cases[] = {
-        {"Xs ", {"Format F", "Format Z"}, {"Format M", "Format v"}},
-        {"Xm ", {"Format M", "Format v", "Format Z"}, {"Format F"}},
-    };
-    for (const auto& c : cases) {
-        memvar::assign("_dokument", Value(c.kind));
+    auto offers = [&](const char* kind, const std::vector<std::string>& offered,
+                      const std::vector<std::string>& not_offered) {
+        memvar::assign("_dokument", Value(kind));
         ScreenShot shot;
         keys().action(shot.take()).key(K_ENTER);
         EXPECT_TRUE(suite::form_dom(1, ""));
-        for (const std::string& t : c.offered)
-            EXPECT_NE(shot.text.find(t), std::string::npos) << c.kind << t << shot.text;
-        for (const std::string& t : c.not_offered)
-            EXPECT_EQ(shot.text.find(t), std::string::npos) << c.kind << t << shot.text;
+        for (const std::string& t : offered)
+            EXPECT_NE(shot.text.find(t), std::string::npos) << kind << t << shot.text;
+        for (const std::string& t : not_offered)
+            EXPECT_EQ(shot.text.find(t), std::string::npos) << kind << t << shot.text;
+    };
+    offers("Xs ", {"Format F", "Format Z"}, {"Format M", "Format v", "Format i"});
+    offers("Xm ", {"Format M", "Format v", "Format Z"}, {"Format F", "Format i"});
+    offers("In ", {"Format i", "Format Z"}, {"Format F", "Format M", "Format v"});
+    // The stocktaking kinds naming no format of their own.
+    for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (db::field_text(k, "oper_kier") != "i") continue;
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "rodz_fa", Value(" "));
+        k.table().flush_record();
+        db::_db_unlock(0);
     }
+    offers("In ", {"Format M", "Format v", "Format Z"}, {"Format F"});
 }
 
 }  // namespace

@@ -202,6 +202,43 @@ TEST_F(Forms, PicturesEditTheBuffer) {
     }
 }
 
+// A number whose picture groups its digits takes them as a number while they are typed: each
+// at the right end, the groups counted from the right (80 is drawn "80", never "8 0");
+// Backspace takes the last one back. A picture without groups types from the left as before.
+TEST_F(Forms, GroupedNumbersAreDrawnAsTheNumberTyped) {
+    struct Case {
+        std::string picture, typed;
+        std::vector<int> keys;
+        std::string drawn;  // the field just before Enter
+        double want;
+    } cases[] = {
+        {"9 999 999 999.99", "80", {}, "           80.  ", 80},
+        {"9 999 999 999.99", "8000", {}, "        8 000.  ", 8000},
+        {"9 999 999 999.99", "1234567", {}, "    1 234 567.  ", 1234567},
+        {"9 999 999 999.99", "80.5", {}, "           80.5 ", 80.5},
+        {"9 999 999 999.99", "-1500", {}, "       -1 500.  ", -1500},
+        {"9 999 999 999.99", "805", {K_BS}, "           80.  ", 80},
+        {"9 999.99", "12345", {}, "1 234.  ", 1234},  // the fifth digit does not fit
+        {"999,999.99", "80", {}, "     80.  ", 80},
+        {"999,999.99", "1234", {}, "  1,234.  ", 1234},
+        {"99 999", "80", {}, "    80", 80},
+        {"99999.99", "80", {}, "80   .  ", 80},  // no groups: as typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("picture '" + c.picture + "' typed '" + c.typed + "'");
+        Value v(5.0, static_cast<int>(c.picture.size()), 2);
+        GetList form{Get::ref(1, 1, v, "", c.picture)};
+        std::string drawn;
+        vb->type(c.typed);
+        for (int k : c.keys) vb->key(k);
+        vb->action([&] { drawn = text_at(1, 1, static_cast<int>(c.picture.size())); });
+        vb->key(K_ENTER);
+        readmodal(form);
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_DOUBLE_EQ(v.num(), c.want);
+    }
+}
+
 TEST_F(Forms, AnImpossibleDateKeepsTheCursorInTheField) {
     Value d(Date{});
     GetList form{Get::ref(1, 1, d)};

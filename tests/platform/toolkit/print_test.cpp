@@ -18,6 +18,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 
 namespace platform::tk {
@@ -132,14 +133,34 @@ TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
-// A printout that says what it prints gets that as the file's name, made safe; without it the
-// last name stays proposed.
+// What a printout prints made a file name: letters and digits upper-cased, Polish letters (in
+// backtick form or in the data code page) as their base letters, "-" kept, anything else one
+// "_", a long title cut after a whole word.
+TEST_F(PrintDevice, ATitleOrNumberMadeAFileName) {
+    struct Case {
+        std::string what, name;
+    };
+    const Case cases[] = {
+        {"PZ 3/12/2026", "PZ_3_12_2026.TXT"},
+        {" Fa  12/2026 ", "FA_12_2026.TXT"},
+        {"../stan magazynu", "STAN_MAGAZYNU.TXT"},
+        {"Zestawienie-obroto`w", "ZESTAWIENIE-OBROTOW.TXT"},
+        {"A`C`E`L`N`O`S`Z`X` a`c`e`l`n`o`s`z`x`", "ACELNOSZZ_ACELNOSZZ.TXT"},
+        {text::_p("Niedobo`r towaro`w w magazynach"), "NIEDOBOR_TOWAROW_W_MAGAZYNACH.TXT"},
+        {text::_p("Zestawienie stano`w magazynowych na dzien` 31.03.2024"),
+         "ZESTAWIENIE_STANOW_MAGAZYNOWYCH_NA_DZIEN_31_03_2024.TXT"},
+        {"Wydruk zestawienia obroto`w (z uwzgle`dnieniem receptur) - kopia",
+         "WYDRUK_ZESTAWIENIA_OBROTOW_Z_UWZGLEDNIENIEM.TXT"},
+        {std::string(60, 'x'), std::string(51, 'X') + ".TXT"},
+        {" / ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(report_file_name(c.what), c.name) << c.what;
+}
+
+// A printout that says what it prints gets that as the file's name, shown whole in the field;
+// without it the last name stays proposed.
 TEST_F(PrintDevice, TheDocumentOrReportNamesTheProposedFile) {
-    EXPECT_EQ(report_file_name("PZ 3/12/2026"), "PZ_3_12_2026.TXT");
-    EXPECT_EQ(report_file_name(" Fa  12/2026 "), "FA_12_2026.TXT");
-    EXPECT_EQ(report_file_name("../stan magazynu"), "STAN_MAGAZYNU.TXT");
-    EXPECT_EQ(report_file_name("Zestawienie-obrotów"), "ZESTAWIENIE-OBROT_W.TXT");
-    EXPECT_EQ(report_file_name(" / "), "");
     std::string seen;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
@@ -149,39 +170,61 @@ TEST_F(PrintDevice, TheDocumentOrReportNamesTheProposedFile) {
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER});
     EXPECT_EQ(wyb_urz(), Device::File);
     EXPECT_EQ(memvar::get("rap_file").str(), "PZ_3_12_2026.TXT");
+    const std::string longest = "ZESTAWIENIE_STANOW_MAGAZYNOWYCH_NA_DZIEN_31_03_2024.TXT";
+    vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_EQ(wyb_urz(text::_p("Zestawienie stano`w magazynowych na dzien` 31.03.2024")),
+              Device::File);
+    EXPECT_NE(seen.find("Nazwa pliku: " + longest), std::string::npos) << seen;
+    EXPECT_EQ(memvar::get("rap_file").str(), longest);
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
-// "Nie" to replacing a file and Esc to the name asked again prints nothing: the file stays.
+// A printout as its callers run it: the device chosen, and only when one was, opened, printed
+// and closed.
+bool print_to_chosen(std::string_view what, const std::string& line) {
+    if (wyb_urz(what) == Device::None || !dev_open()) return false;
+    dev_linia(Value(line));
+    return dev_close();
+}
+
+// "Nie" to replacing a file and Esc to the name asked again print nothing: the file stays as it
+// was, and so does a second file the question named.
 TEST_F(PrintDevice, AnExistingFileRefusedStaysAsItWas) {
     { std::ofstream(dir_.file("FA_1_2026.TXT")) << "poprzedni wydruk"; }
+    std::string asked;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ENTER});
-    vb_->key('N').key(term::K_ESC);
-    EXPECT_EQ(wyb_urz("FA 1/2026"), Device::None);
-    EXPECT_FALSE(dev_open());
-    std::ifstream f(dir_.file("FA_1_2026.TXT"));
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "poprzedni wydruk");
+    vb_->action([&] { asked = term::screen_text(); }).key('N').key(term::K_ESC);
+    EXPECT_FALSE(print_to_chosen("FA 1/2026", "nowy wydruk"));
+    EXPECT_NE(asked.find("Plik FA_1_2026.TXT już istnieje."), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Zastąpić istniejący plik?"), std::string::npos) << asked;
+    EXPECT_EQ(memvar::get("urzadzenie").num(), 0);
+    EXPECT_EQ(read("FA_1_2026.TXT"), "poprzedni wydruk");
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
 // A file of the name given that is already there is replaced only when the operator says so:
-// "Nie" asks the name again, a new name is taken; "Tak" keeps the name.
+// "Nie" asks the name again and the printout goes to the new name, the old file untouched;
+// "Tak" keeps the name and the printout replaces the file.
 TEST_F(PrintDevice, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
     { std::ofstream(dir_.file("WYDRUK.TXT")) << "poprzedni wydruk"; }
-    std::string asked;
+    std::string asked, again;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     vb_->key(term::K_ENTER);  // the proposed name, whose file is there
     vb_->action([&] { asked = term::screen_text(); }).key('N');
-    vb_->type("pz.txt").key(term::K_ENTER);
-    EXPECT_EQ(wyb_urz(), Device::File);
+    vb_->action([&] { again = term::screen_text(); }).type("pz.txt").key(term::K_ENTER);
+    EXPECT_TRUE(print_to_chosen({}, "PZ"));
     EXPECT_NE(asked.find("Plik WYDRUK.TXT już istnieje."), std::string::npos) << asked;
+    EXPECT_NE(again.find("Nazwa pliku: WYDRUK.TXT"), std::string::npos) << again;
     EXPECT_EQ(memvar::get("rap_file").str(), "pz.txt");
+    EXPECT_EQ(read("WYDRUK.TXT"), "poprzedni wydruk");
+    EXPECT_EQ(read("pz.txt"), "PZ\r\n");
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     vb_->type("WYDRUK.TXT").key(term::K_ENTER);
     vb_->key('T');
-    EXPECT_EQ(wyb_urz(), Device::File);
+    EXPECT_TRUE(print_to_chosen({}, "FA"));
     EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
+    EXPECT_EQ(read("WYDRUK.TXT"), "FA\r\n");
     EXPECT_EQ(vb_->pending(), 0u);
 }
 

@@ -715,6 +715,40 @@ TEST_F(DriverSaveQuestions, TheChangeWindowOfASaleJoiningTheDaysDocumentAsksForT
     EXPECT_EQ(shot.text.find(amount(sale + day)), std::string::npos) << shot.text;
 }
 
+// The change window comes for a payment at the counter in złoty only: cash, or a receipt whose
+// cash part beside a card is typed there; not for an invoice paid by transfer or card, and not
+// for a euro invoice, whose amount it would show as złoty.
+TEST_F(DriverSaveQuestions, TheChangeWindowComesForACashPaymentInZlotyOnly) {
+    struct Case {
+        const char* forma;
+        bool euro;
+        bool receipt;
+        bool shown;
+    };
+    const std::string typed = platform::text::_p("Goto`wka");
+    for (const Case& c :
+         {Case{"", false, false, true}, Case{"Goto`wka", false, false, true},
+          Case{typed.c_str(), false, false, true}, Case{"gotowka", false, false, true},
+          Case{"Przelew", false, false, false}, Case{"Karta", false, false, false},
+          Case{"Karta", false, true, true}, Case{"", true, false, false},
+          Case{"Goto`wka", true, false, false}}) {
+        SCOPED_TRACE(std::string(c.forma) + (c.euro ? " EUR" : " PLN") +
+                     (c.receipt ? " receipt" : ""));
+        area("tymczas").table().zap();
+        on_screen(100, c.euro);
+        set("sp_reszta", Value(true));
+        mv::assign("czy_parag", Value(c.receipt));
+        mv::assign("_forma_plat", Value(platform::padr(c.forma, 30)));
+        ScreenShot shot;
+        if (c.shown) keys().action(shot.take()).key(platform::term::K_ESC);
+        bool saved = false;
+        EXPECT_NO_THROW(saved = sales::write_all(Value("nie"), Value(false), Value()));
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shot.text.find("Wydawanie reszty") != std::string::npos, c.shown) << shot.text;
+    }
+}
+
 // A kind that asks: the save asks whether to make the e-invoice file, and No makes none.
 TEST_F(DriverSaveQuestions, KindThatAsksAsksForTheEInvoiceFile) {
     db::WorkArea& d = area("DOKUMENT");

@@ -347,3 +347,35 @@ TEST_F(TurnoverStatement, SecondaryOnlyPrintsTheFinalBoxWithZeros) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each document is listed by its number as the program shows it elsewhere: the numbering
+// template's inner blanks stay ("FV 3/03/2024", not "FV3/03/2024").
+TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberAsShown) {
+    march();
+    set("sp_szer_nr", Value(14));
+    db::WorkArea& h = area("naglowek");
+    uint32_t invoice = 0;
+    for (uint32_t r = 1; r <= h.table().record_count() && !invoice; ++r) {
+        h.go_to(r);
+        if (!h.table().deleted() && db::field_text(h, "dokument") == "Fa ") invoice = r;
+    }
+    ASSERT_NE(invoice, 0u);
+    {
+        db::AreaGuard g(h.number());
+        h.go_to(invoice);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(h, "nr_dowodu", Value(platform::padr("  FV 3/03/2024", 50)));
+        h.table().flush_record();
+        db::_db_unlock(0);
+    }
+    int rows = 0;
+    for (const std::string& l : print(3)) {
+        if (l.find("FV3/03/2024") != std::string::npos) ADD_FAILURE() << l;
+        if (l.find("FV 3/03/2024  ") != std::string::npos) ++rows;
+    }
+    EXPECT_EQ(rows, 1);
+}
+
+}  // namespace

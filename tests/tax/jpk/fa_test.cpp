@@ -197,6 +197,13 @@ TEST_F(JpkFa, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
              doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}});
          },
          "a nie wskazano przepisu"},
+        {"an exemption reason naming no legal basis",
+         [this] {
+             add("prz_zwol", {{"prz_zwol", Value("     2")}, {"przepis", Value(0)}});
+             doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}},
+                 {{"prz_zwol", Value("     2")}});
+         },
+         "przyczyna zwolnienia 2 nie podaje"},
         {"goods without a card", [this] { doc("     1", "Fa ", "1/2024", 4, {{"C"}}); },
          "Brak towaru w magazynie."},
         {"a correction without its invoice",

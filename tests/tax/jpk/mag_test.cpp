@@ -45,7 +45,7 @@ class JpkMag : public jpk_testing::JpkTest {
 TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     doc("     1", "Pz ", "1/2024", 4, {{"A", "S", 2, 0, 30, 0}, {"B", "S", 1, 0, 12.5, 0}},
         {{"dok_obcego", Value("FV ")},
-         {"nr_obcego", Value("77/2024")},
+         {"nr_obcego", Value(" FV/2024/03/77 ")},
          {"data_wpl", Value(make_date(2024, 3, 4))},
          {"data_wst", Value(make_date(2024, 3, 3))}});
     doc("     2", "Wz ", "2/2024", 6, {{"A", "S", 1, 0, 15, 0}},
@@ -74,7 +74,8 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     ASSERT_EQ(pz.size(), 1u) << log();
     EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("1/2024", 29));
     EXPECT_DOUBLE_EQ(n(pz[0], "WARTOSCPZ"), 42.5);
-    EXPECT_EQ(t(pz[0], "NUMERFAPZ"), "FV  77/2024");
+    // The supplier's invoice number as it stands, without the foreign document's kind.
+    EXPECT_EQ(pz[0].at("NUMERFAPZ").as_str(), platform::padr("FV/2024/03/77", 50));
     EXPECT_NE(t(pz[0], "DOSTAWCA").find("Odbiorca"), std::string::npos);
     const auto pzl = records("MAPZWIER");
     ASSERT_EQ(pzl.size(), 2u);
@@ -103,6 +104,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     auto x = platform::xml::Document::load_file(file());
     ASSERT_TRUE(x);
     const auto root = x->root();
+    EXPECT_EQ(root.child_text("PZ/PZWartosc/NumerFaPZ"), "FV/2024/03/77");
     EXPECT_EQ(root.child_text("PZ/PZCtrl/LiczbaPZ"), "1");
     EXPECT_EQ(root.child_text("PZ/PZCtrl/SumaPZ"), "42.50");
     EXPECT_EQ(root.child("PZ").children("PZWiersz").size(), 2u);

@@ -455,6 +455,68 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
     }
 }
 
+// The payment form a received invoice names reaches the purchase made from it as the program
+// names it: FA(3)'s code through the enterprise's payment-form map (the one the e-invoice writer
+// uses the other way), another form by its description; the form of a partial payment is not
+// the invoice's.
+TEST_F(ExchangeTest, TheReceivedPaymentFormIsNamedThroughThePaymentFormMap) {
+    const std::string map = tax::ksef_files::enterprise_ksef_folder() + "/KSeF_PLAT.txt";
+    const std::string mapped =
+        "Gotowka|gotowka\r\nKarta|karta\r\nBon|\r\nCzek|czek\r\nKredyt|\r\n"
+        "Przelew| przelew \r\nMobilna\r\n";
+    const struct {
+        const char* what;
+        std::string platnosc;
+        bool with_map;
+        const char* forma;
+    } cases[] = {
+        {"a transfer with its due date",
+         "<TerminPlatnosci><Termin>2026-03-18</Termin></TerminPlatnosci>"
+         "<FormaPlatnosci>6</FormaPlatnosci>",
+         true, "przelew"},
+        {"cash", "<FormaPlatnosci>1</FormaPlatnosci>", true, "gotowka"},
+        {"a cheque", "<FormaPlatnosci>4</FormaPlatnosci>", true, "czek"},
+        {"a voucher the map does not name", "<FormaPlatnosci>3</FormaPlatnosci>", true, ""},
+        {"a mobile payment on a line without a bar", "<FormaPlatnosci>7</FormaPlatnosci>", true,
+         ""},
+        {"another form", "<PlatnoscInna>1</PlatnoscInna><OpisPlatnosci>Kompensata</OpisPlatnosci>",
+         true, "Kompensata"},
+        {"a transfer without the map", "<FormaPlatnosci>6</FormaPlatnosci>", false, ""},
+        {"paid in part by card, the rest by transfer",
+         "<ZnacznikZaplatyCzesciowej>1</ZnacznikZaplatyCzesciowej><ZaplataCzesciowa>"
+         "<KwotaZaplatyCzesciowej>10.00</KwotaZaplatyCzesciowej>"
+         "<DataZaplatyCzesciowej>2026-03-04</DataZaplatyCzesciowej>"
+         "<FormaPlatnosci>2</FormaPlatnosci></ZaplataCzesciowa>"
+         "<FormaPlatnosci>6</FormaPlatnosci>",
+         true, "przelew"},
+        {"paid, no form named", "<Zaplacono>1</Zaplacono><DataZaplaty>2026-03-04</DataZaplaty>",
+         true, ""},
+        {"no payment data", "", true, ""},
+    };
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(map);
+        if (c.with_map) std::ofstream(map, std::ios::binary) << mapped;
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path laid = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(laid);
+        if (!c.platnosc.empty()) {
+            const size_t at = t.find("</Fa>");
+            ASSERT_NE(at, std::string::npos);
+            t.insert(at, "<Platnosc>" + c.platnosc + "</Platnosc>");
+        }
+        std::ofstream(laid, std::ios::binary | std::ios::trunc) << t;
+        tax::ksef_imp::DaneXml d;
+        ASSERT_TRUE(o.DaneZXML(file, d)) << platform::term::screen_text();
+        EXPECT_EQ(d.forma_plat, c.forma);
+        EXPECT_EQ(platform::alltrim(d.nr_dowodu), "FV 1/03/2025");
+    }
+    fs::remove(map);
+}
+
 // A register table that cannot be opened is said in Polish under its name as the program names
 // it, never with this machine's path or the table layer's own words.
 TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
