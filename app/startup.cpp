@@ -225,10 +225,11 @@ void main(const Value& _pathini) {
 namespace {
 
 // The tables are closed at the end of the run, while everything their writes need still lives
-// (see WorkAreas::close_at_end); what could not be written is thrown as one message.
+// (see WorkAreas::close_at_end); what could not be written is thrown as one message, a line a
+// table in the operator's words (the tables layer's own go to the event log).
 void close_tables_at_end() {
     std::string failures;
-    for (const std::string& m : db::areas().close_at_end())
+    for (const std::string& m : db::areas().close_at_end(tk::failure_text))
         failures += (failures.empty() ? "" : "\n") + m;
     if (!failures.empty()) throw std::runtime_error(failures);
 }
@@ -238,7 +239,10 @@ void close_tables_at_end() {
 int run_program(const Value& first_arg) {
     // A run that ends by an exception passing here (not through MFKONIEC) closes them too.
     const db::AreasClosedAtEnd tables_closed(
-        [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+        [](const std::string& m) {
+            std::fprintf(stderr, "zelmoran: %s\n", tk::terminal_form(m).c_str());
+        },
+        tk::failure_text);
     // Deleted records are invisible to seeks, skips, scopes and key counts in every table,
     // throughout the program.
     db::set_deleted(true);

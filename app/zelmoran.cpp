@@ -5,7 +5,8 @@
 // However the program ends, the end leaves its reason: an end through the program's own end
 // (MFKONIEC) repeats its last message; an exception nothing caught, a terminal closed under it
 // (SIGHUP), an end asked by the system (SIGTERM, SIGQUIT) give the screen back and say so on the
-// error output and in the event log.
+// error output and in the event log. A failure is said in the operator's words (a table by its
+// name and folder); its own wording goes to the event log.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "app/startup.h"
 #include "platform/fs/raport.h"
 #include "platform/term/backend.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ void on_terminate() {
     if (std::exception_ptr e = std::current_exception()) try {
             std::rethrow_exception(e);
         } catch (const std::exception& x) {
-            what = x.what();
+            what = platform::tk::end_failure_line(x);
         } catch (...) {
         }
     end_with_reason("nieoczekiwany błąd programu: " + what);
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     try {
         return app::run_program(argc > 1 ? platform::Value(argv[1]) : platform::Value());
     } catch (const std::exception& e) {
-        end_with_reason(e.what());
+        end_with_reason(platform::tk::end_failure_line(e));
         return 2;
     }
 }

@@ -110,8 +110,10 @@ bool f_pl_z_knt(const Value& cKontr, Value& form_pl) {
         const double termin = f("termin_pla").as_num();
         if (!alltrim(forma).empty()) {
             std::string t = rtrim(forma);
-            if (termin > 0)
-                t += termin == 1 ? " 1 dzien`" : " " + alltrim(str(termin, 10, 0)) + " dni";
+            if (termin == 1)
+                t += " 1 dzien`";
+            else if (termin > 0)
+                t.append(" ").append(alltrim(str(termin, 10, 0))).append(" dni");
             form_pl = Value(padr(text::_p(t), 30));
         }
     }

@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ksef::Log log;  // the error output until the log file is known
     // However the run ends, the tables still open are closed at the end of main; what could not
-    // be written goes to the log.
+    // be written goes to the log, a table by its name and folder.
     const platform::db::AreasClosedAtEnd tables_closed(
-        [&log](const std::string& m) { log.line("Zamkniecie tabel: " + m); });
+        [&log](const std::string& m) { log.line("Zamkniecie tabel: " + m); },
+        [](const std::exception& e) { return ksef::failure_text(e); });
     ksef::Settings s;
     std::string token;
     try {

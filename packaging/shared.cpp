@@ -25,8 +25,10 @@ platform::tk::TBrowsePtr packaging_browse(int top, int left, int bottom, int rig
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
-    for (int n : {1, 3, 7})
-        colours += (colours.empty() ? "" : ",") + platform::term::k_set_kolor(0, Value(35), n);
+    for (int n : {1, 3, 7}) {
+        if (!colours.empty()) colours += ',';
+        colours += platform::term::k_set_kolor(0, Value(35), n);
+    }
     b->colour_spec = colours;
     return b;
 }

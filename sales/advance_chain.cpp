@@ -35,7 +35,7 @@ namespace {
 const char* const kClosed = "ZAMK";
 
 std::string quoted(const std::string& ref, const char* closing = "!") {
-    return "\"" + alltrim(ref) + "\"" + closing;
+    return std::string("\"").append(alltrim(ref)) + "\"" + closing;
 }
 
 void message(std::vector<std::string> lines) {

@@ -50,8 +50,10 @@ void separators(tk::TBrowse& b) {
 
 std::string colours_35(std::initializer_list<int> pairs) {
     std::string colours;
-    for (int n : pairs)
-        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
+    for (int n : pairs) {
+        if (!colours.empty()) colours += ',';
+        colours += term::k_set_kolor(0, Value(35), n);
+    }
     return colours;
 }
 

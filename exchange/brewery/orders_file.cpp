@@ -323,7 +323,7 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
         return false;
     }
     std::vector<std::string> rows;
-    for (int m : exchange) rows.push_back(" " + str(m, 3) + " ");
+    for (int m : exchange) rows.push_back(std::string(" ").append(str(m, 3)) + " ");
     tk::MenuOptions o;
     o.top = 8;
     o.left = 10;

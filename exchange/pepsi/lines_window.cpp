@@ -63,8 +63,10 @@ tk::TBrowsePtr inishpoz(const std::string& klucz) {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
-    for (int c : {1, 3, 7})
-        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), c);
+    for (int c : {1, 3, 7}) {
+        if (!colours.empty()) colours += ',';
+        colours += term::k_set_kolor(0, Value(35), c);
+    }
     b->colour_spec = colours;
     db::WorkArea* w = &p;
     for (auto [heading, field] : {std::pair{"Nazwa produktu", "nazwa_mat"},

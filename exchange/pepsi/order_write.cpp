@@ -24,6 +24,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace exchange::pepsi {
 
@@ -382,7 +383,7 @@ OrderResult write_order(const Order& order, const std::string& recorded) {
         if (ok) ok = undo.commit();
     } catch (const std::exception& e) {
         ok = false;
-        failure = e.what();
+        failure = tk::failure_text(e);
     }
     if (!ok) {
         undo.take_back();

@@ -336,7 +336,10 @@ std::string dajdokiexp() {
     std::string out;
     while (!dok->eof() && db::field_text(*dok, "zaklad") == zkld &&
            db::field_text(*dok, "przeds") == przds) {
-        if (zakres_dok()) out += (out.empty() ? "" : ",") + db::field_text(*dok, "dokument");
+        if (zakres_dok()) {
+                if (!out.empty()) out += ',';
+                out += db::field_text(*dok, "dokument");
+            }
         dok->skip(1);
     }
     return out;

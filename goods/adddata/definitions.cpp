@@ -112,7 +112,7 @@ const DictionaryBase* dictionary_base(int number) {
 }
 
 std::string DataDefinition::caption() const {
-    return " " + alltrim(name) + ": ";
+    return std::string(" ").append(alltrim(name)).append(": ");
 }
 
 std::string definition_file(const std::string& tag, const std::string& przeds,

@@ -17,6 +17,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/errors.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -26,6 +27,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using platform::Value;
 namespace db = platform::db;
@@ -282,8 +284,12 @@ bool eti_pole(const std::string& cpar, std::string& dana, bool dane_z_poz, int n
             value = expr::eval_limited(pole, label_routines());
         }
     } catch (const platform::RuntimeError& e) {
+        // A table the field reads by its name and folder; the field's own fault as it stands.
+        const std::string why = dynamic_cast<const db::FileError*>(&e)
+                                    ? tk::failure_text(e)
+                                    : std::string(e.what());
         tk::kom3(Value::array({Value("Bl`a`d odczytu pola etykiety nr " + key + ":"), Value(pole),
-                               Value(e.what())}),
+                               Value(why)}),
                  0, 0, 4);
         return false;
     }

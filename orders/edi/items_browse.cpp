@@ -66,7 +66,10 @@ Value dlr_inishpoz(const std::string& cOdn) {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
-    for (int n : {1, 3, 7}) colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
+    for (int n : {1, 3, 7}) {
+        if (!colours.empty()) colours += ',';
+        colours += k_set_kolor(0, Value(35), n);
+    }
     b->colour_spec = colours;
     db::WorkArea* w = &p;
     auto column = [&](const char* heading, std::function<Value(db::WorkArea&)> fn) {

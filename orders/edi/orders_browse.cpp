@@ -89,8 +89,10 @@ tk::TBrowsePtr orders_browse(db::WorkArea& n) {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
-    for (int c : {1, 3, 7, 13, 15, 17, 19})
-        colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), c);
+    for (int c : {1, 3, 7, 13, 15, 17, 19}) {
+        if (!colours.empty()) colours += ',';
+        colours += k_set_kolor(0, Value(35), c);
+    }
     b->colour_spec = colours;
     tk::hold_to_prefix(*b, "");
     const Value colour = make_block([](std::span<Value>) { return row_color(); });

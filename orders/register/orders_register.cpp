@@ -529,8 +529,10 @@ std::string Register::run() {
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
     std::string row_colours;
-    for (int pair : {1, 3, 7, 13, 15, 17, 19})
-        row_colours += (row_colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), pair);
+    for (int pair : {1, 3, 7, 13, 15, 17, 19}) {
+        if (!row_colours.empty()) row_colours += ',';
+        row_colours += k_set_kolor(0, Value(35), pair);
+    }
     b_->colour_spec = row_colours;
     const std::string kier = kier_;
     auto column = [&](const char* heading, std::function<Value()> fn) {

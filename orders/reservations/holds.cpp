@@ -63,7 +63,9 @@ uint64_t count_keys(db::WorkArea& w, const std::string& prefix) {
 
 std::string quantity_picture() {
     const int d = static_cast<int>(memvar::num("sp_ilosc"));
-    return "9 999 999" + (d >= 1 ? "." + std::string(static_cast<size_t>(d), '9') : "");
+    std::string picture = "9 999 999";
+    if (d >= 1) picture.append(".").append(static_cast<size_t>(d), '9');
+    return picture;
 }
 
 Value block(std::function<Value()> fn) {

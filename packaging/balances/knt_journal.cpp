@@ -256,7 +256,7 @@ bool t_appe_blan() {
     if (!db::_appe_blan(false)) return false;
     put(w, "transakcja", Value(process_name()));
     put(w, "rekord", Value(platform::str(0, kRekordWidth)));
-    put(w, "operacja", Value("N" + process_tag()));
+    put(w, "operacja", Value(std::string("N").append(process_tag())));
     save_row(w);
     return true;
 }
@@ -397,10 +397,10 @@ bool t_delete() {
     if (!db::_appe_blan(false)) return false;
     put(w, "transakcja", Value(process_name()));
     put(w, "rekord", Value(platform::str(n, kRekordWidth)));
-    put(w, "operacja", Value("D" + process_tag()));
+    put(w, "operacja", Value(std::string("D").append(process_tag())));
     save_row(w);
     w.go_to(n);
-    put(w, "operacja", Value("D" + process_tag()));
+    put(w, "operacja", Value(std::string("D").append(process_tag())));
     save_row(w);
     return true;
 }

@@ -454,12 +454,15 @@ std::unique_ptr<WorkArea> WorkAreas::take_down(int number) {
     return gone;
 }
 
-std::string WorkAreas::close_surely(int number) {
+std::string WorkAreas::close_surely(int number, const FailureWords& words) {
+    const auto said = [&words](const std::exception& e) {
+        return words ? words(e) : std::string(e.what());
+    };
     std::string failure;
     try {
         close(number);
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = said(e);
     }
     if (!area(number)) return failure;
     // The pending change could not be written with its keys: the table gets it without them,
@@ -467,22 +470,22 @@ std::string WorkAreas::close_surely(int number) {
     try {
         take_down(number)->table().close_without_indexes();
     } catch (const std::exception& e) {
-        failure += (failure.empty() ? "" : "; ") + std::string(e.what());
+        failure += (failure.empty() ? "" : "; ") + said(e);
     }
     return failure;
 }
 
-std::vector<std::string> WorkAreas::close_at_end() {
+std::vector<std::string> WorkAreas::close_at_end(const FailureWords& words) {
     std::vector<std::string> failures;
     for (int i = highest_used(); i >= 1; --i)
-        if (std::string f = close_surely(i); !f.empty()) failures.push_back(std::move(f));
+        if (std::string f = close_surely(i, words); !f.empty()) failures.push_back(std::move(f));
     current_ = 1;
     return failures;
 }
 
 AreasClosedAtEnd::~AreasClosedAtEnd() {
     try {
-        for (const std::string& m : areas().close_at_end()) tell_(m);
+        for (const std::string& m : areas().close_at_end(words_)) tell_(m);
     } catch (...) {
         // The run ends anyway; what could be closed is closed.
     }

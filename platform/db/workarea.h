@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +119,9 @@ class WorkArea {
     std::vector<Relation> relations_;
 };
 
+// How a program words a failure of the tables layer for its operator; empty: its own what().
+using FailureWords = std::function<std::string(const std::exception&)>;
+
 class WorkAreas final : public expr::DataEnvironment {
   public:
     WorkAreas();
@@ -140,14 +144,15 @@ class WorkAreas final : public expr::DataEnvironment {
     void close_all();
     // Closes an area whatever its pending change: one that cannot reach the indexes (a key
     // that cannot be made) reaches the table without them, and the indexes are left marked to
-    // be built again by their next user. Gives the message of what failed ("" for nothing).
-    std::string close_surely(int area);
+    // be built again by their next user. Gives the message of what failed ("" for nothing),
+    // each failure in the words `words` gives it (by default its own what()).
+    std::string close_surely(int area, const FailureWords& words = {});
     // The end of a run: closes every area while everything a write needs still lives (the
     // expression layer's caches and registries, the lock tables), which is no longer so when
     // the destructor runs, after the other statics of the program are gone. No area stays
     // open (close_surely). Every lock and semaphore of the areas is given back. Returns the
-    // messages of what failed, for the program to tell.
-    std::vector<std::string> close_at_end();
+    // messages of what failed, for the program to tell, in the words `words` gives them.
+    std::vector<std::string> close_at_end(const FailureWords& words = {});
 
     // nullptr when free or out of range.
     WorkArea* area(int number) const {
@@ -211,17 +216,19 @@ class AreaGuard {
 // Closes the areas at the end of a run (WorkAreas::close_at_end) when it goes out of scope,
 // however the run ends: a program holds one in its main function, so that the tables are
 // closed before the statics their writes need are gone. Each message of what could not be
-// written is handed to `tell`.
+// written is handed to `tell`, in the words `words` gives it (by default its own what()).
 class AreasClosedAtEnd {
   public:
-    explicit AreasClosedAtEnd(std::function<void(const std::string&)> tell)
-        : tell_(std::move(tell)) {}
+    explicit AreasClosedAtEnd(std::function<void(const std::string&)> tell,
+                              FailureWords words = {})
+        : tell_(std::move(tell)), words_(std::move(words)) {}
     ~AreasClosedAtEnd();
     AreasClosedAtEnd(const AreasClosedAtEnd&) = delete;
     AreasClosedAtEnd& operator=(const AreasClosedAtEnd&) = delete;
 
   private:
     std::function<void(const std::string&)> tell_;
+    FailureWords words_;
 };
 
 // Called with the area and table of every table that is about to close (semaphores, sets).

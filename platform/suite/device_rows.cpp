@@ -121,8 +121,10 @@ void fill_collector_kinds(db::WorkArea& w) {
                                   {" 10  3", "CipherLab CPT 711", 4}};
     for (const Kind& k : kKinds) {
         std::string programy;
-        for (int a = 1; a <= k.applications; ++a)
-            programy += (a > 1 ? "|" : "") + std::to_string(a);
+        for (int a = 1; a <= k.applications; ++a) {
+            if (a > 1) programy += '|';
+            programy += std::to_string(a);
+        }
         append(w);
         put(w, "kodslo", Value(k.kodslo));
         put(w, "nazwa", Value(k.nazwa));

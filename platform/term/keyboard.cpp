@@ -12,6 +12,7 @@
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/default_keys.h"
+#include "platform/term/keys.h"
 
 namespace platform::term {
 
@@ -153,6 +154,26 @@ void clear_keyboard() {
     if (!b.is_virtual() || b.keys_typed_ahead())
         while (b.read_key(0)) {
         }
+}
+
+int rest_of_split_key(int wait_ms) {
+    if (!backend().keys_typed_ahead()) return 0;
+    std::vector<int> read;
+    std::string rest;
+    for (;;) {
+        const std::optional<int> k = next_raw(wait_ms);
+        if (!k) break;
+        read.push_back(*k);
+        const bool starts = rest.empty() && (*k == '[' || *k == 'O');
+        if (!starts && (rest.empty() || *k < 0x20 || *k > 0x7E || rest.size() > 12)) break;
+        rest += static_cast<char>(*k);
+        if (escape_sequence_whole(rest)) {
+            if (const int key = escape_sequence_key(rest)) return key;
+            break;
+        }
+    }
+    for (auto it = read.rbegin(); it != read.rend(); ++it) give_back(*it);
+    return 0;
 }
 
 std::vector<int> take_buffer() {

@@ -23,6 +23,11 @@ void push_key(int code);
 void give_back(int code);
 // CLEAR_KEYBOARD: empties the buffer and drops the keys waiting on the device.
 void clear_keyboard();
+// After an Esc read alone, where keys may come faster than the screen is drawn (a real
+// terminal): when the rest of a key's sequence follows within `wait_ms` ("[" or "O", its
+// parameters and its final byte: a sequence that came apart on its way, its Esc given alone),
+// the key it names; else 0, the keys read meanwhile given back to be read next.
+int rest_of_split_key(int wait_ms = 150);
 // Takes the keys the program put into the buffer (those given back after a look ahead), leaving
 // it empty; the keys waiting on the device stay.
 std::vector<int> take_buffer();

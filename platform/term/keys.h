@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::term {
 
@@ -190,6 +191,12 @@ int function_key(int n, int modifier = 0);
 int alt_key(char c);
 // The letter or digit of an Alt code, 0 when the code is no Alt+letter/digit.
 char alt_key_char(int code);
+// The bytes that follow an Esc in a terminal's key sequence: "[" or "O", parameters (digits
+// and ';'), then one final byte ("[A", "OB", "[5~", "[1;5C"). Whether `rest` is such a
+// sequence whole, and the key it names (0: none the program knows). Plain keys, and arrows,
+// Home, End, Page Up/Down, Ins and Del with Ctrl or Alt (modifier 5 or 3); F1 to F12 plain.
+bool escape_sequence_whole(std::string_view rest);
+int escape_sequence_key(std::string_view rest);
 // A readable name of a key for messages and logs ("Enter", "F2", "Alt+W", "a").
 std::string key_name(int code);
 

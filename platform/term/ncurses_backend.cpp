@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/term/backend.h"
 #include "platform/term/cp852.h"
@@ -17,6 +18,10 @@ namespace platform::term {
 namespace {
 
 constexpr int kScreenRows = 25, kScreenCols = 80;
+// after_escape's answer for a key sequence that names no key: the read goes on.
+constexpr int kNoKey = -1000;
+// How long the next byte of a key's sequence begun after its Esc may take.
+constexpr int kLateRestMs = 100;
 
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -113,7 +118,10 @@ class NcursesBackend : public Backend {
                 if (code != 0) return code;
                 continue;
             }
-            if (ch == 27) return after_escape();
+            if (ch == 27) {
+                if (int code = after_escape(); code != kNoKey) return code;
+                continue;
+            }
             int code = map_char(static_cast<char32_t>(ch));
             if (code >= 0) return code;
         }
@@ -221,16 +229,30 @@ class NcursesBackend : public Backend {
         return b < 0 ? -1 : b;
     }
 
-    // Esc alone, or Esc followed at once by a key: Alt with that key.
+    // Esc alone, or Esc followed at once by a key: Alt with that key. kNoKey for a key
+    // sequence that names no key.
     int after_escape() {
         timeout(30);
         wint_t ch = 0;
-        int rc = get_wch(&ch);
+        const int rc = get_wch(&ch);
         if (rc == ERR) return K_ESC;
         if (rc == KEY_CODE_YES) {
             int code = map_function(static_cast<int>(ch), true);
             return code ? code : K_ESC;
         }
+        if (ch == '[' || ch == 'O') return late_sequence(static_cast<char>(ch));
+        return alt_with(ch);
+    }
+
+    // A key read too early goes back to be read next.
+    static void give_back(int rc, wint_t ch) {
+        if (rc == KEY_CODE_YES)
+            ungetch(static_cast<int>(ch));
+        else
+            unget_wch(static_cast<wchar_t>(ch));
+    }
+
+    int alt_with(wint_t ch) {
         if (ch == 13) return K_ALT_ENTER;
         if (ch == 27) return K_ALT_ESC;
         if (ch == 127 || ch == 8) return K_ALT_BS;
@@ -242,6 +264,36 @@ class NcursesBackend : public Backend {
         }
         int code = map_char(static_cast<char32_t>(ch));
         return code >= 0 ? code : K_ESC;
+    }
+
+    // The terminal library joins an Esc to the rest of its key's sequence only when the rest
+    // comes within its short delay; the rest of a sequence that came apart (over a slow link,
+    // or a key held down) may come a moment later, while the Esc is still awaited here. It is
+    // read a byte at a time, so that such an arrow reads as the arrow, not as Alt and letters.
+    // When the "[" or "O" is all there is, or another key follows it at once, it was typed as a
+    // key: Alt with it, the other key read next. A sequence that stops half-way or names no key
+    // the program knows gives no key. (The rest of a sequence that comes later still, after the
+    // Esc was given alone, is the keyboard's: term::rest_of_split_key.)
+    int late_sequence(char introducer) {
+        std::string rest(1, introducer);
+        for (;;) {
+            timeout(kLateRestMs);
+            wint_t ch = 0;
+            const int rc = get_wch(&ch);
+            const bool part = rc == OK && ch >= 0x30 && ch <= 0x3F && rest.size() < 12;
+            const bool last = rc == OK && ch >= 0x40 && ch <= 0x7E;
+            if (last) {
+                if (const int code = escape_sequence_key(rest + static_cast<char>(ch)))
+                    return code;
+                if (rest.size() > 1) return kNoKey;  // a whole sequence of no key
+            }
+            if (!part) {
+                if (rc != ERR) give_back(rc, ch);
+                // The introducer was typed as a key, and so was what came after it.
+                return rest.size() > 1 ? kNoKey : alt_with(static_cast<wint_t>(introducer));
+            }
+            rest += static_cast<char>(ch);
+        }
     }
 
     short pair_of(uint8_t attr) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/errors.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
@@ -204,9 +205,23 @@ void run_menu(const std::vector<MenuEntry>& entries, std::string_view title, int
         if (ask_to_leave) o.extra_keys = {term::K_ESC};
         int choice = menu(rows, o);
         WindowGuard window(kept);  // the list stays shown while its option runs
-        if (ask_to_leave && term::lastkey() == term::K_ESC) choice = 0;
+        const int highlighted = choice;
+        const bool escaped = term::lastkey() == term::K_ESC;
+        if (ask_to_leave && escaped) choice = 0;
         if (choice == 0) {
-            if (!ask_to_leave || decyzja(false, Value(kLeaveQuestion))) return;
+            if (!ask_to_leave) return;
+            // An Esc followed at once by the rest of a key's sequence was that key, its
+            // sequence come apart on the way (over a slow link, a key held down): it moves
+            // on the list instead of asking to end the work.
+            if (const int key = escaped ? term::rest_of_split_key() : 0) {
+                term::give_back(key);
+                current = std::max(1, highlighted);
+                continue;
+            }
+            // Only a key typed once the question stands on the screen answers it: keys queued
+            // behind the Esc (a key held down, a burst typed ahead) would end the work unseen.
+            term::clear_keyboard();
+            if (decyzja(false, Value(kLeaveQuestion))) return;
             continue;
         }
         current = choice;
@@ -326,20 +341,25 @@ void set_exit_handler(std::function<void(int)> handler) {
 }
 
 void mfkoniec(std::string_view how) {
-    std::string failure;
+    std::string failure;  // in the terminal's letters
     if (es().close_all) {
         try {
             es().close_all();
         } catch (const std::exception& e) {
             // The process ends anyway; what could not be written is told once the terminal is
-            // given back, so that the message stays on the screen the run leaves.
-            failure = e.what();
+            // given back, so that the message stays on the screen the run leaves: a file the
+            // tables layer could not use by its name and folder, anything else as it was
+            // worded for the operator.
+            failure = dynamic_cast<const db::FileError*>(&e) ? end_failure_line(e)
+                                                             : terminal_form(e.what());
         }
     }
     int code = how == "ok" || how == "OK" ? 0 : 1;
     if (!failure.empty()) {
         end_console();
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::istringstream lines(failure);
+        for (std::string line; std::getline(lines, line);)
+            std::fprintf(stderr, "zelmoran: %s\n", line.c_str());
     }
     if (code != 0) {
         // An end that is not the operator's leaves its reason after the screen is given back,

@@ -80,8 +80,11 @@ void fekran(std::string_view module, const Value& paint_block = {});
 
 // MFKONIEC([how]): closes every table (through the hook the tables layer installs), gives the
 // terminal back and ends the process: exit code 0 for "ok", 1 otherwise. What the hook could
-// not write is told on the error output once the terminal is given back. Never returns.
+// not write is told on the error output once the terminal is given back, a line "zelmoran: "
+// each, in the operator's words. Never returns.
 [[noreturn]] void mfkoniec(std::string_view how = {});
+// The hook raises what it could not write: a file the tables layer could not use (FileError),
+// said by its name and folder, or lines already worded for the operator (backtick letters).
 void set_close_all_hook(std::function<void()> hook);
 // Replaces the process end (tests): called with the exit code; when it returns, std::exit runs.
 void set_exit_handler(std::function<void(int)> handler);

@@ -14,6 +14,8 @@
 #include "platform/db/errors.h"
 #include "platform/fs/paths.h"
 #include "platform/term/backend.h"
+#include "platform/text/codepage.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::tk {
@@ -110,6 +112,14 @@ std::string failure_text(const std::exception& e) {
     });
     if (polish) return what;
     return "Wysta`pil` bl`a`d programu; jego opis zapisano w dzienniku zdarzen`.";
+}
+
+std::string terminal_form(std::string_view text) {
+    return text::to_utf8(text::_p(text), text::data_codepage());
+}
+
+std::string end_failure_line(const std::exception& e) {
+    return terminal_form(failure_text(e));
 }
 
 bool follow_up_step(const std::function<void()>& step) {

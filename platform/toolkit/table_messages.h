@@ -37,6 +37,11 @@ std::string table_failure_text(std::string_view error);
 // reads; anything else as a failure of the program. The routine's own wording goes to the
 // event log.
 std::string failure_text(const std::exception& e);
+// What the error output says of a failure at the end of a run, once the screen is given back:
+// the line of failure_text in the terminal's letters (UTF-8).
+std::string end_failure_line(const std::exception& e);
+// A text in the program's notation (backtick letters) in the terminal's letters (UTF-8).
+std::string terminal_form(std::string_view text);
 
 // One follow-up of a document already written (a printout, an export, labels, a posting, the
 // event log): an error it raises is shown to the operator (failure_text) and false returned,

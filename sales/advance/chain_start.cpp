@@ -37,7 +37,7 @@ Value lines(std::initializer_list<std::string> l) {
 }
 
 std::string quoted(const std::string& ref, const char* closing) {
-    return "\"" + alltrim(ref) + "\"" + closing;
+    return std::string("\"").append(alltrim(ref)) + "\"" + closing;
 }
 
 bool no_reference(const std::string& ref) {

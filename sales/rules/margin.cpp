@@ -102,7 +102,7 @@ std::string primary_references(Estimate& e) {
             e.window = false;
             return {};
         }
-        list += "|" + db::field_text(n, "odnosnik");
+        list.append("|").append(db::field_text(n, "odnosnik"));
     }
     return list;
 }

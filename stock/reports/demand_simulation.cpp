@@ -441,15 +441,15 @@ bool dr_zapotrz() {
                              Value(std::string(static_cast<size_t>(sec.total_indent), ' ') +
                                    text::_p(sec.total_label) + str(suma, 13, 2)),
                              Value(tk::txt_reklama())});
-                    std::vector<std::string> cells = {" " + padr(txt(*s, "material"), 14),
-                                                      " " + str(num(*s, "magazyn"), 3, 0) + " ",
-                                                      " " + str(cena, 13, 2) + " ",
-                                                      " " + quantity(ilosc) + " "};
+                    std::vector<std::string> cells = {std::string(" ").append(padr(txt(*s, "material"), 14)),
+                                                      std::string(" ").append(str(num(*s, "magazyn"), 3, 0)) + " ",
+                                                      std::string(" ").append(str(cena, 13, 2)) + " ",
+                                                      std::string(" ").append(quantity(ilosc)) + " "};
                     if (demand) {
-                        cells.push_back(" " + quantity(ilmag) + " ");
-                        cells.push_back(" " + quantity(brak) + " ");
+                        cells.push_back(std::string(" ").append(quantity(ilmag)) + " ");
+                        cells.push_back(std::string(" ").append(quantity(brak)) + " ");
                     }
-                    cells.push_back(" " + str(wart, 13, 2) + " ");
+                    cells.push_back(std::string(" ").append(str(wart, 13, 2)) + " ");
                     const double page = memvar::num("dev_ss");
                     tk::dev_linia(Value(reports::row(f, cells, v)));
                     if (memvar::num("dev_ss") != page) t[0] = Value(page_line());

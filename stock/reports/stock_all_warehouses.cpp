@@ -195,7 +195,8 @@ bool getwsp(Value& nWspWart) {
     tk::ColourSetGuard colours{Value(38)};
     const uint8_t norm = term::pair_attr(38, 1);
     term::put_text(12, 24, text::_p("Wspol`czynnik do wyliczenia wartos`ci kolumny"), norm);
-    const std::string label = "\"" + text::_p("Wartos`c` wg ceny zakupu:") + "\"";
+    const std::string label =
+        std::string("\"").append(text::_p("Wartos`c` wg ceny zakupu:")).append("\"");
     term::put_text(13, 24, label, norm);
     if (!nWspWart.is_num()) nWspWart = Value(1.0);
     tk::GetList fields;

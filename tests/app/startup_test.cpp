@@ -155,7 +155,13 @@ TEST_F(Startup, EndClosesATableWhoseChangeCannotReachItsIndex) {
         })
         .key(term::K_ESC)
         .key('T');
+    testing::internal::CaptureStderr();
     EXPECT_EQ(app::run_program(Value(dir)), 0);
+    // What could not reach the index is said in the operator's words, naming the index by its
+    // name and folder, not by the tables layer's wording and the machine's path.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zelmoran: Indeks GOODS.CDX w katalogu konfiguracji: wyrażenie klucza NAZWA nie "
+              "pasuje do tabeli.\n");
     ASSERT_TRUE(changed);
     EXPECT_EQ(db::areas().highest_used(), 0);
     damaged.restore();
@@ -254,7 +260,12 @@ TEST_F(Startup, FailuresEndBeforeTheMenu) {
             menu_shown = term::screen_text().find("Parametry") != std::string::npos;
         });
         keys().key(term::K_ESC);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(app::run_program(Value(dir)), 1);
+        // The error output repeats the message, in the same words.
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(said.find(dir), std::string::npos) << said;
         EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
         EXPECT_EQ(shot.text.find(dir), std::string::npos) << "no path of this machine";
         EXPECT_FALSE(menu_shown);

@@ -44,7 +44,7 @@ std::string card_key(const char* filt, const std::string& mat, int mag) {
 }
 
 std::string shown(const std::string& mat) {
-    return "\"" + platform::alltrim(mat) + "\"";
+    return std::string("\"").append(platform::alltrim(mat)) + "\"";
 }
 
 // The goods is a service, which no lot-wise item may be.

@@ -3,7 +3,8 @@
 # second enterprise is given its own goods-code picture and document-number width beforehand;
 # the parameter screens show the values of the enterprise the program works on after each
 # change, a value saved with Ctrl+W after the change goes to the new enterprise's memory file
-# only, choosing the current pair again changes nothing, and the program ends with code 0.
+# only, choosing the current pair again changes nothing, and the program ends with code 0. An
+# arrow key whose sequence comes apart moves on the main menu after the change.
 # Usage: enterprise_change_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -60,6 +61,24 @@ see_width 20
 change_to_line 2 "0001 1"
 see_picture "ZZ0002"
 see_width 40
+
+# Arrow keys whose sequences come apart (the Esc first, its rest a moment later, as over a slow
+# link) move on the main menu: never an Esc asking whether to end the work, never letters.
+leave_to_main_menu
+for rest in "OB" "[B"; do
+  keys Home
+  tmux -S "$sock" send-keys -t "$S" -H 1b
+  sleep 0.08
+  tmux -S "$sock" send-keys -t "$S" -l "$rest"
+  sleep 0.3
+  on_screen "$LEAVE_QUESTION" && e2e_fail "a split arrow ($rest) read as Esc"
+  keys Enter
+  wait_for "$CHOICE"
+  keys Escape
+  wait_gone "$CHOICE"
+  wait_for "$MAIN_MENU"
+done
+open_params_menu
 
 # A value saved there goes to its own file.
 run_params_entry 1

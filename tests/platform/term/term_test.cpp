@@ -45,6 +45,33 @@ TEST(Keys, RuntimeCodesOfFunctionAndAltKeys) {
     EXPECT_EQ(key_name(-22), "Ctrl+F3");
 }
 
+// The rest of a terminal's key sequence read after its Esc came alone: the key it names, never
+// an Esc and letters; what is no whole sequence, or names no key, gives no key.
+TEST(Keys, TheRestOfAKeySequenceNamesItsKey) {
+    struct Case {
+        const char* rest;
+        bool whole;
+        int key;
+    } cases[] = {
+        {"OA", true, K_UP},           {"OB", true, K_DOWN},        {"[C", true, K_RIGHT},
+        {"[D", true, K_LEFT},         {"[H", true, K_HOME},        {"OF", true, K_END},
+        {"[5~", true, K_PGUP},        {"[6~", true, K_PGDN},       {"[2~", true, K_INS},
+        {"[3~", true, K_DEL},         {"[1~", true, K_HOME},       {"[4~", true, K_END},
+        {"[1;5A", true, K_CTRL_UP},   {"[1;5D", true, K_CTRL_LEFT}, {"[1;3B", true, K_ALT_DOWN},
+        {"[5;5~", true, K_CTRL_PGUP}, {"[3;3~", true, K_ALT_DEL},  {"[1;2A", true, K_UP},
+        {"OP", true, K_F1},           {"OS", true, K_F4},          {"[15~", true, K_F5},
+        {"[17~", true, K_F6},         {"[21~", true, K_F10},       {"[24~", true, K_F12},
+        {"OM", true, K_ENTER},        {"[Z", true, 0},             {"[99~", true, 0},
+        {"[1;5P", true, 0},           {"[1234;5A", true, 0},       {"[", false, 0},
+        {"O", false, 0},              {"[1;5", false, 0},          {"A", false, 0},
+        {"[1\x01" "A", false, 0},       {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escape_sequence_whole(c.rest), c.whole) << c.rest;
+        EXPECT_EQ(escape_sequence_key(c.rest), c.key) << c.rest;
+    }
+}
+
 TEST_F(Term, ScreenIsAtLeast25By80AndWritesAtThePosition) {
     EXPECT_EQ(maxrow(), 24);
     EXPECT_EQ(maxcol(), 79);

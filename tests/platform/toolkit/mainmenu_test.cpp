@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sstream>
 
 #include "platform/core/memvar.h"
+#include "platform/db/errors.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/term/colour.h"
@@ -13,6 +16,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -209,6 +213,50 @@ TEST_F(MainMenu, AnUnexpectedEndLeavesItsReasonOnTheErrorOutputAndInTheLog) {
     platform::fs::set_event_log_folder(".");
 }
 
+// What the tables could not write at the end is said on the error output in the operator's
+// words, a line "zelmoran: " each: a damaged table by its name and data folder, never the
+// tables layer's English wording or the machine's path.
+TEST_F(MainMenu, WhatTheEndCouldNotWriteIsSaidInTheOperatorsWords) {
+    struct Ended {
+        int code;
+    };
+    const std::string config = (dir / "LUMA_WRK").string();
+    sfs::create_directories(config + "/P0001");
+    std::ofstream(config + "/P0001/NAGLOWEK.dbf") << "x";
+    set_configuration_folder([&] { return config + "/"; });
+    platform::fs::set_event_log_folder(dir.string());
+    set_exit_handler([](int code) { throw Ended{code}; });
+    struct Case {
+        std::function<void()> close_all;
+        std::string said;
+    } cases[] = {
+        {[&] {
+             throw db::FileError(config + "/P0001/NAGLOWEK.dbf",
+                                 "table damaged: the file holds 3 of the 4 records its header "
+                                 "counts");
+         },
+         "zelmoran: Plik NAGLOWEK.DBF w katalogu danych P0001 jest uszkodzony lub "
+         "niedostępny.\n"},
+        {[] {
+             throw std::runtime_error(
+                 "Plik STAN_MAG.DBF w katalogu danych P0001 jest ux`ywany przez inna` "
+                 "stacje`, spro`buj po`z`niej.\nBrak pliku JM.DBF w katalogu danych P0001.");
+         },
+         "zelmoran: Plik STAN_MAG.DBF w katalogu danych P0001 jest używany przez inną stację, "
+         "spróbuj później.\nzelmoran: Brak pliku JM.DBF w katalogu danych P0001.\n"},
+    };
+    for (const Case& c : cases) {
+        set_close_all_hook(c.close_all);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(mfkoniec("ok"), Ended);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
+    set_close_all_hook(nullptr);
+    set_exit_handler(nullptr);
+    set_configuration_folder({});
+    platform::fs::set_event_log_folder(".");
+}
+
 // Esc on the main menu asks before the work ends, over the menu still drawn: "Nie" (or Esc)
 // keeps the menu, whose options still run, "Tak" leaves it.
 TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
@@ -230,6 +278,53 @@ TEST_F(MainMenu, LeavingTheMainMenuIsConfirmed) {
     // The menu stays drawn under the question.
     EXPECT_NE(asked.find(" Opcja "), std::string::npos) << asked;
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(vb->pending(), 0u);
+}
+
+// An arrow key whose sequence came apart on its way (its Esc read alone, "[B" or "OA" right
+// after it) moves on the main menu: the entry it leads to runs on Enter, and no question
+// whether to end the work is asked; an Esc followed by nothing still asks it.
+TEST_F(MainMenu, AnArrowWhoseSequenceCameApartMovesOnTheMainMenu) {
+    write("tk_rw.menu", "\"Pierwsza\" TEST_MENU_FIRST()\n\"Druga\" TEST_MENU_SECOND()\n");
+    std::string ran;
+    expr::register_routine("TEST_MENU_FIRST", [&](expr::Args&) {
+        ran += "1";
+        return Value(true);
+    });
+    expr::register_routine("TEST_MENU_SECOND", [&](expr::Args&) {
+        ran += "2";
+        return Value(true);
+    });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    int asked = 0;
+    const auto ask = [&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; };
+    vb->typed_ahead();
+    vb->keys({K_ESC, '[', 'B', K_ENTER}).pause();  // down to the second entry
+    vb->keys({K_ESC, 'O', 'A', K_ENTER}).pause();  // up to the first
+    vb->key(K_ESC).pause().action(ask).key('T');
+    fekran("tk_rw");
+    EXPECT_EQ(ran, "21");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(vb->pending(), 0u);
+}
+
+// Keys queued behind an Esc on the main menu (an arrow held down, a burst typed ahead of the
+// screen) do not answer the question whether to end the work: a key moving to "Tak" and Enter
+// typed before the question stood are dropped, and the work ends only on a key typed at it.
+TEST_F(MainMenu, KeysTypedAheadOfTheLeaveQuestionDoNotAnswerIt) {
+    write("tk_rw.menu", "\"Opcja\" TEST_MENU_OPTION()\n");
+    expr::register_routine("TEST_MENU_OPTION", [](expr::Args&) { return Value(true); });
+    auto win = tfontekran_new();
+    win->okno_start("System VORNA - program ZELMORAN");
+    int asked = 0;
+    vb->typed_ahead();
+    vb->key(K_ESC).keys({K_UP, K_ENTER}).pause();
+    vb->action([&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; }).key('N');
+    vb->key(K_ESC).pause();
+    vb->action([&] { asked += screen_text().find("Czy zakończyć pracę") != std::string::npos; }).key('T');
+    fekran("tk_rw");
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(vb->pending(), 0u);
 }
 
