@@ -1,10 +1,11 @@
 // The program's writer of what a new demo data folder holds beyond its tables: the demo's
-// documents (the sales save) and the settings of the brewery exchange, installed for the
-// suite's creation of a demo data folder.
+// documents (the sales save) and the settings of the brewery and Pepsi exchanges, installed
+// for the suite's creation of a demo data folder.
 #include <string>
 #include <vector>
 
 #include "exchange/brewery/settings.h"
+#include "exchange/pepsi/pepsi.h"
 #include "platform/suite/demo.h"
 #include "sales/sales.h"
 
@@ -14,6 +15,7 @@ namespace {
 std::vector<std::string> demo_data() {
     std::vector<std::string> problems = sales::write_demo_documents();
     for (std::string& p : exchange::brewery::write_demo_settings()) problems.push_back(std::move(p));
+    for (std::string& p : exchange::pepsi::write_demo_settings()) problems.push_back(std::move(p));
     return problems;
 }
 

@@ -200,3 +200,12 @@ bool freshshpoz(platform::tk::TBrowse& przeglad, const std::string& key);
 bool showpoz(platform::tk::TBrowse& przeglad, const std::string& klucz);
 
 }  // namespace exchange::pepsi
+
+namespace exchange::pepsi {
+
+// What a new demo data folder needs to try the Pepsi reports (for the current enterprise and
+// branch): the folder the Pepsi files arrive in, the stocktaking pattern's identifier and a
+// pattern listing goods of the Pepsi warehouse. What could not be written, by name.
+std::vector<std::string> write_demo_settings();
+
+}  // namespace exchange::pepsi

@@ -24,9 +24,10 @@ std::string psi_number(double n);
 std::string psi_record(const std::vector<std::string>& fields);
 
 // POZ2PSIRAP: the D0 record of the current POZYCJE item (NAGLOWEK on its document, KONTRAHE on
-// the customer, PSI_NAGL on the order of a Pepsi document), its quantity added to psi_sum_il.
+// the customer when the document has one, PSI_NAGL on the order of a Pepsi document), its
+// quantity added to psi_sum_il.
 bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
-                double& psi_sum_il);
+                double& psi_sum_il, bool customer);
 // RAPSP2PSI(ddatadok, cDoki): the report of the day for the kinds in cDoki (empty: every kind);
 // true when the file was written whole and given its final name.
 bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki);

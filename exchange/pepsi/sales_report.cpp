@@ -98,30 +98,33 @@ std::string trimmed(db::WorkArea& w, const char* f) {
 }  // namespace
 
 bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
-                double& psi_sum_il) {
+                double& psi_sum_il, bool customer) {
     db::WorkArea& nag = *db::areas().find("naglowek");
     db::WorkArea& poz = *db::areas().find("pozycje");
     db::WorkArea& kon = *db::areas().find("kontrahe");
     db::WorkArea& psi = *db::areas().find("psi_nagl");
     const bool klient_pepsi = platform::val(db::field_text(nag, "odn_psi")) > 0;
     const double q = std::trunc(jaki_znak * db::field_num(poz, "ilosc"));
-    const std::string kod = db::field_text(kon, "kod");
+    const auto of_customer = [&](const char* field) {
+        return customer ? trimmed(kon, field) : std::string();
+    };
+    const std::string kod = customer ? db::field_text(kon, "kod") : std::string();
     std::vector<std::string> f = {
         "D0",
         psi_naz_mag(static_cast<int>(db::field_num(poz, "magazyn"))),
         platform::dtos(db::field_value(nag, "data_dok").date()),
         klient_pepsi ? psi_number(db::field_num(psi, "nr_zamow")) : "",
         klient_pepsi ? trimmed(psi, "nr_faktpro") : trimmed(nag, "nr_dowodu"),
-        klient_pepsi ? trimmed(kon, "numer") : "",
+        klient_pepsi ? of_customer("numer") : "",
         trimmed(poz, "material"),
         psi_number(q),
-        klient_pepsi ? "" : trimmed(kon, "skrot"),
-        klient_pepsi ? "" : trimmed(kon, "nazwa"),
+        klient_pepsi ? "" : of_customer("skrot"),
+        klient_pepsi ? "" : of_customer("nazwa"),
         klient_pepsi || platform::alltrim(kod).empty()
             ? ""
             : platform::padr(kod, 5).substr(0, 2) + "-" + platform::padr(kod, 5).substr(2, 3),
-        klient_pepsi ? "" : trimmed(kon, "miasto"),
-        klient_pepsi ? "" : trimmed(kon, "ulica"),
+        klient_pepsi ? "" : of_customer("miasto"),
+        klient_pepsi ? "" : of_customer("ulica"),
     };
     std::string line = psi_record(f);
     psi_sum_il += q;
@@ -196,6 +199,7 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
             nag.go_to(rec);
             bool byl_pierwszy = false;
             double psi_lin_prod = 0, psi_sum_il = 0, jaki_znak = 1;
+            bool customer = false;
             bar.step(static_cast<double>(++licznik), static_cast<double>(headers.size()));
             const std::string kind = db::field_text(nag, "dokument");
             if (!cDoki.empty() && cDoki.find(kind) == std::string::npos) continue;
@@ -207,7 +211,12 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                 if (db::field_num(poz, "magazyn") != pepsi_mag) continue;
                 if (!byl_pierwszy) {
                     byl_pierwszy = true;
-                    if (!kon.seek(Value(przeds + db::field_text(nag, "kontrahent")))) {
+                    // A sale without a customer (a receipt over the counter: the code blank
+                    // or 0, the anonymous customer, with no record of its own) is reported
+                    // without the customer's data; any other code must be in the register.
+                    const std::string code = db::field_text(nag, "kontrahent");
+                    customer = kon.seek(Value(przeds + code));
+                    if (!customer && platform::val(code) != 0) {
                         tk::kom3(Value("Brak w kartotece kontrahento`w kontrahenta dokumentu: " +
                                        platform::alltrim(db::field_text(nag, "nr_dowodu"))),
                                  0, 0, 3);
@@ -230,7 +239,7 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                     psi_il_zam += 1;
                 }
                 psi_lin_prod += 1;
-                zwrot = poz2psirap(out, jaki_znak, letters, psi_sum_il);
+                zwrot = poz2psirap(out, jaki_znak, letters, psi_sum_il, customer);
                 if (!zwrot) break;
             }
             if (zwrot && byl_pierwszy) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A Pepsi order turned into an invoice on a fresh demo folder: the document kind for ZASN orders,
-# the Pepsi warehouse (picked with F2) and the stocktaking pattern's identifier set on the Pepsi
-# settings screen, an order file of one ZASN order read into the register, F9 on it: the invoice
-# editor starts with the order's lines, the invoice is saved, and the register shows the order
-# as done. Then the Pepsi sales report of the day and the stocktaking file from a pattern file.
+# A Pepsi order turned into an invoice on a fresh demo folder: the document kind for ZASN orders
+# and the Pepsi warehouse (picked with F2) set on the Pepsi settings screen, an order file of one
+# ZASN order read into the register from the folder the demo sets for the Pepsi files, F9 on it:
+# the invoice editor starts with the order's lines, the invoice is saved, and the register shows
+# the order as done. Then, with nothing more set by hand, the Pepsi sales report of the day for
+# every document kind (the demo's receipts without a customer among them) and the stocktaking
+# file from the demo's own pattern.
 # An outside reader (python3-dbf) then finds the saved header carrying the order's reference, its
 # items, and the order carrying the document's reference; the report's records agree with the
 # documents of the day and the stocktaking file's with the stock of the Pepsi warehouse.
@@ -15,6 +17,7 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
+[ -f "$data/PEPSI/PLIKI/WZ01.txt" ] || e2e_fail "the demo has no Pepsi stocktaking pattern"
 printf '%s\r\n' \
   "#!PEPSI" \
   "H0;20261229;ZASN;2001;;555;0001;;14;I" \
@@ -22,13 +25,7 @@ printf '%s\r\n' \
   "D0;T000001;5900000000011;Towar jeden;szt;1;0;23;x" \
   "D0;A000005;5900000000028;Towar piec;szt;2;30000;23;x" \
   "S0" \
-  "S1" >"$work/cwd/PSI_ZAM.TXT"
-# The stocktaking pattern Pepsi gives (its name begins with the pattern identifier WZ).
-printf '%s\r\n' \
-  "#!PEPSI" \
-  "#!STAN NA 20261229" \
-  "1;X;T000001;U" \
-  "2;Y;NIEMA01;V" >"$work/cwd/WZ01.txt"
+  "S1" >"$data/PEPSI/PLIKI/PSI_ZAM.TXT"
 
 open_pepsi_menu() {
   wait_for "$MAIN_MENU"
@@ -42,13 +39,11 @@ open_pepsi_menu() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_pepsi_menu
-# The settings: the stocktaking pattern identifier WZ, the Pepsi warehouse picked with F2 (the
-# first one), the invoice kind Fa for ZASN orders (the first kind its list offers).
+# The settings: the Pepsi warehouse picked with F2 (the first one), the invoice kind Fa for ZASN
+# orders (the first kind its list offers).
 keys End Enter
 wait_for "Identyfikator interfejsu Pepsi (zamówienia)"
-keys Down Down
-keys W Z
-keys Down Down Down
+keys Down Down Down Down Down
 keys F2
 wait_for "Magazyn główny"
 keys Enter
@@ -128,20 +123,11 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.1
 done
 wait_gone "Dokumenty przesłane z PEPSI"
-# The sales report of the day (the day of the latest document, the invoice's) for the kind Fa
-# (the first in the kind picker): the demo's receipts of the day name no customer, which would
-# stop the report.
+# The sales report of the day (the day of the latest document, the invoice's) for every kind.
 wait_for "Raport sprzedaży dla Pepsi"
 keys Home Down Enter
 wait_for "Ustaw parametry raportu"
-keys Down Enter
-wait_for "Według symbolu dokumentu"
-keys Down Enter
-wait_for "Faktura VAT"
-keys Space
-keys C-w
-wait_for "wg symbolu dokumentu"
-keys Enter
+keys Down Down Enter
 wait_for "Parametry tworzenia plików PEPSI"
 wait_for "Nazwa pliku raportu dziennej sprzedaży"
 keys C-w
@@ -214,8 +200,7 @@ assert recs[0] == ['H0', '', today], recs[0]
 invoice = [r for r in table(data, 'NAGLOWEK') if r.odn_psi.strip() == '1'][0]
 day = invoice.data_dok.strftime('%Y%m%d')
 # The documents of the day with items of warehouse 1 from item 1 on, in the report's order.
-heads = sorted((r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1' and r.data_dok == invoice.data_dok
-                and r.dokument == 'Fa '),
+heads = sorted((r for r in table(data, 'NAGLOWEK') if r.przeds == '0001' and r.zaklad == '1' and r.data_dok == invoice.data_dok),
                key=lambda r: (r.dokument, r.nr_dowodu))
 items = table(data, 'POZYCJE')
 expected_docs = []
@@ -227,6 +212,7 @@ for h in heads:
     if lines:
         expected_docs.append((h, lines))
 body = recs[1:]
+customerless = 0
 assert body[-1] == ['S2', str(len(expected_docs))], body[-1]
 pos = 0
 for h, lines in expected_docs:
@@ -237,18 +223,32 @@ for h, lines in expected_docs:
     assert [r[6] for r in d0] == [i.material.strip() for i in lines], (d0, h.odnosnik)
     assert all(len(r) == 13 and r[1] == 'Magazyn główny' and r[2] == day for r in d0), d0
     assert s1[0] == 'S1' and s1[1] == str(len(lines)) and s1[3] == str(sum(int(r[7]) for r in d0)), s1
+    if h.kontrahent.strip() in ('', '0'):
+        customerless += 1
+        assert all(r[8:] == [''] * 5 for r in d0), d0
     if h.odnosnik == invoice.odnosnik:
         # The invoice made from the order: the order's number, no customer address.
         assert sorted((r[6], r[7]) for r in d0) == [('A000005', '2'), ('T000001', '1')], d0
         assert all(r[3] == '2001' and r[8:] == [''] * 5 for r in d0), d0
         assert s1[2] == '2001', s1
 assert pos == len(body) - 1, (pos, body)
+# The demo's receipts of the day, sold without a customer, are in the report.
+assert customerless > 0, [(h.dokument, h.kontrahent) for h, _ in expected_docs]
 # The stocktaking file: the pattern's lines with the stock of the Pepsi warehouse.
 inv = [p for p in glob.glob(os.path.join(cwd, '*')) if os.path.basename(p).endswith('_SAVED.DAT')]
 assert len(inv) == 1, os.listdir(cwd)
-on_hand = [float(r.ilosc) for r in table(data, 'STAN_MAG')
-           if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.material.strip() == 'T000001' and int(r.magazyn) == 1][0]
-want = '#!20261229\r\n#!\r\n1;;U;0;%d;X;\r\n2;;V;0;0;Y;\r\n' % round(on_hand)
+cards = table(data, 'STAN_MAG')
+def on_hand(code):
+    q = [float(r.ilosc) for r in cards if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'
+         and r.material.strip() == code and int(r.magazyn) == 1]
+    return '%d' % round(q[0]) if q else '0'
+pattern = open(os.path.join(data, 'PEPSI', 'PLIKI', 'WZ01.txt'), 'rb').read().decode('cp852').split('\r\n')
+assert pattern[0] == '#!PEPSI' and pattern[1].startswith('#!STAN NA ') and pattern[-1] == '', pattern
+assert len(pattern) > 3, pattern
+want = '#!' + pattern[1].split(' ')[-1] + '\r\n#!\r\n'
+for line in pattern[2:-1]:
+    f = line.split(';')
+    want += '%s;;%s;0;%s;%s;\r\n' % (f[0], ';'.join(f[3:]), on_hand(f[2]), f[1])
 got = open(inv[0], 'rb').read().decode('cp852')
 assert got == want, (got, want)
 # No temporary file of the runs is left.

@@ -14,7 +14,10 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-# The orders folder is the program's own folder (no folder set), and every file there is offered.
+# The orders folder is the one the demo sets (where the Pepsi files arrive), and every file
+# there is offered.
+inbox="$data/PEPSI/PLIKI"
+[ -d "$inbox" ] || e2e_fail "the demo has no folder for the Pepsi files"
 printf '%s\r\n' \
   "#!PEPSI" \
   "H0;20261229;ZADP;1001;KL-7;555;0001;FP1;14;I" \
@@ -27,7 +30,7 @@ printf '%s\r\n' \
   "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000" \
   "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;11.07.19.0" \
   "S0" \
-  "S1" >"$work/cwd/PSI_ZAM.TXT"
+  "S1" >"$inbox/PSI_ZAM.TXT"
 
 open_register() {
   wait_for "$MAIN_MENU"
@@ -145,14 +148,14 @@ check_tables
 
 # A damaged file (a quantity that is no number on its last order line): refused with its
 # name and line, the register as it was.
-rm -f "$work/cwd/PSI_ZAM.TXT"
+rm -f "$inbox/PSI_ZAM.TXT"
 printf '%s\r\n' \
   "#!PEPSI" \
   "H0;20261231;ZADP;1003;;555;0001;;14;I" \
   "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567" \
   "D0;PEP05;5900000000011;Pepsi 0,5l;szt;2x;189;23;11.07.19.0" \
   "S0" \
-  "S1" >"$work/cwd/PSI_ZLE.TXT"
+  "S1" >"$inbox/PSI_ZLE.TXT"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_register
 wait_for "Dokumenty przesłane z PEPSI"

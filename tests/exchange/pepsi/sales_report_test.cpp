@@ -77,10 +77,13 @@ class SalesReport : public DriverSave {
         set("pik_data", Value(platform::make_date(2024, 3, 15)));
     }
     // A sale of the day saved through the sales save; odn_psi names its Pepsi order.
-    void sell(const std::vector<driver_testing::Line>& ls, const char* odn_psi = nullptr) {
+    // customer replaces the header's customer code.
+    void sell(const std::vector<driver_testing::Line>& ls, const char* odn_psi = nullptr,
+              const char* customer = nullptr) {
         area("tymczas").table().zap();
         begin();
         if (odn_psi) state_->declare("_odn_psi", Value(odn_psi));
+        if (customer) mv::assign("_kontrahent", Value(customer));
         lines(ls);
         ASSERT_TRUE(save());
         state_.reset();
@@ -128,6 +131,28 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   // The Pepsi sale: the order's numbers and the customer's Pepsi number only.
                   d + "5001;FP77;P100;A;1;;;;;\r\n" + d + "5001;FP77;P100;B;1;;;;;\r\n" +
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
+}
+
+// A sale without a customer (a receipt over the counter: the anonymous customer 0, or no code)
+// is reported with no customer's data, its Pepsi order's numbers kept; a customer code missing
+// from the register stops the run.
+TEST_F(SalesReport, SalesWithoutACustomer) {
+    sell({{"A", 2}}, nullptr, "     0");
+    sell({{"B", 1}}, "     7", "      ");
+    sell({{"A", 1}});
+    ASSERT_TRUE(run());
+    const std::string d = "D0;PEPSI MAG;20240315;";
+    EXPECT_EQ(slurp(out / final_name()),
+              "H0;D123;" + today() + "\r\n" + d + ";1;;A;2;;;;;\r\n" + "S1;1;;2\r\n" + d +
+                  "5001;FP77;;B;1;;;;;\r\n" + "S1;1;5001;1\r\n" + d +
+                  ";3;;A;1;KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n" +
+                  "S1;1;;1\r\n" + "S2;3\r\n");
+    fsys::remove(out / final_name());
+    sell({{"A", 1}}, nullptr, "     9");
+    keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(shot.text.find("Brak w kartotece kontrahent"), std::string::npos) << shot.text;
+    EXPECT_TRUE(files().empty());
 }
 
 // The Polish letters of the D0 records in the chosen standard (the data is in Latin 2).
