@@ -64,7 +64,9 @@ struct Loaders {
         Array a;
         for (size_t i = 0; i < names.size(); ++i)
             a.push_back(Value(padr(
-                " " + std::string(numbers[i] < 8 ? "\\KOLEKTOR\\" : "\\KOLEKT_1\\") + names[i],
+                std::string(" ")
+                    .append(numbers[i] < 8 ? "\\KOLEKTOR\\" : "\\KOLEKT_1\\")
+                    .append(names[i]),
                 23)));
         return Value::array(std::move(a));
     }
