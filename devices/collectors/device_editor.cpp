@@ -101,7 +101,8 @@ bool kl_wyb_slo(std::string& kodslo) {
         s->set_order(2);
         for (s->go_top(); !s->eof(); s->skip(1)) {
             if (s->table().deleted()) continue;
-            rows.push_back(text::_p(std::string(" ").append(alltrim(db::field_text(*s, "nazwa"))).append(" ")));
+            rows.push_back(text::_p(
+                std::string(" ").append(alltrim(db::field_text(*s, "nazwa"))).append(" ")));
             codes.push_back(db::field_text(*s, "kodslo"));
         }
     }
