@@ -1,8 +1,10 @@
 // What a new demo data folder needs to try the brewery exchange: a goods group of the demo's
 // drinks as the brewery's own goods, the goods' additional data the assortment file names (the
-// converters to pieces and litres and the alcohol volume), and the exchange's settings sets
-// (the demo's branch, its warehouse 1, that group and those data; the files written into the
-// exchange folder the sets propose). Written once, when the demo is made.
+// converters to pieces and litres and the alcohol volume), the document's additional datum of
+// the brewery's order number (its field F1 in the document headers), and the exchange's
+// settings sets (the demo's branch, its warehouse 1, that group and those data, the sales kinds
+// of invoices and receipts; the files written into the exchange folder the sets propose).
+// Written once, when the demo is made.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -23,7 +25,11 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/schema.h"
+#include "platform/suite/startup.h"
+#include "platform/text/polish.h"
 
 namespace exchange::brewery {
 
@@ -34,6 +40,9 @@ namespace db = platform::db;
 namespace memvar = platform::memvar;
 
 constexpr const char* kDemoGroup = "    0";
+constexpr int kOrderDatum = 1;  // the document's additional datum of the order number
+constexpr int kOrderWidth = 30;
+constexpr const char* kSalesKinds[] = {"Fa ", "Sn "};  // the reported sales kinds
 
 // The group "Napoje" (the branch's first group number) with the demo's juices and waters.
 bool drinks_group() {
@@ -100,6 +109,46 @@ bool goods_data() {
     return ok;
 }
 
+// The definition of the document's additional datum of the order number.
+bool order_number_datum() {
+    const std::string path = platform::fs::map_path(
+        platform::suite::przeds_path(platform::suite::przeds()) + platform::fmemorxpf("faktury.mem"));
+    memvar::declare_public("fx_ilosc") = Value(1);
+    memvar::declare_public("fx_hash1") = Value(kOrderDatum);
+    memvar::declare_public("fx_n1") = Value(platform::text::_p("Numer zamo`wienia KP"));
+    memvar::declare_public("fx_t1") = Value(2);  // text
+    memvar::declare_public("fx_u1") = Value(0);
+    memvar::declare_public("fx_s1") = Value(kOrderWidth);
+    const bool ok = platform::save_memvars(path, "fx_*");
+    memvar::release_publics("fx_*");
+    return ok;
+}
+
+// The demo's invoices and receipts get the customer's order number "ZAM/" + their reference.
+bool order_numbers() {
+    if (!db::_open_set("NAGLOWEK", "S")) return false;
+    struct Close {
+        ~Close() { db::_close_set("NAGLOWEK"); }
+    } close;
+    db::WorkArea& n = *db::areas().find("naglowek");
+    const std::string field = "F" + std::to_string(kOrderDatum);
+    if (!db::has_field(n, field)) return false;
+    db::AreaGuard g(n.number());
+    const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        const std::string kind = db::field_text(n, "dokument");
+        if (n.table().deleted() || db::field_text(n, "przeds") != przeds ||
+            db::field_text(n, "zaklad") != zaklad || (kind != kSalesKinds[0] && kind != kSalesKinds[1]))
+            continue;
+        if (!db::_rec_lock()) return false;
+        db::put_field(n, field, Value("ZAM/" + platform::alltrim(db::field_text(n, "odnosnik"))));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    return true;
+}
+
 // The settings sets of the enterprise and its branch.
 bool settings_sets() {
     if (!kp_ini()) return false;
@@ -113,6 +162,8 @@ bool settings_sets() {
         {"kz_przel_s", Value(platform::str(1, 4, 0))},
         {"kz_przel_l", Value(platform::str(2, 4, 0))},
         {"kz_obj_alk", Value(platform::str(3, 4, 0))},
+        {"kz_nr_zam", Value(platform::str(kOrderDatum, 4, 0))},
+        {"kz_doki", Value("^" + std::string(kSalesKinds[0]) + "^" + kSalesKinds[1])},
     };
     for (const auto& [name, v] : values) memvar::assign(name, v);
     return zap_param(false);
@@ -120,10 +171,42 @@ bool settings_sets() {
 
 }  // namespace
 
+bool demo_headers_field(std::string_view enterprise, std::string_view branch) {
+    if (!platform::suite::set_enterprise_and_branch(enterprise, branch)) return false;
+    const std::string folder = db::przeds_path();
+    if (!platform::suite::table_exists(folder, "NAGLOWEK")) return false;
+    {
+        if (!db::_open_set("NAGLOWEK", "E")) return false;
+        struct Close {
+            ~Close() { db::_close_set("NAGLOWEK"); }
+        } close;
+        // Only the demo's new, empty headers table is made again.
+        if (db::areas().find("naglowek")->table().record_count() != 0) return false;
+    }
+    const platform::suite::TableSchema* schema = platform::suite::find_schema("NAGLOWEK");
+    if (!schema) return false;
+    platform::suite::TableSchema headers = *schema;
+    headers.fields.push_back({"F" + std::to_string(kOrderDatum), 'C', kOrderWidth, 0});
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string stem = e.path().stem().string();
+        for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (stem == "NAGLOWEK") std::filesystem::remove(e.path(), ec);
+    }
+    try {
+        platform::suite::create_table(folder, headers);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> write_demo_settings() {
     std::vector<std::string> problems;
     if (!drinks_group()) problems.push_back("grupa towarowa KP");
     if (!goods_data()) problems.push_back("dane dodatkowe towaro`w KP");
+    if (!order_number_datum() || !order_numbers())
+        problems.push_back("dane dodatkowe dokumento`w KP");
     if (!settings_sets()) problems.push_back("parametry wymiany z KP");
     return problems;
 }

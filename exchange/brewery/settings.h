@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -54,5 +55,9 @@ bool kp_message(std::initializer_list<std::string> lines, int style);
 // of the converters and alcohol volume, and the settings sets naming the branch, warehouse 1,
 // that group and those data. What could not be written, by name.
 std::vector<std::string> write_demo_settings();
+// Before the demo's documents are written: the demo's new, empty document headers table of the
+// enterprise made again with the field F1 of the document's additional datum of the brewery's
+// order number. False when it could not be (the table then as it was, or not empty).
+bool demo_headers_field(std::string_view enterprise, std::string_view branch);
 
 }  // namespace exchange::brewery

@@ -5,7 +5,7 @@
 # own (the FTP server started on 127.0.0.1 by this script, its login and password, the branches
 # kept, warehouse 1 marked, the customers chosen by their short name on the selection
 # screen, the new group marked as the brewery's own goods in place of the demo's, the sales kinds, the
-# demo's goods data of the converters and the alcohol volume kept and the order number chosen,
+# demo's goods data of the converters and the alcohol volume and its order number kept,
 # the settings saved), then the branches file ODDZIALY.csv, the stock file STANY.csv, the
 # assortment file KARTOTEKI.csv and the day's sales report (KLIENCI.csv, NAGLOWKI.csv,
 # POZYCJE.csv) written and sent through the transfer program to the server's REPORTS folder. An
@@ -14,8 +14,6 @@
 # stock line per goods card of the warehouse, the report's header totals equal to the
 # documents' items (a return's taken off, a value correction's change of them), its item rows
 # summing to them, and the settings file holding no password in the clear.
-# The definition of the document's order number is written before the start as the program's
-# other screens leave it; the headers get its field.
 # Usage: brewery_exchange_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -39,56 +37,6 @@ for folder in sys.argv[1:]:
             for r in t:
                 with r:
                     r.adres_mag = 'Poznan, ul. Magazynowa %d' % r.magazyn
-PY
-
-# The additional datum the brewery settings name beside the demo's goods data (the converters to
-# pieces and litres and the alcohol volume): the document's order number (faktury.xpf) held in
-# the headers' field F1.
-"$PY" - "$data" <<'PY' || e2e_fail "the additional data could not be defined"
-import os, struct, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-data = sys.argv[1]
-def memfile(path, values):
-    out = b''
-    for name, v in values:
-        h = bytearray(32)
-        h[0:len(name)] = name.upper().encode()
-        if isinstance(v, str):
-            b = v.encode('cp852') + b'\0'
-            h[11], h[16], h[17] = 0xC3, len(b) & 0xFF, len(b) >> 8
-        else:
-            b = struct.pack('<d', float(v))
-            h[11], h[16], h[17] = 0xCE, 10, 0
-        out += bytes(h) + b
-    open(path, 'wb').write(out + b'\x1a')
-memfile(os.path.join(data, 'faktury.xpf'),
-        [('fx_ilosc', 1), ('fx_hash1', 1), ('fx_n1', 'Numer zamowienia KP'), ('fx_t1', 'C'),
-         ('fx_s1', 30)])
-# The field F1 added to the headers byte for byte: every value stays as it is stored (the
-# codes right-aligned), the indexes keep their record numbers.
-for f in os.listdir(data):
-    if f.upper() == 'NAGLOWEK.DBF':
-        path = os.path.join(data, f)
-        raw = open(path, 'rb').read()
-        count = struct.unpack('<I', raw[4:8])[0]
-        head, size = struct.unpack('<HH', raw[8:12])
-        field = bytearray(32)
-        field[0:2] = b'F1'
-        field[11] = ord('C')
-        field[16] = 30
-        # The descriptors end at the terminator (0x0D) after whole 32-byte descriptors; what
-        # follows it up to the first record is kept.
-        end = 32
-        while raw[end] != 0x0D:
-            end += 32
-        out = bytearray(raw[:end]) + field + raw[end:head]
-        struct.pack_into('<HH', out, 8, head + 32, size + 30)
-        for i in range(count):
-            out += raw[head + i * size:head + (i + 1) * size] + b' ' * 30
-        out += b'\x1a'
-        open(path + '.new', 'wb').write(out)
-        os.replace(path + '.new', path)
 PY
 
 # The brewery's FTP server, for this run only.
@@ -158,14 +106,18 @@ keys + Down +
 settled
 keys C-w
 wait_gone "Plus-Oznacz/Anuluj"
-# Every sales kind reported (item 7).
+# Every sales kind reported (item 7): the first twelve, of which the demo marks the first and
+# the twelfth (Fa and Sn) already.
 keys Down
 keys Enter
 wait_for "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
-for ((i = 0; i < 12; i++)); do keys Space Down; done
+wait_for "* Fa"
+wait_for "* Sn"
+keys Down
+for ((i = 0; i < 10; i++)); do keys Space Down; done
 keys C-w
 wait_gone "Spacja/Enter-Zaznaczenie,Ctrl_W-Akceptacja"
-# The additional data (item 9): the order number.
+# The additional data (item 9): the demo's order number chosen already.
 keys Down
 keys Enter
 wait_for "Parametry importu/eksportu Vorna - Kompania Piwowarska"
@@ -173,8 +125,7 @@ wait_for "Parametry importu/eksportu Vorna - Kompania Piwowarska"
 wait_for "1: Sztuki w opakowaniu"
 wait_for "2: Litry w opakowaniu"
 wait_for "3: Alkohol %"
-keys Down Down Down Down Down Down Down Down Down Down Space
-wait_for "1: Numer zamowienia KP"
+wait_for "1: Numer zamówienia KP"
 keys C-w
 wait_gone "Parametry importu/eksportu Vorna - Kompania Piwowarska"
 # Saved.

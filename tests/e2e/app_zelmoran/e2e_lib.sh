@@ -31,14 +31,14 @@ e2e_fail() {
 }
 
 # Ends the programs of every pane (each pane is a process group of its own), the tmux server,
-# and removes the work folder.
+# and removes the work folder (copied first to $E2E_KEEP when that is set, to look into).
 e2e_end_all() {
   local sock="$1" work="$2" pid
   for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
     kill -TERM -- "-$pid" 2>/dev/null || true
   done
   tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
 }
 
 e2e_cleanup() {

@@ -147,6 +147,8 @@ for ((n = 0; n < 100; n++)); do
   sleep 0.2
 done
 wait_for "BRUTTO:          712.91" 30
+# The demo's document additional datum (the brewery's order number) is taken from the order.
+SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!")
 save_invoice
 wait_for "FV 3/12/2026"
 read -r card2 held2 orders2 statuses2 <<<"$(state)" || e2e_fail "the tables could not be read"

@@ -154,7 +154,8 @@ grep -aqF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report"
 rm -f "$out"/*.xml
 open_vxml_entry 0
 wait_for "F10-Wykonanie" 30
-for _ in $(seq 36); do keys Down; done
+keys C-NPage
+wait_for "NIP UE kontrahenta"
 keys Enter Enter
 settled
 type_text "DE"

@@ -317,9 +317,10 @@ def values(record, fields):  # an empty number or date as 0
     return tuple(round(float(v), 4) if isinstance(v, (int, float)) else
                  (v.strip() if isinstance(v, str) else (0 if v is None else v))
                  for v in (getattr(record, f) for f in fields))
-# Field by field: the header's dates, currency and amounts (a sales document's payment too; the
+# Field by field: the header's dates, currency and amounts (a sales document's payment too; its
 # payment date where 0001's has one: the demo's own invoices have none, an import gives them
-# the document's date),
+# the document's date; an internal document's window of additional data gives it one, which
+# the warehouse documents' file does not carry),
 # each line's goods, warehouse, quantity, prices and values (in the document's currency and in
 # złoty), a sales line's rate, a warehouse line's purchase price.
 head_fields = ['data_dok', 'waluta', 'kurs_walut', 'wartosc', 'kw_podatku', 'wal_wart', 'wal_vat']
@@ -333,7 +334,7 @@ def doc_lines(enterprise, h, fields):
 moved = {}
 for type_, s, d in pairs:
     warehouse = type_ in ('PW', 'WW')
-    fields = head_fields + ([] if warehouse else sales_head) + (['data_plat'] if s.data_plat else [])
+    fields = head_fields + ([] if warehouse else sales_head + (['data_plat'] if s.data_plat else []))
     assert values(d, fields) == values(s, fields), (type_, s.nr_dowodu, fields, values(s, fields),
                                                     values(d, fields))
     fields = line_fields + (warehouse_line if warehouse else sales_line)
