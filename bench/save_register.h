@@ -152,8 +152,8 @@ inline void build(const std::string& d) {
     suite::DocKind fa;
     fa.symbol = "Fa ";
     fa.nazwa = "Faktura";
-    fa.oper_kier = "-";
-    fa.magazyn = "T";
+    fa.oper_kier = std::string("-");
+    fa.magazyn = std::string("T");
     suite::DocKind pz;
     pz.symbol = "Pz ";
     pz.nazwa = "Przyjecie zewnetrzne";

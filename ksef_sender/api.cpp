@@ -354,7 +354,7 @@ void Api::authenticate() {
         if (code != 100 || i + 1 >= limits_.poll_attempts) {
             std::string details;
             if (status.is_object() && status.contains("details") && status["details"].is_array())
-                for (const json& d : status["details"]) details += " " + field_text(d);
+                for (const json& d : status["details"]) details.append(" ").append(field_text(d));
             throw ApiError(r.status,
                            "uwierzytelnienie nieudane: kod " + std::to_string(code) + details);
         }

@@ -225,6 +225,7 @@ bool HandOff::sync_row(Item& it) {
         return true;
     }
     std::vector<std::pair<std::string, Value>> fields;
+    fields.reserve(3);
     std::string number = get(it, kNumber), upo = get(it, kUpo), error = get(it, kError);
     if (!number.empty() && queue_->text(it.row, "nr_ksef") != number)
         fields.emplace_back("nr_ksef", Value(number));

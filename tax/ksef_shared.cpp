@@ -35,7 +35,8 @@ std::string month_folder(int year, int month) {
     char y[8], m[4];
     std::snprintf(y, sizeof y, "%04d", year);
     std::snprintf(m, sizeof m, "%02d", month);
-    std::string f = find_or_join(enterprise_ksef_folder(), "_" + alltrim(suite::zaklad()));
+    std::string f =
+        find_or_join(enterprise_ksef_folder(), std::string("_").append(alltrim(suite::zaklad())));
     f = find_or_join(f, y);
     f = find_or_join(f, m);
     return f + "/";
@@ -125,8 +126,10 @@ ExchangeColumns::ExchangeColumns(tk::TBrowse& b, db::WorkArea& w,
                                  std::function<std::vector<int>()> colours)
     : b_(b), w_(&w) {
     std::string spec;
-    for (int n : {1, 3, 7, 13, 15, 17, 19})
-        spec += (spec.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
+    for (int n : {1, 3, 7, 13, 15, 17, 19}) {
+        if (!spec.empty()) spec += ',';
+        spec += term::k_set_kolor(0, Value(35), n);
+    }
     b_.colour_spec = spec;
     colour_ = expr::make_block([colours](std::span<Value>) {
         const std::vector<int> c = colours();

@@ -52,8 +52,8 @@ void build(const std::string& d) {
     suite::DocKind fa;
     fa.symbol = "Fa ";
     fa.nazwa = "Faktura";
-    fa.oper_kier = "-";
-    fa.magazyn = "T";
+    fa.oper_kier = std::string("-");
+    fa.magazyn = std::string("T");
     suite::add_document_kinds("0001", "1", {fa});
     const std::string folder = platform::fs::map_path(suite::przeds_path("0001"));
     suite::append_to_table(folder, "STAN_MAG", [](db::WorkArea& w) {
@@ -156,7 +156,7 @@ struct Run {
             c._cena_s = c._cena_pb = 10;
             c._wart = 15000;
             c.gr_kontr = Value("1");
-            c.st_vat = "A";
+            c.st_vat = std::string("A");
             if (!stock::analiza_stanow(c)) return false;
         }
         stock::zazn_wyk(stock::kStageComplete);

@@ -83,7 +83,7 @@ void fill_device(int first) {
     }
     const platform::Date day = platform::make_date(2024, 3, 15);
     for (int d = 0; d < kDocuments; ++d) {
-        char numer[8];
+        char numer[12];
         std::snprintf(numer, sizeof numer, "%04d", first + d);
         append("set_nagl", {{"dokument", Value("Fa ")},
                             {"numer", Value(numer)},

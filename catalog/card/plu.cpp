@@ -204,6 +204,7 @@ bool ok_fisk(bool czy_plu, uint32_t rekord, bool czy_edycja, bool byly_fiski, in
 bool unikalne(double nplu, const Value& cnazwa, uint32_t rekord, bool czy_edycja, bool byly_fiski,
               int nMag) {
     std::vector<Value> lines;
+    lines.reserve(2);
     {
         OnOrder on(kOrderPlu);
         if ((byly_fiski || nplu != 0) && on.w.seek(Value(fiscal_prefix(nMag) + plu_text(nplu))) &&

@@ -159,8 +159,10 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     std::string colours;
-    for (int n : {1, 3, 7, 13, 15, 17})
-        colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
+    for (int n : {1, 3, 7, 13, 15, 17}) {
+        if (!colours.empty()) colours += ',';
+        colours += k_set_kolor(0, Value(35), n);
+    }
     b->colour_spec = colours;
     tk::hold_to_prefix(*b, zkld() + klucz);
     const Value colour = expr::make_block([](std::span<Value>) {

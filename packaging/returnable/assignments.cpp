@@ -191,7 +191,7 @@ void op_zm_przyp(bool oper_zak, bool netto) {
         }
         db::odtw_obszar(saved);
     }
-    lines.push_back("Przypisanie do towaru anulowane.");
+    lines.emplace_back("Przypisanie do towaru anulowane.");
     tk::kom3(lines_of(lines), 0, 0, 3);
     db::put_field(l, "nr_pow", Value("N"));
     db::put_field(l, "il_opak_zw", Value(0));

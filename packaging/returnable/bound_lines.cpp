@@ -328,7 +328,7 @@ bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const Va
                     std::string k = first_nr;
                     wybor_opak(goods_side(mat, mag, cen_tym), k);
                     if (k.empty()) {
-                        assignment = "N";
+                        assignment.emplace("N");
                     } else {
                         assignment = db::field_text(o, "nr_pow");
                         update = true;

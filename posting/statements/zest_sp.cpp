@@ -67,8 +67,8 @@ void drukowanie_sn() {
                                        : memvar::text("pt_podat_s", "999 999 999 999.99");
     const std::string pict_cs = (waski ? std::string("9999999999") : "9 999 999 999") + ".99";
     const int decimals = static_cast<int>(memvar::num("sp_ilosc"));
-    const std::string pict_il = (waski ? std::string("9999999") : "9 999 999") +
-                                (decimals > 0 ? "." + std::string(decimals, '9') : "");
+    std::string pict_il = waski ? "9999999" : "9 999 999";
+    if (decimals > 0) pict_il.append(".").append(static_cast<size_t>(decimals), '9');
     const int pw = static_cast<int>(pict_w.size());
     const int kol[9] = {5,
                         8,

@@ -191,7 +191,8 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     } restore{saved};
     // A file refused is named with the reason; none of its lines is taken.
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
-        Array lines{Value(pm("Pozycji pliku " + Plik + " nie odczytano:")), Value(pm(why))};
+        Array lines{Value(pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:"))),
+                    Value(pm(why))};
         if (!detail.empty()) lines.emplace_back(pm(detail));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;

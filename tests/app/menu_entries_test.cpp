@@ -12,7 +12,7 @@
 namespace {
 
 std::string menu_text() {
-    std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/app/menu/tk_rw.menu");
+    std::ifstream in(std::string(ZEL_SOURCE_DIR).append("/app/menu/tk_rw.menu"));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -47,7 +47,9 @@ class CollectorFiles : public RulesTest {
     }
     void TearDown() override {
         // The test's folder goes: the tests after it start where it started.
-        if (!started_in_.empty()) EXPECT_EQ(::chdir(started_in_.c_str()), 0);
+        if (!started_in_.empty()) {
+            EXPECT_EQ(::chdir(started_in_.c_str()), 0);
+        }
         RulesTest::TearDown();
     }
     std::string started_in_;
@@ -208,7 +210,7 @@ class CollectorRegister : public CollectorFiles {
         for (uint32_t r : live("kole_urz")) {
             k.go_to(r);
             if (db::field_text(k, "zaklad") == branch)
-                out.push_back("[" + db::field_text(k, "kodurz") + "] " +
+                out.push_back(std::string("[").append(db::field_text(k, "kodurz")) + "] " +
                               platform::alltrim(db::field_text(k, "nazwa")));
         }
         return out;
@@ -785,9 +787,10 @@ class CollectorGoodsLine : public CollectorLookup {
     }
     // Every line of the goods table on disk, in record order (opened anew).
     std::vector<Line> lines() {
-        if (!db::areas().find("kole_tow"))
-            EXPECT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW",
-                                        "kole_tow", "E"));
+        if (!db::areas().find("kole_tow")) {
+            EXPECT_TRUE(
+                db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+        }
         db::WorkArea& t = area("kole_tow");
         t.set_order(0);
         std::vector<Line> out;

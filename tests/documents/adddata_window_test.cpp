@@ -172,7 +172,9 @@ TEST_F(AddInfo, EnterOnTheLastFieldOfTheContinuedPageAcceptsIt) {
         EXPECT_NE(shot.text.find("Dane dodatkowe (cd.)"), std::string::npos) << shot.text;
         EXPECT_EQ(s.date(), make_date(2024, 3, 2));
         EXPECT_EQ(z.date(), make_date(2024, 3, 16));
-        if (c.typed.size() == 3) EXPECT_EQ(p.date(), make_date(2024, 3, 20));
+        if (c.typed.size() == 3) {
+            EXPECT_EQ(p.date(), make_date(2024, 3, 20));
+        }
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

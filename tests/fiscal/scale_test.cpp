@@ -270,8 +270,6 @@ TEST_F(Dev3Scale, QuantityByReferenceAndKeyHandlerRestored) {
     term::setkey(17, handler);
 }
 
-}  // namespace
-
 // The maker's program in "FISK" is started there with the port digit and the bare result file
 // name; a stand-in checks what it was given and answers as the real one does.
 class Dev3AxisProgram : public Dev3Scale {
@@ -327,3 +325,5 @@ TEST_F(Dev3AxisProgram, MissingOrFailingProgramIsAFailedReading) {
         EXPECT_NE(shot.find(c.said), std::string::npos) << shot;
     }
 }
+
+}  // namespace

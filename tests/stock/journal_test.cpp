@@ -690,7 +690,9 @@ TEST_F(LeftJournal, HeaderTableWithoutItsMemoIsSettledWithAMessage) {
             EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
         }
         EXPECT_EQ(any_journal_file(), !c.settled);
-        if (c.settled) EXPECT_FALSE(journal_file("TRANNOWY.dbf"));
+        if (c.settled) {
+            EXPECT_FALSE(journal_file("TRANNOWY.dbf"));
+        }
         EXPECT_EQ(on_hand("A"), 10);  // nothing of the journal reached the masters
         EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
         EXPECT_EQ(vb.pending(), 0u);

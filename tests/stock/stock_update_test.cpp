@@ -31,7 +31,7 @@ TEST_F(StockUpdate, QuantitiesByMovementKindWithPriceHistory) {
     int n = 0;
     for (const KindCase& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.q));
-        const std::string mat = "H" + std::to_string(++n);
+        const std::string mat = std::string("H").append(std::to_string(++n));
         const uint32_t k =
             card(mat.c_str(), 1, 0, 10, {{"imp_status", Value(5)}, {"stat_kwar", Value("X")}});
         const uint32_t a =
@@ -57,7 +57,7 @@ TEST_F(StockUpdate, QuantitiesByMovementKindWithoutPriceHistory) {
     int n = 0;
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        const std::string mat = "C" + std::to_string(++n);
+        const std::string mat = std::string("C").append(std::to_string(++n));
         const uint32_t other = card(mat.c_str(), 1, 4, 10);
         const uint32_t k = card(mat.c_str(), 1, 5, 10);
         EXPECT_TRUE(stock::mag_stany(c.kind, mat, 5.001, c.q, 1));

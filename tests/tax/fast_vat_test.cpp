@@ -42,7 +42,7 @@ class FastVat : public TaxTest {
     }
     static Line L(const char* s, double net, double vat) {
         Line l;
-        l.symbol = s;
+        l.symbol = std::string(s);
         l.net = net;
         l.vat = vat;
         return l;

@@ -35,7 +35,7 @@ struct Case {
 
 Line L(const char* s, double net, double vat) {
     Line l;
-    l.symbol = s;
+    l.symbol = std::string(s);
     l.net = net;
     l.vat = vat;
     return l;

@@ -45,7 +45,7 @@ TEST_F(PluNames, ProposalsOfBothNumberings) {
         set("sp_pluopak", Value(c.opak));
         int i = 0;
         for (int p : c.taken)
-            with_plu(("T" + std::to_string(++i)).c_str(), 1, p,
+            with_plu(std::string("T").append(std::to_string(++i)).c_str(), 1, p,
                      p > c.opak && c.opak > 0 ? "o" : "t");
         const uint32_t at = card("BIEZACY", 2);
         stan().go_to(at);
@@ -141,7 +141,7 @@ TEST_F(PluNames, NamesFromGoodsNames) {
         delete_where("stan_mag", [&](platform::db::WorkArea& w) { return w.recno() != at; });
         int i = 0;
         for (const char* n : c.existing)
-            with_plu(("E" + std::to_string(++i)).c_str(), 1, 0, "t", n);
+            with_plu(std::string("E").append(std::to_string(++i)).c_str(), 1, 0, "t", n);
         change(at, {{"nazwa_fis", Value(c.stored)}});
         stan().go_to(at);
         const std::string got = goods::fisk_name("mleko", 0, c.edit, Value(), Value(), 1);

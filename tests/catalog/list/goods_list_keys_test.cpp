@@ -25,7 +25,7 @@ class ListKeys : public GoodsListTest {
   protected:
     void goods(int n = 3) {
         for (int i = 1; i <= n; ++i) {
-            const std::string code = "K" + std::to_string(100 + i);
+            const std::string code = std::string("K").append(std::to_string(100 + i));
             card(code.c_str(), 1, 0, i == 2 ? 0 : i,
                  {{"plu", Value(platform::padl(std::to_string(i * 7), 20))},
                   {"kodpaskowy", Value("590000000" + std::to_string(1000 + i))},
@@ -52,7 +52,7 @@ TEST_F(ListKeys, PluAndBarcodeOrdersSearchRightAlignedOrUnconverted) {
 TEST_F(ListKeys, BarcodeWithLettersIsFoundInTheBarcodeOrder) {
     const char* codes[] = {"ABC100", "ABC123", "ABD000"};
     for (int i = 1; i <= 3; ++i) {
-        const std::string code = "K" + std::to_string(100 + i);
+        const std::string code = std::string("K").append(std::to_string(100 + i));
         card(code.c_str(), 1, 0, i, {{"kodpaskowy", Value(codes[i - 1])}});
     }
     struct Case {

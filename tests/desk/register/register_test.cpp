@@ -230,11 +230,15 @@ TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument
         if (c.first) keys().action(before.take()).key(term::K_ENTER);
         keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
         EXPECT_TRUE(run());
-        if (c.first) EXPECT_NE(before.text.find(c.first), std::string::npos) << before.text;
+        if (c.first) {
+            EXPECT_NE(before.text.find(c.first), std::string::npos) << before.text;
+        }
         std::string said = refused.text;
         EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
         EXPECT_NE(said.find("Brak możliwości edycji dokumentu"), std::string::npos) << said;
-        if (!c.other_station) EXPECT_EQ(said.find("innym stanowisku"), std::string::npos) << said;
+        if (!c.other_station) {
+            EXPECT_EQ(said.find("innym stanowisku"), std::string::npos) << said;
+        }
         EXPECT_TRUE(calls.empty());
         other.reset();
         // Both headers are free again.

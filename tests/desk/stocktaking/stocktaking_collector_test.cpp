@@ -603,8 +603,12 @@ TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoO
               (std::vector<std::string>{line(fifo[0].first, first), line(fifo[1].first, 0.5)}));
     EXPECT_NEAR(card_quantity("A", 1), card_before - wanted, 1e-9);
     for (const Row_& lot : lot_rows("A", 1)) {
-        if (lot.cena == fifo[0].first) EXPECT_NEAR(lot.ilosc, 0, 1e-9);
-        if (lot.cena == fifo[1].first) EXPECT_NEAR(lot.ilosc, fifo[1].second - 0.5, 1e-9);
+        if (lot.cena == fifo[0].first) {
+            EXPECT_NEAR(lot.ilosc, 0, 1e-9);
+        }
+        if (lot.cena == fifo[1].first) {
+            EXPECT_NEAR(lot.ilosc, fifo[1].second - 0.5, 1e-9);
+        }
     }
     expect_consistent();
     EXPECT_FALSE(work_tables_left());

@@ -278,9 +278,10 @@ TEST_F(Dev4CodeExchange, ASendingTestsItsCodesFileFirst) {
         EXPECT_EQ(calls().find(c.posnet ? "posnnew.exe|" : "sys600.exe|") != std::string::npos,
                   c.sent)
             << calls();
-        if (!c.file && !name.empty())
+        if (!c.file && !name.empty()) {
             EXPECT_NE(shot.text.find("Błąd otwarcia zbioru pomocniczego !"), std::string::npos)
                 << shot.text;
+        }
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(Dev5PriceList, AnEntryFromAGoodsCard) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string mat = "T" + std::to_string(++n);
+        const std::string mat = std::string("T").append(std::to_string(++n));
         area("stan_mag").go_to(goods(mat.c_str(), c.plu, c.nazwa, 5));
         db::AreaGuard g(area("fiskal").number());
         EXPECT_EQ(devices::dopisz(false), c.added) << c.plu << " " << c.nazwa;

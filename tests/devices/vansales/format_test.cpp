@@ -80,7 +80,9 @@ TEST_F(FormatTest, DeviceNumbersArePlainDecimals) {
     for (const Case& c : cases) {
         double v = -1;
         EXPECT_EQ(vs::device_number(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -112,8 +112,8 @@ class VanSalesTest : public stock_testing::StockTest {
             std::string row;
             for (const char* f : fields) {
                 const Value v = db::field_value(w, f);
-                row += (row.empty() ? "" : "|") +
-                       (v.is_char()   ? platform::rtrim(v.str())
+                if (!row.empty()) row += '|';
+                row += (v.is_char()   ? platform::rtrim(v.str())
                         : v.is_num()  ? platform::alltrim(platform::str(v.num(), 12, 2))
                         : v.is_date() ? platform::dtos(v.date())
                                       : std::string(v.as_log() ? "T" : "F"));

@@ -120,8 +120,9 @@ TEST(Brewery3Scramble, APasswordComesBackAndNeverStandsInTheClear) {
         EXPECT_EQ(exchange::brewery::kp_rozszyfr(s1), platform::alltrim(p));
         EXPECT_EQ(exchange::brewery::kp_rozszyfr(s2), platform::alltrim(p));
         for (char c : s1) EXPECT_TRUE(c >= 32 && c <= 126);
-        if (platform::alltrim(p).size() >= 4)
+        if (platform::alltrim(p).size() >= 4) {
             EXPECT_EQ(s1.find(platform::alltrim(p)), std::string::npos);
+        }
     }
 }
 
@@ -369,8 +370,9 @@ TEST_F(Brewery3TransferProgram, ADownloadIsWholeAndWithinTheLimitOrNothingIsLeft
         for (const auto& e : sfs::directory_iterator(station))
             EXPECT_EQ(e.path().string().find(".qxftp.tmp"), std::string::npos) << e.path();
         // A name refused is refused before any connection.
-        if (c.error && std::string(c.error).find("nazwa") != std::string::npos)
+        if (c.error && std::string(c.error).find("nazwa") != std::string::npos) {
             EXPECT_FALSE(sfs::exists(sfs::path(dir) / "ftp_commands.log"));
+        }
     }
 }
 

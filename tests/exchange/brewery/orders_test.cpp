@@ -225,7 +225,9 @@ class BreweryOrders : public ReservationsTest {
         EXPECT_TRUE(exchange::brewery::finish_left_order_imports());
         EXPECT_FALSE(journal_left());
         const bool there = !live("naglowek").empty();
-        if (!r.killed) EXPECT_TRUE(there);
+        if (!r.killed) {
+            EXPECT_TRUE(there);
+        }
         if (there) {
             ++whole;
             expect_whole();
@@ -374,9 +376,10 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         EXPECT_FALSE(run({term::K_ENTER, term::K_ENTER, term::K_ENTER}));
         EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
         EXPECT_NE(shown.find("zam1.csv"), std::string::npos) << shown;
-        if (std::string(c.said).find("linii nr") == std::string::npos)
+        if (std::string(c.said).find("linii nr") == std::string::npos) {
             EXPECT_NE(shown.find("Linia nr: " + std::to_string(c.line)), std::string::npos)
                 << shown;
+        }
         expect_nothing();
         EXPECT_FALSE(journal_left());
     }
@@ -613,7 +616,9 @@ TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
         std::string chosen;
         ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
         EXPECT_EQ(chosen, c.chosen);
-        if (!c.said.empty()) EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        if (!c.said.empty()) {
+            EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        }
         EXPECT_EQ(keys().pending(), 0u);
     }
 }
@@ -654,7 +659,9 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
         EXPECT_FALSE(journal_left());
         expect_whole();
         const std::string now = text("naglowek", live("naglowek")[0], "odnosnik");
-        if (!r.killed) EXPECT_NE(now, first);
+        if (!r.killed) {
+            EXPECT_NE(now, first);
+        }
         (now == first ? kept : replaced) += 1;
         for (uint32_t l : live("pozycje")) EXPECT_EQ(text("pozycje", l, "odnosnik"), now);
         for (uint32_t z : live("zamow")) EXPECT_EQ(text("zamow", z, "odnosnik"), now);

@@ -61,7 +61,9 @@ class ExportTest : public header_test::HeaderTest {
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
         ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
         for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
         exchange::load_settings();
         out = dir + "/out";
         stdfs::create_directory(out);

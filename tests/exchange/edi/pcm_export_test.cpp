@@ -121,7 +121,7 @@ TEST_F(PcmExport, AnInvoiceIsWrittenWithItsLinesAndTotalsToTheGrosz) {
         EXPECT_EQ(poz[i]->name, "POZYCJA " + std::to_string(i + 1));
         EXPECT_DOUBLE_EQ(amount(poz[i]->values.at("Ilosc")), lines[i][0]);
         EXPECT_EQ(poz[i]->values.at("Wartosc"),
-                  "n" + platform::alltrim(platform::str(lines[i][1], 13, 2)));
+                  std::string("n").append(platform::alltrim(platform::str(lines[i][1], 13, 2))));
         EXPECT_EQ(poz[i]->values.at("Cena")[0], 'n');
         EXPECT_FALSE(poz[i]->values.at("Nazwa").empty());
     }

@@ -125,7 +125,8 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     for (const char* odn : {"1", "3", "5"}) {
         stand_on(odn);
         const platform::Date d = db::field_value(n, "data_dok").date();
-        const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+        const std::string nr =
+            std::string("\"").append(platform::alltrim(db::field_text(n, "nr_dowodu"))) + "\"";
         if (d < od || to < d) {
             EXPECT_FALSE(headers.count(nr)) << nr << " outside the period";
             continue;
@@ -157,7 +158,9 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
             EXPECT_NEAR(rn, net, 0.00005);
             EXPECT_NEAR(rv, vat, 0.00005);
             stand_on("1");
-            EXPECT_EQ(h[7], "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"");
+            EXPECT_EQ(
+                h[7],
+                std::string("\"").append(platform::alltrim(db::field_text(n, "nr_dowodu"))) + "\"");
             EXPECT_EQ(h[8], platform::dtos(db::field_value(n, "data_dok").date()) + "000000");
         } else {
             EXPECT_EQ(h[0], "\"FS\"");
@@ -219,7 +222,8 @@ TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
     auto [headers, rates] = documents_of(lines_of_file(text));
     stand_on("5");
     db::WorkArea& n = area("naglowek");
-    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    const std::string nr =
+        std::string("\"").append(platform::alltrim(db::field_text(n, "nr_dowodu"))) + "\"";
     ASSERT_TRUE(headers.count(nr)) << nr;
     EXPECT_EQ(headers[nr][0], "\"KFS\"");
     const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
@@ -266,8 +270,9 @@ TEST_F(EdiRun, TheTransactionKindByTheRegisterAndTheExportFlag) {
     auto [headers, rates] = documents_of(lines_of_file(text));
     for (const auto& [odn, flag, want] : {std::tuple{"1", "1", "1"}, std::tuple{"3", "0", "0"}}) {
         stand_on(odn);
-        const std::string nr =
-            "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        const std::string nr = std::string("\"").append(platform::alltrim(
+                                   db::field_text(area("naglowek"), "nr_dowodu"))) +
+                               "\"";
         ASSERT_TRUE(headers.count(nr)) << nr;
         EXPECT_EQ(headers[nr][53], flag) << nr;
         EXPECT_EQ(headers[nr][54], want) << nr;
@@ -296,7 +301,8 @@ TEST_F(EdiRun, APurchaseInvoiceIsWrittenAsFz) {
     put("naglowek", "oz_dow_dok", Value("RO|"));
     put("naglowek", "oz_tow_gtu", Value("01|"));
     const std::string nr =
-        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        std::string("\"").append(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"))) +
+        "\"";
     const std::vector<std::string> l = lines_of_file(run());
     bool header = false;
     for (size_t i = 0; i + 1 < l.size(); ++i) {
@@ -332,7 +338,8 @@ TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsWithItsCurrencyAndRat
     stand_on(odn);
     db::WorkArea& n = area("naglowek");
     ASSERT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
-    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    const std::string nr =
+        std::string("\"").append(platform::alltrim(db::field_text(n, "nr_dowodu"))) + "\"";
     ASSERT_TRUE(headers.count(nr)) << nr;
     const std::vector<std::string>& h = headers[nr];
     const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");

@@ -49,7 +49,9 @@ class NestleExport : public export_test::ExportTest {
     void SetUp() override {
         ExportTest::SetUp();
         for (const char* t : {"GRUPY", "MATGRUPY", "MATERDOD", "JM", "WALUTY"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
         mv::declare_public("p_query") = Value(0);
         exchange::nestle::nestle_ini();
         mv::assign("nst_fcat", Value(out + "/"));

@@ -173,7 +173,7 @@ TEST_F(PssExport, TheLettersOfEachStandard) {
         platform::str(db::field_num(p, "magazyn"), 3);
     area("stan_mag").set_order(2);
     ASSERT_TRUE(area("stan_mag").seek(Value(platform::text::_pl(key))));
-    put("stan_mag", "nazwa_mat", Value("Z" + platform::text::daj_pol(own)));
+    put("stan_mag", "nazwa_mat", Value(std::string("Z").append(platform::text::daj_pol(own))));
     const struct {
         int stpol;
         int letters;
@@ -187,7 +187,7 @@ TEST_F(PssExport, TheLettersOfEachStandard) {
         ASSERT_TRUE(run("1"));
         const auto recs = records(file("DOWODY.TXT"));
         ASSERT_FALSE(recs.empty());
-        EXPECT_EQ(recs[0][4], "Z" + platform::text::daj_pol(c.letters));
+        EXPECT_EQ(recs[0][4], std::string("Z").append(platform::text::daj_pol(c.letters)));
         EXPECT_EQ(recs[0][15], std::to_string(c.stpol));
     }
 }
@@ -259,7 +259,7 @@ TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
     db::WorkArea& n = area("naglowek");
     n.set_order(0);
     for (n.go_top(); !n.eof(); n.skip(1)) {
-        const std::string nr = "N" + std::to_string(n.recno());
+        const std::string nr = std::string("N").append(std::to_string(n.recno()));
         put("naglowek", "nr_dowodu", Value(nr));
         numbers.insert(nr);
     }

@@ -39,7 +39,9 @@ class Varico : public export_test::ExportTest {
     void SetUp() override {
         ExportTest::SetUp();
         for (const char* t : {"ROZRACH", "PLATNOSC"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "S")) << t;
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "S")) << t;
+            }
         mv::declare_public("var_fcat") = Value(out + "/");
         mv::declare_public("var_ifgen") = Value(1);
         mv::declare_public("var_stpol") = Value(2);

@@ -325,7 +325,9 @@ TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
         std::string err;
         ASSERT_TRUE(exchange::va_addnode("ZF", err));
         EXPECT_EQ(exchange::fnagl_kf(err, "ZF"), c.text == nullptr);
-        if (c.text) EXPECT_EQ(err, c.text);
+        if (c.text) {
+            EXPECT_EQ(err, c.text);
+        }
         EXPECT_EQ(n.recno(), correction);
         EXPECT_EQ(n.order_number(), 2);
         platform::tk::ie_destroy();

@@ -127,13 +127,17 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
         ASSERT_LE(headers, 1u);
         const bool saved = headers == 1;
         (saved ? there : absent) += 1;
-        if (!r.killed) EXPECT_TRUE(saved);
+        if (!r.killed) {
+            EXPECT_TRUE(saved);
+        }
         EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
         // The field, whatever its form, never says imported of a document that is not there.
         const std::map<int, std::string> before = fields();
         ASSERT_LE(before.size(), 1u);
         for (const auto& [run, v] : before)
-            if (v.rfind("Zaimportowany", 0) == 0) EXPECT_TRUE(saved) << v;
+            if (v.rfind("Zaimportowany", 0) == 0) {
+                EXPECT_TRUE(saved) << v;
+            }
 
         // The file run again: the document written once, the field telling which run did it.
         ASSERT_TRUE(run());

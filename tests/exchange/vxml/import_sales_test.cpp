@@ -219,7 +219,9 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
         bool okdok = true;
         const bool goes_on = post(1, kInvoice, opis, okdok);
         EXPECT_EQ(goes_on, !c.read_error);
-        if (!c.read_error) EXPECT_FALSE(okdok);
+        if (!c.read_error) {
+            EXPECT_FALSE(okdok);
+        }
         EXPECT_EQ(opis.rfind(c.reason, 0), 0u) << opis;
         EXPECT_TRUE(live("naglowek").empty());
         EXPECT_TRUE(live("pozycje").empty());
@@ -266,7 +268,9 @@ TEST_F(ImportSales, GoodsForcedIntoTheDefaultWarehouseAreCopiedIntoIt) {
         ASSERT_TRUE(post(1, kInvoice, opis, okdok));
         EXPECT_EQ(records("11", "C", 1).size(), forced ? 1u : 0u);
         EXPECT_EQ(opis.find("Brak towaru: C w mag. 1") != std::string::npos, !forced) << opis;
-        if (forced) EXPECT_EQ(platform::alltrim(db::field_text(area("stan_mag"), "material")), "C");
+        if (forced) {
+            EXPECT_EQ(platform::alltrim(db::field_text(area("stan_mag"), "material")), "C");
+        }
         EXPECT_EQ(zdjete_total(), 0);
     }
 }
@@ -336,7 +340,9 @@ TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
         bool okdok = true;
         ASSERT_TRUE(post(1, kInvoice, opis, okdok));
         EXPECT_EQ(okdok, c.written) << opis;
-        if (!c.written) EXPECT_EQ(opis, "Niezaimportowany|Numer dokumentu wiekszy niz 999999|");
+        if (!c.written) {
+            EXPECT_EQ(opis, "Niezaimportowany|Numer dokumentu wiekszy niz 999999|");
+        }
         EXPECT_EQ(live("naglowek").size(), c.written ? 1u : 0u);
         EXPECT_EQ(card_quantity("A"), c.written ? 9 : 10);
         if (c.written) {
@@ -350,7 +356,9 @@ TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
 // form at the rate of the day before (the kind's average rate, 4.00): the header's totals and
 // each line's values.
 TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
-    if (!db::areas().find("waluty")) ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    if (!db::areas().find("waluty")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    }
     add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
                    {"waluta", Value("EUR")},
                    {"data", Value(platform::make_date(2024, 3, 1))},
@@ -394,7 +402,9 @@ TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
 // rate at a time (44.45 + 20.05 of VAT at 4.2290, where the whole 15.25 turned gives 64.49), as
 // the sales editor saves a document in a currency: the sums of its lines in zloty.
 TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
-    if (!db::areas().find("waluty")) ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    if (!db::areas().find("waluty")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    }
     add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
                    {"waluta", Value("EUR")},
                    {"data", Value(platform::make_date(2024, 3, 1))},
@@ -443,7 +453,9 @@ TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
-    if (!db::areas().find("zamow")) ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    if (!db::areas().find("zamow")) {
+        ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    }
     struct Case {
         const char* konw;
         const char* number;
@@ -577,7 +589,9 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
         ASSERT_LE(headers, 1u);
         const bool saved = headers == 1;
         wholly_there += saved;
-        if (!r.killed) EXPECT_TRUE(saved);
+        if (!r.killed) {
+            EXPECT_TRUE(saved);
+        }
         EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
         EXPECT_EQ(lot_quantities("A"),
                   saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));

@@ -595,7 +595,9 @@ TEST_F(VxmlImport, TheReportTableNumbersSectionsAndFields) {
     EXPECT_EQ(f[1], (std::pair<std::string, std::string>{"pole", "c"}));
     EXPECT_EQ(f[2].first, long_name.substr(0, 32));
     for (const Rec& x : r)
-        if (x.field == 0 && x.name == "Dokumenty") EXPECT_EQ(x.value, "nowy opis");
+        if (x.field == 0 && x.name == "Dokumenty") {
+            EXPECT_EQ(x.value, "nowy opis");
+        }
 
     // A table without ZKLD_DOK is an earlier layout: replaced, its runs gone.
     db::Table::create(out + "/stara.dbf", {{"PRZEDS", 'C', 4, 0}, {"NAZWA", 'C', 32, 0}}, {});
@@ -1064,7 +1066,9 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
     p.set_order(1);
     ASSERT_TRUE(
         p.seek(Value(mv::text("p_przds") + mv::text("p_zkld") + odn + platform::str(1, 5))));
-    if (!db::areas().find("oss_st")) ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    if (!db::areas().find("oss_st")) {
+        ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    }
     // Of the percentage of the line's own rate, so that the line's VAT stays its rate's share.
     const double percent = platform::suite::getprocptu(db::field_value(p, "vat_symbol"));
     Value rate = Value::array(

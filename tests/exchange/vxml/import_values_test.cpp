@@ -67,7 +67,9 @@ TEST_F(ImportValues, VatRatesBecomeSymbolsOrAreRefusedWithTheirText) {
         EXPECT_EQ(symbol, c.symbol);
         EXPECT_EQ(text, c.text);
         // Read or refused, the reader is back on the line; a failed read stays inside.
-        if (!c.read) ASSERT_TRUE(tk::ie_parentnode());
+        if (!c.read) {
+            ASSERT_TRUE(tk::ie_parentnode());
+        }
         ASSERT_TRUE(tk::ie_parentnode());
         tk::ie_nextnode();
     }
@@ -153,7 +155,9 @@ TEST_F(ImportValues, PartiesAreMatchedByTheModeOfTheSetting) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.code + c.skrot + c.nip);
         const bool found = exchange::kojarz_kontr(Value(c.mode), c.code, c.skrot, "", c.nip);
         EXPECT_EQ(found, c.found != 0);
-        if (c.found) EXPECT_EQ(k.recno(), c.found);
+        if (c.found) {
+            EXPECT_EQ(k.recno(), c.found);
+        }
         EXPECT_EQ(k.order_number(), 3);
     }
     (void)first;

@@ -579,7 +579,9 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
         EXPECT_EQ(card_quantity("C"), saved ? 2 : 0);
         EXPECT_EQ(lot_of("A", 100.00), saved ? 5 : 0);
         EXPECT_EQ(zdjete_total(), 0);
-        if (!r.killed) EXPECT_TRUE(saved);
+        if (!r.killed) {
+            EXPECT_TRUE(saved);
+        }
         if (!saved && r.point % 7 == 1) {
             // Posted again: written now, with the card and seller of the killed run.
             EXPECT_TRUE(run());

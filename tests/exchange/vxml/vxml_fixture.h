@@ -51,7 +51,9 @@ class VxmlDemo : public header_test::HeaderTest {
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
         ASSERT_TRUE(db::_open_set(platform::suite::startup_open_set_list(), ""));
         for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "ZAKLAD"})
-            if (!db::areas().find(t)) ASSERT_TRUE(db::_open_set(t, "")) << t;
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
         out = dir + "/vxml";
         std::filesystem::create_directory(out);
         mv::declare_public("vxml_fcat") = Value(out + "/");

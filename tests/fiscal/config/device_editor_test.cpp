@@ -20,8 +20,12 @@ namespace {
 // What each position of a family's screen edits, as the families' table lays them out.
 TEST(Fisc3DeviceScreens, EachFamilyEditsItsOwnFieldsInItsOwnPositions) {
     const std::vector<F> head = {F::opis, F::speed, F::port, F::numer};
+    struct Family {
+        const char* kodslo;
+        bool ok_win, fp600, unik;
+    };
     struct Case {
-        fiscal::DeviceFamily family;
+        Family family;
         std::vector<F> rest;  // positions 5 on
     };
     const Case cases[] = {
@@ -50,13 +54,15 @@ TEST(Fisc3DeviceScreens, EachFamilyEditsItsOwnFieldsInItsOwnPositions) {
         {{"  2  9", false, false, true}, {F::nr_nad, F::none, F::none}},
     };
     for (const Case& c : cases) {
+        const fiscal::DeviceFamily family{c.family.kodslo, c.family.ok_win, c.family.fp600,
+                                          c.family.unik};
         std::vector<F> want = head;
         want.insert(want.end(), c.rest.begin(), c.rest.end());
         std::vector<F> got;
-        for (int p = 1; p <= fiscal::device_positions(c.family); ++p)
-            got.push_back(fiscal::device_field(p, c.family));
-        EXPECT_EQ(got, want) << c.family.kodslo << " ok_win " << c.family.ok_win << " fp600 "
-                             << c.family.fp600 << " unik " << c.family.unik;
+        for (int p = 1; p <= fiscal::device_positions(family); ++p)
+            got.push_back(fiscal::device_field(p, family));
+        EXPECT_EQ(got, want) << family.kodslo << " ok_win " << family.ok_win << " fp600 "
+                             << family.fp600 << " unik " << family.unik;
     }
 }
 
@@ -134,7 +140,7 @@ TEST_F(Fisc3DeviceEditor, ANewRegisterIsStoredWithItsFamilysDefaults) {
         std::string kodslo, eprom, nr_nad;
         bool konfig;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {2, "  2  1", "1.6", "  1", false},   // PS2000: the fifth EPROM version
         {4, "  2  3", "3.1", "  1", false},   // its 3.1 variant: the only one
         {5, "  2  4", "SYS60", "  1", true},  // ELZAB: the first model

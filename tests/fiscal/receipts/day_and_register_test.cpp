@@ -208,7 +208,7 @@ TEST_F(Fisc3ElzabSend, TheUnitFileGoesToTheLinkProgram) {
     };
     std::string expected = "#12\r\n#\r\n#\r\n";
     for (int n = 1; n <= 16; ++n)
-        expected += "$" + std::to_string(n) + "\t" +
+        expected += std::string("$").append(std::to_string(n)) + "\t" +
                     name(n == 1   ? "     1"
                          : n == 4 ? "     2"
                                   : "      ") +

@@ -407,8 +407,12 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         db::WorkArea& n = area("naglowek");
         n.go_to(headers.front());
         const bool lp = db::field_num(n, "lp") != 0, vat = db::field_num(n, "do_vat") != 0;
-        if (lp) EXPECT_EQ(entries("ksiega", odn), 1u);
-        if (vat) EXPECT_EQ(entries("vat", odn), 1u);
+        if (lp) {
+            EXPECT_EQ(entries("ksiega", odn), 1u);
+        }
+        if (vat) {
+            EXPECT_EQ(entries("vat", odn), 1u);
+        }
         if (!(lp && vat)) {
             ++c.in_part;
             ASSERT_EQ(left.size(), 1u);

@@ -159,7 +159,7 @@ class StoppedRun : public VatChange {
     void SetUp() override {
         VatChange::SetUp();
         for (int i = 0; i < 8; ++i) {
-            const std::string m = "M" + std::to_string(i);
+            const std::string m = std::string("M").append(std::to_string(i));
             recs.push_back(card({strdup_keep(m), 1 + i % 2, "S", i % 2 == 0, 123.00, 0, 61.50}));
         }
     }

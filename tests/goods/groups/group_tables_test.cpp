@@ -69,9 +69,10 @@ TEST_F(GroupTables, EmptyGroupAndMarkedGroupsString) {
     go_group(1);
     EXPECT_TRUE(goods::empty_grupa());
 
-    std::string marks = "|" + nr(1) + "|" + nr(7) + "|" + nr(3);
+    std::string marks =
+        std::string("|").append(nr(1)).append("|").append(nr(7)).append("|").append(nr(3));
     EXPECT_TRUE(goods::spr_gr_zaz(marks));
-    EXPECT_EQ(marks, "|" + nr(1) + "|" + nr(3));
+    EXPECT_EQ(marks, std::string("|").append(nr(1)).append("|").append(nr(3)));
     std::string none;
     goods::spr_gr_zaz(none);
     EXPECT_EQ(none, "");
@@ -105,16 +106,16 @@ TEST_F(GroupTables, GroupOfAGoodsItem) {
     EXPECT_EQ(g.order_number(), 1);
     EXPECT_EQ(g.recno(), 1u);
 
-    const std::string list = "|" + nr(3) + "|" + nr(12);
+    const std::string list = std::string("|").append(nr(3)).append("|").append(nr(12));
     EXPECT_TRUE(goods::czy_w_gr(padr_code("B"), list));
     EXPECT_TRUE(goods::czy_w_gr(padr_code("A"), list));
-    EXPECT_FALSE(goods::czy_w_gr(padr_code("B"), "|" + nr(1)));
+    EXPECT_FALSE(goods::czy_w_gr(padr_code("B"), std::string("|").append(nr(1))));
     EXPECT_FALSE(goods::czy_w_gr(padr_code("B"), ""));
     EXPECT_FALSE(goods::czy_w_gr(padr_code("D"), list));
 
     // The brewery-partner variant of a report.
     set("kz_grkomp", Value(""));
-    set("kz_grkon", Value("|" + nr(7)));
+    set("kz_grkon", Value(std::string("|").append(nr(7))));
     set("wydr_kp", Value(true));
     EXPECT_EQ(goods::gr_towarowa(a), platform::padr("Siodma", 20));
     set("kz_grkon", Value(""));

@@ -9,8 +9,8 @@ class Priorities : public GroupsTest {
     // Groups named after their first numbers, each with one member of the same name.
     void groups(std::initializer_list<int> numbers) {
         for (int n : numbers) {
-            add_group(n, "G" + std::to_string(n));
-            add_member(n, "T" + std::to_string(n));
+            add_group(n, std::string("G").append(std::to_string(n)));
+            add_member(n, std::string("T").append(std::to_string(n)));
         }
     }
     // "name:number" of every group of the branch, by number.
@@ -25,7 +25,7 @@ class Priorities : public GroupsTest {
                           platform::alltrim(grupa));
             // Its member moved with it.
             const std::string member =
-                "T" + platform::alltrim(db::field_text(g, "nazwa")).substr(1);
+                std::string("T").append(platform::alltrim(db::field_text(g, "nazwa")).substr(1));
             EXPECT_EQ(column("matgrupy", "grupa", "material", padr_code(member)),
                       std::vector<std::string>{grupa});
         }

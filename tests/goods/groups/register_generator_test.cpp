@@ -87,14 +87,14 @@ TEST_F(RegisterAndGenerator, EscLeavesThePickerAtOnceAndTheRegisterAfterTheQuest
 }
 
 TEST_F(RegisterAndGenerator, MarkingModeHandsBackTheMarkedGroups) {
-    std::string marks = "|" + nr(7);  // a group deleted meanwhile
+    std::string marks = std::string("|").append(nr(7));  // a group deleted meanwhile
     keys().key('+').key('+').key(term::K_CTRL_W);
     goods::viewgroups("wybor", false, nullptr, false, &marks);
-    EXPECT_EQ(marks, "|" + nr(1) + "|" + nr(0));
-    std::string kept = "|" + nr(1);
+    EXPECT_EQ(marks, std::string("|").append(nr(1)).append("|").append(nr(0)));
+    std::string kept = std::string("|").append(nr(1));
     keys().key(term::K_F8).key(term::K_ESC);
     goods::viewgroups("wybor", false, nullptr, false, &kept);
-    EXPECT_EQ(kept, "|" + nr(1));
+    EXPECT_EQ(kept, std::string("|").append(nr(1)));
 }
 
 TEST_F(RegisterAndGenerator, StandardGoodsColumns) {

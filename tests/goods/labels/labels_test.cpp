@@ -324,7 +324,9 @@ TEST_F(Labels, CatalogueExpressionsAreLimitedToTheLabelTables) {
     int rows = 0;
     for (p->go_top(); !p->eof(); p->skip(1), ++rows) {
         const std::string pole = platform::alltrim(db::field_text(*p, "pole"));
-        if (pole != "brak") EXPECT_EQ(lp::label_expression_refusal(pole), "") << pole;
+        if (pole != "brak") {
+            EXPECT_EQ(lp::label_expression_refusal(pole), "") << pole;
+        }
     }
     EXPECT_EQ(rows, 79);
     db::_close_set("ETIPOLA");
@@ -503,7 +505,9 @@ TEST_F(Labels, LabelNameRules) {
         if (c.said) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_EQ(lp::ok_etykieta(true, c.device, c.name), c.said == nullptr) << c.name;
         EXPECT_EQ(keys().pending(), 0u) << c.name;
-        if (c.said) EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.name << shot.text;
+        if (c.said) {
+            EXPECT_NE(shot.text.find(c.said), std::string::npos) << c.name << shot.text;
+        }
     }
     // The definition being edited keeps its own name.
     db::WorkArea& e = area("etikiety");

@@ -237,7 +237,7 @@ TEST_F(CustomerPrice, WalkStopsBeforeAFurtherListOnceAHundredPricesAreThere) {
     member("F", "3");
     group("3", "Gamma");
     for (int n = 10; n < 70; ++n) {
-        list(n, "L" + std::to_string(n));
+        list(n, std::string("L").append(std::to_string(n)));
         goods_entry(n, "F", 1, 2.5, n);
         group_entry(n, "3", "Gamma", 1000 + n);
         assign("K1", n);

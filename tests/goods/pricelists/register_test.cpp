@@ -456,7 +456,7 @@ TEST_F(BulkAssignment, EachCardOnceWithItsFirstSalePrice) {
         const std::string line = pl::dopisz_towar(counts);
         EXPECT_NE(text::to_utf8(line, 852).find(c.status), std::string::npos)
             << text::to_utf8(line, 852);
-        EXPECT_EQ(line.substr(0, 8), "|" + padl(std::to_string(++n), 7));
+        EXPECT_EQ(line.substr(0, 8), std::string("|").append(padl(std::to_string(++n), 7)));
     }
     EXPECT_EQ(counts.all, 6);
     EXPECT_EQ(counts.existing, 3);

@@ -28,7 +28,8 @@ class ListRenumbering : public PriceListTest {
         goods_entry(1, "A", 1, 0, 5);
         assign("K9", 1);
         list(3, "Trzy");
-        for (int i = 0; i < 6; ++i) goods_entry(3, "T" + std::to_string(i), 1, 0, 10 + i);
+        for (int i = 0; i < 6; ++i)
+            goods_entry(3, std::string("T").append(std::to_string(i)), 1, 0, 10 + i);
         group("4", "Czwarta");
         group_entry(3, "4", "Czwarta", 50);
         for (const char* k : {"K1", "K2", "K3", "K4"}) assign(k, 3, 1);

@@ -331,7 +331,8 @@ TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
 TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
     std::vector<uint32_t> cards;
     for (int i = 0; i < 4; ++i)
-        cards.push_back(card({("K" + std::to_string(i)).c_str(), 1, "S", false, 10.0 + i, 20, 30}));
+        cards.push_back(card(
+            {std::string("K").append(std::to_string(i)).c_str(), 1, "S", false, 10.0 + i, 20, 30}));
     platform::db::areas().close_all();
     zel_test::KillLoop loop;
     loop.folder = dir;

@@ -132,7 +132,7 @@ TEST_F(Units, ConvertedUnitChecks) {
 }
 
 TEST_F(Units, DeletingAUnitTakesItsOwnConvertersOnly) {
-    for (int i = 10; i < 21; ++i) add_unit(i, "u" + std::to_string(i));
+    for (int i = 10; i < 21; ++i) add_unit(i, std::string("u").append(std::to_string(i)));
     for (int i = 10; i < 21; ++i) add_converter(1, i, i);
     add_converter(2, 1, 0.001);  // another unit's converter into kg stays
     Value c = code(1), n = Value(padr("kg", 10));

@@ -152,11 +152,13 @@ TEST_F(MemvarTest, ReleasedAndDeclaredAgain) {
 
 // Many names, all found again with their values (the look-up grows as names come).
 TEST_F(MemvarTest, ManyNames) {
-    for (int i = 0; i < 500; ++i) mv::declare_public("v" + std::to_string(i)) = Value(i);
+    for (int i = 0; i < 500; ++i)
+        mv::declare_public(std::string("v").append(std::to_string(i))) = Value(i);
     mv::PrivateScope s;
-    for (int i = 0; i < 500; i += 2) s.declare("V" + std::to_string(i), Value(-i));
+    for (int i = 0; i < 500; i += 2)
+        s.declare(std::string("V").append(std::to_string(i)), Value(-i));
     for (int i = 0; i < 500; ++i) {
-        const Value* v = mv::find("V" + std::to_string(i));
+        const Value* v = mv::find(std::string("V").append(std::to_string(i)));
         ASSERT_NE(v, nullptr) << i;
         EXPECT_EQ(v->num(), i % 2 ? i : -i) << i;
     }

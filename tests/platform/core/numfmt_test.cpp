@@ -102,7 +102,7 @@ TEST(ERound, EqualsTheRoundingOfTheDecimalDigitsBitForBit) {
             if (dec > 0) {
                 if (static_cast<int>(text.size()) <= dec)
                     text.insert(0, static_cast<size_t>(dec + 1 - static_cast<int>(text.size())), '0');
-                text.insert(text.size() - static_cast<size_t>(dec), ".");
+                text.insert(text.size() - static_cast<size_t>(dec), 1, '.');
             }
             double x = 0;
             std::from_chars(text.data(), text.data() + text.size(), x);

@@ -471,7 +471,7 @@ TEST(CdxLeafHint, ChangesWhereAWalkStandsKeepTheModel) {
         uint32_t rec = 1;
         for (int n = 0; n < 600; ++n, ++rec) {
             ASSERT_TRUE(t.insert(key(n * 4), rec));
-            model.insert({key(n * 4), rec});
+            model.emplace(key(n * 4), rec);
         }
         std::mt19937 rng(5);
         CdxPos p = forward ? t.first() : t.last();
@@ -830,7 +830,8 @@ TEST(CdxTagBuild, RecordNumbersPastTwentyBitsWidenTheLeafEntries) {
     CdxTag& t = f->add_tag({"W", "KOD", "", CdxKeyType::Character, 40, false, false});
     std::vector<Entry> entries;
     for (uint32_t i = 0; i < 3000; ++i)
-        entries.emplace_back("K" + std::to_string(i % 97), i * 1500007u % 0xFFFFFFF0u + 1);
+        entries.emplace_back(std::string("K").append(std::to_string(i % 97)),
+                             i * 1500007u % 0xFFFFFFF0u + 1);
     for (auto& [k, r] : entries) t.insert(k, r);
     t.check();
     std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
@@ -947,7 +948,7 @@ TEST(CdxFileVersion, AnotherHandleSeesChanges) {
     CdxTag& tb = *b->find_tag("K");
     EXPECT_EQ(tb.count(), 1u);
     uint32_t v = b->version();
-    for (uint32_t r = 2; r < 500; ++r) ta.insert("K" + std::to_string(r), r);
+    for (uint32_t r = 2; r < 500; ++r) ta.insert(std::string("K").append(std::to_string(r)), r);
     EXPECT_GT(b->version(), v);
     EXPECT_EQ(tb.count(), 499u);
     a->add_tag({"NEWTAG", "X", "", CdxKeyType::Character, 4});
@@ -974,7 +975,7 @@ TEST(CdxFileVersion, PagesAddedAfterAnotherWriterGrewTheFileLandBeyondIt) {
                   static_cast<ssize_t>(theirs.size()));
         ::close(fd);
     }
-    for (uint32_t r = 2; r <= 400; ++r) ta.insert("K" + std::to_string(r), r);
+    for (uint32_t r = 2; r <= 400; ++r) ta.insert(std::string("K").append(std::to_string(r)), r);
     std::ifstream in(path, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(data.size(), end + theirs.size());
@@ -990,7 +991,8 @@ TEST(CdxFileVersion, PagesAddedAfterAnotherWriterGrewTheFileLandBeyondIt) {
 // A copy of the fixture with bytes of the first leaf of tag KOD changed.
 std::string damaged_copy(const TempDir& dir,
                          const std::function<void(std::string&, uint32_t)>& harm) {
-    std::string src = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/fpt300/goods.cdx";
+    std::string src = ZEL_SHARED_DIR;
+    src += "/fixtures/xbase/fpt300/goods.cdx";
     std::ifstream in(src, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto byte = [&](size_t i) {
@@ -1185,7 +1187,8 @@ TEST(CdxProcesses, ConcurrentWritersLeaveEveryKeyInOrder) {
         for (int i = 0; i < per; ++i) {
             uint32_t rec = static_cast<uint32_t>(p * per + i + 1);
             bool changed = (i + 2) % 5 == 4 && i + 2 < per;
-            std::string k = changed ? "X" + std::to_string(rec) : "R" + std::to_string(rec % 50);
+            std::string k = changed ? std::string("X").append(std::to_string(rec))
+                                    : std::string("R").append(std::to_string(rec % 50));
             k.resize(12, ' ');
             want_kod.insert({k, rec});
         }

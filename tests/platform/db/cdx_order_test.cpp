@@ -786,7 +786,7 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
     std::vector<Rec> recs;                // index = recno - 1
     std::map<std::string, uint32_t> uni;  // the unique tag: first record that brought the key
     std::mt19937 rng(5);
-    auto kod = [&] { return "K" + std::to_string(rng() % 60); };
+    auto kod = [&] { return std::string("K").append(std::to_string(rng() % 60)); };
     auto pad = [](std::string s) {
         s.resize(8, ' ');
         return s;
@@ -1125,7 +1125,9 @@ void random_write(WorkArea& w, std::mt19937& rng) {
         ASSERT_TRUE(w.append_blank());
     } else {
         w.go_to(r);
-        if (!w.table().exclusive()) ASSERT_TRUE(w.table().lock_record(r));
+        if (!w.table().exclusive()) {
+            ASSERT_TRUE(w.table().lock_record(r));
+        }
     }
     if (op <= 1) {
         w.put(0, Value(kod));

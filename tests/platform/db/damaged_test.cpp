@@ -160,16 +160,17 @@ TEST(Damaged, LongHeadersAndTheFirstRecordsMark) {
     TempFolder dir;
     for (int fields : {125, 126, 127, 128, 200}) {
         SCOPED_TRACE(fields);
-        const std::string path = dir.file("w" + std::to_string(fields) + ".dbf");
+        const std::string path = dir.file(std::string("w").append(std::to_string(fields)) + ".dbf");
         std::vector<FieldDef> defs;
-        for (int i = 0; i < fields; ++i) defs.push_back({"F" + std::to_string(i), 'C', 3, 0});
+        for (int i = 0; i < fields; ++i)
+            defs.push_back({std::string("F").append(std::to_string(i)), 'C', 3, 0});
         Table::create(path, defs);
         {
             auto t = Table::open(path);
             for (int r = 1; r <= 2; ++r) {
                 ASSERT_TRUE(t->append_blank());
                 t->put(0, Value("x"));
-                t->put(fields - 1, Value("r" + std::to_string(r)));
+                t->put(fields - 1, Value(std::string("r").append(std::to_string(r))));
             }
             t->close();
         }

@@ -132,7 +132,7 @@ TEST(DataSafety, BuildingATagAgainReusesItsOldPages) {
             auto t = Table::open(path, {.exclusive = true});
             for (int i = 0; i < 3000; ++i) {
                 ASSERT_TRUE(t->append_blank());
-                t->put(0, Value("K" + std::to_string(i * 7919 % 3000)));
+                t->put(0, Value(std::string("K").append(std::to_string(i * 7919 % 3000))));
                 t->put(1, Value((i * 104729 % 3000) / 10.0, 10, 2));
                 t->put(2, Value(Date{2460000 + i * 31 % 3000}));
             }

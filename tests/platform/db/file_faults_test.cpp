@@ -53,7 +53,7 @@ std::string make_table(const TempDir& dir, int records, bool indexed) {
     if (indexed) ord_create(w, "", {"KOD", "KOD", "", false, false});
     for (int i = 1; i <= records; ++i) {
         EXPECT_TRUE(w.append_blank());
-        w.put(0, Value("K" + std::to_string(i * 37 % 1000)));
+        w.put(0, Value(std::string("K").append(std::to_string(i * 37 % 1000))));
         w.put(1, Value(i));
     }
     areas().close(n);

@@ -348,9 +348,9 @@ TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
         if (dec > 0) {
             if (t.size() <= static_cast<size_t>(dec))
                 t.insert(0, static_cast<size_t>(dec) + 1 - t.size(), '0');
-            t.insert(t.size() - static_cast<size_t>(dec), ".");
+            t.insert(t.size() - static_cast<size_t>(dec), 1, '.');
         }
-        if (rng() % 3 == 0) t.insert(0, "-");
+        if (rng() % 3 == 0) t.insert(0, 1, '-');
         if (rng() % 7 == 0) t[rng() % t.size()] = "0 -.+"[rng() % 5];
         if (t.size() <= 16) {
             check(from, right(t, 16), to);
@@ -438,11 +438,13 @@ TEST(Table, NothingIsWrittenAsAZeroWithItsDecimals) {
             for (int dec = 0; dec <= 9 && dec < width; ++dec) {
                 const Field f = field(type, width, dec);
                 const int n = dec > 0 ? dec + 2 : 1;
-                const std::string want =
-                    n > width ? "error " + std::to_string(platform::expr::EG_DATAWIDTH)
-                              : std::string(static_cast<size_t>(width - n), ' ') + "0" +
-                                    (dec > 0 ? "." + std::string(static_cast<size_t>(dec), '0')
-                                             : std::string());
+                std::string want;
+                if (n > width) {
+                    want.append("error ").append(std::to_string(platform::expr::EG_DATAWIDTH));
+                } else {
+                    want.append(static_cast<size_t>(width - n), ' ').append("0");
+                    if (dec > 0) want.append(".").append(static_cast<size_t>(dec), '0');
+                }
                 for (const double x : {0.0, -0.0}) {
                     EXPECT_EQ(written([&](char* out) { encode_number_field(f, x, out); }, f), want)
                         << x << " into " << type << width << "." << dec;
@@ -738,7 +740,8 @@ TEST(Table, FieldNamesAsCallersWriteThem) {
     std::string p = dir.file("t.dbf");
     std::vector<FieldDef> fields = {{"ABCDEFGHIJ", 'C', 5, 0}, {"KOD_2", 'C', 5, 0},
                                     {"NAZWA", 'C', 10, 0}};
-    for (int i = 0; i < 200; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
+    for (int i = 0; i < 200; ++i)
+        fields.push_back({std::string("F").append(std::to_string(i)), 'N', 5, 0});
     Table::create(p, fields);
     {
         // The first name takes its descriptor's eleventh byte: ABCDEFGHIJX.
@@ -783,7 +786,7 @@ TEST(Table, FieldNamesAsCallersWriteThem) {
         EXPECT_EQ(t->field_index(c.name), c.index) << "[" << c.name << "] asked again";
     }
     for (int i = 0; i < 200; ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string("f").append(std::to_string(i));
         EXPECT_EQ(t->field_index(name), i + 3) << name;
     }
 }
@@ -1422,7 +1425,8 @@ for my $i (0 .. $t->last_record) {
 // letter, or one a part of the other, are different names.
 TEST(Table, RepeatedFieldNamesAreFoundAmongManyFields) {
     std::vector<FieldDef> many;
-    for (int i = 1; i <= 300; ++i) many.push_back({"F" + std::to_string(i), 'C', 2, 0});
+    for (int i = 1; i <= 300; ++i)
+        many.push_back({std::string("F").append(std::to_string(i)), 'C', 2, 0});
     for (const char* name : {"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGHI", "BCDEFGHIJ", "BCDEFGHIJK"})
         many.push_back({name, 'N', 3, 0});
     const Header h = make_header(many, kVersionDbase3, kCodePage852, 0, "t.dbf");

@@ -46,7 +46,7 @@ class Areas : public ::testing::Test {
         for (int i = 1; i <= n; ++i) {
             EXPECT_TRUE(t->append_blank());
             t->put(0, Value(i));
-            t->put(1, Value("r" + std::to_string(i)));
+            t->put(1, Value(std::string("r").append(std::to_string(i))));
             if (delete_even && i % 2 == 0) t->set_deleted(true);
         }
         return p;

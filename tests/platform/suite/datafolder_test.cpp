@@ -279,7 +279,9 @@ TEST_F(Demo, CurrencyInvoiceKindInEuro) {
             EXPECT_EQ(db::field_num(d, "kurs_walut"), 3);
             EXPECT_EQ(db::field_text(d, "dewizy"), "1");
             EXPECT_EQ(db::field_text(d, "oper_kier"), kind == "Ke " ? "z" : "s");
-            if (kind == "Zw ") EXPECT_EQ(db::field_text(d, "magazyn"), "4");  // a return
+            if (kind == "Zw ") {
+                EXPECT_EQ(db::field_text(d, "magazyn"), "4");  // a return
+            }
             ++in_euro;
         } else {
             EXPECT_EQ(waluta, "PLN") << db::field_text(d, "dokument");
@@ -309,10 +311,11 @@ TEST_F(Demo, TheFirstInvoicesCustomerAndTheBranchHaveLocationNumbers) {
     for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
         k.go_to(r);
         const std::string iln = db::field_text(k, "iln");
-        if (db::field_text(k, "kontrahent") == first && db::field_text(k, "przeds") == "0001")
+        if (db::field_text(k, "kontrahent") == first && db::field_text(k, "przeds") == "0001") {
             EXPECT_TRUE(alltrim(iln).size() == 13 &&
                         iln.find_first_not_of("0123456789") == std::string::npos)
                 << iln;
+        }
         if (!alltrim(iln).empty()) ++with_iln;
     }
     EXPECT_EQ(with_iln, 1);
@@ -719,8 +722,10 @@ TEST_F(Admin, ANewBranchGetsTheDefaultFormsOfEveryDocumentFamily) {
             w.go_to(r);
             EXPECT_EQ(db::field_text(w, "przeds"), "AB  ");
             std::string row;
-            for (const char* f : fields)
-                row += (row.empty() ? "" : "|") + alltrim(db::field_text(w, f));
+            for (const char* f : fields) {
+                if (!row.empty()) row += '|';
+                row += alltrim(db::field_text(w, f));
+            }
             out[db::field_text(w, "zaklad")].push_back(row);
         }
         return out;
@@ -736,10 +741,11 @@ TEST_F(Admin, ANewBranchGetsTheDefaultFormsOfEveryDocumentFamily) {
         ASSERT_TRUE(in) << f.plik;
         std::stringstream text;
         text << in.rdbuf();
-        if (f.plik == "KOREKTA")
+        if (f.plik == "KOREKTA") {
             EXPECT_EQ(text.str(), "zmieniony\r\n");
-        else if (f.szablon.find(kDemoSeller) != std::string::npos)
+        } else if (f.szablon.find(kDemoSeller) != std::string::npos) {
             EXPECT_NE(text.str().find("Firma AB"), std::string::npos) << f.plik;
+        }
     }
     db::WorkArea& d = *db::areas().find("DOKUMENT");
     ASSERT_TRUE(d.set_order(1));

@@ -360,7 +360,9 @@ TEST_F(Dict, EventDescriptionsHoldOnlyWhatTheFilesCarry) {
         std::string shown;
         if (!c.ok) keys().action([&] { shown = platform::term::screen_text(); }).key(K_ENTER);
         EXPECT_EQ(suite::m_opis(), c.ok) << c.text;
-        if (!c.ok) EXPECT_NE(shown.find("Opis zdarzenia mo"), std::string::npos) << shown;
+        if (!c.ok) {
+            EXPECT_NE(shown.find("Opis zdarzenia mo"), std::string::npos) << shown;
+        }
     }
     EXPECT_EQ(keys().pending(), 0u);
 }
@@ -544,7 +546,7 @@ TEST_F(Dict, SnapshotTableReorganisedWithAndWithoutPacking) {
         for (int i = 1; i <= 3; ++i) {
             suite::append(w);
             suite::put(w, "zaklad", Value("1"));
-            suite::put(w, "material", Value("T" + std::to_string(i)));
+            suite::put(w, "material", Value(std::string("T").append(std::to_string(i))));
             suite::put(w, "data_st", Value(stod("20240131")));
         }
     });

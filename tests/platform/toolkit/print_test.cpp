@@ -62,7 +62,8 @@ TEST_F(PrintDevice, PagesEndWithTheFooterAndContinueWithTheTitle) {
     // The carry-over block sees the new page number before the title is printed.
     scope_.declare("nStrony", Value(0));
     Value block(expr::compile_block("{|| nStrony := dev_ss}"));
-    for (int i = 1; i <= 9; ++i) dev_linia(Value("L" + std::to_string(i)), block);
+    for (int i = 1; i <= 9; ++i)
+        dev_linia(Value(std::string("L").append(std::to_string(i))), block);
     EXPECT_EQ(memvar::get("dev_ss").num(), 3);
     EXPECT_EQ(memvar::get("nStrony").num(), 3);
     EXPECT_EQ(memvar::get("dev_ll").num(), 2);  // page 3 holds T1 and L9
@@ -151,7 +152,7 @@ TEST_F(PrintDevice, ATitleOrNumberMadeAFileName) {
          "ZESTAWIENIE_STANOW_MAGAZYNOWYCH_NA_DZIEN_31_03_2024.TXT"},
         {"Wydruk zestawienia obroto`w (z uwzgle`dnieniem receptur) - kopia",
          "WYDRUK_ZESTAWIENIA_OBROTOW_Z_UWZGLEDNIENIEM.TXT"},
-        {std::string(60, 'x'), std::string(51, 'X') + ".TXT"},
+        {std::string(60, 'x'), std::string(51, 'X').append(".TXT")},
         {" / ", ""},
         {"", ""},
     };

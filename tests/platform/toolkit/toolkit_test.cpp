@@ -134,9 +134,13 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
 // however much wider than the screen it is, and the read goes on after the window.
 TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
     std::string help;
-    for (int i = 1; i <= 12; ++i)
-        help += (i > 1 ? "," : "") + std::string("Alt+F") + std::to_string(i) + "-Czynnos`c` " +
-                std::to_string(i);
+    for (int i = 1; i <= 12; ++i) {
+        if (i > 1) help += ',';
+        help.append("Alt+F")
+            .append(std::to_string(i))
+            .append("-Czynnos`c` ")
+            .append(std::to_string(i));
+    }
     statline(help);
     for (int key : {K_CTRL_F1, K_F1}) {
         SCOPED_TRACE(key);
@@ -160,9 +164,13 @@ TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
 TEST_F(Toolkit, AWideKeyHelpLineIsShownAPageAtATime) {
     auto bottom = [] { return rtrim(text_at(24, 0, 80)); };
     std::string help;
-    for (int i = 1; i <= 12; ++i)
-        help += (i > 1 ? "," : "") + std::string("Alt+F") + std::to_string(i) + "-Czynnos`c` " +
-                std::to_string(i);
+    for (int i = 1; i <= 12; ++i) {
+        if (i > 1) help += ',';
+        help.append("Alt+F")
+            .append(std::to_string(i))
+            .append("-Czynnos`c` ")
+            .append(std::to_string(i));
+    }
     statline(help);
     ASSERT_EQ(statline_pages().size(), 3u);
     std::string seen;

@@ -117,10 +117,11 @@ namespace {
 // Entities defined in a document type, referenced many times: a text asked for would expand
 // them without end.
 std::string entity_bomb(int references) {
-    std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE Faktura [<!ENTITY e \"" +
-                    std::string(50000, 'a') + "\">]>\n<Faktura><P_1>";
+    std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE Faktura [<!ENTITY e \"";
+    s.append(50000, 'a').append("\">]>\n<Faktura><P_1>");
     for (int i = 0; i < references; ++i) s += "&e;";
-    return s + "</P_1></Faktura>";
+    s += "</P_1></Faktura>";
+    return s;
 }
 
 std::string many_attributes(int n) {

@@ -31,7 +31,7 @@ inline void build_demo_with_documents(const std::string& d) {
 std::string amount(double v) {
     std::string s = alltrim(str(v, 18, 2));
     for (int i = static_cast<int>(s.find('.')) - 3; i > 0 && s[i - 1] != '-'; i -= 3)
-        s.insert(static_cast<size_t>(i), " ");
+        s.insert(static_cast<size_t>(i), 1, ' ');
     return s;
 }
 

@@ -30,7 +30,7 @@ TEST_F(PrinttablesTable, GoldenInvoiceOverThreePages) {
     add_form("A", kInvoice);
     std::vector<Item> items;
     for (int i = 1; i <= 20; ++i) {
-        const std::string m = "T" + std::to_string(100 + i);
+        const std::string m = std::string("T").append(std::to_string(100 + i));
         add_card(m, "Towar numer " + std::to_string(i));
         items.push_back({m, static_cast<double>(i), 10.0 + i});
     }

@@ -279,7 +279,8 @@ namespace {
 
 TEST_F(HeaderShared, BrowseGoesBackToTheLineJustAppended) {
     editor_state(1);
-    for (int i = 1; i <= 12; ++i) item(("T" + std::to_string(i)).c_str(), 1, 10, "S");
+    for (int i = 1; i <= 12; ++i)
+        item(std::string("T").append(std::to_string(i)).c_str(), 1, 10, "S");
     db::WorkArea& t = area("tymczas");
     db::areas().select_area(t.number());
     auto b = tk::tbrowsedb(2, 0, 10, 79);

@@ -116,7 +116,8 @@ TEST_F(ItemsServices, TheCursorMovesToTheFieldWhereEditingContinues) {
         memvar::declare_public("czy_przekroczony") = Value(c.przekroczony);
         auto b = tk::tbrowsedb(8, 1, 20, 78);
         for (int i = 1; i <= c.columns; ++i)
-            b->add_column(tk::tbcolumn("K" + std::to_string(i), [] { return Value("x"); }));
+            b->add_column(tk::tbcolumn(std::string("K").append(std::to_string(i)),
+                                       [] { return Value("x"); }));
         b->set_col_pos(c.from);
         EXPECT_TRUE(sales::gdzie_(*b));
         EXPECT_EQ(b->col_pos(), c.to);

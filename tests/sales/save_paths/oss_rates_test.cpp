@@ -120,7 +120,7 @@ class Stest4OssRates : public header_test::HeaderTest {
     }
     // The rates in force: country, and the percentage of the standard symbol.
     static std::string in_force() {
-        return "[" + suite::osskraj() + "] S " +
+        return std::string("[").append(suite::osskraj()) + "] S " +
                platform::alltrim(platform::str(suite::getprocptu(Value("S")), 5, 0));
     }
     size_t headers() { return area("naglowek").table().record_count(); }

@@ -240,7 +240,9 @@ TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
             return l.compare(0, key.size(), key) == 0 && l.size() > 47 && l.substr(45, 3) == "  1";
         });
         ASSERT_NE(at, lines.end()) << w.mat;
-        if (w.cut) EXPECT_EQ(at->substr(14, 30), long_name.substr(0, 30));
+        if (w.cut) {
+            EXPECT_EQ(at->substr(14, 30), long_name.substr(0, 30));
+        }
         EXPECT_EQ(at->substr(49, 13), platform::str(w.ilosc, 13, 5)) << *at;
         EXPECT_EQ(at->substr(63), platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2))
             << *at;

@@ -384,7 +384,9 @@ TEST_F(PriceList, TheSixPricesAtOnceAreTheReportPrices) {
         const char* sp[] = {"1", "2", "3", "1", "2", "3"};
         for (int i = 0; i < 6; ++i)
             EXPECT_DOUBLE_EQ(six[i], stock::daj_cenke(rodzaj[i], false, sp[i], c.kurs)) << i;
-        if (c.net1 != kAny) EXPECT_DOUBLE_EQ(six[0], c.net1);
+        if (c.net1 != kAny) {
+            EXPECT_DOUBLE_EQ(six[0], c.net1);
+        }
         EXPECT_DOUBLE_EQ(six[3], c.gross1);
     }
 }

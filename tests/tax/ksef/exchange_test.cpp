@@ -438,7 +438,9 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         platform::term::clear_keyboard();
         EXPECT_NE(said.find(bad + ".xml"), std::string::npos) << said;
         // In the program's words: the line of the fault, never the parser's or checker's text.
-        if (c.line) EXPECT_NE(said.find("linia"), std::string::npos) << said;
+        if (c.line) {
+            EXPECT_NE(said.find("linia"), std::string::npos) << said;
+        }
         for (const char* english : {"Element '", "mismatch", "not a valid", "expected"})
             EXPECT_EQ(said.find(english), std::string::npos) << said;
         db::WorkArea& k = area("ksef_imp");

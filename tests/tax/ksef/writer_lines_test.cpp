@@ -57,7 +57,9 @@ TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {
                 if (std::string(name) == el) present = true, want = amount;
             auto t = lines[0].child_text(el);
             EXPECT_EQ(t.has_value(), present) << el;
-            if (t && present) EXPECT_NEAR(platform::read_number(t->c_str()), want, 0.001) << el;
+            if (t && present) {
+                EXPECT_NEAR(platform::read_number(t->c_str()), want, 0.001) << el;
+            }
         }
         EXPECT_EQ(lines[0].child_text("P_12").value_or(""), "23");
     }

@@ -402,10 +402,11 @@ TEST_F(KsefTest, AnExemptLineWithoutALegalBasisIsRefusedSayingWhatToFillIn) {
         EXPECT_NE(said.find("Ctrl+Z"), std::string::npos) << said;
         const std::string out =
             platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport");
-        if (std::filesystem::exists(out))
+        if (std::filesystem::exists(out)) {
             for (const auto& e : std::filesystem::directory_iterator(out))
                 EXPECT_EQ(e.path().string().find(platform::alltrim(ref)), std::string::npos)
                     << e.path();
+        }
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(ReceiptScan, TheDefaultQuantityAtTheChosenLotPrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Goods of their own for each case.
-        const std::string g = "G" + std::to_string(++n);
+        const std::string g = std::string("G").append(std::to_string(++n));
         area("tymczas").table().zap();
         card(g.c_str(), 1, 0, 10, {{"vat_symbol", Value("S")}});
         int day = 1;

@@ -408,10 +408,18 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
         EXPECT_LE(ledger("ksiega", odn, "kwota").records, 1);
         EXPECT_LE(ledger("vat", odn, "netto_bezp").records, 1);
         EXPECT_LE(ledger("rozrach", odn, "wartosc").records, 1);
-        if (lp) EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
-        if (vat) EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
-        if (roz) EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
-        if (fk) EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+        if (lp) {
+            EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
+        }
+        if (vat) {
+            EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
+        }
+        if (roz) {
+            EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
+        }
+        if (fk) {
+            EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+        }
         const bool fk_entry = ledger("fk_dok", odn, "kwota").records > 0;
         EXPECT_EQ(turnover(), fk_entry ? after : before);
         if (!(lp && vat && fk && roz)) {

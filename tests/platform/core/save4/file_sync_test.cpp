@@ -360,8 +360,9 @@ TEST(Save4FileSync, WorkGivenToAForcingRunsMeanwhileAndItsFailureComesAfter) {
          {Case{"two written", true, false, 3}, Case{"nothing to force", false, false, 1},
           Case{"the work fails", true, true, 3}}) {
         SCOPED_TRACE(c.name);
-        if (c.written)
+        if (c.written) {
             for (int fd : fds) ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
+        }
         const std::vector<int> together = {fds[0], pipe_ends[0], fds[1]};
         std::vector<int> errs(together.size(), -1);
         int runs = 0;

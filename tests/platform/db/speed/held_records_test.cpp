@@ -26,7 +26,7 @@ std::string make_table(const TempFolder& dir, int records) {
     WorkArea& w = *areas().area(n);
     for (int i = 1; i <= records; ++i) {
         EXPECT_TRUE(w.append_blank());
-        w.put(0, Value("R" + std::to_string(i)));
+        w.put(0, Value(std::string("R").append(std::to_string(i))));
     }
     areas().close_all();
     return path;
@@ -64,7 +64,8 @@ TEST_F(HeldRecords, WrittenAtTheirPlacesInRunsOfConsecutiveNumbersWhateverTheirO
         // runs 2-5, 7-8 and 10-11 (with the end mark), then the header.
         for (uint32_t r : {7u, 3u, 5u, 4u, 8u, 7u}) {
             w.go_to(r);
-            w.put(0, Value("C" + std::to_string(r) + (r == 7 && w.get(0).str()[0] == 'C' ? "b" : "")));
+            w.put(0, Value(std::string("C").append(std::to_string(r)) +
+                           (r == 7 && w.get(0).str()[0] == 'C' ? "b" : "")));
         }
         ASSERT_TRUE(w.append_image(" A10   ", false));
         ASSERT_TRUE(w.append_image(" A11   ", false));
@@ -98,7 +99,7 @@ TEST_F(HeldRecords, AsManyAsTheRunWritesReachTheFile) {
         w.go_to(1);
         w.put(0, Value("FIRST"));
         for (int i = 0; i < kAppends; ++i) {
-            std::string image = " " + std::to_string(i);
+            std::string image = std::string(" ").append(std::to_string(i));
             image.resize(7, ' ');
             ASSERT_TRUE(w.append_image(image, false));
         }

@@ -169,8 +169,8 @@ void make_mixed(const std::string& path, bool with_memo) {
     WorkArea& w = *areas().area(a);
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(w.append_blank());
-        w.put(kKod, Value("K" + std::to_string(i)));
-        w.put(kNazwa, Value("n" + std::to_string(i)));
+        w.put(kKod, Value(std::string("K").append(std::to_string(i))));
+        w.put(kNazwa, Value(std::string("n").append(std::to_string(i))));
         w.put(kCena, Value(2.0 * i + 3, 8, 2));
         w.put(kData, Value(make_date(2024, 1, i + 1)));
         w.put(kOpis, Value::memo("opis " + std::to_string(i)));
