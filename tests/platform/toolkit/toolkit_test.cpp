@@ -130,9 +130,8 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
     EXPECT_TRUE(whole() == before);
 }
 
-// Ctrl+F1 (and F1) where nothing else takes it shows the whole key-help line of the window,
-// however much wider than the screen it is, and the read goes on after the window.
-TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
+// A key-help line of twelve entries "Alt+F<n>-Czynność <n>", much wider than the screen.
+std::string twelve_keys_help() {
     std::string help;
     for (int i = 1; i <= 12; ++i) {
         if (i > 1) help += ',';
@@ -141,7 +140,13 @@ TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
             .append("-Czynnos`c` ")
             .append(std::to_string(i));
     }
-    statline(help);
+    return help;
+}
+
+// Ctrl+F1 (and F1) where nothing else takes it shows the whole key-help line of the window,
+// however much wider than the screen it is, and the read goes on after the window.
+TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
+    statline(twelve_keys_help());
     for (int key : {K_CTRL_F1, K_F1}) {
         SCOPED_TRACE(key);
         std::string shown;
@@ -163,15 +168,7 @@ TEST_F(Toolkit, InformationKeyShowsTheWholeKeyHelpLine) {
 // seen at some time.
 TEST_F(Toolkit, AWideKeyHelpLineIsShownAPageAtATime) {
     auto bottom = [] { return rtrim(text_at(24, 0, 80)); };
-    std::string help;
-    for (int i = 1; i <= 12; ++i) {
-        if (i > 1) help += ',';
-        help.append("Alt+F")
-            .append(std::to_string(i))
-            .append("-Czynnos`c` ")
-            .append(std::to_string(i));
-    }
-    statline(help);
+    statline(twelve_keys_help());
     ASSERT_EQ(statline_pages().size(), 3u);
     std::string seen;
     for (size_t p = 0; p < 3; ++p) {
