@@ -604,10 +604,7 @@ bool Register::run() {
     b_->set_freeze(2);
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
-    std::string colours;
-    for (int n : {1, 3, 7, 13, 15, 17})
-        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
-    b_->colour_spec = colours;
+    b_->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17});
     const std::string title = "Kontrahenci " +
                               detail::kind_word(kind_, "wszyscy", "stali", "jednokrotni") +
                               (o_.bil_od_do.is_char() ? " " + o_.bil_od_do.str() : "");

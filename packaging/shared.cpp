@@ -24,12 +24,7 @@ platform::tk::TBrowsePtr packaging_browse(int top, int left, int bottom, int rig
     auto b = platform::tk::tbrowsedb(top, left, bottom, right);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int n : {1, 3, 7}) {
-        if (!colours.empty()) colours += ',';
-        colours += platform::term::k_set_kolor(0, Value(35), n);
-    }
-    b->colour_spec = colours;
+    b->colour_spec = platform::term::set_colours(35, {1, 3, 7});
     return b;
 }
 

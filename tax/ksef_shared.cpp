@@ -125,12 +125,7 @@ bool search_columns(db::WorkArea& w, const std::vector<SearchColumn>& columns,
 ExchangeColumns::ExchangeColumns(tk::TBrowse& b, db::WorkArea& w,
                                  std::function<std::vector<int>()> colours)
     : b_(b), w_(&w) {
-    std::string spec;
-    for (int n : {1, 3, 7, 13, 15, 17, 19}) {
-        if (!spec.empty()) spec += ',';
-        spec += term::k_set_kolor(0, Value(35), n);
-    }
-    b_.colour_spec = spec;
+    b_.colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     colour_ = expr::make_block([colours](std::span<Value>) {
         const std::vector<int> c = colours();
         return Value::array({Value(c[0]), Value(c[1])});

@@ -301,12 +301,7 @@ void GoodsList::build_browse() {
     przeglad_ = Value(std::static_pointer_cast<Object>(b_));
     b_->head_sep = "\xC2\xC4";
     b_->col_sep = "\xB3 ";
-    std::string spec;
-    for (int n : {1, 3, 7, 13, 15, 17, 19}) {
-        if (!spec.empty()) spec += ",";
-        spec += term::k_set_kolor(0, Value(35), n);
-    }
-    b_->colour_spec = spec;
+    b_->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     b_->empty_test = [this] { return w_.eof(); };
     b_->go_top_block = Value(expr::make_block([this](std::span<Value>) {
         scope_.top();

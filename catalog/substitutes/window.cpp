@@ -158,12 +158,7 @@ Value inishzam(const std::string& klucz, bool lMaleOk) {
     auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int n : {1, 3, 7, 13, 15, 17}) {
-        if (!colours.empty()) colours += ',';
-        colours += k_set_kolor(0, Value(35), n);
-    }
-    b->colour_spec = colours;
+    b->colour_spec = set_colours(35, {1, 3, 7, 13, 15, 17});
     tk::hold_to_prefix(*b, zkld() + klucz);
     const Value colour = expr::make_block([](std::span<Value>) {
         const auto c = dk_kolory();

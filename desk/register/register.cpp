@@ -115,7 +115,7 @@ void Register::build_browse() {
     b_ = tk::tbrowsenew(3, 2, rows - 13, cols - 3);
     b_->area = n().number();
     reg::separators(*b_);
-    b_->colour_spec = reg::colours_35({1, 3, 7, 13, 15, 17, 19});
+    b_->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     const int area = n().number();
     b_->go_top_block = reg::block([area](std::span<Value>) {
         db::AreaGuard g(area);

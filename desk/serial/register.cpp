@@ -657,10 +657,7 @@ bool ser_doki() {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     // The colour list: ordinary, cursor bar, bold, set entries 13, 15 and 17 of set 35.
-    std::string row_colours;
-    for (int n : {1, 3, 7, 13, 15, 17})
-        row_colours += (row_colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = row_colours;
+    b->colour_spec = set_colours(35, {1, 3, 7, 13, 15, 17});
     const Value colour = Value(expr::make_block([](std::span<Value>) {
         return Value::array({Value(ser_kolory()), Value(2)});
     }));

@@ -47,8 +47,6 @@ void guarded(Fn fn) {
 platform::db::WorkArea& table(std::string_view alias);
 // The browse separators of the register's windows: heading C4 C2 C4, columns blank B3 blank.
 void separators(platform::tk::TBrowse& b);
-// The colours of pairs n of colour set 35, as a colour list.
-std::string colours_35(std::initializer_list<int> pairs);
 // The kind record of the current header in DOKUMENT (p_przds + p_zkld + dokument); found.
 bool seek_kind(std::string_view alias = "dokument");
 

@@ -48,15 +48,6 @@ void separators(tk::TBrowse& b) {
     b.col_sep = " \xB3 ";
 }
 
-std::string colours_35(std::initializer_list<int> pairs) {
-    std::string colours;
-    for (int n : pairs) {
-        if (!colours.empty()) colours += ',';
-        colours += term::k_set_kolor(0, Value(35), n);
-    }
-    return colours;
-}
-
 bool seek_kind(std::string_view alias) {
     db::WorkArea& n = table("naglowek");
     db::WorkArea* d = db::areas().find(alias);
@@ -202,7 +193,7 @@ Value inishpoz(const std::string& cOdn, const Value& lZamow, const Value& lWalut
     auto b = tk::tbrowsenew(top, 2, bottom, reg::def_cols() - 3);
     b->area = p.number();
     reg::separators(*b);
-    b->colour_spec = reg::colours_35({1, 3, 7});
+    b->colour_spec = term::set_colours(35, {1, 3, 7});
     auto st = std::make_shared<WindowState>();
     b->cargo = Value(ObjectPtr(st));
     db::WorkArea* pp = &p;

@@ -62,12 +62,7 @@ tk::TBrowsePtr inishpoz(const std::string& klucz) {
     auto b = tk::tbrowsedb(15, 2, 20, 77);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int c : {1, 3, 7}) {
-        if (!colours.empty()) colours += ',';
-        colours += term::k_set_kolor(0, Value(35), c);
-    }
-    b->colour_spec = colours;
+    b->colour_spec = term::set_colours(35, {1, 3, 7});
     db::WorkArea* w = &p;
     for (auto [heading, field] : {std::pair{"Nazwa produktu", "nazwa_mat"},
                                   {"Ilosc", "ilosc"},

@@ -91,10 +91,7 @@ tk::TBrowsePtr orders_browse(db::WorkArea& n) {
     auto b = tk::tbrowsedb(3, 2, 12, 77);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int c : {1, 3, 7})
-        colours += (colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), c);
-    b->colour_spec = colours;
+    b->colour_spec = term::set_colours(35, {1, 3, 7});
     tk::hold_to_prefix(*b, suite::zaklad());
     db::WorkArea* w = &n;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {

@@ -127,12 +127,7 @@ int route_column_order(int column) {
 }
 
 std::string route_colours() {
-    std::string colours;
-    for (int c : {1, 3, 7}) {
-        if (!colours.empty()) colours += ',';
-        colours += term::k_set_kolor(0, Value(35), c);
-    }
-    return colours;
+    return term::set_colours(35, {1, 3, 7});
 }
 
 using RouteColumn = std::function<Value(db::WorkArea&)>;

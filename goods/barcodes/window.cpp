@@ -169,10 +169,7 @@ Value inishkody(const std::string& klucz, bool lMaleOk) {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     b->set_freeze(1);
-    std::string colours;
-    for (int n : {1, 3, 7, 17})
-        colours += (colours.empty() ? "" : ",") + k_set_kolor(0, Value(35), n);
-    b->colour_spec = colours;
+    b->colour_spec = set_colours(35, {1, 3, 7, 17});
     tk::hold_to_prefix(*b, suite::branch_key() + klucz);
     const Value colour = expr::make_block([](std::span<Value>) { return row_colours(); });
     db::WorkArea* w = &k;

@@ -65,12 +65,7 @@ Value dlr_inishpoz(const std::string& cOdn) {
     auto b = tk::tbrowsedb(kTop, kLeft, kBottom, kRight);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int n : {1, 3, 7}) {
-        if (!colours.empty()) colours += ',';
-        colours += k_set_kolor(0, Value(35), n);
-    }
-    b->colour_spec = colours;
+    b->colour_spec = set_colours(35, {1, 3, 7});
     db::WorkArea* w = &p;
     auto column = [&](const char* heading, std::function<Value(db::WorkArea&)> fn) {
         b->add_column(tk::tbcolumnnew(text::_p(heading),

@@ -88,12 +88,7 @@ tk::TBrowsePtr orders_browse(db::WorkArea& n) {
     auto b = tk::tbrowsedb(3, 2, 12, 77);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string colours;
-    for (int c : {1, 3, 7, 13, 15, 17, 19}) {
-        if (!colours.empty()) colours += ',';
-        colours += k_set_kolor(0, Value(35), c);
-    }
-    b->colour_spec = colours;
+    b->colour_spec = set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     tk::hold_to_prefix(*b, "");
     const Value colour = make_block([](std::span<Value>) { return row_color(); });
     db::WorkArea* w = &n;

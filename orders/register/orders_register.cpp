@@ -528,12 +528,7 @@ std::string Register::run() {
     b_ = tk::tbrowsedb(3, 2, kRows - 13, kCols - 3);
     b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
-    std::string row_colours;
-    for (int pair : {1, 3, 7, 13, 15, 17, 19}) {
-        if (!row_colours.empty()) row_colours += ',';
-        row_colours += k_set_kolor(0, Value(35), pair);
-    }
-    b_->colour_spec = row_colours;
+    b_->colour_spec = set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     const std::string kier = kier_;
     auto column = [&](const char* heading, std::function<Value()> fn) {
         auto c = tk::tbcolumnnew(tk::screen_form(heading), block(std::move(fn)));

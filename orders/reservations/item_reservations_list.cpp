@@ -209,8 +209,7 @@ bool shrezerw() {
     auto b = tk::tbrowsedb(top, 2, bottom, 77);
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b->col_sep = " " + tk::kody_ramek("|") + " ";
-    b->colour_spec = k_set_kolor(0, Value(35), 1) + "," + k_set_kolor(0, Value(35), 3) + "," +
-                     k_set_kolor(0, Value(35), 7);
+    b->colour_spec = set_colours(35, {1, 3, 7});
     const std::string picture = rez::quantity_picture();
     b->add_column(tk::tbcolumnnew("Dok.", block([&z] { return db::field_value(z, "dokument"); })));
     b->add_column(

@@ -283,8 +283,7 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
     auto b = tk::tbrowsedb(top, 2, bottom, kCols - 3);
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
     b->col_sep = std::string(" ").append(tk::kody_ramek("|")).append(" ");
-    b->colour_spec = k_set_kolor(0, Value(35), 1) + "," + k_set_kolor(0, Value(35), 3) + "," +
-                     k_set_kolor(0, Value(35), 7);
+    b->colour_spec = set_colours(35, {1, 3, 7});
     auto quantity = [&z, picture](const char* field) {
         return block(
             [&z, picture, field] { return Value(transform(db::field_value(z, field), picture)); });

@@ -211,6 +211,15 @@ Value k_set_zestaw(const Value& set) {
     return previous;
 }
 
+std::string set_colours(int set, std::initializer_list<int> pairs) {
+    std::string colours;
+    for (int pair : pairs) {
+        if (!colours.empty()) colours += ',';
+        colours += k_set_kolor(0, Value(set), pair);
+    }
+    return colours;
+}
+
 std::string k_set_kolor(int, const Value& set, int pair, const Value& sub) {
     int s = set.is_num() ? static_cast<int>(set.num()) : -1;
     uint8_t a = pair_attr(s, pair);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,9 @@ Value k_set_zestaw(const Value& set = {});
 // K_SET_KOLOR(0, nSet or NIL, nPair[, nSub]): the pair as a colour string; sub 21 gives only
 // its foreground, 22 only its background.
 std::string k_set_kolor(int zero, const Value& set, int pair, const Value& sub = {});
+// The colours of pairs of a set, as K_SET_KOLOR gives each, joined by commas: a browse's
+// colour list.
+std::string set_colours(int set, std::initializer_list<int> pairs);
 // K_BOLD([0, nSet]): the highlight colour of a set; K_BOLD(-1) makes it the standard colour.
 std::string k_bold(const Value& mode = {}, const Value& set = {});
 // K_NORM([0, nSet]): the normal colour; without arguments it is also made standard.

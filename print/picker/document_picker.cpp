@@ -293,12 +293,7 @@ bool spr_nr(expr::Args& args) {
     auto b = tk::tbrowsedb(3, 2, lWz ? rows - 8 : rows - 5, cols - 3);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    {
-        std::string spec;
-        for (int e : {1, 3, 7, 13, 15, 17, 19})
-            spec += (spec.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), e);
-        b->colour_spec = spec;
-    }
+    b->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     for (auto& c : columns) b->add_column(c);
     const std::string kind = dokument;
     auto in_table = [t](auto fn) {

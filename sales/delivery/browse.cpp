@@ -85,10 +85,7 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2) {
     auto b = tk::tbrowsedb(x1, y1, x2, y2);
     b->head_sep = "\xC2\xC4";
     b->col_sep = "\xB3 ";
-    std::string row_colours;
-    for (int n : {1, 3, 7, 13, 15, 17})
-        row_colours += (row_colours.empty() ? "" : ",") + term::k_set_kolor(0, Value(35), n);
-    b->colour_spec = row_colours;
+    b->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17});
     const bool p_vat = mv::log("p_vat");
     auto column = [&](const std::string& heading, std::function<Value()> fn) {
         b->add_column(tk::tbcolumn(text::_p(heading), std::move(fn)));

@@ -150,12 +150,7 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
     auto b = tk::tbrowsedb(x1, y1, x2, y2);
     b->head_sep = "\xC2\xC4";
     b->col_sep = "\xB3 ";
-    std::string pairs;
-    for (int n : {1, 3, 7, 13, 15, 17}) {
-        if (!pairs.empty()) pairs += ",";
-        pairs += term::k_set_kolor(0, Value(35), n);
-    }
-    b->colour_spec = pairs;
+    b->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17});
     const bool p_vat = flag("p_vat");
     b->add_column(column("Lp.", 1, [] { return Value(l_p(), 3, 0); }));
     b->add_column(column(_p("Towar"), 2, [] { return field("material"); }));

@@ -115,8 +115,7 @@ std::string goods_key() {
 void look(tk::TBrowse& b) {
     b.head_sep = "\xC4\xC2\xC4";
     b.col_sep = " \xB3 ";
-    b.colour_spec = term::k_set_kolor(0, Value(35), 1) + "," + term::k_set_kolor(0, Value(35), 3) +
-                    "," + term::k_set_kolor(0, Value(35), 7);
+    b.colour_spec = term::set_colours(35, {1, 3, 7});
 }
 
 // The edit of a typed search pattern by one key (a character, Backspace, F10).

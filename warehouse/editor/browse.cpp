@@ -128,12 +128,7 @@ tk::TBrowsePtr build_browse() {
     auto b = tk::tbrowsedb(top, 2, bottom, def_cols() - 3);
     b->head_sep = "\xC2\xC4";
     b->col_sep = "\xB3 ";
-    std::string pairs;
-    for (int n : {1, 3, 7, 13, 15, 17}) {
-        if (!pairs.empty()) pairs += ",";
-        pairs += term::k_set_kolor(0, Value(35), n);
-    }
-    b->colour_spec = pairs;
+    b->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17});
     const std::string pict = T("sp_pict");
     const std::string wart = mv::text("pt_wart_s", "999 999 999 999.99");
     auto goods = column(

@@ -106,12 +106,7 @@ bool daj_z_koryg() {
     auto b = tk::tbrowsenew(3, 2, 20, 77);
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
-    std::string pairs;
-    for (int c : {1, 3, 7, 13, 15, 17, 19}) {
-        if (!pairs.empty()) pairs += ",";
-        pairs += term::k_set_kolor(0, Value(35), c);
-    }
-    b->colour_spec = pairs;
+    b->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     auto f = [n](const char* name) { return db::field_value(*n, name); };
     b->add_column(tk::tbcolumn("Dokument", [f] { return f("dokument"); }));
     b->add_column(tk::tbcolumn("Numer", [f] { return f("nr_dowodu"); }));
