@@ -1,6 +1,7 @@
 // TOW_KONTR1: an order to a supplier filled with the goods this supplier delivers whose stock
-// has fallen below their minimum (or maximum) level, each ordered up to its maximum at its
-// last purchase price. Only the process's item work table is written.
+// has fallen below their minimum (or maximum) level, each ordered up to its maximum (up to its
+// minimum when it has no maximum above its stock) at its last purchase price. Only the
+// process's item work table is written.
 #include <string>
 
 #include "desk/copying/copying.h"
@@ -67,7 +68,11 @@ bool tow_kontr1(const std::string& kontrahent, int min_max) {
             const double cena = daj_cen_zak();
             db::AreaGuard g(t->number());
             if (!db::_appe_blan()) continue;
-            const double q = db::field_num(*s, "maximum") - ilosc;
+            // Ordered up to the maximum; a card without a maximum above its stock (none, or
+            // one below what is there) is ordered up to its minimum, so that no line of zero
+            // or less, which the save refuses, goes on the order.
+            const double maximum = db::field_num(*s, "maximum");
+            const double q = (maximum > ilosc ? maximum : level) - ilosc;
             const std::string vat = db::field_text(*s, "vat_symbol");
             const double net = e_round(q * cena, 2);
             const double tax = e_round(net * suite::getprocptu(Value(vat)) / 100, 2);

@@ -92,4 +92,30 @@ TEST_F(Orders3SupplierFill, ModeBySettingOrChoice) {
     EXPECT_EQ(lines(), (Lines{{"A", 10}}));
 }
 
+// Filled below the minimum, a card whose maximum is none (0) or below its stock is ordered up
+// to its minimum: no line of zero or less, and the order passes the check before its save.
+TEST_F(Orders3SupplierFill, BelowTheMinimumWithoutAMaximumAboveTheStockOrdersUpToTheMinimum) {
+    using Lines = std::vector<std::pair<std::string, double>>;
+    // C: 3 on hand, minimum 5, no maximum; D: 8 on hand, minimum 10, maximum 6
+    for (auto [mat, ilosc, minimum, maximum] :
+         {std::tuple{"C", 3.0, 5.0, 0.0}, std::tuple{"D", 8.0, 10.0, 6.0}}) {
+        const uint32_t r = card(mat, ilosc);
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "dostawca2", Value("SUP001"));
+        db::put_field(m, "minimum", Value(minimum));
+        db::put_field(m, "maximum", Value(maximum));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    setting6(2);
+    EXPECT_TRUE(orders::tow_kontr0("SUP001"));
+    // A keeps its maximum less stock; C and D go up to their minimum.
+    EXPECT_EQ(lines(), (Lines{{"A", 10}, {"C", 2}, {"D", 2}}));
+    EXPECT_TRUE(orders::spr_cen_all());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

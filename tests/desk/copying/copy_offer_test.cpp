@@ -284,8 +284,9 @@ TEST_F(CopyOffer, TheOrdersBehindADocumentsItemsAreShown) {
 namespace {
 
 // An order to a supplier from stock levels: the supplier's goods below the chosen level get a
-// line up to the maximum at their last lot's price; other suppliers' goods, and goods at or
-// above the level, none; an empty supplier code changes nothing.
+// line up to the maximum (below the minimum without a maximum: up to the minimum) at their
+// last lot's price; other suppliers' goods, and goods at or above the level, none; an empty
+// supplier code changes nothing.
 TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
     auto levels = [&](const char* mat, const char* supplier_field, double minimum, double maximum) {
         db::WorkArea& c = area("stan_mag");
@@ -312,7 +313,7 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
     };
     for (const Case& c : {Case{1,
                                {{"A", " 10.0", "   3.00", "  30.00", "   6.90"},
-                                {"B", " -5.0", "   5.00", " -25.00", "  -5.75"}}},
+                                {"B", "  1.0", "   5.00", "   5.00", "   1.15"}}},
                           Case{2, {{"A", " 10.0", "   3.00", "  30.00", "   6.90"}}}}) {
         SCOPED_TRACE(c.min_max);
         area("tymczas").table().zap();
