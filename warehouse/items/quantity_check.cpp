@@ -175,13 +175,34 @@ void unlock_stock(db::WorkArea& s) {
 }
 
 // The receipt of a recipe product: its components issued and the product booked under one lock
-// of the table; a failed booking of the product takes the components back.
-template <class Zap1>
-bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
+// of the table; a failed booking of the product takes the components back. With the real value
+// of its components the product may be revalued: the item's earlier booking at the old price is
+// taken back to its stored quantity and the product booked at the new price from there.
+bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
     db::WorkArea& s = area("stan_mag");
     const std::string material = db::field_text(s, "material");
     const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
     const double il = N("_ilosc");
+    const std::string kind = T("_typ");
+    // ZDJ_ZAP1 of the product under the table's lock: the receipt asks whether to change the
+    // sale prices when zm_ceny; a purchase or an internal receipt writes the item's remarks.
+    auto zap1 = [&](int dir, double cena, double stara, double nowa, bool zm_ceny) {
+        stock::ZdjZap1Args z;
+        z.cOperacja = kind;
+        z.nOperKier = dir;
+        z.cMater = material;
+        z.nMag = magazyn;
+        z.nCena = cena;
+        z.nilPocz = start;
+        z.nilStara = stara;
+        z.nilNowa = nowa;
+        z.lLock = false;
+        z.lZmCeny = zm_ceny;
+        z.cUwagi = Value(a.uw);
+        z.lUsuwacUwagi = code_in(T("operacja"), "3|4");
+        z.PokazCeny = L("spr_upr_08");
+        return stock::zdj_zap1(z);
+    };
     if (!lock_stock(s)) {
         refuse_text(a.cTextError, "nie wykonana blokada bazy");
         return false;
@@ -193,9 +214,9 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
         return false;
     }
     // The real production cost: the product revalued from the lots its components take.
-    double new_cena = N("_cena");
-    bool price_changed = false;
     const double old_cena = N("_cena");
+    double new_cena = old_cena;
+    bool price_changed = false;
     if (a.rec_rzecz == 1) {
         double value = 0;
         wart_rec(value, material, magazyn);
@@ -203,7 +224,9 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
         if (unit != 0) {
             new_cena = unit;
             price_changed = unit != db::field_num(area("tymczas"), "cena");
-            if (price_changed && !a.czy_new && !zap1(T("_typ"), 2, std::nullopt, false)) {
+            // What the item held at the old price (from its stored quantity to the quantity it
+            // had) is given back before it is held at the new one.
+            if (price_changed && !a.czy_new && !zap1(2, old_cena, start, a.old_il, false)) {
                 if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il,
                                        false, 0))
                     advice();
@@ -220,10 +243,10 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
                 0, 0, 0);
         }
     }
-    set("_cena", Value(new_cena));
-    if (!zap1(T("_typ"), 1, std::nullopt, false)) {
-        set("_cena", Value(old_cena));
-        if (price_changed && !a.czy_new && !zap1(T("_typ"), 1, std::nullopt, false)) {
+    // At a new price the item is booked afresh from its stored quantity.
+    if (!zap1(1, new_cena, price_changed ? start : a.old_il, il, true)) {
+        // The old price's holding put back as it was before the revaluation took it back.
+        if (price_changed && !a.czy_new && !zap1(1, old_cena, start, a.old_il, false)) {
             unlock_stock(s);
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
@@ -235,6 +258,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, Zap1& zap1) {
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         return false;
     }
+    set("_cena", Value(new_cena));
     if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
     unlock_stock(s);
     return true;
@@ -248,7 +272,10 @@ bool book(const ZOkIloscArgs& a, double start) {
     const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
     const double il = N("_ilosc");
     const bool zamow = L("lZamow");
-    auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock) {
+    // The item's own booking (own) offers the change of the sale prices on a receipt and writes
+    // the remarks of a purchase or an internal receipt; a move's two bookings do neither.
+    auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
+                    bool own = false) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -261,12 +288,14 @@ bool book(const ZOkIloscArgs& a, double start) {
         z.nilNowa = il;
         z.lLock = lock;
         z.cUwagi = Value(a.uw);
+        z.lZmCeny = own;
+        z.lUsuwacUwagi = own && code_in(op, "3|4");
         z.PokazCeny = L("spr_upr_08");
         return stock::zdj_zap1(z);
     };
     if (op != "8") {
         if (ok_recepta("Pw", op) && L("jest_tym_rec") && a.tym_czyrec)
-            return book_recipe_receipt(a, start, zap1);
+            return book_recipe_receipt(a, start);
         const bool rise = op == "5a" || op == "5b";
         if ((rise || (L("sp_ceny") && code_in(op, "4|5") && op.size() == 1)) && !zamow) {
             stock::ZdjZapiszArgs z;
@@ -306,7 +335,7 @@ bool book(const ZOkIloscArgs& a, double start) {
                 return false;
             }
         }
-        if (!zap1(T("_typ"), 1, std::nullopt, !components)) {
+        if (!zap1(T("_typ"), 1, std::nullopt, !components, true)) {
             if (components && !stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il,
                                                  il, false, N("_cena")))
                 advice();

@@ -24,7 +24,7 @@ using warehouse_testing::ScreenShot;
 TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
     goods("TOWAR1", 1, 10, 5);
     std::vector<EditorTest::Row> seen;
-    ScreenShot totals;
+    ScreenShot totals, question;
     keys()
         .key(K_ENTER)    // kind "Pw " as proposed
         .key(K_ENTER)    // date
@@ -35,10 +35,14 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
         .key(K_ENTER)  // price
         .type("4")     // quantity
         .key(K_ENTER)
+        .action(question.take())
+        .key('N')  // the sale prices of the lot kept
         .action([&] { seen = rows(); })
         .action(totals.take())
         .key(K_ESC);  // abandon (p_query 1: no question)
     EXPECT_FALSE(run("3"));
+    EXPECT_NE(question.text.find("Czy zmienić (wprowadzić) ceny sprzedaży ?"), std::string::npos)
+        << question.text;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].material, "TOWAR1");
     EXPECT_DOUBLE_EQ(seen[0].ilosc, 4);
@@ -115,6 +119,7 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
         .key(K_ENTER)  // price before discount
         .type("3")
         .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
         .action([&] {
             seen = rows();
             nr_obcy = memvar::value("_nr_obcy");
@@ -257,6 +262,7 @@ TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
         .key(K_ENTER)  // price
         .type("4")
         .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
         .action([&] { text = memvar::value("text_dowodu"); })
         .action(browse.take())
         .key(K_ESC)
@@ -444,7 +450,8 @@ TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
         .key(K_ENTER)
         .type("3")
         .key(K_ENTER)
-        .key(-7)  // F8: the tax amount of the item in the next pass
+        .key('N')  // the sale prices of the lot kept
+        .key(-7)   // F8: the tax amount of the item in the next pass
         .type("7")
         .key(K_ENTER)
         .action([&] {
@@ -475,6 +482,7 @@ TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
         .key(K_ENTER)
         .type("3")
         .key(K_ENTER)
+        .key('N')  // the sale prices of the lot kept
         .key(-7)
         .action(shot.take())
         .key(K_ENTER)
@@ -558,7 +566,7 @@ TEST_F(EditorTest, TheScaleKeyPutsTheWeightIntoTheQuantity) {
             .action(form.take())
             .key(K_CTRL_Q);
         if (!c.scale_device) keys().type("4");
-        keys().key(K_ENTER).action([&] { seen = rows(); }).key(K_ESC);
+        keys().key(K_ENTER).key('N').action([&] { seen = rows(); }).key(K_ESC);
         EXPECT_FALSE(run("3"));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(form.text.find("Ctrl+Q - odczyt wagi") != std::string::npos, c.scale_device)

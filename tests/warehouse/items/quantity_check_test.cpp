@@ -97,6 +97,7 @@ TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
         if (c.unattended) a.cTextError = &text;
         platform::term::set_lastkey(13);
         if (!c.unattended) keys().key(platform::term::K_ENTER);  // yes to the offer
+        if (std::string(c.operacja) == "3") keys().key('N');     // the sale prices kept
         EXPECT_EQ(warehouse::z_ok_ilosc(a), c.result);
         EXPECT_EQ(text.as_str(), c.reason);
         EXPECT_DOUBLE_EQ(mv::num("_ilosc"), c.ilosc_after);
@@ -223,6 +224,7 @@ TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
     a.spr_cenka = 2.0;
     a.lValid = false;
     platform::term::set_lastkey(13);
+    keys().key('N');  // the receipt's sale prices kept
     ASSERT_TRUE(warehouse::z_ok_ilosc(a));
     std::vector<std::string> crates;
     db::WorkArea& t = area("tymopak");
@@ -233,6 +235,63 @@ TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
     EXPECT_EQ(crates, std::vector<std::string>{"SK 4"});
     EXPECT_EQ(db::field_text(area("tymczas"), "nr_pow"), "  1");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The booking of a receipt item (an internal receipt, a purchase) asks whether to change the
+// sale prices of the item's lot; yes opens the sale-price form, whose prices go to the lot (made
+// at the item's new price) and the goods card. An issue and an order to a supplier ask nothing.
+TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        double cena;
+        bool zamow;
+        int answer;  // 0: no question
+        double cena1_lot, cena1_card;
+    } cases[] = {
+        {"internal receipt, new prices", "3", 5.0, false, 'T', 12.5, 12.5},
+        {"purchase, new prices", "4", 5.0, false, 'T', 12.5, 12.5},
+        {"purchase, prices kept", "4", 5.0, false, 'N', 7.0, 7.0},
+        {"internal issue", "1", 2.0, false, 0, 7.0, 7.0},
+        {"order to a supplier", "4", 5.0, true, 0, -1, 7.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        for (const char* m : {"sp_c1", "sp_c2", "sp_c3"}) set(m, Value(0));  // no default margins
+        const uint32_t card1 = records("11", "A", 1).front().recno;
+        change(card1, {{"cena1", Value(7.0)}});
+        for (const Row_& r : lot_rows("A", 1)) change(r.recno, {{"cena1", Value(7.0)}});
+        item(c.operacja, 1, c.cena);
+        wh_state_->declare("lZamow", Value(c.zamow));
+        if (c.zamow) mv::assign("_typ", Value("nic_zk"));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = c.cena;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        ScreenShot question;
+        if (c.answer) keys().action(question.take()).key(c.answer);
+        if (c.answer == 'T') keys().type("12.5").key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.answer)
+            EXPECT_NE(question.text.find("Czy zmienić (wprowadzić) ceny sprzedaży ?"),
+                      std::string::npos)
+                << question.text;
+        double lot_cena1 = -1;
+        for (const Row_& r : lot_rows("A", 1))
+            if (r.cena == c.cena) lot_cena1 = num(r.recno, "cena1");
+        EXPECT_DOUBLE_EQ(lot_cena1, c.cena1_lot);
+        EXPECT_DOUBLE_EQ(num(card1, "cena1"), c.cena1_card);
+        TearDown();
+    }
 }
 
 }  // namespace
