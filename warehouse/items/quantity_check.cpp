@@ -514,6 +514,44 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                 db::field_value(s, "jm"), Value(minimum - (wolne + ile_zdj)), Value(minimum),
                 Value(il), existing ? Value() : Value(start),
                 Value(existing ? wolne + a.old_il : wolne + db::field_num(tym, "ilosc") - start));
+        const bool cards = L("sp_ceny");
+        if (cards) place.restore(s);
+        // An existing receipt lowered, or an existing move changed, may take the receiving card
+        // below its minimum: the card of the price without price history, the goods card of
+        // the receiving warehouse for a move.
+        if (existing && code_in(op, "2348") && op.size() == 1) {
+            bool ok_rek_mag = true;
+            const bool move = op == "8";
+            if (move) ile_zdj = change("przychod", start, a.old_il, il);
+            const bool seek = cards || move;
+            if (seek) {
+                place.keep(s);
+                s.set_order(cards ? 2 : 4);
+                const int mag = static_cast<int>(N(move ? "_mag_new" : "_magazyn"));
+                if (!s.seek(Value(key_of("11", T("_material"),
+                                         cards ? std::optional<double>(a.spr_cenka) : std::nullopt,
+                                         mag)))) {
+                    platform::tk::kom3(Value("Brak towaru " + platform::alltrim(T("_material")) +
+                                             " w magazynie " + platform::str(mag, 3)),
+                                       0, 0, 0);
+                    ok_rek_mag = false;
+                } else if (!semaphore.take()) {
+                    return leave("blad blokady semaforowej");
+                }
+            }
+            if (ok_rek_mag) {
+                select(s);
+                const double wolne_rec = stock::il_mat_dost();
+                const double min_rec = db::field_num(s, "minimum");
+                if (wolne_rec + ile_zdj < min_rec)
+                    documents::kom3min(
+                        db::field_value(s, "material"), db::field_value(s, "magazyn"),
+                        cards ? Value(a.spr_cenka) : Value(), db::field_value(s, "jm"),
+                        Value(min_rec - (wolne_rec + ile_zdj)), Value(min_rec), Value(il),
+                        Value(start), Value(wolne_rec + start - db::field_num(tym, "ilosc")));
+            }
+            if (seek) place.restore(s);
+        }
     }
     // Step 12: the free stock.
     if ((code_in(op, "15a5b5c8") && !receipt_op) || (receipt_op && existing && !L("lZamow"))) {

@@ -295,3 +295,92 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The minimum stock of an existing item's receiving card: a stored receipt lowered takes its
+// card's free stock down by the lowering, a stored move changed takes the receiving warehouse's
+// card down; below the card's minimum the operator is warned (the check goes on). A receiving
+// card that is missing is named. A receipt item added during this editing frees nothing and is
+// not weighed.
+TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        int mag_new;
+        bool existing;
+        double stored, nowa, minimum;  // the item's stored and new quantity, the card's minimum
+        std::vector<std::string> shown;  // the messages' lines, in order
+    } cases[] = {
+        {"receipt lowered below the minimum",
+         "3",
+         0,
+         true,
+         4,
+         2,
+         9,
+         {"Towar \"A\", magazyn \"  1\".", "Przekroczono ilość minimalną o 1.00000",
+          "Ilość minimalna      : 9.00000", "Wprowadzana ilość    : 2.00000",
+          "Stara ilość w pozycji: 4.00000", "Ilość na magazynie   : 10.00000"}},
+        {"receipt lowered to the minimum", "3", 0, true, 4, 2, 8, {}},
+        {"receipt added during the editing", "3", 0, false, 0, 2, 50, {}},
+        // warehouse 2 received 3 of the stored move: 3 there, lowered to 1
+        {"move lowered below the receiving minimum",
+         "8",
+         2,
+         true,
+         3,
+         1,
+         2,
+         {"Towar \"A\", magazyn \"  2\".", "Przekroczono ilość minimalną o 1.00000",
+          "Ilość minimalna      : 2.00000", "Wprowadzana ilość    : 1.00000",
+          "Stara ilość w pozycji: 3.00000", "Ilość na magazynie   : 3.00000"}},
+        {"move into a warehouse without the goods' card",
+         "8",
+         3,
+         true,
+         3,
+         1,
+         2,
+         {"Brak towaru A w magazynie   3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(true));  // the shortfall tests stay out of the way
+        set("sp_minim", Value(true));
+        const uint32_t card2 = records("11", "A", 2).front().recno;
+        change(card2, {{"ilosc", Value(3.0)}, {"minimum", Value(c.minimum)}});
+        analytic("A", 2, 2.0, 3);
+        if (std::string(c.operacja) == "3")
+            change(records("11", "A", 1).front().recno, {{"minimum", Value(c.minimum)}});
+        item(c.operacja, c.nowa, 2.0, c.mag_new);
+        db::WorkArea& t = area("tymczas");
+        db::put_field(t, "mag_new", Value(c.mag_new));
+        db::put_field(t, "ilosc", Value(c.stored));
+        db::put_field(t, "old_ilosc", Value(c.stored));
+        if (c.existing) mv::assign("ostat_stary", Value(1));
+        warehouse::ZOkIloscArgs a;
+        a.old_il = c.stored;
+        a.spr_cenka = 2.0;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        std::vector<std::string> screens;
+        if (!c.shown.empty())
+            keys()
+                .action([&] { screens.push_back(platform::term::screen_text()); })
+                .key(platform::term::K_ENTER);
+        if (std::string(c.operacja) == "3") keys().key('N');  // the sale prices kept
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(screens.size(), c.shown.empty() ? 0u : 1u);
+        for (const std::string& line : c.shown)
+            EXPECT_NE(screens.front().find(line), std::string::npos) << line << "\n"
+                                                                     << screens.front();
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        TearDown();
+    }
+}
+
+}  // namespace
