@@ -40,6 +40,8 @@ keys Enter
 type_text 3
 sleep 0.4 # a digit typed waits for a scanner burst
 keys Enter
+wait_for "$SALE_PRICES_QUESTION" # the receipt's booking asks: the sale prices kept
+to_item_browse
 wait_for "A000010"
 keys C-w
 finish_save

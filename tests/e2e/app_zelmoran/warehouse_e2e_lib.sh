@@ -61,9 +61,31 @@ price() {
   type_text "$1"
 }
 
+# After an item's quantity is confirmed: the booking of a receipt (a purchase, an internal
+# receipt) asks whether to change the sale prices of the item's lot, answered no (the prices
+# kept); then up to the item browse. sale_prices_asked counts the questions answered.
+SALE_PRICES_QUESTION="Czy zmienić (wprowadzić) ceny sprzedaży ?"
+sale_prices_asked=0
+to_item_browse() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    if on_screen "$SALE_PRICES_QUESTION"; then
+      ((sale_prices_asked += 1))
+      keys N
+      wait_gone "$SALE_PRICES_QUESTION"
+    elif on_screen "Ins-Dodaj,Enter-Edycja pozycji"; then
+      settled
+      on_screen "$SALE_PRICES_QUESTION" || return 0
+    fi
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended before the item browse"
+    sleep 0.05
+  done
+  e2e_fail "the item browse did not come back: $(screen)"
+}
+
 # One item of the purchase from the item browse: Ins, the goods, the card's VAT rate (or the
 # rate $4 typed in its place), the VAT deduction kind when it is asked (deducted in full), the
-# price (of an import the margin proposed after it), the quantity.
+# price (of an import the margin proposed after it), the quantity (the sale prices kept).
 item() {
   keys IC
   wait_for "Czy dodać nową pozycję ?"
@@ -95,7 +117,7 @@ item() {
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
   keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+  to_item_browse
 }
 
 # In a new purchase's header: the first supplier of the register (F3), up to the header's
@@ -167,7 +189,7 @@ new_internal_issue() {
 }
 
 # One item of an internal document: Ins, the goods, the lot's purchase price (the cost of an
-# internal receipt), the quantity.
+# internal receipt), the quantity (a receipt's sale prices kept).
 internal_item() {
   keys IC
   wait_for "Czy dodać nową pozycję ?"
@@ -180,7 +202,7 @@ internal_item() {
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
   keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+  to_item_browse
 }
 
 # From the main menu: a new move between warehouses (the third line beginning with P), issuing

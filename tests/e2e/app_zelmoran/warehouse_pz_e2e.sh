@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # A purchase receipt (PZ) made from the register on a fresh demo folder ("Wprowadzanie",
 # "Przegląd i edycja dokumentów", Ins, "Zakup"): a demo supplier, three goods, the last of them
-# bought at a price it was never bought at (a new lot), each shown in the browse under the ones
-# added before it. An outside reader (python3-dbf) then
-# finds the header and its three items stored once, the goods cards and lots higher by exactly
-# the quantities received (a new lot at the new price), the journal tables empty, and the
-# purchase VAT register entry with the document's sums per rate.
+# bought at a price it was never bought at (a new lot), each asked whether to change the sale
+# prices of its lot (kept), each shown in the browse under the ones added before it. An outside
+# reader (python3-dbf) then finds the header and its three items stored once, the goods cards
+# and lots higher by exactly the quantities received (a new lot at the new price), the journal
+# tables empty, and the purchase VAT register entry with the document's sums per rate.
 # Usage: warehouse_pz_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -22,6 +22,8 @@ new_purchase "FZ 77/2026"
 item A000005 10.00 4
 item T000001 2.50 10
 item M000013 99.99 2   # a price M000013 was never bought at: a new lot
+# Each item's booking asked whether to change the sale prices of its lot.
+[ "$sale_prices_asked" = 3 ] || e2e_fail "the sale prices were asked $sale_prices_asked times"
 # Each item added stands under the ones before it, all of them in view.
 settled
 rows="$(screen | grep -nE "^│ (A000005|T000001|M000013) " | cut -d: -f1 | tr '\n' ' ')"

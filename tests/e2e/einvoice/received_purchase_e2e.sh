@@ -131,16 +131,19 @@ settled
 copy_to_lines
 lines_into_receipt FS/5/2026 "85.30"
 # The line's window keeps the invoice's 5 % (the card has 8 %), and accepted as it stands the
-# line stays at 5 %.
+# line stays at 5 %; its booking asks whether to change the lot's sale prices (kept).
 keys Enter
 wait_for "─Edycja pozycji─"
 settled
 on_screen "Stawka VAT: 5%" || e2e_fail "the line's window shows not the invoice's 5 %"
 for ((n = 0; n < 10; n++)); do
+  on_screen "$SALE_PRICES_QUESTION" && break
   on_screen "─Edycja pozycji─" || break
   keys Enter
   settled
 done
+wait_for "$SALE_PRICES_QUESTION"
+to_item_browse
 wait_gone "─Edycja pozycji─"
 on_screen "WARTOŚĆ BRUTTO:              895.65" || e2e_fail "the accepted line left the invoice's 5 %"
 keys C-w
