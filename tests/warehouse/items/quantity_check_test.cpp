@@ -281,10 +281,11 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
         if (c.answer == 'T') keys().type("12.5").key(platform::term::K_CTRL_W);
         ASSERT_TRUE(warehouse::z_ok_ilosc(a));
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_NE(question.text.find("Czy zmienić (wprowadzić) ceny sprzedaży ?"),
                       std::string::npos)
                 << question.text;
+        }
         double lot_cena1 = -1;
         for (const Row_& r : lot_rows("A", 1))
             if (r.cena == c.cena) lot_cena1 = num(r.recno, "cena1");
