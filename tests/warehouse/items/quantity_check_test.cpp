@@ -312,6 +312,7 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         bool existing;
         double stored, nowa, minimum;  // the item's stored and new quantity, the card's minimum
         std::vector<std::string> shown;  // the messages' lines, in order
+        bool cards = false;              // the register without price history
     } cases[] = {
         {"receipt lowered below the minimum",
          "3",
@@ -324,6 +325,17 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
           "Ilość minimalna      : 9.00000", "Wprowadzana ilość    : 2.00000",
           "Stara ilość w pozycji: 4.00000", "Ilość na magazynie   : 10.00000"}},
         {"receipt lowered to the minimum", "3", 0, true, 4, 2, 8, {}},
+        // without price history the card of the item's price: 6 there
+        {"receipt lowered below the minimum of its price's card",
+         "3",
+         0,
+         true,
+         4,
+         2,
+         7,
+         {"Towar \"A\", magazyn \"  1\", cena \"2.00\".", "Przekroczono ilość minimalną o 3.00000",
+          "Ilość minimalna      : 7.00000", "Ilość na magazynie   : 6.00000"},
+         true},
         {"receipt added during the editing", "3", 0, false, 0, 2, 50, {}},
         // warehouse 2 received 3 of the stored move: 3 there, lowered to 1
         {"move lowered below the receiving minimum",
@@ -356,7 +368,20 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         analytic("A", 2, 2.0, 3);
         if (std::string(c.operacja) == "3")
             change(records("11", "A", 1).front().recno, {{"minimum", Value(c.minimum)}});
+        if (c.cards) {
+            set("sp_ceny", Value(true));
+            card("A", 1, 2.0, 6, {{"minimum", Value(c.minimum)}});
+        }
         item(c.operacja, c.nowa, 2.0, c.mag_new);
+        if (c.cards) {  // the item form stands on the card of the price
+            db::WorkArea& s = area("stan_mag");
+            s.set_order(2);
+            ASSERT_TRUE(s.seek(Value(platform::text::_pl("00011" + std::string("11") +
+                                                         platform::padr("A", 13) +
+                                                         platform::str(2.0, 13, 2) +
+                                                         platform::str(1, 3)))));
+            db::areas().select_area(area("tymczas").number());
+        }
         db::WorkArea& t = area("tymczas");
         db::put_field(t, "mag_new", Value(c.mag_new));
         db::put_field(t, "ilosc", Value(c.stored));
