@@ -12,6 +12,7 @@
 //   replay puts each one over its master record whole;
 // - the routine takes no lock: the save driver holds the masters' file locks and the kind's
 //   record lock from before the journal starts until after the replay.
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -177,6 +178,17 @@ Value optional_var(std::string_view name) {
     return v ? *v : Value();
 }
 
+// Whether the stored main item POZYCJE stands on is a receipt's goods item (register with price
+// history) whose work row nr_gl, on which TYMCZAS stands, now has another price.
+bool repriced_receipt(const std::string& typ, double nr_gl) {
+    db::WorkArea& poz = area("pozycje");
+    db::WorkArea& tym = area("tymczas");
+    return typ == stock::kPrzychod && !L("sp_ceny") && nr_gl > 0 &&
+           platform::val(db::field_text(poz, "nr_poz")) == nr_gl &&
+           db::field_text(poz, "grupa") != "u" && db::field_num(tym, "old_ilosc") != 0 &&
+           stock::po_den(db::field_num(tym, "cena")) != stock::po_den(db::field_num(poz, "cena"));
+}
+
 // Step 12: the stored items of an edited document (and of a move's receiving half) put into
 // the journal for deletion, the stock effect of the rows the operator deleted taken back.
 bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Value& count,
@@ -237,6 +249,20 @@ bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Valu
                     }
                 }
                 if (!ok) return false;
+            } else if (!deleted && !receiving && !lZamow && repriced_receipt(typ, nr_gl)) {
+                // A stored receipt item that came back at another price (a recipe product
+                // revalued from its components): its stored quantity moves from the lot of its
+                // stored price to the lot of its new one, nothing taken off changing, so that
+                // the row's own movement below books only the change of quantity there.
+                const double moved = db::field_num(tym, "old_ilosc");
+                stock::AktStTowArgs out = movement(false, "POZYCJE", 4);
+                out.aIlosci = std::array<double, 3>{moved, 0, 0};
+                stock::AktStTowArgs in = movement(false, "TYMCZAS", 2);
+                in.aIlosci = std::array<double, 3>{0, 0, moved};
+                select(poz);
+                if (!stock::akt_st_tow(stock::kPrzychod, out)) return false;
+                tym.go_to(static_cast<uint32_t>(nr_gl));
+                if (!stock::akt_st_tow(stock::kPrzychod, in)) return false;
             }
             select(poz);
             if (!stock::rek2tran("POZYCJE", stock::kOpDelete)) return false;

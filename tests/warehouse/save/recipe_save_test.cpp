@@ -220,8 +220,8 @@ TEST_F(RecipeDocument, AReceiptIssuesTheComponentsLotByLotTheLastTakingTheRest) 
 // A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
 // its components: the holding at the old price (none: the item was at its stored quantity) is
 // given back, and the lowering held at the new price from the stored quantity, so the card and
-// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held
-// anywhere.
+// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held,
+// the stored 2 gone from the old price's lot and the 1 received in the new price's lot.
 TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPrice) {
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
@@ -298,20 +298,23 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     EXPECT_EQ(lot_taken(10), 0);
     EXPECT_EQ(lot_taken(new_cena), 1);
 
-    // Saved at the new price.
+    // Saved at the new price, as the editor saves a document opened for editing.
     t.go_to(row);
     db::put_field(t, "ilosc", Value(1));
     db::put_field(t, "cena", Value(new_cena));
     db::put_field(t, "wartosc_p", Value(new_cena));
-    ASSERT_TRUE(save_wh());
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
     EXPECT_EQ(card_quantity("P"), 1);
     EXPECT_EQ(taken("P"), 0);
-    double lots = 0;
-    for (const Row_& r : lot_rows("P", 1)) {
-        EXPECT_EQ(num(r.recno, "zdjety"), 0) << r.cena;
-        lots += r.ilosc;
-    }
-    EXPECT_EQ(lots, 1);
+    std::vector<std::string> lots;
+    for (const Row_& r : lot_rows("P", 1))
+        lots.push_back(platform::alltrim(platform::str(r.cena, 13, 2)) + " " + qty(r.ilosc) + " " +
+                       qty(num(r.recno, "zdjety")));
+    EXPECT_EQ(lots, (std::vector<std::string>{"10.00 0 0",
+                                              platform::alltrim(platform::str(new_cena, 13, 2)) +
+                                                  " 1 0"}));
+    EXPECT_EQ(doc_items(odn).front(),
+              "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
     EXPECT_FALSE(journal_left());
 }
 
