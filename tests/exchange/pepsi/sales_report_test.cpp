@@ -133,6 +133,33 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
 }
 
+// The report's name carries the Pepsi warehouse's name: on disk it is as the screen shows it,
+// and it is found again by it (a second report of the day asks before replacing it).
+TEST_F(SalesReport, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
+    db::WorkArea& m = area("id_magaz");
+    for (m.go_top(); !m.eof(); m.skip())
+        if (db::field_num(m, "magazyn") == 1) {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "nazwa_mag", Value("Magazyn g\x88\xA2wny"));  // in the data's 852
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    sell({{"A", 1}});
+    ASSERT_TRUE(run());
+    const std::string shown = "AB   _Magazyn główny_" + today() + ".txt";
+    EXPECT_EQ(files(), std::vector<std::string>{shown});
+    EXPECT_NE(shot.text.find("Raport: " + shown + " został utworzony!"), std::string::npos)
+        << shot.text;
+    // The records carry the name in the file's letters (Latin 2 here, as the data).
+    EXPECT_NE(slurp(out / shown).find("D0;Magazyn g\x88\xA2wny;20240315;"), std::string::npos);
+    stock_testing::ScreenShot asked;
+    keys().key(term::K_CTRL_W).action(asked.take()).key('T').key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(asked.text.find("Istnieje już plik:"), std::string::npos) << asked.text;
+    EXPECT_EQ(files(), std::vector<std::string>{shown});
+}
+
 // A sale without a customer (a receipt over the counter: the anonymous customer 0, or no code)
 // is reported with no customer's data, its Pepsi order's numbers kept; a customer code missing
 // from the register stops the run.
