@@ -117,6 +117,7 @@ TEST_F(Stocktaking, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
     keys().key(term::K_ENTER).key(term::K_CTRL_W).action(asked.take()).key('T').key(term::K_ENTER);
     ASSERT_TRUE(pepsi::inw2psi());
     EXPECT_NE(asked.text.find("Istnieje już plik:"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("usunięcie starego zapisu."), std::string::npos) << asked.text;
     EXPECT_NE(asked.text.find("INW  _MAGAZYN GŁÓWNY_SAVED.DAT"), std::string::npos) << asked.text;
     EXPECT_EQ(files(), 1u);
 }
