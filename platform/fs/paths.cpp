@@ -233,7 +233,19 @@ std::string shown_path(std::string_view native) {
 
 std::string native_text(std::string_view program_text) {
     if (is_utf8(program_text)) return std::string(program_text);
-    return text::to_utf8(program_text, text::data_codepage());
+    // Component by component: a native folder (UTF-8) joined with a name of the program's keeps
+    // its own bytes.
+    std::string out;
+    size_t pos = 0;
+    while (pos <= program_text.size()) {
+        size_t next = program_text.find_first_of("/\\", pos);
+        if (next == std::string_view::npos) next = program_text.size();
+        const std::string_view comp = program_text.substr(pos, next - pos);
+        out += is_utf8(comp) ? std::string(comp) : text::to_utf8(comp, text::data_codepage());
+        if (next < program_text.size()) out += program_text[next];
+        pos = next + 1;
+    }
+    return out;
 }
 
 std::string program_text(std::string_view native_name) {

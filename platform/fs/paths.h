@@ -28,9 +28,9 @@ std::string drive_folder(char letter);
 // converted) is taken as it is on disk.
 std::string map_path(std::string_view win_path);
 
-// The file system's form of a text of the program: in UTF-8 when it is in the data code page;
-// a text that is UTF-8 already (a native path, a name read from a folder) as it stands, and
-// ASCII in either case unchanged.
+// The file system's form of a text of the program, component by component: one in the data code
+// page in UTF-8; one that is UTF-8 already (of a native path, a name read from a folder) as it
+// stands, and ASCII in either case unchanged.
 std::string native_text(std::string_view program_text);
 // A name read from a folder in the program's text: in the data code page when each of its
 // characters has a byte there and native_text gives the name back; otherwise as it stands (it is

@@ -190,6 +190,11 @@ TEST_F(NamesOnDisk, AProgramNameIsWrittenAsTheScreenShowsIt) {
     // Text in UTF-8 already (a native path, a name read from a folder) and ASCII stay.
     EXPECT_EQ(fs::native_text(in_utf8), in_utf8);
     EXPECT_EQ(fs::native_text("PSI02_x.txt"), "PSI02_x.txt");
+    // A native folder in UTF-8 joined with a name of the program: each keeps its own form.
+    EXPECT_EQ(fs::native_text("/srv/" + in_utf8 + "/" + in_852 + ".txt"),
+              "/srv/" + in_utf8 + "/" + in_utf8 + ".txt");
+    EXPECT_EQ(fs::native_text("C:\\" + in_852 + "\\" + in_utf8),
+              "C:\\" + in_utf8 + "\\" + in_utf8);
     EXPECT_EQ(fs::map_path("C:\\RAPORTY\\PSI02_" + in_852 + "_20261230.txt"),
               c + "/RAPORTY/PSI02_" + in_utf8 + "_20261230.txt");
     // A folder of such a name too.
