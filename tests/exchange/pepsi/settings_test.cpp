@@ -115,6 +115,8 @@ TEST_F(Settings, BarredOperatorOnlySees) {
     ASSERT_TRUE(pepsi::psi_param());
     EXPECT_NE(shot.text.find("ZAMOW"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Wydanie zewn"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Katalog do tworzenia raportów sprzedaży:"), std::string::npos)
+        << shot.text;
     EXPECT_EQ(text("sp_psi_in1"), "ZAMOWIENIA");
 }
 
