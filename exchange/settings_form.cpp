@@ -27,19 +27,30 @@ std::string folder_saved(const Value& v) {
     return f;
 }
 
+Value folder_check(const Value& folder, bool empty_is_current) {
+    return term::make_block([&folder, empty_is_current](std::span<Value>) {
+        const std::string f = alltrim(folder.as_str());
+        if (f.empty() ? empty_is_current : fs::sprawdz_kat(f)) return Value(true);
+        tk::kom3(Value::array({Value("Katalog: " + f),
+                               Value("Niepoprawny katalog do zapisu pliko`w")}),
+                 0, 0, 3);
+        return Value(false);
+    });
+}
+
 bool edit_settings_form(int bottom, const std::string& title, std::vector<SettingsField>& fields,
-                        int first_row) {
+                        int first_row, int left, int right, bool gap) {
     const Value colour = term::k_set_zestaw(Value(38));
     bool esc = false;
     {
-        tk::WindowGuard win(tk::_rozwin(-2, 5, 5, bottom, 74, title, Value(38)));
+        tk::WindowGuard win(tk::_rozwin(-2, 5, left, bottom, right, title, Value(38)));
         Value lens = Value::array();
         std::vector<int> cols;
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string l = tk::_len(fields[i].caption, static_cast<int>(i) + 1, lens);
             term::devpos(first_row + static_cast<int>(i), 7);
             term::devout(l);
-            cols.push_back(7 + static_cast<int>(lens.arr()[i].num()));
+            cols.push_back(7 + static_cast<int>(lens.arr()[i].num()) - (gap ? 0 : 1));
         }
         int opcja = 1;
         for (;;) {

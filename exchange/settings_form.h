@@ -27,16 +27,23 @@ struct SettingsField {
     bool folder = false;      // an edit field that must name an existing folder
 };
 
-// The window from row 5, column 5 to row bottom, column 74, titled, in colour set 38; false
-// when it was left with Esc (the values then are as the operator left them, unsaved).
+// The window from row 5, column left (5) to row bottom, column right (74), titled, in colour
+// set 38; each field one column after its caption, or (gap false) right after it. False when it
+// was left with Esc (the values then are as the operator left them, unsaved).
 bool edit_settings_form(int bottom, const std::string& title, std::vector<SettingsField>& fields,
-                        int first_row = 7);
+                        int first_row = 7, int left = 5, int right = 74, bool gap = true);
 
 // One choice in the menu of an exchange's options screen: the rows from row 5, column 4, the
 // cursor on row `current` (from 1), only the rows marked in `selectable` taken, the Enter/Esc
 // help line shown while it is up; the row chosen, 0 for Esc.
 int options_menu(const std::vector<std::string>& rows, int current, const std::string& title,
                  std::vector<bool> selectable);
+
+// The check of a folder field: true when the trimmed folder exists and files can be made in it,
+// or (when empty_is_current) when it is empty, standing for the current folder. Otherwise the
+// operator is told why ("Niepoprawny katalog do zapisu pliko`w") and stays in the field with
+// what was typed. The field's value is read when the check runs.
+platform::Value folder_check(const platform::Value& folder, bool empty_is_current = false);
 
 // A folder as it is saved: trimmed, ending with "\".
 std::string folder_saved(const platform::Value& v);

@@ -292,7 +292,7 @@ int ask_mode(int mode, bool komy, const char* question, const Value& lines) {
     if (!komy) return mode;  // not asked: kept, and the next document is asked as this one
     if (mode == 0) return tk::decyzja(false, Value(question), 0, 0, lines) ? 3 : 2;
     const int a = tk::_alert(Value(question),
-                             Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac x`adnych"),
+                             Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac` x`adnych"),
                                            Value("Usuna`c` wszystkie")}),
                              0, Value(), lines);
     return a == 0 ? 1 : a + 1;

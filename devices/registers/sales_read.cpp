@@ -314,7 +314,7 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
     if (ok) {
         std::optional<FileFault> fault;
         if (!fs::readfile(path, data))
-            fault = FileFault{0, "nie moz`na odczytac` pliku"};
+            fault = FileFault{0, "nie mox`na odczytac` pliku"};
         else
             fault = sales_records(data, f, n, records);
         if (fault) {

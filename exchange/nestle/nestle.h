@@ -40,7 +40,7 @@ struct Report {
 };
 
 // ZAP_LINE(handle, line, @cOpis): the line and CR LF in one write; false with
-// "Blad zapisu lini do pliku" in cOpis when fewer bytes were written.
+// "Blad zapisu linii do pliku" in cOpis when fewer bytes were written.
 bool zap_line(RunFile& f, const std::string& line, std::string& cOpis);
 // KODNESTLE(): the Nestle code of the goods card STAN_MAG stands on, in its data's type (an
 // empty text when nst_kodnst is "brak").

@@ -96,12 +96,12 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
     ItemChecks c{err, ok, opis};
     const std::string jm_text = alltrim(jm.as_str());
     if (ok && (jm_text.empty() || platform::val(jm_text) == 0))
-        c.fail("Nezdefiniowana jednostka miary (konsumencka)",
-               {"Mat: " + mat, "Nezdefiniowana jednostka miary (konsumencka)"});
+        c.fail("Niezdefiniowana jednostka miary (konsumencka)",
+               {"Mat: " + mat, "Niezdefiniowana jednostka miary (konsumencka)"});
     const std::string ean = alltrim(db::field_text(s, "kodpaskowy"));
     if (ok && ean.empty())
-        c.fail("Nezdefiniowany kod paskowy towaru",
-               {"Mat: " + mat, "Nezdefiniowany kod paskowy towaru"});
+        c.fail("Niezdefiniowany kod paskowy towaru",
+               {"Mat: " + mat, "Niezdefiniowany kod paskowy towaru"});
     std::string kod;
     if (ok) {
         const Value k = kodnestle();
@@ -183,8 +183,8 @@ bool zapisz_towar(RunFile& cat, Report& err, bool& ok, std::string& opis) {
         bool defined = true;
         if (w == 0) {
             if (alltrim(gram_unit()).empty()) {
-                c.fail("Nezdefiniowana jedn. miary: gram [g]",
-                       {"Nezdefiniowana jedn. miary: gram [g]"});
+                c.fail("Niezdefiniowana jedn. miary: gram [g]",
+                       {"Niezdefiniowana jedn. miary: gram [g]"});
                 defined = false;
             } else {
                 w = goods::daj_przelicznik(Value(nestle_code), Value(gram_unit()));

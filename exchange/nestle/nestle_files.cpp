@@ -91,7 +91,7 @@ bool end_file_step(Report& err, bool ok, const std::string& opis, const char* do
 
 bool zap_line(RunFile& f, const std::string& line, std::string& cOpis) {
     if (f.write(line + "\r\n")) return true;
-    cOpis = "Blad zapisu lini do pliku";
+    cOpis = "Blad zapisu linii do pliku";
     return false;
 }
 

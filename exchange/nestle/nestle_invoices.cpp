@@ -314,7 +314,7 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
                           {"Nie wybrano dokumento`w zawieraja`cych towary Nestle !"},
                           "Nie okreslono dokumentow Nestle",
                           {"Niepoprawny format zmiennej wyboru dokumento`w.",
-                           "Dokonaj powto`rnego wyboru dokuemnto`w !"},
+                           "Dokonaj powto`rnego wyboru dokumento`w !"},
                           "Niepoprawny format zmiennej wyboru dokumentow",
                           "faktury.txt",
                           "Blad tworzenia pliku FAKTURY.TXT"}))

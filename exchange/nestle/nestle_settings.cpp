@@ -179,7 +179,11 @@ void par_nst_0() {
         {"Waga [g] jednostki Nestle: ", &src[3], aPrzelWagi},
         {"Przel. jedn. Nestle na konsum.: ", &src[4], aPrzelWagi},
     };
-    if (!edit_settings_form(17, "Parametry generowania pliko`w w formacie NESTLE", fields)) return;
+    // The window of columns 4 to 75, each field right after its caption: the data-source choices
+    // of 36 characters end at column 74.
+    if (!edit_settings_form(17, "Parametry generowania pliko`w w formacie NESTLE", fields, 7, 4,
+                            75, false))
+        return;
     memvar::assign("nst_fcat", Value(folder_saved(fcat)));
     for (size_t i = 0; i < kDataSources.size(); ++i)
         memvar::assign(kDataSources[i],

@@ -53,7 +53,7 @@ std::string psi_skr2kon() {
     db::WorkArea& k = area("kontrahe");
     db::KeepArea keep(&k);
     k.set_order(2);
-    const Value note = tk::kom4(Value("wyszukiwanie nowego numeru kontahenta..."));
+    const Value note = tk::kom4(Value("wyszukiwanie nowego numeru kontrahenta..."));
     const std::string firm = suite::przeds();
     const int width = db::field_width(k, "skrot");
     const std::string nines(static_cast<size_t>(width), '9');
@@ -245,7 +245,8 @@ bool zapisz_kontr(const std::string& cTypLinii, const std::vector<std::string>& 
     const std::string kind = platform::alltrim(db::field_text(nagl, "typ_zamow"));
     const bool own_kind = kind == "ZASN" || kind == "ZRDN";
     bool result = false;
-    if (link.seek(Value(f[0]))) {
+    // The whole number is sought: "P100" is not the link of "P1000".
+    if (link.seek(Value(platform::padr(f[0], db::field_width(link, "numer"))))) {
         // Known through the link table.
         if (!k.seek(Value(firm + db::field_text(link, "kontrahent")))) {
             tk::kom3(Value("Brak w bazie KONTRAHE.dbf kontrahenta: " +

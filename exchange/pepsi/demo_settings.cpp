@@ -1,5 +1,6 @@
 // What a new demo data folder needs to try the Pepsi reports: the folder the Pepsi files arrive
-// in (in the enterprise's Pepsi folder), the stocktaking pattern's identifier and a stocktaking
+// in (in the enterprise's Pepsi folder), the identifiers that begin the names of the sales
+// report and the stocktaking file, the stocktaking pattern's identifier and a stocktaking
 // pattern as Pepsi gives it, listing goods of the Pepsi warehouse. The Pepsi warehouse is
 // warehouse 1 by default already. Written once, when the demo is made.
 #include <string>
@@ -25,6 +26,9 @@ namespace fs = platform::fs;
 namespace suite = platform::suite;
 
 constexpr const char* kPatternId = "WZ";
+// The identifiers that begin the names of the sales report and of the stocktaking file.
+constexpr const char* kSalesId = "SPRZD";
+constexpr const char* kStocktakingId = "INWEN";
 constexpr size_t kPatternGoods = 4;
 
 // The goods codes of the first cards of the Pepsi warehouse, in record order.
@@ -73,7 +77,9 @@ std::vector<std::string> write_demo_settings() {
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     if (!fs::isdir(folder) ||
         !suite::store_sp(przeds, zaklad, "sp_psi_ka1", platform::Value(folder)) ||
-        !suite::store_sp(przeds, zaklad, "sp_psi_in3", platform::Value(kPatternId)))
+        !suite::store_sp(przeds, zaklad, "sp_psi_in3", platform::Value(kPatternId)) ||
+        !suite::store_sp(przeds, zaklad, "sp_psi_in2", platform::Value(kSalesId)) ||
+        !suite::store_sp(przeds, zaklad, "sp_psi_in4", platform::Value(kStocktakingId)))
         problems.push_back("parametry interfejsu Pepsi");
     else if (!pattern(folder))
         problems.push_back("wzorzec inwentaryzacji Pepsi");

@@ -89,6 +89,10 @@ bool freshshpoz(tk::TBrowse& przeglad, const std::string& key) {
     db::AreaGuard g(p.number());
     OrderScope scope(key);
     tk::hold_to_prefix(przeglad, key);
+    // The order is shown from its first line, wherever the lines' table stood (on the last line
+    // appended, after an order file was read).
+    p.go_top();
+    przeglad.set_row_pos(1);
     term::dispbegin();
     tk::hilite(przeglad, 1, true);
     przeglad.refresh_all();

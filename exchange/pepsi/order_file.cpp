@@ -19,6 +19,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -147,6 +148,21 @@ std::optional<std::string> check_width(const std::string& f, size_t width, const
     return std::nullopt;
 }
 
+// A value of the file that a field of the register keeps whole (the EAN, the customer's number
+// by which the customer is found again): one longer than the field is refused by name, never
+// cut to another's.
+std::optional<std::string> check_fits(const char* alias, const char* field, const std::string& f,
+                                      const char* what) {
+    const db::WorkArea* w = db::areas().find(alias);
+    if (!w) return std::nullopt;
+    const int width = db::field_width(*w, field);
+    // Blanks before the value are kept with it in the field.
+    if (db::text_fits(*w, field, f) && platform::rtrim(f).size() <= static_cast<size_t>(width))
+        return std::nullopt;
+    return std::string("zbyt dl`ugi ") + what + " (pole " + platform::upper_ascii(field) + ", " +
+           std::to_string(width) + " znako`w): \"" + f + "\"";
+}
+
 // What is wrong with one line of an order (nullopt: nothing).
 std::optional<std::string> check_line(const std::string& kind, const std::vector<std::string>& f,
                                       const Order* order) {
@@ -175,9 +191,12 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
     } else if (kind == "D0") {
         if (platform::alltrim(f[0]).empty()) return std::string("pusty symbol produktu");
         if (auto e = check_width(f[0], 8, "symbol produktu")) return e;
+        if (auto e = check_fits("psi_poz", "ean", f[1], "kod EAN")) return e;
         if (auto e = check_number(f[4], 999999, "ilos`ci")) return e;
         if (auto e = check_number(f[5], 99999, "ceny")) return e;
         if (auto e = check_number(f[6], 99, "stawki VAT")) return e;
+    } else if (kind == "H1" || kind == "H2" || kind == "H3") {
+        if (auto e = check_fits("psi_kont", "numer", f[0], "numer klienta Pepsi")) return e;
     } else if (kind == "H7") {
         if (order->recipient < 0) return std::string("numer NIP przed odbiorca` zamo`wienia (H2)");
     }

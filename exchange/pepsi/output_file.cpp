@@ -74,7 +74,7 @@ bool ok_plik(const std::string& plik, int& nCo) {
         false, Value("Utworzyc` mimo to nowy plik?"), 0, 0,
         Value::array({Value("Istnieje jux` plik:"), Value(platform::text::_upper(platform::alltrim(plik))),
                       Value("Zapisanie nowego pliku spowoduje"),
-                      Value("usunie`cie starego zaapisu.")}));
+                      Value("usunie`cie starego zapisu.")}));
     // The key that ended the field is again the last one, so the form goes on as it would have.
     term::set_lastkey(key);
     nCo = yes ? 2 : 0;
@@ -164,14 +164,14 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
             Value::array({Value("W kartotece " + text_kat), Value("istnieje plik: "),
                           Value(platform::text::_upper(final_name)),
                           Value("Zapisanie nowego pliku spowoduje"),
-                          Value("usunie`cie starego zaapisu.")}));
+                          Value("usunie`cie starego zapisu.")}));
         nCozPlikiem = yes ? 2 : 0;
     }
     if (czy_ok && nCozPlikiem == 2) {
         if (fs::longerase(folder + final_name)) {
             nCozPlikiem = 1;
         } else {
-            tk::kom3(Value::array({Value("Nie mox`na usna`c` pliku:"), Value(text_kat + final_name)}),
+            tk::kom3(Value::array({Value("Nie mox`na usuna`c` pliku:"), Value(text_kat + final_name)}),
                      0, 0, 3);
             nCozPlikiem = 0;
         }

@@ -204,7 +204,8 @@ bool showpoz(platform::tk::TBrowse& przeglad, const std::string& klucz);
 namespace exchange::pepsi {
 
 // What a new demo data folder needs to try the Pepsi reports (for the current enterprise and
-// branch): the folder the Pepsi files arrive in, the stocktaking pattern's identifier and a
+// branch): the folder the Pepsi files arrive in, the identifiers of the sales report and the
+// stocktaking file (so that their names begin with them), the stocktaking pattern's identifier and a
 // pattern listing goods of the Pepsi warehouse. What could not be written, by name.
 std::vector<std::string> write_demo_settings();
 

@@ -145,10 +145,13 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
     const int selected = db::areas().current_area();
     std::string folder;
     if (!psi_kat_zrob(folder)) return false;
+    // The screen as it was before the note, given back when the register closes.
+    const Value screen = tk::save_window(0, 0, 24, 79);
     Value note = tk::kom4(Value("przygotowanie danych ..."));
     const bool open_kontr = db::_test_open("KONTRAHE");
     if (!open_kontr && !db::_open_set("KONTRAHE", "S")) {
         tk::zwin(note);
+        tk::zwin(screen);
         return false;
     }
     const std::string native = platform::fs::map_path(folder);
@@ -165,6 +168,7 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
     if (opened < 3) {
         close_all();
         tk::zwin(note);
+        tk::zwin(screen);
         return false;
     }
     // An order this station was writing when it died is not shown half-written.
@@ -192,7 +196,6 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         (lWybor ? "" : ",F9-Tworzenie dokumentu firmowego") + ",Tab/F4" + (lWybor ? "" : "/Enter") +
         "-Dolne okno,Esc-Koniec" +
         (lWybor ? "" : ",F7-Archiwizacja dokumento`w,Alt+F7-Odtwarzanie dokumento`w z archiwum");
-    const Value screen = tk::save_window(0, 0, 24, 79);
     bool result = false;
     {
         tk::ColourSetGuard colours{Value(35)};

@@ -2,6 +2,7 @@
 // kinds) and the report file RAPSP2PSI, one D0 record per item of the Pepsi warehouse
 // (POZ2PSIRAP), an S1 record per document and the closing S2, written into the temporary file
 // of the output-file service and given the final name only when every record was written.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,9 +75,23 @@ class ReportTables {
     bool open() {
         if (!db::_open_set("KONTRAHE", "S")) return false;
         kontrahe_ = true;
-        const std::string folder = platform::fs::map_path(psi_katalog());
+        // The order register's tables are made here when the register was never opened (a new
+        // data folder): the report needs them even with no Pepsi order in them.
+        std::string psi_folder;
+        if (!psi_kat_zrob(psi_folder)) {
+            tk::kom3(Value::array({Value("Nie utworzono baz zamo`wien` Pepsi w katalogu:"),
+                                   Value(psi_katalog())}),
+                     0, 0, 3);
+            return false;
+        }
+        const std::string folder = platform::fs::map_path(psi_folder);
         for (const char* t : {"PSI_NAGL", "PSI_POZ", "PSI_KONT"}) {
-            if (!db::_open_local(folder, std::string(t) + ".DBF", t, "S")) return false;
+            if (!db::_open_local(folder, std::string(t) + ".DBF", t, "S")) {
+                tk::kom3(Value::array({Value("Nie otwarto bazy " + std::string(t) + ".DBF"),
+                                       Value(db::last_table_error())}),
+                         0, 0, 3);
+                return false;
+            }
             opened_.push_back(t);
         }
         return true;
@@ -108,7 +123,9 @@ bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
     const auto of_customer = [&](const char* field) {
         return customer ? trimmed(kon, field) : std::string();
     };
-    const std::string kod = customer ? db::field_text(kon, "kod") : std::string();
+    // The postal code as 99-999; a code stored with its dash already is not given a second one.
+    std::string kod = customer ? db::field_text(kon, "kod") : std::string();
+    kod.erase(std::remove(kod.begin(), kod.end(), '-'), kod.end());
     std::vector<std::string> f = {
         "D0",
         psi_naz_mag(static_cast<int>(db::field_num(poz, "magazyn"))),
@@ -235,7 +252,9 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                     how.czy_obr_p = true;
                     jaki_znak = stock::znak_ilosc(kind, how, &k);
                     const double status = db::field_num(nag, "status");
-                    if (k.czy_inw || (status != 2 && status != 0)) jaki_znak = 0;
+                    // A sales value correction changes values, not quantities: it sells
+                    // nothing, as a stocktaking does not.
+                    if (k.czy_inw || k.czy_kor_sp || (status != 2 && status != 0)) jaki_znak = 0;
                     psi_il_zam += 1;
                 }
                 psi_lin_prod += 1;

@@ -10,6 +10,7 @@
 
 #include "devices/vansales/vansales.h"
 #include "exchange/pepsi/pepsi.h"
+#include "exchange/settings_form.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -152,7 +153,7 @@ const Field kFields[] = {
     {"Dokument firmowy dla zamo`w. ZFDP-D:", "sp_ZFDP_D"},
     {"Dokument firmowy dla zamo`wien` ZSDP:", "sp_ZSDP"},
     {"Katalog do kopiowania zamo`wien`:", "sp_psi_ka1"},
-    {"Katalog do tworzenia raorto`w sprzedax`y:", "sp_psi_ka2"},
+    {"Katalog do tworzenia raporto`w sprzedax`y:", "sp_psi_ka2"},
     {"Katalog do tworzenia inwentaryzacji:", "sp_psi_ka4"},
 };
 constexpr int kCount = 18;
@@ -202,6 +203,16 @@ bool psi_param() {
     const auto col = [&](int i) {
         return 6 + static_cast<int>(lens.at(static_cast<size_t>(i + 1)).as_num());
     };
+    // A document kind's row is cut to the room left of the window's right frame (column 76),
+    // whatever the length of the kinds' names.
+    std::vector<Value> shown_rows(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        if (!lists[i]) continue;
+        shown_rows[i] = Value::array();
+        for (const Value& t : lists[i]->texts.arr())
+            shown_rows[i].arr().push_back(
+                Value(platform::left(t.as_str(), std::max(1, 76 - col(i) - 1))));
+    }
     if (suite::blokada(3)) {
         for (int i = 0; i < kCount; ++i) {
             std::string shown;
@@ -210,7 +221,7 @@ bool psi_param() {
             else if (i == 6)
                 shown = v[6].num() >= 1 ? kStandards[static_cast<int>(v[6].num()) - 1] : "";
             else if (lists[i])
-                shown = lists[i]->texts.at(static_cast<size_t>(v[i].num())).as_str();
+                shown = shown_rows[i].at(static_cast<size_t>(v[i].num())).as_str();
             else if (i >= 15) {
                 const std::string t = platform::alltrim(v[i].str());
                 shown = t.size() > 20 ? t.substr(t.size() - 20) : t;
@@ -244,11 +255,10 @@ bool psi_param() {
         } else if (i == 6) {
             tk::wybor_op(row, col(i), v[6], standards);
         } else if (lists[i]) {
-            tk::wybor_op(row, col(i), v[i], lists[i]->texts);
+            tk::wybor_op(row, col(i), v[i], shown_rows[i]);
         } else {
-            tk::read_par(row, col(i), v[i], Value("@S20"), check([&v, i] {
-                             return platform::fs::sprawdz_kat(platform::alltrim(v[i].str()));
-                         }));
+            // An empty folder stands for the current one, as the readers of the setting take it.
+            tk::read_par(row, col(i), v[i], Value("@S20"), folder_check(v[i], true));
         }
         if (tk::inc_opcje(field, kCount, 3)) break;
     }

@@ -129,7 +129,7 @@ bool pss_record(std::string& record, const std::string& skrot, bool poz_gl,
         vs == "B" ? "ZW" : alltrim(str(std::round(suite::getprocptu(Value(vs))), 2, 0));
     const std::string nr = alltrim(ft("NAGLOWEK", "nr_dowodu"));
     if (nr.size() > 10) {
-        linia_blad = {"Numer dokumentu nie mox`e przktoczyc` 10 znako`w!"};
+        linia_blad = {"Numer dokumentu nie mox`e przekroczyc` 10 znako`w!"};
         return false;
     }
     // The kind was checked by the document already; the line repeats the checks in its words.

@@ -123,7 +123,7 @@ bool par_pss() {
         suite::daj_t_dokum(term::make_block([](std::span<Value>) { return Value(sales_kind()); }),
                            nullptr, "Fa ");
     if (kinds.empty()) {
-        tk::kom3(Value::array({Value("Nie zdefinowano w systermie dokumento`w sprzedax`y!")}), 0, 0,
+        tk::kom3(Value::array({Value("Nie zdefiniowano w systemie dokumento`w sprzedax`y!")}), 0, 0,
                  3);
         return false;
     }
@@ -175,8 +175,7 @@ bool par_pss() {
         }
         at[6] = {14, 10};
         at[8] = {17, 10};
-        const Value folder_check = term::make_block(
-            [&kat](std::span<Value>) { return Value(fs::sprawdz_kat(fs::map_path(alltrim(kat.str())))); });
+        const Value kat_check = folder_check(kat);
         int opcja = 1;
         for (;;) {
             const auto [row, col] = at[static_cast<size_t>(opcja - 1)];
@@ -188,7 +187,7 @@ bool par_pss() {
                 break;
             case 2: {
                 const tk::FolderPickerKey f2(64);
-                tk::read_par(row, col, kat, Value("@S28"), folder_check);
+                tk::read_par(row, col, kat, Value("@S28"), kat_check);
                 break;
             }
             case 3:

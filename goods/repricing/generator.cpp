@@ -511,7 +511,7 @@ bool przecwmag(bool& lBlokada) {
     {
         tk::WindowGuard note(tk::kom4(Value("przecena towaro`w w magazynach...")));
         if (!repricing_detail::write_cards(s, writes)) {
-            tk::kom3(Value::array({Value("Nie moz`na zapisac` pliku przebiegu przeceny."),
+            tk::kom3(Value::array({Value("Nie mox`na zapisac` pliku przebiegu przeceny."),
                                    Value("Przecena nie zostal`a wykonana!")}),
                      0, 0, 5);
             ok = false;

@@ -336,7 +336,7 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
             }
         }
         if (!repricing_detail::write_cards(s, writes)) {
-            tk::kom3(Value::array({Value("Nie moz`na zapisac` pliku przebiegu zmiany stawki."),
+            tk::kom3(Value::array({Value("Nie mox`na zapisac` pliku przebiegu zmiany stawki."),
                                    Value("Zmiana stawki VAT nie zostal`a wykonana!")}),
                      0, 0, 5);
             ok = false;

@@ -227,7 +227,7 @@ Value directory(std::string_view mask, std::string_view attributes) {
         if (!is_dir && ::access(full.c_str(), W_OK) != 0) attr += 'R';
         if (attr.empty()) attr = "A";
         Array row;
-        row.emplace_back(name);
+        row.emplace_back(program_text(name));
         row.emplace_back(static_cast<double>(is_dir ? 0 : st.st_size));
         row.emplace_back(make_date(tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday));
         row.emplace_back(std::string(hms));

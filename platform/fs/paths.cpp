@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/memvar.h"
+#include "platform/text/codepage.h"
 
 namespace platform::fs {
 
@@ -104,9 +105,43 @@ std::string entry_in_other_case(const std::string& dir, std::string_view name) {
     return best;
 }
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        char32_t c = 0, min = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto n = static_cast<unsigned char>(s[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
 // Appends the components of `rest` (slash-separated) to `base`, matching each one to an existing
-// entry whatever its letter case. `base` is "" for a path relative to the current folder.
-std::string resolve(std::string base, std::string_view rest) {
+// entry whatever its letter case. `base` is "" for a path relative to the current folder. `rest`
+// is in the file system's text; `as_given` is the same path as the program gave it, whose
+// component stands where only it is on disk.
+std::string resolve(std::string base, std::string_view rest, std::string_view as_given = {}) {
+    size_t given_pos = 0;
     bool trailing = !rest.empty() && rest.back() == '/';
     bool matching = true;
     size_t pos = 0;
@@ -115,12 +150,23 @@ std::string resolve(std::string base, std::string_view rest) {
         if (next == std::string_view::npos) next = rest.size();
         std::string comp(rest.substr(pos, next - pos));
         pos = next + 1;
+        // The same component as the program gave it (the separators are the same in both).
+        std::string given;
+        if (!as_given.empty()) {
+            size_t gnext = as_given.find('/', given_pos);
+            if (gnext == std::string_view::npos) gnext = as_given.size();
+            given.assign(as_given.substr(given_pos, gnext - given_pos));
+            given_pos = gnext + 1;
+        }
         if (comp.empty() || comp == ".") continue;
         std::string dir = base.empty() ? "." : base;
         std::string chosen = comp;
         if (matching && comp != "..") {
-            std::string candidate = (base.empty() ? "" : (base == "/" ? "/" : base + "/")) + comp;
-            if (!exists(candidate)) {
+            const std::string in_base = base.empty() ? "" : (base == "/" ? "/" : base + "/");
+            std::string candidate = in_base + comp;
+            if (!given.empty() && given != comp && !exists(candidate) && exists(in_base + given)) {
+                chosen = given;
+            } else if (!exists(candidate)) {
                 std::string found = entry_in_other_case(dir, comp);
                 if (!found.empty()) chosen = found;
                 // Nothing below a missing component can exist: keep the rest as given.
@@ -185,29 +231,60 @@ std::string shown_path(std::string_view native) {
     return std::string(native);
 }
 
+std::string native_text(std::string_view program_text) {
+    if (is_utf8(program_text)) return std::string(program_text);
+    // Component by component: a native folder (UTF-8) joined with a name of the program's keeps
+    // its own bytes.
+    std::string out;
+    size_t pos = 0;
+    while (pos <= program_text.size()) {
+        size_t next = program_text.find_first_of("/\\", pos);
+        if (next == std::string_view::npos) next = program_text.size();
+        const std::string_view comp = program_text.substr(pos, next - pos);
+        out += is_utf8(comp) ? std::string(comp) : text::to_utf8(comp, text::data_codepage());
+        if (next < program_text.size()) out += program_text[next];
+        pos = next + 1;
+    }
+    return out;
+}
+
+std::string program_text(std::string_view native_name) {
+    if (!is_utf8(native_name)) return std::string(native_name);
+    const auto in_program = text::from_utf8_exact(native_name, text::data_codepage());
+    // Only a name that comes back to itself: native_text leaves a text that reads as UTF-8.
+    if (!in_program || native_text(*in_program) != native_name) return std::string(native_name);
+    return *in_program;
+}
+
 std::string map_path(std::string_view win_path) {
-    std::string s(win_path);
+    std::string given(win_path);
+    std::replace(given.begin(), given.end(), '\\', '/');
+    std::string s = native_text(win_path);
     bool win_rooted = !s.empty() && s[0] == '\\';
     std::replace(s.begin(), s.end(), '\\', '/');
+    // The program's own bytes are looked for only where they differ from the converted text.
+    const std::string_view old_form = given == s ? std::string_view() : std::string_view(given);
     if (s.size() >= 2 && is_drive_letter(s[0]) && s[1] == ':') {
         // "C:\X" and "C:X" both start at the drive's folder.
-        return resolve(drive_folder(s[0]), std::string_view(s).substr(2));
+        return resolve(drive_folder(s[0]), std::string_view(s).substr(2),
+                       old_form.empty() ? old_form : old_form.substr(2));
     }
     if (s.size() >= 2 && s[0] == ':' && s[1] == '/') {
         // The empty drive of a current folder that lies outside every drive: the root.
-        return resolve("/", std::string_view(s).substr(1));
+        return resolve("/", std::string_view(s).substr(1),
+                       old_form.empty() ? old_form : old_form.substr(1));
     }
     if (win_rooted) {
         auto [letter, root] = current_drive();
-        return resolve(letter ? root : "/", s);
+        return resolve(letter ? root : "/", s, old_form);
     }
     if (!s.empty() && s[0] == '/') {
         // Fast path: an existing native path needs no matching.
         if (exists(s)) return s;
-        return resolve("/", s);
+        return resolve("/", s, old_form);
     }
     if (!s.empty() && exists(s)) return s;
-    return resolve("", s);
+    return resolve("", s, old_form);
 }
 
 std::string join(std::string_view base, std::string_view name) {

@@ -7,6 +7,10 @@
 // without a drive is relative to the current folder; one that starts with a single backslash
 // starts at the root of the current drive (see disk_name). Native absolute paths ("/srv/x")
 // pass through with only the case matching.
+//
+// Names reach the file system as the screen shows them: text of the program (in the data code
+// page: a name built from the tables, typed by the operator or written in the program) becomes
+// UTF-8 there (native_text); a folder's names come back in the program's text (program_text).
 #pragma once
 
 #include <optional>
@@ -19,8 +23,19 @@ namespace platform::fs {
 // The folder that stands for a drive letter (no trailing slash).
 std::string drive_folder(char letter);
 
-// The native path of a path in the program's form.
+// The native path of a path in the program's form. Its text goes through native_text; a
+// component not found so but found as the program's bytes (a file made before names were
+// converted) is taken as it is on disk.
 std::string map_path(std::string_view win_path);
+
+// The file system's form of a text of the program, component by component: one in the data code
+// page in UTF-8; one that is UTF-8 already (of a native path, a name read from a folder) as it
+// stands, and ASCII in either case unchanged.
+std::string native_text(std::string_view program_text);
+// A name read from a folder in the program's text: in the data code page when each of its
+// characters has a byte there and native_text gives the name back; otherwise as it stands (it is
+// still found by it).
+std::string program_text(std::string_view native_name);
 
 // A native path as the operator knows it: under a drive's folder it is given in the program's
 // form ("C:\LUMA_WRK\P0001\JPK\plik.xml"); any other path as it is.

@@ -15,6 +15,8 @@ Value browse_directory(std::string_view mask, std::string_view title) {
     fs::split_path(fs::map_path(mask), folder, name);
     std::vector<std::string> files = fs::list_matching(folder, name.empty() ? "*.*" : name);
     if (files.empty()) return Value();
+    // Shown and given back as the program's text (they are found again by it).
+    for (std::string& f : files) f = fs::program_text(f);
     MenuOptions o;
     o.title = std::string(title);
     const int chosen = menu(files, o);

@@ -56,7 +56,7 @@ void append_under(db::WorkArea& w, PostingUndo& undo) {
     db::AreaGuard g(w.number());
     undo.before_append(w);
     if (!w.append_blank(false))
-        throw std::runtime_error("Nie moz`na dopisac` rekordu do bazy " + w.alias());
+        throw std::runtime_error("Nie mox`na dopisac` rekordu do bazy " + w.alias());
     undo.appended(w);
 }
 

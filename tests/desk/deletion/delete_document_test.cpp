@@ -145,7 +145,7 @@ TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
 
 // The settlement entry and the payments go only on the operator's word; a kept entry loses
 // only its document reference. A single document is asked yes or no with "Nie" as the
-// default; a run is asked with four buttons, and only "Usuna`c` wszystkie" or "Nie usuwac
+// default; a run is asked with four buttons, and only "Usuna`c` wszystkie" or "Nie usuwac`
 // x`adnych" stand for the next documents.
 TEST_F(Deletion, SettlementAndPaymentsGoOnlyOnTheOperatorsAnswer) {
     struct Case {

@@ -166,7 +166,7 @@ iconv -f cp852 -t utf-8 "$pss/ERR_PSS.TXT" >"$work/err_pss.txt"
 grep -A1 -F "Dokument: Fa , nr: FV 1/D," "$work/err_pss.txt" | grep -qF "Eksport poprawnie wykonany" ||
   e2e_fail "the PSS batch did not write the invoice: $(cat "$work/err_pss.txt")"
 grep -A1 -F "Dokument: Fa , nr: FV 2/$suffix," "$work/err_pss.txt" |
-  grep -qF "Numer dokumentu nie mox\`e przktoczyc\` 10 znako\`w!" ||
+  grep -qF "Numer dokumentu nie mox\`e przekroczyc\` 10 znako\`w!" ||
   e2e_fail "the PSS batch did not refuse the long number: $(cat "$work/err_pss.txt")"
 ! grep -qE "Dokument: (Fk|Kv)" "$work/err_pss.txt" || e2e_fail "the batch took a correction"
 fa="$(find "$data" -ipath "*/JPKTMP_1/JPK_FA_$label.xml" | head -n 1)"

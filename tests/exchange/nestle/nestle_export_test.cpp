@@ -296,7 +296,7 @@ TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
     } cases[] = {
         {2, Value("          "), 1, "Niezdefiniowana jednostka Nestle"},
         {2, Value("karton    "), 1, "Niezdefiniowana jednostka Nestle"},
-        {3, Value(0.0), 1, "Nezdefiniowana jedn. miary: gram [g]"},
+        {3, Value(0.0), 1, "Niezdefiniowana jedn. miary: gram [g]"},
         {3, Value(2.5), 1, "Niecalkowity przelicznik z [opak.] na [g]"},
         {3, Value(10000000.0), 1, "Zbyt duzy przelicznik z [opak.] na [g]"},
         {3, Value(9999999.0), 0, nullptr},

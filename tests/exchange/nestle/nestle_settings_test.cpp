@@ -103,6 +103,29 @@ TEST_F(NestleSettings, TheFormStoresTheChoicesAndEscStoresNothing) {
     EXPECT_EQ(saved("nst_podglad").num(), 3);
 }
 
+// Every field of the form stays inside its window (columns 4 to 75): the right frame stands on
+// every row, the data-source choices of 36 characters included.
+TEST_F(NestleSettings, EveryFieldStaysInsideTheWindow) {
+    write_file(exchange::settings_file("\\MD"),
+               {{"md_ilosc", Value(1)}, {"md_hash1", Value(5)}, {"md_n1", Value(std::string(30, 'N'))}},
+               "md_*");
+    exchange::nestle::nestle_ini();
+    std::vector<std::string> rights, lefts;
+    keys().action([&] {
+        for (int row = 6; row <= 16; ++row) {
+            rights.push_back(term::text_at(row, 75, 1));
+            lefts.push_back(term::text_at(row, 4, 1));
+        }
+    });
+    keys().key(term::K_ESC);
+    exchange::nestle::par_nst_0();
+    ASSERT_EQ(rights.size(), 11u);
+    for (size_t i = 0; i < rights.size(); ++i) {
+        EXPECT_EQ(rights[i], lefts[i]) << "row " << i + 6;
+        EXPECT_NE(rights[i], " ") << "row " << i + 6;
+    }
+}
+
 // The kinds' item of the settings menu starts from the kinds chosen before: accepted at once,
 // they are saved as they were; the menu's last item saves the set.
 TEST_F(NestleSettings, TheKindsChosenBeforeStandMarkedInTheKindsList) {

@@ -173,6 +173,13 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {14, "D0;MIRINDA05;590;Mirinda;szt;10;5;23;x", "symbol produktu: \"MIRINDA05\""},
         {13, "H0;20261230;ZASNX;1002;;555;0001;;07;F", "rodzaj zamówienia: \"ZASNX\""},
         {7, "H7;5250001009", "H2"},
+        // A value the register keeps whole that is longer than its field: the EAN, and the
+        // customer's number (cut, it would make a new customer of another number).
+        {9, "D0;PEP05;5900000000011234567;Pepsi 0,5l;szt;24;189;23;x",
+         "kod EAN (pole EAN, 18 znaków): \"5900000000011234567\""},
+        {3, "H1;P1000000000;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+         "numer klienta Pepsi (pole NUMER, 10 znaków): \"P1000000000\""},
+        {15, "H3;P3000000001;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000", "\"P3000000001\""},
     };
     auto f = form("NOWY");
     platform::memvar::assign("sp_nr_dyst", Value("555       "));
@@ -196,6 +203,77 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         EXPECT_TRUE(asked.empty()) << c.text;
     }
     platform::memvar::assign("sp_nr_dyst", Value(""));
+}
+
+// The closing line (S1) must come after the last order: one after an earlier order only leaves
+// the file cut short.
+TEST_F(OrderFile, AClosingLineBeforeTheLastOrderLeavesTheFileCutShort) {
+    auto f = form("NOWY");
+    std::vector<std::string> lines = kTwoOrders;
+    lines.insert(lines.begin() + 12, "S1");
+    lines.pop_back();
+    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", lines), {platform::term::K_ENTER}));
+    EXPECT_NE(shot.text.find("PSI_ZAM.TXT, linia " + std::to_string(lines.size()) + ":"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("(S1)"), std::string::npos) << shot.text;
+    EXPECT_EQ(count("psi_nagl"), 0u);
+    EXPECT_EQ(count("psi_poz"), 0u);
+    // With the closing line after the last order as well, both orders are read.
+    lines.push_back("S1");
+    EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
+    EXPECT_EQ(count("psi_nagl"), 2u);
+}
+
+// An order is its kind and number together: orders of two kinds with one number are two orders,
+// in one file and against the register.
+TEST_F(OrderFile, OrdersOfTwoKindsMayShareANumber) {
+    const auto order = [](const char* kind) {
+        return std::vector<std::string>{
+            std::string("H0;20261229;") + kind + ";1001;;555;0001;;14;F",
+            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;1;189;23;x", "S0"};
+    };
+    std::vector<std::string> lines = {"#!PEPSI"};
+    for (const char* kind : {"ZADP", "ZASN"})
+        for (const std::string& l : order(kind)) lines.push_back(l);
+    lines.push_back("S1");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
+    lines = {"#!PEPSI"};
+    for (const std::string& l : order("ZRDP")) lines.push_back(l);
+    lines.push_back("S1");
+    // Read without the question of an order already in the register.
+    shot.text.clear();
+    ASSERT_TRUE(read(order_file("PSI_ZAM2.TXT", lines)));
+    EXPECT_EQ(shot.text.find("Istnieje"), std::string::npos) << shot.text;
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "typ_zamow", "nr_zamow"}),
+              (Rows{{"1", "ZADP", "1001.00"}, {"2", "ZASN", "1001.00"}, {"3", "ZRDP", "1001.00"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik"}), (Rows{{"1"}, {"2"}, {"3"}}));
+}
+
+// A Pepsi number is sought whole: a number not linked is not taken for a longer linked one that
+// begins with it, whose customer stays as it was.
+TEST_F(OrderFile, ANumberIsNotTakenForALongerLinkedOne) {
+    db::WorkArea& link = w("psi_kont");
+    link.go_to(1);
+    {
+        db::AreaGuard g(link.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(link, "numer", Value("P1000"));
+        db::_db_unlock(0);
+    }
+    auto f = form("NOWY");
+    ASSERT_TRUE(read(order_file(
+        "PSI_ZAM.TXT", {"#!PEPSI", "H0;20261229;ZADP;77;;555;0001;;14;F",
+                        "H3;P10;Inny Sklep;02-222;Lodz;Kwiatowa 5;421000000", "S0", "S1"})));
+    EXPECT_EQ(asked, (std::vector<std::string>{"P10|Inny Sklep|Inny Sklep"}));
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "skrot", "numer", "nazwa", "ulica"}),
+              (Rows{{"457", "ALA", "P100", "Sklep Ala", "Polna 1"},
+                    {"12", "OLA", "P200", "Hurtownia Ola", "Stara 9"},
+                    {"458", "NOWY", "P10", "Inny Sklep", "Kwiatowa 5"}}));
+    EXPECT_EQ(rows("psi_kont", {"kontrahent", "numer"}),
+              (Rows{{"457", "P1000"}, {"458", "P10"}}));
+    EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"458", "NOWY"}}));
 }
 
 // An order already in the register: let pass, the orders after it are read; or the reading

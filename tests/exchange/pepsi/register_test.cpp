@@ -84,6 +84,30 @@ TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
     EXPECT_NE(inside.text.find("rne okno"), std::string::npos) << inside.text;
 }
 
+// An order file read in from the register (Ctrl+Ins): the lower window shows every line of the
+// order from its first; and the register, once closed, leaves the screen as it found it (no
+// piece of its "przygotowanie danych ..." note).
+TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
+    order_file("PSI_ZAM.TXT",
+               {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
+                "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                "D0;PEP05;590;Pepsi 0,5l;szt;24;189;23;x", "D0;PEP15;590;Pepsi 1,5l;szt;1;189;23;x",
+                "D0;MIR05;590;Mirinda 0,5l;szt;2;189;23;x", "S0", "S1"});
+    platform::memvar::assign("sp_psi_ka1", Value(dir));
+    platform::memvar::assign("sp_psi_in1", Value("PSI_"));
+    platform::memvar::assign("p_query", Value(1));
+    close_register();
+    app_testing::ScreenShot shown;
+    keys().key('T').key(term::K_ENTER);  // the file read into the empty register
+    keys().action(shown.take()).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    for (const char* line : {"Pepsi 0,5l", "Pepsi 1,5l", "Mirinda 0,5l"})
+        EXPECT_NE(shown.text.find(line), std::string::npos) << line << "\n" << shown.text;
+    const std::string after = platform::term::screen_text();
+    EXPECT_EQ(after.find("przygotowanie danych"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Dokumenty przes"), std::string::npos) << after;
+}
+
 // The editors' picker: the order kind and type the settings give the document kind, the
 // customer's orders delivered on the document's day only, Enter choosing one.
 TEST_F(Register, PickerForTheEditedDocument) {

@@ -133,6 +133,33 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
 }
 
+// The report's name carries the Pepsi warehouse's name: on disk it is as the screen shows it,
+// and it is found again by it (a second report of the day asks before replacing it).
+TEST_F(SalesReport, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
+    db::WorkArea& m = area("id_magaz");
+    for (m.go_top(); !m.eof(); m.skip())
+        if (db::field_num(m, "magazyn") == 1) {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "nazwa_mag", Value("Magazyn g\x88\xA2wny"));  // in the data's 852
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    sell({{"A", 1}});
+    ASSERT_TRUE(run());
+    const std::string shown = "AB   _Magazyn główny_" + today() + ".txt";
+    EXPECT_EQ(files(), std::vector<std::string>{shown});
+    EXPECT_NE(shot.text.find("Raport: " + shown + " został utworzony!"), std::string::npos)
+        << shot.text;
+    // The records carry the name in the file's letters (Latin 2 here, as the data).
+    EXPECT_NE(slurp(out / shown).find("D0;Magazyn g\x88\xA2wny;20240315;"), std::string::npos);
+    stock_testing::ScreenShot asked;
+    keys().key(term::K_CTRL_W).action(asked.take()).key('T').key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+    EXPECT_NE(asked.text.find("Istnieje już plik:"), std::string::npos) << asked.text;
+    EXPECT_EQ(files(), std::vector<std::string>{shown});
+}
+
 // A sale without a customer (a receipt over the counter: the anonymous customer 0, or no code)
 // is reported with no customer's data, its Pepsi order's numbers kept; a customer code missing
 // from the register stops the run.
@@ -172,18 +199,24 @@ TEST_F(SalesReport, LettersInTheChosenStandard) {
     }
 }
 
-// The quantities' sign by the kind's direction and stock effect, and by the header's status.
+// The quantities' sign by the kind's direction and stock effect, and by the header's status. A
+// purchase (direction "z") is reported with its quantities turned, as every document of the
+// day is under "ogo`l`em"; a sales value correction (stock effect 3, VAT meaning 1: the
+// quantities unchanged, only the values corrected) sells nothing.
 TEST_F(SalesReport, SignOfTheKindAndStatus) {
     sell({{"A", 3}});
     const struct {
         const char* oper_kier;
         const char* magazyn;
+        const char* vat;
         double status;
         const char* quantity;
-    } cases[] = {{"-", "T", 0, "3"}, {"z", "T", 0, "-3"}, {"z", "4", 2, "3"},
-                 {"-", "T", 1, "0"}, {"i", "1", 0, "0"}};  // the last a stocktaking kind
+    } cases[] = {{"-", "T", "0", 0, "3"},  {"z", "T", "0", 0, "-3"}, {"z", "4", "0", 2, "3"},
+                 {"-", "T", "0", 1, "0"},  {"i", "1", "0", 0, "0"},  // a stocktaking kind
+                 {"s", "3", "1", 0, "0"},  {"s", "3", "0", 0, "3"}};
     for (const auto& c : cases) {
-        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}});
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", c.vat},
+                          {"rodz_ewid", "FV"}});
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").front());
         {
@@ -196,10 +229,47 @@ TEST_F(SalesReport, SignOfTheKindAndStatus) {
         ASSERT_TRUE(run());
         const std::string f = slurp(out / final_name());
         const std::string q = c.quantity;
-        EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos) << c.oper_kier << ": " << f;
+        EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos)
+            << c.oper_kier << c.magazyn << c.vat << ": " << f;
         EXPECT_NE(f.find("S1;1;;" + q + "\r\nS2;1\r\n"), std::string::npos) << f;
         fsys::remove(out / final_name());
     }
+}
+
+// The customer's postal code as 99-999, whether it is stored with its dash or without.
+TEST_F(SalesReport, PostalCodes) {
+    sell({{"A", 1}});
+    const std::pair<const char*, const char*> cases[] = {
+        {"20001", ";20-001;"}, {"20-001", ";20-001;"}, {"     ", ";;"}};
+    for (auto [kod, written] : cases) {
+        db::WorkArea& k = area("kontrahe");
+        for (k.go_top(); !k.eof(); k.skip())
+            if (platform::alltrim(db::field_text(k, "skrot")) == "KLIENT") {
+                db::AreaGuard g(k.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(k, "kod", Value(kod));
+                k.table().flush_record();
+                db::_db_unlock(0);
+            }
+        ASSERT_TRUE(run()) << kod;
+        const std::string f = slurp(out / final_name());
+        EXPECT_NE(f.find(std::string(";KLIENT;Sklep \x9D\xA2""d\xAB") + written + "Warszawa;"),
+                  std::string::npos)
+            << kod << ": " << f;
+        fsys::remove(out / final_name());
+    }
+}
+
+// On a new data folder the order register's tables are not there until the register is first
+// opened: the report makes them and is written all the same.
+TEST_F(SalesReport, MadeBeforeTheOrderRegisterWasEverOpened) {
+    sell({{"A", 2}});
+    const std::string folder = platform::fs::map_path(pepsi::psi_katalog());
+    for (const auto& e : fsys::directory_iterator(folder)) fsys::remove_all(e.path());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(files(), std::vector<std::string>{final_name()});
+    EXPECT_NE(slurp(out / final_name()).find("S1;1;;2\r\nS2;1\r\n"), std::string::npos);
+    EXPECT_EQ(db::areas().find("psi_nagl"), nullptr);
 }
 
 // The standard chosen on the form holds for the file and for the rest of the run.

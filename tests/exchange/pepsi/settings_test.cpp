@@ -59,6 +59,50 @@ TEST_F(Settings, EscKeepsEverything) {
     EXPECT_EQ(memvar::num("sp_psi_pol"), 7);
 }
 
+// A folder field says why it refuses a folder and keeps what was typed; an empty report folder
+// stands for the current folder, as the report runs take it.
+TEST_F(Settings, AFolderFieldSaysWhyAndAnEmptyOneStandsForTheCurrentFolder) {
+    memvar::assign("sp_psi_ka1", Value(dir));
+    app_testing::ScreenShot said, kept;
+    for (int i = 0; i < 16; ++i) keys().key(platform::term::K_DOWN);  // to the sales folder
+    keys().type("brak_kat").key(platform::term::K_ENTER);
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    keys().action(kept.take()).key(platform::term::K_HOME).key(platform::term::K_CTRL_Y);
+    keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(pepsi::psi_param());
+    EXPECT_NE(said.text.find("Niepoprawny katalog do zapisu plików"), std::string::npos)
+        << said.text;
+    EXPECT_NE(said.text.find("Katalog: brak_kat"), std::string::npos) << said.text;
+    EXPECT_NE(kept.text.find("brak_kat"), std::string::npos) << kept.text;
+    EXPECT_EQ(platform::alltrim(text("sp_psi_ka2")), "");
+    EXPECT_EQ(platform::alltrim(text("sp_psi_ka1")), dir);
+}
+
+// The choice of a document kind stays inside the window whatever the length of the kinds'
+// names: the right frame stands on every row.
+TEST_F(Settings, EveryFieldStaysInsideTheWindow) {
+    db::WorkArea& d = w("dokument");
+    for (d.go_top(); !d.eof(); d.skip())
+        if (db::field_text(d, "dokument") == "Wz ") {
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "nazwa_dok", Value("Wydanie zewnetrzne z magazynu do odbiorcy"));
+            db::_db_unlock(0);
+        }
+    std::vector<std::string> rights, lefts;
+    keys().action([&] {
+        for (int row = 3; row <= 21; ++row) {
+            rights.push_back(platform::term::text_at(row, 76, 1));
+            lefts.push_back(platform::term::text_at(row, 3, 1));
+        }
+    });
+    keys().key(platform::term::K_ESC);
+    ASSERT_TRUE(pepsi::psi_param());
+    ASSERT_EQ(rights.size(), 19u);
+    for (size_t i = 0; i < rights.size(); ++i)
+        EXPECT_EQ(rights[i], lefts[i]) << "row " << i + 3;
+}
+
 // An operator barred from master data sees the values and changes none.
 TEST_F(Settings, BarredOperatorOnlySees) {
     platform::suite::Operator op;
@@ -71,6 +115,8 @@ TEST_F(Settings, BarredOperatorOnlySees) {
     ASSERT_TRUE(pepsi::psi_param());
     EXPECT_NE(shot.text.find("ZAMOW"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Wydanie zewn"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Katalog do tworzenia raportów sprzedaży:"), std::string::npos)
+        << shot.text;
     EXPECT_EQ(text("sp_psi_in1"), "ZAMOWIENIA");
 }
 

@@ -94,6 +94,34 @@ TEST_F(Stocktaking, RecordsOfThePattern) {
     EXPECT_EQ(files(), 1u);
 }
 
+// The file's name carries the Pepsi warehouse's name: on disk it is as the screen shows it, and
+// a second run finds the file by that name and asks before replacing it.
+TEST_F(Stocktaking, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
+    db::WorkArea& m = w("id_magaz");
+    for (m.go_top(); !m.eof(); m.skip())
+        if (db::field_num(m, "magazyn") == 12) {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "nazwa_mag", Value("Magazyn g\x88\xA2wny"));  // in the data's 852
+            db::_db_unlock(0);
+        }
+    pattern("#!A\r\n#!B C\r\n1;X;T1;U\r\n");
+    const std::string shown = "INW  _Magazyn główny_SAVED.DAT";
+    app_testing::ScreenShot made, asked;
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).action(made.take()).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::inw2psi());
+    EXPECT_TRUE(fsys::exists(out / shown));
+    EXPECT_EQ(files(), 1u);
+    EXPECT_NE(made.text.find("Raport: " + shown + " został utworzony!"), std::string::npos)
+        << made.text;
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).action(asked.take()).key('T').key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::inw2psi());
+    EXPECT_NE(asked.text.find("Istnieje już plik:"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("usunięcie starego zapisu."), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("INW  _MAGAZYN GŁÓWNY_SAVED.DAT"), std::string::npos) << asked.text;
+    EXPECT_EQ(files(), 1u);
+}
+
 TEST_F(Stocktaking, SecondHeaderWithoutBlank) {
     pattern("#!A\r\n#!B\r\n");
     ASSERT_TRUE(run());

@@ -13,6 +13,8 @@
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "tests/exchange/edi/export_fixture.h"
 #include "tests/support/partner_file.h"
@@ -236,7 +238,7 @@ TEST_F(PssExport, ARefusedLineLeavesTheLastFileAndSaysWhy) {
     put("naglowek", "nr_dowodu", Value("FV 1/2026/1"));
     EXPECT_FALSE(run("1", "N"));
     EXPECT_EQ(file("DOWODY.TXT"), first);
-    EXPECT_NE(file("ERR_PSS.TXT").find("Numer dokumentu nie mox`e przktoczyc` 10 znako`w!"),
+    EXPECT_NE(file("ERR_PSS.TXT").find("Numer dokumentu nie mox`e przekroczyc` 10 znako`w!"),
               std::string::npos)
         << file("ERR_PSS.TXT");
 }
@@ -299,6 +301,25 @@ TEST_F(PssExport, TheMarkingField) {
     mv::assign("pss_znwart", Value("PSS"));
     EXPECT_TRUE(run("1"));
     EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT"));
+}
+
+// The settings screen's folder field refuses a folder that is not there (the default "PSS\" on
+// a new data folder) and says why, keeping what was typed; an existing one is taken and saved.
+TEST_F(PssExport, TheFolderFieldSaysWhyItRefusesAFolder) {
+    mv::release_publics("pss_*");
+    exchange::pss::pss_ini();
+    ASSERT_FALSE(stdfs::exists(platform::fs::map_path("PSS")));
+    std::string said, kept;
+    keys().key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().action([&] { kept = platform::term::screen_text(); });
+    keys().key(platform::term::K_HOME).key(platform::term::K_CTRL_Y).type(out);
+    keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(exchange::pss::par_pss());
+    EXPECT_NE(said.find("Niepoprawny katalog do zapisu plików"), std::string::npos) << said;
+    EXPECT_NE(said.find("Katalog: PSS\\"), std::string::npos) << said;
+    EXPECT_NE(kept.find("PSS\\"), std::string::npos) << kept;
+    EXPECT_EQ(mv::text("pss_fcat"), out + "\\");
 }
 
 TEST_F(PssExport, SettingsOfAWrongTypeOrRangeGetTheirDefaults) {

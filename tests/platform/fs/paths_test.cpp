@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "platform/core/value.h"
+#include "platform/fs/files.h"
+#include "platform/fs/lowio.h"
 #include "tmpdir.h"
 
 namespace fs = platform::fs;
@@ -163,6 +166,76 @@ TEST_F(PathsTest, CurrentDriveAndFolderRoundTrip) {
     EXPECT_TRUE(sfs::equivalent(sfs::current_path(), tmp / "c/LUMA_WRK/Dane"));
     EXPECT_EQ(fs::changedir("C:\\brak"), -1);
     EXPECT_EQ(fs::changedir(""), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A name of the program (in the data code page, as the screen shows it) reaches the file system
+// in UTF-8, and the folder's listing gives it back as the program wrote it.
+class NamesOnDisk : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    EnvVar drive_c{"ZEL_DRIVE_C", tmp / "c"};
+    // "Magazyn główny" in code page 852 and in UTF-8.
+    const std::string in_852 = "Magazyn g\x88\xA2wny";
+    const std::string in_utf8 = "Magazyn g\xC5\x82\xC3\xB3wny";
+};
+
+TEST_F(NamesOnDisk, AProgramNameIsWrittenAsTheScreenShowsIt) {
+    sfs::create_directories(tmp / "c/RAPORTY");
+    const std::string c = tmp / "c";
+    EXPECT_EQ(fs::native_text(in_852), in_utf8);
+    // Text in UTF-8 already (a native path, a name read from a folder) and ASCII stay.
+    EXPECT_EQ(fs::native_text(in_utf8), in_utf8);
+    EXPECT_EQ(fs::native_text("PSI02_x.txt"), "PSI02_x.txt");
+    // A native folder in UTF-8 joined with a name of the program: each keeps its own form.
+    EXPECT_EQ(fs::native_text("/srv/" + in_utf8 + "/" + in_852 + ".txt"),
+              "/srv/" + in_utf8 + "/" + in_utf8 + ".txt");
+    EXPECT_EQ(fs::native_text("C:\\" + in_852 + "\\" + in_utf8),
+              "C:\\" + in_utf8 + "\\" + in_utf8);
+    EXPECT_EQ(fs::map_path("C:\\RAPORTY\\PSI02_" + in_852 + "_20261230.txt"),
+              c + "/RAPORTY/PSI02_" + in_utf8 + "_20261230.txt");
+    // A folder of such a name too.
+    EXPECT_EQ(fs::map_path("C:\\RAPORTY\\" + in_852 + "\\x.txt"),
+              c + "/RAPORTY/" + in_utf8 + "/x.txt");
+    // Made through the file layer, found again by the same name; listed in the program's text.
+    const std::string name = "C:\\RAPORTY\\PSI02_" + in_852 + ".txt";
+    const int h = fs::fcreate(name);
+    ASSERT_GE(h, 0);
+    fs::fclose(h);
+    EXPECT_TRUE(sfs::exists(tmp / ("c/RAPORTY/PSI02_" + in_utf8 + ".txt")));
+    EXPECT_TRUE(fs::file(name));
+    EXPECT_TRUE(fs::longfile(name));
+    const platform::Value rows = fs::directory("C:\\RAPORTY\\*.txt");
+    ASSERT_EQ(rows.arr().size(), 1u);
+    EXPECT_EQ(rows.at(1).at(1).as_str(), "PSI02_" + in_852 + ".txt");
+    EXPECT_TRUE(fs::file("C:\\RAPORTY\\" + rows.at(1).at(1).as_str()));
+    EXPECT_TRUE(fs::long_rename(name, "C:\\RAPORTY\\" + in_852 + ".txt"));
+    EXPECT_TRUE(sfs::exists(tmp / ("c/RAPORTY/" + in_utf8 + ".txt")));
+}
+
+TEST_F(NamesOnDisk, NamesTheProgramHasNoLettersForAndOlderFilesAreStillFound) {
+    sfs::create_directories(tmp / "c/IN");
+    const std::string c = tmp / "c";
+    // A name with a character the data code page lacks is listed as it is and found by it.
+    const std::string euro = "cena \xE2\x82\xAC.txt";
+    write_text(tmp / ("c/IN/" + euro), "x");
+    EXPECT_EQ(fs::program_text(euro), euro);
+    const platform::Value rows = fs::directory("C:\\IN\\*.txt");
+    ASSERT_EQ(rows.arr().size(), 1u);
+    EXPECT_EQ(rows.at(1).at(1).as_str(), euro);
+    EXPECT_TRUE(fs::file("C:\\IN\\" + euro));
+    // A file whose name holds the program's own bytes (made before names were converted) is
+    // still found by the program's name, in a folder and as a folder.
+    write_text(tmp / ("c/IN/" + in_852 + ".dat"), "old");
+    write_text(tmp / ("c/IN/" + in_852 + "/a.txt"), "old");
+    EXPECT_EQ(fs::map_path("C:\\IN\\" + in_852 + ".dat"), c + "/IN/" + in_852 + ".dat");
+    EXPECT_EQ(fs::map_path("C:\\in\\" + in_852 + "\\A.TXT"), c + "/IN/" + in_852 + "/a.txt");
+    // Where both are there, the name as the screen shows it wins.
+    write_text(tmp / ("c/IN/" + in_utf8 + ".dat"), "new");
+    EXPECT_EQ(fs::map_path("C:\\IN\\" + in_852 + ".dat"), c + "/IN/" + in_utf8 + ".dat");
 }
 
 }  // namespace
