@@ -779,8 +779,11 @@ TEST_F(Admin, NamesAreConvertedFromTheTerminalsEncoding) {
             EXPECT_EQ(b.skrot, "ODDZIA\x9d \x9d\xe0");
         }
     EXPECT_TRUE(found);
-    for (const Enterprise& e : read_enterprises())
-        if (e.code == "0001") EXPECT_EQ(e.skrot, "FIRMA \xbd\xe0\x9dW");  // "FIRMA ŻÓŁW"
+    for (const Enterprise& e : read_enterprises()) {
+        if (e.code == "0001") {
+            EXPECT_EQ(e.skrot, "FIRMA \xbd\xe0\x9dW");  // "FIRMA ŻÓŁW"
+        }
+    }
 
     struct Refused {
         std::vector<std::string> args;
