@@ -1,9 +1,10 @@
 // The brewery's order file read and checked whole: its lines converted from UTF-8 into the data
 // code page (a character the code page lacks is said with its line), the column names of its
-// first line, the order's header values from the second line and the item values of every line,
-// each number written as a plain decimal number, the customer and every goods item found in the
-// branch and each item's warehouse chosen among the exchange warehouses. Every fault is said
-// with the file and the line; nothing is locked or written here.
+// first line, the order's header values from the second line (its kept texts without control
+// bytes) and the item values of every line (each number written as a plain decimal number, the
+// promotion mark a yes or a no, the line number a whole number), the customer and every goods
+// item found in the branch and each item's warehouse chosen among the exchange warehouses.
+// Every fault is said with the file and the line; nothing is locked or written here.
 #include <cctype>
 #include <optional>
 #include <string>
@@ -103,9 +104,9 @@ std::string after_underscore(const std::string& s) {
     return at == std::string::npos ? s : s.substr(at + 1);
 }
 
-// Whether an id's part before its first "_" leaves it to this enterprise: a part of digits
-// names the enterprise by its number ("0001_123" and "1_A" are of enterprise 0001); a part of
-// anything else names none.
+// Whether a customer id's part before its first "_" leaves it to this enterprise: a part of
+// digits names the enterprise by its number ("0001_123" and "1_123" are of enterprise 0001); a
+// part of anything else names none. (A goods id's part names the branch and is not compared.)
 bool of_this_enterprise(const std::string& id) {
     const size_t at = id.find('_');
     if (at == std::string::npos) return true;
