@@ -54,7 +54,7 @@ constexpr DocDatum kDocData[] = {{kOrderDatum, "Numer zamo`wienia KP", 30, "kz_n
                                  {3, "Nazwisko przedstawiciela KP", 30, "kz_ph_naz"},
                                  {4, "Id przedstawiciela KP", 20, "kz_ph_id"}};
 constexpr const char* kSalesKinds[] = {"Fa ", "Sn "};  // the reported sales kinds
-constexpr const char* kOrderKind = "Zm ";             // the customer order of a brewery order
+constexpr const char* kOrderKind = "Zm ";              // the customer order of a brewery order
 
 // The drinks' additional data: one piece in a pack, a litre of juice and a litre and a half
 // of water in it, no alcohol (an empty value has no row).

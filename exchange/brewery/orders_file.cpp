@@ -207,8 +207,8 @@ bool header_of(const std::vector<std::string>& values, BreweryOrder& order) {
           {"NAZWISKO", &order.nazwisko},
           {"ID_PH", &order.id_ph}})
         if (has_control_byte(*value))
-            return said_at(2, std::string("Niedozwolony znak steruja`cy w polu ") + column + ": \"" +
-                                  shown(*value) + "\"");
+            return said_at(2, std::string("Niedozwolony znak steruja`cy w polu ") + column +
+                                  ": \"" + shown(*value) + "\"");
     // The code as read: blanks around it are part of it, so such a code is not found.
     const std::string code = after_underscore(id_klient);
     db::WorkArea* k = db::areas().find("kontrahe");
@@ -232,8 +232,7 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
         !dana_zam("WSK_PROM", values, n, promo) || !dana_zam("NR_POZ", values, n, nr_poz))
         return false;
     // A line of nothing ordered is written with zero values and reserves nothing.
-    if (l.ilosc < 0)
-        return said_at(n, "Ujemna ilos`c` w polu ILOSC: " + db::said_number(l.ilosc));
+    if (l.ilosc < 0) return said_at(n, "Ujemna ilos`c` w polu ILOSC: " + db::said_number(l.ilosc));
     if (l.cena < 0) return said_at(n, "Ujemna cena w polu CENA: " + db::said_number(l.cena));
     if (l.rabat < 0 || l.rabat > 100)
         return said_at(n, "Rabat w polu RABAT spoza zakresu od 0 do 100: " + db::said_number(l.rabat));
@@ -242,7 +241,8 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
         !fits_line("wartosc_p", "wartos`c` pozycji (ILOSC x CENA)", l.ilosc * l.cena, n))
         return false;
     if (!promotion_mark(promo))
-        return said_at(n, "Niepoprawny znacznik promocji w polu WSK_PROM: \"" + shown(promo) + "\"");
+        return said_at(n,
+                       "Niepoprawny znacznik promocji w polu WSK_PROM: \"" + shown(promo) + "\"");
     if (!line_number(nr_poz))
         return said_at(n, "Niepoprawny numer pozycji w polu NR_POZ: \"" + shown(nr_poz) + "\"");
     // The part before "_" is the branch the brewery's files name; the goods code must exist in

@@ -175,9 +175,9 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
     const bool taken = term::lastkey() != term::K_ESC;
     std::string f = alltrim(fcat.str());
     if (!f.empty() && f.back() != '\\') f += "\\";
-    const Value n_na_ftp(na_ftp.as_log(false)), n_adr(alltrim(adr.str())), n_log(alltrim(log.str())),
-        n_pas(alltrim(pas.as_str())), n_fcat(f), n_port(port.as_num()), n_tim(tim.as_num()),
-        n_ssl(ssl.as_log(false)), n_pass(pass.as_log(false));
+    const Value n_na_ftp(na_ftp.as_log(false)), n_adr(alltrim(adr.str())),
+        n_log(alltrim(log.str())), n_pas(alltrim(pas.as_str())), n_fcat(f), n_port(port.as_num()),
+        n_tim(tim.as_num()), n_ssl(ssl.as_log(false)), n_pass(pass.as_log(false));
     const bool changed =
         texts_of({&n_na_ftp, &n_adr, &n_log, &n_pas, &n_fcat, &n_port, &n_tim, &n_ssl, &n_pass}) !=
         texts_of({&e_na_ftp, &e_ftp_adr, &e_ftp_log, &e_ftp_pas, &e_fcat, &e_ftp_port, &e_ftp_tim,
@@ -268,15 +268,14 @@ bool par_kp_dod(std::vector<Value*> z) {
     const bool taken = term::lastkey() != term::K_ESC;
     std::vector<Value> now(14);
     for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
-        now[static_cast<size_t>(f - 1)] = Value(definition_setting(
-            list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
+        now[static_cast<size_t>(f - 1)] = Value(
+            definition_setting(list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
     now[6] = Value(viewer.as_num());
     now[7] = Value(files.as_str());
     now[8] = Value(typ.as_log(false));
     now[9] = Value(days.as_num());
     bool changed = false;
-    for (size_t i = 0; i < now.size(); ++i)
-        changed = changed || text_of(now[i]) != text_of(*z[i]);
+    for (size_t i = 0; i < now.size(); ++i) changed = changed || text_of(now[i]) != text_of(*z[i]);
     if (taken)
         for (size_t i = 0; i < now.size(); ++i) *z[i] = now[i];
     outcome(taken, changed);

@@ -308,8 +308,8 @@ Fill fill_warehouses(const std::string& code, const std::string& br, const std::
         Writer m(w, {"przeds", "zaklad", "magazyn", "nazwa_mag", "adres_mag"});
         m.row({Value(code), Value(br), Value(1), Value(text::_p("Magazyn gl`o`wny")),
                Value(address)});
-        m.row({Value(code), Value(br), Value(2), Value(text::_p("Magazyn hurtowy")),
-               Value(address)});
+        m.row(
+            {Value(code), Value(br), Value(2), Value(text::_p("Magazyn hurtowy")), Value(address)});
     };
 }
 
@@ -490,9 +490,9 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
                                return fill_customers(code, customers_n, seed + 2);
                            if (s.name == "JM") return fill_units();
                            if (s.name == "ID_MAGAZ")
-                               return fill_warehouses(code, br,
-                                                      b.ulica + " " + b.nr_d + ", " + b.kod +
-                                                          " " + b.miasto);
+                               return fill_warehouses(
+                                   code, br,
+                                   b.ulica + " " + b.nr_d + ", " + b.kod + " " + b.miasto);
                            if (s.name == "SLO_WAL") return fill_currencies();
                            if (s.name == "WALUTY") return fill_rates();
                            if (s.name == "DOKUMENT") return fill_kinds(code, br);

@@ -134,7 +134,8 @@ class Transfer {
         else
             why = error_[0] ? error_ : curl_easy_strerror(rc);
         if (rc == CURLE_REMOTE_ACCESS_DENIED && !folder_.empty())
-            why = "brak folderu " + folder_ + " na serwerze lub brak do niego dostepu (" + why + ")";
+            why =
+                "brak folderu " + folder_ + " na serwerze lub brak do niego dostepu (" + why + ")";
         return false;
     }
     // The size the server announced for a download, -1 when it announced none.

@@ -11,13 +11,13 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
-#include "platform/term/console.h"
-#include "platform/term/keyboard.h"
-#include "platform/term/keys.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -68,16 +68,15 @@ std::optional<std::vector<Warehouse>> branch_warehouses() {
 // Enter past the last field) keeps them, written under the record's lock; Esc drops what was
 // typed. A warehouse needs a name.
 void edit_warehouse(db::WorkArea& w, int number) {
-    const std::string key =
-        memvar::text("p_przds") + memvar::text("p_zkld") + str(number, 3, 0);
+    const std::string key = memvar::text("p_przds") + memvar::text("p_zkld") + str(number, 3, 0);
     w.set_order(1);
     if (!w.seek(Value(key))) return;
     const uint32_t rec = w.recno();
     const bool has_address = w.field_index("adres_mag") >= 0;
     Value name(db::field_text(w, "nazwa_mag"));
     Value address(has_address ? db::field_text(w, "adres_mag") : std::string());
-    tk::WindowGuard win(tk::_rozwin(-2, 8, 3, 13, 76,
-                                    "Magazyn nr " + alltrim(str(number, 3, 0)), Value(38)));
+    tk::WindowGuard win(
+        tk::_rozwin(-2, 8, 3, 13, 76, "Magazyn nr " + alltrim(str(number, 3, 0)), Value(38)));
     Value lens = Value::array();
     const char* labels[2] = {"Nazwa magazynu:", "Adres magazynu:"};
     int cols[2];
@@ -144,7 +143,8 @@ void edit_warehouses() {
         }
         std::vector<std::string> rows;
         for (const Warehouse& m : *list) {
-            const std::string address = m.address.empty() ? std::string("(brak adresu)") : m.address;
+            const std::string address =
+                m.address.empty() ? std::string("(brak adresu)") : m.address;
             rows.push_back(str(m.number, 3, 0) + "  " + padr(m.name.substr(0, 25), 25) + "  " +
                            padr(address.substr(0, 35), 35));
         }

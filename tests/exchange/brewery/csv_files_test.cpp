@@ -252,9 +252,9 @@ TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
         EXPECT_TRUE(expr::call(run, a).as_log(false)) << shown;
         EXPECT_NE(shown.find("zakończyło się powodzeniem"), std::string::npos) << shown;
         EXPECT_EQ(keys().pending(), 0u);
-        std::ifstream f(exchange_dir / (std::string(run) == "KP_STANY" ? "STANY.csv"
-                                                                     : "KARTOTEKI.csv"),
-                        std::ios::binary);
+        std::ifstream f(
+            exchange_dir / (std::string(run) == "KP_STANY" ? "STANY.csv" : "KARTOTEKI.csv"),
+            std::ios::binary);
         std::vector<std::string> lines;
         for (std::string l; std::getline(f, l);) lines.push_back(l);
         ASSERT_EQ(lines.size(), 2u);

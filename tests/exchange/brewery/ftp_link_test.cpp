@@ -496,8 +496,10 @@ TEST_F(Brewery3TransferProgram, BadSettingsAreRefusedAndAMissingServerFolderIsNa
     mode("");
     std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << "order\r\n";
     std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
-    const std::string get = "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik=ZAM.csv"
-                            "\r\nKatalogDocelowy=" + station.string() + "\r\nUsunZrodlo=NIE\r\n";
+    const std::string get =
+        "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik=ZAM.csv"
+        "\r\nKatalogDocelowy=" +
+        station.string() + "\r\nUsunZrodlo=NIE\r\n";
     const auto with_port = [&](const std::string& port) {
         std::string ini = settings(server.port, 1000, get);
         const std::string was = "Port=" + std::to_string(server.port);
@@ -509,8 +511,10 @@ TEST_F(Brewery3TransferProgram, BadSettingsAreRefusedAndAMissingServerFolderIsNa
         std::string ini, op;
         const char* error;
     } cases[] = {
-        {"a port far too big", with_port("1e300"), "get", "niepoprawny port serwera FTP: \"1e300\""},
-        {"a port that is no number", with_port("nan"), "get", "niepoprawny port serwera FTP: \"nan\""},
+        {"a port far too big", with_port("1e300"), "get",
+         "niepoprawny port serwera FTP: \"1e300\""},
+        {"a port that is no number", with_port("nan"), "get",
+         "niepoprawny port serwera FTP: \"nan\""},
         {"port 0", with_port("0"), "get", "niepoprawny port serwera FTP: \"0\""},
         {"a port above 65535", with_port("65536"), "get", "niepoprawny port serwera FTP"},
         {"no target folder",

@@ -303,9 +303,8 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
             l.replace(l.find(from), from.size(), to);
         return l;
     };
-    file(std::string(kHeaderLine) + "\r\n" +
-         line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n" +
-         line("\"2_B\",\"0\",\"3.00\",\"0\",\"T\",\"2\"") + "\r\n" +
+    file(std::string(kHeaderLine) + "\r\n" + line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") +
+         "\r\n" + line("\"2_B\",\"0\",\"3.00\",\"0\",\"T\",\"2\"") + "\r\n" +
          line("\"B\",\"2\",\"5.00\",\"100\",\"N\",\"3\"") + "\r\n");
     ASSERT_TRUE(run()) << shown;
     ASSERT_EQ(live("naglowek").size(), 1u);
@@ -390,13 +389,13 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         {"a promotion mark that is neither yes nor no",
          with_item("\"1_B\",\"2\",\"3.00\",\"0\",\"X\",\"2\""),
          "Niepoprawny znacznik promocji w polu WSK_PROM: \"X\""},
-        {"a line number that is no number",
-         with_item("\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"abc\""),
+        {"a line number that is no number", with_item("\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"abc\""),
          "Niepoprawny numer pozycji w polu NR_POZ: \"abc\""},
-        {"control bytes in the order number", with_header("77\x01\x1b/2024", "0001_123", "2024-03-10"),
+        {"control bytes in the order number",
+         with_header("77\x01\x1b/2024", "0001_123", "2024-03-10"),
          "Niedozwolony znak sterujący w polu NR_ZAM: \"77?\?/2024\"", 2},
-        {"a sales representative's id longer than its field",
-         with_id_ph("PH123456789"), "Wartość pola ID_PH dłuższa niż 10 znaków", 2},
+        {"a sales representative's id longer than its field", with_id_ph("PH123456789"),
+         "Wartość pola ID_PH dłuższa niż 10 znaków", 2},
         {"a negative price", with_item("\"1_B\",\"2\",\"-12.50\",\"0\",\"N\",\"2\""),
          "Ujemna cena w polu CENA: -12.5"},
         {"a discount of 150 %", with_item("\"1_B\",\"2\",\"3.00\",\"150\",\"N\",\"2\""),

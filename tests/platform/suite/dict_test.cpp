@@ -89,15 +89,15 @@ TEST_F(Dict, WarehousesArePickedAndCheckedInTheBranch) {
 // and address; Ctrl+W keeps them, Esc drops what was typed; an empty name is not taken.
 TEST_F(Dict, AWarehousesNameAndAddressAreEditedInTheDictionary) {
     ScreenShot list, refused;
-    keys().key(K_DOWN).key(K_ENTER);                    // warehouse 12
+    keys().key(K_DOWN).key(K_ENTER);                               // warehouse 12
     keys().key(K_DOWN).type("ul. Polna 7, Poznań").key(K_CTRL_W);  // its address, kept
-    keys().action(list.take()).key(K_ENTER);            // 12 again: a name typed and dropped
+    keys().action(list.take()).key(K_ENTER);  // 12 again: a name typed and dropped
     keys().key(K_CTRL_Y).type("Inna").key(K_ESC);
-    keys().key(K_ENTER);                                 // 12 again: the name emptied
+    keys().key(K_ENTER);  // 12 again: the name emptied
     keys().key(K_CTRL_Y).key(K_ENTER);
-    keys().action(refused.take()).key(K_ENTER);          // refused, said
-    keys().key(K_ESC);                                   // the window left, nothing kept
-    keys().key(K_ESC);                                   // the list left
+    keys().action(refused.take()).key(K_ENTER);  // refused, said
+    keys().key(K_ESC);                           // the window left, nothing kept
+    keys().key(K_ESC);                           // the list left
     EXPECT_EQ(eval("WYB_MAG('edycja')").num(), -1);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(list.text.find("ul. Polna 7, Poznań"), std::string::npos) << list.text;
