@@ -141,9 +141,16 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                     continue;
                 break;
             }
-            case 5:
-                tk::read_par(row, cols[4], port, Value("99999"));
+            case 5: {
+                // The transfer program takes no port outside 1 to 65535.
+                Value check = term::make_block([&port](std::span<Value>) {
+                    if (port.as_num() >= 1 && port.as_num() <= 65535) return Value(true);
+                    tk::kom3(Value("Port musi byc` z zakresu 1 - 65535 !"), 0, 0, 3);
+                    return Value(false);
+                });
+                tk::read_par(row, cols[4], port, Value("99999"), check);
                 break;
+            }
             case 6: {
                 // A time-out of 0 would let a silent server hold every transfer for ever.
                 Value check = term::make_block([&tim](std::span<Value>) {

@@ -1,7 +1,7 @@
 // The brewery exchange's parameter menu driven on the virtual console: the exchange location
 // typed on its screen and the settings saved from the menu's save item, then read back as a
 // run loads them (the password recovered from its scrambled form); Esc on the location screen
-// keeps every setting; a time-out of 0 is not taken.
+// keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken.
 #include <string>
 
 #include "exchange/brewery/settings.h"
@@ -51,19 +51,24 @@ TEST_F(Brewery3ParamMenu, TheLocationTypedIsSavedFromTheMenu) {
     exchange::brewery::kp_release();
 }
 
-TEST_F(Brewery3ParamMenu, ATimeOutOfZeroIsRefusedOnTheLocationScreen) {
+TEST_F(Brewery3ParamMenu, APortOutOfRangeAndATimeOutOfZeroAreRefusedOnTheLocationScreen) {
     using namespace term;
     std::string shown;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
-    keys().key(K_DOWN).type("Tajne-1").key(K_DOWN).key(K_DOWN);       // login, password, port
-    keys().type("0").key(K_DOWN);                                     // the time-out: refused
+    keys().key(K_DOWN).type("Tajne-1").key(K_DOWN);                  // login, password
+    keys().type("70000").key(K_DOWN);                                 // the port: refused
     keys().action([&] { shown = term::screen_text(); }).key(K_ENTER);
+    keys().type("2121").key(K_DOWN);
+    keys().type("0").key(K_DOWN);                                     // the time-out: refused
+    keys().action([&] { shown += term::screen_text(); }).key(K_ENTER);
     keys().type("5000").key(K_DOWN).key(K_CTRL_W);
     keys().key(K_END).key(K_ENTER).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Port musi być z zakresu 1 - 65535 !"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Timeout musi być większy od zera !"), std::string::npos) << shown;
     ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
+    EXPECT_EQ(memvar::num("kp_ftp_port"), 2121);
     EXPECT_EQ(memvar::num("kp_ftp_tim"), 5000);
     exchange::brewery::kp_release();
 }
