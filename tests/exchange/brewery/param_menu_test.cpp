@@ -55,11 +55,11 @@ TEST_F(Brewery3ParamMenu, APortOutOfRangeAndATimeOutOfZeroAreRefusedOnTheLocatio
     using namespace term;
     std::string shown;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_DOWN);  // the address
-    keys().key(K_DOWN).type("Tajne-1").key(K_DOWN);                  // login, password
+    keys().key(K_DOWN).type("Tajne-1").key(K_DOWN);                   // login, password
     keys().type("70000").key(K_DOWN);                                 // the port: refused
     keys().action([&] { shown = term::screen_text(); }).key(K_ENTER);
     keys().type("2121").key(K_DOWN);
-    keys().type("0").key(K_DOWN);                                     // the time-out: refused
+    keys().type("0").key(K_DOWN);  // the time-out: refused
     keys().action([&] { shown += term::screen_text(); }).key(K_ENTER);
     keys().type("5000").key(K_DOWN).key(K_CTRL_W);
     keys().key(K_END).key(K_ENTER).type("T");
