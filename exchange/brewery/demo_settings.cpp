@@ -1,10 +1,11 @@
 // What a new demo data folder needs to try the brewery exchange: a goods group of the demo's
 // drinks as the brewery's own goods, the goods' additional data the assortment file names (the
-// converters to pieces and litres and the alcohol volume), the document's additional datum of
-// the brewery's order number (its field F1 in the document headers), and the exchange's
+// converters to pieces and litres and the alcohol volume, filled in for the drinks), the
+// document's additional data of the brewery's order number and of its sales representative's
+// first name, surname and id (fields F1 to F4 in the document headers), and the exchange's
 // settings sets (the demo's branch, its warehouse 1, that group and those data, the sales kinds
-// of invoices and receipts; the files written into the exchange folder the sets propose).
-// Written once, when the demo is made.
+// of invoices and receipts, the customer order kind "Zm " for the brewery's orders; the files
+// written into the exchange folder the sets propose). Written once, when the demo is made.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -41,8 +42,60 @@ namespace memvar = platform::memvar;
 
 constexpr const char* kDemoGroup = "    0";
 constexpr int kOrderDatum = 1;  // the document's additional datum of the order number
-constexpr int kOrderWidth = 30;
+// The document's additional data the brewery's orders fill: number, name, width, setting.
+struct DocDatum {
+    int number;
+    const char* name;
+    int width;
+    const char* setting;
+};
+constexpr DocDatum kDocData[] = {{kOrderDatum, "Numer zamo`wienia KP", 30, "kz_nr_zam"},
+                                 {2, "Imie` przedstawiciela KP", 20, "kz_ph_imie"},
+                                 {3, "Nazwisko przedstawiciela KP", 30, "kz_ph_naz"},
+                                 {4, "Id przedstawiciela KP", 20, "kz_ph_id"}};
 constexpr const char* kSalesKinds[] = {"Fa ", "Sn "};  // the reported sales kinds
+constexpr const char* kOrderKind = "Zm ";              // the customer order of a brewery order
+
+// The drinks' additional data: one piece in a pack, a litre of juice and a litre and a half
+// of water in it, no alcohol (an empty value has no row).
+bool drinks_data(const std::vector<std::string>& drinks) {
+    if (!db::_open_set("MATERDOD", "S")) return false;
+    struct Close {
+        ~Close() { db::_close_set("MATERDOD"); }
+    } close;
+    db::WorkArea& s = *db::areas().find("stan_mag");
+    db::WorkArea& d = *db::areas().find("materdod");
+    const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+    std::vector<std::string> done;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        const std::string mat = db::field_text(s, "material");
+        const std::string id = db::field_text(s, "id_mater");
+        if (s.table().deleted() || db::field_text(s, "przeds") != przeds ||
+            db::field_text(s, "zaklad") != zaklad || db::field_text(s, "filt") != "11" ||
+            platform::alltrim(id).empty() ||
+            std::find(drinks.begin(), drinks.end(), mat) == drinks.end() ||
+            std::find(done.begin(), done.end(), id) != done.end())
+            continue;
+        done.push_back(id);
+        const bool water = db::field_text(s, "nazwa_mat").rfind("Woda ", 0) == 0;
+        const std::pair<int, double> values[] = {{1, 1.0}, {2, water ? 1.5 : 1.0}};
+        db::AreaGuard g(d.number());
+        for (const auto& [number, value] : values) {
+            if (!db::_appe_blan()) return false;
+            db::put_field(d, "zaklad", Value(zaklad));
+            db::put_field(d, "id_mater", Value(id));
+            db::put_field(d, "nr_pola", Value(platform::str(number, 4, 0)));
+            db::put_field(d, "typ", Value("N"));
+            db::put_field(d, "dlugosc", Value(10));
+            db::put_field(d, "ulamek", Value(2));
+            db::put_field(d, "wartosc", Value(platform::str(value, 10, 2)));
+            d.table().flush_record();
+            db::_db_unlock(1);
+        }
+    }
+    return true;
+}
 
 // The group "Napoje" (the branch's first group number) with the demo's juices and waters.
 bool drinks_group() {
@@ -65,6 +118,7 @@ bool drinks_group() {
             drinks.push_back(mat);
     }
     if (drinks.empty()) return false;
+    if (!drinks_data(drinks)) return false;
     db::WorkArea& g = *db::areas().find("grupy");
     db::AreaGuard ga(g.number());
     if (!db::_appe_blan()) return false;
@@ -109,16 +163,19 @@ bool goods_data() {
     return ok;
 }
 
-// The definition of the document's additional datum of the order number.
+// The definitions of the document's additional data of the brewery's orders.
 bool order_number_datum() {
     const std::string path = platform::fs::map_path(
         platform::suite::przeds_path(platform::suite::przeds()) + platform::fmemorxpf("faktury.mem"));
-    memvar::declare_public("fx_ilosc") = Value(1);
-    memvar::declare_public("fx_hash1") = Value(kOrderDatum);
-    memvar::declare_public("fx_n1") = Value(platform::text::_p("Numer zamo`wienia KP"));
-    memvar::declare_public("fx_t1") = Value(2);  // text
-    memvar::declare_public("fx_u1") = Value(0);
-    memvar::declare_public("fx_s1") = Value(kOrderWidth);
+    memvar::declare_public("fx_ilosc") = Value(static_cast<int>(std::size(kDocData)));
+    for (size_t i = 0; i < std::size(kDocData); ++i) {
+        const std::string n = std::to_string(i + 1);
+        memvar::declare_public("fx_hash" + n) = Value(kDocData[i].number);
+        memvar::declare_public("fx_n" + n) = Value(platform::text::_p(kDocData[i].name));
+        memvar::declare_public("fx_t" + n) = Value(2);  // text
+        memvar::declare_public("fx_u" + n) = Value(0);
+        memvar::declare_public("fx_s" + n) = Value(kDocData[i].width);
+    }
     const bool ok = platform::save_memvars(path, "fx_*");
     memvar::release_publics("fx_*");
     return ok;
@@ -162,10 +219,12 @@ bool settings_sets() {
         {"kz_przel_s", Value(platform::str(1, 4, 0))},
         {"kz_przel_l", Value(platform::str(2, 4, 0))},
         {"kz_obj_alk", Value(platform::str(3, 4, 0))},
-        {"kz_nr_zam", Value(platform::str(kOrderDatum, 4, 0))},
         {"kz_doki", Value("^" + std::string(kSalesKinds[0]) + "^" + kSalesKinds[1])},
+        {"kz_dokzam", Value(kOrderKind)},
     };
     for (const auto& [name, v] : values) memvar::assign(name, v);
+    for (const DocDatum& d : kDocData)
+        memvar::assign(d.setting, Value(platform::str(d.number, 4, 0)));
     return zap_param(false);
 }
 
@@ -186,7 +245,8 @@ bool demo_headers_field(std::string_view enterprise, std::string_view branch) {
     const platform::suite::TableSchema* schema = platform::suite::find_schema("NAGLOWEK");
     if (!schema) return false;
     platform::suite::TableSchema headers = *schema;
-    headers.fields.push_back({"F" + std::to_string(kOrderDatum), 'C', kOrderWidth, 0});
+    for (const DocDatum& d : kDocData)
+        headers.fields.push_back({"F" + std::to_string(d.number), 'C', d.width, 0});
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         std::string stem = e.path().stem().string();

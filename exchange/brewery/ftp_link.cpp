@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -222,20 +223,42 @@ bool TFTP::tworz_ini(const Sections& s) const {
     return ok && fs::write_private_file(kFtpIni, ini.text());
 }
 
+namespace {
+
+// A text cut into lines of at most `width` characters, at blanks where it has them.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> out;
+    std::string rest = text;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        out.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut);
+        while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    }
+    if (!rest.empty()) out.push_back(rest);
+    return out;
+}
+
+}  // namespace
+
 bool TFTP::err_link() const {
     if (!fs::file(kFtpError)) return false;
-    // The reason the transfer program gives, on its error file's first line.
-    std::string reason;
+    // The reason the transfer program gives, whole, wrapped to the window (at most ten lines;
+    // the error file itself is offered for the rest).
+    std::vector<std::string> reason;
     {
         std::ifstream f(fs::map_path(kFtpError), std::ios::binary);
-        std::getline(f, reason);
-        if (!reason.empty() && reason.back() == '\r') reason.pop_back();
-        if (reason.size() > 70) reason = reason.substr(0, 67) + "...";
+        for (std::string line; std::getline(f, line) && reason.size() < 10;) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            for (std::string& part : wrapped(line, 70))
+                if (reason.size() < 10) reason.push_back(std::move(part));
+        }
     }
     term::clear_keyboard();
     Value lines =
         Value::array({Value("Wysta`pil` bl`a`d podczas dzial`ania programu komunikacyjnego !")});
-    if (!reason.empty()) lines.arr().push_back(Value(reason));
+    for (const std::string& r : reason) lines.arr().push_back(Value(r));
     if (tk::decyzja(true, Value("Czy chcesz przegla`dac` zbio`r z opisem bl`e`du ?"), 0, 0, lines))
         tk::mk_viewer(fs::map_path(kFtpError));
     return true;

@@ -54,10 +54,12 @@ struct Frame {
     std::vector<std::string> orders;  // "ALIAS=order" set after the table set opens
 };
 
-bool kom(std::initializer_list<std::string> lines, int style) {
+// The reason a run stops: it stays on the screen until a key (the run's closing message
+// follows it and would otherwise cover it).
+bool kom(std::initializer_list<std::string> lines, int /*style*/) {
     Array a;
     for (const std::string& l : lines) a.emplace_back(l);
-    tk::kom3(Value::array(a), 0, 0, style);
+    tk::kom3(Value::array(a), 0, 0, 0);
     return false;
 }
 
@@ -222,8 +224,12 @@ bool branch_lines(const std::string& b, CsvFile& f) {
             const std::string wh_name = alltrim(db::field_text(m, "nazwa_mag"));
             const std::string wh_address =
                 has_address ? alltrim(db::field_text(m, "adres_mag")) : std::string();
-            if (wh_name.empty()) return kom({"Brak nazwy magazynu nr " + number}, 4);
-            if (wh_address.empty()) return kom({"Brak adresu magazynu nr " + number}, 4);
+            // Which branch's warehouse lacks what, and where it is entered.
+            const std::string where = "Oddzial` (zakl`ad): " + b + " " + skrot;
+            const std::string fix = "(Sl`owniki - Magazyny)";
+            if (wh_name.empty()) return kom({"Brak nazwy magazynu nr " + number, where, fix}, 4);
+            if (wh_address.empty())
+                return kom({"Brak adresu magazynu nr " + number, where, fix}, 4);
             // Every text column has its quotes doubled, so a quote in a name cannot end its value.
             if (!f.line({b, name, address, number, kp_text(text::_p(wh_name)),
                          kp_text(text::_p(wh_address)), "True"}))
@@ -297,24 +303,20 @@ bool branch_exists(const std::string& b) {
         4);
 }
 
-// The stock lines of one branch: the goods of its own goods groups per chosen warehouse. A goods
-// item of two chosen groups is written once: its stock counted twice would overstate it.
-// The brewery's own goods groups of a branch are chosen; said when none are (a file of such a
-// branch would hold its header only).
-bool own_groups_chosen(const std::string& b) {
-    if (memvar::text("kz_grkomp").size() >= 6) return true;
-    return kom({"Nie wybrano grup towaro`w Kompanii Piwowarskiej",
-                "dla oddzial`u (zakl`adu) nr " + b + ".",
-                "(\"Wybo`r grup towaro`w Kompanii Piwowarskiej\" w parametrach)."},
-               6);
+// Whether a group list of the settings chooses any group (a branch choosing none writes no
+// line for itself, and the run goes on to the other branches).
+bool groups_chosen(const char* setting) {
+    return memvar::text(setting).size() >= 6;
 }
 
+// The stock lines of one branch: the goods of its own goods groups per chosen warehouse. A goods
+// item of two chosen groups is written once: its stock counted twice would overstate it.
 bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
     if (!branch_exists(b)) return false;
     return with_branch_settings(
         b,
         [&] {
-            if (!own_groups_chosen(b)) return false;
+            if (!groups_chosen("kz_grkomp")) return true;
             db::WorkArea& m = *db::areas().find("stan_mag");
             std::vector<std::string> written;
             return walk_groups(
@@ -399,7 +401,8 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
     return with_branch_settings(
         b,
         [&] {
-            if (!own_groups_chosen(b)) return false;
+            // A branch choosing no groups has nothing to write, and needs no data settings.
+            if (!groups_chosen("kz_grkomp") && !groups_chosen("kz_grkon")) return true;
             for (auto [setting, line] :
                  {std::pair{"kz_przel_s", "Nazwa zmiennej: Wspo`l`czynnik do otrzymywanaia sztuk."},
                   std::pair{"kz_przel_l",

@@ -1,9 +1,10 @@
 // The brewery's order file read and checked whole: its lines converted from UTF-8 into the data
 // code page (a character the code page lacks is said with its line), the column names of its
-// first line, the order's header values from the second line and the item values of every line,
-// each number written as a plain decimal number, the customer and every goods item found in the
-// branch and each item's warehouse chosen among the exchange warehouses. Every fault is said
-// with the file and the line; nothing is locked or written here.
+// first line, the order's header values from the second line (its kept texts without control
+// bytes) and the item values of every line (each number written as a plain decimal number, the
+// promotion mark a yes or a no, the line number a whole number), the customer and every goods
+// item found in the branch and each item's warehouse chosen among the exchange warehouses.
+// Every fault is said with the file and the line; nothing is locked or written here.
 #include <cctype>
 #include <optional>
 #include <string>
@@ -103,9 +104,9 @@ std::string after_underscore(const std::string& s) {
     return at == std::string::npos ? s : s.substr(at + 1);
 }
 
-// Whether an id's part before its first "_" leaves it to this enterprise: a part of digits
-// names the enterprise by its number ("0001_123" and "1_A" are of enterprise 0001); a part of
-// anything else names none.
+// Whether a customer id's part before its first "_" leaves it to this enterprise: a part of
+// digits names the enterprise by its number ("0001_123" and "1_123" are of enterprise 0001); a
+// part of anything else names none. (A goods id's part names the branch and is not compared.)
 bool of_this_enterprise(const std::string& id) {
     const size_t at = id.find('_');
     if (at == std::string::npos) return true;
@@ -119,11 +120,42 @@ bool of_this_enterprise(const std::string& id) {
     return (a == std::string::npos ? std::string() : part.substr(a)) == alltrim(mine);
 }
 
+bool has_control_byte(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 32 || c == 127) return true;
+    return false;
+}
+
+// A value as a message may show it: control bytes as "?", cut to 40.
+std::string shown(const std::string& s) {
+    std::string out = s.substr(0, 40);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return out;
+}
+
+// The promotion mark: empty, or a yes or a no as the brewery writes them.
+bool promotion_mark(const std::string& s) {
+    const std::string m = upper_ascii(alltrim(s));
+    for (const char* ok : {"", "T", "N", "Y", "0", "1", "TAK", "NIE", "TRUE", "FALSE"})
+        if (m == ok) return true;
+    return false;
+}
+
+// The brewery's line number: a whole number of at most five digits (blanks around it allowed).
+bool line_number(const std::string& s) {
+    const std::string t = alltrim(s);
+    if (t.empty() || t.size() > 5) return false;
+    for (char c : t)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 // A value that must fit its field of the order line, said with the line when it does not.
-bool fits_line(const char* field, const char* column, double x, int line) {
+bool fits_line(const char* field, const std::string& what, double x, int line) {
     db::WorkArea* p = db::areas().find("pozycje");
     if (!p || db::number_fits(*p, field, x)) return true;
-    return said_at(line, std::string("Zbyt dux`a wartos`c` w polu ") + column + ": " + db::said_number(x));
+    return said_at(line, "Zbyt dux`a " + what + ": " + db::said_number(x));
 }
 
 // The warehouses holding a card of the goods item in the branch, ascending; empty when none.
@@ -168,8 +200,15 @@ bool header_of(const std::vector<std::string>& values, BreweryOrder& order) {
     if (!of_this_enterprise(id_klient))
         return said_at(2, "Kontrahent innej firmy w polu ID_KLIENT: \"" + id_klient + "\"");
     if (alltrim(order.nr_zam).empty()) return said_at(2, "Brak numeru zamo`wienia w polu NR_ZAM");
-    if (!order.term_real.empty() && order.term_real < order.data_wyst)
-        return said_at(2, "Termin realizacji (TERM_REAL) wczes`niejszy nix` data zamo`wienia");
+    // The texts kept in the order's header: no control byte may reach a stored field.
+    for (const auto& [column, value] :
+         {std::pair<const char*, const std::string*>{"NR_ZAM", &order.nr_zam},
+          {"IMIE", &order.imie},
+          {"NAZWISKO", &order.nazwisko},
+          {"ID_PH", &order.id_ph}})
+        if (has_control_byte(*value))
+            return said_at(2, std::string("Niedozwolony znak steruja`cy w polu ") + column +
+                                  ": \"" + shown(*value) + "\"");
     // The code as read: blanks around it are part of it, so such a code is not found.
     const std::string code = after_underscore(id_klient);
     db::WorkArea* k = db::areas().find("kontrahe");
@@ -192,24 +231,28 @@ bool item_of(const std::vector<std::string>& values, int n, BreweryOrderLine& l)
         !number_of(values, "CENA", n, l.cena) || !number_of(values, "RABAT", n, l.rabat) ||
         !dana_zam("WSK_PROM", values, n, promo) || !dana_zam("NR_POZ", values, n, nr_poz))
         return false;
-    if (!(l.ilosc > 0))
-        return said_at(n, "Ilos`c` w polu ILOSC musi byc` wie`ksza od zera: " + db::said_number(l.ilosc));
+    // A line of nothing ordered is written with zero values and reserves nothing.
+    if (l.ilosc < 0) return said_at(n, "Ujemna ilos`c` w polu ILOSC: " + db::said_number(l.ilosc));
     if (l.cena < 0) return said_at(n, "Ujemna cena w polu CENA: " + db::said_number(l.cena));
     if (l.rabat < 0 || l.rabat > 100)
         return said_at(n, "Rabat w polu RABAT spoza zakresu od 0 do 100: " + db::said_number(l.rabat));
-    if (!fits_line("ilosc", "ILOSC", l.ilosc, n) || !fits_line("cena_sp", "CENA", l.cena, n) ||
-        !fits_line("wartosc_p", "ILOSC", l.ilosc * l.cena, n))
+    if (!fits_line("ilosc", "wartos`c` w polu ILOSC", l.ilosc, n) ||
+        !fits_line("cena_sp", "wartos`c` w polu CENA", l.cena, n) ||
+        !fits_line("wartosc_p", "wartos`c` pozycji (ILOSC x CENA)", l.ilosc * l.cena, n))
         return false;
-    if (!of_this_enterprise(id))
-        return said_at(n, "Towar innej firmy w polu ID_PRODUKT: \"" + id + "\"");
+    if (!promotion_mark(promo))
+        return said_at(n,
+                       "Niepoprawny znacznik promocji w polu WSK_PROM: \"" + shown(promo) + "\"");
+    if (!line_number(nr_poz))
+        return said_at(n, "Niepoprawny numer pozycji w polu NR_POZ: \"" + shown(nr_poz) + "\"");
+    // The part before "_" is the branch the brewery's files name; the goods code must exist in
+    // this branch's warehouses.
     const std::string code = after_underscore(id);
     const std::vector<int> cards =
         code.size() <= 13 ? warehouses_of(padr(code, 13)) : std::vector<int>{};
     if (cards.empty()) return said_at(n, "Nie znaleziono w magazynie towaru " + alltrim(code));
     l.material = padr(code, 13);
     l.nr_poz = padl(alltrim(nr_poz), 5);
-    if (alltrim(nr_poz).size() > 5)
-        return said_at(n, "Niepoprawny numer pozycji w polu NR_POZ: \"" + nr_poz + "\"");
     return znajdz_mag(l.material, cards, l.magazyn);
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/adddata_lists.h"
 #include "exchange/brewery/ftp_link.h"
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
 #include "exchange/exchange.h"
 #include "goods/groups/groups.h"
 #include "platform/core/memvar.h"
@@ -49,10 +50,37 @@ struct Colour38 {
     ~Colour38() { term::k_set_zestaw(previous); }
 };
 
-void outcome(bool kept) {
+// A value as text, its kind included, to tell a changed setting from an unchanged one.
+std::string text_of(const Value& v) {
+    if (v.is_log()) return v.log() ? "L.T." : "L.F.";
+    if (v.is_num()) return "N" + str(v.num(), 20, 6);
+    if (v.is_char()) return "C" + v.str();
+    return "U";
+}
+
+std::string texts_of(std::initializer_list<const Value*> values) {
+    std::string out;
+    for (const Value* v : values) out += text_of(*v) + "\x01";
+    return out;
+}
+
+// What a screen's leaving says: the values taken, or the values typed and dropped; a screen
+// left as it was says nothing (nothing was either taken or lost).
+void outcome(bool kept, bool changed) {
+    if (!changed) return;
     if (memvar::num("p_query") > 2)
         tk::kom3(Value(kept ? "Parametry sa` zapamie`tane !" : "Parametry nie sa` zapamie`tane !"),
                  0, 0, 3);
+}
+
+// Every setting of the exchange as it stands in memory, to tell whether anything is unsaved.
+std::string settings_now() {
+    std::string out;
+    for (const std::vector<std::string>& names :
+         {stock::brewery::enterprise_set_names(), stock::brewery::branch_set_names()})
+        for (const std::string& n : names)
+            out += n + "=" + (memvar::type_of(n) == 'U' ? "U" : text_of(memvar::value(n))) + "\x01";
+    return out;
 }
 
 Value array_of(const std::vector<std::string>& v) {
@@ -113,9 +141,16 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                     continue;
                 break;
             }
-            case 5:
-                tk::read_par(row, cols[4], port, Value("99999"));
+            case 5: {
+                // The transfer program takes no port outside 1 to 65535.
+                Value check = term::make_block([&port](std::span<Value>) {
+                    if (port.as_num() >= 1 && port.as_num() <= 65535) return Value(true);
+                    tk::kom3(Value("Port musi byc` z zakresu 1 - 65535 !"), 0, 0, 3);
+                    return Value(false);
+                });
+                tk::read_par(row, cols[4], port, Value("99999"), check);
                 break;
+            }
             case 6: {
                 // A time-out of 0 would let a silent server hold every transfer for ever.
                 Value check = term::make_block([&tim](std::span<Value>) {
@@ -145,20 +180,27 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
         if (tk::inc_opcje(opcja, 9, 3)) break;
     }
     const bool taken = term::lastkey() != term::K_ESC;
+    std::string f = alltrim(fcat.str());
+    if (!f.empty() && f.back() != '\\') f += "\\";
+    const Value n_na_ftp(na_ftp.as_log(false)), n_adr(alltrim(adr.str())),
+        n_log(alltrim(log.str())), n_pas(alltrim(pas.as_str())), n_fcat(f), n_port(port.as_num()),
+        n_tim(tim.as_num()), n_ssl(ssl.as_log(false)), n_pass(pass.as_log(false));
+    const bool changed =
+        texts_of({&n_na_ftp, &n_adr, &n_log, &n_pas, &n_fcat, &n_port, &n_tim, &n_ssl, &n_pass}) !=
+        texts_of({&e_na_ftp, &e_ftp_adr, &e_ftp_log, &e_ftp_pas, &e_fcat, &e_ftp_port, &e_ftp_tim,
+                  &e_ftp_ssl, &e_ft_pass});
     if (taken) {
-        e_na_ftp = Value(na_ftp.as_log(false));
-        e_ftp_adr = Value(alltrim(adr.str()));
-        e_ftp_log = Value(alltrim(log.str()));
-        e_ftp_pas = Value(alltrim(pas.as_str()));
-        std::string f = alltrim(fcat.str());
-        if (!f.empty() && f.back() != '\\') f += "\\";
-        e_fcat = Value(f);
-        e_ftp_port = Value(port.as_num());
-        e_ftp_tim = Value(tim.as_num());
-        e_ftp_ssl = Value(ssl.as_log(false));
-        e_ft_pass = Value(pass.as_log(false));
+        e_na_ftp = n_na_ftp;
+        e_ftp_adr = n_adr;
+        e_ftp_log = n_log;
+        e_ftp_pas = n_pas;
+        e_fcat = n_fcat;
+        e_ftp_port = n_port;
+        e_ftp_tim = n_tim;
+        e_ftp_ssl = n_ssl;
+        e_ft_pass = n_pass;
     }
-    outcome(taken);
+    outcome(taken, changed);
     return taken;
 }
 
@@ -231,16 +273,19 @@ bool par_kp_dod(std::vector<Value*> z) {
         if (tk::inc_opcje(opcja, 14, 3)) break;
     }
     const bool taken = term::lastkey() != term::K_ESC;
-    if (taken) {
-        for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
-            *z[static_cast<size_t>(f - 1)] = Value(definition_setting(
-                list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
-        *z[6] = Value(viewer.as_num());
-        *z[7] = Value(files.as_str());
-        *z[8] = Value(typ.as_log(false));
-        *z[9] = Value(days.as_num());
-    }
-    outcome(taken);
+    std::vector<Value> now(14);
+    for (int f : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14})
+        now[static_cast<size_t>(f - 1)] = Value(
+            definition_setting(list_of(f), static_cast<int>(pos[static_cast<size_t>(f)].as_num())));
+    now[6] = Value(viewer.as_num());
+    now[7] = Value(files.as_str());
+    now[8] = Value(typ.as_log(false));
+    now[9] = Value(days.as_num());
+    bool changed = false;
+    for (size_t i = 0; i < now.size(); ++i) changed = changed || text_of(now[i]) != text_of(*z[i]);
+    if (taken)
+        for (size_t i = 0; i < now.size(); ++i) *z[i] = now[i];
+    outcome(taken, changed);
     return taken;
 }
 
@@ -280,7 +325,8 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     if (wsp_x + 1 + n + 2 > 21)
         top = wsp_x - 1 - n - 2 > 4 ? wsp_x - 1 - n - 2 : (wsp_x > 12 ? 4 : wsp_x + 2);
     int current = 1;
-    tk::statline("+/" + std::string(1, static_cast<char>(0xC4)) + "/Ins-Oznacz/Anuluj wszystkie");
+    // The keys as typed: "-" is the minus key.
+    tk::statline("Ins/Spacja-Oznacz,+/- Oznacz/Anuluj wszystkie,Enter-Zatwierdz`,Esc-Wyjs`cie");
     struct Statline {
         ~Statline() { tk::statline(-1); }
     } statline;
@@ -292,7 +338,7 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
         o.left = wsp_y;
         o.current = current;
         o.title = "Wybierz elementy";
-        o.extra_keys = {'-', '+', term::K_INS};
+        o.extra_keys = {'-', '+', term::K_INS, ' '};
         const int chosen = tk::menu(rows, o);
         const int key = term::lastkey();
         if (key == term::K_ESC) return;
@@ -303,7 +349,7 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
             marks.clear();
             for (const std::string& c : codes) marks += c + "|";
             current = n;
-        } else if (key == term::K_INS && chosen > 0) {
+        } else if ((key == term::K_INS || key == ' ') && chosen > 0) {
             const std::string code = codes[static_cast<size_t>(chosen - 1)] + "|";
             if (marks.find(code) != std::string::npos) {
                 for (size_t at; (at = marks.find(code)) != std::string::npos;)
@@ -399,6 +445,8 @@ bool kp_param() {
         rows.push_back(r + std::string(static_cast<size_t>(std::max(0, 54 - width)), ' '));
     }
     int current = 1;
+    // The settings as last loaded or saved: leaving without a question when nothing changed.
+    std::string saved = settings_now();
     Value window;
     struct CloseMenu {
         Value& w;
@@ -418,7 +466,11 @@ bool kp_param() {
         }
         const int chosen = tk::menu(rows, o);
         if (chosen == 0) {
-            if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"))) break;
+            if (settings_now() == saved ||
+                tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"), 0, 0,
+                            Value::array({Value("Zmienione parametry nie zostal`y zapisane do "
+                                                "pliku.")})))
+                break;
             continue;
         }
         auto v = [](const char* n) -> Value& { return memvar::get(n); };

@@ -183,7 +183,7 @@ bool par_zam() {
     const Value choices7 = Value::array({Value(tk::screen_form(" Nie kopiowac` ")),
                                          Value(" Po zapytaniu "), Value(" plik EPACTA  ")});
     const Value choices10 =
-        Value::array({Value(" Latin2     "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
+        Value::array({Value(" Latin2/852 "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
     const Value* choices[10] = {nullptr,   nullptr,   nullptr, &choices4, nullptr,
                                 &choices6, &choices7, nullptr, nullptr,   &choices10};
     Value lens = Value::array();

@@ -302,11 +302,21 @@ Fill fill_rates() {
     };
 }
 
-Fill fill_warehouses(const std::string& code, const std::string& br) {
+// A branch's address as one text: street and number, postcode and town.
+std::string warehouse_address(const NewBranch& b) {
+    std::string a = b.ulica;
+    a.append(" ").append(b.nr_d).append(", ").append(b.kod).append(" ").append(b.miasto);
+    return a;
+}
+
+// The branch's two warehouses, at the branch's address (the brewery's branches file names it).
+Fill fill_warehouses(const std::string& code, const std::string& br, const std::string& address) {
     return [=](db::WorkArea& w) {
-        Writer m(w, {"przeds", "zaklad", "magazyn", "nazwa_mag"});
-        m.row({Value(code), Value(br), Value(1), Value(text::_p("Magazyn gl`o`wny"))});
-        m.row({Value(code), Value(br), Value(2), Value(text::_p("Magazyn hurtowy"))});
+        Writer m(w, {"przeds", "zaklad", "magazyn", "nazwa_mag", "adres_mag"});
+        m.row({Value(code), Value(br), Value(1), Value(text::_p("Magazyn gl`o`wny")),
+               Value(address)});
+        m.row(
+            {Value(code), Value(br), Value(2), Value(text::_p("Magazyn hurtowy")), Value(address)});
     };
 }
 
@@ -486,7 +496,8 @@ std::vector<std::string> build_enterprise(const NewEnterprise& e, const NewBranc
                            if (s.name == "KONTRAHE")
                                return fill_customers(code, customers_n, seed + 2);
                            if (s.name == "JM") return fill_units();
-                           if (s.name == "ID_MAGAZ") return fill_warehouses(code, br);
+                           if (s.name == "ID_MAGAZ")
+                               return fill_warehouses(code, br, warehouse_address(b));
                            if (s.name == "SLO_WAL") return fill_currencies();
                            if (s.name == "WALUTY") return fill_rates();
                            if (s.name == "DOKUMENT") return fill_kinds(code, br);

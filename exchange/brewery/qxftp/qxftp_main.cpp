@@ -11,7 +11,10 @@
 // server under a temporary name and is renamed there when complete; a broken upload's part is
 // removed. The time-out (Timeout, milliseconds) is that of a silent link: the connection must
 // be made within it and a transfer ends when no byte moved for that long, however long a
-// steady transfer takes.
+// steady transfer takes. Once an upload's last byte is handed over, the server's final reply
+// (which comes only when the bytes still on their way have arrived) is waited for by a limit
+// of its own. A port that is no whole number from 1 to 65535, and an empty local folder, are
+// refused before any connection; a server folder that cannot be entered is named.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -39,6 +42,9 @@ struct Link {
 // The largest file a download takes: far above any order or category file, far below what
 // would fill the station's disk.
 constexpr curl_off_t kMaxDownload = 16LL * 1024 * 1024;
+// How long the server's final reply after an upload is waited for at least (the bytes in the
+// link's buffers may still be on their way when the last one was handed over).
+constexpr long kFinalReplyMs = 120000;
 
 // The name a file travels under until it is whole.
 std::string temporary_name(const std::string& name) {
@@ -80,7 +86,9 @@ size_t to_string(char* p, size_t size, size_t n, void* s) {
 // One libcurl handle set up with the connection; its error text in `why`.
 class Transfer {
   public:
-    explicit Transfer(const Link& l) : c_(curl_easy_init()), silence_(l.timeout_ms) {
+    // `folder`: the server folder of the operation, named when the server refuses it.
+    explicit Transfer(const Link& l, std::string folder = {})
+        : c_(curl_easy_init()), silence_(l.timeout_ms), folder_(std::move(folder)) {
         if (!c_) return;
         curl_easy_setopt(c_, CURLOPT_USERNAME, l.login.c_str());
         curl_easy_setopt(c_, CURLOPT_PASSWORD, l.password.c_str());
@@ -118,12 +126,16 @@ class Transfer {
         silent_ = false;
         moved_ = -1;
         last_move_ = std::chrono::steady_clock::now();
+        waited_ = silence_;
         const CURLcode rc = curl_easy_perform(c_);
         if (rc == CURLE_OK) return true;
         if (silent_)
-            why = "brak odpowiedzi serwera przez " + std::to_string(silence_) + " ms";
+            why = "brak odpowiedzi serwera przez " + std::to_string(waited_) + " ms";
         else
             why = error_[0] ? error_ : curl_easy_strerror(rc);
+        if (rc == CURLE_REMOTE_ACCESS_DENIED && !folder_.empty())
+            why =
+                "brak folderu " + folder_ + " na serwerze lub brak do niego dostepu (" + why + ")";
         return false;
     }
     // The size the server announced for a download, -1 when it announced none.
@@ -134,8 +146,10 @@ class Transfer {
     }
 
   private:
-    // Ends the transfer when no byte moved either way for the time-out.
-    static int on_progress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    // Ends the transfer when no byte moved either way for the time-out; after an upload's last
+    // byte, when the final reply has not come within its own limit.
+    static int on_progress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t ultotal,
+                           curl_off_t ulnow) {
         auto* t = static_cast<Transfer*>(self);
         const auto now = std::chrono::steady_clock::now();
         if (dlnow + ulnow != t->moved_) {
@@ -143,8 +157,11 @@ class Transfer {
             t->last_move_ = now;
             return 0;
         }
-        if (now - t->last_move_ < std::chrono::milliseconds(t->silence_)) return 0;
+        const bool sent = ultotal > 0 && ulnow >= ultotal;
+        const long limit = sent ? std::max(t->silence_, kFinalReplyMs) : t->silence_;
+        if (now - t->last_move_ < std::chrono::milliseconds(limit)) return 0;
         t->silent_ = true;
+        t->waited_ = limit;
         return 1;
     }
 
@@ -152,6 +169,8 @@ class Transfer {
     curl_slist* quote_ = nullptr;
     char error_[CURL_ERROR_SIZE] = {};
     long silence_;
+    long waited_ = 0;
+    std::string folder_;
     bool silent_ = false;
     curl_off_t moved_ = -1;
     std::chrono::steady_clock::time_point last_move_;
@@ -178,7 +197,7 @@ size_t to_sink(char* p, size_t size, size_t n, void* v) {
 // Deletes one file of a server folder; its error text in `why`.
 bool delete_on_server(const Link& l, const std::string& folder, const std::string& name,
                       std::string& why) {
-    Transfer t(l);
+    Transfer t(l, folder);
     curl_easy_setopt(t.get(), CURLOPT_URL, folder_url(l, folder).c_str());
     curl_easy_setopt(t.get(), CURLOPT_NOBODY, 1L);
     std::string said;
@@ -214,6 +233,20 @@ bool write_whole(const std::filesystem::path& target, const std::string& why_pre
     return true;
 }
 
+// A text of digits only (blanks around it allowed) within [lo, hi]; -1 otherwise.
+long whole_number(const std::string& text, long lo, long hi) {
+    size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
+    if (a == std::string::npos) return -1;
+    const std::string t = text.substr(a, b - a + 1);
+    if (t.size() > 9) return -1;
+    long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n >= lo && n <= hi ? n : -1;
+}
+
 bool yes(const platform::fs::IniFile& ini, const char* section, const char* key) {
     return ini.get_string(section, key) == "TAK";
 }
@@ -229,7 +262,13 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
     l.host = ini.get_string("qxFTP", "Host");
     l.login = ini.get_string("qxFTP", "Login");
     l.password = exchange::brewery::kp_rozszyfr(ini.get_string("qxFTP", "Haslo"));
-    l.port = static_cast<long>(ini.get_number("qxFTP", "Port", 21));
+    // The port as written: a whole number from 1 to 65535 (no other text is converted).
+    const std::string port = ini.get_string("qxFTP", "Port", "21");
+    l.port = whole_number(port, 1, 65535);
+    if (l.port < 0) {
+        why = "niepoprawny port serwera FTP: \"" + port.substr(0, 20) + "\" (dozwolony 1 - 65535)";
+        return false;
+    }
     // No time-out, or none that could be met, would let a silent server hold the program.
     const double timeout = ini.get_number("qxFTP", "Timeout", Link::kDefaultTimeoutMs);
     l.timeout_ms =
@@ -248,8 +287,13 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = "niepoprawna nazwa pliku do pobrania";
             return false;
         }
-        const std::filesystem::path target =
-            std::filesystem::path(ini.get_string("qxImport", "KatalogDocelowy")) / local;
+        // An empty folder would put the file beside this program, not where it is awaited.
+        const std::string into = ini.get_string("qxImport", "KatalogDocelowy");
+        if (into.find_first_not_of(' ') == std::string::npos) {
+            why = "pobieranie " + name + ": nie podano katalogu docelowego (KatalogDocelowy)";
+            return false;
+        }
+        const std::filesystem::path target = std::filesystem::path(into) / local;
         const bool remove_source = yes(ini, "qxImport", "UsunZrodlo");
         const std::string prefix = "pobieranie " + name + ": ";
         const std::string url = folder_url(l, folder) + url_part(name);
@@ -257,7 +301,7 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
         // whatever that answer said, so that a file cut short of it, or longer, is seen.
         curl_off_t announced = -1;
         {
-            Transfer probe(l);
+            Transfer probe(l, folder);
             curl_easy_setopt(probe.get(), CURLOPT_URL, url.c_str());
             curl_easy_setopt(probe.get(), CURLOPT_NOBODY, 1L);
             std::string said;  // the size as libcurl tells it in its header lines
@@ -275,7 +319,7 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = too_big;
             return false;
         }
-        Transfer t(l);
+        Transfer t(l, folder);
         curl_easy_setopt(t.get(), CURLOPT_URL, url.c_str());
         curl_easy_setopt(t.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         const bool got = write_whole(
@@ -316,8 +360,12 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
             why = "niepoprawna nazwa pliku do wyslania";
             return false;
         }
-        const std::filesystem::path source =
-            std::filesystem::path(ini.get_string("qxEksport", "KatalogZrodlowy")) / name;
+        const std::string from = ini.get_string("qxEksport", "KatalogZrodlowy");
+        if (from.find_first_not_of(' ') == std::string::npos) {
+            why = "wysylanie " + name + ": nie podano katalogu zrodlowego (KatalogZrodlowy)";
+            return false;
+        }
+        const std::filesystem::path source = std::filesystem::path(from) / name;
         FILE* f = std::fopen(source.c_str(), "rb");
         if (!f) {
             why = "wysylanie: brak pliku " + source.string();
@@ -327,9 +375,18 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
         // a temporary name and renamed there; a broken transfer's part is removed.
         const std::string folder = ini.get_string("qxEksport", "KatalogFTP"),
                           part = temporary_name(remote);
-        Transfer t(l);
+        Transfer t(l, folder);
         curl_easy_setopt(t.get(), CURLOPT_URL, (folder_url(l, folder) + url_part(part)).c_str());
         curl_easy_setopt(t.get(), CURLOPT_UPLOAD, 1L);
+        // The final reply is waited for by its own limit (the silence before it is watched by
+        // the progress callback).
+        curl_easy_setopt(t.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         std::max(l.timeout_ms, kFinalReplyMs) / 1000);
+        // The size told, so that the last byte handed over is known.
+        std::error_code size_ec;
+        const auto size = std::filesystem::file_size(source, size_ec);
+        if (!size_ec)
+            curl_easy_setopt(t.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
         curl_easy_setopt(t.get(), CURLOPT_READFUNCTION, from_file);
         curl_easy_setopt(t.get(), CURLOPT_READDATA, f);
         t.quote("RNFR " + part);
@@ -360,7 +417,7 @@ bool run(const platform::fs::IniFile& ini, const std::string& op, std::string& w
     }
     if (op == "list") {
         const std::filesystem::path target = ini.get_string("qxListaPlikow", "Plik");
-        Transfer t(l);
+        Transfer t(l, ini.get_string("qxListaPlikow", "KatalogFTP"));
         std::string names;
         curl_easy_setopt(t.get(), CURLOPT_URL,
                          folder_url(l, ini.get_string("qxListaPlikow", "KatalogFTP")).c_str());

@@ -155,7 +155,8 @@ int run(std::vector<std::string> args) {
                 throw std::invalid_argument("unknown option " + rest[i]);
             }
         }
-        e.skrot = upper_ascii(left(e.name, 10));
+        // The short name in capitals, the Polish letters included.
+        e.skrot = text::_upper(left(e.name, 10));
         warn(add_enterprise(e, new_installation_rows()));
     } else if (cmd == "add-branch") {
         need(3);
@@ -163,7 +164,7 @@ int run(std::vector<std::string> args) {
         b.enterprise = code_arg(rest[1]);
         b.code = code_arg(rest[2]);
         b.name = rest[3];
-        b.skrot = upper_ascii(left(b.name, 10));
+        b.skrot = text::_upper(left(b.name, 10));
         add_branch(b);
         // A new branch prints its documents from the start, as a branch of a new data folder.
         if (!add_default_forms(b.enterprise, b.code)) warn({"szablony wydruko`w"});

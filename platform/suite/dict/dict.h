@@ -17,8 +17,9 @@ namespace platform::suite {
 
 // ---- Warehouses (ID_MAGAZ) ------------------------------------------------------------------
 
-// WYB_MAG("wybor" | "edycja"): the warehouses of the branch in a pick list; the chosen
-// warehouse's number, -1 on Esc or when none is defined (with a message).
+// WYB_MAG("wybor"): the warehouses of the branch in a pick list; the chosen warehouse's number,
+// -1 on Esc or when none is defined (with a message). WYB_MAG("edycja"): the same list with
+// each warehouse's address, Enter editing the name and address of one; -1.
 int wyb_mag(std::string_view mode = "wybor");
 // WYB_MAG("oznacz"): the warehouses the operator marks in the dictionary (within the filter in
 // force on ID_MAGAZ), each STR(n, 3) followed by "|"; "wszystkie" when none is marked or the

@@ -1,18 +1,27 @@
 // The warehouse dictionary (table ID_MAGAZ of the suite) and the operator's warehouses.
+#include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
+#include "platform/toolkit/windows.h"
 
 namespace platform::suite {
 namespace {
@@ -20,6 +29,7 @@ namespace {
 struct Warehouse {
     int number;
     std::string name;
+    std::string address;
 };
 
 // The warehouses of the branch, read through ID_MAGAZ (opened for the call when it is not
@@ -33,7 +43,8 @@ std::optional<std::vector<Warehouse>> branch_warehouses() {
     const uint32_t rec = w->recno();
     const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
     const int fp = w->field_index("przeds"), fz = w->field_index("zaklad"),
-              fm = w->field_index("magazyn"), fn = w->field_index("nazwa_mag");
+              fm = w->field_index("magazyn"), fn = w->field_index("nazwa_mag"),
+              fa = w->field_index("adres_mag");
     std::vector<Warehouse> out;
     if (fp >= 0 && fz >= 0 && fm >= 0) {
         w->set_order(1);
@@ -41,7 +52,8 @@ std::optional<std::vector<Warehouse>> branch_warehouses() {
              !w->eof() && w->get(fp).as_str() == przeds && w->get(fz).as_str() == zaklad;
              w->skip(1))
             out.push_back({static_cast<int>(w->get(fm).as_num()),
-                           fn < 0 ? std::string() : rtrim(w->get(fn).as_str())});
+                           fn < 0 ? std::string() : rtrim(w->get(fn).as_str()),
+                           fa < 0 ? std::string() : rtrim(w->get(fa).as_str())});
     }
     if (was_open) {
         w->set_order(order);
@@ -52,10 +64,107 @@ std::optional<std::vector<Warehouse>> branch_warehouses() {
     return out;
 }
 
+// The name and address of warehouse `number` of the branch edited in a window: Ctrl+W (or
+// Enter past the last field) keeps them, written under the record's lock; Esc drops what was
+// typed. A warehouse needs a name.
+void edit_warehouse(db::WorkArea& w, int number) {
+    const std::string key = memvar::text("p_przds") + memvar::text("p_zkld") + str(number, 3, 0);
+    w.set_order(1);
+    if (!w.seek(Value(key))) return;
+    const uint32_t rec = w.recno();
+    const bool has_address = w.field_index("adres_mag") >= 0;
+    Value name(db::field_text(w, "nazwa_mag"));
+    Value address(has_address ? db::field_text(w, "adres_mag") : std::string());
+    tk::WindowGuard win(
+        tk::_rozwin(-2, 8, 3, 13, 76, "Magazyn nr " + alltrim(str(number, 3, 0)), Value(38)));
+    Value lens = Value::array();
+    const char* labels[2] = {"Nazwa magazynu:", "Adres magazynu:"};
+    int cols[2];
+    for (int i = 0; i < 2; ++i) {
+        term::devpos(10 + i, 5);
+        term::devout(tk::_len(labels[i], i + 1, lens));
+        cols[i] = 5 + static_cast<int>(lens.arr()[static_cast<size_t>(i)].num());
+    }
+    tk::statline("Ctrl_W-Zapis,Esc-Rezygnacja");
+    struct Statline {
+        ~Statline() { tk::statline(-1); }
+    } statline;
+    int opcja = 1;
+    for (;;) {
+        if (opcja == 1) {
+            Value check = term::make_block([&name](std::span<Value>) {
+                if (!alltrim(name.str()).empty()) return Value(true);
+                tk::kom3(Value("Nazwa magazynu nie mox`e byc` pusta !"), 0, 0, 3);
+                return Value(false);
+            });
+            tk::read_par(10, cols[0], name, Value("@S50"), check);
+        } else {
+            tk::read_par(11, cols[1], address, Value("@S50"));
+        }
+        if (tk::inc_opcje(opcja, has_address ? 2 : 1, 3)) break;
+    }
+    if (term::lastkey() == term::K_ESC) return;
+    db::AreaGuard g(w.number());
+    w.go_to(rec);
+    if (!db::_rec_lock()) return;
+    db::put_field(w, "nazwa_mag", Value(alltrim(name.str())));
+    if (has_address) db::put_field(w, "adres_mag", Value(alltrim(address.str())));
+    w.table().flush_record();
+    db::_db_unlock(1);
+}
+
+// WYB_MAG("edycja"): the branch's warehouses listed with their names and addresses; Enter
+// edits one; Esc leaves. Warehouses are added by the suite's administration.
+void edit_warehouses() {
+    const bool was_open = db::_test_open("ID_MAGAZ");
+    if (!was_open && !db::_open_set("ID_MAGAZ", "S")) {
+        tk::kom3(Value("Nie mox`na otworzyc` sl`ownika magazyno`w !"), 0, 0, 3);
+        return;
+    }
+    struct Close {
+        bool was_open;
+        ~Close() {
+            if (!was_open) db::_close_set("ID_MAGAZ");
+        }
+    } close{was_open};
+    db::WorkArea* w = db::areas().find("id_magaz");
+    if (!w) return;
+    db::KeepArea keep(w);
+    tk::statline("Enter-Edycja nazwy i adresu magazynu,Esc-Wyjs`cie");
+    struct Statline {
+        ~Statline() { tk::statline(-1); }
+    } statline;
+    int current = 1;
+    for (;;) {
+        const auto list = branch_warehouses();
+        if (!list || list->empty()) {
+            tk::kom3(Value("Brak zdefiniowanych magazyno`w !"), 0, 0, 3);
+            return;
+        }
+        std::vector<std::string> rows;
+        for (const Warehouse& m : *list) {
+            const std::string address =
+                m.address.empty() ? std::string("(brak adresu)") : m.address;
+            rows.push_back(str(m.number, 3, 0) + "  " + padr(m.name.substr(0, 25), 25) + "  " +
+                           padr(address.substr(0, 35), 35));
+        }
+        tk::MenuOptions o;
+        o.title = "Magazyny";
+        o.current = std::min<int>(current, static_cast<int>(rows.size()));
+        const int k = tk::menu(rows, o);
+        if (k == 0) return;
+        current = k;
+        edit_warehouse(*w, (*list)[static_cast<size_t>(k - 1)].number);
+    }
+}
+
 }  // namespace
 
 int wyb_mag(std::string_view mode) {
-    (void)mode;  // the dictionary is kept by the suite's administration; both modes pick
+    if (mode == "edycja") {
+        edit_warehouses();
+        return -1;
+    }
     const auto list = branch_warehouses();
     if (!list) {
         tk::kom3(Value("Nie mox`na otworzyc` sl`ownika magazyno`w !"), 0, 0, 3);

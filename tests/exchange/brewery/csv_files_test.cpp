@@ -150,6 +150,30 @@ TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A warehouse without its address stops the run with the reason, its branch and where the
+// address is entered, shown until a key: the closing message comes only after it.
+TEST_F(Brewery3Branches, AWarehouseWithoutItsAddressIsSaidWithItsBranchUntilAKey) {
+    db::WorkArea& m = area("id_magaz");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "adres_mag", Value(""));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string reason, closing;
+    // The pause: a message with a time limit would close there by itself.
+    keys().action([&] { reason = term::screen_text(); }).pause().key(term::K_ENTER);
+    keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(run());
+    EXPECT_NE(reason.find("Brak adresu magazynu nr 1"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Oddział (zakład): 1"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Słowniki - Magazyny"), std::string::npos) << reason;
+    EXPECT_NE(closing.find("zakończyło się niepowodzeniem!"), std::string::npos) << closing;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses) {
     ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
     for (const char* g : {"    1", "    2"})
@@ -193,6 +217,50 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     EXPECT_EQ(c_line.at(3), "-2.00");
     EXPECT_EQ(a_line.at(5), c_line.at(5));
     EXPECT_EQ(a_line.at(5).size(), 19u);
+}
+
+// A branch choosing no brewery goods groups writes nothing for itself: the run goes on to the
+// next branch and ends with success, in the stock file and the assortment file alike (that
+// branch, having nothing to write, needs no data settings either).
+TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("ZAKLAD", ""));
+    add("zaklad", {{"przeds", Value("0001")}, {"zaklad", Value("2")}, {"skrot", Value("FILIA")}});
+    db::_close_set("ZAKLAD");
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    add("grupy", {{"przeds", Value("0001")},
+                  {"zaklad", Value("1")},
+                  {"grupa", Value("    1")},
+                  {"nazwa", Value("Piwo")}});
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("    1")},
+                     {"material", Value("A")}});
+    card("A", 12.5);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kp_oddzial", Value("2|1|"));  // branch 2 has no settings of its own
+    memvar::assign("kz_grkomp", Value("|    1"));
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+        memvar::assign(v, Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    for (const char* run : {"KP_STANY", "KP_KARTOTEK"}) {
+        SCOPED_TRACE(run);
+        std::string shown;
+        keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        expr::Args a;
+        EXPECT_TRUE(expr::call(run, a).as_log(false)) << shown;
+        EXPECT_NE(shown.find("zakończyło się powodzeniem"), std::string::npos) << shown;
+        EXPECT_EQ(keys().pending(), 0u);
+        std::ifstream f(
+            exchange_dir / (std::string(run) == "KP_STANY" ? "STANY.csv" : "KARTOTEKI.csv"),
+            std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(f, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].rfind("\"1\",\"1\",\"1_A\",", 0), 0u) << lines[1];
+        EXPECT_EQ(memvar::text("p_zkld"), "1");
+    }
 }
 
 TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {

@@ -185,6 +185,25 @@ TEST_F(Brewery3FtpLink, AFailedTransferIsSaidAndJudgedAFailure) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A server without the folder a file goes to: the question shows the transfer program's reason
+// whole, wrapped to the window, the folder named.
+TEST_F(Brewery3FtpLink, TheReasonIsShownWholeWithTheServersFolder) {
+    sfs::remove_all(server_root / "REPORTS");
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
+    TFTP link("127.0.0.1", "kp", "tajne", server.port, 2000, false, true);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).type("N");
+    EXPECT_FALSE(link.put(".\\", "KLIENCI.csv", "REPORTS", "", false));
+    EXPECT_NE(shown.find("wysylanie KLIENCI.csv: brak folderu REPORTS na serwerze"),
+              std::string::npos)
+        << shown;
+    // The end of the reason, past the window's width, stands on a line of its own.
+    EXPECT_NE(shown.find("given directory)"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A transfer program that ends badly without its error file: the failure and its exit code are
 // said. Another transfer holding the FTP folder is waited for no longer than the time-out.
 TEST_F(Brewery3FtpLink, AFailureWithoutAReasonAndABusyFolderAreSaid) {
@@ -449,6 +468,85 @@ TEST_F(Brewery3TransferProgram, AnUploadStandsUnderItsNameOnlyWhenWhole) {
         EXPECT_NE(o.error.find("niepoprawna nazwa pliku do wyslania"), std::string::npos);
     }
     EXPECT_EQ(server_files(), std::vector<std::string>{"POZYCJE.csv"});
+}
+
+// A long upload whose final reply comes well after the time-out once its last byte was handed
+// over (the bytes still on their way first): the reply is waited for and the upload stands.
+TEST_F(Brewery3TransferProgram, TheFinalReplyOfALongUploadIsWaitedFor) {
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    const std::string body = pattern(1500000);
+    std::ofstream(station / "POZYCJE.csv", std::ios::binary) << body;
+    mode("stor_late 2500");
+    const Outcome o = run(settings(server.port, 1000,
+                                   "[qxEksport]\r\nKatalogFTP=REPORTS\r\nPlik=POZYCJE.csv\r\n"
+                                   "PlikFTP=POZYCJE.csv\r\nKatalogZrodlowy=" +
+                                       station.string() + "\r\nUsunZrodlo=NIE\r\n"),
+                          "put");
+    EXPECT_EQ(o.exit_code, 0) << o.error;
+    EXPECT_EQ(o.error, "");
+    EXPECT_TRUE(slurp(server_root / "REPORTS" / "POZYCJE.csv") == body);
+}
+
+// Settings the program cannot work with are refused before any connection: a port that is no
+// whole number from 1 to 65535, an empty local folder. A server folder it cannot enter is named.
+TEST_F(Brewery3TransferProgram, BadSettingsAreRefusedAndAMissingServerFolderIsNamed) {
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    mode("");
+    std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << "order\r\n";
+    std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
+    const std::string get =
+        "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik=ZAM.csv"
+        "\r\nKatalogDocelowy=" +
+        station.string() + "\r\nUsunZrodlo=NIE\r\n";
+    const auto with_port = [&](const std::string& port) {
+        std::string ini = settings(server.port, 1000, get);
+        const std::string was = "Port=" + std::to_string(server.port);
+        ini.replace(ini.find(was), was.size(), "Port=" + port);
+        return ini;
+    };
+    struct Case {
+        const char* what;
+        std::string ini, op;
+        const char* error;
+    } cases[] = {
+        {"a port far too big", with_port("1e300"), "get",
+         "niepoprawny port serwera FTP: \"1e300\""},
+        {"a port that is no number", with_port("nan"), "get",
+         "niepoprawny port serwera FTP: \"nan\""},
+        {"port 0", with_port("0"), "get", "niepoprawny port serwera FTP: \"0\""},
+        {"a port above 65535", with_port("65536"), "get", "niepoprawny port serwera FTP"},
+        {"no target folder",
+         settings(server.port, 1000,
+                  "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik=ZAM.csv\r\n"
+                  "KatalogDocelowy=\r\nUsunZrodlo=NIE\r\n"),
+         "get", "nie podano katalogu docelowego"},
+        {"no source folder",
+         settings(server.port, 1000,
+                  "[qxEksport]\r\nKatalogFTP=REPORTS\r\nPlik=KLIENCI.csv\r\nPlikFTP=KLIENCI.csv"
+                  "\r\nKatalogZrodlowy=\r\nUsunZrodlo=NIE\r\n"),
+         "put", "nie podano katalogu zrodlowego"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sfs::remove(sfs::path(dir) / "ftp_commands.log");
+        const Outcome o = run(c.ini, c.op);
+        EXPECT_EQ(o.exit_code, 1);
+        EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+        EXPECT_FALSE(sfs::exists(sfs::path(dir) / "ftp_commands.log"));
+        EXPECT_FALSE(sfs::exists(station / "FTP" / "ZAM.csv"));
+        EXPECT_TRUE(sfs::exists(server_root / "ORDERS" / "ZAM.csv"));
+    }
+    // The server without the folder REPORTS: the error names it.
+    sfs::remove_all(server_root / "REPORTS");
+    const Outcome o = run(settings(server.port, 1000,
+                                   "[qxEksport]\r\nKatalogFTP=REPORTS\r\nPlik=KLIENCI.csv\r\n"
+                                   "PlikFTP=KLIENCI.csv\r\nKatalogZrodlowy=" +
+                                       station.string() + "\r\nUsunZrodlo=NIE\r\n"),
+                          "put");
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.error.find("brak folderu REPORTS na serwerze"), std::string::npos) << o.error;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ link or server does, one "word [number]" a line:
   retr_stall N     a download sends N bytes and then nothing, the link left open
   retr_slow N      a download sends one chunk of 4096 bytes every N milliseconds
   stor_break N     an upload's data link is closed after N bytes received ("426")
+  stor_late N      an upload's final reply ("226") comes N milliseconds after its last byte
   silent           no answer to any command after the login
 """
 import time
@@ -135,6 +136,8 @@ def serve_client(conn):
                     pasv = None
                     send('426 connection closed; transfer aborted')
                     continue
+                if 'stor_late' in m:
+                    time.sleep(m['stor_late'] / 1000.0)
             else:
                 names = sorted(os.listdir(p))
                 data.sendall(''.join(n + '\r\n' for n in names).encode())

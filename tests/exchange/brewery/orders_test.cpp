@@ -290,6 +290,54 @@ TEST_F(BreweryOrders, TheOrderIsWrittenWithItsAmountsAndReservations) {
     EXPECT_FALSE(journal_left());
 }
 
+// The goods code is what follows the branch the brewery's id names, whichever branch that is; a
+// line of nothing ordered is written with zero values and reserves nothing; a discount of the
+// whole price leaves the line's value at zero; a realisation date before the order's is the
+// payment date as it stands; the four texts of the header are kept without the blanks around
+// them, and their widths are those of the kept texts.
+TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
+    const auto line = [](const std::string& item) {
+        std::string l = order_line_of("77/2024", "0001_123", "2024-03-01", item);
+        for (auto [from, to] : {std::pair<std::string, std::string>{"\"Jan\"", "\"  Jan  \""},
+                                {"\"PH1\"", "\" PH12345678 \""}})
+            l.replace(l.find(from), from.size(), to);
+        return l;
+    };
+    file(std::string(kHeaderLine) + "\r\n" + line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") +
+         "\r\n" + line("\"2_B\",\"0\",\"3.00\",\"0\",\"T\",\"2\"") + "\r\n" +
+         line("\"B\",\"2\",\"5.00\",\"100\",\"N\",\"3\"") + "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_EQ(text("naglowek", h, "F22"), padr("Jan", 20));
+    EXPECT_EQ(text("naglowek", h, "F24"), "PH12345678");
+    EXPECT_EQ(dtos(db::field_value(area("naglowek"), "data_plat").date()), "20240301");
+    EXPECT_EQ(dtos(db::field_value(area("naglowek"), "data_dok").date()), "20240307");
+    // Only A's line carries value: 45.00 net, 10.35 VAT at 23 %.
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 45.00);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 10.35);
+    std::map<std::string, uint32_t> lines;
+    for (uint32_t r : live("pozycje")) lines[alltrim(text("pozycje", r, "nr_poz"))] = r;
+    ASSERT_EQ(lines.size(), 3u);
+    const uint32_t zero = lines.at("2"), whole = lines.at("3");
+    EXPECT_EQ(alltrim(text("pozycje", zero, "material")), "B");
+    EXPECT_EQ(num("pozycje", zero, "ilosc"), 0);
+    EXPECT_DOUBLE_EQ(num("pozycje", zero, "cena_sp"), 3.00);
+    for (const char* f : {"wart_obl", "wartosc_p", "bonifik_p", "kw_podatku"})
+        EXPECT_EQ(num("pozycje", zero, f), 0) << f;
+    // 2 x 5.00 less 100 %: nothing to pay, the whole 10.00 given as the discount.
+    EXPECT_DOUBLE_EQ(num("pozycje", whole, "cena_pobon"), 0);
+    EXPECT_DOUBLE_EQ(num("pozycje", whole, "wart_obl"), 10.00);
+    EXPECT_DOUBLE_EQ(num("pozycje", whole, "wartosc_p"), 0);
+    EXPECT_DOUBLE_EQ(num("pozycje", whole, "bonifik_p"), 10.00);
+    EXPECT_DOUBLE_EQ(num("pozycje", whole, "kw_podatku"), 0);
+    // No reservation record for the line of nothing: B's one record is line 3's.
+    EXPECT_EQ(reservations(),
+              (std::map<std::string, std::pair<double, double>>{{"A", {4, 3}}, {"B", {2, 2}}}));
+    EXPECT_EQ(live("zamow").size(), 2u);
+    EXPECT_EQ(reserved("B"), 2);
+}
+
 // Each damaged file is said with its name and the line at fault; nothing of it is written.
 TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");
@@ -303,6 +351,12 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
                "\r\n" +
                order_line_of(nr, klient, term, "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
                "\r\n";
+    };
+    const auto with_id_ph = [&](const std::string& id_ph) {
+        std::string text = with_header("77/2024", "0001_123", "2024-03-10");
+        for (size_t at; (at = text.find("\"PH1\"")) != std::string::npos;)
+            text.replace(at, 5, "\"" + id_ph + "\"");
+        return text;
     };
     struct Case {
         const char* what;
@@ -322,14 +376,26 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
                            "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
              "\r\n",
          "Linia innego kontrahenta"},
+        {"a later line of the customer's code in another enterprise",
+         std::string(kHeaderLine) + "\r\n" + first + "\r\n" +
+             order_line_of("77/2024", "0002_123", "2024-03-10",
+                           "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
+             "\r\n",
+         "Linia innego kontrahenta"},
         {"a customer of another enterprise", with_header("77/2024", "0002_123", "2024-03-10"),
          "Kontrahent innej firmy w polu ID_KLIENT", 2},
-        {"goods of another enterprise", with_item("\"2_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\""),
-         "Towar innej firmy w polu ID_PRODUKT"},
         {"a negative quantity", with_item("\"1_B\",\"-4\",\"3.00\",\"0\",\"N\",\"2\""),
-         "musi być większa od zera: -4"},
-        {"a quantity of 0", with_item("\"1_B\",\"0\",\"3.00\",\"0\",\"N\",\"2\""),
-         "musi być większa od zera: 0"},
+         "Ujemna ilość w polu ILOSC: -4"},
+        {"a promotion mark that is neither yes nor no",
+         with_item("\"1_B\",\"2\",\"3.00\",\"0\",\"X\",\"2\""),
+         "Niepoprawny znacznik promocji w polu WSK_PROM: \"X\""},
+        {"a line number that is no number", with_item("\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"abc\""),
+         "Niepoprawny numer pozycji w polu NR_POZ: \"abc\""},
+        {"control bytes in the order number",
+         with_header("77\x01\x1b/2024", "0001_123", "2024-03-10"),
+         "Niedozwolony znak sterujący w polu NR_ZAM: \"77?\?/2024\"", 2},
+        {"a sales representative's id longer than its field", with_id_ph("PH123456789"),
+         "Wartość pola ID_PH dłuższa niż 10 znaków", 2},
         {"a negative price", with_item("\"1_B\",\"2\",\"-12.50\",\"0\",\"N\",\"2\""),
          "Ujemna cena w polu CENA: -12.5"},
         {"a discount of 150 %", with_item("\"1_B\",\"2\",\"3.00\",\"150\",\"N\",\"2\""),
@@ -339,8 +405,9 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         {"a quantity too wide for its field",
          with_item("\"1_B\",\"99999999999999\",\"3.00\",\"0\",\"N\",\"2\""),
          "Zbyt duża wartość w polu ILOSC"},
-        {"a realisation date before the order's",
-         with_header("77/2024", "0001_123", "2024-03-01"), "wcześniejszy niż data zamówienia", 2},
+        {"a line value too wide for its field",
+         with_item("\"1_B\",\"100000\",\"99999999.00\",\"0\",\"N\",\"2\""),
+         "Zbyt duża wartość pozycji (ILOSC x CENA)"},
         {"an order number longer than its field",
          with_header(std::string(300, '7'), "0001_123", "2024-03-10"),
          "Wartość pola NR_ZAM dłuższa niż 20 znaków", 2},
@@ -621,6 +688,23 @@ TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
         }
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A name left out of the list does not move the marks: each row keeps the mark of its own name.
+TEST_F(BreweryOrders, TheMarksFollowTheirNamesWhenANameIsLeftOut) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    std::ofstream(listing, std::ios::binary) << "../../x\r\nzam1.csv\r\nzam2.csv\r\n";
+    ASSERT_TRUE(fs::write_file_atomic(exchange::brewery::processed_list_file(), "zam2.csv\r\n"));
+    term::clear_keyboard();
+    keys().key(term::K_ENTER);  // the names left out, said
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    std::string chosen;
+    EXPECT_FALSE(exchange::brewery::kp_daj_zam(listing, chosen));
+    EXPECT_NE(shown.find("zam1.csv" + std::string(37, ' ') + " |          "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("zam2.csv" + std::string(37, ' ') + " | Zapisany"), std::string::npos)
+        << shown;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // Killed at every point it writes: after the next start's recovery the order stands whole with

@@ -775,8 +775,15 @@ TEST_F(Admin, NamesAreConvertedFromTheTerminalsEncoding) {
             EXPECT_EQ(b.name,
                       "Oddzia\x88 \x9d\xa2"
                       "d\xab");  // code page 852
+            // The short name in capitals, its Polish letters too: "ODDZIAŁ ŁÓ".
+            EXPECT_EQ(b.skrot, "ODDZIA\x9d \x9d\xe0");
         }
     EXPECT_TRUE(found);
+    for (const Enterprise& e : read_enterprises()) {
+        if (e.code == "0001") {
+            EXPECT_EQ(e.skrot, "FIRMA \xbd\xe0\x9dW");  // "FIRMA ŻÓŁW"
+        }
+    }
 
     struct Refused {
         std::vector<std::string> args;

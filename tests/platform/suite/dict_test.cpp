@@ -85,6 +85,32 @@ TEST_F(Dict, WarehousesArePickedAndCheckedInTheBranch) {
     EXPECT_EQ(m.recno(), rec);
 }
 
+// The dictionary's editing mode (the menu's ED_MAGAZYN): Enter on a warehouse opens its name
+// and address; Ctrl+W keeps them, Esc drops what was typed; an empty name is not taken.
+TEST_F(Dict, AWarehousesNameAndAddressAreEditedInTheDictionary) {
+    ScreenShot list, refused;
+    keys().key(K_DOWN).key(K_ENTER);                               // warehouse 12
+    keys().key(K_DOWN).type("ul. Polna 7, Poznań").key(K_CTRL_W);  // its address, kept
+    keys().action(list.take()).key(K_ENTER);  // 12 again: a name typed and dropped
+    keys().key(K_CTRL_Y).type("Inna").key(K_ESC);
+    keys().key(K_ENTER);  // 12 again: the name emptied
+    keys().key(K_CTRL_Y).key(K_ENTER);
+    keys().action(refused.take()).key(K_ENTER);  // refused, said
+    keys().key(K_ESC);                           // the window left, nothing kept
+    keys().key(K_ESC);                           // the list left
+    EXPECT_EQ(eval("WYB_MAG('edycja')").num(), -1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.text.find("ul. Polna 7, Poznań"), std::string::npos) << list.text;
+    EXPECT_NE(refused.text.find("Nazwa magazynu nie może być pusta !"), std::string::npos)
+        << refused.text;
+    db::WorkArea& m = open("ID_MAGAZ");
+    m.set_order(1);
+    ASSERT_TRUE(m.seek(Value(memvar::text("p_przds") + memvar::text("p_zkld") + " 12")));
+    EXPECT_EQ(rtrim(db::field_text(m, "nazwa_mag")), "Magazyn 12");
+    EXPECT_EQ(rtrim(db::field_text(m, "adres_mag")), "ul. Polna 7, Pozna\xe4");  // code page 852
+    db::_close_set("ID_MAGAZ");
+}
+
 TEST_F(Dict, WarehousesAreMarkedWithinTheFilterOfTheDictionary) {
     // both marked: each number followed by the separator
     keys().key(K_SPACE).key(K_DOWN).key(K_ENTER).key(K_CTRL_W);
