@@ -10,17 +10,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/checks_documents.h"
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/devices/collector.h"
@@ -44,19 +46,6 @@ namespace devices {
 namespace {
 
 const char* const kFolder = "KOLEKTOR";
-
-std::vector<std::string> split_fields(const std::string& line) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        f.push_back(
-            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return f;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -153,30 +142,26 @@ namespace {
 // The file a reading took lines from: removed once its document is saved.
 std::string g_taken_file;
 
-// A quantity as the collector writes it: a minus sign or none, digits, at most one point and
-// digits after it. Anything else ("1e300", letters among the digits) is refused, never read as
-// the digits before it. A negative quantity goes on to the stock check like any other.
-std::optional<double> strict_quantity(const std::string& raw, const db::Field& f) {
-    const std::string signed_q = alltrim(raw);
-    const bool negative = !signed_q.empty() && signed_q[0] == '-';
-    const std::string q = negative ? signed_q.substr(1) : signed_q;
-    const size_t point = q.find('.');
-    const std::string whole = q.substr(0, point);
-    const std::string part = point == std::string::npos ? std::string() : q.substr(point + 1);
-    auto digits = [](const std::string& d) {
-        return std::all_of(d.begin(), d.end(),
-                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    };
-    if (whole.empty() || !digits(whole) || !digits(part) ||
-        (point != std::string::npos && part.empty()))
-        return std::nullopt;
-    // What the field holds: its whole digits and its decimals.
-    const size_t room = static_cast<size_t>(f.length) - (f.decimals > 0 ? f.decimals + 1 : 0) -
-                        (negative ? 1 : 0);
-    std::string w = whole;
-    while (w.size() > 1 && w[0] == '0') w.erase(0, 1);
-    if (w.size() > room || part.size() > static_cast<size_t>(f.decimals)) return std::nullopt;
-    return negative ? -val(q) : val(q);
+// A line's quantity, field 3, read by the collectors' one reader of a collected quantity: a
+// number as the collector writes it ("1e300", letters among the digits, a decimal comma are
+// refused, never read as the digits before them), held by the work table's field as it stands
+// (no more decimals than the field has). "" when it reads, else why not. A negative quantity
+// goes on to the stock check like any other.
+std::string line_quantity(const std::vector<std::string>& f, db::WorkArea& t, double& ilosc) {
+    const std::string raw = alltrim(f[2]);
+    const std::string bad = "niepoprawna ilos`c` \"" + raw + "\"";
+    std::string why = collectors::collected_quantity(f, 2, ilosc);
+    if (!why.empty()) return why == "ilos`c` nie jest liczba`" ? bad : why + " \"" + raw + "\"";
+    // A point stands between digits, followed by no more decimals than the field has.
+    if (const size_t point = raw.find('.'); point != std::string::npos) {
+        const size_t after = raw.size() - point - 1;
+        if (point == 0 || !std::isdigit(static_cast<unsigned char>(raw[point - 1])) || after == 0 ||
+            after > static_cast<size_t>(
+                        t.table().fields()[static_cast<size_t>(db::field_at(t, "ilosc"))].decimals))
+            return bad;
+    }
+    if (!db::number_fits(t, "ilosc", ilosc)) return bad;
+    return {};
 }
 
 // One code line checked: its goods on the collector's list and in the warehouse.
@@ -238,12 +223,13 @@ std::string sold_already(const std::string& file, const std::string& text) {
 
 bool collector_file_commit(const std::string& odnosnik, const std::string& czas) {
     if (g_taken_file.empty()) return true;
-    const std::string note = alltrim(odnosnik) + "\r\n" + czas + "\r\n" + fingerprint(g_taken_text) + "\r\n";
+    const std::string note =
+        alltrim(odnosnik) + "\r\n" + czas + "\r\n" + fingerprint(g_taken_text) + "\r\n";
     if (fs::write_file_atomic(sold_note(g_taken_file), note)) return true;
-    tk::kom3(Value::array({Value("Nie mox`na zapisac` znacznika pliku z kolektora:"),
-                           Value(sold_note(g_taken_file)),
-                           Value("Dokument nie zostal` zapisany.")}),
-             0, 0, 3);
+    tk::kom3(
+        Value::array({Value("Nie mox`na zapisac` znacznika pliku z kolektora:"),
+                      Value(sold_note(g_taken_file)), Value("Dokument nie zostal` zapisany.")}),
+        0, 0, 3);
     return false;
 }
 
@@ -322,9 +308,8 @@ bool kl_pl2sp() {
     const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
     k->set_order(3);
     const bool undocumented = memvar::num("_faktura") == 2;
-    const int ilosc_at = t->table().field_index("ilosc");
-    if (ilosc_at < 0) throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
-    const db::Field& ilosc_field = t->table().fields()[static_cast<size_t>(ilosc_at)];
+    if (t->table().field_index("ilosc") < 0)
+        throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
 
     // The whole file is checked before a line is added: its form, each quantity, each code.
     std::vector<Scanned> scanned;
@@ -333,7 +318,7 @@ bool kl_pl2sp() {
     for (const std::string& line : split_lines(text)) {
         ++number;
         if (line.empty()) continue;
-        const std::vector<std::string> f = split_fields(line);
+        const std::vector<std::string> f = collectors::collector_fields(line);
         const std::string tag = alltrim(f[0]);
         if (std::string("KOD:").find(tag) == std::string::npos) break;
         ++counted;
@@ -343,10 +328,8 @@ bool kl_pl2sp() {
         sc.code = f[1];
         if (alltrim(f[2]).empty()) {
             sc.ilosc = 0;
-        } else if (auto q = strict_quantity(f[2], ilosc_field)) {
-            sc.ilosc = *q;
-        } else {
-            return refuse(number, "niepoprawna ilos`c` \"" + alltrim(f[2]) + "\"");
+        } else if (const std::string why = line_quantity(f, *t, sc.ilosc); !why.empty()) {
+            return refuse(number, why);
         }
         tk::daj_wzorzec(Value(f[0] + " " + sc.code), Value());
         if (!k->seek(Value(text::_pl(suite::zaklad() + sc.code)))) {

@@ -180,6 +180,8 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
         {"KOD:,5900000000022,1.23456789", "1.23456789"},
         {"KOD:,5900000000022,123456789012345678901234", "123456789012345678901234"},
         {"KOD:,5900000000022", "trzech"},
+        // A quantity written with a decimal comma, refused as the work table refuses it.
+        {"KOD:,5900000000022,2,5", "przecinkiem dziesiętnym \"2\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -414,7 +414,9 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
         "TOWAR:,A\x1a,2.00,1\r\n"
         "TOWAR:,A,2.00,12345678901234\r\n"
         "TOWAR:,A,123456789012345,1\r\n"
-        "TOWAR:,A,2.00,2,5\r\n");
+        "TOWAR:,A,2.00,2,5\r\n"
+        "TOWAR:,A,-2.00,1\r\n"
+        "TOWAR:,A,2.00,-1\r\n");
     db::WorkArea& s = area("stan_mag");
     auto stock = [&](const char* m) {
         s.go_to(card_of(m));
@@ -428,14 +430,14 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
     const std::vector<std::string> r = report();
-    ASSERT_GE(r.size(), 10u);
+    ASSERT_GE(r.size(), 12u);
     EXPECT_EQ(
-        std::vector<std::string>(r.end() - 10, r.end()),
+        std::vector<std::string>(r.end() - 12, r.end()),
         (std::vector<std::string>{
             "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
             "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
             "Wiersz 4 pliku pominie`ty (nieznany rodzaj rekordu): KOD,A,2.00,1",
-            "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
+            "Wiersz 5 pliku pominie`ty (wiersz dl`ux`szy nix` 98 znako`w): " +
                 long_line.substr(0, 100),
             "Wiersz 7 pliku pominie`ty (znak steruja`cy w polu): " +
                 std::string("TOWAR:,A\0B,2.00,1", 17),
@@ -443,7 +445,9 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
             "Wiersz 9 pliku pominie`ty (znak steruja`cy w polu): TOWAR:,A\x1a,2.00,1",
             "Wiersz 10 pliku pominie`ty (ilos`c` spoza zakresu): TOWAR:,A,2.00,12345678901234",
             "Wiersz 11 pliku pominie`ty (cena spoza zakresu): TOWAR:,A,123456789012345,1",
-            "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5"}));
+            "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5",
+            "Wiersz 13 pliku pominie`ty (cena ujemna): TOWAR:,A,-2.00,1",
+            "Wiersz 14 pliku pominie`ty (ilos`c` ujemna): TOWAR:,A,2.00,-1"}));
     ASSERT_TRUE(save_wh());
     const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
