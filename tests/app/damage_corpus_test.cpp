@@ -139,15 +139,16 @@ void damage(std::string& b, const std::string& op) {
         size_t at = b.find(from);
         if (at == std::string::npos) throw std::runtime_error(from + " is not in the file");
         for (; at != std::string::npos; at = b.find(from, at + 1)) b.replace(at, to.size(), to);
-    } else if (what == "leaf-siblings") {
+    } else if (what == "leaf-siblings" || what == "leaf-self") {
         uint32_t page = 0;
-        in >> page;
+        if (what == "leaf-siblings") in >> page;
         namespace cdx = platform::db::cdx;
         int changed = 0;
         for (size_t at = cdx::kHeaderSize; at + cdx::kPage <= b.size(); at += cdx::kPage)
             if (uint32_t attr = get(b, at + cdx::kPgAttr, 2);
                 (attr & cdx::kAttrLeaf) != 0 && attr <= cdx::kAttrMax) {
-                put(b, at + cdx::kPgRight, 4, page * cdx::kPage);
+                put(b, at + cdx::kPgRight, 4,
+                    what == "leaf-self" ? static_cast<uint32_t>(at) : page * cdx::kPage);
                 ++changed;
             }
         if (!changed) throw std::runtime_error("no leaf page");
