@@ -5,7 +5,7 @@
 //
 // The whole file is checked first (the form of every code line, each quantity against the
 // width of its field, each code on the collector's list and in the warehouse): a file refused
-// gives no line, and it is kept and named. A file read is removed only once the document
+// gives no line, it is kept and named, and each record refused is named in the copy report. A file read is removed only once the document
 // holding its lines is saved (kept under the test marker "DEBUGWIN").
 #include <algorithm>
 #include <cctype>
@@ -260,15 +260,6 @@ bool kl_pl2sp() {
     const std::string name = kl_plik(3, 1);
     const std::string path = std::string(kFolder) + "/" + name;
     const std::string shown = upper_ascii(name);
-    // A file refused is kept, named, and gives the document no line.
-    auto refuse = [&](size_t line, const std::string& why) {
-        tk::kom3(Value::array({Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
-                               Value("wiersz " + std::to_string(line) + " - " + why + "."),
-                               Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
-                                     "; nie dodano z niego x`adnej pozycji.")}),
-                 0, 0, 3);
-        return false;
-    };
     db::KeepArea keep(s, db::KeepArea::kOrderRecord);
     s->set_order(4);
     std::string text;
@@ -297,24 +288,29 @@ bool kl_pl2sp() {
         return false;
     }
     // The device's own goods list, from its working folder as the register and the goods
-    // lists keep it.
+    // lists keep it. Without it no code can be priced: every code line is refused.
     bool rebuilt = false;
-    if (!kl_open_tow("S", rebuilt)) return false;
+    const bool listed = kl_open_tow("S", rebuilt);
     struct CloseGoods {
-        ~CloseGoods() { db::_close_local("KOLE_TOW"); }
-    } close_goods;
-    db::WorkArea* k = db::areas().find("kole_tow");
+        bool open;
+        ~CloseGoods() {
+            if (open) db::_close_local("KOLE_TOW");
+        }
+    } close_goods{listed};
+    db::WorkArea* k = listed ? db::areas().find("kole_tow") : nullptr;
     db::WorkArea* urz = db::areas().find("kole_urz");
     const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
-    k->set_order(3);
+    if (k) k->set_order(3);
     const bool undocumented = memvar::num("_faktura") == 2;
     if (t->table().field_index("ilosc") < 0)
         throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
 
     // The whole file is checked before a line is added: its form, each quantity, each code.
+    // Every record refused is named in the copy report.
     std::vector<Scanned> scanned;
+    std::vector<collectors::DamagedLine> refused;
     int counted = 0;
-    size_t number = 0;
+    int number = 0;
     for (const std::string& line : split_lines(text)) {
         ++number;
         if (line.empty()) continue;
@@ -322,39 +318,66 @@ bool kl_pl2sp() {
         const std::string tag = alltrim(f[0]);
         if (std::string("KOD:").find(tag) == std::string::npos) break;
         ++counted;
+        auto refuse_line = [&](const std::string& why) { refused.push_back({number, line, why}); };
         // Fields after the quantity (a price some collectors add) are not used.
-        if (f.size() < 3) return refuse(number, "oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+        if (f.size() < 3) {
+            refuse_line("oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+            continue;
+        }
         Scanned sc;
         sc.code = f[1];
         if (alltrim(f[2]).empty()) {
             sc.ilosc = 0;
         } else if (const std::string why = line_quantity(f, *t, sc.ilosc); !why.empty()) {
-            return refuse(number, why);
+            refuse_line(why);
+            continue;
         }
         tk::daj_wzorzec(Value(f[0] + " " + sc.code), Value());
+        if (!k) {
+            refuse_line("brak listy towaro`w kolektora");
+            continue;
+        }
         if (!k->seek(Value(text::_pl(suite::zaklad() + sc.code)))) {
-            tk::kom3(Value::array({Value("Nie znaleziono pozycji o kodzie " + alltrim(sc.code)),
-                                   Value("w bazie pozycji przesyl`anych do kolektora!"),
-                                   Value("Operacja zostanie przerwana!"),
-                                   Value("Plik " + shown + " pozostawiono w katalogu " +
-                                         std::string(kFolder) + ".")}),
-                     0, 0, 3);
-            return false;
+            refuse_line("nie znaleziono pozycji o kodzie " + alltrim(sc.code) +
+                        " w bazie pozycji przesyl`anych do kolektora");
+            continue;
         }
         sc.material = db::field_text(*k, "material");
         sc.magazyn = db::field_num(*k, "magazyn");
         sc.price = db::field_num(*k, "cena");
         if (!s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + sc.material +
                                      str(sc.magazyn, 3, 0))))) {
-            tk::kom3(Value::array({Value("Nie znaleziono towaru " + text::_p(alltrim(sc.material)) +
-                                         ", w magazynie " + alltrim(str(sc.magazyn, 3, 0)) + "."),
-                                   Value("Operacja zostanie przerwana!"),
-                                   Value("Plik " + shown + " pozostawiono w katalogu " +
-                                         std::string(kFolder) + ".")}),
-                     0, 0, 3);
-            return false;
+            refuse_line("nie znaleziono towaru " + alltrim(sc.material) + ", w magazynie " +
+                        alltrim(str(sc.magazyn, 3, 0)));
+            continue;
         }
         scanned.push_back(sc);
+    }
+    if (!refused.empty()) {
+        // The copy report names each record refused; the file stays and gives no line.
+        const std::string report = collectors::kl_rap_plik();
+        const int width = term::maxcol() + 1 - 2;
+        std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) +
+                           "\r\n" + std::string(static_cast<size_t>(width), ' ') + "\r\n";
+        for (const collectors::DamagedLine& d : refused)
+            body += "Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
+                    "): " + d.text + "\r\n";
+        const bool written = fs::write_file_atomic(report, body);
+        std::string shown_report = report;
+        std::replace(shown_report.begin(), shown_report.end(), '/', '\\');
+        const collectors::DamagedLine& first = refused.front();
+        tk::kom3(Value::array(
+                     {Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
+                      Value("wiersz " + std::to_string(first.line) + " - " + first.reason + "."),
+                      Value(written ? "Odrzucone wiersze (" + std::to_string(refused.size()) +
+                                          ") wymieniono w raporcie " + upper_ascii(shown_report) +
+                                          "."
+                                    : "Nie udal`o sie` zapisac` raportu " +
+                                          upper_ascii(shown_report) + "."),
+                      Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
+                            "; nie dodano z niego x`adnej pozycji.")}),
+                 0, 0, 3);
+        return false;
     }
     if (counted == 0) {
         tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);
