@@ -215,7 +215,7 @@ std::string check_file(const std::string& path, const std::string& definition) {
             for (const xml::Node& d : docs) {
                 if (++count > 1)
                     return "linia " + std::to_string(d.line()) +
-                           ": drugi dokument w pliku (plik moz`e zawierac` jeden dokument)";
+                           ": drugi dokument w pliku (plik mox`e zawierac` jeden dokument)";
                 if (std::string e = check_header(d); !e.empty()) return e;
                 if (list[0] == 'F')
                     if (std::string e = check_first_line(d); !e.empty()) return e;
