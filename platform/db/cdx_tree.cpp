@@ -6,8 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <unordered_set>
 #include <utility>
+#include <unordered_set>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
@@ -358,8 +358,8 @@ inline int compare_stored(const char* a, const char* b, size_t len) {
 
 // The sign of entry i of a page against (key, recno): negative when the entry comes first.
 // (Inlined: it is called once or twice on every insertion and removal.)
-[[gnu::always_inline]] inline int compare_to_entry(const CdxNode& n, size_t i, std::string_view key,
-                                                   uint32_t recno) {
+[[gnu::always_inline]] inline int compare_to_entry(const CdxNode& n, size_t i,
+                                                  std::string_view key, uint32_t recno) {
     if (key.size() != n.klen) return cdx_compare_entry(n.key(i), n.recs[i], key, recno);
     if (const int c = compare_stored(n.keys.data() + i * n.klen, key.data(), n.klen)) return c;
     return n.recs[i] < recno ? -1 : (n.recs[i] > recno ? 1 : 0);
