@@ -5,22 +5,24 @@
 //
 // The whole file is checked first (the form of every code line, each quantity against the
 // width of its field, each code on the collector's list and in the warehouse): a file refused
-// gives no line, and it is kept and named. A file read is removed only once the document
+// gives no line, it is kept and named, and each record refused is named in the copy report. A file read is removed only once the document
 // holding its lines is saved (kept under the test marker "DEBUGWIN").
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/checks_documents.h"
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/devices/collector.h"
@@ -44,19 +46,6 @@ namespace devices {
 namespace {
 
 const char* const kFolder = "KOLEKTOR";
-
-std::vector<std::string> split_fields(const std::string& line) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        f.push_back(
-            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return f;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -153,30 +142,26 @@ namespace {
 // The file a reading took lines from: removed once its document is saved.
 std::string g_taken_file;
 
-// A quantity as the collector writes it: a minus sign or none, digits, at most one point and
-// digits after it. Anything else ("1e300", letters among the digits) is refused, never read as
-// the digits before it. A negative quantity goes on to the stock check like any other.
-std::optional<double> strict_quantity(const std::string& raw, const db::Field& f) {
-    const std::string signed_q = alltrim(raw);
-    const bool negative = !signed_q.empty() && signed_q[0] == '-';
-    const std::string q = negative ? signed_q.substr(1) : signed_q;
-    const size_t point = q.find('.');
-    const std::string whole = q.substr(0, point);
-    const std::string part = point == std::string::npos ? std::string() : q.substr(point + 1);
-    auto digits = [](const std::string& d) {
-        return std::all_of(d.begin(), d.end(),
-                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    };
-    if (whole.empty() || !digits(whole) || !digits(part) ||
-        (point != std::string::npos && part.empty()))
-        return std::nullopt;
-    // What the field holds: its whole digits and its decimals.
-    const size_t room = static_cast<size_t>(f.length) - (f.decimals > 0 ? f.decimals + 1 : 0) -
-                        (negative ? 1 : 0);
-    std::string w = whole;
-    while (w.size() > 1 && w[0] == '0') w.erase(0, 1);
-    if (w.size() > room || part.size() > static_cast<size_t>(f.decimals)) return std::nullopt;
-    return negative ? -val(q) : val(q);
+// A line's quantity, field 3, read by the collectors' one reader of a collected quantity: a
+// number as the collector writes it ("1e300", letters among the digits, a decimal comma are
+// refused, never read as the digits before them), held by the work table's field as it stands
+// (no more decimals than the field has). "" when it reads, else why not. A negative quantity
+// goes on to the stock check like any other.
+std::string line_quantity(const std::vector<std::string>& f, db::WorkArea& t, double& ilosc) {
+    const std::string raw = alltrim(f[2]);
+    const std::string bad = "niepoprawna ilos`c` \"" + raw + "\"";
+    std::string why = collectors::collected_quantity(f, 2, ilosc);
+    if (!why.empty()) return why == "ilos`c` nie jest liczba`" ? bad : why + " \"" + raw + "\"";
+    // A point stands between digits, followed by no more decimals than the field has.
+    if (const size_t point = raw.find('.'); point != std::string::npos) {
+        const size_t after = raw.size() - point - 1;
+        if (point == 0 || !std::isdigit(static_cast<unsigned char>(raw[point - 1])) || after == 0 ||
+            after > static_cast<size_t>(
+                        t.table().fields()[static_cast<size_t>(db::field_at(t, "ilosc"))].decimals))
+            return bad;
+    }
+    if (!db::number_fits(t, "ilosc", ilosc)) return bad;
+    return {};
 }
 
 // One code line checked: its goods on the collector's list and in the warehouse.
@@ -238,12 +223,13 @@ std::string sold_already(const std::string& file, const std::string& text) {
 
 bool collector_file_commit(const std::string& odnosnik, const std::string& czas) {
     if (g_taken_file.empty()) return true;
-    const std::string note = alltrim(odnosnik) + "\r\n" + czas + "\r\n" + fingerprint(g_taken_text) + "\r\n";
+    const std::string note =
+        alltrim(odnosnik) + "\r\n" + czas + "\r\n" + fingerprint(g_taken_text) + "\r\n";
     if (fs::write_file_atomic(sold_note(g_taken_file), note)) return true;
-    tk::kom3(Value::array({Value("Nie mox`na zapisac` znacznika pliku z kolektora:"),
-                           Value(sold_note(g_taken_file)),
-                           Value("Dokument nie zostal` zapisany.")}),
-             0, 0, 3);
+    tk::kom3(
+        Value::array({Value("Nie mox`na zapisac` znacznika pliku z kolektora:"),
+                      Value(sold_note(g_taken_file)), Value("Dokument nie zostal` zapisany.")}),
+        0, 0, 3);
     return false;
 }
 
@@ -274,15 +260,6 @@ bool kl_pl2sp() {
     const std::string name = kl_plik(3, 1);
     const std::string path = std::string(kFolder) + "/" + name;
     const std::string shown = upper_ascii(name);
-    // A file refused is kept, named, and gives the document no line.
-    auto refuse = [&](size_t line, const std::string& why) {
-        tk::kom3(Value::array({Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
-                               Value("wiersz " + std::to_string(line) + " - " + why + "."),
-                               Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
-                                     "; nie dodano z niego x`adnej pozycji.")}),
-                 0, 0, 3);
-        return false;
-    };
     db::KeepArea keep(s, db::KeepArea::kOrderRecord);
     s->set_order(4);
     std::string text;
@@ -311,67 +288,96 @@ bool kl_pl2sp() {
         return false;
     }
     // The device's own goods list, from its working folder as the register and the goods
-    // lists keep it.
+    // lists keep it. Without it no code can be priced: every code line is refused.
     bool rebuilt = false;
-    if (!kl_open_tow("S", rebuilt)) return false;
+    const bool listed = kl_open_tow("S", rebuilt);
     struct CloseGoods {
-        ~CloseGoods() { db::_close_local("KOLE_TOW"); }
-    } close_goods;
-    db::WorkArea* k = db::areas().find("kole_tow");
+        bool open;
+        ~CloseGoods() {
+            if (open) db::_close_local("KOLE_TOW");
+        }
+    } close_goods{listed};
+    db::WorkArea* k = listed ? db::areas().find("kole_tow") : nullptr;
     db::WorkArea* urz = db::areas().find("kole_urz");
     const bool gross = urz && db::field_value(*urz, "czy_brutto").as_log(false);
-    k->set_order(3);
+    if (k) k->set_order(3);
     const bool undocumented = memvar::num("_faktura") == 2;
-    const int ilosc_at = t->table().field_index("ilosc");
-    if (ilosc_at < 0) throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
-    const db::Field& ilosc_field = t->table().fields()[static_cast<size_t>(ilosc_at)];
+    if (t->table().field_index("ilosc") < 0)
+        throw RuntimeError("KL_PL2SP", "TYMCZAS has no field ilosc");
 
     // The whole file is checked before a line is added: its form, each quantity, each code.
+    // Every record refused is named in the copy report.
     std::vector<Scanned> scanned;
+    std::vector<collectors::DamagedLine> refused;
     int counted = 0;
-    size_t number = 0;
+    int number = 0;
     for (const std::string& line : split_lines(text)) {
         ++number;
         if (line.empty()) continue;
-        const std::vector<std::string> f = split_fields(line);
+        const std::vector<std::string> f = collectors::collector_fields(line);
         const std::string tag = alltrim(f[0]);
         if (std::string("KOD:").find(tag) == std::string::npos) break;
         ++counted;
+        auto refuse_line = [&](const std::string& why) { refused.push_back({number, line, why}); };
         // Fields after the quantity (a price some collectors add) are not used.
-        if (f.size() < 3) return refuse(number, "oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+        if (f.size() < 3) {
+            refuse_line("oczekiwano trzech pol` (KOD:,kod,ilos`c`)");
+            continue;
+        }
         Scanned sc;
         sc.code = f[1];
         if (alltrim(f[2]).empty()) {
             sc.ilosc = 0;
-        } else if (auto q = strict_quantity(f[2], ilosc_field)) {
-            sc.ilosc = *q;
-        } else {
-            return refuse(number, "niepoprawna ilos`c` \"" + alltrim(f[2]) + "\"");
+        } else if (const std::string why = line_quantity(f, *t, sc.ilosc); !why.empty()) {
+            refuse_line(why);
+            continue;
         }
         tk::daj_wzorzec(Value(f[0] + " " + sc.code), Value());
+        if (!k) {
+            refuse_line("brak listy towaro`w kolektora");
+            continue;
+        }
         if (!k->seek(Value(text::_pl(suite::zaklad() + sc.code)))) {
-            tk::kom3(Value::array({Value("Nie znaleziono pozycji o kodzie " + alltrim(sc.code)),
-                                   Value("w bazie pozycji przesyl`anych do kolektora!"),
-                                   Value("Operacja zostanie przerwana!"),
-                                   Value("Plik " + shown + " pozostawiono w katalogu " +
-                                         std::string(kFolder) + ".")}),
-                     0, 0, 3);
-            return false;
+            refuse_line("nie znaleziono pozycji o kodzie " + alltrim(sc.code) +
+                        " w bazie pozycji przesyl`anych do kolektora");
+            continue;
         }
         sc.material = db::field_text(*k, "material");
         sc.magazyn = db::field_num(*k, "magazyn");
         sc.price = db::field_num(*k, "cena");
         if (!s->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + sc.material +
                                      str(sc.magazyn, 3, 0))))) {
-            tk::kom3(Value::array({Value("Nie znaleziono towaru " + text::_p(alltrim(sc.material)) +
-                                         ", w magazynie " + alltrim(str(sc.magazyn, 3, 0)) + "."),
-                                   Value("Operacja zostanie przerwana!"),
-                                   Value("Plik " + shown + " pozostawiono w katalogu " +
-                                         std::string(kFolder) + ".")}),
-                     0, 0, 3);
-            return false;
+            refuse_line("nie znaleziono towaru " + alltrim(sc.material) + ", w magazynie " +
+                        alltrim(str(sc.magazyn, 3, 0)));
+            continue;
         }
         scanned.push_back(sc);
+    }
+    if (!refused.empty()) {
+        // The copy report names each record refused; the file stays and gives no line.
+        const std::string report = collectors::kl_rap_plik();
+        const int width = term::maxcol() + 1 - 2;
+        std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) +
+                           "\r\n" + std::string(static_cast<size_t>(width), ' ') + "\r\n";
+        for (const collectors::DamagedLine& d : refused)
+            body += "Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
+                    "): " + d.text + "\r\n";
+        const bool written = fs::write_file_atomic(report, body);
+        std::string shown_report = report;
+        std::replace(shown_report.begin(), shown_report.end(), '/', '\\');
+        const collectors::DamagedLine& first = refused.front();
+        tk::kom3(Value::array(
+                     {Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
+                      Value("wiersz " + std::to_string(first.line) + " - " + first.reason + "."),
+                      Value(written ? "Odrzucone wiersze (" + std::to_string(refused.size()) +
+                                          ") wymieniono w raporcie " + upper_ascii(shown_report) +
+                                          "."
+                                    : "Nie udal`o sie` zapisac` raportu " +
+                                          upper_ascii(shown_report) + "."),
+                      Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
+                            "; nie dodano z niego x`adnej pozycji.")}),
+                 0, 0, 3);
+        return false;
     }
     if (counted == 0) {
         tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);

@@ -153,6 +153,9 @@ bool kl_odb8();
 // reader "DataRead.exe"), then the document its application names, filled from the file; the
 // file removed once that document was saved.
 bool kl_z_c8();
+// Said by the stocktaking editor once the stocktaking made from a collector's data file was
+// saved: the download run that opened it removes the file then (one given up keeps it).
+void collector_stocktaking_saved();
 // KLSHTOWARY(), KLSHTOWAR1(): the goods list of the current collector, plain or with the
 // warehouse and price of each line (a C8000 with application 6 to 8); false when it did not
 // open (no working folder or goods table, the table held by another station).

@@ -26,6 +26,7 @@
 #include "platform/fs/lowio.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/suite/schema.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -130,6 +131,14 @@ bool plain_weight(const std::string& t, double& out) {
     return (t.empty() || t[0] != '-') && parse_plain_decimal(t, out);
 }
 
+// The width of a unit's name in the unit register (JM's nazwa).
+size_t unit_name_width() {
+    const suite::TableSchema* jm = suite::find_schema("JM");
+    const suite::FieldDef* f = jm ? jm->field("nazwa") : nullptr;
+    if (!f) throw RuntimeError("GETWAGA", "the layout of JM has no field nazwa");
+    return static_cast<size_t>(f->len);
+}
+
 // The reading's weight and unit, found by the file's structure: the marker, its line end (CR LF,
 // LF or CR), then "weight","unit". False on a format error or a weight that is no plain
 // decimal of the scale's range (recorded; `why` then says which); the weight stays 0.
@@ -163,6 +172,14 @@ bool parse_reading(std::string data, const std::string& name, double& ciezar, st
     const size_t q2 = rest.find('"', unit_at);
     if (q2 == std::string::npos) return bad("");
     const std::string unit = alltrim(rest.substr(unit_at, q2 - unit_at));
+    // The unit is sought by name in the unit register: a control byte or a name longer than
+    // the register's holds is no unit.
+    for (char c : unit)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return bad("znak steruja`cy w jednostce miary");
+    if (unit.size() > unit_name_width())
+        return bad("jednostka miary \"" + unit + "\" dl`ux`sza nix` " +
+                   std::to_string(unit_name_width()) + " znako`w");
     ciezar = w;
     if (!unit.empty()) jm = alltrim(unit);
     return true;

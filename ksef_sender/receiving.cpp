@@ -261,10 +261,20 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
         json r = api.post_json("/invoices/query/metadata?sortOrder=Asc&pageOffset=" +
                                    std::to_string(offset) + "&pageSize=" + std::to_string(ask),
                                filters, true);
-        json invoices = r.is_object() ? r.value("invoices", json::array()) : json();
-        if (!invoices.is_array()) throw ApiError(200, "metadane faktur: zla odpowiedz");
-        bool more = bool_of(r, "hasMore", false);
-        bool truncated = bool_of(r, "isTruncated", false);
+        // The answer as the system documents it: its list always there (an empty answer is no
+        // list of none), its two marks logical when given. Another answer ends the pass, said.
+        if (!r.is_object() || !r.contains("invoices") || !r["invoices"].is_array())
+            throw ApiError(200, "metadane faktur: zla odpowiedz (brak listy invoices)");
+        const json& invoices = r["invoices"];
+        auto mark = [&](const char* key) {
+            if (!r.contains(key)) return false;
+            if (!r[key].is_boolean())
+                throw ApiError(200, std::string("metadane faktur: zla odpowiedz (") + key +
+                                        " nie jest wartoscia logiczna)");
+            return r[key].get<bool>();
+        };
+        bool more = mark("hasMore");
+        bool truncated = mark("isTruncated");
         long long n = static_cast<long long>(invoices.size());
         if (offset > 0 && n == 0 && size == 0 && !listed_again) {
             // Nothing where the checkpoint puts the pages behind: the listing of its moment is
@@ -350,8 +360,8 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
         }
         Place reached = at;
         if (before(at, p)) at = p;
-        int kept_size = size > 0 ? static_cast<int>(std::clamp<long long>(size, 10, kPageSize))
-                                 : page_size;
+        int kept_size =
+            size > 0 ? static_cast<int>(std::clamp<long long>(size, 10, kPageSize)) : page_size;
         if (!more) {
             std::string hwm = text_of(r, "permanentStorageHwmDate");
             if (iso_seconds(hwm) && later(hwm, at.moment)) at = {hwm, 0};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ksef_sender/api.h"
 #include "ksef_sender/tables.h"
 #include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
@@ -130,8 +131,20 @@ Settings read_settings(const std::vector<std::string>& args, bool* help) {
     s.enterprise_nip = nip_digits(e.nip);
     s.token_file = token_file;
     s.ca_file = ca_file;
+    // The first moment of the receiving, as the system writes its moments; the pause between
+    // passes in whole seconds, at most a day. Anything else is refused, never read as a part of
+    // it ("1e20" as 1) or passed over.
+    if (!from.empty() && !iso_seconds(from))
+        throw SettingsError("Niepoprawna chwila poczatku odbioru (Od): " + from.substr(0, 40));
     s.receive_from = from;
-    if (!every.empty()) s.interval = std::max(1, std::atoi(every.c_str()));
+    if (!every.empty()) {
+        const bool digits =
+            every.size() <= 5 && every.find_first_not_of("0123456789") == std::string::npos;
+        const int seconds = digits ? std::atoi(every.c_str()) : 0;
+        if (seconds < 1 || seconds > 86400)
+            throw SettingsError("Niepoprawny odstep przebiegow (Co): " + every.substr(0, 40));
+        s.interval = seconds;
+    }
     if (!pass_time.empty()) {
         bool digits =
             pass_time.size() <= 6 && pass_time.find_first_not_of("0123456789") == std::string::npos;

@@ -20,6 +20,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -91,8 +92,7 @@ int codes_file(int event, const std::string& filename) {
 
 // The name of the codes file of "12" (1) or "13" (2) and its event; false, after its event and
 // message, when no code is marked.
-bool codes_to_send(const std::vector<uint32_t>& list, int rodz, std::string& filename,
-                   int& event) {
+bool codes_to_send(const std::vector<uint32_t>& list, int rodz, std::string& filename, int& event) {
     event = rodz == 1 ? 8528 : 8529;
     filename = work_name(rodz == 1 ? "f.pks" : "f.kks");
     if (list.empty()) {
@@ -107,8 +107,8 @@ bool codes_to_send(const std::vector<uint32_t>& list, int rodz, std::string& fil
 // without it, false (after its event) when the operator breaks off.
 bool go_on_without_card(int event, const std::string& shown, double mag) {
     if (go_on("Przerwac` zapis danych do pliku?",
-              Value::array({Value("Brak towaru: " + shown + " w magazynie: " +
-                                  alltrim(str(mag, 3, 0)))})))
+              Value::array(
+                  {Value("Brak towaru: " + shown + " w magazynie: " + alltrim(str(mag, 3, 0)))})))
         return true;
     fs::raport(event, "Brak towaru - przerwanie uzytkownika");
     return false;
@@ -765,6 +765,85 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
 
 namespace {
 
+// The longest line the link's file reader takes whole (a block of 200 bytes with its CR LF).
+constexpr size_t kLongestCodesLine = 198;
+
+// A code as the register may hold it: printable characters of the ASCII set only.
+bool printable_code(const std::string& code) {
+    return std::all_of(code.begin(), code.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 32 && u < 127;
+    });
+}
+
+// Why a code read from the register cannot be stored in the field `field` of `w` ("" when it
+// can): an empty or blank one, one with a control byte or a blank inside, or one longer than
+// the field (or than `longest`), which cut would be another code.
+std::string code_refused(const std::string& code, db::WorkArea& w, const char* field,
+                         size_t longest = std::string::npos) {
+    const std::string t = alltrim(code);
+    if (t.empty()) return "pusty kod kreskowy";
+    if (!printable_code(t)) return "niedozwolony znak w kodzie kreskowym";
+    const size_t room = std::min(longest, static_cast<size_t>(db::field_width(w, field)));
+    if (!db::text_fits(w, field, t) || t.size() > room)
+        return "kod kreskowy " + t + " dl`ux`szy nix` " + std::to_string(room) + " znako`w";
+    return {};
+}
+
+// The whole file the link left checked before any mark is touched: every line closed by CR LF,
+// none longer than the reader takes, no control byte in it (a TAB in a Delta record aside),
+// each record of the family's form with codes that fit their fields. A Delta file's lines other
+// than its records are its header lines ("#"). "" when the file is sound, else its line's
+// number and why.
+std::string damaged_codes_file(const std::string& text, const char* kind, size_t& line_no) {
+    const bool posnet = std::string_view(kind) == "  2  7";
+    db::WorkArea* k = area("kodykres");
+    db::WorkArea* s = area("stan_mag");
+    line_no = 0;
+    for (size_t at = 0; at < text.size();) {
+        ++line_no;
+        const size_t lf = text.find('\n', at);
+        if (lf == std::string::npos) return "wiersz urwany (bez znako`w kon`ca wiersza)";
+        if (lf == at || text[lf - 1] != '\r') return "wiersz nie kon`czy sie` znakami CR LF";
+        const std::string line = text.substr(at, lf - 1 - at);
+        at = lf + 1;
+        if (line.size() > kLongestCodesLine)
+            return "wiersz dl`ux`szy nix` " + std::to_string(kLongestCodesLine) + " znako`w";
+        for (char c : line) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u < 32 && !(c == '\t' && !posnet)) || u == 127) return "znak steruja`cy w wierszu";
+        }
+        if (line.empty()) continue;
+        if (posnet) {
+            std::string cplu, codes, why;
+            if (!pos_plu_kod(line, cplu, codes, why)) return why;
+            size_t n = 0;
+            for (size_t from = 0; from <= codes.size();) {
+                const size_t semi = std::min(codes.find(';', from), codes.size());
+                const std::string code = codes.substr(from, semi - from);
+                from = semi + 1;
+                // Empty tokens between two separators are none (the storing passes them over).
+                if (code.empty()) continue;
+                if (std::string why = code_refused(code, n == 0 ? *s : *k, "kodpaskowy");
+                    !why.empty())
+                    return why;
+                ++n;
+            }
+            continue;
+        }
+        if (line[0] == '#') continue;
+        if (line[0] != '$') return "brak znaku $ na pocza`tku rekordu";
+        const size_t tab = line.find('\t');
+        // A record without a TAB is a PLU 0 the operator is asked about.
+        if (tab == std::string::npos) continue;
+        // The record's code is read in 13 characters: a longer one would be another code.
+        if (std::string why = code_refused(line.substr(tab + 1), *k, "kodpaskowy", 13);
+            !why.empty())
+            return why;
+    }
+    return {};
+}
+
 // The frame of both readers of a register's codes: the file checked, KODYKRES under its file
 // lock (given back on every exit), the file's records read, the marks cleared, the note and the
 // progress bar; before() runs once the file is known to hold codes, then each record goes to
@@ -791,9 +870,21 @@ bool read_register_codes(const std::string& filename, const char* kind,
         }
     } unlock{k->number()};
     std::vector<std::string> records;
-    if (!devices::each_record_of(path, kind, 60, records)) {
+    std::string text;
+    if (!fs::readfile(path, text) || !devices::each_record_of(path, kind, 60, records)) {
         fs::raport(kEvent, "Blad otwarcia zbioru z danymi z kasy");
         say(Value("Bl`a`d otwarcia zbioru pomocniczego !"));
+        return false;
+    }
+    // A damaged file is refused whole: no mark is cleared and no code taken.
+    size_t line_no = 0;
+    if (const std::string why = damaged_codes_file(text, kind, line_no); !why.empty()) {
+        const std::string where =
+            "FISK\\" + upper_ascii(filename) + ", wiersz " + std::to_string(line_no);
+        fs::raport(kEvent, "Uszkodzony plik z danymi z kasy: " + where);
+        say(Value::array({Value("Plik z danymi z kasy jest uszkodzony:"),
+                          Value(where + " - " + why + "."),
+                          Value("Nie zmieniono x`adnego kodu ani znacznika.")}));
         return false;
     }
     zeruj_znaczniki(false);
@@ -805,7 +896,7 @@ bool read_register_codes(const std::string& filename, const char* kind,
     tk::goprogres(done, total);
     if (records.empty()) {
         say(Value::array({Value("Kasa nie ma zdefiniowanych x`adnych"),
-                          Value("dodatkowych koddo`w kreskowych !")}));
+                          Value("dodatkowych kodo`w kreskowych !")}));
         fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
         return false;
     }
@@ -862,6 +953,41 @@ bool pos_plu_kod(const std::string& lin, std::string& cplu, std::string& cbarkod
     return true;
 }
 
+namespace {
+
+// The goods card other than (mat, mag) holding `code`: as its main barcode, or (for `main`,
+// the code that is to become this card's main barcode) as an additional code; "" when none
+// does. Both work areas are left where they stood.
+std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& code,
+                        const std::string& mat, double mag, bool main) {
+    auto other = [&](db::WorkArea& w) {
+        return db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != mag;
+    };
+    auto named = [](db::WorkArea& w, const char* how) {
+        return std::string(how) + " towaru: " + alltrim(db::field_text(w, "material")) +
+               ", mag.: " + alltrim(str(db::field_num(w, "magazyn"), 3, 0));
+    };
+    // The records of one key of an order, in that order.
+    auto holder = [&](db::WorkArea& w, int order, const std::string& prefix,
+                      const char* how) -> std::string {
+        db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+        db::AreaGuard g(w.number());
+        w.set_order(order);
+        for (w.seek(Value(text::_pl(prefix)), true);
+             !w.eof() && tk::key_has_prefix(tk::order_prefix(prefix)); w.skip(1))
+            if (!w.table().deleted() && other(w)) return named(w, how);
+        return {};
+    };
+    std::string h = holder(s, 9, branch() + "11" + padr(code, db::field_width(s, "kodpaskowy")),
+                           "jako kod gl`o`wny");
+    if (h.empty() && main)
+        h = holder(k, 1, branch() + padr(code, db::field_width(k, "kodpaskowy")),
+                   "jako kod dodatkowy");
+    return h;
+}
+
+}  // namespace
+
 // ZAP_POS_KODY(cplu, cbarkodes, lBlokowac, KasKodyTow): the codes of one PLU stored: the first
 // the goods' main barcode, the others its additional codes (moved from any goods that held
 // them); with KasKodyTow the goods' other additional codes deleted first.
@@ -905,12 +1031,24 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
         found = s->seek(Value(text::_pl(branch() + "11" + std::string(3, ' ') + plu)));
     }
     if (!found)
-        return !tk::decyzja(false, Value("Przerwac` kopiowanie kodo`w kreskowych do baz?"), 0, 0,
-                            Value::array({Value("Brak w nagazynie towaru o numerze PLU: \"" +
-                                                cplu + "\"!")}));
+        return !tk::decyzja(
+            false, Value("Przerwac` kopiowanie kodo`w kreskowych do baz?"), 0, 0,
+            Value::array({Value("Brak w nagazynie towaru o numerze PLU: \"" + cplu + "\"!")}));
     const std::string mat = db::field_text(*s, "material");
     const double mag = db::field_num(*s, "magazyn");
     const int code_width = db::field_width(*k, "kodpaskowy");
+    // A code another card holds (as its main barcode, or the main one of this line as another
+    // card's additional code) is not given to this card: the line is refused by name, nothing
+    // of it stored.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string holder = code_holder(*s, *k, tokens[i], mat, mag, i == 0);
+        if (holder.empty()) continue;
+        return go_on("Przerwac` kopiowanie kodo`w kreskowych do baz?",
+                     Value::array({Value("Kod kreskowy: " + tokens[i] + " z kasy (PLU: " +
+                                         alltrim(cplu) + ") dla towaru: " + alltrim(mat)),
+                                   Value("ma jux` " + holder + "."),
+                                   Value("Wiersz nie zostal` zapisany.")}));
+    }
     // A change of a record under the table's semaphore and the record's lock, both given back.
     auto locked = [&](db::WorkArea& w, auto change) {
         db::AreaGuard g(w.number());
@@ -1012,8 +1150,8 @@ bool odcz_kodow() {
     } else if (kind == "  2  7") {
         ok = devices::p_kodyzkasy(filename) && kodpo2baza(filename);
     } else {
-        say(Value::array({Value("Wybrano urza`dzenie, dla kto`rego"),
-                          Value("brak obsl`ugi kodo`w paskowych")}));
+        say(Value::array(
+            {Value("Wybrano urza`dzenie, dla kto`rego"), Value("brak obsl`ugi kodo`w paskowych")}));
         devices::remove_link_work_files();
         return false;
     }

@@ -501,6 +501,8 @@ int save_sequence() {
         db::areas().select_area(inw::table("tymczas").number());
         return 1;
     }
+    // The collector's data file the lines came from goes once they are saved.
+    if (N("nKolektor") > 0) devices::collector_stocktaking_saved();
     db::WorkArea& n = inw::table("naglowek");
     if (db::field_value(n, "czy_nic").as_log())
         tk::kom3(Value::array({Value("Aktualizacja stano`w magazynowych realizowana jest"),

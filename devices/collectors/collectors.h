@@ -50,6 +50,16 @@ struct DamagedLine {
     std::string reason;
 };
 const std::vector<DamagedLine>& damaged_lines();
+// The quantity of a collected record ("KOD:"/"TOWAR:"), field `at` (from 0) of the line's
+// fields `f`, the line end dropped: a number as the collectors write it (blanks around, a sign,
+// digits with at most one decimal point). "" when it reads, else why not. A field right after
+// it of digits alone is the rest of a quantity written with a decimal comma ("2,5"): the line
+// cannot say its quantity. The one reader of a collected quantity, for the work table and for
+// the sales document alike.
+std::string collected_quantity(const std::vector<std::string>& f, size_t at, double& ilosc);
+// A collector's line split at its commas (fields from 0).
+std::vector<std::string> collector_fields(const std::string& line);
+
 // The work table's two files removed (name without extension).
 void erase_work_table(const std::string& nazwa_bazy);
 

@@ -188,6 +188,9 @@ bool maker_transfer(const std::string& program_and_file, const std::string& rest
     return ran;
 }
 
+// Whether the stocktaking the download run opened was saved (collector_stocktaking_saved).
+bool g_stocktaking_saved = false;
+
 }  // namespace
 
 bool data_read() {
@@ -280,6 +283,10 @@ bool kl_lo_lp8() {
     else
         klshtowary();
     return true;
+}
+
+void collector_stocktaking_saved() {
+    g_stocktaking_saved = true;
 }
 
 bool kl_z_c8() {
@@ -377,8 +384,12 @@ bool kl_z_c8() {
     };
     bool saved = false;
     if (starts("inwentar", true)) {
+        g_stocktaking_saved = false;
         stock::above::inwentar(0, choice);
-        // A stocktaking says nothing of its save here: the file stays for the operator.
+        // The counts are in the saved stocktaking: a second reading would take them again.
+        // A stocktaking given up keeps the file for the next one.
+        if (g_stocktaking_saved) fs::ferase(path);
+        g_stocktaking_saved = false;
         return true;
     }
     if (starts(text::_p("Sprzedax`-kody"), false)) {

@@ -5,11 +5,12 @@
 // load that fails leaves no table behind and the data file where it was.
 //
 // A damaged record is never read as data: a line of no known kind, one with too few fields, a
-// number field that is no plain number (an empty price is none: 0) or one too wide for its
-// field, a quantity written with a decimal comma, a control character in a text, a line longer
+// number field that is no plain number (an empty price is none: 0), below zero or too wide for
+// its field, a quantity written with a decimal comma, a control character in a text, a line longer
 // than the 98 characters the format allows.
 // It is skipped, kept with its line number and reason for the copy report (damaged_lines()),
 // and the rest of the file is read.
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <vector>
@@ -179,8 +180,13 @@ bool plain_number(const std::string& raw, double& out) {
     return parse_plain_decimal(t, out);
 }
 
-// A line's fields separated by commas.
 std::vector<std::string> fields_of(const std::string& line) {
+    return collector_fields(line);
+}
+
+}  // namespace
+
+std::vector<std::string> collector_fields(const std::string& line) {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {
@@ -191,6 +197,21 @@ std::vector<std::string> fields_of(const std::string& line) {
         start = comma + 1;
     }
 }
+
+std::string collected_quantity(const std::vector<std::string>& f, size_t at, double& ilosc) {
+    if (at >= f.size() || !plain_number(without_crlf(f[at]), ilosc))
+        return "ilos`c` nie jest liczba`";
+    if (at + 1 < f.size()) {
+        const std::string rest = alltrim(without_crlf(f[at + 1]));
+        if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c)) != 0;
+            }))
+            return "ilos`c` z przecinkiem dziesie`tnym";
+    }
+    return {};
+}
+
+namespace {
 
 // The kind of a lookup record: its first field, or for a blank one "Towar:" when the line's
 // first comma is its 7th character and "Kod:" otherwise. "" for no kind the collectors write.
@@ -225,14 +246,10 @@ std::string parse_line(const std::string& line, bool second, Record& r) {
         r.kind = f[0];
         r.id1 = f[1];
         // An empty price is no price: 0, and the item goes to the price choice.
-        if ((!alltrim(f[2]).empty() && !plain_number(f[2], r.cena)) ||
-            !plain_number(without_crlf(f[3]), r.ilosc))
+        if (!alltrim(f[2]).empty() && !plain_number(f[2], r.cena))
             return "cena lub ilos`c` nie jest liczba`";
-        // Digits right after the quantity are the rest of a quantity written with a decimal
-        // comma ("2,5"): the line cannot say its quantity.
-        double rest = 0;
-        if (f.size() > 4 && plain_number(without_crlf(f[4]), rest))
-            return "ilos`c` z przecinkiem dziesie`tnym";
+        if (std::string why = collected_quantity(f, 3, r.ilosc); !why.empty())
+            return why == "ilos`c` nie jest liczba`" ? "cena lub ilos`c` nie jest liczba`" : why;
         return {};
     }
     r.kind = lookup_kind(line, f[0]);
@@ -264,6 +281,9 @@ std::string storable(db::WorkArea& t, const Record& r) {
     for (const std::string* text : {&r.kind, &r.id1, &r.id2, &r.cmag, &r.nazwa})
         for (char c : *text)
             if (static_cast<unsigned char>(c) < 32 || c == 127) return "znak steruja`cy w polu";
+    // A count or a price below zero is no collector's reading.
+    if (r.cena < 0) return "cena ujemna";
+    if (r.ilosc < 0) return "ilos`c` ujemna";
     if (!db::number_fits(t, "cena", r.cena)) return "cena spoza zakresu";
     if (!db::number_fits(t, "ilosc", r.ilosc)) return "ilos`c` spoza zakresu";
     return {};
@@ -308,7 +328,7 @@ bool load(std::string& nazwa_bazy, bool second) {
         if (line.empty()) continue;
         Record r;
         std::string why =
-            too_long ? std::string("wiersz dl`uxszy niz` 98 znako`w") : parse_line(line, second, r);
+            too_long ? std::string("wiersz dl`ux`szy nix` 98 znako`w") : parse_line(line, second, r);
         if (why.empty()) why = storable(t, r);
         if (!why.empty()) {
             g_damaged.push_back({number, line, why});

@@ -100,6 +100,17 @@ bool whole_text(const std::string& v, size_t width, const char* what) {
     return true;
 }
 
+// A document number of the device: digits, whole in its column ("abc" or "-1" names no
+// document). An empty one is left to `optional` (a primary number of a document that has none).
+bool document_number(const std::string& v, const char* what, bool optional = false) {
+    if (!whole_text(v, kNumberWidth, what)) return false;
+    const std::string t = alltrim(v);
+    if (t.empty() && optional) return true;
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
+        return refuse(std::string("Niepoprawny ") + what + ": \"" + v + "\"");
+    return true;
+}
+
 // A date of the line: an empty value stays an empty date; any other must be a date.
 bool date_value(const std::string& v, const Date& d, const char* what) {
     if (d.empty() && !alltrim(v).empty())
@@ -117,8 +128,7 @@ bool put_number(db::WorkArea& w, const char* field, double x, const char* what) 
 }
 
 bool discount_value(double x) {
-    if (x < 0 || x > 100)
-        return refuse("Rabat spoza zakresu od 0 do 100: " + db::said_number(x));
+    if (x < 0 || x > 100) return refuse("Rabat spoza zakresu od 0 do 100: " + db::said_number(x));
     return true;
 }
 
@@ -174,6 +184,9 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 break;
             case Role::customer: {
                 if (!whole_text(v, kCustomerWidth, "kod kontrahenta")) return false;
+                // A quote would end the customer's code inside the keys and texts built on it.
+                if (v.find_first_of("\"'") != std::string::npos)
+                    return refuse("Niedozwolony znak w polu: kod kontrahenta");
                 const std::string code = padl(alltrim(v), kCustomerWidth);
                 db::put_field(w, "kontrahent", Value(code));
                 std::string skrot;
@@ -199,7 +212,7 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 break;
             }
             case Role::number:
-                if (!whole_text(v, kNumberWidth, "numer dokumentu")) return false;
+                if (!document_number(v, "numer dokumentu")) return false;
                 db::put_field(w, "numer", Value(v.substr(0, kNumberWidth)));
                 status_row(kind_word, v);
                 break;
@@ -214,7 +227,7 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 db::put_field(w, "platnosc", Value(v.substr(0, kPaymentWidth)));
                 break;
             case Role::primary_nr:
-                if (!whole_text(v, kNumberWidth, "numer dokumentu pierwotnego")) return false;
+                if (!document_number(v, "numer dokumentu pierwotnego", true)) return false;
                 db::put_field(w, "pierw_nr", Value(v.substr(0, kNumberWidth)));
                 break;
             case Role::primary_date: {
@@ -226,9 +239,11 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
             case Role::total:
             case Role::paid:
             case Role::discount:
-                if (!device_number(v, number))
-                    return refuse("Niepoprawna liczba: \"" + v + "\"");
+                if (!device_number(v, number)) return refuse("Niepoprawna liczba: \"" + v + "\"");
                 if (f.role == Role::discount && !discount_value(number)) return false;
+                // Only a return gives money back: a sale's total is never below zero.
+                if (f.role == Role::total && number < 0 && !is_return)
+                    return refuse("Ujemna suma dokumentu: " + db::said_number(number));
                 if (!put_number(w,
                                 f.role == Role::total  ? "suma"
                                 : f.role == Role::paid ? "wplata"
@@ -326,7 +341,8 @@ void clear_line_refusal() {
 bool add2nagl(std::string_view cLinia, int nRodzDok, std::string_view cDok, int nrlin) {
     clear_line_refusal();
     if (!append_to("set_nagl")) return false;
-    bool is_return = false;
+    // The returns of invoices and bills give money back.
+    bool is_return = nRodzDok == 3 || nRodzDok == 4;
     const bool whole = fill_header(cLinia, kInvoiceHeader, invoice_kind_word(nRodzDok), is_return);
     return finish_header(whole, std::string(cDok), nRodzDok, nrlin);
 }
@@ -368,7 +384,7 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
                 whole = store_goods_code(w, v);
                 break;
             case 4:
-                if (!whole_text(v, kNumberWidth, "numer dokumentu")) {
+                if (!document_number(v, "numer dokumentu")) {
                     whole = false;
                     break;
                 }
@@ -381,9 +397,12 @@ bool add2poz(std::string_view cLinia, int nRodzDok, std::string_view cDok, int n
                     whole = refuse("Niepoprawna liczba: \"" + v + "\"");
                     break;
                 }
-                whole = store_item_number(w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", number,
-                                          nRodzDok == 3 || nRodzDok == 4 ? Quantity::returned
-                                                                         : Quantity::sold);
+                whole = store_item_number(
+                    w,
+                    n == 2   ? "ile"
+                    : n == 3 ? "cena"
+                             : "rabat",
+                    number, nRodzDok == 3 || nRodzDok == 4 ? Quantity::returned : Quantity::sold);
                 break;
         }
     }
@@ -420,14 +439,14 @@ bool add2poz1(std::string_view cLinia, std::string_view cDok, std::string_view c
                 break;
             case 3:
                 quantity = number;
-                whole = store_item_number(w, "ile", number,
-                                          is_return ? Quantity::any : Quantity::sold);
+                whole =
+                    store_item_number(w, "ile", number, is_return ? Quantity::any : Quantity::sold);
                 break;
             case 4:
                 if (!is_return) whole = store_item_number(w, "cena", number);
                 break;
             case 5:
-                if (!whole_text(v, kNumberWidth, "numer dokumentu")) {
+                if (!document_number(v, "numer dokumentu")) {
                     whole = false;
                     break;
                 }

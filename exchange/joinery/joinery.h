@@ -14,6 +14,12 @@
 
 namespace exchange::joinery {
 
+// The order number of a joinery order file, held whole by the order number field of the
+// document header (NAGLOWEK's nr_zamow): checked on the open header table, by its layout when
+// it is not open. The field's width, for the refusal.
+bool fits_order_number(const std::string& number);
+int order_number_width();
+
 // One variable of a settings set: its name, the type it must have ('L', 'C', 'N'), the value
 // it is declared with and the value it takes when the file gave it another type.
 struct SettingVar {

@@ -9,9 +9,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
-#include "platform/db/toolkit.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -20,6 +21,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/schema.h"
 #include "platform/suite/settings.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
@@ -83,6 +85,20 @@ bool new_order(const Value& customer, const Value& number, const Value& date, st
     const bool result = sales::faktura(a);
     error = e.as_str();
     return result;
+}
+
+bool fits_order_number(const std::string& number) {
+    if (db::WorkArea* n = db::areas().find("naglowek"))
+        return db::text_fits(*n, "nr_zamow", number);
+    return static_cast<int>(alltrim(number).size()) <= order_number_width();
+}
+
+int order_number_width() {
+    if (db::WorkArea* n = db::areas().find("naglowek")) return db::field_width(*n, "nr_zamow");
+    const suite::TableSchema* s = suite::find_schema("NAGLOWEK");
+    const suite::FieldDef* f = s ? s->field("nr_zamow") : nullptr;
+    if (!f) throw RuntimeError("joinery", "the layout of NAGLOWEK has no field nr_zamow");
+    return f->len;
 }
 
 void release_set(const std::vector<SettingVar>& set) {

@@ -128,6 +128,9 @@ std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
             if (!x) return where + "pole " + n.name() + " nie jest liczba`";
             if (std::fabs(*x) > kLargest)
                 return where + "wartos`c` pola " + n.name() + " spoza zakresu";
+            // A line's quantity, price and surcharge are never below zero.
+            if (*x < 0 && (n.name() == "Ilosc" || n.name() == "CenaNetto" || n.name() == "Doplata"))
+                return where + "ujemna wartos`c` pola " + n.name();
         }
         if (n.name() == "Vat" && !known_rate(t))
             return where + "nieznana stawka VAT: \"" + alltrim(t) + "\"";
@@ -151,6 +154,41 @@ std::string check_line_value(const xml::Node& pozycja) {
     return "";
 }
 
+// The order number and date of a document's header: a number that the document's order number
+// field holds, never empty (the goods codes of the lines are made of it), and a date that is a
+// day of the calendar when it is given.
+std::string check_header(const xml::Node& doc) {
+    const std::vector<xml::Node> headers = doc.children("NAGLOWEK");
+    if (headers.empty()) return "";
+    const xml::Node& h = headers.front();
+    const std::string where = "linia " + std::to_string(h.line()) + ": ";
+    const std::optional<std::string> nr = h.child_text("NRZLEC");
+    const std::string number = nr ? alltrim(text::from_utf8(*nr, text::data_codepage())) : "";
+    if (number.empty()) return where + "brak numeru zlecenia (NRZLEC)";
+    if (!joinery::fits_order_number(number))
+        return where + "numer zlecenia (NRZLEC) dl`ux`szy nix` " +
+               std::to_string(joinery::order_number_width()) + " znako`w";
+    if (const std::optional<std::string> d = h.child_text("DATA")) {
+        const std::string t = strtran(alltrim(*d), "/", "");
+        if (!t.empty() && (t.size() != 8 || platform::stod(t).empty()))
+            return where + "nieprawidl`owa data zlecenia (DATA): \"" + alltrim(*d) + "\"";
+    }
+    return "";
+}
+
+// The lines of an order: the first one a product (an accessory adds to the product before it).
+std::string check_first_line(const xml::Node& doc) {
+    for (const xml::Node& poz : doc.children("POZYCJE"))
+        for (const xml::Node& p : poz.children("POZYCJA")) {
+            if (p.child_text("Symbol")) return "";
+            if (p.child_text("Identyf"))
+                return "linia " + std::to_string(p.line()) +
+                       ": dodatek (Identyf) przed pierwszym produktem";
+            return "";
+        }
+    return "";
+}
+
 std::string check_file(const std::string& path, const std::string& definition) {
     std::string why;
     const std::optional<tk::DefinitionFile> def = tk::read_definition(definition, &why);
@@ -163,19 +201,30 @@ std::string check_file(const std::string& path, const std::string& definition) {
     if (!root.namespace_uri().empty())
         return "linia " + std::to_string(root.line()) + ": element " + root.name() +
                " w przestrzeni nazw " + root.namespace_uri() + " - to nie jest plik STOLCAD";
+    // A file whose root is another element is no STOLCAD file.
+    if (root.name() != "STOLCAD")
+        return "linia " + std::to_string(root.line()) + ": element " + root.name() +
+               " - to nie jest plik STOLCAD";
     if (std::string e = check_element(root, *def); !e.empty()) return e;
-    // One document a file: a second order or issue would be passed over unread.
-    for (const char* list : {"FAKTURY", "ROZCHOD"})
+    // One document a file: a second order or issue (in the same list or in a second one) would
+    // be passed over unread.
+    for (const char* list : {"FAKTURY", "ROZCHOD"}) {
+        size_t count = 0;
         for (const xml::Node& l : root.children(list)) {
             const std::vector<xml::Node> docs = l.children(list[0] == 'F' ? "FAKTURA" : "RW");
-            if (docs.size() > 1)
-                return "linia " + std::to_string(docs[1].line()) +
-                       ": drugi dokument w pliku (plik moz`e zawierac` jeden dokument)";
-            for (const xml::Node& d : docs)
+            for (const xml::Node& d : docs) {
+                if (++count > 1)
+                    return "linia " + std::to_string(d.line()) +
+                           ": drugi dokument w pliku (plik mox`e zawierac` jeden dokument)";
+                if (std::string e = check_header(d); !e.empty()) return e;
+                if (list[0] == 'F')
+                    if (std::string e = check_first_line(d); !e.empty()) return e;
                 for (const xml::Node& poz : d.children("POZYCJE"))
                     for (const xml::Node& p : poz.children("POZYCJA"))
                         if (std::string e = check_line_value(p); !e.empty()) return e;
+            }
         }
+    }
     return "";
 }
 

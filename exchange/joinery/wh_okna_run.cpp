@@ -15,6 +15,7 @@
 #include "exchange/exchange.h"
 #include "exchange/joinery/joinery.h"
 #include "exchange/settings_form.h"
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -81,6 +82,42 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
         opisbledu = "Plik " + alltrim(shown) + ", linia 1: brak linii \"WH OKNA\" - to nie jest " +
                     "zamo`wienie WH OKNA";
         return false;
+    }
+    // No control byte in any line (a NUL in an item's profile would end up in its goods name).
+    for (size_t n = 1; n <= lines.size(); ++n)
+        for (char c : lines[n - 1])
+            if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
+                opisbledu = "Plik " + alltrim(shown) + ", linia " + std::to_string(n) +
+                            ": znak steruja`cy w wierszu";
+                return false;
+            }
+    // The order number (line 2, up to its last ";") fits the document's order number field.
+    {
+        std::string nr = lines.size() >= 2 ? alltrim(lines[1]) : std::string();
+        if (const size_t p = nr.rfind(';'); p != std::string::npos) nr = alltrim(nr.substr(0, p));
+        if (!joinery::fits_order_number(nr)) {
+            opisbledu = "Plik " + alltrim(shown) + ", linia 2: numer zlecenia dl`ux`szy nix` " +
+                        std::to_string(joinery::order_number_width()) + " znako`w";
+            return false;
+        }
+    }
+    // The realization date (line 10, "Data realizacji: dd.mm.yyyy"), when given, is a day of
+    // the calendar.
+    if (lines.size() >= 10) {
+        std::string l10 = alltrim(lines[9]);
+        if (!l10.empty() && l10[0] == ';') l10.erase(0, 1);
+        const std::string first = l10.substr(0, l10.find(';'));
+        if (const size_t q = first.find("Data realizacji:"); q != std::string::npos) {
+            const std::string x = alltrim(first.substr(q + 16));
+            const std::string padded = x + std::string(10, ' ');
+            if (!x.empty() &&
+                platform::stod(padded.substr(6, 4) + padded.substr(3, 2) + padded.substr(0, 2))
+                    .empty()) {
+                opisbledu = "Plik " + alltrim(shown) +
+                            ", linia 10: nieprawidl`owa data realizacji \"" + x + "\"";
+                return false;
+            }
+        }
     }
     // The largest gross value a net value may have: at the highest rate the program knows, and
     // at least the basic rate the goods cards of these orders are given.

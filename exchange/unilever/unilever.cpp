@@ -52,11 +52,29 @@ bool czyt_plik(Params& p) {
     p.doki = line(4);
     p.przeds = line(6);
     p.zaklad = line(8);
-    p.cena_sp = platform::val(alltrim(line(10)));
+    // A choice of the file is one of its numbers, or empty for the default; anything else is
+    // said with its line and the default taken in its place.
+    bool sound = true;
+    auto choice = [&](size_t n, const char* what, int highest, double& out) {
+        const std::string t = alltrim(line(n));
+        double x = 0;
+        if (t.empty()) return;
+        if (parse_plain_decimal(t, x) && x >= 1 && x <= highest && x == static_cast<int>(x)) {
+            out = x;
+            return;
+        }
+        sound = false;
+        tk::kom3(Value::array({Value("Plik UNILEVER\\UNILEVER.PAR, linia " + std::to_string(n) +
+                                     ": " + what + " \"" + t + "\""),
+                               Value("nie jest liczba` od 1 do " + std::to_string(highest) +
+                                     "; przyje`to " + alltrim(str(out, 1, 0)) + ".")}),
+                 0, 0, 3);
+    };
+    choice(10, "cena sprzedax`y", 3, p.cena_sp);
     if (lines.size() >= 12) p.wszystkie = upper_ascii(line(12)) == "TAK";
-    if (lines.size() >= 14) p.plnip = platform::val(alltrim(line(14)));
+    if (lines.size() >= 14) choice(14, "znacznik NIP z kreskami", 2, p.plnip);
     if (lines.size() >= 16) p.id_oddzial = line(16);
-    return true;
+    return sound;
 }
 
 bool write_par_file(const Params& p) {

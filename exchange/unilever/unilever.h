@@ -23,8 +23,9 @@ struct Params {
 
 // The file in the program's path form.
 std::string par_file();
-// CZYT_PLIK(...): the file read over the defaults; false only when it exists and holds no
-// line (after its message).
+// CZYT_PLIK(...): the file read over the defaults; false when it exists and holds no line, or
+// when its sale price (1 to 3) or tax-number mark (1 or 2) is another text: said with its line,
+// that value's default taken (after its message).
 bool czyt_plik(Params& p);
 // The sixteen lines of the file.
 bool write_par_file(const Params& p);

@@ -65,6 +65,19 @@ bool locate(const std::vector<std::string>& lines, const std::string& section,
     return true;
 }
 
+// A section named twice makes a file whose key the label program may read from either: such a
+// file is refused (said with its name), never given a second value.
+bool section_twice(const std::vector<std::string>& lines, const std::string& section,
+                   const std::string& file) {
+    size_t n = 0;
+    for (const std::string& l : lines) n += same_nocase(platform::alltrim(l), section);
+    if (n < 2) return false;
+    tk::kom3(Value("Sekcja " + section + " wyste`puje w pliku " + file + " " + std::to_string(n) +
+                   " razy !"),
+             0, 0, 3);
+    return true;
+}
+
 std::string section_of(std::string section) {
     if (section.empty() || section.front() != '[') section = "[" + section;
     if (section.back() != ']') section += "]";
@@ -118,6 +131,7 @@ bool set_in(IniFile& f, const std::string& section, const std::string& key,
     const std::string s = section_of(section);
     size_t at = 0;
     bool found = false;
+    if (section_twice(f.lines, s, file)) return false;
     if (!locate(f.lines, s, key, at, found)) return no_section(s, file);
     if (found) {
         f.lines[at] = key + "=" + value;
@@ -155,6 +169,7 @@ bool ustaw_param(std::vector<std::string>& lines, std::string section, const std
     section = section_of(section);
     size_t at = 0;
     bool found = false;
+    if (section_twice(lines, section, file)) return false;
     if (!locate(lines, section, key, at, found)) return no_section(section, file);
     if (found) {
         lines[at] = key + "=" + value;

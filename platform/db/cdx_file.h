@@ -48,6 +48,9 @@ using CdxNodePtr = std::shared_ptr<CdxNode>;
 struct CdxPos {
     CdxNodePtr leaf;
     int idx = -1;
+    // The leaves stepped onto in a row by next() (above 0) or prev() (below 0) since the
+    // position was found: a walk of more leaves than the file holds goes round a loop.
+    int64_t run = 0;
     bool valid() const { return leaf != nullptr && idx >= 0; }
 };
 
@@ -147,6 +150,12 @@ class CdxTag {
     // cache keeps it while the way is held.
     CdxNode& page(uint32_t off);
     [[noreturn]] void fail(const std::string& what) const;
+    // A step of a walk from leaf `from` onto the non-empty leaf `to`, `hops` leaves along the
+    // chain and `run` leaves the walk made before it in the same direction: a link back (to
+    // the page itself, or to one whose entries do not follow the walked ones) or more leaves
+    // than the file holds is a loop of damaged links.
+    void check_step(const CdxNode& from, const CdxNode& to, bool rightwards, uint64_t hops,
+                    int64_t run) const;
     void free_tree(uint32_t off, int depth);
     void check_node(uint32_t off, int depth, int& leaf_depth, std::string* max_key,
                     uint32_t* max_rec, std::vector<uint32_t>& seen);

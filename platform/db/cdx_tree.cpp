@@ -208,11 +208,14 @@ bool CdxTag::next(CdxPos& p) {
     uint32_t r = p.leaf->right;
     for (uint64_t steps = 0; r != kNone; ++steps) {
         if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        if (r == p.leaf->off) fail("page " + std::to_string(r) + ": right link to itself");
         CdxNodePtr m = node(r);
         if (!m->leaf()) fail("page " + std::to_string(r) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
+            const int64_t run = p.run > 0 ? p.run : 0;
+            check_step(*p.leaf, *m, true, steps + 1, run);
             hint_neighbour(p.leaf->off, *m, true);
-            p = {m, 0};
+            p = {m, 0, run + static_cast<int64_t>(steps) + 1};
             return true;
         }
         r = m->right;
@@ -231,17 +234,36 @@ bool CdxTag::prev(CdxPos& p) {
     uint32_t l = p.leaf->left;
     for (uint64_t steps = 0; l != kNone; ++steps) {
         if (steps > file_->file_size_ / kPage) fail("leaf links form a loop");
+        if (l == p.leaf->off) fail("page " + std::to_string(l) + ": left link to itself");
         CdxNodePtr m = node(l);
         if (!m->leaf()) fail("page " + std::to_string(l) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
+            const int64_t run = p.run < 0 ? -p.run : 0;
+            check_step(*p.leaf, *m, false, steps + 1, run);
             hint_neighbour(p.leaf->off, *m, false);
-            p = {m, static_cast<int>(m->size()) - 1};
+            p = {m, static_cast<int>(m->size()) - 1, -(run + static_cast<int64_t>(steps) + 1)};
             return true;
         }
         l = m->left;
     }
     p = {};
     return false;
+}
+
+void CdxTag::check_step(const CdxNode& from, const CdxNode& to, bool rightwards, uint64_t hops,
+                        int64_t run) const {
+    const std::string page = "page " + std::to_string(from.off);
+    if (to.off == from.off) fail(page + (rightwards ? ": right" : ": left") + " link to itself");
+    // Along a sound chain every entry sorts after the one before it, from leaf to leaf too.
+    const int order =
+        rightwards
+            ? cdx_compare_entry(from.last_key(), from.last_rec(), to.key(0), to.recs.front())
+            : cdx_compare_entry(to.last_key(), to.last_rec(), from.key(0), from.recs.front());
+    if (order >= 0)
+        fail(page + (rightwards ? ": right" : ": left") + " link back to page " +
+             std::to_string(to.off) + " (leaf links form a loop)");
+    if (static_cast<uint64_t>(run) + hops > file_->file_size_ / kPage)
+        fail("leaf links form a loop: more leaves walked than the file holds");
 }
 
 std::string_view CdxTag::key_at(const CdxPos& p) const {

@@ -203,6 +203,9 @@ bool run_dbedit() {
             if (taken) documents::above::collector_file_done(mv::log("byl_zapis"));
         }
     } collector_file{N("nKolektor") > 0 && documents::above::kl_pl2sp()};
+    // The sale opened for a collector's file alone ends before the editor when the file gave
+    // it no line (the reading said why): no empty document is shown.
+    if (N("nKolektor") > 0 && !collector_file.taken) return L("byl_zapis");
     const Value plik = mv::value("cPlikWHOKNA");
     const Value zlecenie = mv::value("cStcNrZlec");
     if (plik.is_char() || zlecenie.is_char()) {

@@ -7,6 +7,7 @@
 // The work table exists only between ZrobTmp and Destroy; Destroy runs on every way out of the
 // editor's call (tpozyksef_shpozy), an exception included.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <span>
 
@@ -16,6 +17,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -213,13 +215,15 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     // Every line is checked before the first is written: its texts whole in the data code page
     // and in their fields, its quantity within its field.
     {
+        const int quantity_places =
+            p.table().fields()[static_cast<size_t>(db::field_at(p, "ilosc"))].decimals;
         int n = 0;
         for (const xml::Node& w : rows) {
             ++n;
             const std::string at = " w pozycji " + std::to_string(n);
             const auto nr = w.child_text("NrWierszaFa");
             if (!nr) return refuse("brak elementu NrWierszaFa" + at + ".");
-            if (alltrim(*nr).size() > 5) return refuse("numer wiersza " + *nr + at + " za duz`y.");
+            if (alltrim(*nr).size() > 5) return refuse("numer wiersza " + *nr + at + " za dux`y.");
             const struct {
                 const char* element;
                 const char* field;
@@ -236,7 +240,42 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             }
             const std::string q = alltrim(w.child_text("P_8B").value_or(""));
             if (q.substr(0, q.find('.')).size() > 7)
-                return refuse("ilos`c` " + q + at + " za duz`a dla pozycji.");
+                return refuse("ilos`c` " + q + at + " za dux`a dla pozycji.");
+            // The quantity, prices and values are plain decimals, never below zero, with no more
+            // places than the line's fields keep (a value of 0.000001 would be a line of 0.00):
+            // a receipt takes no line that the invoice does not give as an amount.
+            const struct {
+                const char* element;
+                const char* what;
+                size_t places;
+            } numbers[] = {{"P_8B", "ilos`c`", static_cast<size_t>(quantity_places)},
+                           {"P_9A", "cena netto", 8},
+                           {"P_9B", "cena brutto", 8},
+                           {"P_10", "upust", 2},
+                           {"P_11", "wartos`c` netto", 2},
+                           {"P_11A", "wartos`c` brutto", 2}};
+            for (const auto& e : numbers) {
+                const std::optional<std::string> raw = w.child_text(e.element);
+                if (!raw) continue;
+                const std::string v = alltrim(*raw);
+                double x = 0;
+                const size_t point = v.find('.');
+                const bool number = parse_plain_decimal(v, x) && std::isfinite(x);
+                if (!number)
+                    return refuse(std::string(e.what) + " " + e.element + " \"" + v + "\"" + at +
+                                  " nie jest liczba`.");
+                if (x < 0)
+                    return refuse(std::string(e.what) + " " + e.element + " " + v + at +
+                                  " ponix`ej zera.");
+                // A price of some value that the line's two places turn into nothing.
+                if (x > 0 && e.places == 8 && e_round(x, 2) == 0)
+                    return refuse(std::string(e.what) + " " + e.element + " " + v + at +
+                                  " mniejsza nix` grosz.");
+                if (point != std::string::npos && v.size() - point - 1 > e.places)
+                    return refuse(std::string(e.what) + " " + e.element + " " + v + at +
+                                  " ma wie`cej nix` " + std::to_string(e.places) +
+                                  " miejsc po kropce.");
+            }
         }
     }
     tk::WindowGuard note(tk::kom4(Value(pm("kopiowanie pozycji dokumentu do bazy..."))));

@@ -139,15 +139,20 @@ void damage(std::string& b, const std::string& op) {
         size_t at = b.find(from);
         if (at == std::string::npos) throw std::runtime_error(from + " is not in the file");
         for (; at != std::string::npos; at = b.find(from, at + 1)) b.replace(at, to.size(), to);
-    } else if (what == "leaf-siblings") {
+    } else if (what == "leaf-siblings" || what == "leaf-self") {
         uint32_t page = 0;
-        in >> page;
+        if (what == "leaf-siblings") in >> page;
         namespace cdx = platform::db::cdx;
         int changed = 0;
+        // The tag directory's own tree (its root in the file's header) is left sound by
+        // leaf-self: the tags open, and only a walk of their keys meets the links.
+        const uint32_t directory = get(b, cdx::kHdrRoot, 4);
         for (size_t at = cdx::kHeaderSize; at + cdx::kPage <= b.size(); at += cdx::kPage)
             if (uint32_t attr = get(b, at + cdx::kPgAttr, 2);
-                (attr & cdx::kAttrLeaf) != 0 && attr <= cdx::kAttrMax) {
-                put(b, at + cdx::kPgRight, 4, page * cdx::kPage);
+                (attr & cdx::kAttrLeaf) != 0 && attr <= cdx::kAttrMax &&
+                !(what == "leaf-self" && at == directory)) {
+                put(b, at + cdx::kPgRight, 4,
+                    what == "leaf-self" ? static_cast<uint32_t>(at) : page * cdx::kPage);
                 ++changed;
             }
         if (!changed) throw std::runtime_error("no leaf page");

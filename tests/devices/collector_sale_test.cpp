@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "devices/devices.h"
+#include "platform/db/table.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
@@ -46,8 +48,8 @@ class Dev3CollectorSale : public RulesTest {
         // The device's goods list in its working folder, where the register keeps it.
         set("p_query", Value(1.0));
         ASSERT_TRUE(devices::kl_kat_rob(true, false));
-        ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow",
-                                    "E"));
+        ASSERT_TRUE(
+            db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
         listed("A", "5900000000011", 12.30);
         listed("B", "5900000000022", 5.00);
         db::_close_local("kole_tow");
@@ -151,15 +153,63 @@ TEST_F(Dev3CollectorSale, TheGoodsListIsTheDevicesOwn) {
     EXPECT_DOUBLE_EQ(num("cena_sp"), 10);
 }
 
+// The copy report's lines after its title and blank line, trailing blanks trimmed.
+std::vector<std::string> copy_report() {
+    std::string text;
+    if (!fs::readfile(devices::kl_rap_plik(), text)) return {};
+    std::vector<std::string> out;
+    size_t n = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        if (n++ >= 2) out.push_back(platform::rtrim(text.substr(at, end - at)));
+        at = end + 2;
+    }
+    return out;
+}
+
 TEST_F(Dev3CollectorSale, AnUnknownCodeRefusesTheWholeFileAndKeepsIt) {
     const std::string data = "KOD:,5900000000011,1\r\nKOD:,123,1\r\nKOD:,5900000000022,1\r\n";
     ASSERT_TRUE(fs::writefile(path(), data));
     std::string shot;
     EXPECT_FALSE(read(1, &shot));
-    EXPECT_NE(shot.find("Nie znaleziono pozycji o kodzie 123"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("nie znaleziono pozycji o kodzie 123"), std::string::npos) << shot;
     EXPECT_NE(shot.find("DANE11_5.TXT"), std::string::npos) << shot;
     EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(copy_report(), (std::vector<std::string>{
+                                 "Wiersz 2 pliku pominie`ty (nie znaleziono pozycji o kodzie "
+                                 "123 w bazie pozycji przesyl`anych do kolektora): "
+                                 "KOD:,123,1"}));
     devices::collector_file_done(true);  // no reading took it
+    std::string kept;
+    ASSERT_TRUE(fs::readfile(path(), kept));
+    EXPECT_EQ(kept, data);
+}
+
+// A collector with no goods assigned has no goods list to price its codes: every code line
+// is refused, named in the copy report, and the operator is told where the report is; the
+// file stays and gives the document no line.
+TEST_F(Dev3CollectorSale, WithoutItsGoodsListEveryRecordIsNamedInTheCopyReport) {
+    const std::string table =
+        platform::db::find_file_nocase(fs::map_path(devices::kl_katalog()), "KOLE_TOW.DBF");
+    ASSERT_FALSE(table.empty());
+    ASSERT_TRUE(std::filesystem::remove(table));
+    fs::ferase(devices::kl_rap_plik());
+    const std::string data = "KOD:,5900000000011,2\r\nKOD:,5900000000022,1\r\n";
+    ASSERT_TRUE(fs::writefile(path(), data));
+    std::string shot;
+    EXPECT_FALSE(read(1, &shot));
+    EXPECT_NE(shot.find("DANE11_5.TXT z kolektora jest błędny"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("wiersz 1 - brak listy towarów kolektora."), std::string::npos) << shot;
+    EXPECT_NE(shot.find("Odrzucone wiersze (2) wymieniono w raporcie KOLEKTOR\\KOLRAP1_5.TXT"),
+              std::string::npos)
+        << shot;
+    EXPECT_EQ(
+        copy_report(),
+        (std::vector<std::string>{
+            "Wiersz 1 pliku pominie`ty (brak listy towaro`w kolektora): KOD:,5900000000011,2",
+            "Wiersz 2 pliku pominie`ty (brak listy towaro`w kolektora): KOD:,5900000000022,1"}));
+    EXPECT_EQ(lines(), 0);
     std::string kept;
     ASSERT_TRUE(fs::readfile(path(), kept));
     EXPECT_EQ(kept, data);
@@ -180,6 +230,8 @@ TEST_F(Dev3CollectorSale, DamagedQuantitiesRefuseTheFileBeforeAnyLine) {
         {"KOD:,5900000000022,1.23456789", "1.23456789"},
         {"KOD:,5900000000022,123456789012345678901234", "123456789012345678901234"},
         {"KOD:,5900000000022", "trzech"},
+        // A quantity written with a decimal comma, refused as the work table refuses it.
+        {"KOD:,5900000000022,2,5", "przecinkiem dziesiętnym \"2\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -90,6 +90,11 @@ TEST_F(Dev3Scale, ReadingsOfTheResultFile) {
         {pdev::scale_reading("-5", "kg"), -2, 0, "ciężar \"-5\" nie jest liczbą"},
         {pdev::scale_reading("100000000000000", "kg"), -2, 0, "spoza zakresu wagi"},
         {"#Odczyt z wagi#\r\n\"1\";\"kg\"", -2, 0, ""},  // no "," between the two
+        // A unit the unit register cannot hold: control bytes, or a name of 70 characters.
+        {pdev::scale_reading("1", "k\x01g"), -2, 0, "znak sterujący w jednostce miary"},
+        {pdev::scale_reading("1", "k\x1bg"), -2, 0, "znak sterujący w jednostce miary"},
+        {pdev::scale_reading("1", std::string(70, 'k')), -2, 0, "dłuższa niż 10 znaków"},
+        {pdev::scale_reading("1", "kilogramy"), 0, 1, "kilogramy"},
     };
     for (const Case& c : cases) {
         scale->reading = c.reading;

@@ -343,6 +343,42 @@ TEST(KsefSettings, EnvironmentAndNipComeFromTheEnterprise) {
     EXPECT_THROW(ksef::read_settings({"--dane", other}), ksef::SettingsError);
 }
 
+// The pause and the first moment of the settings file: a number of seconds and a moment of the
+// system's form, or the run is refused naming the setting (never "1e20" read as 1, nor a text
+// passed over for 30 days back).
+TEST(KsefSettings, APauseOrFirstMomentThatIsNoneIsRefused) {
+    Enterprise e("T");
+    const std::string ini = e.data + "/KSEF_XML/ksef_sender.ini";
+    fsys::create_directories(e.data + "/KSEF_XML");
+    auto with = [&](const std::string& lines) {
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << "[KSeF]\r\n" << lines;
+        return ksef::read_settings({"--dane", e.data});
+    };
+    const struct {
+        const char* lines;
+        const char* said;
+    } bad[] = {
+        {"Co=1e20\r\n", "Niepoprawny odstep przebiegow (Co): 1e20"},
+        {"Co=-5\r\n", "(Co): -5"},
+        {"Co=0\r\n", "(Co): 0"},
+        {"Co=100000\r\n", "(Co): 100000"},
+        {"Od=wczoraj\r\n", "Niepoprawna chwila poczatku odbioru (Od): wczoraj"},
+        {"Od=2026-13-99T00:00:00Z\r\n", "(Od): 2026-13-99"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.lines);
+        try {
+            with(b.lines);
+            ADD_FAILURE() << "taken";
+        } catch (const ksef::SettingsError& x) {
+            EXPECT_NE(std::string(x.what()).find(b.said), std::string::npos) << x.what();
+        }
+    }
+    const ksef::Settings s = with("Co=60\r\nOd=2026-11-01T00:00:00Z\r\n");
+    EXPECT_EQ(s.interval, 60);
+    EXPECT_EQ(s.receive_from, "2026-11-01T00:00:00Z");
+}
+
 // Three invoices through a refused access token, a rate limit and "in progress" answers.
 TEST(KsefSender, SendsThreeInvoicesAndKeepsTheirUpo) {
     Enterprise e;
@@ -1116,6 +1152,43 @@ TEST(KsefReceiver, EndlessOrJunkMetadataIsBounded) {
         std::string since = checkpoint.get_string("Odbior", "Od");
         EXPECT_LE(since.size(), 40u);
         EXPECT_TRUE(since.empty() || ksef::iso_seconds(since)) << since.substr(0, 60);
+    }
+}
+
+// A metadata answer of another form (empty, without its list, its marks of another type) ends
+// the receiving with a line in the log naming it: nothing is fetched, the checkpoint stays.
+TEST(KsefReceiver, AMetadataAnswerOfAnotherFormIsSaidAndTakesNothing) {
+    const struct {
+        const char* body;
+        const char* said;
+    } cases[] = {
+        {"-", "brak listy invoices"},
+        {"{}", "brak listy invoices"},
+        {"{\"hasMore\":false,\"isTruncated\":false,\"invoices\":{}}", "brak listy invoices"},
+        {"{\"hasMore\":false,\"isTruncated\":\"false\",\"invoices\":[]}",
+         "isTruncated nie jest wartoscia logiczna"},
+        {"{\"hasMore\":1,\"isTruncated\":false,\"invoices\":[]}",
+         "hasMore nie jest wartoscia logiczna"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        std::vector<std::string> a = e.args(server);
+        a.push_back("--tylko-odbior");
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/1"), "9512345678");
+        Faults f;
+        f.metadata_body = c.body;
+        server.set_faults(f);
+        EXPECT_EQ(e.run(a), 2) << e.output();
+        EXPECT_NE(e.log().find(c.said), std::string::npos) << e.log();
+        EXPECT_TRUE(names_in(e.data + "/KSEF_XML/Import", ".xml").empty());
+        platform::fs::IniFile checkpoint(e.data + "/KSEF_XML/ksef_odbior.ini");
+        EXPECT_EQ(checkpoint.get_string("Odbior", "Od"), "");
+        // The sound answer afterwards fetches the invoice.
+        server.set_faults({});
+        EXPECT_EQ(e.run(a), 0) << e.output();
+        EXPECT_EQ(names_in(e.data + "/KSEF_XML/Import", ".xml").size(), 1u);
     }
 }
 

@@ -271,13 +271,13 @@ struct StandIn::Impl {
     std::map<std::string, std::string> access, refresh;  // token -> nip
     std::map<std::string, Session> sessions;
     std::vector<Accepted> accepted_list;
-    std::map<std::string, int> numbered;   // hash -> times numbered
+    std::map<std::string, int> numbered;  // hash -> times numbered
     struct Original {
         std::string ksef, session;
     };
     std::map<std::string, Original> seller_numbers;  // seller NIP + invoice number
     int metadata_queries = 0;
-    std::vector<Invoice> received;         // invoices others sent to our buyers
+    std::vector<Invoice> received;  // invoices others sent to our buyers
     std::vector<std::string> upo_list;
     std::chrono::system_clock::time_point last_stamp{};
 
@@ -753,6 +753,12 @@ Response StandIn::Impl::handle(const Request& rq) {
                  {"isSelfInvoicing", false},
                  {"hasAttachment", false},
                  {"invoiceHash", inv.hash}});
+        }
+        if (!faults.metadata_body.empty()) {
+            Response r;
+            r.type = "application/json";
+            r.body = faults.metadata_body == "-" ? std::string() : faults.metadata_body;
+            return r;
         }
         bool more = match.size() > static_cast<size_t>(offset + 1) * size || faults.more_forever;
         json out = {{"hasMore", more}, {"isTruncated", false}, {"invoices", list}};

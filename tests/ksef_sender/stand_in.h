@@ -29,11 +29,11 @@ struct Faults {
                                         // session closes
     int rotate_after_listing = 0;       // the keys are changed right after each of the next
                                         // key listings is served (what it listed is withdrawn)
-    int upo_not_ready = 0;      // the next UPO requests answered "not there yet" (400, 21178)
-    int invoice_not_ready = 0;  // the next downloads answered "not there yet" (400, 21165)
-    int altered_downloads = 0;  // the next downloads serve a file other than the metadata's
-    int page_cap = 0;           // a metadata page holds at most this many (0: as asked)
-    int metadata_allowed = -1;  // metadata queries answered before 429 for an hour (-1: all)
+    int upo_not_ready = 0;            // the next UPO requests answered "not there yet" (400, 21178)
+    int invoice_not_ready = 0;        // the next downloads answered "not there yet" (400, 21165)
+    int altered_downloads = 0;        // the next downloads serve a file other than the metadata's
+    int page_cap = 0;                 // a metadata page holds at most this many (0: as asked)
+    int metadata_allowed = -1;        // metadata queries answered before 429 for an hour (-1: all)
     bool one_storage_moment = false;  // every received invoice stored at the first one's moment
     // Hostile answers: a challenge's timestampMs of 1e30; KSeF numbers dated 2026-13-99; the
     // last number given again; metadata asking for more for ever; dates of 100 000 characters.
@@ -42,6 +42,8 @@ struct Faults {
     // The challenge refused with an error whose detail list holds texts, not the documented
     // objects.
     bool string_errors = false;
+    // Each metadata query answered 200 with this body instead of the list (empty: the list).
+    std::string metadata_body;
     int delay_ms = 0;        // every answer waits this long
     int status_padding = 0;  // blanks after each final invoice status answer
     size_t upo_padding = 0;  // a comment of this many blanks in each UPO

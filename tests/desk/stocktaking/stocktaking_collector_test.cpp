@@ -410,11 +410,14 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
         "\r\n"
         "TOWAR:,B,5.00,4\r\n" +
         std::string("TOWAR:,A\0B,2.00,1\r\n", 19) +
-        "KOD:,59\x1b" "00,2.00,1\r\n"
+        "KOD:,59\x1b"
+        "00,2.00,1\r\n"
         "TOWAR:,A\x1a,2.00,1\r\n"
         "TOWAR:,A,2.00,12345678901234\r\n"
         "TOWAR:,A,123456789012345,1\r\n"
-        "TOWAR:,A,2.00,2,5\r\n");
+        "TOWAR:,A,2.00,2,5\r\n"
+        "TOWAR:,A,-2.00,1\r\n"
+        "TOWAR:,A,2.00,-1\r\n");
     db::WorkArea& s = area("stan_mag");
     auto stock = [&](const char* m) {
         s.go_to(card_of(m));
@@ -428,22 +431,25 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
     const std::vector<std::string> r = report();
-    ASSERT_GE(r.size(), 10u);
+    ASSERT_GE(r.size(), 12u);
     EXPECT_EQ(
-        std::vector<std::string>(r.end() - 10, r.end()),
+        std::vector<std::string>(r.end() - 12, r.end()),
         (std::vector<std::string>{
             "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
             "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
             "Wiersz 4 pliku pominie`ty (nieznany rodzaj rekordu): KOD,A,2.00,1",
-            "Wiersz 5 pliku pominie`ty (wiersz dl`uxszy niz` 98 znako`w): " +
+            "Wiersz 5 pliku pominie`ty (wiersz dl`ux`szy nix` 98 znako`w): " +
                 long_line.substr(0, 100),
             "Wiersz 7 pliku pominie`ty (znak steruja`cy w polu): " +
                 std::string("TOWAR:,A\0B,2.00,1", 17),
-            "Wiersz 8 pliku pominie`ty (znak steruja`cy w polu): KOD:,59\x1b" "00,2.00,1",
+            "Wiersz 8 pliku pominie`ty (znak steruja`cy w polu): KOD:,59\x1b"
+            "00,2.00,1",
             "Wiersz 9 pliku pominie`ty (znak steruja`cy w polu): TOWAR:,A\x1a,2.00,1",
             "Wiersz 10 pliku pominie`ty (ilos`c` spoza zakresu): TOWAR:,A,2.00,12345678901234",
             "Wiersz 11 pliku pominie`ty (cena spoza zakresu): TOWAR:,A,123456789012345,1",
-            "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5"}));
+            "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5",
+            "Wiersz 13 pliku pominie`ty (cena ujemna): TOWAR:,A,-2.00,1",
+            "Wiersz 14 pliku pominie`ty (ilos`c` ujemna): TOWAR:,A,2.00,-1"}));
     ASSERT_TRUE(save_wh());
     const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
@@ -485,8 +491,8 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     keys().key(k::K_ESC).type("4.60").key(k::K_ENTER);  // a blank price: as none
     ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2",
-                                                "B 1 4.60 1"}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2", "B 1 4.60 1"}));
     const std::vector<std::string> r = report();
     const std::string none(13, ' ');
     ASSERT_EQ(r.size(), 10u) << testing::PrintToString(r);
@@ -517,7 +523,8 @@ bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
     db::AreaGuard sel(s.number());
     for (s.go_top(); !s.eof(); s.skip(1))
         if (platform::alltrim(db::field_text(s, "material")) == a.aNewTowar.at(1).as_str() &&
-            db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 && db::_rec_lock()) {
+            db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+            db::_rec_lock()) {
             db::put_field(s, "kodpaskowy", a.aNewTowar.at(4));
             db::_db_unlock(0);
         }
@@ -635,6 +642,59 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAStocktaking) {
     EXPECT_DOUBLE_EQ(card_quantity("A", 1), a_before);
     EXPECT_DOUBLE_EQ(card_quantity("B", 1), b_before);
     EXPECT_FALSE(work_tables_left());
+}
+
+// The download run of a stocktaking collector (its loader stood in for by the test marker):
+// the stocktaking made from the data file and saved removes the file, so that a second reading
+// cannot take the same counts again; one given up keeps it for the next.
+TEST_F(StocktakingCollector, TheDownloadRunRemovesTheDataFileOnceItsStocktakingIsSaved) {
+    {
+        // A CipherLab CPT 711, whose application 1 is "Inwentaryzacja".
+        db::WorkArea& u = area("kole_urz");
+        db::areas().select_area(u.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "kodslo", Value(" 10  3"));
+        db::_db_unlock(0);
+        // The collector library's dictionary stands on the device's kind, as the collector
+        // menu leaves it.
+        ASSERT_TRUE(db::_open_set("KOLE_SLO", "S"));
+        area("kole_slo")
+            .go_to(add("kole_slo",
+                       {{"kodslo", Value(" 10  3")}, {"nazwa", Value("CipherLab CPT 711")}}));
+    }
+    application(1.0);
+    std::ofstream("DEBUGWIN") << "";
+    struct Case {
+        const char* name;
+        bool save;
+    };
+    for (const Case c : {Case{"given up", false}, Case{"saved", true}}) {
+        SCOPED_TRACE(c.name);
+        write("TOWAR:,B,5.00,2\r\n");
+        const size_t headers = live("naglowek").size();
+        std::vector<std::string> shots;
+        auto shot = [&] { shots.push_back(platform::term::screen_text()); };
+        keys().key(k::K_ENTER);               // the data file alone
+        keys().action(shot).key(k::K_ENTER);  // the instructions
+        keys().action(shot).key(k::K_ENTER);  // the test marker's message
+        header(false);
+        if (c.save) {
+            keys().action(shot).key(k::K_CTRL_W);
+            keys().action(shot).key('N');         // the repeated lines not summed
+            keys().action(shot).key('T');         // zero lines left out
+            keys().action(shot).key(k::K_ENTER);  // the book's entry
+            keys().action(shot).key(k::K_ENTER);  // the stock moves at the emission
+        } else {
+            keys().action(shot).key(k::K_ESC);
+        }
+        EXPECT_TRUE(devices::kl_z_c8());
+        EXPECT_EQ(keys().pending(), 0u);
+        std::string all;
+        for (const std::string& s : shots) all += s;
+        EXPECT_EQ(platform::fs::file(data_file), !c.save) << all;
+        EXPECT_EQ(live("naglowek").size(), headers + (c.save ? 1 : 0)) << all;
+    }
+    platform::fs::ferase("DEBUGWIN");
 }
 
 // Ctrl+K with no report yet says so and the editor goes on.

@@ -307,16 +307,127 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodesReadBack) {
     EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + proc() + "f.odk"));
 
-    // With the goods' codes cleared first; the second line lacks its opening quote.
+    // The second line lacks its opening quote: the file is refused before the question of the
+    // goods' codes and before any mark is cleared, naming the line.
     write_all(dir + "/FISK/posnet.codes",
               "\"41\",\"5900000000099;5900000000017\"\r\n41\",\"5900000000031\"\r\n");
+    const auto before = codes();
     stock_testing::ScreenShot shot;
-    keys().key('T').key('T').action(shot.take()).key(platform::term::K_ENTER);
+    keys().key('T').action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(goods::odcz_kodow());
-    EXPECT_NE(shot.text.find("Brak początkowego znaku w lini: \" linia 2"), std::string::npos)
+    EXPECT_NE(shot.text.find("wiersz 2 - Brak początkowego znaku w lini: \""), std::string::npos)
         << shot.text;
-    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
-                                                           {"5900000000048", "KEFIR/-"}}));
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A damaged codes file from the register is refused whole, naming the file and its line: no
+// sent mark is cleared, no code and no goods' main barcode is changed. A register that holds
+// no code at all clears the marks and says so.
+TEST_F(Dev4CodeExchange, ADamagedCodesFileChangesNoMark) {
+    const std::string ok = "$41\t5900000000017\r\n";
+    const struct {
+        const char* what;
+        bool posnet;
+        std::string file;
+        int line;
+        const char* said;
+    } cases[] = {
+        {"LF alone", false, kHeader + "$41\t5900000000055\n", 4, "CR LF"},
+        {"a line without its $", false, kHeader + ok + "41\t5900000000055\r\n", 5, "znaku $"},
+        {"binary bytes", false, kHeader + "$41\t59\x01\x02\xff\r\n", 4, "steruj"},
+        {"a very long line", false, kHeader + "$41\t" + std::string(300, '5') + "\r\n", 4,
+         "dłuższy niż 198"},
+        {"a code longer than its field", false, kHeader + "$41\t" + std::string(40, '7') + "\r\n",
+         4, "dłuższy niż 13"},
+        {"NUL in a code", false, kHeader + std::string("$41\t5900\0000055\r\n", 16), 4, "steruj"},
+        {"ESC in a code", false,
+         kHeader + "$41\t5900\x1b"
+                   "000055\r\n",
+         4, "steruj"},
+        {"an empty code", false, kHeader + ok + "$41\t\r\n", 5, "pusty kod"},
+        {"a blank code", false, kHeader + "$41\t      \r\n", 4, "pusty kod"},
+        {"a cut last line", false, kHeader + ok + "$41\t59000", 5, "urwany"},
+        {"a Posnet line of 1000 codes", true,
+         "\"41\",\"" +
+             [] {
+                 std::string c;
+                 for (int i = 0; i < 1000; ++i)
+                     c += (i ? ";" : "") + std::to_string(5900000000000 + i);
+                 return c;
+             }() +
+             "\"\r\n",
+         1, "dłuższy niż 198"},
+        {"a Posnet blank code", true, "\"41\",\"5900000000099;   \"\r\n", 1, "pusty kod"},
+        {"a Posnet code longer than its field", true, "\"41\",\"59000000000990\"\r\n", 1,
+         "dłuższy niż 13"},
+        {"a Posnet line without its closing quote", true, "\"41\",\"5900000000099\r\n", 1,
+         "Brak końcowego znaku"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.posnet)
+            link("  2  7", "posnnew.exe",
+                 {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+        else
+            link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        write_all(dir + (c.posnet ? "/FISK/posnet.codes" : "/FISK/sys600.codes"), c.file);
+        const auto before = codes();
+        stock_testing::ScreenShot shot;
+        keys().key('T').action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_FALSE(goods::odcz_kodow());
+        EXPECT_NE(shot.text.find("Plik z danymi z kasy jest uszkodzony"), std::string::npos)
+            << shot.text;
+        const std::string where =
+            "FISK\\" + platform::upper_ascii(proc()) + "F.ODK, wiersz " + std::to_string(c.line);
+        EXPECT_NE(shot.text.find(where), std::string::npos) << shot.text;
+        EXPECT_NE(shot.text.find(c.said), std::string::npos) << shot.text;
+        EXPECT_EQ(codes(), before);
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(ser);
+        EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000010");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // Only the header: the register holds no code.
+    link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+    write_all(dir + "/FISK/sys600.codes", kHeader);
+    stock_testing::ScreenShot shot;
+    keys().key('T').action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(goods::odcz_kodow());
+    EXPECT_NE(shot.text.find("dodatkowych kodów kreskowych !"), std::string::npos) << shot.text;
+    EXPECT_EQ(codes()["5900000000024"], "SER/-");
+}
+
+// A Posnet line that would give a goods card a code another card holds (as its main barcode,
+// or as an additional one for the main barcode) is refused by name and stores nothing of it;
+// the operator may go on with the other lines.
+TEST_F(Dev4CodeExchange, APosnetCodeOfAnotherCardIsRefusedByName) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes",
+              "\"7\",\"5900000000010;5900000000077\"\r\n"     // SER's main barcode
+              "\"7\",\"5900000000017\"\r\n"                   // SER's additional code
+              "\"41\",\"5900000000010;5900000000017\"\r\n");  // SER's own
+    stock_testing::ScreenShot first, second;
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    keys().action(first.take()).key('N').action(second.take()).key('N');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_NE(first.text.find("Kod kreskowy: 5900000000010 z kasy (PLU: 7) dla towaru: MLEKO"),
+              std::string::npos)
+        << first.text;
+    EXPECT_NE(first.text.find("jako kod główny towaru: SER, mag.: 1"), std::string::npos)
+        << first.text;
+    EXPECT_NE(second.text.find("jako kod dodatkowy towaru: SER, mag.: 1"), std::string::npos)
+        << second.text;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (platform::rtrim(db::field_text(s, "material")) == "MLEKO") {
+            EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "");
+        }
+    }
+    EXPECT_EQ(codes().count("5900000000077"), 0u);
+    EXPECT_EQ(codes()["5900000000017"], "SER/sent");
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                 header("12", "12345", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1234") + item("B", "1", "5", "2"), {"2"}, 1,
                 "Zbyt dl`ugi numer dokumentu: \"12345\""},
+        // A sale below zero, a number that names no document, a quote in a customer code.
+        Refusal{"a negative total", header("12", "1", "-5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Ujemna suma dokumentu: -5"},
+        Refusal{"document number abc", header("12", "abc", "5") + header("12", "2", "5"),
+                item("B", "1", "5", "2"), {"2"}, 1, "Niepoprawny numer dokumentu: \"abc\""},
+        Refusal{"document number -1", header("12", "-1", "5") + header("12", "2", "5"),
+                item("B", "1", "5", "2"), {"2"}, 1, "Niepoprawny numer dokumentu: \"-1\""},
+        Refusal{"a quote in the customer code", header("1'2", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                "Niedozwolony znak w polu: kod kontrahenta"},
         // The same number twice: neither document is copied, nor their items.
         Refusal{"the same document number twice",
                 header("12", "1", "5") + header("12", "1", "7") + header("12", "2", "5"),

@@ -346,6 +346,45 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
              return x.replace(x.find("<STOLCAD>"), 9, "<STOLCAD xmlns=\"urn:inny\">");
          }(),
          "w przestrzeni nazw urn:inny"},
+        {"another root element",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "", kTwoProducts);
+             x.replace(x.find("<STOLCAD>"), 9, "<INNY>");
+             return x.replace(x.find("</STOLCAD>"), 10, "</INNY>");
+         }(),
+         "element INNY - to nie jest plik STOLCAD"},
+        {"an accessory before any product",
+         order_xml("ZK/2024/15", "", {{false, "Klamka", "4", "5.00", "0"}, kTwoProducts[0]}),
+         "dodatek (Identyf) przed pierwszym produktem"},
+        {"a second order in a second list",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "5260001246", kTwoProducts);
+             return x.replace(x.find("</FAKTURY>"), 10,
+                              "</FAKTURY>\n<FAKTURY><FAKTURA><NAGLOWEK><NIP>7770001122</NIP>"
+                              "<NRZLEC>ZK/2024/16</NRZLEC></NAGLOWEK></FAKTURA></FAKTURY>");
+         }(),
+         "drugi dokument w pliku"},
+        {"a negative quantity", order_xml("ZK/2024/15", "", {{true, "Okno", "-2", "1", "0"}}),
+         "ujemna wartość pola Ilosc"},
+        {"a negative price", order_xml("ZK/2024/15", "", {{true, "Okno", "2", "-1", "0"}}),
+         "ujemna wartość pola CenaNetto"},
+        {"a negative surcharge", order_xml("ZK/2024/15", "", {{true, "Okno", "2", "1", "-5"}}),
+         "ujemna wartość pola Doplata"},
+        {"an order number of 21 characters", order_xml(std::string(21, 'Z'), "", kTwoProducts),
+         "(NRZLEC) dłuższy niż 20 znaków"},
+        {"an empty order number", order_xml("", "", kTwoProducts), "brak numeru zlecenia (NRZLEC)"},
+        {"a 13th month",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "", kTwoProducts);
+             return x.replace(x.find("2024/05/17"), 10, "2024/13/45");
+         }(),
+         "nieprawidłowa data zlecenia (DATA): \"2024/13/45\""},
+        {"a date of letters",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "", kTwoProducts);
+             return x.replace(x.find("2024/05/17"), 10, "abc");
+         }(),
+         "nieprawidłowa data zlecenia (DATA): \"abc\""},
         {"a second order of another tax number",
          [] {
              std::string x = order_xml("ZK/2024/15", "5260001246", kTwoProducts);

@@ -125,6 +125,17 @@ TEST_F(Joinery3WhOknaRun, TheOrderGoesToTheDriverWithTheCustomerFound) {
     EXPECT_EQ(memvar::type_of("wh_jm"), 'U');
 }
 
+// A whole order file: the header with its order number line and date line, then the items.
+std::string wh_file(const std::string& line2, const std::string& line10, const std::string& item) {
+    std::string f = "WH OKNA\r\n" + line2 + "\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n" +
+                    ";ul. Dluga 1\r\n;00-950 Warszawa\r\n;Tel: 1;Fax: 2\r\n" + line10 + "\r\n";
+    for (int i = 11; i <= 19; ++i) f += "\r\n";
+    return f + item + "\r\n";
+}
+
+const std::string kSoundItem = "1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00";
+const std::string kSoundDate = ";Emial: a@b.pl Data realizacji: 15.06.2011;WWW: x";
+
 TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
     struct Case {
         const char* name;
@@ -155,6 +166,16 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
          "Z7;;\r\n\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n"},
         {"header lines only", nullptr, "z7.txt: zamówienie bez pozycji", "WH OKNA\r\nZ7;;\r\n"},
         {"no item after the header", nullptr, "z7.txt: zamówienie bez pozycji", "items:"},
+        // A NUL in an item's profile, an order number its field cannot hold, a day that is
+        // none.
+        {"a NUL in an item name", nullptr, "linia 20: znak sterujący w wierszu",
+         wh_file("Z7;;", kSoundDate,
+                 std::string("1;Profil") + '\0' + "A;1200;1500;bialy;x;y;2;200,00;246,00")},
+        {"an order number of 21 characters", nullptr, "linia 2: numer zlecenia dłuższy niż 20",
+         wh_file(std::string(21, 'Z') + ";;", kSoundDate, kSoundItem)},
+        {"the 45th day of the 13th month", nullptr,
+         "linia 10: nieprawidłowa data realizacji \"45.13.2011\"",
+         wh_file("Z7;;", ";Emial: a@b.pl Data realizacji: 45.13.2011;WWW: x", kSoundItem)},
     };
     customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
     const uint32_t cards_before = area("stan_mag").table().record_count();

@@ -9,6 +9,7 @@
 #include "exchange/unilever/unilever.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
 
@@ -75,6 +76,34 @@ TEST_F(UnileverFile, TheReaderTakesTheValuesByLineOverTheDefaults) {
     EXPECT_FALSE(p.wszystkie);
     EXPECT_EQ(p.plnip, 1);
     EXPECT_EQ(p.id_oddzial, "");
+    // A price that is no number of the three, or a tax-number mark out of range: said with
+    // the file and the line, the default taken in its place, the other values read.
+    const struct {
+        size_t line;
+        const char* value;
+        const char* said;
+    } bad[] = {
+        {10, "abc", "linia 10: cena sprzedaży \"abc\""},
+        {10, "7", "linia 10: cena sprzedaży \"7\""},
+        {10, "1e1", "linia 10: cena sprzedaży \"1e1\""},
+        {14, "9", "linia 14: znacznik NIP z kreskami \"9\""},
+        {14, "-1", "linia 14: znacznik NIP z kreskami \"-1\""},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.value);
+        std::vector<std::string> damaged = kWritten;
+        damaged[b.line - 1] = b.value;
+        write(damaged);
+        std::string shown;
+        keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(exchange::unilever::czyt_plik(p));
+        EXPECT_NE(shown.find("UNILEVER\\UNILEVER.PAR"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(b.said), std::string::npos) << shown;
+        EXPECT_EQ(p.cena_sp, b.line == 10 ? 1 : 3);
+        EXPECT_EQ(p.plnip, b.line == 14 ? 1 : 2);
+        EXPECT_EQ(p.id_oddzial, "HURT01    ");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
     // A file with no line: said, and the defaults.
     write({});
     keys().key(term::K_ENTER);

@@ -30,6 +30,7 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
 
@@ -294,6 +295,19 @@ TEST_F(Labels, EtiSoftIniFileGetsTheThreeCharacters) {
     EXPECT_EQ(slurp("ETI/ETISOFT.ini"),
               std::string("[General]\nA=1\0x\n[Parameters]\nDividingCharset=5\n", 47) +
                   "DividingChar=|\nDelimitingChar=~\nBreakLineChar=#");
+    // "[Parameters]" twice: the program could read either value; refused whole, nothing
+    // written.
+    const std::string twice =
+        "[Parameters]\r\nDividingChar=,\r\n[Other]\r\nA=1\r\n[parameters]\r\nX=2\r\n";
+    write_text("ETI/ETISOFT.ini", twice);
+    std::string said;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);  // the closing warning
+    EXPECT_FALSE(lp::znaki2ini("|", "~", "#"));
+    EXPECT_NE(said.find("Sekcja [Parameters] występuje w pliku ETISOFT.ini 2 razy"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(slurp("ETI/ETISOFT.ini"), twice);
     // Another program without its file: refused, nothing written.
     memvar::assign("eti_program", Value("etilabel"));
     keys().keys({term::K_ENTER, term::K_ENTER});

@@ -1051,6 +1051,77 @@ TEST(CdxDamage, BadPagesAreReportedWithFileAndTag) {
     }
 }
 
+// A leaf whose sibling link leads back (to itself or to a leaf walked before) ends a step-by-step
+// walk, either way, with the index named as damaged: without a check() first, and long before
+// the walk could have seen every entry of the tag over and over.
+TEST(CdxDamage, ALinkBackEndsTheWalkAsDamage) {
+    auto u32 = [](const std::string& d, uint32_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(d[at + i]);
+        return v;
+    };
+    auto put = [](std::string& d, uint32_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    struct Case {
+        const char* what;
+        bool forward;
+        std::function<void(std::string&, uint32_t)> harm;
+    };
+    const std::vector<Case> cases = {
+        {"right link to itself", true,
+         [&](std::string& d, uint32_t leaf) { put(d, leaf + 8, leaf); }},
+        {"second leaf's right link back to the first", true,
+         [&](std::string& d, uint32_t leaf) { put(d, u32(d, leaf + 8) + 8, leaf); }},
+        // The two leaves linked to each other both ways, so that every left link agrees.
+        {"two leaves in a ring", true,
+         [&](std::string& d, uint32_t leaf) {
+             const uint32_t second = u32(d, leaf + 8);
+             put(d, second + 8, leaf);
+             put(d, leaf + 4, second);
+         }},
+        {"second leaf's left link to itself", false,
+         [&](std::string& d, uint32_t leaf) {
+             const uint32_t second = u32(d, leaf + 8);
+             put(d, second + 4, second);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = damaged_copy(dir, c.harm);
+        auto f = CdxFile::open(path, true);
+        CdxTag& t = *f->find_tag("KOD");
+        size_t steps = 0;
+        try {
+            if (c.forward) {
+                for (CdxPos p = t.first(); p.valid() && steps < 100000; t.next(p)) ++steps;
+            } else {
+                // From the second leaf's first entry leftwards.
+                CdxPos p = t.first();
+                const uint32_t first_leaf = p.leaf->off;
+                while (p.valid() && p.leaf->off == first_leaf) t.next(p);
+                for (; p.valid() && steps < 100000; t.prev(p)) ++steps;
+            }
+            ADD_FAILURE() << "walked " << steps << " entries without an error";
+        } catch (const CdxError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find(path), std::string::npos) << msg;
+            EXPECT_NE(msg.find("tag KOD"), std::string::npos) << msg;
+        }
+        EXPECT_LE(steps, 300u) << "the fixture's tag holds 300 entries";
+    }
+    // The sound file walks every entry both ways.
+    auto sound =
+        CdxFile::open(std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/fpt300/goods.cdx", true);
+    CdxTag& t = *sound->find_tag("KOD");
+    size_t forward = 0, backward = 0;
+    for (CdxPos p = t.first(); p.valid(); t.next(p)) ++forward;
+    for (CdxPos p = t.last(); p.valid(); t.prev(p)) ++backward;
+    EXPECT_EQ(forward, 300u);
+    EXPECT_EQ(backward, 300u);
+}
+
 TEST(CdxDamage, NotAnIndexIsRefused) {
     TempDir dir;
     std::ofstream(dir / "x.cdx") << std::string(4096, 'x');
@@ -1130,7 +1201,8 @@ TEST(CdxWitness, DbdXbaseWalksWhatWeWrite) {
     ASSERT_EQ(got.size(), ours.size());
     for (size_t i = 0; i < got.size(); ++i) {
         auto bar = got[i].find('|');
-        EXPECT_NEAR(platform::read_number(got[i].substr(0, bar)), cdx_decode_number(ours[i].first), 1e-9);
+        EXPECT_NEAR(platform::read_number(got[i].substr(0, bar)), cdx_decode_number(ours[i].first),
+                    1e-9);
         EXPECT_EQ(got[i].substr(bar + 1), std::to_string(ours[i].second));
     }
 }

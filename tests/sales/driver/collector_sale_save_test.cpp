@@ -14,6 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -125,6 +126,39 @@ TEST_F(CollectorSaleSave, TheFileAndItsDocumentAreOneUnit) {
         devices::collector_file_done(false);
         state_.reset();
     }
+}
+
+// A sale the download run opened for a collector's file that gave it no line (a code the
+// collector's list does not hold): the reading says why, and the document ends before its
+// editor, with no empty line shown and nothing saved; the file stays.
+TEST_F(CollectorSaleSave, AFileThatGivesNoLineEndsTheSaleBeforeItsEditor) {
+    ASSERT_TRUE(fs::writefile(path_, "KOD:,123,2\r\n"));
+    const size_t headers = live("naglowek").size();
+    begin();
+    mv::assign("nSeryjny", Value(0));  // a document on the screen, not a serial run
+    area("tymczas").table().zap();
+    for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+             {"nKolektor", Value(2)},
+             {"cPlikWHOKNA", Value()},
+             {"cStcNrZlec", Value()},
+             {"dStcData", Value()},
+             {"opisbledu", Value()}})
+        if (mv::find(name))
+            mv::assign(name, v);
+        else
+            state_->declare(name, v);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    try {
+        EXPECT_FALSE(sales::run_dbedit());
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("nie znaleziono pozycji o kodzie 123"), std::string::npos) << shown;
+    EXPECT_EQ(area("tymczas").table().record_count(), 0u);
+    EXPECT_EQ(live("naglowek").size(), headers);
+    EXPECT_TRUE(fs::file(path_));
 }
 
 }  // namespace

@@ -606,6 +606,47 @@ TEST_F(ExchangeTest, ReceivedLinesThatDoNotFitWholeAreRefusedBeforeAnyIsWritten)
     }
 }
 
+// A quantity, price or value below zero (the schema lets a minus through), a quantity with more
+// places than the line keeps or a price below a grosz (0.000001 would be a line of 0.00)
+// refuses the file, naming the element and the line, with none of its lines written.
+TEST_F(ExchangeTest, ReceivedLineAmountsBelowZeroOrBelowAGroszAreRefused) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const struct {
+        const char* from;
+        const char* to;
+        const char* said;
+    } cases[] = {
+        {"<P_8B>4</P_8B>", "<P_8B>-5</P_8B>", "ilość P_8B -5 w pozycji 2 poniżej zera"},
+        {"<P_11>17.00</P_11>", "<P_11>-5</P_11>", "wartość netto P_11 -5 w pozycji 2 poniżej zera"},
+        {"<P_9A>12.50</P_9A>", "<P_9A>0.000001</P_9A>",
+         "cena netto P_9A 0.000001 w pozycji 1 mniejsza niż grosz"},
+        {"<P_8B>4</P_8B>", "<P_8B>0.000001</P_8B>",
+         "ilość P_8B 0.000001 w pozycji 2 ma więcej niż 5 miejsc po kropce"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        ASSERT_NE(t.find(c.from), std::string::npos);
+        t.replace(t.find(c.from), std::string(c.from).size(), c.to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(o.OdczytajXML());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(file), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        EXPECT_TRUE(p.eof());
+        o.Destroy();
+    }
+}
+
 TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     lay_received("purchase1.xml", file, nip_digits);
