@@ -15,6 +15,8 @@
 
 #include "platform/core/file_io.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -68,7 +70,7 @@ uint64_t bytes_past_count(const std::string& path) {
 TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfterTheNextStart) {
     std::vector<MoveState> states;
     std::vector<bool> saved_at;
-    int wholly_there = 0;
+    int wholly_there = 0, said_whole = 0, said_absent = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 2000;
@@ -83,7 +85,16 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
         zel_test::recover_before_tables();
         restart();
         ASSERT_FALSE(HasFatalFailure()) << "a table is refused";
+        // What the start says of a journal it settles, read off the screen when it waits.
+        std::string said;
+        bool recovering = true;
+        keys().action([&] {
+            if (recovering) said = platform::term::screen_text();
+        });
+        keys().key(platform::term::K_ENTER);
         zel_test::recover_with_tables();
+        recovering = false;
+        while (keys().pending() > 0) keys().read_key(1);
         EXPECT_FALSE(journal_left());
         for (const char* t : kTables)
             EXPECT_EQ(bytes_past_count(area(t).table().path()), 0u) << t << " at point "
@@ -114,6 +125,15 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
                     << "named as saved in part: " << note << ", point " << run.point;
             }
         }
+        // A journal settled is said to have reached the tables whole or not at all, as it did.
+        if (said.find("Przerwany dokument trzeba") != std::string::npos) {
+            EXPECT_FALSE(saved) << "point " << run.point;
+        }
+        if (said.find("zapisany w bazach systemu") != std::string::npos) {
+            EXPECT_TRUE(saved) << "point " << run.point;
+        }
+        said_whole += said.find("zapisany w bazach systemu") != std::string::npos;
+        said_absent += said.find("Przerwany dokument trzeba") != std::string::npos;
         MoveState s;
         for (const char* t : kTables) s.tables.push_back(table_rows(area(t)));
         states.push_back(std::move(s));
@@ -134,7 +154,11 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
     }
     EXPECT_GT(wholly_there, 1);
     EXPECT_GT(killed + 1 - wholly_there, 1);
-    std::fprintf(stderr, "move killed at %d points, whole after %d\n", killed, wholly_there);
+    // The start said which of the two a settled journal left, both ways.
+    EXPECT_GT(said_whole, 0);
+    EXPECT_GT(said_absent, 0);
+    std::fprintf(stderr, "move killed at %d points, whole after %d (said so %d), absent said %d\n",
+                 killed, wholly_there, said_whole, said_absent);
 }
 
 }  // namespace
