@@ -37,7 +37,8 @@ std::multiset<std::string> table_rows(db::WorkArea& w) {
         std::string row(t.image());
         if (czas >= 0) {
             const db::Field& f = t.fields()[static_cast<size_t>(czas)];
-            row.replace(f.offset, static_cast<size_t>(f.length), static_cast<size_t>(f.length), ' ');
+            row.replace(f.offset, static_cast<size_t>(f.length), static_cast<size_t>(f.length),
+                        ' ');
         }
         rows.insert(row);
     }
@@ -97,8 +98,8 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
         while (keys().pending() > 0) keys().read_key(1);
         EXPECT_FALSE(journal_left());
         for (const char* t : kTables)
-            EXPECT_EQ(bytes_past_count(area(t).table().path()), 0u) << t << " at point "
-                                                                   << run.point;
+            EXPECT_EQ(bytes_past_count(area(t).table().path()), 0u)
+                << t << " at point " << run.point;
         const size_t headers = live("naglowek").size();
         ASSERT_TRUE(headers == 0 || headers == 2) << headers;
         const bool saved = headers == 2;
