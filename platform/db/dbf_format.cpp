@@ -323,8 +323,10 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     // The records follow the header: every record the count names, then at most records a
     // station is appending (written before the count, under the appending mark), then the end
     // mark. Whole records past the count without the mark are a damaged count. A file cut inside
-    // its records, or a header or record length that does not tile the rest of the file, is
-    // damage: reading on would lose records or read them from shifted bytes.
+    // its counted records, or (without the mark) a header or record length that does not tile
+    // the rest of the file, is damage: reading on would lose records or read them from shifted
+    // bytes. Under the mark a record past the count may stand cut short: an append that died
+    // while writing it.
     const uint64_t body = file_size - h.header_length;
     const uint64_t present = body / h.record_length;
     if (h.record_count > present)
@@ -333,7 +335,7 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
                                   " records its header counts");
     if (present > h.record_count && !h.appending)
         throw FileError(path, past_count_text(present - h.record_count, h.record_count));
-    if ((body - uint64_t(h.record_count) * h.record_length) % h.record_length > 1)
+    if (!h.appending && (body - uint64_t(h.record_count) * h.record_length) % h.record_length > 1)
         throw FileError(path, "table damaged: header length " + std::to_string(h.header_length) +
                                   " and record length " + std::to_string(h.record_length) +
                                   " do not match the file size " + std::to_string(file_size));

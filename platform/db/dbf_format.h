@@ -50,7 +50,7 @@ inline constexpr char kEndOfFile = 0x1A;
 // records past the count of a file whose mark is clear were never being appended: the count is
 // damaged, and they are said, never read as absent or written over. With the mark set they are
 // the trace of an append in progress (or of one whose station died): the next append under the
-// header lock writes over them.
+// header lock writes over them, and what it does not cover is cut off before the mark is cleared.
 inline constexpr size_t kAppendingMarkAt = 14;
 
 // A field as the caller describes it (CREATE_DBF rows).

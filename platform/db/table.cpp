@@ -644,6 +644,21 @@ void Table::write_header_counts(bool with_count) {
     h_.record_count = count_in_header;
     // In shared use the count belongs to whoever holds the header lock; only the date is ours.
     if (with_count && mark_on_file_) {
+        // Anything the file holds past the records counted now is what an interrupted append
+        // left (ours written over it, the rest beyond): taken back before the mark goes, so
+        // that no record is ever left past a count with the mark clear.
+        const uint64_t end = offset_of(count_ + 1);
+        uint64_t size = 0;
+        if (fileio::size(fd_, &size) == 0 && size > end + 1) {
+            // The count first, the mark still set: a station dying anywhere below leaves the
+            // mark over what is left past the count, a trace the next append takes back.
+            pwrite_all(b, 7, 1);
+            const char eof = kEndOfFile;
+            pwrite_all(&eof, 1, end);
+            if (fileio::truncate(fd_, end + 1) != 0)
+                throw FileError(path_, "cannot take back the records an interrupted append left",
+                                expr::EG_WRITE);
+        }
         // The count that takes the appended records in clears the mark, in the same write.
         char w[kAppendingMarkAt];
         std::memcpy(w, b, 7);
@@ -1727,6 +1742,9 @@ void Table::pack() {
     const size_t chunk = std::max<size_t>(1, (1 << 20) / rl);
     std::string in, out;
     uint32_t kept = 0;
+    // Under the appending mark: a pack that dies before its count is written leaves the
+    // records past the count it had as a trace, never a count the file does not hold.
+    mark_appending();
     for (uint32_t first = 1; first <= count_; first += static_cast<uint32_t>(chunk)) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(chunk, count_ - first + 1));
         in.resize(n * rl);
@@ -1739,10 +1757,7 @@ void Table::pack() {
         kept += static_cast<uint32_t>(out.size() / rl);
     }
     count_ = kept;
-    char eof = kEndOfFile;
-    pwrite_all(&eof, 1, h_.header_length + uint64_t(kept) * rl);
-    if (fileio::truncate(fd_, h_.header_length + uint64_t(kept) * rl + 1) != 0)
-        throw FileError(path_, "cannot shorten the table", expr::EG_WRITE);
+    // The count, then the records past it cut off, then the mark cleared (write_header_counts).
     write_header_counts(true);
     modified_ = true;
     run_in_area([&] {
@@ -1763,10 +1778,9 @@ void Table::zap() {
     cache_count_ = 0;
     forget_marks();
     count_ = 0;
-    char eof = kEndOfFile;
-    if (fileio::truncate(fd_, h_.header_length) != 0)
-        throw FileError(path_, "cannot empty the table", expr::EG_WRITE);
-    pwrite_all(&eof, 1, h_.header_length);
+    // As a pack: the count 0 under the appending mark, then the records cut off, then the mark
+    // cleared (write_header_counts).
+    mark_appending();
     write_header_counts(true);
     modified_ = true;
     if (memo_) memo_->clear();

@@ -82,6 +82,21 @@ void discard_journal() {
     platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
 }
 
+// What a settled journal left of its document, told to the operator: nothing of it reached the
+// masters (it is to be saved again), or all of it did.
+void tell_settled(bool untouched) {
+    Value lines = Value::array();
+    if (untouched) {
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu,"));
+        lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
+        lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
+    } else {
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu;"));
+        lines.arr().push_back(Value("dokument zostal` zapisany w bazach systemu w cal`os`ci."));
+    }
+    platform::tk::kom3(lines, 0, 0, 3);
+}
+
 // TRANNAGL found without its memo file or without its control record: settled from the mark
 // read off the disk.
 bool settle_unreadable_header(const HeaderFileState& st) {
@@ -93,16 +108,7 @@ bool settle_unreadable_header(const HeaderFileState& st) {
         return false;
     }
     discard_journal();
-    Value lines = Value::array();
-    if (untouched) {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu,"));
-        lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
-        lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
-    } else {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu;"));
-        lines.arr().push_back(Value("dokument zostal` zapisany w bazach systemu w cal`os`ci."));
-    }
-    platform::tk::kom3(lines, 0, 0, 3);
+    tell_settled(untouched);
     return true;
 }
 
@@ -180,12 +186,14 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 db::_close_local("TRANNAGL");
                 db::areas().select_area(remembered);
                 discard_journal();
+                tell_settled(stage == kStageCreated);
                 result = true;
             } else if (file_sum(files) != 7) {
                 db::_close_local("TRANNAGL");
                 incomplete_journal();
             } else if (wpisz_trans(Value(code), Value(true), Value(), tr_numer)) {
                 platform::fs::raport(6240, "Poprawny zapis");
+                tell_settled(false);
                 result = true;
             } else {
                 close_journal_tables();
@@ -201,6 +209,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     } else if (header.making_cut && !header.only_own_leftovers) {
         // A journal whose making was cut short changed nothing.
         discard_journal();
+        tell_settled(true);
         result = true;
     } else {
         incomplete_journal();

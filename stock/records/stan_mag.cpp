@@ -289,7 +289,16 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
         r.put("imp_status", Value(0.0));
     }
     r.put("stat_kwar", Value(""));
-    w.table().flush_record();
+    // Every number the record is not given above (its quantity, the quantity taken off, the
+    // reservation ...) holds 0, never blanks.
+    db::Table& t = w.table();
+    for (int i = 0; i < t.field_count(); ++i) {
+        const char type = t.fields()[static_cast<size_t>(i)].type;
+        if (type != 'N' && type != 'F') continue;
+        const std::string_view raw = t.raw(i);
+        if (raw.find_first_not_of(' ') == std::string_view::npos) w.put(i, Value(0.0));
+    }
+    t.flush_record();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -60,6 +61,23 @@ class KillAt {
     int n_;
     std::shared_ptr<int> seen_;
 };
+
+// Kills the process just before the n-th change it makes to a file from the call on (1: the
+// next one), counted over everything the file layer tells its watcher of: every write, forcing,
+// cut, removal, rename and folder forcing (a file made counts once made). Takes the file
+// layer's watcher (none is set in the program).
+namespace kill_loop_detail {
+inline std::atomic<int>& file_changes_left() {
+    static std::atomic<int> n{0};
+    return n;
+}
+}  // namespace kill_loop_detail
+inline void kill_at_file_change(int n) {
+    kill_loop_detail::file_changes_left() = n;
+    platform::fileio::watch_files([](const platform::fileio::FileEvent&) {
+        if (--kill_loop_detail::file_changes_left() == 0) raise(SIGKILL);
+    });
+}
 
 // One run of the loop, as the check sees it.
 struct KillRun {

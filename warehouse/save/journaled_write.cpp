@@ -33,6 +33,7 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "warehouse/save/postings.h"
 #include "warehouse/save/save_state.h"
 #include "warehouse/warehouse.h"
 
@@ -596,8 +597,9 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // numbers are given now and go to disk with the mark.
     if (!save_point("stage 30")) return false;
     // The postings the save makes after the write are noted from before the commit until they
-    // are over, so that the next start names the document when this station dies before.
-    if (!lZamow)
+    // are over, so that the next start names the document when this station dies before; a
+    // document with nothing to post is never named.
+    if (!lZamow && makes_postings())
         platform::suite::begin_postings(T("_odnosnik"), platform::alltrim(T("_dokument")) + " " +
                                                             platform::alltrim(T("text_dowodu")));
     stock::reserve_new_records();

@@ -618,6 +618,25 @@ platform::Date data_wp_rycz(platform::Date data_pocz) {
     return data_wpisu.is_date() ? data_wpisu.date() : data_pocz;
 }
 
+bool makes_postings() {
+    const Kind k = kind_of(T("_dokument"));
+    if (!k.found) return false;
+    const std::string op = T("operacja");
+    // The first test of each posting below, without the questions that follow it.
+    const bool ksiega = L("_wrk_ksiega") && L("p_ksiega");
+    const bool ryczalt = L("_wrk_ryczalt") && L("p_ryczalt");
+    const bool book = (op == "9" && ryczalt && k.ksiega != "0") ||
+                      (ksiega && k.ksiega != "0" && (k.magazyn > "2" || k.oper_kier == "i") &&
+                       N("_global_wart") != 0);
+    const bool vat =
+        L("p_vat") && k.magazyn > "2" && k.oper_kier == "z" && L("_wrk_vat") && N("sp_vat") != 3;
+    const double sp_fk = N("sp_fk");
+    const bool fk = L("_wrk_fk") && L("p_fk") && (sp_fk == 1 || sp_fk == 2 || L("sp_dodfk"));
+    const bool settle =
+        L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z" && N("sp_rozr") != 3;
+    return book || vat || fk || settle;
+}
+
 void post_document(PostingMarks& tab_zn, PostingMarks& tab_zn_lstrz, bool lLustrzane) {
     mv::PrivateScope scope;
     Posting p{T("operacja"), T("_dokument"), T("text_dowodu"), kind_of(T("_dokument")),

@@ -19,5 +19,9 @@ struct PostingMarks {
 // The postings of the document just saved (NAGLOWEK on its header), in their order; marks of
 // the document and of its mirror document filled as they succeed.
 void post_document(PostingMarks& tab_zn, PostingMarks& tab_zn_lstrz, bool lLustrzane);
+// Whether the settings and the document's kind let post_document post anything of the document
+// being saved (the operator's consents aside): a document they let post nothing (a move, an
+// internal issue with no ledger set up) has no postings to be left undone.
+bool makes_postings();
 
 }  // namespace warehouse

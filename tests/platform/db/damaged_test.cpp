@@ -1,5 +1,8 @@
 // Damaged tables and memo files: a clear error naming the file, never a crash or a silent
 // wrong read.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/file_io.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "tests/platform/db/db_testing.h"
@@ -238,6 +242,113 @@ TEST(Damaged, AnAppendWritesOverOnlyTheTraceOfAnAppend) {
     }
     t->close();
     EXPECT_EQ(slurp(path), hidden);
+}
+
+// What an append that died left past the count (whole records and one cut short, under the
+// appending mark) never stays there once another append takes in its own record: the records
+// left beyond the new one are taken back before the mark is cleared, whichever way the table
+// appends, and the table opens afterwards with the records counted and nothing past them.
+TEST(Damaged, TheRestOfAnInterruptedAppendIsTakenBackByTheNextAppend) {
+    const size_t rl = 1 + 10 + 8 + 8 + 10;
+    struct Trace {
+        const char* what;
+        size_t whole;  // whole records left past the count
+        size_t part;   // and the bytes of one cut short
+    };
+    const Trace traces[] = {{"one record", 1, 0},
+                            {"two records", 2, 0},
+                            {"two records and one cut short", 2, rl / 2},
+                            {"a record cut short", 0, rl / 2}};
+    enum class Way { Shared, HeldRun, Exclusive };
+    for (const Trace& tr : traces)
+        for (const Way way : {Way::Shared, Way::HeldRun, Way::Exclusive}) {
+            SCOPED_TRACE(std::string(tr.what) + (way == Way::Shared    ? ", shared"
+                                                 : way == Way::HeldRun ? ", held run"
+                                                                       : ", exclusive"));
+            TempFolder dir;
+            const std::string path = dir.file("t.dbf");
+            const std::string sound = make_sound(path, MemoKind::Dbt);
+            std::string traced = sound.substr(0, sound.size() - 1);
+            for (size_t i = 0; i < tr.whole; ++i) traced += sound.substr(sound.size() - 1 - rl, rl);
+            traced += sound.substr(sound.size() - 1 - rl, tr.part);
+            if (tr.part == 0) traced += kEndOfFile;
+            traced[kAppendingMarkAt] = 1;
+            spit(path, traced);
+            // The trace alone opens: the three records counted.
+            EXPECT_EQ(read_all(path), 3u);
+            {
+                auto t = Table::open(path, {.exclusive = way == Way::Exclusive});
+                if (way == Way::HeldRun) {
+                    ASSERT_TRUE(t->lock_file());
+                    Table::WriteBatch run(*t, true);
+                    ASSERT_TRUE(t->append_blank(false));
+                    t->put(0, Value("nowy"));
+                } else {
+                    ASSERT_TRUE(t->append_blank());
+                    t->put(0, Value("nowy"));
+                }
+                t->close();
+            }
+            const std::string after = slurp(path);
+            EXPECT_EQ(after.size(), sound.size() + rl);
+            EXPECT_EQ(after[kAppendingMarkAt], 0);
+            EXPECT_EQ(after.back(), kEndOfFile);
+            EXPECT_EQ(read_all(path), 4u);
+            auto t = Table::open(path, {.read_only = true});
+            t->go_to(4);
+            EXPECT_EQ(t->get(0).as_str(), "nowy      ");
+        }
+}
+
+// A pack and an emptying cut the file under the appending mark: killed before any of their
+// writes, they leave a table that opens, with the records counted before or after; done, they
+// leave the records counted, the end mark after them and the mark clear.
+TEST(Damaged, APackOrAnEmptyingKilledAtAnyWriteLeavesATableThatOpens) {
+    const size_t rl = 1 + 10 + 8 + 8 + 10;
+    for (const bool pack : {true, false}) {
+        SCOPED_TRACE(pack ? "pack" : "zap");
+        TempFolder dir;
+        const std::string path = dir.file("t.dbf");
+        make_sound(path, MemoKind::Dbt);
+        const std::string dbf = slurp(path), dbt = slurp(dir.file("t.dbt"));
+        const uint32_t kept = pack ? 2 : 0;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 50);
+            spit(path, dbf);
+            spit(dir.file("t.dbt"), dbt);
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                auto t = Table::open(path, {.exclusive = true});
+                t->go_to(2);
+                t->set_deleted(true);
+                t->flush(false);
+                fileio::inject_fault({fileio::Fault::Kind::Die, n, "t.dbf"});
+                if (pack)
+                    t->pack();
+                else
+                    t->zap();
+                t->close();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            SCOPED_TRACE("killed before write " + std::to_string(n));
+            uint32_t records = 0;
+            EXPECT_NO_THROW(records = read_all(path));
+            if (WIFSIGNALED(status)) {
+                EXPECT_TRUE(records == 3 || records == kept) << records;
+                continue;
+            }
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            const std::string after = slurp(path);
+            EXPECT_EQ(after.size(), kHeaderLen + kept * rl + 1);
+            EXPECT_EQ(after[kAppendingMarkAt], 0);
+            EXPECT_EQ(after.back(), kEndOfFile);
+            EXPECT_EQ(records, kept);
+            break;
+        }
+    }
 }
 
 TEST(Damaged, MemoFiles) {

@@ -156,6 +156,53 @@ TEST_F(WarehouseSave, ARunThatEndsLeavesNoMark) {
     EXPECT_TRUE(marks_in(db::przeds_path()).empty());
 }
 
+// A move into a warehouse where the goods item has no stock yet makes its card and lot there:
+// their quantities (on hand and taken off) are numbers, 0 before the row, never blanks, and
+// giving the row up leaves them 0.
+TEST_F(WarehouseSave, AMovesNewReceivingRecordsHoldZeroQuantities) {
+    db::WorkArea& s = area("stan_mag");
+    const auto stored = [&](const char* filt, int mag, const char* field) {
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || db::field_text(s, "filt") != filt ||
+                platform::alltrim(db::field_text(s, "material")) != "A" ||
+                db::field_num(s, "magazyn") != mag)
+                continue;
+            out.push_back(platform::alltrim(std::string(s.table().raw(s.field_index(field)))));
+        }
+        return out;
+    };
+    // The card and the lot in the receiving warehouse, each once, with numbers that read 0.
+    const auto expect_zero = [&] {
+        for (const char* filt : {"11", "0 "})
+            for (const char* field : {"ilosc", "zdjety", "rezerwacja"}) {
+                const std::vector<std::string> v = stored(filt, 3, field);
+                ASSERT_EQ(v.size(), 1u) << filt << " " << field;
+                EXPECT_FALSE(v.front().empty()) << filt << " " << field << " is blank";
+                EXPECT_EQ(platform::val(v.front()), 0) << filt << " " << field;
+            }
+    };
+    ASSERT_TRUE(stored("11", 3, "ilosc").empty());
+    begin_wh("8");
+    rows({{"A", 3, 2.0, 1, 3}});
+    expect_zero();
+    // The row given up: both sides given back, the receiving records stay at 0.
+    stock::ZdjZap1Args a;
+    a.cOperacja = "rozchod_wew";
+    a.nOperKier = 2;
+    a.cMater = "A";
+    a.nMag = 1;
+    a.nCena = 2.0;
+    a.nilNowa = 3;
+    ASSERT_TRUE(stock::zdj_zap1(a));
+    a.cOperacja = "przychod";
+    a.nMagNew = 3;
+    ASSERT_TRUE(stock::zdj_zap1(a));
+    expect_zero();
+    expect_consistent();
+}
+
 // Deleting a move item whose receiving warehouse's stock records another station holds: the
 // item stays, and what the issuing side gave back is taken off again, as before.
 TEST_F(WarehouseSave, AMoveItemThatCannotBeGivenBackOnTheReceivingSideStays) {
