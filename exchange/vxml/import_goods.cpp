@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -103,6 +104,11 @@ const std::vector<Element>& elements() {
 bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     Value v;
     if (!read_value("Nazwa", v, opisbledu, true)) return false;
+    // A value too long for its field of the card is refused by name, never cut.
+    if (!value_fits("stan_mag", "nazwa_mat", "Nazwa", Value(text_of(v)), opisbledu)) {
+        okmat = false;
+        return true;
+    }
     db::put_field(s, "nazwa_mat", Value(text_of(v)));
     std::string symbol;
     const bool read = fi_st_vat(symbol, okmat, opisbledu);
@@ -123,6 +129,12 @@ bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
             okmat = false;
             opisbledu = std::string("Niepoprawna wartosc pola ") + e.name + " towaru " +
                         platform::alltrim(db::field_text(s, "material"));
+            return true;
+        }
+        if (!value_fits("stan_mag", e.field, e.name, e.conv ? stored : Value(text_of(v)),
+                        opisbledu)) {
+            okmat = false;
+            opisbledu += " towaru " + platform::alltrim(db::field_text(s, "material"));
             return true;
         }
         db::put_field(s, e.field, stored);
@@ -190,6 +202,7 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         // A new card is kept whole or not at all.
         if (nowy && (!result || !okmat)) s.table().set_deleted(true);
         if (nowy || locked) s.table().flush_record();
+        if (nowy && result && okmat) note_added("stan_mag", s.recno());
     }
     if (locked) {
         db::AreaGuard g(s.number());

@@ -386,6 +386,10 @@ void one_document(LoopState& s) {
         outcome = fimp_opis(false, "Dokument powtorzony w pliku");
     } else if (alltrim(shown(nr)).empty()) {
         outcome = fimp_opis(false, "Brak numeru dokumentu");
+    } else if (const size_t n = alltrim(shown(sym)).size(); n > 3) {
+        // Cut to the kind's three characters, it would name another kind.
+        outcome = fimp_opis(false, "Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (" +
+                                       std::to_string(n) + " > 3)");
     } else if (czy_przeslany(s.klucz, dup)) {
         outcome = dup;
     } else {

@@ -136,11 +136,9 @@ void release_bookings(const std::string& op) {
     stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(op == "3" || op == "4"), true);
 }
 
-}  // namespace
-
-bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,
-                const Value& cKontr, std::string_view fiKonw_, std::string& opisbledu,
-                const Value& imp_zakl) {
+bool post_document(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,
+                   const Value& cKontr, std::string_view fiKonw_, std::string& opisbledu,
+                   const Value& imp_zakl) {
     EntryArea entry_back;
     opisbledu.clear();
     const std::string op = platform::alltrim(std::string(operacja_).substr(0, 2));
@@ -233,6 +231,20 @@ bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& 
     if (refused_outcome(opisbledu)) return abandon(true);
     back_to_document_level(type);
     return true;
+}
+
+}  // namespace
+
+bool fim_obroty(std::string_view operacja, const Value& codndok2, const Value& lZamow,
+                const Value& cKontr, std::string_view fiKonw, std::string& opisbledu,
+                const Value& imp_zakl) {
+    // Nothing stays of a document that is not imported: the seller, cards and lots added for
+    // it are taken back.
+    AddedForDocument added;
+    const bool go_on =
+        post_document(operacja, codndok2, lZamow, cKontr, fiKonw, opisbledu, imp_zakl);
+    if (!go_on || refused_outcome(opisbledu)) added.take_back();
+    return go_on;
 }
 
 }  // namespace exchange

@@ -11,6 +11,7 @@
 
 #include "documents/documents.h"
 #include "exchange/vxml/import_goods.h"
+#include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "exchange/vxml/import_warehouse.h"
 #include "exchange/vxml/import_warehouse_state.h"
@@ -177,7 +178,11 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         }
         if (reads) reads = read_value("Skrot", v, opisbledu, true);
         if (reads) code = goods_code(text_of(v));
+        const Value skrot = v;
         if (reads) reads = line_warehouse(magazyn, okdok, opisbledu);
+        // A code longer than the goods code is refused: cut, it would name other goods.
+        if (reads && okdok && !value_fits("stan_mag", "material", "Skrot", skrot, opisbledu))
+            okdok = false;
         if (reads && okdok && issue && !stan.seek(Value(card_key(code, magazyn)))) {
             okdok = false;
             opisbledu = "Brak towaru: " + platform::alltrim(code) + " w mag. " +
@@ -298,9 +303,10 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                                 stan.go_to(card);
                                 okdok = stock::zrob_appe(code, cena, static_cast<int>(magazyn),
                                                          false, false);
-                                if (okdok)
+                                if (okdok) {
                                     stan.table().flush_record();
-                                else
+                                    note_added("stan_mag", stan.recno());
+                                } else
                                     opisbledu =
                                         "Nie dopisano analityki towaru: " + platform::alltrim(code);
                             }

@@ -886,6 +886,21 @@ TEST_F(VxmlImport, EnterDeletesTheFileOnlyAfterAWholeImport) {
     }
 }
 
+// A kind symbol longer than the kind's three characters is refused by name, not cut into
+// another kind; the walk goes on to the next document.
+TEST_F(VxmlImport, AKindSymbolTooLongIsRefusedByName) {
+    write("symbol.xml",
+          file_text(doc(1, "FV", "A/1", std::string(500, 'F')) + doc(1, "FV", "A/2")));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].dok_pierw.substr(0, 8), "Fa  A/2 ");
+    const auto docs = fields(report("symbol"), 1, 2);
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].second,
+              "Niezaimportowany|Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (500 "
+              "> 3)|");
+}
+
 // The export's selection keeps its settings in a memory file named after the generator with
 // the export's extension (GEN.XML) in the station's folder: the file choice does not offer it.
 TEST_F(VxmlImport, TheFileChoiceOffersOnlyXmlTexts) {

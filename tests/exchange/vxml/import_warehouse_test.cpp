@@ -146,6 +146,59 @@ TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller)
     EXPECT_FALSE(journal_left());
 }
 
+// Values too long for their fields, refused by name and never cut: nothing of the document is
+// written and nothing added for it stays (no seller, card or lot, a cut name's or another), and
+// the same file with sound values still posts.
+TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string d = purchase();
+        const size_t at = d.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return d.replace(at, from.size(), to);
+    };
+    const std::string long300(300, '7'), long200(200, 'D'), long500(500, 'K');
+    struct Case {
+        const char* what;
+        std::string doc;
+        const char* says;
+    } cases[] = {
+        {"the supplier's number", with("FV 17/2024", long300),
+         "Wartosc elementu NumerDokumentu dluzsza niz pole nr_obcego (300 > "},
+        {"the seller's short name", purchase(long200),
+         "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
+        {"the seller's empty short name", purchase("  "), "Pusty skrot nazwy kontrahenta"},
+        {"a goods code", with("<Skrot>A</Skrot>", "<Skrot>" + long500 + "</Skrot>"),
+         "Wartosc elementu Skrot dluzsza niz pole material (500 > 13)"},
+        {"a new card's name", with("Towar C", long200),
+         "Wartosc elementu Nazwa dluzsza niz pole nazwa_mat (200 > "},
+        {"a new card's price", with("15.50", "100000000000000000000"),
+         "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
+    };
+    const size_t customers = live("kontrahe").size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_file({c.doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_EQ(opis.rfind("Niezaimportowany|", 0), 0u) << opis;
+        EXPECT_NE(opis.find(c.says), std::string::npos) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(live("kontrahe").size(), customers);
+        // Nothing of the refused document stays: neither its seller, nor a card or a lot made
+        // for an earlier line of it.
+        EXPECT_TRUE(records("11", "C", 1).empty());
+        EXPECT_EQ(lot_of("A", 100.00), -1);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_FALSE(journal_left());
+    }
+    read_file({purchase()});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+}
+
 // The same file posted again (the duplicate check is the run's): the seller and the goods card
 // are found, not added a second time.
 TEST_F(ImportWarehouse, SellerAndGoodsCardAreFoundAgainNotAddedTwice) {
