@@ -492,6 +492,8 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
     scope.declare("zkld_imp", Value(zkld));
     scope.declare("cDokPierw", Value(""));
     scope.declare("okdok", Value(true));
+    // The file's format version, for the postings that read what it carries.
+    scope.declare("imp_wersja", Value(imp_wersja));
     okdoki = true;
     LoopState s{args, okdoki, imp_wersja, true, false, {}, {}, {}, 0, 0};
     s.ok = va_childnode("Dane-dokumenty", s.err);

@@ -17,6 +17,7 @@
 #include "exchange/vxml/import_warehouse_state.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "orders/orders.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -207,8 +208,17 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 if (reads && !ok_rate) okdok = false;
             }
             if (reads && okdok) {
+                // A purchase in another currency: its prices into zloty at the file's rate.
+                const Value* kurs = platform::memvar::find("imp_kurs");
+                if (kurs && kurs->is_num() && kurs->num() > 0 && kurs->num() != 1)
+                    po_bonif = round2(po_bonif * kurs->num());
                 if (!L("lNetBrSp"))
                     po_bonif = documents::csp_obl(po_bonif, Value("n"), Value(symbol), Value(true));
+                else if (!L("p_vat"))
+                    // A shop that pays no VAT pays the gross price: its purchase price.
+                    po_bonif =
+                        round2(po_bonif) +
+                        round2(round2(po_bonif) * platform::suite::getprocptu(Value(symbol)) / 100);
                 select(tym);
                 if (!tym.append_blank()) {
                     okdok = false;

@@ -199,6 +199,83 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
     EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
 }
 
+// A net-priced purchase of goods A (5 at a) and C (2 at c) with the footer given.
+std::string net_purchase(const char* a, const char* c, const std::string& footer) {
+    std::string d = purchase();
+    auto swap = [&d](const std::string& from, const std::string& to) {
+        d.replace(d.find(from), from.size(), to);
+    };
+    swap(x_block("NETTO_BRUTTO", "2"), x_block("NETTO_BRUTTO", "1"));
+    swap(x_field("CenaSprzedazy", "123.00"), x_field("CenaSprzedazy", a));
+    swap(x_block("CenaPoBonifikacie", "9.84"), x_block("CenaPoBonifikacie", c));
+    swap(x_node("Stopka", x_block("Uwagi", "dostawa marcowa")), x_node("Stopka", footer));
+    return d;
+}
+
+// The lines of the one purchase written: goods and purchase price.
+std::vector<std::pair<std::string, double>> written_prices(ImportTest& t) {
+    std::vector<std::pair<std::string, double>> out;
+    db::WorkArea& p = *db::areas().find("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted())
+            out.emplace_back(platform::alltrim(db::field_text(p, "material")),
+                             db::field_num(p, "cena"));
+    }
+    (void)t;
+    return out;
+}
+
+// A shop that pays no VAT pays the gross price of a net-priced invoice: that is its purchase
+// price, and the receipt carries no VAT. 100.00 at 23 % is bought at 123.00, 9.84 at 8 % at
+// 10.63 (9.84 + 0.79); the receipt's value is 5 x 123.00 + 2 x 10.63 = 636.26.
+TEST_F(ImportWarehouse, ANonPayerOfVatBuysAtTheGrossPrice) {
+    set("p_vat", Value(false));
+    read_file({net_purchase("100.00", "9.84", "")});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 636.26);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(written_prices(*this),
+              (std::vector<std::pair<std::string, double>>{{"A", 123.00}, {"C", 10.63}}));
+    EXPECT_EQ(lot_of("A", 123.00), 5);
+    EXPECT_EQ(lot_of("C", 10.63), 2);
+}
+
+// A purchase in euro (a file of format 33.02 carries its amounts in the currency) is bought in
+// zloty at the rate its file gives: 10.00 EUR at 4.5 is 45.00, 2.00 EUR 9.00; the receipt is a
+// zloty one of 5 x 45.00 + 2 x 9.00 = 243.00 with the VAT per rate, 51.75 + 1.44 = 53.19. A file
+// in euro without its rate is refused and nothing of it stays.
+TEST_F(ImportWarehouse, APurchaseInACurrencyIsBoughtAtItsFilesRate) {
+    read_file({net_purchase("10.00", "2.00", x_block("Waluta", "EUR"))});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_EQ(opis, "Niezaimportowany|Brak kursu waluty EUR w pliku|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(where("kontrahe", "skrot", "DOSTAWCA").empty());
+
+    read_file({net_purchase("10.00", "2.00",
+                            x_block("Waluta", "EUR") + x_block("KursWaluty", "4.5000"))});
+    on_document(1, "FV");
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 243.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 53.19);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "PLN");
+    EXPECT_EQ(written_prices(*this),
+              (std::vector<std::pair<std::string, double>>{{"A", 45.00}, {"C", 9.00}}));
+    EXPECT_EQ(lot_of("A", 45.00), 5);
+}
+
 // The same file posted again (the duplicate check is the run's): the seller and the goods card
 // are found, not added a second time.
 TEST_F(ImportWarehouse, SellerAndGoodsCardAreFoundAgainNotAddedTwice) {
