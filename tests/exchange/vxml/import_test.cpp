@@ -1253,7 +1253,8 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
 
 // A warehouse document comes back too: an internal receipt posted from a file, exported as the
 // program writes it and imported again (the first one renumbered), compares field by field
-// with the first, its lines with its lines; the goods' stock grows by both.
+// with the first, its lines with its lines; the goods' stock grows by both. The hand-written
+// lines name their goods by code alone (a name would have to be the card's).
 TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
     faktura.reset();
     obroty.reset();
@@ -1261,10 +1262,10 @@ TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
     db::WorkArea& n = area("naglowek");
     db::WorkArea& p = area("pozycje");
     const std::string line =
-        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "<Pozycja><Towar><Skrot>T000001</Skrot><StawkaVAT><ProcentVAT>8"
         "</ProcentVAT></StawkaVAT><NrMagazynu><NrMagazynu>1</NrMagazynu></NrMagazynu></Towar>"
         "<Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu></Pozycja>"
-        "<Pozycja><Towar><Skrot>A000005</Skrot><Nazwa>Towar A5</Nazwa><StawkaVAT><ProcentVAT>23"
+        "<Pozycja><Towar><Skrot>A000005</Skrot><StawkaVAT><ProcentVAT>23"
         "</ProcentVAT></StawkaVAT></Towar><Ilosc>2.5</Ilosc><CenaZakupu>7.10</CenaZakupu>"
         "</Pozycja>";
     std::string pw = doc(8, "PW", "PW 5", "Pw");
@@ -1342,7 +1343,7 @@ TEST_F(VxmlImport, AWarehouseDocumentKeepsTheDateAndCurrencyOfItsFile) {
     db::WorkArea& n = area("naglowek");
     db::WorkArea& p = area("pozycje");
     const std::string line =
-        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "<Pozycja><Towar><Skrot>T000001</Skrot><StawkaVAT><ProcentVAT>8"
         "</ProcentVAT></StawkaVAT></Towar><Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu>"
         "</Pozycja>";
     struct Case {

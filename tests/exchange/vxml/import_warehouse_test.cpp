@@ -585,7 +585,8 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         double cena2;
         const char* waluta;
     };
-    const Case cases[] = {{false, 8, false, "Towar A", "S", 5.0, "EUR"},
+    // Kept, the card names other goods than the line: the line is refused (below).
+    const Case cases[] = {{false, 8, true, "Towar A", "S", 5.0, "EUR"},
                           {true, 9, true, "Nowa nazwa", "S", 5.0, "EUR"},
                           {true, 8, false, "Nowa nazwa", "T", 0.0, "PLN"}};
     for (const Case& c : cases) {
@@ -594,6 +595,7 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         read_file({receipt(c.procent)});
         on_document(1, "PW");
         std::string opis;
+        if (!c.amat) keys().type("\r");  // the other goods' card not taken
         ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
         EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
         EXPECT_EQ(platform::alltrim(text(a, "nazwa_mat")), c.name);
@@ -601,6 +603,57 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
         EXPECT_EQ(text(a, "waluta"), c.waluta);
         EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
+// Goods matched by their code whose card names other goods than the file (the code of one
+// enterprise's cocoa being the other's tea): the operator is told both names and asked, no
+// proposed; no (Enter) refuses the line with both names, yes takes it onto the card. The same
+// name in other letter case or spacing is the same goods; a line without its name is taken by
+// its code.
+TEST_F(ImportWarehouse, ACardNamingOtherGoodsThanTheFileIsAskedFor) {
+    auto receipt = [&](const std::string& nazwa) {
+        return document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") + nazwa + rate(23)) +
+                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""));
+    };
+    struct Case {
+        std::string nazwa;
+        const char* keys;     // the answer to the question ("": none asked)
+        const char* refusal;  // nullptr: posted
+    } cases[] = {
+        {x_field("Nazwa", "Kakao naturalne 3"), "\r",
+         "Niezaimportowany|Towar A: w pliku \"Kakao naturalne 3\", w kartotece \"Towar A\"|"},
+        {x_field("Nazwa", "Kakao naturalne 3"), "T", nullptr},
+        {x_field("Nazwa", "  TOWAR   a "), "", nullptr},
+        {"", "", nullptr},
+    };
+    double on_hand = card_quantity("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nazwa + c.keys);
+        read_file({receipt(c.nazwa)});
+        on_document(1, "PW");
+        std::string opis;
+        platform::term::clear_keyboard();
+        ScreenShot shot;
+        keys().action(shot.take());
+        if (*c.keys) keys().type(c.keys);
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(shot.text.find("Przyjąć towar z pliku na tę kartę ?") != std::string::npos,
+                  *c.keys != 0)
+            << shot.text;
+        if (c.refusal) {
+            EXPECT_EQ(opis, c.refusal);
+        } else {
+            EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+            ++on_hand;
+        }
+        EXPECT_EQ(card_quantity("A"), on_hand);
+        EXPECT_EQ(platform::alltrim(text(records("11", "A", 1)[0].recno, "nazwa_mat")), "Towar A");
     }
 }
 
