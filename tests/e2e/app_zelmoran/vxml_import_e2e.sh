@@ -6,9 +6,11 @@
 # internal issue (Ww) and an internal receipt (Pw), an order of AGRO15 (Zm) with its
 # realisation date and reservation, and an invoice in euro (Fw); the export ("Eksport
 # dokumentów") writes them with the demo's two invoices (lines at two VAT rates) and its
-# correction into a second file. The program is started again in enterprise 0002, its import
-# ("Import dokumentów" beside the export) reads the files from the folder set on its general
-# settings, with the conversions as they come. The receipt's file comes in first (the goods'
+# correction into a second file. The operator then changes to enterprise 0002 from the main
+# menu (after those saves: the change meets what a save left open), its import ("Import
+# dokumentów" beside the export) reads the files from the folder set on its general settings,
+# with the conversions as they come; a line whose code names other goods in 0002 is asked about
+# with both names (the demo's T000003 is cocoa in one, tea in the other) and taken. The receipt's file comes in first (the goods'
 # cards made in the branch's first warehouse, their lots at the receipt's prices), so that the
 # sales documents of the second file find their stock, checked as every sale is. The second
 # file's first run posts the invoices, the goods issue, the order and the internal pair as
@@ -57,12 +59,46 @@ import_run() { # $1: the file's row in the file list (1: the first, by name), $2
   keys Enter
   wait_for "Przeprowadzić import danych z wybranego pliku ?"
   keys T
-  wait_for "Chcesz obejrzeć raport z jego przebiegu?" 60
+  # A line whose goods code names other goods in 0002 (the demo's enterprises number their
+  # goods alike) is asked about, both names shown: taken onto 0002's card, as an operator who
+  # deals in them as the same goods would. The questions asked are kept in $asked.
+  local waited=0 shot w
+  while ! on_screen "Chcesz obejrzeć raport z jego przebiegu?"; do
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended during the import"
+    if on_screen "Przyjąć towar z pliku na tę kartę ?"; then
+      shot="$(screen)"
+      asked+="$(screen_line " w pliku: ")"$'\n'
+      keys T
+      for ((w = 0; w < 50; w++)); do
+        [ "$(screen)" != "$shot" ] && break
+        sleep 0.1
+      done
+      continue
+    fi
+    ((waited++ < 600)) || e2e_fail "the import does not end"
+    sleep 0.1
+  done
   on_screen "$2" || e2e_fail "the run's closing message is not \"$2\""
   keys N
   wait_for "Usunąć plik importu"
   keys N
   wait_gone "Usunąć plik importu"
+}
+
+asked=""
+
+# From the main menu, the change of enterprise to 0002 (the second pair of the list, the current
+# one first).
+change_to_0002() {
+  wait_for "$MAIN_MENU"
+  keys Home Down
+  keys Enter
+  wait_for "Przedsiębiorstwo i zakład"
+  settled
+  keys Home Down Enter
+  wait_gone "Przedsiębiorstwo i zakład"
+  wait_for "Przedsiębiorstwo: 0002"
+  wait_for "$MAIN_MENU"
 }
 
 # The stock cards of enterprise 0002 as an outside reader sees them (JSON).
@@ -218,12 +254,11 @@ export_marked "Space Space Space Space Space Down Space Down Down Space Space Sp
   vxml_raport.txt ""
 xml="$(find "$out" -name 'qx*.xml' | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no export file in $out: $(ls "$out")"
-leave_program
-e2e_expect_end 0
 
-# Enterprise 0002: the receipt's file (first by name) run first, then the second file twice.
+# Enterprise 0002, chosen from the main menu after the saves above: the receipt's file (first
+# by name) run first, then the second file twice.
 before="$(stock_of_0002)"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0002 ZEL_ZAKLAD=1
+change_to_0002
 open_vxml_entry 1
 wait_for "Wykonanie importu"
 keys Enter
@@ -250,6 +285,9 @@ leave_program
 e2e_expect_end 0
 
 [ -f "$xml" ] || e2e_fail "the import file was deleted"
+# The demo's T000003 is cocoa in 0001 and tea in 0002: the import said so before taking it.
+[[ "$asked" == *"Towar T000003 w pliku: Kakao naturalne 3"* ]] ||
+  e2e_fail "no question about T000003's other goods: $asked"
 "$PY" - "$cfg" "$out/pw_0001.dbf" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' ||
 import sys, glob, json
 import xml.etree.ElementTree as ET
