@@ -49,7 +49,8 @@ open_vxml_entry() { # $1: 0 the export, 1 the import, 2 the export's settings
 # From the import's menu, one run of a file, no report printed, the file kept; the import's
 # menu closes after it. The closing message says how many of the file's documents came in.
 import_run() { # $1: the file's row in the file list (1: the first, by name), $2: the closing
-  # message
+  # message, $3: the key that answers the deletion question (N by default; Enter takes the
+  # answer proposed, no after a run that left documents out)
   wait_for "Wykonanie importu"
   settled
   keys End Enter
@@ -81,7 +82,7 @@ import_run() { # $1: the file's row in the file list (1: the first, by name), $2
   on_screen "$2" || e2e_fail "the run's closing message is not \"$2\""
   keys N
   wait_for "Usunąć plik importu"
-  keys N
+  keys "${3:-N}"
   wait_gone "Usunąć plik importu"
 }
 
@@ -273,8 +274,8 @@ import_run 1 "Import zakończył się powodzeniem"
 for run in 1 2; do
   wait_gone "Wykonanie importu"
   keys Enter # "Import dokumentów" again
-  # The two corrections are of a type the import does not support.
-  import_run 2 "Zaimportowano 7 z 9 dokumentów"
+  # The two corrections are of a type the import does not support: Enter keeps the file.
+  import_run 2 "Zaimportowano 7 z 9 dokumentów" Enter
 done
 wait_gone "Wykonanie importu"
 keys Escape
