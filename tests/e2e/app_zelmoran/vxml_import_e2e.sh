@@ -17,7 +17,10 @@
 # 0002's own (headers, lines, values, currency, the stock issued and received, the order moving
 # no stock and reserving nothing, the buyers added once each) and reports both corrections as a
 # type it does not support, going on past them; its second run posts nothing and reports every
-# document as imported by the first. An outside reader (python3-dbf) checks 0002's documents
+# document as imported by the first. Then the two złoty invoices and the euro one, exported
+# into a third file, come in as purchases (the conversion of FV set to PZ on the import's
+# conversion screen): 0002 pays no VAT, so it buys at the gross prices, the euro invoice's in
+# złoty at the rate its file carries. An outside reader (python3-dbf) checks 0002's documents
 # against 0001's field by field and every run in the files' report tables.
 # Usage: vxml_import_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -255,6 +258,10 @@ export_marked "Space Space Space Space Space Down Space Down Down Space Space Sp
   vxml_raport.txt ""
 xml="$(find "$out" -name 'qx*.xml' | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no export file in $out: $(ls "$out")"
+# The two złoty invoices and the euro one again, into a file of their own (last by name) that
+# 0002 takes as purchases.
+export_marked "Space Space Down Space" "Zm       │" vxml_zakupy.txt zz_pz
+[ -f "$out/zz_pz.xml" ] || e2e_fail "no purchases' file in $out: $(ls "$out")"
 
 # Enterprise 0002, chosen from the main menu after the saves above: the receipt's file (first
 # by name) run first, then the second file twice.
@@ -277,6 +284,25 @@ for run in 1 2; do
   # The two corrections are of a type the import does not support: Enter keeps the file.
   import_run 2 "Zaimportowano 7 z 9 dokumentów" Enter
 done
+wait_gone "Wykonanie importu"
+# The invoices as purchases: the conversion of FV set to PZ of the kind Pz on the import's
+# conversion screen, and the purchases' file run.
+keys Enter
+wait_for "Wykonanie importu"
+settled
+keys Home Down Enter
+wait_for "Na typ  Dokument  Magazyn  Magazyn linii"
+settled
+keys C-y
+type_text "PZ"
+keys Enter
+keys C-y
+type_text "Pz"
+keys Enter
+settled
+keys C-w
+wait_gone "Na typ  Dokument  Magazyn  Magazyn linii"
+import_run 3 "Import zakończył się powodzeniem"
 wait_gone "Wykonanie importu"
 keys Escape
 wait_gone "Eksport dokumentów"
@@ -403,7 +429,39 @@ assert [(p.findtext('Towar/Skrot'), float(p.findtext('Ilosc')))
         for p in zf.iterfind('Tabela-pozycje/Pozycja')] == [('T000001', 1)]
 # Nothing posted twice: each kind of 0002 as many times as the files carry it.
 kinds = sorted(r.dokument for r in table('0002', 'NAGLOWEK'))
-assert kinds == sorted(['Fa ', 'Fa ', 'Fw ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ']), kinds
+assert kinds == sorted(['Fa ', 'Fa ', 'Fw ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ', 'Pz ', 'Pz ',
+                        'Pz ']), kinds
+# The invoices bought as purchases by 0002, which pays no VAT: each line at the gross of its
+# net price after discount, a euro invoice's at that price in złoty at the rate of its document
+# (0001's rate record of the kind the invoice names), no VAT, a złoty receipt; stock up by the
+# lines.
+rates = {r.id_kurs: r for r in table('0001', 'WALUTY')}
+percent = {'S': 23, 'T': 8, 'B': 0}
+def r2(x):
+    return float(round(round(x * 100) / 100, 2))
+purchases = [r for r in table('0002', 'NAGLOWEK') if r.dokument == 'Pz ']
+assert sorted(p.nr_obcego.strip() for p in purchases) == sorted(
+    s.nr_dowodu.strip() for s in src.values() if s.dokument in ('Fa ', 'Fw ')), purchases
+for pz in purchases:
+    inv = [s for s in src.values() if s.dokument in ('Fa ', 'Fw ') and
+           s.nr_dowodu.strip() == pz.nr_obcego.strip()][0]
+    assert pz.waluta.strip() in ('', 'PLN') and float(pz.kw_podatku) == 0, (pz.waluta, pz.kw_podatku)
+    kurs = 1
+    if inv.dokument == 'Fw ':
+        rec = rates[inv.id_kurs]
+        k = int(inv.kurs_walut or 0)
+        kurs = float(rec.kurs_wal_z if k == 1 else rec.kurs_sred if k == 3 else rec.kurs_wal_s)
+        assert kurs > 1, kurs
+    want, got = [], []
+    for l in lines[('0001', inv.odnosnik)]:
+        net = r2(float(l.wcena_pobo) * kurs) if inv.dokument == 'Fw ' else float(l.cena_pobon)
+        want.append((l.material.strip(), float(l.ilosc), r2(net + r2(net * percent[l.vat_symbol] / 100))))
+    for l in lines[('0002', pz.odnosnik)]:
+        got.append((l.material.strip(), float(l.ilosc), float(l.cena)))
+        key = l.material.strip() + '|' + str(int(l.magazyn))
+        moved[key] = moved.get(key, 0) + float(l.ilosc)
+    assert sorted(got) == sorted(want), (inv.nr_dowodu, want, got)
+    assert abs(float(pz.wartosc) - sum(q * c for _, q, c in got)) < 0.005, (pz.wartosc, got)
 # The buyers added once each, as 0001 has them (the postcode as its five digits, the form the
 # register keeps; the country code the file does not carry): the złoty invoices name one, the
 # goods issue, the order and the euro invoice another, each the only customer of its name.
