@@ -20,7 +20,8 @@
 # document as imported by the first. Then the two złoty invoices and the euro one, exported
 # into a third file, come in as purchases (the conversion of FV set to PZ on the import's
 # conversion screen): 0002 pays no VAT, so it buys at the gross prices, the euro invoice's in
-# złoty at the rate its file carries. An outside reader (python3-dbf) checks 0002's documents
+# złoty at the rate its file carries; one of them opened for editing, Esc leaves its item's
+# form. An outside reader (python3-dbf) checks 0002's documents
 # against 0001's field by field and every run in the files' report tables.
 # Usage: vxml_import_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -306,7 +307,59 @@ import_run 3 "Import zakończył się powodzeniem"
 wait_gone "Wykonanie importu"
 keys Escape
 wait_gone "Eksport dokumentów"
+# An imported purchase opened for editing ("Edycja dokumentów magazynowych", "Edycja zakupu"):
+# Esc in the form of its first item leaves the form for the item list.
+settled
+keys Home
+for _ in 1 2 3 4 5 6 7; do keys Down; done
+keys Enter
+wait_for "Edycja zakupu"
+keys Enter
+wait_for "Numer dokumentu: Wybór numeru dokumentu"
+keys Down Down
+keys Enter
+wait_for "Podaj numer dokumentu:"
+keys Enter
+wait_for "PZ "
+keys Enter
+wait_for "Numer dokumentu: PZ "
+keys Down
+keys Enter
+wait_for "Zakup materiałów / towarów"
+for ((n = 0; n < 30; n++)); do
+  if on_screen "czytnika kodów kreskowych !"; then
+    keys Enter
+    break
+  fi
+  keys Enter
+  sleep 0.4
+done
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+settled
+keys Enter
+wait_for "Edycja pozycji"
+settled
 keys Escape
+for ((n = 0; n < 20; n++)); do
+  if on_screen "Czy zrezygnować z edycji pozycji ?"; then
+    keys T
+    break
+  fi
+  on_screen "Edycja pozycji" || break
+  sleep 0.1
+done
+wait_gone "Edycja pozycji"
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+# The purchase left as it was stored.
+keys Escape
+wait_for "Czy anulować dane ?"
+keys T
+wait_for "Enter-Potwierdzenie,Esc-Powrót"
+keys Escape
+wait_gone "Numer dokumentu:"
+keys Escape # the warehouse edit entries
+wait_gone "Edycja wydania wewnętrznego"
+keys Escape # the input menu
 wait_gone "Przegląd i edycja dokumentów"
 leave_program
 e2e_expect_end 0
