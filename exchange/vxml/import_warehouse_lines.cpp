@@ -57,6 +57,15 @@ double round2(double x) {
     return platform::e_round(x, 2);
 }
 
+// Whether a line's quantity, price and value fit the row's fields: a number too large for its
+// field is refused by name, never cut or left to fail half-way.
+bool line_numbers_fit(double ilosc, double cena, const char* price_element,
+                      std::string& opisbledu) {
+    return value_fits("tymczas", "ilosc", "Ilosc", Value(ilosc), opisbledu) &&
+           value_fits("tymczas", "cena", price_element, Value(cena), opisbledu) &&
+           value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu);
+}
+
 }  // namespace
 
 bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, double ilosc,
@@ -219,6 +228,10 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     po_bonif =
                         round2(po_bonif) +
                         round2(round2(po_bonif) * platform::suite::getprocptu(Value(symbol)) / 100);
+                if (!line_numbers_fit(ilosc, round2(po_bonif), "CenaSprzedazy", opisbledu))
+                    okdok = false;
+            }
+            if (reads && okdok) {
                 select(tym);
                 if (!tym.append_blank()) {
                     okdok = false;
@@ -242,6 +255,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         } else {
             if (reads && okdok) reads = read_value("CenaZakupu", v, opisbledu, true);
             if (reads && okdok) cena = num_of(v);
+            if (reads && okdok && !line_numbers_fit(ilosc, round2(cena), "CenaZakupu", opisbledu))
+                okdok = false;
             if (reads && okdok && issue) {
                 // The row the check books for is the one about to be appended: its booked
                 // quantity is 0, as a blank row's.

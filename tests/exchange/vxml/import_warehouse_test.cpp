@@ -173,6 +173,10 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
          "Wartosc elementu Nazwa dluzsza niz pole nazwa_mat (200 > "},
         {"a new card's price", with("15.50", "100000000000000000000"),
          "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
+        {"a quantity", with(x_field("Ilosc", "5"), x_field("Ilosc", "1" + std::string(20, '0'))),
+         "Wartosc elementu Ilosc nie miesci sie w polu ilosc: 100000000000000000000"},
+        {"a price", with("123.00", "1" + std::string(20, '0')),
+         "Wartosc elementu CenaSprzedazy nie miesci sie w polu cena: "},
     };
     const size_t customers = live("kontrahe").size();
     for (const Case& c : cases) {
