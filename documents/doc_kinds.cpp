@@ -6,8 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "documents/settings_loaders.h"
 #include "documents/order_settings.h"
+#include "documents/serial_reminder.h"
+#include "documents/settings_loaders.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -25,7 +26,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
-#include "documents/serial_reminder.h"
 
 using namespace platform;
 
@@ -209,9 +209,20 @@ std::vector<std::string> reopen_tables(const std::string& old_folder,
         std::vector<std::pair<int, std::string>> relations;
     };
     std::vector<Open> moved;
+    std::vector<std::string> scratch_files;
     for (int n = 1; n <= areas.highest_used(); ++n) {
         db::WorkArea* w = areas.area(n);
         if (!w || same_folder(folder_of(w->table().path())) != from) continue;
+        if (w->table().scratch()) {
+            // This process's own work table: its owner makes it anew in the folder in force.
+            const std::string& dbf = w->table().path();
+            const size_t dot = dbf.rfind('.');
+            scratch_files.push_back(dbf);
+            scratch_files.push_back(dbf.substr(0, dot) + std::string(db::kIndexExtension));
+            scratch_files.push_back(w->table().memo_path());
+            areas.close(n);
+            continue;
+        }
         Open o{n,
                w->alias(),
                name_of(w->table().path()),
@@ -222,25 +233,38 @@ std::vector<std::string> reopen_tables(const std::string& old_folder,
             o.relations.push_back({r.child, r.text});
         moved.push_back(std::move(o));
     }
+    for (const std::string& f : scratch_files)
+        if (!f.empty()) fileio::remove_file(f);
     const int current = areas.current_area();
     for (const Open& o : moved) areas.close(o.number);
-    std::vector<const Open*> reopened;
-    for (const Open& o : moved) {
-        std::string path = db::find_file_nocase(to, o.file);
-        if (path.empty()) path = to + "/" + o.file;
-        try {
-            areas.open(path, o.alias, o.options, o.number, false);
-            db::WorkArea* w = areas.area(o.number);
-            w->set_order(o.order);
-            w->go_top();
-            reopened.push_back(&o);
-        } catch (const RuntimeError&) {
-            failed.push_back(o.alias);
+    // Opens every moved table from the folder; the aliases that could not be opened are given.
+    auto open_all = [&](const std::string& folder) {
+        std::vector<std::string> missing;
+        for (const Open& o : moved) {
+            std::string path = db::find_file_nocase(folder, o.file);
+            if (path.empty()) path = folder + "/" + o.file;
+            try {
+                areas.open(path, o.alias, o.options, o.number, false);
+                db::WorkArea* w = areas.area(o.number);
+                w->set_order(o.order);
+                w->go_top();
+            } catch (const RuntimeError&) {
+                missing.push_back(o.alias);
+            }
         }
+        for (const Open& o : moved)
+            if (areas.area(o.number))
+                for (const auto& [child, text] : o.relations)
+                    if (areas.area(child)) areas.area(o.number)->set_relation(child, text);
+        return missing;
+    };
+    failed = open_all(to);
+    if (!failed.empty()) {
+        // Not half in one enterprise and half in the other: all back as they were.
+        for (const Open& o : moved)
+            if (areas.area(o.number)) areas.close(o.number);
+        open_all(from);
     }
-    for (const Open* o : reopened)
-        for (const auto& [child, text] : o->relations)
-            if (areas.area(child)) areas.area(o->number)->set_relation(child, text);
     areas.select_area(current);
     return failed;
 }
@@ -263,13 +287,19 @@ void go_wyb_zakl() {
         if (db::WorkArea* b = areas.find("baza_dok")) areas.close(b->number());
         std::vector<std::string> failed = reopen_tables(old_folder, db::przeds_path());
         if (!failed.empty()) {
+            // The tables are open from the old folder again: the program goes on in the
+            // enterprise it was in.
             std::string names;
             for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+            suite::set_enterprise_and_branch(przeds, zaklad);
+            suite::ini_sp(przeds, zaklad);
+            exchange::load_settings();
+            note.close();
             tk::kom3(Value::array({Value("Nie udal`o sie` otworzyc` baz nowego przedsie`biorstwa:"),
                                    Value(names)}),
                      0, 0, 10);
-            note.close();
-            tk::mfkoniec();
+            przep_dok();
+            areas.select_area(area);
             return;
         }
     }

@@ -23,12 +23,15 @@ bool czy_sa_doki();
 // enterprise-dependent part of the start-up runs again. A work copy that cannot be rebuilt ends
 // the program (MFKONIEC). Each enterprise keeps its tables in its own data folder, so after a
 // change of enterprise the tables open from the old folder are opened again from the new one
-// (same areas, aliases, modes and orders) before the work copy is built.
+// (same areas, aliases, modes and orders) before the work copy is built; when one of them
+// cannot be, the program stays in the enterprise it was in and says which.
 void go_wyb_zakl();
 
 // Opens again from new_folder every table open from old_folder, in the same work area under
-// the same alias, mode and order; the current area stays selected. Gives the aliases that could
-// not be opened again (those areas stay closed).
+// the same alias, mode and order; the current area stays selected. A work table of this process
+// (its owner makes it anew for each document) is closed and its files removed instead. When a
+// table cannot be opened from new_folder, every table is opened again from old_folder as it
+// was, and the aliases that could not be opened from new_folder are given.
 std::vector<std::string> reopen_tables(const std::string& old_folder,
                                        const std::string& new_folder);
 

@@ -16,6 +16,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -749,6 +750,15 @@ bool fpozy2xml(std::string& opisbledu, const std::string&, const Value& cOdnKor)
     return s.ok;
 }
 
+// The exchange rate a document in another currency was made at (its rate record, of the kind
+// it names: 1 buying, 3 average, else selling); 0 when it has none.
+double document_rate(const std::string& waluta) {
+    Value id = fv("NAGLOWEK", "id_kurs");
+    if (!platform::suite::currency::dajkurs4id(id, waluta, fv("NAGLOWEK", "data_dok"))) return 0;
+    const double k = fn("NAGLOWEK", "kurs_walut");
+    return platform::suite::currency::wart_kursu(k == 1 ? 1 : k == 3 ? 3 : 2);
+}
+
 bool fstopa2xml(std::string& opisbledu, const std::string&) {
     Section s(opisbledu, !run_error());
     const bool cur = currency_document();
@@ -761,6 +771,12 @@ bool fstopa2xml(std::string& opisbledu, const std::string&) {
     s.own("WartoscBRUTTO", Value(e_round(netto + vat, 2), -1, 2));
     const std::string waluta = alltrim(ft("NAGLOWEK", "waluta"));
     if (!waluta.empty() && !contains(waluta, "PLN|PLZ")) s.text("Waluta", waluta);
+    // The amounts in the currency go with the rate they were made at, so that a receiver turns
+    // them into zloty as the document did.
+    if (cur) {
+        const double kurs = document_rate(waluta);
+        if (kurs > 0) s.own("KursWaluty", Value(kurs, 12, 4));
+    }
     s.text("OsobaUprawniona", ft("NAGLOWEK", "osoba"));
     s.text("Uwagi", ft("NAGLOWEK", "uwagi"));
     s.up();

@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/memvar.h"
@@ -73,12 +74,19 @@ class NewRecord {
     bool store(const std::string& field, const Value& v) {
         const int i = w_.table().field_index(field);
         if (i < 0) return false;
-        const char t = w_.table().fields()[static_cast<size_t>(i)].type;
+        const db::Field& f = w_.table().fields()[static_cast<size_t>(i)];
+        const char t = f.type;
         const bool fits = ((t == 'C' || t == 'M') && v.is_char()) || (t == 'D' && v.is_date()) ||
                           (t == 'N' && v.is_num()) || (t == 'L' && v.is_log());
+        // A text longer than its field, or a number the field cannot hold, is refused by name:
+        // never cut into another party's data.
+        if (fits && (t == 'C' || t == 'N') && !value_fits("kontrahe", field, field, v, why_))
+            return false;
         if (fits) values_.emplace_back(field, v);
         return fits;
     }
+    // Why the last store was refused ("" when only the type did not fit).
+    const std::string& why() const { return why_; }
     void write() {
         for (const auto& [f, v] : values_)
             db::put_field(w_, f, v.is_char() && field_is_memo(f) ? Value::memo(v.str()) : v);
@@ -91,6 +99,7 @@ class NewRecord {
     }
     db::WorkArea& w_;
     std::vector<std::pair<std::string, Value>> values_;
+    std::string why_;
 };
 
 enum class Conv { None, NoDash, Digit, Date, Regular };
@@ -187,14 +196,17 @@ Value converted(const Mapped& m, const Value& read) {
 // WPISZ_KONTR(cNazwa, aNewRek, @opisbledu): steps 4 to 48 from the current (party) node.
 bool wpisz_kontr(const std::string& cNazwa, NewRecord& rec, std::string& opisbledu) {
     if (!rec.store("NAZWA", Value(cNazwa))) {
-        opisbledu = "Blad zapisu pola NAZWA kontrahenta";
+        opisbledu =
+            rec.why().empty() ? "Blad zapisu pola NAZWA kontrahenta" : rec.why() + " kontrahenta";
         return false;
     }
     for (const Mapped& m : mapping()) {
         Value v;
         if (!read_value(m.element, v, opisbledu, false, m.dflt)) return false;
         if (!rec.store(m.field, converted(m, v))) {
-            opisbledu = std::string("Blad zapisu pola ") + m.field + " kontrahenta";
+            opisbledu = rec.why().empty()
+                            ? std::string("Blad zapisu pola ") + m.field + " kontrahenta"
+                            : rec.why() + " kontrahenta";
             return false;
         }
     }
@@ -301,8 +313,18 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
     if (result) {
         cSkrot = text_of(skrot);
         db::WorkArea& k = kontrahe();
+        // A party without its short name can be neither matched nor added; a name too long
+        // for its field, cut, would match or make another party.
+        std::string refused;
+        if (platform::alltrim(cSkrot).empty())
+            refused = "Pusty skrot nazwy kontrahenta";
+        else if (value_fits("kontrahe", "skrot", "SkrotNazwy", skrot, refused))
+            value_fits("kontrahe", "nazwa", "Nazwa", nazwa, refused);
         CustomerLock lock(k);
-        if (!nip_acceptable(text_of(nip), static_cast<size_t>(db::field_width(k, "nip")))) {
+        if (!refused.empty()) {
+            okkontr = false;
+            opisbledu = refused + " (" + node + ")";
+        } else if (!nip_acceptable(text_of(nip), static_cast<size_t>(db::field_width(k, "nip")))) {
             // Neither matched nor added: a damaged number would name another party or none.
             okkontr = false;
             opisbledu = "Niepoprawny NIP kontrahenta " + platform::alltrim(cSkrot);
@@ -336,6 +358,7 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
                 if (okkontr) {
                     rec.write();
                     k.table().flush_record();
+                    note_added("kontrahe", k.recno());
                     gr_kontr = db::field_value(k, "grupa");
                     platform::fs::raport(1204, db::field_text(k, "skrot") + " nr " +
                                                    db::field_text(k, "kontrahent") + " Przeds. " +

@@ -9,7 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "exchange/vxml/import_outcome.h"
+#include "exchange/vxml/import_report.h"
 #include "exchange/vxml/import_values.h"
+#include "exchange/vxml/tree_helpers.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -19,6 +22,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 
 namespace exchange {
 
@@ -103,6 +107,11 @@ const std::vector<Element>& elements() {
 bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     Value v;
     if (!read_value("Nazwa", v, opisbledu, true)) return false;
+    // A value too long for its field of the card is refused by name, never cut.
+    if (!value_fits("stan_mag", "nazwa_mat", "Nazwa", Value(text_of(v)), opisbledu)) {
+        okmat = false;
+        return true;
+    }
     db::put_field(s, "nazwa_mat", Value(text_of(v)));
     std::string symbol;
     const bool read = fi_st_vat(symbol, okmat, opisbledu);
@@ -125,8 +134,49 @@ bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
                         platform::alltrim(db::field_text(s, "material"));
             return true;
         }
+        if (!value_fits("stan_mag", e.field, e.name, e.conv ? stored : Value(text_of(v)),
+                        opisbledu)) {
+            okmat = false;
+            opisbledu += " towaru " + platform::alltrim(db::field_text(s, "material"));
+            return true;
+        }
         db::put_field(s, e.field, stored);
     }
+    return true;
+}
+
+// A goods name as names are compared: the blanks around and between words counted once,
+// letters in capitals.
+std::string compared_name(const std::string& name) {
+    std::string out;
+    for (char c : platform::alltrim(name))
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    return platform::text::_upper(out);
+}
+
+// A card found by its code that names other goods than the file's line (its "Nazwa", when the
+// line gives one): the line would raise or lower the stock of those other goods. The operator
+// is told both names and asked whether to take the line onto this card (no is proposed); under
+// a host, or answered no, the line is refused (okmat false, both names said) and the card left
+// as it is.
+bool other_goods(db::WorkArea& s, const std::string& code, bool& okmat, std::string& opisbledu) {
+    Value v;
+    std::string unused;
+    if (!va_seek_pole("Nazwa", unused) || !read_value("Nazwa", v, unused, true) ||
+        platform::alltrim(text_of(v)).empty())
+        return false;
+    const std::string card = platform::alltrim(db::field_text(s, "nazwa_mat"));
+    if (compared_name(text_of(v)) == compared_name(card)) return false;
+    const std::string in_file = platform::alltrim(text_of(v));
+    if (!host_profile() &&
+        platform::tk::decyzja(
+            false, Value("Przyja`c` towar z pliku na te` karte` ?"), 0, 0,
+            Value::array({Value("Towar " + platform::alltrim(code) + " w pliku: " + in_file),
+                          Value("karta towaru " + platform::alltrim(code) + ": " + card)})))
+        return false;
+    okmat = false;
+    opisbledu = "Towar " + platform::alltrim(code) + ": w pliku \"" + in_file +
+                "\", w kartotece \"" + card + "\"";
     return true;
 }
 
@@ -186,10 +236,15 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
             db::put_field(s, "material", Value(code));
             db::put_field(s, "magazyn", Value(nMag, 3, 0));
         }
-        if (nowy || mv::log("vxml_amat")) result = fill_card(s, okmat, opisbledu);
+        if (!nowy && !mv::log("vxml_amat") && other_goods(s, code, okmat, opisbledu)) {
+            // Refused: the card is kept for the goods it names.
+        } else if (nowy || mv::log("vxml_amat")) {
+            result = fill_card(s, okmat, opisbledu);
+        }
         // A new card is kept whole or not at all.
         if (nowy && (!result || !okmat)) s.table().set_deleted(true);
         if (nowy || locked) s.table().flush_record();
+        if (nowy && result && okmat) note_added("stan_mag", s.recno());
     }
     if (locked) {
         db::AreaGuard g(s.number());

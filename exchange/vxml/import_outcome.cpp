@@ -9,6 +9,9 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
 #include "platform/suite/vxml_conversion.h"
 
 namespace exchange {
@@ -63,10 +66,54 @@ PendingReportScope::~PendingReportScope() {
     pending_writer() = std::move(previous_);
 }
 
+namespace {
+AddedForDocument*& current_added() {
+    static AddedForDocument* current = nullptr;
+    return current;
+}
+}  // namespace
+
 bool write_pending_report() {
+    // The save goes on to its commit: what was added for the document is the document's.
+    if (AddedForDocument* a = current_added()) a->committed_ = true;
     const PendingReportWriter& w = pending_writer();
     if (!w) return true;
     return w(import_detail::T("_odnosnik"), saved_document_text());
+}
+
+AddedForDocument::AddedForDocument() : previous_(current_added()) {
+    current_added() = this;
+}
+
+AddedForDocument::~AddedForDocument() {
+    current_added() = previous_;
+}
+
+void note_added(std::string_view alias, uint32_t recno) {
+    if (AddedForDocument* a = current_added()) a->added_.emplace_back(std::string(alias), recno);
+}
+
+void AddedForDocument::take_back() {
+    if (committed_) return;
+    namespace db = platform::db;
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+        db::WorkArea* w = db::areas().find(it->first);
+        if (!w || it->second == 0 || it->second > w->table().record_count()) continue;
+        db::KeepArea keep(w, db::KeepArea::kAll);
+        db::AreaGuard g(w->number());
+        w->go_to(it->second);
+        if (w->table().deleted() || !w->table().lock_record(it->second)) continue;
+        const bool held =
+            w->table().field_index("zdjety") >= 0 &&
+            (db::field_num(*w, "ilosc") != 0 || db::field_num(*w, "zdjety") != 0 ||
+             (w->table().field_index("rezerwacja") >= 0 && db::field_num(*w, "rezerwacja") != 0));
+        if (!held) {
+            w->table().set_deleted(true);
+            w->table().flush_record();
+        }
+        w->table().unlock_record(it->second);
+    }
+    added_.clear();
 }
 
 std::string pending_outcome(const std::string& odnosnik, const std::string& opis) {

@@ -2,9 +2,12 @@
 // and the field's first form, written by the document's save inside its journal unit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -58,5 +61,31 @@ std::optional<std::string> pending_reference(const std::string& opis);
 // A first-form field as the imported outcome of run nPrzebieg ("Zaimportowany, przebieg: " ...
 // with the field's date, time and description).
 std::string confirmed_outcome(const std::string& pending, double nPrzebieg);
+
+// The records the posting of one imported document adds to the shared tables before the
+// document itself is written: its parties (KONTRAHE), goods cards and purchase-price lots
+// (STAN_MAG). A document that is not imported takes them back, so that nothing of it stays; a
+// record is taken back only while nothing holds it (a card or lot with no quantity on hand,
+// taken off or reserved) and only when the document's save did not reach its commit (after it,
+// the journal decides whether the document is there, and it needs its cards). The posting
+// opens one scope per document; the routines that add such records note them.
+class AddedForDocument {
+  public:
+    AddedForDocument();
+    ~AddedForDocument();
+    AddedForDocument(const AddedForDocument&) = delete;
+    AddedForDocument& operator=(const AddedForDocument&) = delete;
+    // The noted records taken back (deleted), the last added first.
+    void take_back();
+
+  private:
+    friend void note_added(std::string_view alias, uint32_t recno);
+    friend bool write_pending_report();
+    AddedForDocument* previous_;
+    std::vector<std::pair<std::string, uint32_t>> added_;
+    bool committed_ = false;
+};
+// The record recno of the table open under the alias was added for the current document.
+void note_added(std::string_view alias, uint32_t recno);
 
 }  // namespace exchange

@@ -4,6 +4,8 @@
 // header area put back on every exit of a run, an exception included (guards); the branch, the
 // enterprise and the warehouse settings the loop changes are put back at its end the same way.
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -32,6 +34,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/xml_tree.h"
+#include "platform/xml/xml.h"
 
 using namespace platform;
 
@@ -76,6 +79,72 @@ std::string shown(const Value& v) {
 bool read(const char* name, Value& v, std::string& err, bool required) {
     return required ? va_value(Value(name), v, err, Value(true))
                     : va_value(Value(name), v, err, Value(), Value(""));
+}
+
+// Whether the bytes are UTF-8 text with at least one letter beyond ASCII: every byte above 127
+// belongs to a well-formed sequence of two to four bytes. Polish letters in a one-byte code
+// page stand alone or in pairs that are no such sequence.
+bool utf8_beyond_ascii(const std::string& b) {
+    bool multibyte = false;
+    for (size_t i = 0; i < b.size();) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+        if (len == 0 || i + len > b.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+        multibyte = true;
+        i += len;
+    }
+    return multibyte;
+}
+
+// The encoding the file's XML declaration names ("" when it names none).
+std::string declared_encoding(const std::string& b) {
+    size_t at = b.rfind("<?xml", 0) == 0               ? 0
+                : b.rfind("\xEF\xBB\xBF<?xml", 0) == 0 ? 3
+                                                       : std::string::npos;
+    if (at == std::string::npos) return "";
+    const size_t end = b.find("?>", at);
+    const std::string decl = b.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t e = decl.find("encoding");
+    if (e == std::string::npos) return "";
+    const size_t q = decl.find_first_of("\"'", e);
+    if (q == std::string::npos) return "";
+    const size_t q2 = decl.find(decl[q], q + 1);
+    return q2 == std::string::npos ? "" : decl.substr(q + 1, q2 - q - 1);
+}
+
+// A file the tree engine reads but whose form shows it is no file of this exchange: its root
+// in a namespace (an element of another format under the same name), or UTF-8 text under the
+// declaration of a one-byte code page (each letter would be read as two others). "" for a sound
+// file.
+std::string form_fault(const std::string& path) {
+    std::ifstream in(fs::map_path(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<xml::Document> doc = xml::Document::load_text(bytes);
+    if (doc && !doc->root().namespace_uri().empty())
+        return "Plik " + path + ": wezel glowny " + doc->root().name() + " w przestrzeni nazw " +
+               doc->root().namespace_uri();
+    const std::string enc = upper_ascii(alltrim(declared_encoding(bytes)));
+    if (!enc.empty() && enc != "UTF-8" && enc != "UTF8" && utf8_beyond_ascii(bytes))
+        return "Plik " + path + ": tekst w UTF-8, a deklaracja kodowania " + enc;
+    return "";
+}
+
+// How many items of the name the current level holds (the walk leaves the level's first one
+// current).
+int items_named(const std::string& name) {
+    int n = 0;
+    for (bool more = tk::ie_nodetop(); more; more = tk::ie_nextnode())
+        if (tk::ie_name() == upper_ascii(name)) ++n;
+    return n;
 }
 
 // The engine's tree dropped at the end of a run.
@@ -317,6 +386,10 @@ void one_document(LoopState& s) {
         outcome = fimp_opis(false, "Dokument powtorzony w pliku");
     } else if (alltrim(shown(nr)).empty()) {
         outcome = fimp_opis(false, "Brak numeru dokumentu");
+    } else if (const size_t n = alltrim(shown(sym)).size(); n > 3) {
+        // Cut to the kind's three characters, it would name another kind.
+        outcome = fimp_opis(false, "Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (" +
+                                       std::to_string(n) + " > 3)");
     } else if (czy_przeslany(s.klucz, dup)) {
         outcome = dup;
     } else {
@@ -419,6 +492,8 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
     scope.declare("zkld_imp", Value(zkld));
     scope.declare("cDokPierw", Value(""));
     scope.declare("okdok", Value(true));
+    // The file's format version, for the postings that read what it carries.
+    scope.declare("imp_wersja", Value(imp_wersja));
     okdoki = true;
     LoopState s{args, okdoki, imp_wersja, true, false, {}, {}, {}, 0, 0};
     s.ok = va_childnode("Dane-dokumenty", s.err);
@@ -475,6 +550,14 @@ bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wers
 
 bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja) {
     imp_wersja.clear();
+    // A file of two identification blocks (or two document parts) says two things of itself:
+    // it is refused, not read by its first block.
+    for (const char* once : {"Id_pliku", "Dane-dokumenty"})
+        if (items_named(once) > 1) {
+            opisbledu = std::string("Powtorzony wezel: ") + once;
+            fadd_sekcja("Identyfikacja pliku", opisbledu);
+            return false;
+        }
     bool ok = va_childnode("Id_pliku", opisbledu);
     const bool entered = ok;
     const bool section = fadd_sekcja("Identyfikacja pliku", entered ? "" : opisbledu);
@@ -565,7 +648,12 @@ bool vxml_imp1(const ImportArgs& args) {
         return false;
     }
     std::string ie_err;
-    if (!tk::ie_import(kDefinition, import_path(name), ie_err)) {
+    bool read_in = tk::ie_import(kDefinition, import_path(name), ie_err);
+    if (read_in) {
+        ie_err = form_fault(import_path(name));
+        read_in = ie_err.empty();
+    }
+    if (!read_in) {
         if (host)
             suite::eh_zap_err(1015, ie_err.empty() ? "Import-kwartel" : ie_err);
         else if (ie_err.empty())
@@ -612,7 +700,7 @@ bool vxml_imp1(const ImportArgs& args) {
         if (ok && okdoki) {
             if (fadd_sekcja("VORNA - koniec importu"))
                 fadd_pole(std::nullopt,
-                          "Data/czas zakon`czenia:", dtoc(today()) + "/" + time_hhmmss());
+                          "Data/czas zakonczenia:", dtoc(today()) + "/" + time_hhmmss());
         } else if (fadd_sekcja("Import niedokonczony")) {
             fadd_pole(std::nullopt, "Blad", err);
         }
@@ -634,11 +722,15 @@ bool vxml_imp1(const ImportArgs& args) {
                         Value::array({Value(closing)})))
             fimp_rapdr(name, Value(), false);
     }
-    if (ok &&
-        tk::decyzja(
-            true, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
-            Value::array({Value(whole ? std::string("Import zakon`czony powodzeniem") : closing)})))
-        fs::e_filedelete(fs::map_path(import_path(name)));
+    // Deleting the file is proposed only when it holds nothing the run left out: after a run
+    // that left out a document, Enter keeps the file (its only copy).
+    if (ok && tk::decyzja(whole, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
+                          Value::array({Value(whole ? std::string("Import zakon`czony powodzeniem")
+                                                    : closing)}))) {
+        // The file's run report goes with it: nothing reads it once the file is gone.
+        frap_close();
+        delete_import_files(memvar::text("vxml_imcat"), name);
+    }
     return ok && okdoki;
 }
 

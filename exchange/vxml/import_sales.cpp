@@ -180,10 +180,8 @@ bool totals_agree(std::string& opisbledu) {
     return by_rates;
 }
 
-}  // namespace
-
-bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
-                 const Value& imp_zakl, std::string_view imp_wersja) {
+bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
+                   const Value& imp_zakl, std::string_view imp_wersja) {
     EntryArea entry_back;
     const bool order = faktura == 203 || faktura == 205;
     const int mode = order ? faktura - 202 : faktura;
@@ -341,6 +339,18 @@ bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, b
     // document's level either way.
     if (result) back_to_document_level(type);
     return result;
+}
+
+}  // namespace
+
+bool fim_faktura(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
+                 const Value& imp_zakl, std::string_view imp_wersja) {
+    // Nothing stays of a document that is not imported: the parties and cards added for it are
+    // taken back.
+    AddedForDocument added;
+    const bool go_on = post_document(faktura, fikonw, opisbledu, okdok, imp_zakl, imp_wersja);
+    if (!go_on || refused_outcome(opisbledu)) added.take_back();
+    return go_on;
 }
 
 }  // namespace exchange

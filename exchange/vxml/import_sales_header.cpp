@@ -105,6 +105,21 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
     bool result = fi_czytblok("Naglowek", okdok, b, opisbledu, false);
     const bool entered = result;
     if (!result) return false;
+    // A value too long for its field of the header is refused by name, never cut.
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"NumerDokumentu", "nr_dowodu"}, {"FormaPlatnosci", "forma_plat"},
+        {"UwagiDoKsiegi", "uwagi_ks"},   {"Uwagi", "uwagi"},
+        {"GTU", "oz_tow_gtu"},           {"SW_MPP", "oz_sw_mpp"},
+        {"DOW_DOK", "oz_dow_dok"}};
+    for (const auto& [element, field] : kTexts) {
+        std::string why;
+        const Value v = get(b, element);
+        if (!value_fits("naglowek", field, element, v.is_char() ? Value(text_of(v)) : Value(),
+                        why)) {
+            refuse(okdok, opisbledu, why);
+            return true;
+        }
+    }
     std::string kind = platform::padr(text_of(get(b, "SymbolDokumentu")), 3);
     bool default_kind = false;
     std::string szablon, rodzaj_fa;

@@ -183,12 +183,20 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
         if (result && taken) {
             result = read_value("Skrot", v, opisbledu, true);
             if (result) code = goods_code(text_of(v));
+            const Value skrot = v;
             std::string ean;
+            Value ean_read;
             if (result && barcode) {
                 result = read_value("EAN_13_8", v, opisbledu, false, Value(""));
                 ean = platform::padr(text_of(v), 13);
+                ean_read = v;
             }
             if (result) result = warehouse_of(magazyn, okdok, opisbledu);
+            // A code longer than its field is refused: cut, it would name other goods.
+            if (result && okdok &&
+                (!value_fits("stan_mag", "material", "Skrot", skrot, opisbledu) ||
+                 !value_fits("stan_mag", "kodpaskowy", "EAN_13_8", ean_read, opisbledu)))
+                okdok = false;
             if (result && okdok) {
                 db::KeepArea keep(&stan, db::KeepArea::kOrderRecord);
                 if (barcode) {

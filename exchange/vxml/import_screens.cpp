@@ -1,8 +1,10 @@
 // The screens of the suite-XML import: its menu entry (VXML_IMP), the general settings
 // (VXML_PAR0) and the choice of the file to import (FDAJ_PLIK, FDAJ_PL_DL) (see import.h).
 #include <algorithm>
+#include <fstream>
 
 #include "documents/settings_loaders.h"
+
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_report.h"
 #include "platform/core/dates.h"
@@ -236,9 +238,25 @@ std::vector<Entry> entries_of(const Value& listing, bool sorted = true) {
     return out;
 }
 
+// Whether a file of the folder begins as an XML text does (after a byte-order mark and blanks):
+// a file of another kind named .xml (a settings file the selection generator keeps under its
+// extension) is no import file and is not offered.
+bool begins_as_xml(const std::string& sciezka, const std::string& name) {
+    std::ifstream in(fs::map_path(sciezka + name), std::ios::binary);
+    char head[64] = {};
+    in.read(head, sizeof head);
+    std::string_view b(head, static_cast<size_t>(in.gcount()));
+    if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
+    if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF")) return true;
+    const size_t at = b.find_first_not_of(" \t\r\n");
+    return at != std::string_view::npos && b[at] == '<';
+}
+
 // The long-name form lists the files as the folder gives them.
 std::vector<Entry> read_folder(const std::string& sciezka, bool sorted) {
-    return entries_of(fs::directory(sciezka + "*.xml"), sorted);
+    std::vector<Entry> all = entries_of(fs::directory(sciezka + "*.xml"), sorted);
+    std::erase_if(all, [&](const Entry& e) { return !begins_as_xml(sciezka, alltrim(e.name)); });
+    return all;
 }
 
 std::string row_of(const Entry& e) {
@@ -252,8 +270,9 @@ void no_files(const std::string& sciezka) {
     kom({"W katalogu: " + shown_import_folder(sciezka), "brak pliko`w z importem danych !"}, 3);
 }
 
-// The files of one import file: the file, its report table and the table's index.
-void delete_with_report(const std::string& sciezka, const std::string& name) {
+}  // namespace
+
+void delete_import_files(const std::string& sciezka, const std::string& name) {
     std::string base = name;
     const size_t dot = base.find('.');
     if (dot != std::string::npos) base = base.substr(0, dot);
@@ -264,6 +283,8 @@ void delete_with_report(const std::string& sciezka, const std::string& name) {
         if (!found.empty()) fs::e_filedelete(found);
     }
 }
+
+namespace {
 
 bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
     const Value colour = term::k_set_zestaw(Value(35));
@@ -309,7 +330,7 @@ bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
         const std::string name = names[static_cast<size_t>(n) - 1];
         if (key == term::K_DEL && !long_names) {
             if (tk::decyzja(false, Value("Usuna`c` wybrany plik ?")) && !suite::blokada(2))
-                delete_with_report(sciezka, name);
+                delete_import_files(sciezka, name);
         } else if (key == term::K_F4) {
             if (!suite::blokada(1)) tk::mk_viewer(fs::map_path(sciezka + name));
         } else if (key == term::K_F6) {

@@ -12,6 +12,8 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/field_fit.h"
+#include "platform/db/workarea.h"
 #include "platform/toolkit/xml_tree.h"
 
 namespace exchange {
@@ -159,6 +161,29 @@ bool fits_field(std::string_view alias, std::string_view field, double x) {
     try {
         platform::db::encode_number_field(f, x, raw.data());
     } catch (const platform::RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
+bool value_fits(std::string_view alias, std::string_view field, std::string_view element,
+                const Value& v, std::string& opisbledu) {
+    platform::db::WorkArea& w = import_detail::area(alias);
+    const int i = w.table().field_index(field);
+    if (i < 0) return true;
+    const platform::db::Field& f = w.table().fields()[static_cast<size_t>(i)];
+    const std::string name = platform::lower_ascii(std::string(field));
+    if (f.type == 'C' && v.is_char()) {
+        const size_t n = platform::alltrim(v.str()).size();
+        if (platform::db::text_fits(w, field, v.str())) return true;
+        opisbledu = "Wartosc elementu " + std::string(element) + " dluzsza niz pole " + name +
+                    " (" + std::to_string(n) + " > " + std::to_string(f.length) + ")";
+        return false;
+    }
+    if (f.type == 'N' && v.is_num()) {
+        if (platform::db::number_fits(w, field, v.num())) return true;
+        opisbledu = "Wartosc elementu " + std::string(element) + " nie miesci sie w polu " + name +
+                    ": " + platform::db::said_number(v.num());
         return false;
     }
     return true;

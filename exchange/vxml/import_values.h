@@ -52,6 +52,12 @@ bool number_of(const platform::Value& v, double& out);
 // Whether a number can be put into the numeric field of the table open under the alias (its
 // width and decimals), so that a put never fails half-way through a document.
 bool fits_field(std::string_view alias, std::string_view field, double x);
+// Whether a value an element gave fits its field of the table open under the alias whole: a
+// text its width once the blanks around it are dropped, a number the field's width and
+// decimals; another value, or a field of another type, is not judged here. When it does not
+// fit, opisbledu names the element and the field (a value is refused, never cut).
+bool value_fits(std::string_view alias, std::string_view field, std::string_view element,
+                const platform::Value& v, std::string& opisbledu);
 platform::Date date_of(const platform::Value& v);
 std::string text_of(const platform::Value& v);
 bool log_of(const platform::Value& v);

@@ -12,6 +12,7 @@
 
 #include "documents/dates_period.h"
 #include "documents/documents.h"
+#include "documents/version_compare.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_posting.h"
 #include "exchange/vxml/import_values.h"
@@ -24,6 +25,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/xml_tree.h"
 #include "sales/sales.h"
@@ -131,16 +133,38 @@ void declare_editor_state(mv::PrivateScope& s, const std::string& op, const std:
     if (op == "4") s.declare("_osoba", Value(blanks_of("naglowek", "osoba")));
 }
 
+// The rate of a purchase in another currency, read from its footer before the lines, whose
+// prices it turns into zloty: a file of format 33.02 carries a currency document's amounts in
+// its currency (an earlier format carries zloty amounts). kurs 1 for a zloty document; a
+// currency document without a usable rate is refused: its prices would be taken as zloty.
+void footer_rate(double& kurs, bool& okdok, std::string& opisbledu) {
+    kurs = 1;
+    ValueBlock f{{"Waluta", 1, Value("PLN")}, {"KursWaluty", 1, Value(0)}};
+    bool read_ok = true;
+    std::string ignored;
+    if (!fi_czytblok("Stopka", read_ok, f, ignored)) return;  // the footer's own read says why
+    const std::string waluta = platform::alltrim(text_of(f[0].value));
+    if (platform::suite::currency::home_currency(waluta)) return;
+    const Value* w = mv::find("imp_wersja");
+    const std::string wersja = w && w->is_char() && !w->str().empty() ? w->str() : "33.02";
+    if (por_str(wersja, "33.02", "<")) return;
+    double k = 0;
+    if (!number_of(f[1].value, k) || k <= 0) {
+        okdok = false;
+        opisbledu = "Brak kursu waluty " + waluta + " w pliku";
+        return;
+    }
+    kurs = k;
+}
+
 // The document abandoned: what its rows booked as taken off given back.
 void release_bookings(const std::string& op) {
     stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(op == "3" || op == "4"), true);
 }
 
-}  // namespace
-
-bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,
-                const Value& cKontr, std::string_view fiKonw_, std::string& opisbledu,
-                const Value& imp_zakl) {
+bool post_document(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,
+                   const Value& cKontr, std::string_view fiKonw_, std::string& opisbledu,
+                   const Value& imp_zakl) {
     EntryArea entry_back;
     opisbledu.clear();
     const std::string op = platform::alltrim(std::string(operacja_).substr(0, 2));
@@ -153,6 +177,7 @@ bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& 
     params.declare("fiKonw", Value(fiKonw));
     params.declare("imp_zakl", imp_zakl);
     params.declare("okdok", Value(true));
+    params.declare("imp_kurs", Value(1));  // the rate of a purchase in another currency
     bool okdok = true;
     auto refused = [&](const char* reason) {
         opisbledu = fimp_opis(false, reason);
@@ -199,6 +224,14 @@ bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& 
     }
     if (op == "4" && T("_o_p_vat") != "0")
         set("_o_p_vat", Value(mv::num("sp_vat_zk") == 2 ? "2" : "1"));
+    double kurs = 1;
+    if (op == "4") footer_rate(kurs, okdok, opisbledu);
+    if (!okdok) {
+        opisbledu = fimp_opis(false, opisbledu);
+        back_to_document_level(type);
+        return true;
+    }
+    mv::assign("imp_kurs", Value(kurs));
     select(area("tymczas"));
     if (!fi_pw_poz(okdok, opisbledu, V("gr_kontr"), L("lNettoSp"))) return abandon(false);
     if (!okdok) {
@@ -214,7 +247,8 @@ bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& 
         return abandon(true);
     }
     set("_forma_plat", Value(text_of(footer[0].value)));
-    set("_waluta", Value(text_of(footer[1].value)));
+    // Prices turned into zloty make a zloty document.
+    set("_waluta", kurs != 1 ? Value("PLN") : Value(text_of(footer[1].value)));
     if (op == "4") set("_osoba", Value(text_of(footer[2].value)));
     set("_uwagi", mv::log("vxml_infod") ? mv::value("cDokPierw") : Value(text_of(footer[3].value)));
     db::WorkArea& tym = area("tymczas");
@@ -233,6 +267,20 @@ bool fim_obroty(std::string_view operacja_, const Value& codndok2, const Value& 
     if (refused_outcome(opisbledu)) return abandon(true);
     back_to_document_level(type);
     return true;
+}
+
+}  // namespace
+
+bool fim_obroty(std::string_view operacja, const Value& codndok2, const Value& lZamow,
+                const Value& cKontr, std::string_view fiKonw, std::string& opisbledu,
+                const Value& imp_zakl) {
+    // Nothing stays of a document that is not imported: the seller, cards and lots added for
+    // it are taken back.
+    AddedForDocument added;
+    const bool go_on =
+        post_document(operacja, codndok2, lZamow, cKontr, fiKonw, opisbledu, imp_zakl);
+    if (!go_on || refused_outcome(opisbledu)) added.take_back();
+    return go_on;
 }
 
 }  // namespace exchange

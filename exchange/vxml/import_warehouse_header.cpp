@@ -345,6 +345,12 @@ bool fi_nagl_mag(bool& okdok, std::string& opisbledu) {
                                : it.date           ? Value(platform::Date{})
                                                    : Value("");
             reads = read_value(it.element, v, opisbledu, it.required, dflt);
+            if (reads && !it.date &&
+                !value_fits("naglowek", "nr_obcego", it.element, v, opisbledu)) {
+                refuse(okdok, opisbledu, opisbledu);
+                select(area("tymczas"));
+                return true;
+            }
             if (reads) set(it.var, it.date ? Value(date_of(v)) : Value(text_of(v)));
         }
         set("_data_obow", V("_data_dok"));

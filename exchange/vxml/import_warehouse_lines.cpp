@@ -11,11 +11,13 @@
 
 #include "documents/documents.h"
 #include "exchange/vxml/import_goods.h"
+#include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "exchange/vxml/import_warehouse.h"
 #include "exchange/vxml/import_warehouse_state.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "orders/orders.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -53,6 +55,15 @@ bool line_warehouse(double& magazyn, bool& okdok, std::string& opisbledu) {
 
 double round2(double x) {
     return platform::e_round(x, 2);
+}
+
+// Whether a line's quantity, price and value fit the row's fields: a number too large for its
+// field is refused by name, never cut or left to fail half-way.
+bool line_numbers_fit(double ilosc, double cena, const char* price_element,
+                      std::string& opisbledu) {
+    return value_fits("tymczas", "ilosc", "Ilosc", Value(ilosc), opisbledu) &&
+           value_fits("tymczas", "cena", price_element, Value(cena), opisbledu) &&
+           value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu);
 }
 
 }  // namespace
@@ -177,7 +188,11 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         }
         if (reads) reads = read_value("Skrot", v, opisbledu, true);
         if (reads) code = goods_code(text_of(v));
+        const Value skrot = v;
         if (reads) reads = line_warehouse(magazyn, okdok, opisbledu);
+        // A code longer than the goods code is refused: cut, it would name other goods.
+        if (reads && okdok && !value_fits("stan_mag", "material", "Skrot", skrot, opisbledu))
+            okdok = false;
         if (reads && okdok && issue && !stan.seek(Value(card_key(code, magazyn)))) {
             okdok = false;
             opisbledu = "Brak towaru: " + platform::alltrim(code) + " w mag. " +
@@ -202,8 +217,21 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 if (reads && !ok_rate) okdok = false;
             }
             if (reads && okdok) {
+                // A purchase in another currency: its prices into zloty at the file's rate.
+                const Value* kurs = platform::memvar::find("imp_kurs");
+                if (kurs && kurs->is_num() && kurs->num() > 0 && kurs->num() != 1)
+                    po_bonif = round2(po_bonif * kurs->num());
                 if (!L("lNetBrSp"))
                     po_bonif = documents::csp_obl(po_bonif, Value("n"), Value(symbol), Value(true));
+                else if (!L("p_vat"))
+                    // A shop that pays no VAT pays the gross price: its purchase price.
+                    po_bonif =
+                        round2(po_bonif) +
+                        round2(round2(po_bonif) * platform::suite::getprocptu(Value(symbol)) / 100);
+                if (!line_numbers_fit(ilosc, round2(po_bonif), "CenaSprzedazy", opisbledu))
+                    okdok = false;
+            }
+            if (reads && okdok) {
                 select(tym);
                 if (!tym.append_blank()) {
                     okdok = false;
@@ -227,6 +255,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         } else {
             if (reads && okdok) reads = read_value("CenaZakupu", v, opisbledu, true);
             if (reads && okdok) cena = num_of(v);
+            if (reads && okdok && !line_numbers_fit(ilosc, round2(cena), "CenaZakupu", opisbledu))
+                okdok = false;
             if (reads && okdok && issue) {
                 // The row the check books for is the one about to be appended: its booked
                 // quantity is 0, as a blank row's.
@@ -298,9 +328,10 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                                 stan.go_to(card);
                                 okdok = stock::zrob_appe(code, cena, static_cast<int>(magazyn),
                                                          false, false);
-                                if (okdok)
+                                if (okdok) {
                                     stan.table().flush_record();
-                                else
+                                    note_added("stan_mag", stan.recno());
+                                } else
                                     opisbledu =
                                         "Nie dopisano analityki towaru: " + platform::alltrim(code);
                             }

@@ -98,6 +98,7 @@ class Table {
     // A work table of this process, made anew by every user (nothing after the process reads
     // what it left): its durable flush writes everything out and forces no file.
     void set_scratch() { scratch_ = true; }
+    bool scratch() const { return scratch_; }
     const Header& header() const { return h_; }
     const std::vector<Field>& fields() const { return h_.fields; }
     int field_count() const { return static_cast<int>(h_.fields.size()); }

@@ -229,7 +229,7 @@ const char* const kTowns[] = {"Warszawa", "Krako`w", "Poznan`",  "Gdan`sk",  "Wr
 const char* const kPostCodes[] = {"00-950", "31-000", "60-101", "80-001", "50-001",
                                   "90-001", "20-001", "40-001", "70-001", "35-001"};
 const char* const kFirms[] = {"Handel", "Hurt",  "Market", "Serwis",     "Budmat",
-                              "Agro",   "Trans", "Meble",  "Spoz`ywczy", "Kram"};
+                              "Agro",   "Trans", "Meble",  "Spox`ywczy", "Kram"};
 
 Fill fill_customers(const std::string& code, int n, uint64_t seed) {
     return [=](db::WorkArea& w) {
@@ -241,7 +241,9 @@ Fill fill_customers(const std::string& code, int n, uint64_t seed) {
             int t = static_cast<int>(r.next() % 10);
             std::string firm = kFirms[r.next() % 10];
             bool supplier = i % 5 == 0;
-            std::string skrot = padr(upper_ascii(firm.substr(0, 6)) + std::to_string(i), 10);
+            // The short name from the firm's first six letters, in the program's letters.
+            std::string skrot =
+                padr(text::_upper(text::_p(firm).substr(0, 6)) + std::to_string(i), 10);
             std::string name = text::_p(firm + " " + (supplier ? "Dostawy" : "Sp. z o.o.") +
                                         " nr " + std::to_string(i));
             c.row({Value(code), Value(str(i, 6, 0)), Value(skrot), Value(name), Value(i % 3 != 0),

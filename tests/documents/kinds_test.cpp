@@ -5,6 +5,7 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/expr/expr.h"
 #include "platform/suite/schema.h"
+#include "platform/suite/work_table.h"
 
 using namespace platform;
 using namespace docs_testing;
@@ -328,6 +329,45 @@ TEST_F(Kinds, ChangeOfEnterpriseOpensTheNewEnterprisesTablesAndKinds) {
     keys().keys({term::K_DOWN, term::K_ENTER});
     documents::go_wyb_zakl();
     EXPECT_EQ(memvar::get("p_przds").str(), "0001");
+    for (const std::string& k : copy_kinds()) EXPECT_EQ(k.substr(0, 4), "0001");
+}
+
+// A save leaves its packaging work table open; the change closes it (its owner makes it anew)
+// and goes on in the new enterprise.
+TEST_F(Kinds, ChangeOfEnterpriseClosesTheWorkTablesASaveLeftOpen) {
+    const std::string base = db::przeds_path() + "/zel001d";
+    const suite::WorkTable made =
+        suite::make_work_table(*suite::find_schema("TYMOPAK"), base, "tymopak");
+    ASSERT_EQ(made.step, suite::WorkTableStep::made);
+    ASSERT_TRUE(stdfs::exists(base + ".dbf"));
+    keys().keys({term::K_DOWN, term::K_ENTER});
+    EXPECT_NO_THROW(documents::go_wyb_zakl());
+    EXPECT_EQ(memvar::get("p_przds").str(), "0002");
+    EXPECT_EQ(db::areas().find("tymopak"), nullptr);
+    EXPECT_FALSE(stdfs::exists(base + ".dbf"));
+    EXPECT_FALSE(stdfs::exists(base + ".cdx"));
+    for (const std::string& k : copy_kinds()) EXPECT_EQ(k.substr(0, 4), "0002");
+}
+
+// A table the new enterprise's folder lacks: the program says which and stays in the enterprise
+// it was in, its tables open from its own folder.
+TEST_F(Kinds, TableTheNewEnterpriseLacksKeepsTheOldEnterprise) {
+    const std::string old_folder = db::przeds_path();
+    ASSERT_TRUE(db::create_dbf(
+        old_folder + "/tylkotu", "tylkotu",
+        Value::array({Value::array({Value("POLE"), Value("C"), Value(5), Value(0)})})));
+    ASSERT_NE(db::areas().find("tylkotu"), nullptr);
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER}).action(shot.take()).key(term::K_ESC);
+    EXPECT_NO_THROW(documents::go_wyb_zakl());
+    EXPECT_NE(shot.text.find("Nie udało się otworzyć baz nowego przedsiębiorstwa:"),
+              std::string::npos);
+    EXPECT_NE(platform::upper_ascii(shot.text).find("TYLKOTU"), std::string::npos) << shot.text;
+    EXPECT_EQ(memvar::get("p_przds").str(), "0001");
+    EXPECT_EQ(db::przeds_path(), old_folder);
+    for (const char* alias : {"dokument", "naglowek", "stan_mag", "baza_dok", "tylkotu"})
+        EXPECT_EQ(area(alias).table().path().rfind(old_folder, 0), 0u) << alias;
+    EXPECT_FALSE(copy_kinds().empty());
     for (const std::string& k : copy_kinds()) EXPECT_EQ(k.substr(0, 4), "0001");
 }
 

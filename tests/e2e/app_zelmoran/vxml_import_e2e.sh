@@ -6,16 +6,22 @@
 # internal issue (Ww) and an internal receipt (Pw), an order of AGRO15 (Zm) with its
 # realisation date and reservation, and an invoice in euro (Fw); the export ("Eksport
 # dokumentów") writes them with the demo's two invoices (lines at two VAT rates) and its
-# correction into a second file. The program is started again in enterprise 0002, its import
-# ("Import dokumentów" beside the export) reads the files from the folder set on its general
-# settings, with the conversions as they come. The receipt's file comes in first (the goods'
+# correction into a second file. The operator then changes to enterprise 0002 from the main
+# menu (after those saves: the change meets what a save left open), its import ("Import
+# dokumentów" beside the export) reads the files from the folder set on its general settings,
+# with the conversions as they come; a line whose code names other goods in 0002 is asked about
+# with both names (the demo's T000003 is cocoa in one, tea in the other) and taken. The receipt's file comes in first (the goods'
 # cards made in the branch's first warehouse, their lots at the receipt's prices), so that the
 # sales documents of the second file find their stock, checked as every sale is. The second
 # file's first run posts the invoices, the goods issue, the order and the internal pair as
 # 0002's own (headers, lines, values, currency, the stock issued and received, the order moving
 # no stock and reserving nothing, the buyers added once each) and reports both corrections as a
 # type it does not support, going on past them; its second run posts nothing and reports every
-# document as imported by the first. An outside reader (python3-dbf) checks 0002's documents
+# document as imported by the first. Then the two złoty invoices and the euro one, exported
+# into a third file, come in as purchases (the conversion of FV set to PZ on the import's
+# conversion screen): 0002 pays no VAT, so it buys at the gross prices, the euro invoice's in
+# złoty at the rate its file carries; one of them opened for editing, Esc leaves its item's
+# form. An outside reader (python3-dbf) checks 0002's documents
 # against 0001's field by field and every run in the files' report tables.
 # Usage: vxml_import_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -47,7 +53,8 @@ open_vxml_entry() { # $1: 0 the export, 1 the import, 2 the export's settings
 # From the import's menu, one run of a file, no report printed, the file kept; the import's
 # menu closes after it. The closing message says how many of the file's documents came in.
 import_run() { # $1: the file's row in the file list (1: the first, by name), $2: the closing
-  # message
+  # message, $3: the key that answers the deletion question (N by default; Enter takes the
+  # answer proposed, no after a run that left documents out)
   wait_for "Wykonanie importu"
   settled
   keys End Enter
@@ -57,12 +64,46 @@ import_run() { # $1: the file's row in the file list (1: the first, by name), $2
   keys Enter
   wait_for "Przeprowadzić import danych z wybranego pliku ?"
   keys T
-  wait_for "Chcesz obejrzeć raport z jego przebiegu?" 60
+  # A line whose goods code names other goods in 0002 (the demo's enterprises number their
+  # goods alike) is asked about, both names shown: taken onto 0002's card, as an operator who
+  # deals in them as the same goods would. The questions asked are kept in $asked.
+  local waited=0 shot w
+  while ! on_screen "Chcesz obejrzeć raport z jego przebiegu?"; do
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended during the import"
+    if on_screen "Przyjąć towar z pliku na tę kartę ?"; then
+      shot="$(screen)"
+      asked+="$(screen_line " w pliku: ")"$'\n'
+      keys T
+      for ((w = 0; w < 50; w++)); do
+        [ "$(screen)" != "$shot" ] && break
+        sleep 0.1
+      done
+      continue
+    fi
+    ((waited++ < 600)) || e2e_fail "the import does not end"
+    sleep 0.1
+  done
   on_screen "$2" || e2e_fail "the run's closing message is not \"$2\""
   keys N
   wait_for "Usunąć plik importu"
-  keys N
+  keys "${3:-N}"
   wait_gone "Usunąć plik importu"
+}
+
+asked=""
+
+# From the main menu, the change of enterprise to 0002 (the second pair of the list, the current
+# one first).
+change_to_0002() {
+  wait_for "$MAIN_MENU"
+  keys Home Down
+  keys Enter
+  wait_for "Przedsiębiorstwo i zakład"
+  settled
+  keys Home Down Enter
+  wait_gone "Przedsiębiorstwo i zakład"
+  wait_for "Przedsiębiorstwo: 0002"
+  wait_for "$MAIN_MENU"
 }
 
 # The stock cards of enterprise 0002 as an outside reader sees them (JSON).
@@ -218,12 +259,15 @@ export_marked "Space Space Space Space Space Down Space Down Down Space Space Sp
   vxml_raport.txt ""
 xml="$(find "$out" -name 'qx*.xml' | head -n 1)"
 [ -n "$xml" ] || e2e_fail "no export file in $out: $(ls "$out")"
-leave_program
-e2e_expect_end 0
+# The two złoty invoices and the euro one again, into a file of their own (last by name) that
+# 0002 takes as purchases.
+export_marked "Space Space Down Space" "Zm       │" vxml_zakupy.txt zz_pz
+[ -f "$out/zz_pz.xml" ] || e2e_fail "no purchases' file in $out: $(ls "$out")"
 
-# Enterprise 0002: the receipt's file (first by name) run first, then the second file twice.
+# Enterprise 0002, chosen from the main menu after the saves above: the receipt's file (first
+# by name) run first, then the second file twice.
 before="$(stock_of_0002)"
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0002 ZEL_ZAKLAD=1
+change_to_0002
 open_vxml_entry 1
 wait_for "Wykonanie importu"
 keys Enter
@@ -238,18 +282,92 @@ import_run 1 "Import zakończył się powodzeniem"
 for run in 1 2; do
   wait_gone "Wykonanie importu"
   keys Enter # "Import dokumentów" again
-  # The two corrections are of a type the import does not support.
-  import_run 2 "Zaimportowano 7 z 9 dokumentów"
+  # The two corrections are of a type the import does not support: Enter keeps the file.
+  import_run 2 "Zaimportowano 7 z 9 dokumentów" Enter
 done
+wait_gone "Wykonanie importu"
+# The invoices as purchases: the conversion of FV set to PZ of the kind Pz on the import's
+# conversion screen, and the purchases' file run.
+keys Enter
+wait_for "Wykonanie importu"
+settled
+keys Home Down Enter
+wait_for "Na typ  Dokument  Magazyn  Magazyn linii"
+settled
+keys C-y
+type_text "PZ"
+keys Enter
+keys C-y
+type_text "Pz"
+keys Enter
+settled
+keys C-w
+wait_gone "Na typ  Dokument  Magazyn  Magazyn linii"
+import_run 3 "Import zakończył się powodzeniem"
 wait_gone "Wykonanie importu"
 keys Escape
 wait_gone "Eksport dokumentów"
+# An imported purchase opened for editing ("Edycja dokumentów magazynowych", "Edycja zakupu"):
+# Esc in the form of its first item leaves the form for the item list.
+settled
+keys Home
+for _ in 1 2 3 4 5 6 7; do keys Down; done
+keys Enter
+wait_for "Edycja zakupu"
+keys Enter
+wait_for "Numer dokumentu: Wybór numeru dokumentu"
+keys Down Down
+keys Enter
+wait_for "Podaj numer dokumentu:"
+keys Enter
+wait_for "PZ "
+keys Enter
+wait_for "Numer dokumentu: PZ "
+keys Down
+keys Enter
+wait_for "Zakup materiałów / towarów"
+for ((n = 0; n < 30; n++)); do
+  if on_screen "czytnika kodów kreskowych !"; then
+    keys Enter
+    break
+  fi
+  keys Enter
+  sleep 0.4
+done
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+settled
+keys Enter
+wait_for "Edycja pozycji"
+settled
 keys Escape
+for ((n = 0; n < 20; n++)); do
+  if on_screen "Czy zrezygnować z edycji pozycji ?"; then
+    keys T
+    break
+  fi
+  on_screen "Edycja pozycji" || break
+  sleep 0.1
+done
+wait_gone "Edycja pozycji"
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+# The purchase left as it was stored.
+keys Escape
+wait_for "Czy anulować dane ?"
+keys T
+wait_for "Enter-Potwierdzenie,Esc-Powrót"
+keys Escape
+wait_gone "Numer dokumentu:"
+keys Escape # the warehouse edit entries
+wait_gone "Edycja wydania wewnętrznego"
+keys Escape # the input menu
 wait_gone "Przegląd i edycja dokumentów"
 leave_program
 e2e_expect_end 0
 
 [ -f "$xml" ] || e2e_fail "the import file was deleted"
+# The demo's T000003 is cocoa in 0001 and tea in 0002: the import said so before taking it.
+[[ "$asked" == *"Towar T000003 w pliku: Kakao naturalne 3"* ]] ||
+  e2e_fail "no question about T000003's other goods: $asked"
 "$PY" - "$cfg" "$out/pw_0001.dbf" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' ||
 import sys, glob, json
 import xml.etree.ElementTree as ET
@@ -364,7 +482,39 @@ assert [(p.findtext('Towar/Skrot'), float(p.findtext('Ilosc')))
         for p in zf.iterfind('Tabela-pozycje/Pozycja')] == [('T000001', 1)]
 # Nothing posted twice: each kind of 0002 as many times as the files carry it.
 kinds = sorted(r.dokument for r in table('0002', 'NAGLOWEK'))
-assert kinds == sorted(['Fa ', 'Fa ', 'Fw ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ']), kinds
+assert kinds == sorted(['Fa ', 'Fa ', 'Fw ', 'Pw ', 'Pw ', 'Ww ', 'Wz ', 'Zm ', 'Pz ', 'Pz ',
+                        'Pz ']), kinds
+# The invoices bought as purchases by 0002, which pays no VAT: each line at the gross of its
+# net price after discount, a euro invoice's at that price in złoty at the rate of its document
+# (0001's rate record of the kind the invoice names), no VAT, a złoty receipt; stock up by the
+# lines.
+rates = {r.id_kurs: r for r in table('0001', 'WALUTY')}
+percent = {'S': 23, 'T': 8, 'B': 0}
+def r2(x):
+    return float(round(round(x * 100) / 100, 2))
+purchases = [r for r in table('0002', 'NAGLOWEK') if r.dokument == 'Pz ']
+assert sorted(p.nr_obcego.strip() for p in purchases) == sorted(
+    s.nr_dowodu.strip() for s in src.values() if s.dokument in ('Fa ', 'Fw ')), purchases
+for pz in purchases:
+    inv = [s for s in src.values() if s.dokument in ('Fa ', 'Fw ') and
+           s.nr_dowodu.strip() == pz.nr_obcego.strip()][0]
+    assert pz.waluta.strip() in ('', 'PLN') and float(pz.kw_podatku) == 0, (pz.waluta, pz.kw_podatku)
+    kurs = 1
+    if inv.dokument == 'Fw ':
+        rec = rates[inv.id_kurs]
+        k = int(inv.kurs_walut or 0)
+        kurs = float(rec.kurs_wal_z if k == 1 else rec.kurs_sred if k == 3 else rec.kurs_wal_s)
+        assert kurs > 1, kurs
+    want, got = [], []
+    for l in lines[('0001', inv.odnosnik)]:
+        net = r2(float(l.wcena_pobo) * kurs) if inv.dokument == 'Fw ' else float(l.cena_pobon)
+        want.append((l.material.strip(), float(l.ilosc), r2(net + r2(net * percent[l.vat_symbol] / 100))))
+    for l in lines[('0002', pz.odnosnik)]:
+        got.append((l.material.strip(), float(l.ilosc), float(l.cena)))
+        key = l.material.strip() + '|' + str(int(l.magazyn))
+        moved[key] = moved.get(key, 0) + float(l.ilosc)
+    assert sorted(got) == sorted(want), (inv.nr_dowodu, want, got)
+    assert abs(float(pz.wartosc) - sum(q * c for _, q, c in got)) < 0.005, (pz.wartosc, got)
 # The buyers added once each, as 0001 has them (the postcode as its five digits, the form the
 # register keeps; the country code the file does not carry): the złoty invoices name one, the
 # goods issue, the order and the euro invoice another, each the only customer of its name.

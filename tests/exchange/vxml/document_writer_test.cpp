@@ -97,6 +97,38 @@ TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
               db::field_num(area("naglowek"), "wartosc"));
 }
 
+// A document in euro carries the rate it was made at beside its currency: the demo's rate record
+// of 2 January 2026 (average 4.2290; buying 0.99 and selling 1.01 of it, to four places) of the
+// kind the document names. A zloty document carries no rate.
+TEST_F(VxmlExport, ACurrencyDocumentCarriesItsRate) {
+    struct Case {
+        const char* waluta;
+        double kind;
+        const char* kurs;  // nullptr: no element
+    } cases[] = {{"EUR", 2, "4.2713"}, {"EUR", 1, "4.1867"}, {"PLN", 2, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.waluta) + " " + std::to_string(c.kind));
+        stand_on("1");
+        put("naglowek", "waluta", Value(c.waluta));
+        put("naglowek", "id_kurs", Value(platform::str(16, 6)));
+        put("naglowek", "kurs_walut", Value(c.kind, 1, 0));
+        std::string name;
+        std::optional<xml::Document> doc = export_one("1", name);
+        ASSERT_TRUE(doc);
+        const xml::Node f = doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/FV/Stopka");
+        ASSERT_TRUE(f);
+        if (c.kurs) {
+            EXPECT_EQ(f.child_text("Waluta/Waluta"), c.waluta);
+            ASSERT_TRUE(f.child_text("KursWaluty/KursWaluty"));
+            EXPECT_EQ(platform::read_number(*f.child_text("KursWaluty/KursWaluty")),
+                      platform::read_number(c.kurs));
+        } else {
+            EXPECT_FALSE(f.child("KursWaluty"));
+        }
+        std::filesystem::remove(out + "/" + name);
+    }
+}
+
 // A goods issue: type 4, the issue's header (no tax-obligation date, no small-taxpayer mark,
 // payment dates only when they differ from the issue date).
 TEST_F(VxmlExport, AGoodsIssueGetsItsOwnHeader) {
@@ -214,7 +246,8 @@ TEST_F(VxmlExport, AnExistingFileIsOverwrittenOnlyAfterTheQuestion) {
         const char* name;
         int answer;
         bool ok;
-    } cases[] = {{"fa123.xml", 'N', false}, {"fa123.xml", platform::term::K_ENTER, true},
+    } cases[] = {{"fa123.xml", 'N', false},
+                 {"fa123.xml", platform::term::K_ENTER, true},
                  {"fa124.xml", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.answer));

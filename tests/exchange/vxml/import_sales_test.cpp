@@ -253,8 +253,12 @@ TEST_F(ImportSales, AnErrorDuringTheSaveGivesBackWhatTheLinesTook) {
 
 // Goods of a line forced into the default warehouse ("Wymuszenie kopiowania towarow do
 // magazynu domyslnego") are copied into it: a card the warehouse lacks is made there from the
-// line's goods node. Without the forcing such a line is refused and no card is made.
+// line's goods node, so the line is not refused for want of the card; the new card holds no
+// stock to sell, the invoice is refused at its save, and the card made for it is taken back
+// with it (nothing of a document not imported stays). Without the forcing such a line is
+// refused for want of the card and no card is made.
 TEST_F(ImportSales, GoodsForcedIntoTheDefaultWarehouseAreCopiedIntoIt) {
+    set("sp_kontrol", Value(false));
     for (const bool forced : {false, true}) {
         SCOPED_TRACE(forced ? "forced" : "not forced");
         set("vxml_wmag", Value(forced));
@@ -266,11 +270,10 @@ TEST_F(ImportSales, GoodsForcedIntoTheDefaultWarehouseAreCopiedIntoIt) {
         std::string opis;
         bool okdok = true;
         ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-        EXPECT_EQ(records("11", "C", 1).size(), forced ? 1u : 0u);
+        EXPECT_TRUE(exchange::refused_outcome(opis)) << opis;
         EXPECT_EQ(opis.find("Brak towaru: C w mag. 1") != std::string::npos, !forced) << opis;
-        if (forced) {
-            EXPECT_EQ(platform::alltrim(db::field_text(area("stan_mag"), "material")), "C");
-        }
+        EXPECT_TRUE(records("11", "C", 1).empty());
+        EXPECT_TRUE(live("naglowek").empty());
         EXPECT_EQ(zdjete_total(), 0);
     }
 }
@@ -320,6 +323,43 @@ TEST_F(ImportSales, HeaderRefusals) {
     EXPECT_FALSE(post(1, kInvoice, opis, okdok));
     EXPECT_EQ(opis, "brak pola: WartoscVAT");
     EXPECT_EQ(zdjete_total(), 0);
+}
+
+// A document number or a buyer's short name too long for its field, or a buyer without his
+// short name, is refused by name: nothing is written, no buyer made from a cut name, nothing
+// taken off stock.
+TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string d = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        const size_t at = d.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return d.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string doc;
+        const char* says;
+    } cases[] = {
+        {with("FV 12/2024", std::string(300, '9')),
+         "Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu (300 > "},
+        {with(">ODBIORCA<", ">" + std::string(200, 'O') + "<"),
+         "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
+        {with(">ODBIORCA<", "><"), "Pusty skrot nazwy kontrahenta (Kupujacy)"},
+    };
+    const size_t customers = live("kontrahe").size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        read_file({c.doc});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis.rfind("Niezaimportowany|", 0), 0u) << opis;
+        EXPECT_NE(opis.find(c.says), std::string::npos) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(live("kontrahe").size(), customers);
+        EXPECT_EQ(zdjete_total(), 0);
+    }
 }
 
 // The own number of a document goes up to 999999, the width of its field: one above is refused

@@ -83,6 +83,12 @@ std::string doc(int type, const std::string& code, const std::string& nr,
            "></DaneDokumentu></Dokument>";
 }
 
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
 std::string file_text(const std::string& docs, const std::string& id = id_block()) {
     return "<?xml version=\"1.0\" encoding=\"IBM852\"?>\n<VORNA_Eksport>" + id +
            "<Dane-dokumenty>" + docs + "</Dane-dokumenty></VORNA_Eksport>\n";
@@ -342,6 +348,25 @@ TEST_F(VxmlImport, FilesRefusedWholePostNothing) {
          nullptr},
         {"letter standard of letters", file_text(doc(1, "FV", "A/1"), id_block("33.02", "abc")),
          true, nullptr},
+        // Files of another kind under the same root name, or of another encoding than they say.
+        {"a namespace on the root",
+         replace_all(file_text(doc(1, "FV", "A/1")), "<VORNA_Eksport>",
+                     "<VORNA_Eksport xmlns=\"urn:inny\">"),
+         false, ""},
+        {"a prefixed root",
+         replace_all(replace_all(file_text(doc(1, "FV", "A/1")), "<VORNA_Eksport>",
+                                 "<x:VORNA_Eksport xmlns:x=\"urn:inny\">"),
+                     "</VORNA_Eksport>", "</x:VORNA_Eksport>"),
+         false, ""},
+        {"a prefixed root of no namespace",
+         replace_all(
+             replace_all(file_text(doc(1, "FV", "A/1")), "<VORNA_Eksport>", "<x:VORNA_Eksport>"),
+             "</VORNA_Eksport>", "</x:VORNA_Eksport>"),
+         false, ""},
+        {"UTF-8 under IBM852", file_text(doc(1, "FV", "Kakao \xC5\xBC\xC3\xB3\xC5\x82te")), false,
+         ""},
+        {"two identification blocks", file_text(doc(1, "FV", "A/1"), id_block() + id_block()), true,
+         nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -834,6 +859,67 @@ TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
         EXPECT_FALSE(std::filesystem::exists(out + "/" + f)) << f;
 }
 
+// The deletion the run offers at its end: proposed (Enter deletes the file with its report)
+// only when every document of the file came in; after a run that left one out, or imported
+// nothing, Enter keeps the file and its report.
+TEST_F(VxmlImport, EnterDeletesTheFileOnlyAfterAWholeImport) {
+    struct Case {
+        const char* base;
+        std::string docs;
+        bool deleted;
+    } cases[] = {
+        {"caly", doc(1, "FV", "A/1") + doc(1, "FV", "A/2"), true},
+        {"czesc", doc(1, "FV", "A/1") + doc(10, "IN", "I/1"), false},
+        {"nic", doc(10, "IN", "I/1"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::string base = c.base;
+        write(base + ".xml", file_text(c.docs));
+        platform::term::clear_keyboard();
+        platform::term::keyboard("\rN\r");  // the file, no report, Enter on the deletion
+        exchange::vxml_imp1();
+        platform::term::clear_keyboard();
+        for (const std::string& f : {base + ".xml", base + ".dbf", base + ".cdx"})
+            EXPECT_EQ(std::filesystem::exists(out + "/" + f), !c.deleted) << f;
+        std::filesystem::remove(out + "/" + base + ".xml");
+    }
+}
+
+// A kind symbol longer than the kind's three characters is refused by name, not cut into
+// another kind; the walk goes on to the next document.
+TEST_F(VxmlImport, AKindSymbolTooLongIsRefusedByName) {
+    write("symbol.xml",
+          file_text(doc(1, "FV", "A/1", std::string(500, 'F')) + doc(1, "FV", "A/2")));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].dok_pierw.substr(0, 8), "Fa  A/2 ");
+    const auto docs = fields(report("symbol"), 1, 2);
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].second,
+              "Niezaimportowany|Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (500 "
+              "> 3)|");
+}
+
+// The export's selection keeps its settings in a memory file named after the generator with
+// the export's extension (GEN.XML) in the station's folder: the file choice does not offer it.
+TEST_F(VxmlImport, TheFileChoiceOffersOnlyXmlTexts) {
+    write("GEN.XML", std::string("\x04\x00GS_ORD\x00N\x00\x00\x00\x00", 14));
+    write("zly.xml", "");
+    write("dobry.xml", "\xEF\xBB\xBF  " + file_text(doc(1, "FV", "A/1")));
+    std::string name;
+    platform::term::keyboard("\r");
+    EXPECT_TRUE(exchange::fdaj_plik(out + "/", name));
+    EXPECT_EQ(name, "dobry.xml");
+    // Without it the folder holds no file to offer: the message takes the Enter.
+    std::filesystem::remove(out + "/dobry.xml");
+    platform::term::keyboard("\r");
+    EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
+    EXPECT_EQ(name, "");
+    platform::term::clear_keyboard();
+    for (const char* f : {"GEN.XML", "zly.xml"}) std::filesystem::remove(out + "/" + f);
+}
+
 // A conversion naming a warehouse and its mode sets the warehouse settings for the documents
 // of its type while they are posted; the walk puts the settings back at its end.
 TEST_F(VxmlImport, AConversionsWarehouseHoldsForItsDocumentsOnly) {
@@ -1167,7 +1253,8 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
 
 // A warehouse document comes back too: an internal receipt posted from a file, exported as the
 // program writes it and imported again (the first one renumbered), compares field by field
-// with the first, its lines with its lines; the goods' stock grows by both.
+// with the first, its lines with its lines; the goods' stock grows by both. The hand-written
+// lines name their goods by code alone (a name would have to be the card's).
 TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
     faktura.reset();
     obroty.reset();
@@ -1175,10 +1262,10 @@ TEST_F(VxmlImport, AWarehouseDocumentComesBackAsItWentOut) {
     db::WorkArea& n = area("naglowek");
     db::WorkArea& p = area("pozycje");
     const std::string line =
-        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "<Pozycja><Towar><Skrot>T000001</Skrot><StawkaVAT><ProcentVAT>8"
         "</ProcentVAT></StawkaVAT><NrMagazynu><NrMagazynu>1</NrMagazynu></NrMagazynu></Towar>"
         "<Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu></Pozycja>"
-        "<Pozycja><Towar><Skrot>A000005</Skrot><Nazwa>Towar A5</Nazwa><StawkaVAT><ProcentVAT>23"
+        "<Pozycja><Towar><Skrot>A000005</Skrot><StawkaVAT><ProcentVAT>23"
         "</ProcentVAT></StawkaVAT></Towar><Ilosc>2.5</Ilosc><CenaZakupu>7.10</CenaZakupu>"
         "</Pozycja>";
     std::string pw = doc(8, "PW", "PW 5", "Pw");
@@ -1256,7 +1343,7 @@ TEST_F(VxmlImport, AWarehouseDocumentKeepsTheDateAndCurrencyOfItsFile) {
     db::WorkArea& n = area("naglowek");
     db::WorkArea& p = area("pozycje");
     const std::string line =
-        "<Pozycja><Towar><Skrot>T000001</Skrot><Nazwa>Towar T1</Nazwa><StawkaVAT><ProcentVAT>8"
+        "<Pozycja><Towar><Skrot>T000001</Skrot><StawkaVAT><ProcentVAT>8"
         "</ProcentVAT></StawkaVAT></Towar><Ilosc>3</Ilosc><CenaZakupu>12.50</CenaZakupu>"
         "</Pozycja>";
     struct Case {

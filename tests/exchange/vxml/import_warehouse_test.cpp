@@ -146,6 +146,140 @@ TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller)
     EXPECT_FALSE(journal_left());
 }
 
+// Values too long for their fields, refused by name and never cut: nothing of the document is
+// written and nothing added for it stays (no seller, card or lot, a cut name's or another), and
+// the same file with sound values still posts.
+TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string d = purchase();
+        const size_t at = d.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return d.replace(at, from.size(), to);
+    };
+    const std::string long300(300, '7'), long200(200, 'D'), long500(500, 'K');
+    struct Case {
+        const char* what;
+        std::string doc;
+        const char* says;
+    } cases[] = {
+        {"the supplier's number", with("FV 17/2024", long300),
+         "Wartosc elementu NumerDokumentu dluzsza niz pole nr_obcego (300 > "},
+        {"the seller's short name", purchase(long200),
+         "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
+        {"the seller's empty short name", purchase("  "), "Pusty skrot nazwy kontrahenta"},
+        {"a goods code", with("<Skrot>A</Skrot>", "<Skrot>" + long500 + "</Skrot>"),
+         "Wartosc elementu Skrot dluzsza niz pole material (500 > 13)"},
+        {"a new card's name", with("Towar C", long200),
+         "Wartosc elementu Nazwa dluzsza niz pole nazwa_mat (200 > "},
+        {"a new card's price", with("15.50", "100000000000000000000"),
+         "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
+        {"a quantity", with(x_field("Ilosc", "5"), x_field("Ilosc", "1" + std::string(20, '0'))),
+         "Wartosc elementu Ilosc nie miesci sie w polu ilosc: 100000000000000000000"},
+        {"a price", with("123.00", "1" + std::string(20, '0')),
+         "Wartosc elementu CenaSprzedazy nie miesci sie w polu cena: "},
+    };
+    const size_t customers = live("kontrahe").size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_file({c.doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_EQ(opis.rfind("Niezaimportowany|", 0), 0u) << opis;
+        EXPECT_NE(opis.find(c.says), std::string::npos) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(live("kontrahe").size(), customers);
+        // Nothing of the refused document stays: neither its seller, nor a card or a lot made
+        // for an earlier line of it.
+        EXPECT_TRUE(records("11", "C", 1).empty());
+        EXPECT_EQ(lot_of("A", 100.00), -1);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_FALSE(journal_left());
+    }
+    read_file({purchase()});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+}
+
+// A net-priced purchase of goods A (5 at a) and C (2 at c) with the footer given.
+std::string net_purchase(const char* a, const char* c, const std::string& footer) {
+    std::string d = purchase();
+    auto swap = [&d](const std::string& from, const std::string& to) {
+        d.replace(d.find(from), from.size(), to);
+    };
+    swap(x_block("NETTO_BRUTTO", "2"), x_block("NETTO_BRUTTO", "1"));
+    swap(x_field("CenaSprzedazy", "123.00"), x_field("CenaSprzedazy", a));
+    swap(x_block("CenaPoBonifikacie", "9.84"), x_block("CenaPoBonifikacie", c));
+    swap(x_node("Stopka", x_block("Uwagi", "dostawa marcowa")), x_node("Stopka", footer));
+    return d;
+}
+
+// The lines of the one purchase written: goods and purchase price.
+std::vector<std::pair<std::string, double>> written_prices(ImportTest& t) {
+    std::vector<std::pair<std::string, double>> out;
+    db::WorkArea& p = *db::areas().find("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted())
+            out.emplace_back(platform::alltrim(db::field_text(p, "material")),
+                             db::field_num(p, "cena"));
+    }
+    (void)t;
+    return out;
+}
+
+// A shop that pays no VAT pays the gross price of a net-priced invoice: that is its purchase
+// price, and the receipt carries no VAT. 100.00 at 23 % is bought at 123.00, 9.84 at 8 % at
+// 10.63 (9.84 + 0.79); the receipt's value is 5 x 123.00 + 2 x 10.63 = 636.26.
+TEST_F(ImportWarehouse, ANonPayerOfVatBuysAtTheGrossPrice) {
+    set("p_vat", Value(false));
+    read_file({net_purchase("100.00", "9.84", "")});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 636.26);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(written_prices(*this),
+              (std::vector<std::pair<std::string, double>>{{"A", 123.00}, {"C", 10.63}}));
+    EXPECT_EQ(lot_of("A", 123.00), 5);
+    EXPECT_EQ(lot_of("C", 10.63), 2);
+}
+
+// A purchase in euro (a file of format 33.02 carries its amounts in the currency) is bought in
+// zloty at the rate its file gives: 10.00 EUR at 4.5 is 45.00, 2.00 EUR 9.00; the receipt is a
+// zloty one of 5 x 45.00 + 2 x 9.00 = 243.00 with the VAT per rate, 51.75 + 1.44 = 53.19. A file
+// in euro without its rate is refused and nothing of it stays.
+TEST_F(ImportWarehouse, APurchaseInACurrencyIsBoughtAtItsFilesRate) {
+    read_file({net_purchase("10.00", "2.00", x_block("Waluta", "EUR"))});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_EQ(opis, "Niezaimportowany|Brak kursu waluty EUR w pliku|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(where("kontrahe", "skrot", "DOSTAWCA").empty());
+
+    read_file({net_purchase("10.00", "2.00",
+                            x_block("Waluta", "EUR") + x_block("KursWaluty", "4.5000"))});
+    on_document(1, "FV");
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 243.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 53.19);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "PLN");
+    EXPECT_EQ(written_prices(*this),
+              (std::vector<std::pair<std::string, double>>{{"A", 45.00}, {"C", 9.00}}));
+    EXPECT_EQ(lot_of("A", 45.00), 5);
+}
+
 // The same file posted again (the duplicate check is the run's): the seller and the goods card
 // are found, not added a second time.
 TEST_F(ImportWarehouse, SellerAndGoodsCardAreFoundAgainNotAddedTwice) {
@@ -455,7 +589,8 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         double cena2;
         const char* waluta;
     };
-    const Case cases[] = {{false, 8, false, "Towar A", "S", 5.0, "EUR"},
+    // Kept, the card names other goods than the line: the line is refused (below).
+    const Case cases[] = {{false, 8, true, "Towar A", "S", 5.0, "EUR"},
                           {true, 9, true, "Nowa nazwa", "S", 5.0, "EUR"},
                           {true, 8, false, "Nowa nazwa", "T", 0.0, "PLN"}};
     for (const Case& c : cases) {
@@ -464,6 +599,7 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         read_file({receipt(c.procent)});
         on_document(1, "PW");
         std::string opis;
+        if (!c.amat) keys().type("\r");  // the other goods' card not taken
         ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
         EXPECT_EQ(exchange::refused_outcome(opis), c.refused) << opis;
         EXPECT_EQ(platform::alltrim(text(a, "nazwa_mat")), c.name);
@@ -471,6 +607,57 @@ TEST_F(ImportWarehouse, ExistingCardIsRefreshedOnlyWhenTheSettingAsks) {
         EXPECT_DOUBLE_EQ(num(a, "cena2"), c.cena2);
         EXPECT_EQ(text(a, "waluta"), c.waluta);
         EXPECT_EQ(records("11", "A", 1).size(), 1u);
+    }
+}
+
+// Goods matched by their code whose card names other goods than the file (the code of one
+// enterprise's cocoa being the other's tea): the operator is told both names and asked, no
+// proposed; no (Enter) refuses the line with both names, yes takes it onto the card. The same
+// name in other letter case or spacing is the same goods; a line without its name is taken by
+// its code.
+TEST_F(ImportWarehouse, ACardNamingOtherGoodsThanTheFileIsAskedFor) {
+    auto receipt = [&](const std::string& nazwa) {
+        return document(
+            "PW", 8,
+            x_node("Naglowek", "") +
+                x_node("Tabela-pozycje",
+                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A") + nazwa + rate(23)) +
+                                             x_field("Ilosc", "1") + x_field("CenaZakupu", "2"))) +
+                x_node("Stopka", ""));
+    };
+    struct Case {
+        std::string nazwa;
+        const char* keys;     // the answer to the question ("": none asked)
+        const char* refusal;  // nullptr: posted
+    } cases[] = {
+        {x_field("Nazwa", "Kakao naturalne 3"), "\r",
+         "Niezaimportowany|Towar A: w pliku \"Kakao naturalne 3\", w kartotece \"Towar A\"|"},
+        {x_field("Nazwa", "Kakao naturalne 3"), "T", nullptr},
+        {x_field("Nazwa", "  TOWAR   a "), "", nullptr},
+        {"", "", nullptr},
+    };
+    double on_hand = card_quantity("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nazwa + c.keys);
+        read_file({receipt(c.nazwa)});
+        on_document(1, "PW");
+        std::string opis;
+        platform::term::clear_keyboard();
+        ScreenShot shot;
+        keys().action(shot.take());
+        if (*c.keys) keys().type(c.keys);
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        EXPECT_EQ(shot.text.find("Przyjąć towar z pliku na tę kartę ?") != std::string::npos,
+                  *c.keys != 0)
+            << shot.text;
+        if (c.refusal) {
+            EXPECT_EQ(opis, c.refusal);
+        } else {
+            EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+            ++on_hand;
+        }
+        EXPECT_EQ(card_quantity("A"), on_hand);
+        EXPECT_EQ(platform::alltrim(text(records("11", "A", 1)[0].recno, "nazwa_mat")), "Towar A");
     }
 }
 

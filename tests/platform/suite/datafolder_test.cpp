@@ -338,6 +338,32 @@ TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {
     EXPECT_EQ(read_enterprises().size(), 2u);
 }
 
+// The demo's customers read as they are written: names and short names in the program's
+// letters (no backtick notation left in them), the grocery firms "Spożywczy" with their short
+// name from its first six letters ("SPOŻYW" and the number).
+TEST_F(Demo, CustomersNamesAreInTheProgramsLetters) {
+    const std::string grocery = text::_p("Spox`ywczy"), shortened = text::_p("SPOX`YW");
+    int groceries = 0;
+    for (const char* e : {"0001", "0002"}) {
+        db::OpenOptions ro;
+        ro.read_only = true;
+        auto t = db::Table::open(enterprise_folder(e) + "/KONTRAHE.dbf", ro);
+        const int skrot = t->field_index("skrot"), nazwa = t->field_index("nazwa");
+        for (uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go_to(r);
+            const std::string s = t->get(skrot).str(), n = t->get(nazwa).str();
+            SCOPED_TRACE(std::string(e) + " " + s);
+            EXPECT_EQ(s.find('`'), std::string::npos);
+            EXPECT_EQ(n.find('`'), std::string::npos);
+            if (n.rfind(grocery, 0) == 0) {
+                ++groceries;
+                EXPECT_EQ(s.substr(0, 6), shortened);
+            }
+        }
+    }
+    EXPECT_GT(groceries, 0);
+}
+
 TEST_F(Demo, EveryTableReadByAnOutsideReader) {
     const char* script =
         "import sys, dbf\n"
