@@ -176,5 +176,10 @@ bool zdj_rec2poz(int num_poz, std::string_view _odn, const platform::Value& dzie
 // and card; cMat empty: the goods of the card stan_mag stands on.
 bool zdj_rec2mag(double nIle, std::string_view cMat, std::optional<int> nMag, double nCena,
                  bool lZdjAn = false);
+// The card-only correction of a save: nZdj added to the taken-off quantity of the journal copy
+// of a component's card, its stock and its lots unchanged (what an issue of lot shares took off
+// the card beyond the quantity the card held for the component line is given back). A service
+// keeps none.
+bool zdj_rec2syn(double nZdj, std::string_view cMat, int nMag);
 
 }  // namespace stock

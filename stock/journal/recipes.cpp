@@ -464,4 +464,29 @@ bool zdj_rec2mag(double nIle, std::string_view cMat, std::optional<int> nMag, do
     return result;
 }
 
+bool zdj_rec2syn(double nZdj, std::string_view cMat, int nMag) {
+    if (nZdj == 0) return true;
+    db::WorkArea& s = stan_mag();
+    db::SavedAreas saved;
+    saved.save("STAN_MAG", kOrderGoodsPriceWh);
+    detail::DeletedHidden hidden;
+    if (!s.seek(Value(card0_key(cMat, nMag)))) {
+        saved.restore();
+        komnotznal(cMat, nMag);
+        return false;
+    }
+    detail::Rec c(s);
+    bool result = true;
+    if (c.text("grupa") != kService) {
+        result = rek2tran("STAN_MAG", kOpChange, c.text("filt"), {}, {}, code(cMat), nMag,
+                          po_den(c.num("cena")));
+        if (result) {
+            db::WorkArea& j = journal_area_or_throw("TRANMAG");
+            db::put_field(j, "zdjety", Value(db::field_num(j, "zdjety") + nZdj));
+        }
+    }
+    saved.restore();
+    return result;
+}
+
 }  // namespace stock

@@ -222,4 +222,28 @@ TEST_F(Recipes, ComponentItemsAndStockReachTheMastersThroughTheJournal) {
     EXPECT_EQ(card_quantity("S"), 0);
 }
 
+// The card-only correction changes the taken-off quantity of the component's card and nothing
+// else: not its stock, not its lots; a service keeps none, a missing card is refused.
+TEST_F(Recipes, TheCardOnlyCorrectionChangesOnlyTheCardsTakenOffQuantity) {
+    const uint32_t c = card("K", 1, 0, 10, {{"zdjety", Value(5)}});
+    const uint32_t k1 = lot("K", 1, 2.0, 10, 1);
+    change(k1, {{"zdjety", Value(3)}});
+    card("S", 1, 0, 0, {{"grupa", Value("u")}, {"zdjety", Value(1)}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(stock::zdj_rec2syn(-3, "K", 1));
+    ASSERT_TRUE(stock::zdj_rec2syn(-2, "K", 1));
+    EXPECT_TRUE(stock::zdj_rec2syn(-1, "S", 1));
+    EXPECT_TRUE(stock::zdj_rec2syn(0, "Q", 1));
+    EXPECT_FALSE(stock::zdj_rec2syn(-1, "Q", 1));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    EXPECT_EQ(num(c, "zdjety"), 0);
+    EXPECT_EQ(card_quantity("K"), 10);
+    EXPECT_EQ(num(k1, "zdjety"), 3);
+    EXPECT_EQ(num(k1, "ilosc"), 10);
+    EXPECT_EQ(records("0 ", "K", 1).size(), 1u);
+    EXPECT_EQ(num(records("11", "S", 1)[0].recno, "zdjety"), 1);
+}
+
 }  // namespace

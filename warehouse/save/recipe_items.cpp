@@ -1,8 +1,9 @@
 // The component sub-items of a saved internal receipt or issue of recipe products: for the item
 // TYMCZAS stands on, its rows of TYM_REC become sub-items (nr_poz "    0") and stock changes in
 // the journal copies. An internal receipt issues each component from the lot shares analysed
-// while editing, else from the stored shares, and whatever remains from the component's lots in
-// lot order (the last lot taking all that is left); an internal issue receives each row.
+// while editing (the stored shares then all given back), else from the stored shares, and
+// whatever remains from the component's lots in lot order (the last lot taking all that is
+// left); an internal issue receives each row.
 // Nothing here reaches the shared tables before the journal is replayed.
 #include <algorithm>
 #include <vector>
@@ -173,17 +174,42 @@ bool rec_pw2poz(int num_poz, const std::string& odn, const Value& dzien) {
         double q = comp.ilosc;
         const std::vector<uint32_t> analysed = rows_of(t, "R", key, &comp.material, comp.magazyn);
         if (!analysed.empty()) {
+            // The shares analysed while editing are what the document now issues: each is
+            // written and issued from its lot, the quantity it held off there released with it.
+            double issued = 0;
+            bool ok = true;
             for (uint32_t r : analysed) {
                 t.go_to(r);
                 const RowOf share = row_of(t);
                 if (share.ilosc <= 0) continue;
+                const double change = share.pocz_ilosc - share.ilosc;
                 if (!out.write(share, share.cena, share.ilosc) ||
-                    !stock::zdj_rec2mag(share.pocz_ilosc - share.ilosc, share.material,
-                                        share.magazyn, share.cena, true)) {
-                    result = false;
+                    !stock::zdj_rec2mag(change, share.material, share.magazyn, share.cena, true)) {
+                    ok = false;
+                    break;
+                }
+                if (change < 0) issued -= change;
+            }
+            // The stored shares (of a stored document opened for editing) are no longer
+            // issued: each goes back to its lot whole.
+            const std::vector<uint32_t> stored =
+                ok ? rows_of(t, "T", key, &comp.material, comp.magazyn) : std::vector<uint32_t>{};
+            for (uint32_t r : stored) {
+                t.go_to(r);
+                const RowOf share = row_of(t);
+                if (share.ilosc != 0 && !stock::zdj_rec2mag(share.ilosc, share.material,
+                                                            share.magazyn, share.cena, false)) {
+                    ok = false;
                     break;
                 }
             }
+            // The card held off only the component line's own booking (the quantity beyond
+            // the stored one), while the shares' issue took their whole quantity off it: the
+            // difference goes back to the card, so that nothing stays held there.
+            const double held = -stock::zdj_ile_dod(stock::kRozchodWew, Value(1), comp.pocz_ilosc,
+                                                    comp.pocz_ilosc, comp.ilosc);
+            if (ok && !stock::zdj_rec2syn(issued - held, comp.material, comp.magazyn)) ok = false;
+            if (!ok) result = false;
             continue;
         }
         for (uint32_t r : rows_of(t, "T", key, &comp.material, comp.magazyn)) {

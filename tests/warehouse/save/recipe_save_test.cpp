@@ -131,6 +131,81 @@ class RecipeDocument : public WarehouseSave {
         if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
     }
     double taken(const char* mat) { return num(records("11", mat, 1).front().recno, "zdjety"); }
+    // The stored receipt odn opened again for editing as the editor opens it: its product item
+    // back in a fresh work table at its stored quantity and price, its component rows rebuilt.
+    uint32_t open_stored(const std::string& odn, double ilosc, double cena) {
+        area("tymczas").table().zap();
+        drop_work_table();
+        mv::assign("jest_tym_rec", Value(false));
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("ostat_stary", Value(1));
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1")
+                break;
+        }
+        const uint32_t row = add("tymczas", {{"material", Value("P")},
+                                             {"magazyn", Value(1)},
+                                             {"ilosc", Value(ilosc)},
+                                             {"old_ilosc", Value(ilosc)},
+                                             {"cena", Value(cena)},
+                                             {"old_cena", Value(cena)},
+                                             {"czy_recep", Value(true)},
+                                             {"wartosc_p", Value(ilosc * cena)},
+                                             {"vat_symbol", Value("A")},
+                                             {"grupa", Value("t")}});
+        db::areas().select_area(p.number());
+        bool jest = false;
+        EXPECT_TRUE(warehouse::spr_rec_poz(jest, "rozchod_wew"));
+        mv::assign("jest_tym_rec", Value(jest));
+        return row;
+    }
+    // The opened item's quantity changed from old to ilosc in the item form, its price following
+    // the real value of its components (the lot's sale prices kept when asked); the item form
+    // then stores the quantity and the price. The price the check gave back.
+    double edit_revalued(uint32_t row, double old, double ilosc, double cena) {
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value("P")},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        t.go_to(row);
+        warehouse::ZOkIloscArgs a;
+        a.old_il = old;
+        a.spr_cenka = cena;
+        a.tym_czyrec = true;
+        a.czy_new = false;
+        a.rec_rzecz = 1;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        keys().key('N');
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        if (keys().pending() > 0) platform::term::inkey(0);
+        const double new_cena = mv::num("_cena");
+        t.go_to(row);
+        db::put_field(t, "ilosc", Value(ilosc));
+        db::put_field(t, "cena", Value(new_cena));
+        db::put_field(t, "wartosc_p", Value(platform::e_round(ilosc * new_cena, 2)));
+        return new_cena;
+    }
+    // The lots of the goods in warehouse 1 as "cena ilosc zdjety", in record order.
+    std::vector<std::string> lot_states(const char* mat) {
+        std::vector<std::string> out;
+        for (const Row_& r : lot_rows(mat, 1))
+            out.push_back(platform::alltrim(platform::str(r.cena, 13, 2)) + " " + qty(r.ilosc) +
+                          " " + qty(num(r.recno, "zdjety")));
+        return out;
+    }
 };
 
 TEST_F(RecipeDocument, TheDecisionMakesTheWorkTableOrKeepsTheItemPlain) {
@@ -316,6 +391,99 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     EXPECT_EQ(doc_items(odn).front(),
               "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
     EXPECT_FALSE(journal_left());
+}
+
+// A stored receipt of 2 of the product (its component issued 4 at 1.00, 3 at 2.00 and 3 at
+// 3.00) edited with its price following the real value of its components: the costing takes the
+// new quantity's component shares from the lots that have it free, and the save gives the stored
+// shares back to their lots whole and issues the new shares once, so that every lot and the card
+// hold what the saved document says was issued and nothing stays taken off. The product's lots
+// as the document holds it: at the new price when the price changed, else at the old one.
+TEST_F(RecipeDocument, AnEditedRevaluedReceiptGivesTheStoredSharesBackAndIssuesTheNewOnes) {
+    struct Case {
+        const char* name;
+        double ilosc;     // the new quantity of the product
+        double lot_cena;  // the component's lot with free stock before the edit
+        double lot_ilosc;
+        double cena;  // the product's price after the check
+        std::vector<std::string> k_lots;
+        double k_card;  // its stock before the edit, the stored 10 back, the new shares issued
+        std::vector<std::string> subs;
+        std::vector<std::string> p_lots;
+    };
+    const Case cases[] = {
+        // 5 of K taken from the new lot at 4.00: 20.00 a unit.
+        {"lowered, revalued",
+         1,
+         4.0,
+         10,
+         20,
+         {"1.00 4 0", "2.00 3 0", "3.00 1 0", "4.00 5 0"},
+         8 + 10 - 5,
+         {"K 4.00 5 1"},
+         {"10.00 0 0", "20.00 1 0"}},
+        // 15 of K, all from the last lot at 4.00 (10 there): 60.00 for 3, 20.00 a unit.
+        {"raised, revalued",
+         3,
+         4.0,
+         10,
+         20,
+         {"1.00 4 0", "2.00 3 0", "3.00 1 0", "4.00 -5 0"},
+         8 + 10 - 15,
+         {"K 4.00 15 1"},
+         {"10.00 0 0", "20.00 3 0"}},
+        // 5 of K from the lot at 2.00 (10 free there): 10.00 a unit, the stored price.
+        {"lowered, price unchanged",
+         1,
+         2.0,
+         10,
+         10,
+         {"1.00 4 0", "2.00 8 0", "3.00 1 0"},
+         8 + 10 - 5,
+         {"K 2.00 5 1"},
+         {"10.00 1 0"}},
+        // 15 of K from the lot at 2.00 (15 free there): 30.00 for 3, the stored price.
+        {"raised, price unchanged",
+         3,
+         2.0,
+         15,
+         10,
+         {"1.00 4 0", "2.00 3 0", "3.00 1 0"},
+         13 + 10 - 15,
+         {"K 2.00 15 1"},
+         {"10.00 3 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        document("3");
+        ASSERT_TRUE(item("P", 2, 10));
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        ASSERT_EQ(sub_items(odn),
+                  (std::vector<std::string>{"K 1.00 4 1", "K 2.00 3 1", "K 3.00 3 1"}));
+        // Stock of K comes in meanwhile: a new lot at 4.00 or more at 2.00.
+        if (c.lot_cena == 4.0)
+            lot("K", 1, 4.0, c.lot_ilosc, 4);
+        else
+            for (const Row_& r : lot_rows("K", 1))
+                if (r.cena == c.lot_cena) change(r.recno, {{"ilosc", Value(c.lot_ilosc)}});
+        change(records("11", "K", 1).front().recno, {{"ilosc", Value(-2 + c.lot_ilosc)}});
+
+        const uint32_t row = open_stored(odn, 2, 10);
+        EXPECT_EQ(edit_revalued(row, 2, c.ilosc, 10), c.cena);
+        ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+
+        EXPECT_EQ(lot_states("K"), c.k_lots);
+        EXPECT_EQ(card_quantity("K"), c.k_card);
+        EXPECT_EQ(taken("K"), 0);
+        EXPECT_EQ(sub_items(odn), c.subs);
+        EXPECT_EQ(lot_states("P"), c.p_lots);
+        EXPECT_EQ(card_quantity("P"), c.ilosc);
+        EXPECT_EQ(taken("P"), 0);
+        EXPECT_FALSE(journal_left());
+    }
 }
 
 // The stock on a date counts an internal receipt's component sub-lines against the component
