@@ -308,6 +308,22 @@ void after_added(TBrowse& b) {
     b.set_row_pos(b.row_count());
 }
 
+void after_saved(TBrowse& b) {
+    after(b);
+    db::WorkArea* w = browse_area(b);
+    if (!w) return;
+    const int rows = b.row_count();
+    int below = 0;
+    {
+        db::AreaGuard g(w->number());
+        if (w->eof() || rows < 2) return;
+        const uint32_t rec = w->recno();
+        below = static_cast<int>(call(b.skip_block, {Value(static_cast<double>(rows - 1))}).as_num());
+        w->go_to(rec);
+    }
+    b.set_row_pos(rows - std::max(below, 0));
+}
+
 void hilite(TBrowse& b, int colour, bool on) {
     if (colour <= 1) {
         b.auto_lite = on;
