@@ -265,6 +265,18 @@ bool obs_obiekt(int key, TBrowse& b) {
     return true;
 }
 
+bool list_move(int key, TBrowse& b) {
+    if (key == K_HOME) {
+        b.go_top();
+        return true;
+    }
+    if (key == K_END) {
+        b.go_bottom();
+        return true;
+    }
+    return obs_obiekt(key, b);
+}
+
 namespace {
 
 // Moves a browse off a record that can no longer be shown.

@@ -64,6 +64,9 @@ bool dbstabilize(TBrowse& b);
 // OBS_OBIEKT(nKey, oBrowse) or OBS_OBIEKT(oBrowse, nKey): carries out Up, Down, PgUp, PgDn,
 // Ctrl+PgUp (first row) and Ctrl+PgDn (last row); false for any other key.
 bool obs_obiekt(int key, TBrowse& b);
+// The moves of a selection list of rows (the generator's lists): those of OBS_OBIEKT, and Home
+// and End to the first and the last row. True when the key was one of them.
+bool list_move(int key, TBrowse& b);
 // IFDELFRESH(oBrowse): when the record under the browse can no longer be shown (deleted and
 // hidden, or outside the filter), moves to a neighbour and redraws; true then.
 bool ifdelfresh(TBrowse& b);
