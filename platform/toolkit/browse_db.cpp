@@ -330,7 +330,8 @@ void after_saved(TBrowse& b) {
         db::AreaGuard g(w->number());
         if (w->eof() || rows < 2) return;
         const uint32_t rec = w->recno();
-        below = static_cast<int>(call(b.skip_block, {Value(static_cast<double>(rows - 1))}).as_num());
+        below =
+            static_cast<int>(call(b.skip_block, {Value(static_cast<double>(rows - 1))}).as_num());
         w->go_to(rec);
     }
     b.set_row_pos(rows - std::max(below, 0));

@@ -281,8 +281,8 @@ Device wyb_urz(std::string_view what) {
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::absolute(report_folder(), ec);
         // Shown in the program's own drive form, as every folder it names.
-        io.note = "Katalog: " + fs::shown_path(ec ? report_folder()
-                                                  : folder.lexically_normal().string());
+        io.note =
+            "Katalog: " + fs::shown_path(ec ? report_folder() : folder.lexically_normal().string());
         io.proposal = true;
         std::string proposed = report_file_name(what);
         if (proposed.empty() && v && v->is_char()) proposed = alltrim(v->str());

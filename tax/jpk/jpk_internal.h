@@ -58,8 +58,9 @@ bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>
                 const std::function<bool()>& walk, bool& ok_dok);
 
 // The menu option of the JPK_MAG and JPK_FA_RR runs: the question (No preselected), the period,
-// the run's parameters (the order of the JPK_FA run), the table set of the runs opened and closed around the driver, which
-// gets the period settled; the work area of before selected again. Always true.
+// the run's parameters (the order of the JPK_FA run), the table set of the runs opened and closed
+// around the driver, which gets the period settled; the work area of before selected again. Always
+// true.
 bool jpk_menu_run(const std::string& question, const std::function<bool()>& params,
                   const std::function<void(platform::Date, platform::Date)>& driver);
 

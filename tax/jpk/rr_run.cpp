@@ -1,8 +1,8 @@
 // The JPK_FA_RR run (menu "JPK_FA_RR", JPK_RAP_RR): the question, the period, the run's
 // parameters (the purpose, the default currency and the document kinds that are RR invoices,
-// the kinds kept per branch in the settings file "RRJPK_" + branch), then the driver: the work folder,
-// the error log, the header and subject tables, the two work tables filled by the invoice walk
-// and, when nothing failed, the file made by the converter.
+// the kinds kept per branch in the settings file "RRJPK_" + branch), then the driver: the work
+// folder, the error log, the header and subject tables, the two work tables filled by the invoice
+// walk and, when nothing failed, the file made by the converter.
 #include <string>
 #include <vector>
 

@@ -236,7 +236,8 @@ TEST_F(CardEditor, TheOtherPriceRowIsLabelledByTheFormItShows) {
         const char* stale;  // the list's label for the card under its cursor
         const char* label;
         const char* other;  // 6.00 at 5% in the other form
-    } cases[] = {{true, "BRUTTO  1:", "NETTO   1:", "5.71"}, {false, "NETTO   1:", "BRUTTO  1:", "6.30"}};
+    } cases[] = {{true, "BRUTTO  1:", "NETTO   1:", "5.71"},
+                 {false, "NETTO   1:", "BRUTTO  1:", "6.30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         set("sp_czy_br", Value(c.gross));

@@ -108,7 +108,8 @@ class EdiRun : public export_test::ExportTest {
         platform::tk::pikedycja(false);
         db::areas().select_area(area("naglowek").number());
         keys().key(platform::term::K_F10).key('T').keys({13, 13, 13});
-        if (end_screen) keys().action([end_screen] { *end_screen = platform::term::screen_text(); });
+        if (end_screen)
+            keys().action([end_screen] { *end_screen = platform::term::screen_text(); });
         keys().key('N');
         exchange::doki2edi();
         for (const auto& e : stdfs::directory_iterator(out))

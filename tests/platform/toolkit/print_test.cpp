@@ -2,8 +2,8 @@
 // folder, and printers reached through the print system's program or a device file with the
 // printer's code page.
 #include <sys/stat.h>
-#include "tests/support/temp_dir.h"
 #include "tests/platform/fs/tmpdir.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -125,8 +125,7 @@ TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
     vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_EQ(wyb_urz(), Device::File);
     EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
-    EXPECT_NE(seen.find("Katalog: C:\\" + folder.filename().string()), std::string::npos)
-        << seen;
+    EXPECT_NE(seen.find("Katalog: C:\\" + folder.filename().string()), std::string::npos) << seen;
     EXPECT_EQ(seen.find(folder.string()), std::string::npos) << seen;
     EXPECT_NE(seen.find("WYDRUK.TXT"), std::string::npos) << seen;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});

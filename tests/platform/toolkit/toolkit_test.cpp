@@ -136,7 +136,7 @@ TEST_F(Toolkit, TheKeyThatClosesATimedMessageIsReadAgainButEnterAndEsc) {
     const struct {
         int key;
         bool again;
-    } cases[] = {{'7', true},   {K_INS, true},   {K_F2, true},  {K_DEL, true},
+    } cases[] = {{'7', true},    {K_INS, true},    {K_F2, true},     {K_DEL, true},
                  {K_DOWN, true}, {K_CTRL_W, true}, {K_ENTER, false}, {K_ESC, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

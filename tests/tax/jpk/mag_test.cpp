@@ -222,9 +222,7 @@ class JpkMagMenu : public JpkMag {
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }
-    static std::string day(platform::Date d) {
-        return platform::dtoc(d);
-    }
+    static std::string day(platform::Date d) { return platform::dtoc(d); }
 };
 
 TEST_F(JpkMagMenu, ThePeriodIsAskedFirstThenTheParameters) {
@@ -241,8 +239,7 @@ TEST_F(JpkMagMenu, ThePeriodIsAskedFirstThenTheParameters) {
     EXPECT_NE(shots[0].find("Od dnia: " + day(month)), std::string::npos) << shots[0];
     EXPECT_NE(shots[0].find("Do dnia: " + day(platform::eom(month))), std::string::npos)
         << shots[0];
-    EXPECT_NE(shots[1].find("Parametry generowania pliku JPK_MAG"), std::string::npos)
-        << shots[1];
+    EXPECT_NE(shots[1].find("Parametry generowania pliku JPK_MAG"), std::string::npos) << shots[1];
     EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_MAG.err"));
 }
 
