@@ -18,6 +18,10 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 export ZEL_DRIVE_C="${ZEL_DRIVE_C:-$root/demo/c}"
+# The station is 1 unless ZEL_STATION says otherwise (the program itself would take it from the
+# host name); the demo is made for that station too, so that the enterprise and branch it
+# remembers are the started station's.
+export ZEL_STATION="${ZEL_STATION:-1}"
 mkdir -p "$ZEL_DRIVE_C/LUMA_WRK"
 if [ -x "$root/build/platform/suite/brelstan" ] && [ ! -e "$ZEL_DRIVE_C/LUMA_WRK/.demo" ]; then
   "$root/build/platform/suite/brelstan" --demo 'C:\LUMA_WRK' && touch "$ZEL_DRIVE_C/LUMA_WRK/.demo"
@@ -25,11 +29,9 @@ fi
 # The program keeps its work files and the printouts sent to a file in the station's folder
 # STACJA<nn> of the configuration folder, and it is started in that folder, so that every file
 # it names relative to its start folder (the exchange files' default folders, the devices'
-# folders) lands there too and never in the source checkout. The station is 1 unless
-# ZEL_STATION says otherwise (the program itself would take it from the host name).
+# folders) lands there too and never in the source checkout.
 # Drive C: stays where it was when the folder changes.
 ZEL_DRIVE_C="$(cd "$ZEL_DRIVE_C" && pwd)"
-export ZEL_STATION="${ZEL_STATION:-1}"
 nn="$ZEL_STATION"
 [[ "$nn" =~ ^[0-9]$ ]] && nn="0$nn"
 station="$ZEL_DRIVE_C/LUMA_WRK/STACJA$nn"

@@ -217,7 +217,10 @@ Value browse_columns() {
         return k ? db::field_text(*k, f) : std::string();
     };
     return Value::array(
-        {header_field("dokument"), header_field("data_dok"), header_field("nr_dowodu"), block([kf] {
+        {header_field("dokument"), header_field("data_dok"),
+         // The number in a width the list has room for beside the kind and the date.
+         block([] { return Value(padr(alltrim(db::field_text(header(), "nr_dowodu")), 25)); }),
+         block([kf] {
              if (db::WorkArea* k = db::areas().find("kontrahe"))
                  k->seek(Value(db::field_text(header(), "przeds") +
                                db::field_text(header(), "kontrahent")));

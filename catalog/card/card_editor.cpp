@@ -477,6 +477,12 @@ bool change_mater(const ChangeMaterArgs& a) {
                 show(rows - 9, col, transform(*prices[i], tk::kPricePicture));
             }
         }
+        // The prices' other form under them, its label by the card's flag (not the row the
+        // list showed for the card under its cursor).
+        if ((f.creating() || f.WyswIlCeny) && f.czy_zm_csp)
+            for (int i = 0; i < 3; ++i)
+                say_cen2_s(i + 1, prices[i]->as_num(), memvar::text("czy_br") == "Tak",
+                           memvar::value("_vat"));
         // 16 unit, 17 markup, 18 currency, 19 barcode.
         add(tk::Get::ref(rows - 7, 9, f._jm_nazwa, "_jm_nazwa", "XXXXXXXXXX"))
             ->valid([&](tk::Get&) { return jm_ok(f._jm, f._jm_nazwa, Value(true)); });

@@ -36,11 +36,15 @@ namespace {
 constexpr const char* kPricePicture = "9 999 999 999.99";
 const int kPriceCols[3] = {14, 35, 57};
 
+// The label of the row of the prices' other form: the net form under gross prices.
+void say_other_label(bool gross) {
+    term::put_text(def_rows() - 8, 4,
+                   std::string(gross ? "NETTO " : "BRUTTO") + "  1:", term::pair_attr(38, 1));
+}
+
 // The other form of all three prices and the label of their row.
 void say_other_forms(const double prices[3], bool gross, const Value& vat) {
     for (int i = 0; i < 3; ++i) say_cen2_s(i + 1, prices[i], gross, vat);
-    term::put_text(def_rows() - 8, 4,
-                   std::string(gross ? "NETTO " : "BRUTTO") + "  1:", term::pair_attr(38, 1));
 }
 
 }  // namespace
@@ -85,8 +89,12 @@ bool ok_czy_br(const Value& czy_br, Value& _cena1, Value& _cena2, Value& _cena3,
     const std::string now = czy_br.as_str();
     Value* prices[3] = {&_cena1, &_cena2, &_cena3};
     if (before.as_str() == now) return true;
-    if (_cena1.as_num() == 0 && _cena2.as_num() == 0 && _cena3.as_num() == 0) return true;
     const bool gross = upper_ascii(now) == "TAK";
+    if (_cena1.as_num() == 0 && _cena2.as_num() == 0 && _cena3.as_num() == 0) {
+        const double zero[3] = {0, 0, 0};
+        say_other_forms(zero, gross, st_vat);
+        return true;
+    }
     const int choice = tk::_alert(
         Value("Sposo`b dzial`ania:"),
         Value::array(
@@ -124,9 +132,12 @@ bool say_cen2_s(int nKtoraCsp, double nCena, bool lBrutto, const Value& st_vat) 
     if (nCena < 0) return false;
     const double other = lBrutto ? documents::csp_obl(nCena, Value("n"), st_vat, Value(true))
                                  : documents::csp_obl(nCena, Value("b"), st_vat, Value(false));
-    if (nKtoraCsp >= 1 && nKtoraCsp <= 3)
+    if (nKtoraCsp >= 1 && nKtoraCsp <= 3) {
         term::put_text(def_rows() - 8, kPriceCols[nKtoraCsp - 1],
                        transform(Value(other, 13, 2), kPricePicture), term::pair_attr(38, 2));
+        // The label follows the form of the value beside it.
+        say_other_label(lBrutto);
+    }
     return true;
 }
 

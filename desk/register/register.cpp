@@ -168,7 +168,6 @@ bool Register::new_document() {
         go = tk::decyzja(true, Value("Czy dodac` nowy dokument ?"), 0, 0, lines);
     }
     if (!go) return !empty;
-    const Value old_key = key_value();
     db::_close_set("KONTRAHE");
     reg::guarded([] { nowy_dok(); });
     tk::statline(help_);
@@ -176,7 +175,8 @@ bool Register::new_document() {
     select();
     if (n().eof()) o_dbgotop();
     if (n().eof()) return false;
-    tk::after(*b_, old_key);
+    // The new document among the documents before it, not alone on the window's first row.
+    tk::after_saved(*b_);
     nWhichRecno_ = 0;
     return true;
 }

@@ -288,7 +288,9 @@ bool set_ed_set(bool czy_nowe) {
                 tk::wybor_op(y, 52, com, coms);
                 break;
             case 3:
-                tk::read_par(y, 72, wersja, Value("@S4"),
+                // Five places: a version of four characters stays in view while the cursor
+                // stands after it.
+                tk::read_par(y, 72, wersja, Value("@S5"),
                              check([&] { return set_ok_wersja(wersja.as_str()); }));
                 break;
             case 4:

@@ -217,7 +217,8 @@ bool zrob_pliki(RunFile& we, RunFile& errwe, std::string& edi_plik, Value& data_
 }
 
 bool zamk_pliki(RunFile& we, RunFile& errwe, const std::string& edi_plik,
-                const std::function<bool(RunFile&, RunFile&)>& closing) {
+                const std::function<bool(RunFile&, RunFile&)>& closing,
+                const std::vector<std::string>& notes) {
     if (we.open()) {
         if (closing) closing(we, errwe);
         if (!we.commit()) edi_message({"Bl`a`d w trakcie tworzenia pliku: ", we.path});
@@ -226,10 +227,11 @@ bool zamk_pliki(RunFile& we, RunFile& errwe, const std::string& edi_plik,
         const std::string log = errwe.path;
         errwe.commit();
         const std::string nazwa = alltrim(edi_plik);
-        if (tk::decyzja(
-                true, Value("Chcesz obejrzec` plik z opisem przebiegu eksportu?"), 0, 0,
-                Value::array({Value("Eksport danych do pliku " + nazwa + " w formacie EDI++"),
-                              Value("zostal` zakon`czony.")}))) {
+        Array lines = {Value("Eksport danych do pliku " + nazwa + " w formacie EDI++"),
+                       Value("zostal` zakon`czony.")};
+        for (const std::string& n : notes) lines.push_back(Value(n));
+        if (tk::decyzja(true, Value("Chcesz obejrzec` plik z opisem przebiegu eksportu?"), 0, 0,
+                        Value::array(std::move(lines)))) {
             tk::mk_viewer(log);
             if (tk::decyzja(true, Value("Chcesz usuna`c` plik z opisem przebiegu eksportu?"), 0, 0,
                             Value::array({Value("Eksport danych do pliku " + nazwa +

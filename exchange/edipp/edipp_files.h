@@ -60,9 +60,11 @@ bool err_write(RunFile& errwe, const std::string& miejsce, const platform::Value
 std::string obetnij_naz(const std::string& nazwa, int lennaz, const platform::Value& del = {});
 // ZAMK_PLIKI(we, errwe, edi_plik): the closing sections written by closing (each only while the
 // one before it succeeded, as the caller chains them), both files closed under their names, the
-// run log offered to the operator. Always true.
+// run log offered to the operator, the end message saying what the run left out (notes, each a
+// line under "zostal` zakon`czony."). Always true.
 bool zamk_pliki(RunFile& we, RunFile& errwe, const std::string& edi_plik,
-                const std::function<bool(RunFile& we, RunFile& errwe)>& closing);
+                const std::function<bool(RunFile& we, RunFile& errwe)>& closing,
+                const std::vector<std::string>& notes = {});
 // USUN_PLIKI(we, errwe, edi_plik): an unfinished export discarded. True.
 bool usun_pliki(RunFile& we, RunFile& errwe);
 

@@ -67,6 +67,7 @@ struct EdiRun {
     Value od{bom(today())}, do_{today()};
     std::string naz_b, naz_baza1, naz_baza2;
     bool tables = false;
+    LeftOut left;
     ~EdiRun() {
         if (tables) usun_bazy(naz_b, naz_baza1, naz_baza2);
     }
@@ -84,9 +85,12 @@ struct EdiRun {
         return true;
     }
     bool end() {
-        zamk_pliki(we, errwe, edi_plik, [](RunFile& w, RunFile& e) {
-            return edi_kontr(w, e) && edi_znjpkv7(w, e) && edi_ksef(w, e);
-        });
+        zamk_pliki(
+            we, errwe, edi_plik,
+            [](RunFile& w, RunFile& e) {
+                return edi_kontr(w, e) && edi_znjpkv7(w, e) && edi_ksef(w, e);
+            },
+            left_out_lines(left));
         usun_bazy(naz_b, naz_baza1, naz_baza2);
         tables = false;
         return true;
@@ -132,8 +136,9 @@ bool doki2edi() {
         20, "Generowanie raportu w formacie EDI++", wartosci, typy, naglowki, {2, 1, 4},
         {"Daty, symbolu i numeru dokumentu", "Symbolu dokumentu, daty i numeru",
          "Symbolu dokumentu i numeru"});
-    a[12] =
-        block([&run] { return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date())); });
+    a[12] = block([&run] {
+        return Value(dok2edi(run.we, run.errwe, run.od.date(), run.do_.date(), &run.left));
+    });
     a[14] = block([&run] { return Value(run.start()); });
     a[15] = block([&run] { return Value(run.end()); });
     tk::gen(a);

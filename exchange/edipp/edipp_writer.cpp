@@ -571,13 +571,26 @@ bool ksef_record(const std::string& code) {
 
 }  // namespace
 
-bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_) {
+std::vector<std::string> left_out_lines(const LeftOut& left) {
+    std::vector<std::string> l;
+    if (left.no_customer > 0)
+        l.push_back("Pominie`to dokumenty bez kontrahenta w bazie KONTRAHE.dbf: " +
+                    std::to_string(left.no_customer));
+    if (left.failed > 0)
+        l.push_back("Dokumenty niewyeksportowane z powodu bl`e`do`w: " +
+                    std::to_string(left.failed));
+    if (!l.empty()) l.push_back("Opis w pliku ERR_EDI.TXT.");
+    return l;
+}
+
+bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_, LeftOut* left) {
     const Date d = fd("NAGLOWEK", "data_dok");
     if (d.empty() || d < od || do_ < d) return true;
     const std::string place = doc_place();
     db::WorkArea& k = area("KONTRAHE");
     if (!k.seek(Value(memvar::text("p_przds") + ft("NAGLOWEK", "kontrahent")))) {
         err_write(errwe, place, Value("Nie znaleziono kontrahenta w bazie KONTRAHE.dbf"));
+        if (left) ++left->no_customer;
         return false;
     }
     Value blad = ok_list();
@@ -621,6 +634,7 @@ bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_) {
         }
     }
     if (zwrot) err_write(errwe, place, blad);
+    if (!zwrot && left) ++left->failed;
     return zwrot;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/edipp/edipp_files.h"
 #include "platform/core/value.h"
@@ -30,7 +31,18 @@ double edi_proc(const std::string& cStawka);
 std::string edi_nip(const std::string& nip);
 
 bool edi_nagl(RunFile& we, RunFile& errwe, platform::Date od, platform::Date do_);
-bool dok2edi(RunFile& we, RunFile& errwe, platform::Date od, platform::Date do_);
+// The documents of a run that were not exported: those whose customer is not in KONTRAHE (a
+// receipt or a sale without a customer among them), and those that failed otherwise (their
+// entries are in the run log).
+struct LeftOut {
+    int no_customer = 0;
+    int failed = 0;
+};
+// The end message's lines for what a run left out: none when every chosen document went out.
+std::vector<std::string> left_out_lines(const LeftOut& left);
+// DOK2EDI: one document written; false when it was not, counted in left (when given).
+bool dok2edi(RunFile& we, RunFile& errwe, platform::Date od, platform::Date do_,
+             LeftOut* left = nullptr);
 bool edi_kontr(RunFile& we, RunFile& errwe);
 bool edi_znjpkv7(RunFile& we, RunFile& errwe);
 bool edi_ksef(RunFile& we, RunFile& errwe);

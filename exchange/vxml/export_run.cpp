@@ -171,7 +171,12 @@ bool vxml_exp() {
                            Value("Daty, symbolu i numeru dokumentu"),
                            Value("Symbolu dokumentu i numeru")}),
              Value::array(
-                 {nf("dokument"), nf("data_dok"), nf("nr_dowodu"), block([&nagl, kontrahe] {
+                 {nf("dokument"), nf("data_dok"),
+                  // The number in a width the list has room for beside the kind and the date.
+                  block([&nagl] {
+                      return Value(padr(alltrim(db::field_text(nagl, "nr_dowodu")), 25));
+                  }),
+                  block([&nagl, kontrahe] {
                       kontrahe->seek(Value(db::field_text(nagl, "przeds") +
                                            db::field_text(nagl, "kontrahent")));
                       return Value(db::field_text(*kontrahe, "skrot"));

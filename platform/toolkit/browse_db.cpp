@@ -265,6 +265,18 @@ bool obs_obiekt(int key, TBrowse& b) {
     return true;
 }
 
+bool list_move(int key, TBrowse& b) {
+    if (key == K_HOME) {
+        b.go_top();
+        return true;
+    }
+    if (key == K_END) {
+        b.go_bottom();
+        return true;
+    }
+    return obs_obiekt(key, b);
+}
+
 namespace {
 
 // Moves a browse off a record that can no longer be shown.
@@ -306,6 +318,23 @@ void after(TBrowse& b, const Value&) {
 void after_added(TBrowse& b) {
     after(b);
     b.set_row_pos(b.row_count());
+}
+
+void after_saved(TBrowse& b) {
+    after(b);
+    db::WorkArea* w = browse_area(b);
+    if (!w) return;
+    const int rows = b.row_count();
+    int below = 0;
+    {
+        db::AreaGuard g(w->number());
+        if (w->eof() || rows < 2) return;
+        const uint32_t rec = w->recno();
+        below =
+            static_cast<int>(call(b.skip_block, {Value(static_cast<double>(rows - 1))}).as_num());
+        w->go_to(rec);
+    }
+    b.set_row_pos(rows - std::max(below, 0));
 }
 
 void hilite(TBrowse& b, int colour, bool on) {

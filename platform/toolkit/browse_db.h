@@ -64,6 +64,9 @@ bool dbstabilize(TBrowse& b);
 // OBS_OBIEKT(nKey, oBrowse) or OBS_OBIEKT(oBrowse, nKey): carries out Up, Down, PgUp, PgDn,
 // Ctrl+PgUp (first row) and Ctrl+PgDn (last row); false for any other key.
 bool obs_obiekt(int key, TBrowse& b);
+// The moves of a selection list of rows (the generator's lists): those of OBS_OBIEKT, and Home
+// and End to the first and the last row. True when the key was one of them.
+bool list_move(int key, TBrowse& b);
 // IFDELFRESH(oBrowse): when the record under the browse can no longer be shown (deleted and
 // hidden, or outside the filter), moves to a neighbour and redraws; true then.
 bool ifdelfresh(TBrowse& b);
@@ -74,6 +77,10 @@ void after(TBrowse& b, const Value& key = {});
 // does, with the new line on the window's last row and the lines before it above it, as many
 // as the window holds, so that the operator sees it among the earlier ones.
 void after_added(TBrowse& b);
+// After a record was saved somewhere in the table under the browse (the record current):
+// redrawn as AFTER does, the record as low in the window as the records after it leave room
+// for, so that the window shows the records before it too and every record after it that fits.
+void after_saved(TBrowse& b);
 // HILITE(oBrowse, n, lOn): colour 1 switches the cursor bar on or off; other colours paint the
 // whole current row (a mark kept while the keys go elsewhere) or take the mark away.
 void hilite(TBrowse& b, int colour, bool on);

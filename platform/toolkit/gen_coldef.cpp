@@ -407,7 +407,7 @@ bool run_gen_screen(const GenScreen& g, GenSettings& s) {
         dbstabilize(*b);
         show_order();
         int k = wait_key();
-        if (obs_obiekt(k, *b)) continue;
+        if (list_move(k, *b)) continue;
         int col = *index;
         switch (k) {
             case K_ESC:

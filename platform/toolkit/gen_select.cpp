@@ -85,7 +85,7 @@ void mark_list(const std::string& title, const Value& blocks, const Value& capti
         dbstabilize(*b);
         int k = wait_key();
         if (ifdelfresh(*b)) continue;
-        if (obs_obiekt(k, *b)) continue;
+        if (list_move(k, *b)) continue;
         if (k == K_ESC || k == K_ENTER || k == K_CTRL_W) break;
         if ((k == '+' || k == ' ') && !w->eof()) {
             uint32_t r = w->recno();

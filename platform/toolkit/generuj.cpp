@@ -200,11 +200,16 @@ bool generuj(const std::vector<Value>& args) {
         kom3(Value("Nie wybrano x`adnej kolumny wydruku !"), 0, 0, 3);
         return false;
     }
-    if (wyb_urz(title) == Device::None) return false;
-
+    // The run's own questions (its date or period) come before the output device, so that a
+    // file's proposed name follows the title they give (r_tytul1).
     clear_interruption();
     Value before = eval_if_block(arg(22));
     if (before.is_log() && !before.log()) {
+        eval_if_block(arg(24));
+        return false;
+    }
+    const std::string titled = rtrim(memvar::get("r_tytul1").as_str());
+    if (wyb_urz(titled.empty() ? title : titled) == Device::None) {
         eval_if_block(arg(24));
         return false;
     }

@@ -204,11 +204,12 @@ int kom3(const Value& lines, int, int, int seconds) {
         put_centred(b.top + 1 + static_cast<int>(i), b, shown[i], pair_attr(kSmallSet, 1));
     devpos(b.bottom, b.right);
     if (seconds <= 0) return wait_key();
-    // A timed message is often closed by the next key of a user typing ahead: a printable key
-    // is given back, so that the field the form returns to takes it; Enter, Esc and the other
-    // keys only close the message.
+    // A timed message is often closed by the next key of a user working ahead: the key is
+    // given back, so that what the message stood over does its work once the message is gone
+    // (a field takes a printable key as typed, a list runs its key); Enter and Esc only close
+    // the message.
     const int k = e_inkey(std::max(static_cast<double>(seconds), reading_seconds(shown)));
-    if (k >= 32 && k <= 255 && k != 127) give_back(k);
+    if (k != 0 && k != K_ESC && k != K_ENTER) give_back(k);
     return k;
 }
 

@@ -21,8 +21,9 @@ std::vector<std::string> message_lines(const Value& text);
 // KOM3(text or lines, 0, 0, n): a framed message that waits for a key, at most n seconds
 // when n > 0, but never less than the time to read it (reading_seconds): a message closes
 // early only by a key. Returns the key (0 when the time ran out).
-// A timed message closed by a printable key gives the key back: the field the form returns to
-// takes it as typed (a user typing ahead loses nothing); Enter, Esc and other keys only close.
+// A timed message closed by a key gives the key back: what the message stood over does its
+// work once the message is gone (the field the form returns to takes a printable key as typed,
+// a list runs Ins or F2), so a user working ahead loses nothing; Enter and Esc only close.
 int kom3(const Value& lines, int unused1 = 0, int unused2 = 0, int seconds = 0);
 // The lines of the last message KOM3 showed, joined by blanks ("" before the first): what an
 // unexpected end of the program repeats as its reason.

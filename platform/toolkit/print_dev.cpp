@@ -280,7 +280,9 @@ Device wyb_urz(std::string_view what) {
         // The folder the file goes to is said, and a name proposed, the last one or a default.
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::absolute(report_folder(), ec);
-        io.note = "Katalog: " + (ec ? report_folder() : folder.lexically_normal().string());
+        // Shown in the program's own drive form, as every folder it names.
+        io.note =
+            "Katalog: " + fs::shown_path(ec ? report_folder() : folder.lexically_normal().string());
         io.proposal = true;
         std::string proposed = report_file_name(what);
         if (proposed.empty() && v && v->is_char()) proposed = alltrim(v->str());

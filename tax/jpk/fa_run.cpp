@@ -87,7 +87,7 @@ bool jpk_par_fa(FaParams& p) {
     if (!sj::run_params_screen(
             " Parametry generowania pliku JPK_FA ",
             {sj::ParamField::choice("Cel zl`ox`enia JPK:", &cel, {sj::first_submission_text()}),
-             sj::ParamField::edit("Domys`lny symbol waluty:", &wal, "XXX", true),
+             sj::ParamField::currency_code("Domys`lny symbol waluty:", &wal),
              sj::ParamField::yes_no("Kontrola braku jednostki miary:", &jm),
              sj::ParamField::yes_no("Kopiowanie dokumento`w fiskalnych:", &fis),
              sj::ParamField::choice("Wariant formularza:", &war, variants)}))
@@ -172,7 +172,8 @@ bool jpk_menu_run(const std::string& question, const std::function<bool()>& para
         ~Back() { db::areas().select_area(area); }
     } back{area};
     if (!tk::decyzja(false, Value(question))) return true;
-    if (!params() || !sj::jpk_czasy("Okres raportowania")) return true;
+    // The period first, then the run's parameters, as the JPK_FA run asks them.
+    if (!sj::jpk_czasy("Okres raportowania") || !params()) return true;
     tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
     if (!db::_open_set("KONTRAHE | PRZEDS | ZAKLAD | SKARBOWY", "SSSSS")) return true;
     note.close();

@@ -57,11 +57,17 @@ bool jpk_driver(const std::string& name, platform::Date od, platform::Date do_,
 bool jpk_tables(const std::vector<std::pair<std::string, std::function<bool()>>>& makers,
                 const std::function<bool()>& walk, bool& ok_dok);
 
-// The menu option of the JPK_MAG and JPK_FA_RR runs: the question (No preselected), the run's
-// parameters, the period, the table set of the runs opened and closed around the driver, which
-// gets the period settled; the work area of before selected again. Always true.
+// The menu option of the JPK_MAG and JPK_FA_RR runs: the question (No preselected), the period,
+// the run's parameters (the order of the JPK_FA run), the table set of the runs opened and closed
+// around the driver, which gets the period settled; the work area of before selected again. Always
+// true.
 bool jpk_menu_run(const std::string& question, const std::function<bool()>& params,
                   const std::function<void(platform::Date, platform::Date)>& driver);
+
+// The menu options JPK_RAP_FA, JPK_RAP_MA and JPK_RAP_RR. Always true.
+bool jpk_rap_fa();
+bool jpk_rap_ma();
+bool jpk_rap_rr();
 
 // ZR_BAZY of the JPK_MAG module: the driver.
 bool zr_bazy_mag(platform::Date od, platform::Date do_, int celzloz, const std::string& kodwal);

@@ -1,8 +1,8 @@
-// The JPK_FA_RR run (menu "JPK_FA_RR", JPK_RAP_RR): the question, the run's parameters (the
-// purpose, the default currency and the document kinds that are RR invoices, the kinds kept per
-// branch in the settings file "RRJPK_" + branch), the period, then the driver: the work folder,
-// the error log, the header and subject tables, the two work tables filled by the invoice walk
-// and, when nothing failed, the file made by the converter.
+// The JPK_FA_RR run (menu "JPK_FA_RR", JPK_RAP_RR): the question, the period, the run's
+// parameters (the purpose, the default currency and the document kinds that are RR invoices,
+// the kinds kept per branch in the settings file "RRJPK_" + branch), then the driver: the work
+// folder, the error log, the header and subject tables, the two work tables filled by the invoice
+// walk and, when nothing failed, the file made by the converter.
 #include <string>
 #include <vector>
 
@@ -69,7 +69,7 @@ bool jpk_par_rr(RrParams& p) {
     if (sj::run_params_screen(
             " Parametry generowania pliku JPK_FA_RR ",
             {sj::ParamField::choice("Cel zl`ox`enia JPK:", &cel, {sj::first_submission_text()}),
-             sj::ParamField::edit("Domys`lny symbol waluty:", &wal, "XXX", true),
+             sj::ParamField::currency_code("Domys`lny symbol waluty:", &wal),
              sj::ParamField::marks("Dokumenty RR:", &doki, symbols, lines)})) {
         p.celzloz = static_cast<int>(cel.as_num(1));
         p.kodwal = wal.as_str();

@@ -4,6 +4,7 @@
 // again. The full walk over the items is left to STRSTAWKOWA.
 #include <string>
 
+#include "documents/currency.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -108,18 +109,13 @@ bool daj_fast_vat(const std::string& rodzaj, const Value& czy_wyswietlac, const 
         amount_at(r - 6, 10, wart, colour);
         amount_at(r - 6, 33, podat, colour);
         amount_at(r - 6, 59, e_round(wart + podat, 2), colour);
-        const double pvat = documents::wal2zl(podat);
-        if (memvar::log("_czy_vat")) {
-            const double pnet = documents::wal2zl(wart);
-            amount_at(r - 5, 10, pnet, colour);
-            amount_at(r - 5, 33, pvat, colour);
-            amount_at(r - 5, 59, e_round(pnet + pvat, 2), colour);
-        } else {
-            const double pbr = documents::wal2zl(e_round(wart + podat, 2));
-            amount_at(r - 5, 10, e_round(pbr - pvat, 2), colour);
-            amount_at(r - 5, 33, pvat, colour);
-            amount_at(r - 5, 59, pbr, colour);
-        }
+        // The złoty line: the rates of the rate-sum table turned one at a time, as the save
+        // writes the document's złoty totals.
+        const documents::PlnRates pln = documents::pln_rates(
+            suite::allnettovat_get(), memvar::num("_wart_kursu"), memvar::log("_czy_vat"));
+        amount_at(r - 5, 10, pln.net, colour);
+        amount_at(r - 5, 33, pln.vat, colour);
+        amount_at(r - 5, 59, e_round(pln.net + pln.vat, 2), colour);
     } else if (z_opak) {
         const double opak = memvar::num("global_opak");
         amount_at(r - 6, 10, wart, colour);

@@ -86,13 +86,14 @@ class Pack5Verification : public print_testing::PrintTest {
         s.columns = order;
         EXPECT_TRUE(tk::save_settings("GENERUJ", ".kow", s));
         vb().key(term::K_F10);
-        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("verify.txt").key(term::K_ENTER);
+        // The run's period and question first, then the output device.
         vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER})
             .type("01032024")
             .key(term::K_ENTER)
             .type("31032024")
             .key(term::K_ENTER);
         vb().key(term::K_ENTER);  // "Wykonać weryfikację ?" yes
+        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("verify.txt").key(term::K_ENTER);
         vb().key(0);
         packaging::gg_wer_kop();
         std::string raw;

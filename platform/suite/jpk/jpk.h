@@ -33,6 +33,7 @@ struct ParamField {
     std::string picture;
     bool required = false;
     std::vector<std::string> symbols;  // a multi-choice: one symbol per line of `choices`
+    bool currency = false;             // a code of the currency table (another opens the table)
 
     static ParamField choice(std::string label, Value* v, std::vector<std::string> texts) {
         ParamField f;
@@ -45,6 +46,11 @@ struct ParamField {
         ParamField f;
         f.label = std::move(label);
         f.value = v;
+        return f;
+    }
+    static ParamField currency_code(std::string label, Value* v) {
+        ParamField f = edit(std::move(label), v, "XXX", true);
+        f.currency = true;
         return f;
     }
     static ParamField edit(std::string label, Value* v, std::string picture,

@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
@@ -207,6 +208,13 @@ bool run_params_screen(const std::string& title, const std::vector<ParamField>& 
             tk::wybor_op(3 + i, col(i), v, texts);
         } else if (v.is_log()) {
             tk::wybor_op(3 + i, col(i), v);
+        } else if (f.currency) {
+            // The home currency or a code of the currency table: another code opens the table
+            // to choose from, and is not taken.
+            Value check = term::make_block([&v](std::span<Value>) {
+                return Value(alltrim(v.as_str()) == "PLN" || currency::ok_slo_wal(v, true));
+            });
+            tk::read_par(3 + i, col(i), v, Value(f.picture), check);
         } else if (f.required) {
             Value check = term::make_block(
                 [&v](std::span<Value>) { return Value(!alltrim(v.as_str()).empty()); });
@@ -236,12 +244,18 @@ const std::string& first_submission_text() {
 }
 
 bool jpk_czasy(const std::string& title) {
-    // The window proposes the previous month; the range starts from the caller's dates.
+    // The window proposes the previous month; the range starts from the caller's dates, and
+    // from that month's first and last day when the caller left them at today (as a run
+    // declares them), so that the window proposes one period.
     Value rodzaj(1.0);
     Date od = memvar::value("_data_od").is_date() ? memvar::value("_data_od").date() : today();
     Date do_ = memvar::value("_data_do").is_date() ? memvar::value("_data_do").date() : today();
     std::string okres = alltrim(memvar::text("okres"));
     if (okres.size() != 6) okres = dtos(add_months(today(), -1)).substr(0, 6);
+    if (od == today() && do_ == today()) {
+        od = stod(std::string_view(okres + "01"));
+        do_ = eom(od);
+    }
     Value miesiac(okres), v_od(od), v_do(do_);
     for (;;) {
         if (!run_params_screen(" " + title + " ",
@@ -286,7 +300,7 @@ bool jpk_par_mag(Value& celzloz, Value& kodwal) {
     if (!run_params_screen(
             " Parametry generowania pliku JPK_MAG ",
             {ParamField::choice("Cel zl`ox`enia JPK:", &cel, {first_submission_text()}),
-             ParamField::edit("Domys`lny symbol waluty:", &wal, "XXX", true)}))
+             ParamField::currency_code("Domys`lny symbol waluty:", &wal)}))
         return false;
     celzloz = cel;
     kodwal = wal;

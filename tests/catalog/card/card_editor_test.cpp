@@ -225,3 +225,43 @@ TEST_F(CardEditor, OneLetterAnswersTheGrossQuestion) {
 }
 
 }  // namespace
+namespace {
+
+// The row under the sale prices shows their other form, its label saying which: the net form
+// of gross prices, the gross form of net ones, from the form's start and after a price is
+// typed, whatever the goods list showed on that row for the card under its cursor.
+TEST_F(CardEditor, TheOtherPriceRowIsLabelledByTheFormItShows) {
+    const struct {
+        bool gross;
+        const char* stale;  // the list's label for the card under its cursor
+        const char* label;
+        const char* other;  // 6.00 at 5% in the other form
+    } cases[] = {{true, "BRUTTO  1:", "NETTO   1:", "5.71"},
+                 {false, "NETTO   1:", "BRUTTO  1:", "6.30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set("sp_czy_br", Value(c.gross));
+        const uint32_t other = card("INNY", 1);
+        stan().go_to(other);
+        term::put_text(25 - 8, 4, c.stale, term::pair_attr(38, 1));
+        std::string at_start, typed;
+        keys().action([&] { at_start = term::text_at(25 - 8, 0, 80); });
+        keys().type("NOWY").key(term::K_ENTER).type("Nowy towar").key(term::K_ENTER);
+        keys().key(term::K_CTRL_Y).type("5%").key(term::K_ENTER);
+        for (int i = 0; i < 5; ++i) keys().key(term::K_ENTER);  // on to the first sale price
+        keys().type("6").key(term::K_ENTER).action([&] { typed = term::text_at(25 - 8, 0, 80); });
+        keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(goods::change_mater(args(false)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(at_start.find(c.label), std::string::npos) << at_start;
+        EXPECT_NE(typed.find(c.label), std::string::npos) << typed;
+        EXPECT_NE(typed.find(c.other), std::string::npos) << typed;
+        const auto cards = records("11", "NOWY", 1);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(num(cards[0].recno, "cena1"), 6);
+        EXPECT_EQ(field("stan_mag", cards[0].recno, "czy_brut").log(), c.gross);
+        delete_where("stan_mag", [](db::WorkArea&) { return true; });
+    }
+}
+
+}  // namespace

@@ -110,6 +110,24 @@ TEST_F(RegisterBrowse, ASavedDocumentBecomesTheHighlightedOne) {
     EXPECT_NE(shot.text.find("RU 9"), std::string::npos) << shot.text;
 }
 
+// A document saved last in the order stands on the window's lower rows with the documents
+// before it in view, not alone on the first row.
+TEST_F(RegisterBrowse, ASavedDocumentIsShownBelowTheDocumentsBeforeIt) {
+    three();
+    driver = [this](int) {
+        const uint32_t rec = doc({.odn = 9, .dokument = "Zw ", .nr = "ZW 9"});
+        area("naglowek").go_to(rec);
+        return true;
+    };
+    ScreenShot shot;
+    keys().key(term::K_INS).key(term::K_ENTER).action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_NE(shot.text.find("ZW 9"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("FV 1/2024"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("FV 3/2024"), std::string::npos) << shot.text;
+    EXPECT_LT(shot.text.find("FV 1/2024"), shot.text.find("ZW 9"));
+}
+
 TEST_F(RegisterBrowse, EnterEditsInTheEditorOfTheKindAndRefusesClosedDocuments) {
     doc({.odn = 1, .dokument = "Fa "});
     const uint32_t closed = doc({.odn = 2, .dokument = "Fk "});

@@ -64,6 +64,19 @@ TEST_F(RegisterScreenTest, ADeviceIsAddedThroughItsForm) {
                                                    "Van 3|KAS||1.00|set126  .exe|100.00"}));
 }
 
+// A version of four characters stays whole in view while it is typed, and is saved so.
+TEST_F(RegisterScreenTest, AVersionTypedStaysWholeInView) {
+    std::string typed;
+    keys().key(K_INS);
+    keys().type("Van 3").key(K_ENTER).key(K_ENTER);  // name, COM
+    keys().type("1.26").action([&] { typed = platform::term::screen_text(); });
+    keys().key(K_ESC).key(K_ESC);  // out of the form, out of the register
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    EXPECT_NE(typed.find("Wersja SETa:  1.26"), std::string::npos) << typed;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RegisterScreenTest, ADeviceTakingAnotherDevicesUserIsNotSaved) {
     keys().key(K_INS);
     keys().type("Van 3").key(K_ENTER).key(K_ENTER).type("V2").key(K_ENTER);

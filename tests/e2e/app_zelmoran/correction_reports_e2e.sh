@@ -150,9 +150,9 @@ keys Home Down
 keys Enter
 wait_for "Chcesz wygenerować jednolity plik kontrolny?"
 keys T
+jpk_month
 wait_for "Parametry generowania pliku JPK_MAG"
 keys C-w
-jpk_month
 wait_for "Utworzono plik JPK_MAG" 60
 keys Enter
 wait_for "$MAIN_MENU"

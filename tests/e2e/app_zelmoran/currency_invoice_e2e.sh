@@ -42,7 +42,12 @@ PY
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
 # The e-invoice of the euro invoice is asked for at its save.
 SAVE_ANSWERS=("Chcesz utworzyć plik XML dla dokumentu?|T" "${SAVE_ANSWERS[@]}")
-sales_invoice Fw "A000005 1" "T000001 1" "T000003 5" "M000013 1"
+# The editor's totals before the save, the złoty row among them.
+editor_totals() {
+  settled
+  screen >"$work/editor.txt"
+}
+BEFORE_SAVE=editor_totals sales_invoice Fw "A000005 1" "T000001 1" "T000003 5" "M000013 1"
 
 # Its return: one piece of M000013 back.
 open_document_register
@@ -89,8 +94,8 @@ XML_CATALOG_FILES="$schemas/catalog.xml" xmllint --nonet --noout \
 fa3="$(grep -rl --include='*.xml' -e '<P_2>FW 1/12/2026</P_2>' "$cfg" | head -n 1 || true)"
 [ -n "$fa3" ] || e2e_fail "no e-invoice of FW 1/12/2026: $(find "$cfg" -iname '*.xml' | head)"
 
-"$PY" - "$data" "$cfg" "$fa3" "$jpk" <<'PY' || e2e_fail "the euro invoice does not agree"
-import sys, glob, os
+"$PY" - "$data" "$cfg" "$fa3" "$jpk" "$work/editor.txt" <<'PY' || e2e_fail "the euro invoice does not agree"
+import sys, glob, os, re
 from decimal import Decimal as D, ROUND_HALF_UP
 import xml.etree.ElementTree as ET
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -143,6 +148,13 @@ assert g(fw.wal_vat) == sum(v[1] for v in inv.values()), (fw.wal_vat, inv)
 assert g(fw.wartosc) == sum(v[2] for v in inv.values()), (fw.wartosc, inv)
 assert g(fw.kw_podatku) == sum(v[3] for v in inv.values()), (fw.kw_podatku, inv)
 print('rates', inv, 'whole', g(g(fw.wal_wart) * rate))
+# The editor showed, before the save, the złoty totals the save wrote: its line without the
+# currency's symbol, under the line in euro.
+shown = [l for l in open(sys.argv[5], encoding='utf-8') if 'NETTO:' in l]
+assert len(shown) == 2 and 'EUR' in shown[0], shown
+amounts = [D(x.replace(' ', '')) for x in re.findall(r':\s+([\d ]+\.\d\d)', shown[1])]
+assert amounts == [g(fw.wartosc), g(fw.kw_podatku), g(fw.wartosc) + g(fw.kw_podatku)], \
+    ('editor', shown[1], fw.wartosc, fw.kw_podatku)
 
 # The VAT register: the złoty rates and the currency table.
 def vat_entry(head):

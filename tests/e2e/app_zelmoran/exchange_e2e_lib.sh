@@ -46,6 +46,8 @@ sales_invoice() {
     done
     wait_for "Lp.│ Towar"
   done
+  # A caller's look at the editor with every line typed, before the save.
+  if [ -n "${BEFORE_SAVE:-}" ]; then "$BEFORE_SAVE"; fi
   SAVE_ANSWERS+=("═Pierwszy format dokumentu═|Enter")
   save_invoice
   unset 'SAVE_ANSWERS[-1]'

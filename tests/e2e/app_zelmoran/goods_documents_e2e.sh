@@ -16,15 +16,13 @@ keys Enter
 wait_for "Lista przedmiotów obrotu"
 keys C-u
 wait_for "Dokumenty dla przedmiotów obrotu"
-# F10 runs; the device "Plik" (third) and its name; the period as offered.
+# F10 runs; the period as offered; the device "Plik" (third) and its name.
 keys F10
-settled
-keys Down Down Enter
-settled
-type_text "GDOKE2E.TXT"
-keys Enter
 wait_for "Daty od..do"
 keys Enter Enter
+wait_for "Urządzenie wyjściowe"
+settled
+choose_file_device "GDOKE2E.TXT"
 wait_for "Lista przedmiotów obrotu"
 report="$rep/GDOKE2E.TXT"
 for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.2; done

@@ -53,10 +53,11 @@ run_jpk_mag() {
   keys Enter
   wait_for "Chcesz wygenerować jednolity plik kontrolny?"
   keys T
-  wait_for "Parametry generowania pliku JPK_MAG"
-  keys C-w
+  # The period first (the previous month proposed), then the run's parameters.
   wait_for "Okres raportowania"
   wait_for "$month"
+  keys C-w
+  wait_for "Parametry generowania pliku JPK_MAG"
   keys C-w
 }
 

@@ -15,7 +15,7 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 find_schemas
 month="$(date +%Y%m)"
 
-# From the main menu up to the run's parameter screen.
+# From the main menu up to the run's parameter screen, the period the current month.
 open_jpk_rr() {
   wait_for "$MAIN_MENU"
   keys Home Down Down Down Down
@@ -25,6 +25,10 @@ open_jpk_rr() {
   keys Enter
   wait_for "Chcesz wygenerować jednolity plik kontrolny JPK_FA_RR?"
   keys T
+  wait_for "Okres raportowania"
+  keys Down
+  type_text "$month"
+  keys C-w
   wait_for "Parametry generowania pliku JPK_FA_RR"
 }
 
@@ -37,7 +41,7 @@ finish_save
 close_and_leave
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 "ZEL_SCHEMAS=$schemas"
 
-# The parameters: every purchase kind offered marked, the period the current month.
+# The parameters: every purchase kind offered marked.
 open_jpk_rr
 wait_for "Dokumenty RR:"
 keys Down Down
@@ -48,10 +52,6 @@ for _ in 1 2 3; do
 done
 keys Enter
 wait_for "Pz |"
-keys C-w
-wait_for "Okres raportowania"
-keys Down
-type_text "$month"
 keys C-w
 wait_for "Plik JPK_RR nie został utworzony." 60
 keys Enter

@@ -57,7 +57,7 @@ wait_for "Tab/Ctrl+W/Esc-Górne okno,Ins-Nowe opakowanie"
 keys F6
 settled
 if on_screen "Czy chcesz wydrukować saldo opakowań kontrahenta ?"; then keys Enter; fi
-wait_for "Plik"
+wait_for "Urządzenie wyjściowe"
 choose_file_device "saldo.txt"
 wait_for "Tab/Ctrl+W/Esc-Górne okno,Ins-Nowe opakowanie"
 keys Tab
@@ -66,14 +66,15 @@ settled
 keys C-F6
 wait_for "F10-Wykonani"
 keys F10
-wait_for "Plik"
-choose_file_device "weryf.txt"
+# The period and the question first, then the output device.
 wait_for "Podaj okres"
 keys Enter
 wait_for "Data dok."
 keys Enter
 wait_for "Wykonać weryfikację ?"
 keys Enter
+wait_for "Urządzenie wyjściowe"
+choose_file_device "weryf.txt"
 wait_for "Kontrahenci wszyscy"
 settled
 keys Escape

@@ -26,9 +26,13 @@ wait_for "Wybierz miesiąc"
 keys Enter
 wait_for "Zestawienie towarów według obrotu"
 settled
-print_to_file "STAGE2E.TXT"
+# F10 runs; the question of the run first, then the device "Plik" and its name.
+keys F10
 wait_for "Usuwać towary w trakcie działania generatora?"
 keys N
+wait_for "Urządzenie wyjściowe"
+settled
+choose_file_device "STAGE2E.TXT"
 report="$rep/STAGE2E.TXT"
 wait_report "$report"
 settled

@@ -29,17 +29,15 @@ keys Space
 settled
 keys C-w
 wait_gone "Parametry dodatkowe karty towarowej"
-# F10 runs; the device "Plik" (third) and its name; the day of the documents as offered.
+# F10 runs; the day of the documents as offered; the device "Plik" (third) and its name.
 keys F10
-settled
-keys Down Down Enter
-settled
-type_text "KARTAE2E.TXT"
-keys Enter
 wait_for "Podaj okres"
 keys Enter
 wait_for "Data dok."
 keys Enter
+wait_for "Urządzenie wyjściowe"
+settled
+choose_file_device "KARTAE2E.TXT"
 report="$rep/KARTAE2E.TXT"
 for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.2; done
 [ -s "$report" ] || e2e_fail "no report file"

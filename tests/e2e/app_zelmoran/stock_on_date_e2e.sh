@@ -22,10 +22,12 @@ open_reports_entry "Stany magazynowe na dzień"
 wait_for "Rodzaj rekordów"
 keys Enter   # "syntetyczne"
 wait_for "Zestawienie stanów magazynowych na dzień"
-# F10 runs; the device "Plik" (third) and its name; the date as offered.
-print_to_file "STDZE2E.TXT"
+# F10 runs; the date as offered; the device "Plik" (third) and its name.
+keys F10
 wait_for "Wprowadź datę zestawienia"
 keys Enter
+wait_for "Urządzenie wyjściowe"
+choose_file_device "STDZE2E.TXT"
 report="$rep/STDZE2E.TXT"
 wait_report "$report" ""
 settled
@@ -116,7 +118,8 @@ open_reports_entry "Stany magazynowe na dzień"
 wait_for "Rodzaj rekordów"
 keys Enter
 wait_for "Zestawienie stanów magazynowych na dzień"
-print_to_file "STDZE2E.TXT"
+# The date is asked first: refused, no device is asked for.
+keys F10
 wait_for "Wprowadź datę zestawienia"
 type_text "01012000"
 settled

@@ -86,12 +86,31 @@ class EdiRun : public export_test::ExportTest {
         ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(file), "edi_*"));
         mv::declare_public("pikoperator") = Value("Administrator");
     }
+    // Only the given documents dated in the run's period (today), the others a year before it.
+    void only_in_period(std::initializer_list<const char*> odns) {
+        db::WorkArea& n = area("naglowek");
+        std::vector<std::string> all;
+        n.set_order(0);
+        for (n.go_top(); !n.eof(); n.skip(1))
+            all.push_back(platform::alltrim(db::field_text(n, "odnosnik")));
+        for (const std::string& odn : all) {
+            stand_on(odn);
+            put("naglowek", "data_dok", Value(platform::Date{platform::today().jd - 400}));
+        }
+        for (const char* odn : odns) {
+            stand_on(odn);
+            put("naglowek", "data_dok", Value(platform::today()));
+        }
+    }
     // The run over every document of the branch: the question answered, the proposed name and
     // period taken, the log not viewed.
-    std::string run() {
+    std::string run(std::string* end_screen = nullptr) {
         platform::tk::pikedycja(false);
         db::areas().select_area(area("naglowek").number());
-        keys().key(platform::term::K_F10).key('T').keys({13, 13, 13}).key('N');
+        keys().key(platform::term::K_F10).key('T').keys({13, 13, 13});
+        if (end_screen)
+            keys().action([end_screen] { *end_screen = platform::term::screen_text(); });
+        keys().key('N');
         exchange::doki2edi();
         for (const auto& e : stdfs::directory_iterator(out))
             if (e.path().extension() == ".epp") return read(e.path().string());
@@ -211,6 +230,40 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     // The run's work tables are gone; the log stays beside the file.
     EXPECT_FALSE(db::areas().find("knt_tmp"));
     EXPECT_TRUE(stdfs::exists(out + "/ERR_EDI.TXT"));
+}
+
+// A sale without a customer (a receipt, a customerless invoice) cannot be written: the run's end
+// message counts it and says why, beside the log entry; the other documents go out.
+TEST_F(EdiRun, TheEndMessageCountsTheDocumentsLeftOutForWantOfACustomer) {
+    only_in_period({"1", "3"});
+    stand_on("3");
+    put("naglowek", "kontrahent", Value(""));
+    const std::string nr3 = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    std::string screen;
+    const std::string text = run(&screen);
+    ASSERT_FALSE(text.empty()) << screen;
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    EXPECT_FALSE(headers.count("\"" + nr3 + "\""));
+    stand_on("1");
+    EXPECT_TRUE(headers.count(
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\""));
+    EXPECT_NE(screen.find("zakończony."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Pominięto dokumenty bez kontrahenta w bazie KONTRAHE.dbf: 1"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Opis w pliku ERR_EDI.TXT."), std::string::npos) << screen;
+    const std::string log = read(out + "/ERR_EDI.TXT");
+    EXPECT_NE(log.find(nr3), std::string::npos);
+    EXPECT_NE(log.find("Nie znaleziono kontrahenta w bazie KONTRAHE.dbf"), std::string::npos);
+}
+
+// A run that wrote every chosen document ends with the plain message.
+TEST_F(EdiRun, AWholeRunsEndMessageNamesNoLeftOutDocuments) {
+    only_in_period({"1"});
+    std::string screen;
+    ASSERT_FALSE(run(&screen).empty()) << screen;
+    EXPECT_NE(screen.find("zakończony."), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Pominięto"), std::string::npos) << screen;
 }
 
 // A customer's return: its lines hold the returned amounts, its header their sum negated; the

@@ -250,6 +250,24 @@ TEST_F(Generators, TheMarkingListHoldsOnlyTheRecordsThatMeetTheConditions) {
     EXPECT_EQ(memvar::get("nIleZm").num(), 0);
 }
 
+// In the marking list End goes to the last row and Home to the first: Space marks the row it
+// stands on, and the run takes the marked records only.
+TEST_F(Generators, EndAndHomeMoveToTheMarkingListsLastAndFirstRows) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS4"));
+    scope.declare("nIleZm", Value(0));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPrzed", Value(0));
+    scope.declare("nPo", Value(0));
+    scope.declare("lWolno", Value(true));
+    vb_->keys({-5, K_END, ' ', K_HOME, ' ', K_ENTER, -9});
+    ASSERT_TRUE(gen(gen_args()));
+    EXPECT_EQ(memvar::get("nIleZm").num(), 2);
+    EXPECT_EQ(vat_of("01", "A01"), "23");
+    EXPECT_EQ(vat_of("01", "A05"), "23");
+    for (const char* kod : {"A02", "A03", "A04"}) EXPECT_EQ(vat_of("01", kod), "08") << kod;
+}
+
 // The screen's title stands once: in its own frame, or only in the caller's window around it
 // when that one shows it already.
 TEST_F(Generators, TheTitleBarStandsOnce) {

@@ -2,6 +2,7 @@
 // folder, and printers reached through the print system's program or a device file with the
 // printer's code page.
 #include <sys/stat.h>
+#include "tests/platform/fs/tmpdir.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -114,17 +115,18 @@ TEST_F(PrintDevice, APreviewWithNothingPrintedIsNotShown) {
     EXPECT_EQ(vb_->pending(), 0u);
 }
 
-// A printout to a file is told the folder it goes to and proposed a name: Enter takes the
-// proposal, a name typed replaces it.
+// A printout to a file is told the folder it goes to, in the program's drive form, and
+// proposed a name: Enter takes the proposal, a name typed replaces it.
 TEST_F(PrintDevice, AFilesFolderIsSaidAndItsNameProposed) {
+    const fsys::path folder = fsys::absolute(dir_.path()).lexically_normal();
+    const fs_test::EnvVar drive("ZEL_DRIVE_C", folder.parent_path().string());
     std::string seen;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     vb_->action([&] { seen = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_EQ(wyb_urz(), Device::File);
     EXPECT_EQ(memvar::get("rap_file").str(), "WYDRUK.TXT");
-    EXPECT_NE(seen.find("Katalog: " + fsys::absolute(dir_.path()).lexically_normal().string()),
-              std::string::npos)
-        << seen;
+    EXPECT_NE(seen.find("Katalog: C:\\" + folder.filename().string()), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(folder.string()), std::string::npos) << seen;
     EXPECT_NE(seen.find("WYDRUK.TXT"), std::string::npos) << seen;
     vb_->keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     vb_->type("raport.txt");

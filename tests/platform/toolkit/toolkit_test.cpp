@@ -130,6 +130,27 @@ TEST_F(Toolkit, MessageWaitsForAKeyAndGivesTheScreenBack) {
     EXPECT_TRUE(whole() == before);
 }
 
+// Whatever key closes a timed message is read again after it, Enter and Esc excepted: Ins
+// pressed over the message still adds, F2 still opens its list.
+TEST_F(Toolkit, TheKeyThatClosesATimedMessageIsReadAgainButEnterAndEsc) {
+    const struct {
+        int key;
+        bool again;
+    } cases[] = {{'7', true},    {K_INS, true},    {K_F2, true},     {K_DEL, true},
+                 {K_DOWN, true}, {K_CTRL_W, true}, {K_ENTER, false}, {K_ESC, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        vb->key(c.key).key('z');
+        EXPECT_EQ(kom3(Value("Ustawiono szukanie"), 0, 0, 3), c.key);
+        EXPECT_EQ(inkey(), c.again ? c.key : 'z');
+        if (c.again) EXPECT_EQ(inkey(), 'z');
+    }
+    // A message without a time limit never gives its key back.
+    vb->key(K_INS).key('z');
+    EXPECT_EQ(kom3(Value("Bez limitu"), 0, 0, 0), K_INS);
+    EXPECT_EQ(inkey(), 'z');
+}
+
 // A key-help line of twelve entries "Alt+F<n>-Czynność <n>", much wider than the screen.
 std::string twelve_keys_help() {
     std::string help;

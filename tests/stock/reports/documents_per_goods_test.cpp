@@ -119,8 +119,8 @@ class Stockrep3DocumentsPerGoods : public StockTest {
     // of the working date, 1 to 31 March 2024).
     void run(const char* file) {
         keys().key(term::K_F10);
-        to_file(file);
         keys().key(term::K_ENTER).key(term::K_ENTER);  // the period as offered
+        to_file(file);
         keys().key(0);
         platform::expr::call("G_DOKUMENT", {Value(false)});
         EXPECT_EQ(keys().pending(), 0u);
@@ -251,8 +251,7 @@ TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
 TEST_F(Stockrep3DocumentsPerGoods, PeriodEndBeforeStartIsRefusedAndEscCancels) {
     card("GOOD", 1);
     document(1, "Pz ", 2024, 3, 4, {{"GOOD", 1, 3}});
-    keys().key(term::K_F10);
-    to_file("none.txt");
+    keys().key(term::K_F10);  // the period comes before the output device
     keys().key(term::K_ENTER).type("29022024").key(term::K_ENTER).key(term::K_ESC);
     keys().key(term::K_ESC);  // the generator's screen
     platform::expr::call("G_DOKUMENT", {Value(false)});
@@ -454,8 +453,9 @@ TEST_F(Stockrep3DocumentsFromGoodsList, CtrlUPrintsAndTheRegisterGoesOn) {
     document(2, "Pz ", 2024, 3, 1, {{"ALFA", 1, 10}});
     bool kontrahe_open = false;
     keys().key(term::K_CTRL_U).key(term::K_F10);
+    keys().key(term::K_ENTER).key(term::K_ENTER);
     to_file("lista.txt");
-    keys().key(term::K_ENTER).key(term::K_ENTER).key(0);
+    keys().key(0);
     keys().action([&] { kontrahe_open = db::_test_open("KONTRAHE"); }).key(term::K_ESC);
     platform::expr::call("REK_MAT");
     EXPECT_EQ(keys().pending(), 0u);

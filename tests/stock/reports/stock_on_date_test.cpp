@@ -197,6 +197,28 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
 // The report as the operator prints it to a file in its default layout: every line fits an
 // 80-column page, a long goods name is cut at its column's width, and the quantity and value of
 // each goods item in warehouse 1 are its stock on the date and that stock at sale price 1.
+// The date is asked before the output device, and the file's proposed name carries the date
+// asked, as the report's first line does.
+TEST_F(PrintedReports, StockOnADateProposesTheFileNameOfTheDateAsked) {
+    namespace term = platform::term;
+    opening_snapshot();
+    march();
+    keys().key(term::K_F10).type("15032024").key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().key(term::K_ENTER);  // the proposed name
+    ASSERT_TRUE(stock::gen_stdz(make_date(2024, 3, 11), false));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string name;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".TXT") name = e.path().filename().string();
+    EXPECT_NE(name.find("15_03_2024"), std::string::npos) << name;
+    EXPECT_EQ(name.find("11_03_2024"), std::string::npos) << name;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/" + name, lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("15.03.2024"), std::string::npos) << lines[0];
+}
+
 TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
     namespace term = platform::term;
     opening_snapshot();
@@ -215,10 +237,10 @@ TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
         db::_db_unlock(0);
     }
     const Date day = make_date(2024, 3, 11);
-    // F10 runs; the device menu: "Plik" (third) and the file's name; the date as offered.
-    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    // F10 runs; the date as offered; the device menu: "Plik" (third) and the file's name.
+    keys().key(term::K_F10).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("stdz.txt").key(term::K_ENTER);
-    keys().key(term::K_ENTER);
     ASSERT_TRUE(stock::gen_stdz(day, false));
     EXPECT_EQ(keys().pending(), 0u);
     std::vector<std::string> lines;

@@ -3,9 +3,12 @@
 // the form variant of a period and the rate codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/core/strings.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
@@ -473,6 +476,27 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
         EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
         EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
     }
+}
+
+// The menu option asks the period first, then its parameters, where a currency code that is not
+// in the currency table is not taken: the table is offered instead, and Esc leaves.
+TEST_F(JpkFa, TheMenuRefusesACurrencyCodeOutsideTheCurrencyTable) {
+    auto& k = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    ASSERT_TRUE(db::_open_set("SLO_WAL", ""));
+    add("slo_wal", {{"waluta", Value("EUR")}, {"nazwa", Value("Euro")}});
+    std::string period, refused;
+    k.key('T')
+        .action([&] { period = platform::term::screen_text(); })
+        .key(platform::term::K_CTRL_W);
+    k.key(platform::term::K_ENTER).type("202").key(platform::term::K_CTRL_W);
+    k.action([&] { refused = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    k.key(platform::term::K_ESC);
+    EXPECT_TRUE(tax::jpk::jpk_rap_fa());
+    EXPECT_EQ(k.pending(), 0u);
+    EXPECT_NE(period.find("Okres raportowania"), std::string::npos) << period;
+    EXPECT_NE(refused.find("Parametry generowania pliku JPK_FA"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Waluty"), std::string::npos) << refused;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_FA.err"));
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 // log with no file made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
@@ -203,6 +208,62 @@ TEST_F(JpkMag, AValueCorrectionAndAReturnAreNoGoodsIssues) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
     EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZWZ"), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu option as the operator meets it: the question, the period (the previous month
+// proposed, its first and last day beside it), then the parameters; a currency code that is
+// neither the home currency nor in the currency table is not taken.
+class JpkMagMenu : public JpkMag {
+  protected:
+    platform::term::VirtualBackend& keys() {
+        return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    }
+    static std::string day(platform::Date d) { return platform::dtoc(d); }
+};
+
+TEST_F(JpkMagMenu, ThePeriodIsAskedFirstThenTheParameters) {
+    std::vector<std::string> shots;
+    auto shot = [&] { shots.push_back(platform::term::screen_text()); };
+    keys().key('T').action(shot).key(platform::term::K_CTRL_W).action(shot);
+    keys().key(platform::term::K_ESC);
+    EXPECT_TRUE(tax::jpk::jpk_rap_ma());
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NE(shots[0].find("Okres raportowania"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].find("Parametry generowania pliku"), std::string::npos) << shots[0];
+    const platform::Date month = platform::bom(platform::add_months(platform::today(), -1));
+    EXPECT_NE(shots[0].find(platform::dtos(month).substr(0, 6)), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Od dnia: " + day(month)), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].find("Do dnia: " + day(platform::eom(month))), std::string::npos)
+        << shots[0];
+    EXPECT_NE(shots[1].find("Parametry generowania pliku JPK_MAG"), std::string::npos) << shots[1];
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_MAG.err"));
+}
+
+TEST_F(JpkMagMenu, ACurrencyCodeOutsideTheCurrencyTableIsNotTaken) {
+    ASSERT_TRUE(db::_open_set("SLO_WAL", ""));
+    add("slo_wal", {{"waluta", Value("EUR")}, {"nazwa", Value("Euro")}});
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"202", false}, {"USD", false}, {"EUR", true}, {"PLN", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::filesystem::remove(folder() + "/JPK_MAG.err");
+        std::string after;
+        keys().key('T').key(platform::term::K_CTRL_W);
+        keys().key(platform::term::K_ENTER).type(c.typed).key(platform::term::K_CTRL_W);
+        keys().action([&] { after = platform::term::screen_text(); }).key(platform::term::K_ESC);
+        // Refused: the currency table is offered instead (given up with Esc), and Esc leaves.
+        if (!c.taken) keys().key(platform::term::K_ESC);
+        EXPECT_TRUE(tax::jpk::jpk_rap_ma());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(std::filesystem::exists(folder() + "/JPK_MAG.err"), c.taken) << after;
+        EXPECT_EQ(after.find("Waluty") != std::string::npos, !c.taken) << after;
+    }
 }
 
 }  // namespace

@@ -579,3 +579,21 @@ TEST_F(EditorTest, TheScaleKeyPutsTheWeightIntoTheQuantity) {
 }
 
 }  // namespace
+
+namespace {
+// Ins pressed while the scanner's timed message stands over a new document closes the
+// message and adds an item as it would without the message.
+TEST_F(PurchaseEditor, InsPressedOverTheScannersMessageStillAddsAnItem) {
+    set("sp_cz_kres", Value(4));
+    set("p_query", Value(2));  // the message is shown, and Ins asks before it adds
+    header_keys();
+    ScreenShot message, after;
+    keys().action(message.take()).key(K_INS).action(after.take());
+    // No item after all; the document given up, and no new one.
+    keys().key(K_ESC).key(K_ESC).key('T').key('N');
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("czytnika kodów kreskowych !"), std::string::npos) << message.text;
+    EXPECT_NE(after.text.find("Czy dodać nową pozycję ?"), std::string::npos) << after.text;
+}
+}  // namespace
