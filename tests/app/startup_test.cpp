@@ -622,7 +622,13 @@ TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
     };
     int headers = -1, lines = -1;
     bool journal_left = true;
+    bool said_whole = false;
+    // The start-up says the document was written whole, then the menu shows.
     keys()
+        .action([&] {
+            said_whole = term::screen_text().find("w ca\xc5\x82o\xc5\x9b" "ci") != std::string::npos;
+        })
+        .key(term::K_ENTER)
         .action([&] {
             headers = live("naglowek");
             lines = live("pozycje");
@@ -631,6 +637,7 @@ TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
         .key(term::K_ESC)
         .key('T');
     EXPECT_EQ(app::run_program(Value(dir)), 0);
+    EXPECT_TRUE(said_whole);
     EXPECT_EQ(headers, 1);
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(journal_left);
