@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +33,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -270,9 +272,10 @@ inline int kill_at_every_point(const KillLoop& loop) {
 }
 
 // A piece of work killed at each point where it changes a file: before each write it makes to
-// any file, then before each file it makes, renames or removes. Each of the two rounds starts
-// from the folder `start`. Writes are killed at every `step`-th one (at every one when the
-// environment has ZEL_KILL_SWEEP=all), the other points at every one.
+// any file, each cut, each forcing of a file or folder, each file it makes, renames or removes.
+// The first round kills at every `step`-th of these changes (at every one when the environment
+// has ZEL_KILL_SWEEP=all); when that skips some, a second round kills before each file made,
+// renamed or removed. Each round starts from the folder `start`.
 struct FileKillLoop {
     std::string folder;  // the data folder the work runs on
     std::string start;   // the folder each round starts from
@@ -283,27 +286,79 @@ struct FileKillLoop {
     std::function<bool()> work;                 // in the child, the fault armed
     std::function<void(const KillRun&)> check;  // here, after each run
 };
-// The step of writes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
+// The step of changes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
 inline int file_kill_step(int ci_step) {
     const char* sweep = std::getenv("ZEL_KILL_SWEEP");
     return sweep && std::string(sweep) == "all" ? 1 : ci_step;
 }
+// Arms a KillLoop's child of point n to die just before a change it makes to a file (a write,
+// a cut, a forcing, a file made, renamed or removed): the ((n - 1) * step + 1)-th one, every
+// one with ZEL_KILL_SWEEP=all. The loop then ends with the first run that made fewer changes.
+inline void die_at_file_change(int n, int step = 1) {
+    const int every = std::max(1, file_kill_step(step));
+    platform::fileio::inject_fault(
+        {platform::fileio::Fault::Kind::DieAtAny, (n - 1) * every + 1, ""});
+}
+// A KillLoop run in two rounds, both from the folder as it stands when run: first its child is
+// killed at the points `points` arms (the work's own steps, the journal's), then before each
+// change it makes to a file (every `file_step`-th one, see die_at_file_change: every one with
+// ZEL_KILL_SWEEP=all). The child arms the round's fault through arm(n), just before the work.
+class KillRounds {
+  public:
+    explicit KillRounds(std::function<void(int)> points, int file_step = 3)
+        : points_(std::move(points)), file_step_(file_step) {}
+    void arm(int n) const {
+        if (files_)
+            die_at_file_change(n, file_step_);
+        else
+            points_(n);
+    }
+    // Answers the runs killed in each round; the second round runs at most file_limit times.
+    std::pair<int, int> run(KillLoop loop, int file_limit) {
+        namespace fs = std::filesystem;
+        const std::string start = loop.folder + "-rounds";
+        platform::db::areas().close_all();
+        fs::remove_all(start);
+        fs::copy(loop.folder, start, fs::copy_options::recursive);
+        files_ = false;
+        const int points = kill_at_every_point(loop);
+        int changes = 0;
+        if (!::testing::Test::HasFatalFailure()) {
+            SCOPED_TRACE("killed before a change to a file");
+            restore_folder(start, loop.folder);
+            files_ = true;
+            loop.limit = file_limit;
+            changes = kill_at_every_point(loop);
+            files_ = false;
+        }
+        std::error_code ec;
+        fs::remove_all(start, ec);
+        return {points, changes};
+    }
+
+  private:
+    std::function<void(int)> points_;
+    int file_step_;
+    bool files_ = false;
+};
+
 // Answers the runs killed, over both rounds.
 inline int kill_at_every_file_point(const FileKillLoop& f) {
     using Kind = platform::fileio::Fault::Kind;
-    const int step = file_kill_step(f.step);
+    const int step = std::max(1, file_kill_step(f.step));
     int killed = 0;
-    for (const Kind kind : {Kind::Die, Kind::DieAtStep}) {
+    for (const Kind kind : {Kind::DieAtAny, Kind::DieAtStep}) {
+        const bool every = kind == Kind::DieAtAny;
+        if (!every && step == 1) break;  // the first round has killed at each of them
         restore_folder(f.start, f.folder);
-        const bool writes = kind == Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        SCOPED_TRACE(every ? "every change" : "files made, renamed or removed");
         KillLoop loop;
         loop.folder = f.folder;
         loop.limit = f.limit;
         loop.prepare = f.prepare;
         loop.child = [&](int n) {
             if (f.open) f.open();
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            platform::fileio::inject_fault({kind, every ? (n - 1) * step + 1 : n, ""});
             return f.work();
         };
         loop.check = f.check;
