@@ -20,6 +20,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -283,15 +284,18 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
 // document posted in part is named to be saved again. CI kills at every seventh write;
 // ZEL_KILL_SWEEP=all kills at every one.
 TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
-    int saved_runs = 0, in_part = 0;
     const std::string kept = dir + "-kept";
     db::areas().close_all();
     std::filesystem::remove_all(kept);
     std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    // A złoty invoice, and one in euro (its VAT register entry in the currency too).
+    for (const bool euro : {false, true}) {
+    SCOPED_TRACE(euro ? "EUR" : "PLN");
+    int saved_runs = 0, in_part = 0;
     zel_test::FileKillLoop loop;
     loop.folder = dir;
     loop.start = kept;
-    loop.step = 7;
+    loop.step = euro ? 11 : 7;
     loop.prepare = [&] {
         start_of_run();
         settings();
@@ -302,6 +306,7 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
     };
     loop.work = [&] {
         begin();
+        if (euro) in_euro();
         lines({{"A", 5}});
         passed_on();
         return sales::write_all(Value("tak"), Value(false), Value());
@@ -315,6 +320,7 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
         EXPECT_FALSE(journal_left());
         for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
             journal_testing::expect_tags_agree(area(t), t);
+        zel_test::expect_open_tables_agree();
         const std::vector<uint32_t> headers = live("naglowek");
         ASSERT_LE(headers.size(), 1u);
         EXPECT_EQ(live("pozycje").empty(), headers.empty());
@@ -340,11 +346,13 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
         }
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
     EXPECT_GT(saved_runs, 0);
     EXPECT_GT(in_part, 0);
-    std::fprintf(stderr, "save killed at %d points (writes every %d), %d saved, %d in part\n",
+    std::fprintf(stderr, "save killed at %d points (changes every %d), %d saved, %d in part\n",
                  killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+    if (HasFatalFailure()) break;
+    }
+    std::filesystem::remove_all(kept);
 }
 
 }  // namespace
