@@ -313,6 +313,8 @@ class KillRounds {
         else
             points_(n);
     }
+    // Whether the round now running kills at the changes to files.
+    bool files() const { return files_; }
     // Answers the runs killed in each round; the second round runs at most file_limit times.
     std::pair<int, int> run(KillLoop loop, int file_limit) {
         namespace fs = std::filesystem;
