@@ -34,10 +34,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 
@@ -89,24 +91,31 @@ struct KillLoop {
 
 // The live records of some open tables, each record as its fields' values joined (memo fields
 // left out): a kill check compares it with the states the work may leave, the state before the
-// work and the state after it, so that anything half-done shows as a difference.
+// work and the state after it, so that anything half-done shows as a difference. Fields named
+// in `ignored` (the time of a save, the day's date it stamps) are left out as well.
 struct TablesState {
     std::map<std::string, std::multiset<std::string>> rows;
     bool operator==(const TablesState&) const = default;
 };
-inline TablesState tables_state(std::initializer_list<const char*> aliases) {
+inline TablesState tables_state(std::initializer_list<const char*> aliases,
+                                std::initializer_list<const char*> ignored = {}) {
     TablesState s;
     for (const char* alias : aliases) {
         platform::db::WorkArea* w = platform::db::areas().find(alias);
         if (!w) continue;
         auto& rows = s.rows[alias];
         const auto& fields = w->table().fields();
+        std::vector<bool> left_out(fields.size(), false);
+        for (size_t i = 0; i < fields.size(); ++i)
+            for (const char* name : ignored)
+                left_out[i] = left_out[i] || platform::upper_ascii(name) == fields[i].name;
         for (uint32_t r = 1; r <= w->table().record_count(); ++r) {
             w->go_to(r);
             if (w->table().deleted()) continue;
             std::string row;
-            for (const auto& f : fields) {
-                if (f.type == 'M') continue;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const auto& f = fields[i];
+                if (f.type == 'M' || left_out[i]) continue;
                 const platform::Value v = platform::db::field_value(*w, f.name);
                 row += v.is_char()   ? v.str()
                        : v.is_num()  ? platform::str(v.num(), 20, 5)
