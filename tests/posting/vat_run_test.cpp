@@ -20,6 +20,7 @@
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -223,13 +224,13 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
         ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
     };
     int killed_with_entries = 0;
+    zel_test::KillRounds rounds([](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 300;
     loop.child = [&](int n) {
         reopen();
-        const zel_test::KillAt kill_at(n);
-        platform::suite::set_posting_fault(kill_at);
+        rounds.arm(n);
         run();
         return true;
     };
@@ -245,6 +246,7 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             }
             if (entries[odn].count == 1) ++killed_with_entries;
         }
+        zel_test::expect_open_tables_agree();
         run();
         entries = register_entries();
         for (auto [odn, rec] : fa) {
@@ -252,9 +254,10 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             EXPECT_EQ(mark(rec), 1) << odn << " at point " << r.point;
         }
     };
-    const int killed = zel_test::kill_at_every_point(loop);
+    const auto [killed, changes] = rounds.run(loop, 600);
     EXPECT_GT(killed, 4);
-    EXPECT_GT(killed_with_entries, 0);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(killed_with_entries, 1);
 }
 
 // The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
