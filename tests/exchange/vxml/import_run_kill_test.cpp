@@ -15,6 +15,7 @@
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace import_testing {
 namespace {
@@ -112,12 +113,13 @@ class ImportRunKilled : public ImportTest {
 TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     write_file();
     int there = 0, absent = 0;
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
         restart_import();
         run_settings();
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return run();
     };
     loop.check = [&](const zel_test::KillRun& r) {
@@ -131,6 +133,7 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
             EXPECT_TRUE(saved);
         }
         EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
+        zel_test::expect_open_tables_agree();
         // The field, whatever its form, never says imported of a document that is not there.
         const std::map<int, std::string> before = fields();
         ASSERT_LE(before.size(), 1u);
@@ -157,9 +160,11 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
         else
             EXPECT_EQ(last.rfind("Zaimportowany, przebieg: ", 0), 0u) << last;
     };
-    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
-    EXPECT_GT(there, 1);
-    EXPECT_GT(absent, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GT(points, 3);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(there, 2);
+    EXPECT_GT(absent, 2);
 }
 
 // An invoice refused in its header is reported and the walk goes on to the next one, which is
