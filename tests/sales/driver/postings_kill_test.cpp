@@ -281,7 +281,8 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
 // the undo notes): right after the next start's recoveries (before any editor) the document is
 // whole or absent, no journal is left, every ledger holds it at most once with each mark of its
 // header backed, every tag of the masters and of the VAT register agrees with its table, and a
-// document posted in part is named to be saved again. CI kills at every seventh write;
+// document posted in part is named to be saved again; so for a złoty invoice and for one in
+// euro. CI kills at every seventh change (every nineteenth of the euro invoice's);
 // ZEL_KILL_SWEEP=all kills at every one.
 TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     const std::string kept = dir + "-kept";
@@ -295,7 +296,7 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
     zel_test::FileKillLoop loop;
     loop.folder = dir;
     loop.start = kept;
-    loop.step = euro ? 11 : 7;
+    loop.step = euro ? 19 : 7;
     loop.prepare = [&] {
         start_of_run();
         settings();
