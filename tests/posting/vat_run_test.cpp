@@ -224,7 +224,8 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
         ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
     };
     int killed_with_entries = 0;
-    zel_test::KillRounds rounds([](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 300;

@@ -134,7 +134,8 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
 TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
     db::areas().close_all();
     int posted = 0;
-    zel_test::KillRounds rounds([](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 20;

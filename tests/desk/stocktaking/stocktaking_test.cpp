@@ -38,7 +38,8 @@ TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
 TEST_F(Stocktaking, KilledAtEveryPointTheSaveOfTheCountIsWholeOrAbsent) {
     db::areas().close_all();
     restart();
-    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    const zel_test::TablesState before =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     int whole = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;

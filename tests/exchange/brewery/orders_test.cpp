@@ -26,8 +26,8 @@
 #include "stock/journal/journal.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/kill_loop.h"
-#include "tests/support/table_checks.h"
 #include "tests/support/next_start.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace reservations_testing;

@@ -276,8 +276,7 @@ TEST_F(Joinery3Stolcad, KilledAtEveryPointTheCardsAndTheDocumentAreWholeOrAbsent
         inside_order("z1_fv.xml");
         rounds.arm(n);
         std::string opis;
-        return exchange::stc_pozzam(opis, "ZK/2024/15") && exchange::joinery::stl_okdok() &&
-               save();
+        return exchange::stc_pozzam(opis, "ZK/2024/15") && exchange::joinery::stl_okdok() && save();
     };
     loop.check = [&](const zel_test::KillRun&) {
         open();

@@ -13,8 +13,8 @@
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
-#include "tests/support/table_checks.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 namespace import_testing {
 namespace {

@@ -335,7 +335,8 @@ TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
         cards.push_back(card(
             {std::string("K").append(std::to_string(i)).c_str(), 1, "S", false, 10.0 + i, 20, 30}));
     platform::db::areas().close_all();
-    zel_test::KillRounds rounds([](int n) { goods::set_repricing_point_hook(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { goods::set_repricing_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {

@@ -97,7 +97,8 @@ TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
 }
 
 // A save killed at every point of its work, the balance commit included, and before each
-// change it makes to a file: after the next start's recovery the document and its packaging balances are both there or both absent.
+// change it makes to a file: after the next start's recovery the document and its packaging
+// balances are both there or both absent.
 TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
     int saved_runs = 0;
     zel_test::KillRounds rounds([](int n) {
@@ -166,8 +167,8 @@ TEST_F(Pack3SalesSave, DeletedDocumentGivesTheBalanceBack) {
     EXPECT_FALSE(journal_left());
 }
 
-// A deletion killed at every point and before each change to a file: after the recovery the invoice and the balance it posted
-// are both still there, or both gone.
+// A deletion killed at every point and before each change to a file: after the recovery the invoice
+// and the balance it posted are both still there, or both gone.
 TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
     int deleted_runs = 0;
     begin();

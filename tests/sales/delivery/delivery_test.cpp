@@ -214,8 +214,8 @@ TEST_F(Delivery, ADocumentWithAHeaderDeliveryDateMakesNoDeliveries) {
 }
 
 // The delivery save killed at each of its steps and journal points, then before each change it
-// makes to a file: after the next start's recovery the delivery document, its stock and the links on the base document are all there or
-// none of them.
+// makes to a file: after the next start's recovery the delivery document, its stock and the links
+// on the base document are all there or none of them.
 TEST_F(Delivery, KilledAtEveryPointTheDeliveryAndItsLinksAreWhollyThereOrAbsent) {
     const std::string base = base_sale();
     const double a0 = on_hand("A");

@@ -477,7 +477,8 @@ class RecipeDocumentKilled : public RecipeDocument {
         zel_test::KillRounds rounds([](int n) {
             const zel_test::KillAt kill_at(n);
             stock::set_journal_point_hook(kill_at);
-            warehouse::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+            warehouse::set_save_point_hook(
+                [kill_at](std::string_view p) { return kill_at.go_on(p); });
         });
         zel_test::KillLoop loop;
         loop.folder = dir;
