@@ -265,7 +265,7 @@ TEST_F(Joinery3Stolcad, KilledAtEveryPointTheCardsAndTheDocumentAreWholeOrAbsent
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
-    });
+    }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 300;

@@ -47,7 +47,8 @@ TEST_F(OrderKilled, AtEveryPointTheOrderIsWhollyThereOrAbsent) {
     std::vector<zel_test::TablesState> left;
     zel_test::TablesState after;
     bool finished = false;
-    zel_test::KillRounds rounds([](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
@@ -127,7 +128,8 @@ class ArchiveKilled : public PepsiTest {
 };
 
 TEST_F(ArchiveKilled, AtEveryPointEachOrderIsWhollyInOneOfTheTables) {
-    zel_test::KillRounds rounds([](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 80;

@@ -574,7 +574,8 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     restart_import();
     const size_t customers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {

@@ -562,7 +562,8 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     restart_import();
     const size_t sellers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
+    zel_test::KillRounds rounds(
+        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     loop.child = [&](int n) {
         restart_import();
         read_file({purchase()});

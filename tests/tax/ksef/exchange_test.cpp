@@ -860,7 +860,7 @@ TEST_F(ExchangeTest, TheCorrectedPurchaseIsTheSuppliersPurchaseOfTheCorrectedInv
     }
 }
 
-// The received files' registration killed before each change it makes to a file (every fourth
+// The received files' registration killed before each change it makes to a file (every third
 // in CI, every one with ZEL_KILL_SWEEP=all): every row of the register left is a whole row of
 // one of the files, none twice, the indexes agree, and the next reading registers the rest,
 // each file once.
@@ -909,7 +909,7 @@ TEST_F(ExchangeTest, KilledAtEveryFileChangeEachReceivedFileIsRegisteredOnceAndW
         tax::ksef_imp::TKSF_IMP o(true);
         if (!o.OpenSet()) return false;
         platform::term::keyboard("\r");
-        zel_test::die_at_file_change(n, 4);
+        zel_test::die_at_file_change(n, 3);
         return o.XMLe2Baza();
     };
     loop.check = [&](const zel_test::KillRun&) {
