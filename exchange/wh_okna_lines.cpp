@@ -235,6 +235,11 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
                     ++counter;
                     if (counter < 100) code = base + ":" + strzero(counter, 2);
                 }
+                // The card reaches the file whole: under the table's lock it is held until its
+                // fields are in and then written once. A blank card, left by a station that
+                // died between the append and the write of its fields, would stand in the
+                // stock register.
+                db::Table::WriteBatch whole(m.table(), true);
                 if (counter >= 100) {
                     opisbledu = Value("Przekroczony zakres licznika przy tworzeniu skrotu");
                     result = false;
@@ -262,6 +267,7 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
                     db::put_field(m, "opis", Value::memo(opis));
                     m.table().flush_record();
                 }
+                whole.end();
                 db::_db_unlock(0);
             }
             if (!result) break;

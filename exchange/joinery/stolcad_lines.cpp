@@ -104,6 +104,10 @@ bool stolcad_card(const std::string& code, const LineValues& l, std::string& opi
     } unlock;
     // Another station may have made the card since the seek above.
     if (m.seek(key)) return true;
+    // The card reaches the file whole: under the table's lock it is held until its fields are
+    // in and then written once. A blank card, left by a station that died between the append
+    // and the write of its fields, would stand in the stock register.
+    db::Table::WriteBatch whole(m.table(), true);
     if (!db::_appe_blan(false)) {
         opisbledu = "Nie dodano rekordu do bazy STAN_MAG.dbf";
         return false;
@@ -127,6 +131,7 @@ bool stolcad_card(const std::string& code, const LineValues& l, std::string& opi
     db::put_field(m, "czy_brut", Value(false));
     db::put_field(m, "jm", unit);
     m.table().flush_record();
+    whole.end();
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
@@ -336,6 +337,11 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
             cNr = db::field_text(k, "kontrahent");
         } else {
             db::AreaGuard g(k.number());
+            // The new contractor reaches the file whole: under the table's lock it is held
+            // until its fields are in and then written once. A blank record, left by a station
+            // that died between the append and the write of its fields, would stand among the
+            // contractors.
+            db::Table::WriteBatch whole(k.table(), true);
             okkontr = db::_appe_blan(false);
             if (!okkontr) {
                 opisbledu = "Nie dopisano kontrahenta";
@@ -368,6 +374,7 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
                     k.table().flush_record();
                 }
             }
+            whole.end();
         }
     }
     if (result) result = va_parentnode(opisbledu);

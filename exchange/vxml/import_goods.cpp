@@ -7,6 +7,7 @@
 #include "exchange/vxml/import_goods.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "exchange/vxml/import_outcome.h"
@@ -18,6 +19,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/dictionaries.h"
@@ -203,6 +205,10 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
     s.set_order(kOrderCard);
     const std::string code = goods_code(cMat);
     bool nowy = false, locked = false;
+    // A new card reaches the file whole: under the table's lock it is held until its fields
+    // are in and then written once. A blank card, left by a station that died between the
+    // append and the write of its fields, would stand in the stock register.
+    std::optional<db::Table::WriteBatch> whole;
     if (s.seek(Value(card_key(code, nMag)))) {
         okmat = !lLock || db::_rec_lock();
         locked = lLock && okmat;
@@ -221,6 +227,7 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         if (s.seek(Value(card_key(code, nMag)))) {
             okmat = true;  // added meanwhile by another station: used as an existing card
         } else {
+            whole.emplace(s.table(), true);
             okmat = db::_appe_blan(false);
             nowy = okmat;
         }
@@ -246,6 +253,7 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         if (nowy || locked) s.table().flush_record();
         if (nowy && result && okmat) note_added("stan_mag", s.recno());
     }
+    if (whole) whole->end();
     if (locked) {
         db::AreaGuard g(s.number());
         db::_db_unlock(0);

@@ -1,9 +1,11 @@
 // The report table of a suite-XML import file (see import_report.h).
 #include "exchange/vxml/import_report.h"
 
+#include <system_error>
 #include <vector>
 
 #include "exchange/vxml/tree_helpers.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -16,6 +18,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/text/polish.h"
@@ -220,9 +223,16 @@ bool frap_init(const std::string& nazwa) {
         if (create && fs::ferase(dbf) != 0) create = false;
     }
     if (create) {
+        // Made under a name of this process's own beside it, then given the report's name in
+        // one step: a station killed while making it leaves no half-made table of that name,
+        // which no later run could open.
+        const std::string made = fs::map_path(folder() + "~" + fs::nazwa_procesu() + ".dbf");
         try {
-            db::Table::create(dbf, kLayout, {});
+            db::Table::create(made, kLayout, {});
+            if (const int e = fileio::rename_file(made, dbf))
+                throw std::system_error(e, std::generic_category(), made);
         } catch (const std::exception&) {
+            fs::ferase(made);
             tell(1007, "Nazwa bazy: " + base + ".dbf",
                  {"Bl`ad tworzenia bazy do raportowania importu !", "Nazwa bazy: " + base + ".dbf"},
                  5);

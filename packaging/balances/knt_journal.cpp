@@ -58,6 +58,21 @@ void save_row(db::WorkArea& w) {
     w.table().flush_record();
 }
 
+// Appends a row to the current area (KNT_OPAK) and fills it: the row is held until fill has
+// put its fields and reaches the file whole, in one write. A blank row, left by a process that
+// died between the append and the write of its fields, would stand among the committed
+// balance rows with no journal to own it. The save holds the whole table locked: the append
+// must not give that lock up.
+template <typename Fill>
+bool append_whole(db::WorkArea& w, Fill fill) {
+    db::Table::WriteBatch whole(w.table(), true);
+    if (!db::_appe_blan(false)) return false;
+    const bool ok = fill();
+    save_row(w);
+    whole.end();
+    return ok;
+}
+
 // The journal fields of an image blanked; false when one of them is missing.
 bool blank_journal_fields(db::WorkArea& w, Value& image) {
     return m_ascan(image, "TRANSAKCJA", Value(blanks_of(w, "transakcja"))) &&
@@ -123,11 +138,11 @@ bool t_transaction() {
     db::WorkArea* w = db::areas().find("knt_opak");
     if (!w) return false;
     db::AreaGuard g(w->number());
-    if (!db::_appe_blan(false)) return false;
-    put(*w, "transakcja", Value(process_name()));
-    put(*w, "rekord", Value(platform::str(-1, db::field_width(*w, "rekord"))));
-    save_row(*w);
-    return true;
+    return append_whole(*w, [&] {
+        put(*w, "transakcja", Value(process_name()));
+        put(*w, "rekord", Value(platform::str(-1, db::field_width(*w, "rekord"))));
+        return true;
+    });
 }
 
 bool t_niezreal(Value& nr_tran) {
@@ -252,13 +267,12 @@ void t_rollback() {
 
 bool t_appe_blan() {
     db::WorkArea& w = db::areas().current_or_throw("T_APPE_BLAN");
-    // The save holds the whole table locked: the append must not give that lock up.
-    if (!db::_appe_blan(false)) return false;
-    put(w, "transakcja", Value(process_name()));
-    put(w, "rekord", Value(platform::str(0, kRekordWidth)));
-    put(w, "operacja", Value(std::string("N").append(process_tag())));
-    save_row(w);
-    return true;
+    return append_whole(w, [&] {
+        put(w, "transakcja", Value(process_name()));
+        put(w, "rekord", Value(platform::str(0, kRekordWidth)));
+        put(w, "operacja", Value(std::string("N").append(process_tag())));
+        return true;
+    });
 }
 
 bool t_dbseek(const std::string& szukany, bool near) {
@@ -327,10 +341,13 @@ bool t_write_rekord(Value aRek) {
         save_row(w);
         return ok;
     }
-    if (!db::_appe_blan(false)) return false;
-    const bool ok = db::write_rekord(aRek);
-    put(w, "operacja", Value("E" + process_tag()));
-    save_row(w);
+    bool ok = false;
+    if (!append_whole(w, [&] {
+            ok = db::write_rekord(aRek);
+            put(w, "operacja", Value("E" + process_tag()));
+            return true;
+        }))
+        return false;
     w.go_to(rek);
     put(w, "operacja", Value("E" + process_tag()));
     save_row(w);
@@ -346,12 +363,14 @@ bool t_replace(const std::vector<FieldChange>& aCo) {
     char letter = op_letter(w);
     if (letter != 'E' && letter != 'N') {
         Value image = db::read_rekord();
-        if (!db::_appe_blan(false)) return false;
-        db::write_rekord(image);
-        put(w, "transakcja", Value(name));
-        put(w, "rekord", Value(platform::str(rek, kRekordWidth)));
-        put(w, "operacja", Value("E" + process_tag()));
-        save_row(w);
+        if (!append_whole(w, [&] {
+                db::write_rekord(image);
+                put(w, "transakcja", Value(name));
+                put(w, "rekord", Value(platform::str(rek, kRekordWidth)));
+                put(w, "operacja", Value("E" + process_tag()));
+                return true;
+            }))
+            return false;
         const uint32_t journal_row = w.recno();
         w.go_to(rek);
         put(w, "operacja", Value("E" + process_tag()));
@@ -394,11 +413,13 @@ bool t_replace(const std::vector<FieldChange>& aCo) {
 bool t_delete() {
     db::WorkArea& w = db::areas().current_or_throw("T_DELETE");
     const uint32_t n = w.recno();
-    if (!db::_appe_blan(false)) return false;
-    put(w, "transakcja", Value(process_name()));
-    put(w, "rekord", Value(platform::str(n, kRekordWidth)));
-    put(w, "operacja", Value(std::string("D").append(process_tag())));
-    save_row(w);
+    if (!append_whole(w, [&] {
+            put(w, "transakcja", Value(process_name()));
+            put(w, "rekord", Value(platform::str(n, kRekordWidth)));
+            put(w, "operacja", Value(std::string("D").append(process_tag())));
+            return true;
+        }))
+        return false;
     w.go_to(n);
     put(w, "operacja", Value(std::string("D").append(process_tag())));
     save_row(w);

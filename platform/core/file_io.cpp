@@ -98,6 +98,24 @@ void tell(FileEvent e) {
     g_watcher(e);
 }
 
+// The process dies here when the armed fault counts every change and this one, on a file
+// whose path holds the fault's text (or on fd's file), is the one it waits for.
+void die_at_any(const std::string& path, const std::string& other = {}, int fd = -1) {
+    if (g_fault.kind != Fault::Kind::DieAtAny) return;
+    if (!g_fault.file.empty()) {
+        const std::string named = fd >= 0 ? path_of(fd) : path;
+        if (named.find(g_fault.file) == std::string::npos &&
+            other.find(g_fault.file) == std::string::npos)
+            return;
+    }
+    if (++g_seen < g_fault.at_write) return;
+    ::kill(::getpid(), SIGKILL);
+    ::pause();
+}
+void die_at_any(int fd) {
+    if (g_fault.kind == Fault::Kind::DieAtAny) die_at_any(std::string(), std::string(), fd);
+}
+
 // What an injected fault does to this write: 0 to go on as usual, else the error to give
 // (after writing *partial bytes).
 int fault_for(int fd, size_t n, size_t* partial) {
@@ -105,10 +123,15 @@ int fault_for(int fd, size_t n, size_t* partial) {
     if (g_fault.kind == Fault::Kind::None || g_fault.kind == Fault::Kind::DieAtStep ||
         g_fault.kind == Fault::Kind::FailSync)
         return 0;
+    if (g_fault.kind == Fault::Kind::DieAtAny) {
+        die_at_any(fd);
+        return 0;
+    }
     if (!g_fault.file.empty() && path_of(fd).find(g_fault.file) == std::string::npos) return 0;
     if (++g_seen < g_fault.at_write) return 0;
     switch (g_fault.kind) {
         case Fault::Kind::Die:
+        case Fault::Kind::DieAtAny:
             ::kill(::getpid(), SIGKILL);
             ::pause();
             return EIO;
@@ -132,6 +155,7 @@ int fault_for(int fd, size_t n, size_t* partial) {
 // The process dies here when the armed fault counts folder changes and this one, on a file
 // whose path holds the fault's text, is the one it waits for.
 void step_fault(const std::string& path, const std::string& other = {}) {
+    if (g_fault.kind == Fault::Kind::DieAtAny) die_at_any(path, other);
     if (g_fault.kind != Fault::Kind::DieAtStep) return;
     if (!g_fault.file.empty() && path.find(g_fault.file) == std::string::npos &&
         other.find(g_fault.file) == std::string::npos)
@@ -722,6 +746,7 @@ int sync(int fd) {
     bool regular = false;
     if (!take_unsynced(fd, &key, &regular)) return 0;
     tell_sync(fd, false);
+    die_at_any(fd);
     const int e = sync_fault(fd) ? EIO : force_file(fd);
     after_sync(e, regular, key);
     return e;
@@ -783,6 +808,7 @@ void sync_together_with(const int* fds, size_t n, int* err,
     std::vector<int> errs(fd_list.size(), 0), live;
     std::vector<size_t> live_at;
     for (size_t i = 0; i < fd_list.size(); ++i) {
+        die_at_any(fd_list[i]);
         if (sync_fault(fd_list[i])) {
             errs[i] = EIO;
         } else {
@@ -869,6 +895,7 @@ uint64_t write_backs_started() {
 
 int truncate(int fd, uint64_t size) {
     if (int e = gate()) return e;
+    die_at_any(fd);
     if (g_watcher) {
         FileEvent e;
         e.kind = FileEvent::Kind::Truncate;
@@ -970,6 +997,7 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
 
 int sync_folder(const std::string& folder) {
     if (int e = gate()) return e;
+    die_at_any(folder);
     const int dir = open_folder_to_force(folder, false);
     if (dir < 0) return errno;
     const int e = force_file(dir);

@@ -140,8 +140,11 @@ CommitOutcome finish_commit();
 //              counted (Die kills at those)
 //   FailSync   the `at_write`-th forcing of such a file fails (EIO) and forces nothing; later
 //              forcings work; writes are not counted
+//   DieAtAny   the process is killed just before the `at_write`-th change of such a file of any
+//              kind: a write, a cut, a forcing (each file of a forcing together, and a folder's
+//              forcing of its own), a creation, a rename or a removal
 struct Fault {
-    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep, FailSync };
+    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep, FailSync, DieAtAny };
     Kind kind = Kind::None;
     int at_write = 1;
     std::string file;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -253,8 +254,14 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
         from[14] = Value(0.0);
     }
     // Under a lock of the whole table the other locks are kept: releasing them would give up
-    // the table lock in the middle of the caller's update.
-    if (!db::_appe_blan(_z_odbl && !w.table().file_locked())) return false;
+    // the table lock in the middle of the caller's update. There the record is also held until
+    // its fields are in and reaches the file whole, in one write: a blank record, left by a
+    // station that died between the append and the write of its fields, would stand in the
+    // stock register.
+    const bool table_locked = w.table().file_locked();
+    std::optional<db::Table::WriteBatch> whole;
+    if (table_locked) whole.emplace(w.table(), true);
+    if (!db::_appe_blan(_z_odbl && !table_locked)) return false;
     auto blank = [&](const char* f) {
         return Value(std::string(static_cast<size_t>(r.width(f)), ' '));
     };
@@ -299,6 +306,7 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
         if (raw.find_first_not_of(' ') == std::string_view::npos) w.put(i, Value(0.0));
     }
     t.flush_record();
+    if (whole) whole->end();
     return true;
 }
 

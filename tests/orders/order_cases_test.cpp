@@ -28,6 +28,7 @@
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -455,16 +456,19 @@ TEST_F(Orders5InvoiceFromOrder, KilledAtEveryPointTheInvoiceAndTheOrderAgree) {
     ASSERT_EQ(reserved("B"), 2);
     db::areas().close_all();
     int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        orders::set_reservation_point_hook([kill_at] { kill_at(); });
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
         open_run_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
-        orders::set_reservation_point_hook([kill_at] { kill_at(); });
+        rounds.arm(n);
         return invoice_from(order, {{"A", 2}});
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -491,9 +495,12 @@ TEST_F(Orders5InvoiceFromOrder, KilledAtEveryPointTheInvoiceAndTheOrderAgree) {
         EXPECT_EQ(reserved("B"), saved ? 0 : 2);
         cards_equal_records();
         EXPECT_EQ(left_change_files(), 0);
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
-    EXPECT_GT(saved_runs, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 15);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
 }
 
 }  // namespace

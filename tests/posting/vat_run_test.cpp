@@ -20,6 +20,7 @@
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -223,13 +224,14 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
         ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
     };
     int killed_with_entries = 0;
+    zel_test::KillRounds rounds(
+        [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 300;
     loop.child = [&](int n) {
         reopen();
-        const zel_test::KillAt kill_at(n);
-        platform::suite::set_posting_fault(kill_at);
+        rounds.arm(n);
         run();
         return true;
     };
@@ -245,6 +247,7 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             }
             if (entries[odn].count == 1) ++killed_with_entries;
         }
+        zel_test::expect_open_tables_agree();
         run();
         entries = register_entries();
         for (auto [odn, rec] : fa) {
@@ -252,9 +255,10 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             EXPECT_EQ(mark(rec), 1) << odn << " at point " << r.point;
         }
     };
-    const int killed = zel_test::kill_at_every_point(loop);
+    const auto [killed, changes] = rounds.run(loop, 600);
     EXPECT_GT(killed, 4);
-    EXPECT_GT(killed_with_entries, 0);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(killed_with_entries, 1);
 }
 
 // The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
@@ -563,6 +567,60 @@ TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
 
 // The collective run to finance-accounting: day by day one posting per date, whole-period one for
 // the month; each posting's rows hold the gross of its invoices, which are all marked.
+// The run to finance-accounting killed at every point of its postings, then before each change
+// it makes to a file; the next start's recovery, then the run once more: after the kill a
+// document stands there with both its rows or none, and a mark always has its entry; after the
+// second run every document stands there once, marked.
+TEST_F(FkRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    db::areas().close_all();
+    auto reopen = [this] {
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
+        ASSERT_TRUE(db::_open_set("FK_STAT | FK_KONTA | FK_OBR | FK_DOK | MATKONTA", "SSSSS"));
+    };
+    int killed_with_entries = 0;
+    zel_test::KillRounds rounds(
+        [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 300;
+    loop.child = [&](int n) {
+        reopen();
+        rounds.arm(n);
+        run("Wszystkie - pojedynczo", "", 2);
+        return true;
+    };
+    loop.check = [&](const zel_test::KillRun& r) {
+        db::areas().close_all();
+        platform::suite::recover_postings(db::przeds_path());
+        reopen();
+        auto p = posted();
+        for (auto [odn, rec] : fa) {
+            EXPECT_TRUE(p[odn].rows == 0 || p[odn].rows == 2) << odn << " at point " << r.point;
+            if (fk_mark(rec) == 1) {
+                EXPECT_EQ(p[odn].rows, 2) << odn << " at point " << r.point;
+            }
+            if (p[odn].rows == 2) ++killed_with_entries;
+        }
+        zel_test::expect_open_tables_agree();
+        run("Wszystkie - pojedynczo", "", 2);
+        p = posted();
+        for (auto [odn, rec] : fa) {
+            EXPECT_EQ(p[odn].rows, 2) << odn << " at point " << r.point;
+            EXPECT_EQ(fk_mark(rec), 1) << odn << " at point " << r.point;
+        }
+    };
+    const auto [killed, changes] = rounds.run(loop, 600);
+    EXPECT_GT(killed, 4);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(killed_with_entries, 1);
+}
+
 TEST_F(FkRun, ACollectiveRunPostsEachUnitOnce) {
     const std::pair<std::vector<int>, size_t> cases[] = {
         {{platform::term::K_ENTER}, 2}, {{platform::term::K_RIGHT, platform::term::K_ENTER}, 1}};

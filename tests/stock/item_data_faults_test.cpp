@@ -8,6 +8,7 @@
 #include "goods/adddata/item_data.h"
 #include "journal_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -113,8 +114,13 @@ TEST_F(ItemDataFaults, KilledSaveNeverSeparatesADocumentFromItsItemData) {
     ASSERT_EQ(pipe(fd), 0);
     ASSERT_EQ(fcntl(fd[0], F_SETFL, O_NONBLOCK), 0);
     int saved_runs = 0, lost_runs = 0;
-    // The save killed at each point of the journal and the transfer together; the run's start
-    // is made once.
+    // The save killed at each point of the journal and the transfer together, then before each
+    // change it makes to a file; the run's start is made once.
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        goods::set_item_data_point_hook(kill_at);
+    });
     zel_test::KillLoop loop;
     loop.folder = folder->path();
     loop.limit = 199;
@@ -124,9 +130,7 @@ TEST_F(ItemDataFaults, KilledSaveNeverSeparatesADocumentFromItsItemData) {
         open_item_data();
         const std::string m = goods::process_marker();
         (void)!write(fd[1], m.data(), m.size());
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        goods::set_item_data_point_hook(kill_at);
+        rounds.arm(n);
         return save_with_item_data();
     };
     loop.check = [&](const zel_test::KillRun& run) {
@@ -138,15 +142,17 @@ TEST_F(ItemDataFaults, KilledSaveNeverSeparatesADocumentFromItsItemData) {
         // The run that was not killed is checked below.
         if (!run.killed) return;
         expect_consistent(run.point, marker);
+        zel_test::expect_open_tables_agree();
         (records("NAGLOWEK", "odnosnik", "2").empty() ? lost_runs : saved_runs)++;
     };
-    const int killed = zel_test::kill_at_every_point(loop);
+    const auto [killed, changes] = rounds.run(loop, 600);
     close(fd[0]);
     close(fd[1]);
     // Kills fell both before and after the point of no return, and inside the transfer.
     EXPECT_GT(saved_runs, 5);
     EXPECT_GT(lost_runs, 1);
     EXPECT_LT(killed, 199);
+    EXPECT_GT(changes, 10);
     // The last run was not killed: everything is in place.
     EXPECT_EQ(values_of(kRef), (std::vector<std::string>{"1=new1", "2=new2", "3=new3", "4=new4"}));
     EXPECT_EQ(intents(), 0u);

@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,10 +33,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 
@@ -61,23 +64,6 @@ class KillAt {
     int n_;
     std::shared_ptr<int> seen_;
 };
-
-// Kills the process just before the n-th change it makes to a file from the call on (1: the
-// next one), counted over everything the file layer tells its watcher of: every write, forcing,
-// cut, removal, rename and folder forcing (a file made counts once made). Takes the file
-// layer's watcher (none is set in the program).
-namespace kill_loop_detail {
-inline std::atomic<int>& file_changes_left() {
-    static std::atomic<int> n{0};
-    return n;
-}
-}  // namespace kill_loop_detail
-inline void kill_at_file_change(int n) {
-    kill_loop_detail::file_changes_left() = n;
-    platform::fileio::watch_files([](const platform::fileio::FileEvent&) {
-        if (--kill_loop_detail::file_changes_left() == 0) raise(SIGKILL);
-    });
-}
 
 // One run of the loop, as the check sees it.
 struct KillRun {
@@ -105,24 +91,31 @@ struct KillLoop {
 
 // The live records of some open tables, each record as its fields' values joined (memo fields
 // left out): a kill check compares it with the states the work may leave, the state before the
-// work and the state after it, so that anything half-done shows as a difference.
+// work and the state after it, so that anything half-done shows as a difference. Fields named
+// in `ignored` (the time of a save, the day's date it stamps) are left out as well.
 struct TablesState {
     std::map<std::string, std::multiset<std::string>> rows;
     bool operator==(const TablesState&) const = default;
 };
-inline TablesState tables_state(std::initializer_list<const char*> aliases) {
+inline TablesState tables_state(std::initializer_list<const char*> aliases,
+                                std::initializer_list<const char*> ignored = {}) {
     TablesState s;
     for (const char* alias : aliases) {
         platform::db::WorkArea* w = platform::db::areas().find(alias);
         if (!w) continue;
         auto& rows = s.rows[alias];
         const auto& fields = w->table().fields();
+        std::vector<bool> left_out(fields.size(), false);
+        for (size_t i = 0; i < fields.size(); ++i)
+            for (const char* name : ignored)
+                left_out[i] = left_out[i] || platform::upper_ascii(name) == fields[i].name;
         for (uint32_t r = 1; r <= w->table().record_count(); ++r) {
             w->go_to(r);
             if (w->table().deleted()) continue;
             std::string row;
-            for (const auto& f : fields) {
-                if (f.type == 'M') continue;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const auto& f = fields[i];
+                if (f.type == 'M' || left_out[i]) continue;
                 const platform::Value v = platform::db::field_value(*w, f.name);
                 row += v.is_char()   ? v.str()
                        : v.is_num()  ? platform::str(v.num(), 20, 5)
@@ -288,9 +281,10 @@ inline int kill_at_every_point(const KillLoop& loop) {
 }
 
 // A piece of work killed at each point where it changes a file: before each write it makes to
-// any file, then before each file it makes, renames or removes. Each of the two rounds starts
-// from the folder `start`. Writes are killed at every `step`-th one (at every one when the
-// environment has ZEL_KILL_SWEEP=all), the other points at every one.
+// any file, each cut, each forcing of a file or folder, each file it makes, renames or removes.
+// The first round kills at every `step`-th of these changes (at every one when the environment
+// has ZEL_KILL_SWEEP=all); when that skips some, a second round kills before each file made,
+// renamed or removed. Each round starts from the folder `start`.
 struct FileKillLoop {
     std::string folder;  // the data folder the work runs on
     std::string start;   // the folder each round starts from
@@ -301,27 +295,81 @@ struct FileKillLoop {
     std::function<bool()> work;                 // in the child, the fault armed
     std::function<void(const KillRun&)> check;  // here, after each run
 };
-// The step of writes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
+// The step of changes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
 inline int file_kill_step(int ci_step) {
     const char* sweep = std::getenv("ZEL_KILL_SWEEP");
     return sweep && std::string(sweep) == "all" ? 1 : ci_step;
 }
+// Arms a KillLoop's child of point n to die just before a change it makes to a file (a write,
+// a cut, a forcing, a file made, renamed or removed): the ((n - 1) * step + 1)-th one, every
+// one with ZEL_KILL_SWEEP=all. The loop then ends with the first run that made fewer changes.
+inline void die_at_file_change(int n, int step = 1) {
+    const int every = std::max(1, file_kill_step(step));
+    platform::fileio::inject_fault(
+        {platform::fileio::Fault::Kind::DieAtAny, (n - 1) * every + 1, ""});
+}
+// A KillLoop run in two rounds, both from the folder as it stands when run: first its child is
+// killed at the points `points` arms (the work's own steps, the journal's), then before each
+// change it makes to a file (every `file_step`-th one, see die_at_file_change: every one with
+// ZEL_KILL_SWEEP=all). The child arms the round's fault through arm(n), just before the work.
+class KillRounds {
+  public:
+    explicit KillRounds(std::function<void(int)> points, int file_step = 3)
+        : points_(std::move(points)), file_step_(file_step) {}
+    void arm(int n) const {
+        if (files_)
+            die_at_file_change(n, file_step_);
+        else
+            points_(n);
+    }
+    // Whether the round now running kills at the changes to files.
+    bool files() const { return files_; }
+    // Answers the runs killed in each round; the second round runs at most file_limit times.
+    std::pair<int, int> run(KillLoop loop, int file_limit) {
+        namespace fs = std::filesystem;
+        const std::string start = loop.folder + "-rounds";
+        platform::db::areas().close_all();
+        fs::remove_all(start);
+        fs::copy(loop.folder, start, fs::copy_options::recursive);
+        files_ = false;
+        const int points = kill_at_every_point(loop);
+        int changes = 0;
+        if (!::testing::Test::HasFatalFailure()) {
+            SCOPED_TRACE("killed before a change to a file");
+            restore_folder(start, loop.folder);
+            files_ = true;
+            loop.limit = file_limit;
+            changes = kill_at_every_point(loop);
+            files_ = false;
+        }
+        std::error_code ec;
+        fs::remove_all(start, ec);
+        return {points, changes};
+    }
+
+  private:
+    std::function<void(int)> points_;
+    int file_step_;
+    bool files_ = false;
+};
+
 // Answers the runs killed, over both rounds.
 inline int kill_at_every_file_point(const FileKillLoop& f) {
     using Kind = platform::fileio::Fault::Kind;
-    const int step = file_kill_step(f.step);
+    const int step = std::max(1, file_kill_step(f.step));
     int killed = 0;
-    for (const Kind kind : {Kind::Die, Kind::DieAtStep}) {
+    for (const Kind kind : {Kind::DieAtAny, Kind::DieAtStep}) {
+        const bool every = kind == Kind::DieAtAny;
+        if (!every && step == 1) break;  // the first round has killed at each of them
         restore_folder(f.start, f.folder);
-        const bool writes = kind == Kind::Die;
-        SCOPED_TRACE(writes ? "writes" : "files made, renamed or removed");
+        SCOPED_TRACE(every ? "every change" : "files made, renamed or removed");
         KillLoop loop;
         loop.folder = f.folder;
         loop.limit = f.limit;
         loop.prepare = f.prepare;
         loop.child = [&](int n) {
             if (f.open) f.open();
-            platform::fileio::inject_fault({kind, writes ? (n - 1) * step + 1 : n, ""});
+            platform::fileio::inject_fault({kind, every ? (n - 1) * step + 1 : n, ""});
             return f.work();
         };
         loop.check = f.check;

@@ -42,4 +42,11 @@ inline void expect_tags_agree(platform::db::WorkArea& w) {
     w.set_order(saved);
 }
 
+// The same of every table open in an area.
+inline void expect_open_tables_agree() {
+    namespace db = platform::db;
+    for (int n = 1; n <= db::areas().highest_used(); ++n)
+        if (db::WorkArea* w = db::areas().area(n)) expect_tags_agree(*w);
+}
+
 }  // namespace zel_test

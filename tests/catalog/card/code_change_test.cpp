@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "card_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace card_testing;
 using platform::Value;
@@ -208,6 +210,41 @@ TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
     }
     EXPECT_GE(n, static_cast<int>(total));
     std::filesystem::remove_all(base);
+}
+
+// The change killed before each change it makes to a file (every write, cut and forcing,
+// every file made, renamed or removed, its record of the change included): after the next
+// run's completion the code is the old one everywhere or the new one everywhere, and every
+// index agrees with its table.
+TEST_F(CodeChange, KilledAtEveryFileChangeTheCodeIsOldOrNewEverywhere) {
+    goods_everywhere();
+    const size_t total = old_rows();
+    db::areas().close_all();
+    int changed = 0, unchanged = 0;
+    zel_test::KillLoop loop;
+    loop.folder = folder->path();
+    loop.limit = 1000;
+    loop.child = [&](int n) {
+        reopen();
+        area("stan_mag").go_to(stary);
+        keys().key(term::K_ENTER).key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+        zel_test::die_at_file_change(n, 3);
+        return goods::zmien_skrot(false, false);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        reopen();
+        EXPECT_TRUE(goods::finish_interrupted_goods_changes());
+        EXPECT_FALSE(any_record_file());
+        const size_t old_now = old_rows(), new_now = new_rows();
+        EXPECT_TRUE((old_now == total && new_now == 0) || (old_now == 0 && new_now == total))
+            << old_now << " old, " << new_now << " new";
+        (new_now == total ? changed : unchanged) += 1;
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10 / zel_test::file_kill_step(3));
+    EXPECT_GT(changed, 1);
+    EXPECT_GT(unchanged, 0);
 }
 
 }  // namespace

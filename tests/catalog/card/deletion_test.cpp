@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "card_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace card_testing;
 using platform::Value;
@@ -209,6 +211,55 @@ TEST_F(Deletion, KilledAtEveryStepIsCompletedByTheNextRun) {
     }
     EXPECT_GT(n, 5);  // the deletion has several steps, each was a kill point
     std::filesystem::remove_all(base);
+}
+
+// The deletion killed before each change it makes to a file: after the next run's completion
+// the goods item is deleted whole with its recipe lines, or stands whole, and every index
+// agrees with its table.
+TEST_F(Deletion, KilledAtEveryFileChangeTheGoodsItemIsWhollyThereOrGone) {
+    goods_with_links();
+    change(mleko1, {{"typ_rec", Value(1)}, {"skladniki", Value("        12")}});
+    for (const char* m : {"SER", "JAJA"})
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("        12")},
+                         {"material", Value(m)},
+                         {"magazyn", Value(2)}});
+    reopen();
+    const size_t mleko_before = stock_rows("MLEKO", 2), ser_before = stock_rows("SER", 1);
+    db::areas().close_all();
+    int deleted = 0, kept = 0;
+    zel_test::KillLoop loop;
+    loop.folder = folder->path();
+    loop.limit = 1000;
+    loop.child = [&](int n) {
+        reopen();
+        area("stan_mag").go_to(mleko1);
+        keys().type("T").type("T");  // substitute question, recipe question
+        zel_test::die_at_file_change(n, 3);
+        return goods::del_mater(false);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        reopen();
+        EXPECT_TRUE(goods::finish_interrupted_goods_changes());
+        EXPECT_FALSE(any_record_file());
+        EXPECT_EQ(stock_rows("SER", 1), ser_before);
+        if (count("skladnik", "skladniki", "12") == 0) {
+            ++deleted;
+            EXPECT_TRUE(deleted_whole());
+            EXPECT_EQ(stock_rows("MLEKO", 2), 2u);
+        } else {
+            ++kept;
+            EXPECT_TRUE(untouched());
+            EXPECT_EQ(count("skladnik", "skladniki", "12"), 2u);
+            EXPECT_EQ(stock_rows("MLEKO", 2), mleko_before);
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 10 / zel_test::file_kill_step(3));
+    EXPECT_GT(deleted, 1);
+    EXPECT_GT(kept, 0);
 }
 
 }  // namespace

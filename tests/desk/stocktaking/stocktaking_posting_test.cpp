@@ -8,6 +8,7 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace stocktaking_testing;
 
@@ -133,6 +134,8 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
 TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
     db::areas().close_all();
     int posted = 0;
+    zel_test::KillRounds rounds(
+        [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 20;
@@ -140,7 +143,7 @@ TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
         restart();
         settings();
         open_ledgers();
-        platform::suite::set_posting_fault(zel_test::KillAt(n));
+        rounds.arm(n);
         post({k::K_ENTER});
         return header_lp() > 0;
     };
@@ -150,14 +153,17 @@ TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
         settings();
         open_ledgers();
         if (header_lp() > 0) ++posted;
+        zel_test::expect_open_tables_agree();
         post(header_lp() > 0 ? std::vector<int>{} : std::vector<int>{k::K_ENTER});
         const Entries book = entries("ksiega", "kwota");
         EXPECT_EQ(book.records, 1);
         EXPECT_DOUBLE_EQ(book.amount, 20);
         EXPECT_EQ(header_lp(), book.lp);
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
-    EXPECT_GE(posted, 1);
+    const auto [points, changes] = rounds.run(loop, 300);
+    EXPECT_GE(points, 2);
+    EXPECT_GE(changes, 5);
+    EXPECT_GE(posted, 2);
 }
 
 }  // namespace

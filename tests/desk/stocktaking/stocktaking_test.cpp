@@ -1,8 +1,9 @@
 // Stocktaking on a throw-away data folder (goods A with lots 2.00 x 4 and 3.00 x 6, goods B
 // with a lot 5.00 x 5, both in warehouse 1, with price history): the save of a count through
 // the warehouse save, the differences table, the emission with its difference records and
-// zeroings, its cancellation through the menu routine, and the emission and its cancellation
-// killed at every point of their work (the stocktaking wholly emitted or wholly as it was).
+// zeroings, its cancellation through the menu routine, and the save, the emission and its
+// cancellation killed at every point of their work and before each change they make to a file
+// (the stocktaking wholly saved or emitted, or wholly as it was).
 #include "desk/deletion/deletion.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -29,6 +30,51 @@ TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
     EXPECT_EQ(kind_counter("In "), 1);
     EXPECT_FALSE(journal_left());
     expect_consistent();
+}
+
+// The count's save killed at each point of its journal's work and before each change it makes
+// to a file: after the next start's recovery the stocktaking is there whole, moving no stock,
+// or not at all.
+TEST_F(Stocktaking, KilledAtEveryPointTheSaveOfTheCountIsWholeOrAbsent) {
+    db::areas().close_all();
+    restart();
+    const zel_test::TablesState before =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    int whole = 0;
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 150;
+    loop.child = [&](int n) {
+        restart();
+        rounds.arm(n);
+        return save_count({{"A", 3, 2.0}, {"B", 7, 5.0}});
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        expect_consistent();
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+        EXPECT_EQ(card_quantity("B"), 5);
+        if (header_of("In ") == 0) {
+            EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
+            EXPECT_EQ(kind_counter("In "), 0);
+            return;
+        }
+        ++whole;
+        EXPECT_EQ(doc_items(stocktaking_ref()),
+                  (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 7 2/2"}));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("In "));
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 41);
+        EXPECT_EQ(kind_counter("In "), 1);
+    };
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 5);
+    EXPECT_GE(changes, 7);
+    EXPECT_GT(whole, 2);
 }
 
 TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
@@ -185,12 +231,13 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
     restart();
     const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     int whole = 0;
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
     loop.child = [&](int n) {
         restart();
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return emit(true, true);
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -210,8 +257,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
                                                              "B 1 5.00 -5 k3"}));
         expect_consistent();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
-    EXPECT_GT(whole, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 7);
+    EXPECT_GT(whole, 2);
 }
 
 TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
@@ -222,15 +271,18 @@ TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
     const zel_test::TablesState emitted_state =
         zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     int cancelled = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
     loop.child = [&](int n) {
         restart();
         EXPECT_TRUE(documents::przep_dok());
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
+        rounds.arm(n);
         return cancel('Z');
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -248,8 +300,10 @@ TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
         EXPECT_EQ(card_quantity("B"), 5);
         expect_consistent();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
-    EXPECT_GT(cancelled, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 5);
+    EXPECT_GE(changes, 4);
+    EXPECT_GT(cancelled, 2);
 }
 
 // An emitted stocktaking (A counted 5 at 2.00 against 4 and 6 at 3.00 as booked, B 2 against
@@ -345,12 +399,13 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
     const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     const Edit edit{{{1, 8}}, {2}, {{"A", 2, 7.0}}};
     int whole = 0;
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
     loop.child = [&](int n) {
         restart();
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return resave(edit);
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -374,8 +429,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
         EXPECT_EQ(card_quantity("A"), 10);
         expect_consistent();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
-    EXPECT_GT(whole, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 7);
+    EXPECT_GT(whole, 2);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
 TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
     device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
     {
-        const auto kind = platform::fileio::Fault::Kind::Die;
+        const auto kind = platform::fileio::Fault::Kind::DieAtAny;
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.limit = 1000;

@@ -27,6 +27,7 @@
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -725,7 +726,8 @@ TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
     EXPECT_GT(absent, 2);
 }
 
-// The earlier order replaced (a yes to the question), killed at every point: after the next
+// The earlier order replaced (a yes to the question), killed at every point and before each
+// change it makes to a file: after the next
 // start's recovery exactly one order of the brewery number stands whole with its reservations,
 // the earlier one or its replacement, never neither nor both.
 TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
@@ -733,9 +735,18 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
     ASSERT_TRUE(run()) << shown;
     const std::string first = text("naglowek", live("naglowek")[0], "odnosnik");
     int kept = 0, replaced = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill(n);
+        stock::set_journal_point_hook(kill);
+        exchange::brewery::set_order_import_point_hook(kill);
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
-    loop.child = [&](int n) { return run_killed_at(n, {'T', term::K_ENTER}); };
+    loop.child = [&](int n) {
+        next_start();
+        rounds.arm(n);
+        return run({'T', term::K_ENTER});
+    };
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
@@ -749,8 +760,11 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
         (now == first ? kept : replaced) += 1;
         for (uint32_t l : live("pozycje")) EXPECT_EQ(text("pozycje", l, "odnosnik"), now);
         for (uint32_t z : live("zamow")) EXPECT_EQ(text("zamow", z, "odnosnik"), now);
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GT(points, 5);
+    EXPECT_GT(changes, 10);
     EXPECT_GT(kept, 2);
     EXPECT_GT(replaced, 2);
 }

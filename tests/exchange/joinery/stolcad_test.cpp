@@ -21,6 +21,8 @@
 #include "sales/driver.h"
 #include "stock/stock.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -246,6 +248,76 @@ TEST_F(Joinery3Stolcad, LinesThatCannotBeReadEndTheImport) {
 
 // The run with the sales driver stood in for: what the driver is given, and what the item
 // editor's reading of the lines finds.
+// The order's goods cards and its document, killed at each point of the save and its journal,
+// then before each change the cards' making and the save make to a file: after the next start
+// every card stands whole or is not made, the document stands whole or not at all (never
+// without its cards), and the order imported again makes no card twice.
+TEST_F(Joinery3Stolcad, KilledAtEveryPointTheCardsAndTheDocumentAreWholeOrAbsent) {
+    write("z1_fv.xml", order_xml("ZK/2024/15", "526-000-12-46", kTwoProducts));
+    const size_t before = cards();
+    db::areas().close_all();
+    const auto open = [this] {
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("JM|KONTRAHE", ""));
+    };
+    int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    }, 4);
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 300;
+    loop.child = [&](int n) {
+        open();
+        begin();
+        mv::assign("no_stany", Value(true));
+        inside_order("z1_fv.xml");
+        rounds.arm(n);
+        std::string opis;
+        return exchange::stc_pozzam(opis, "ZK/2024/15") && exchange::joinery::stl_okdok() && save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        open();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        zel_test::expect_open_tables_agree();
+        // No stock record half made: each names its goods.
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            m.go_to(r);
+            EXPECT_NE(rtrim(db::field_text(m, "material")), "") << r;
+        }
+        const size_t made = cards();
+        EXPECT_LE(made, before + 2);
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        saved_runs += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+        if (saved) {
+            EXPECT_EQ(made, before + 2);
+        }
+        // Imported again: the cards made are found, none made twice.
+        tk::ie_destroy();
+        begin();
+        mv::assign("no_stany", Value(true));
+        area("tymczas").table().zap();
+        inside_order("z1_fv.xml");
+        std::string opis;
+        EXPECT_TRUE(exchange::stc_pozzam(opis, "ZK/2024/15")) << opis;
+        EXPECT_EQ(cards(), before + 2);
+        tk::ie_destroy();
+        state_.reset();
+        db::areas().close_all();
+    };
+    const auto [points, changes] = rounds.run(loop, 800);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
+}
+
 class Joinery3StolcadRun : public Joinery3Stolcad {
   protected:
     void SetUp() override {

@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -46,6 +47,8 @@ TEST_F(OrderKilled, AtEveryPointTheOrderIsWhollyThereOrAbsent) {
     std::vector<zel_test::TablesState> left;
     zel_test::TablesState after;
     bool finished = false;
+    zel_test::KillRounds rounds(
+        [](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
@@ -57,7 +60,7 @@ TEST_F(OrderKilled, AtEveryPointTheOrderIsWhollyThereOrAbsent) {
                 skrot = "NOWY";
                 return true;
             }};
-        pepsi::set_order_journal_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return pepsi::read_order_file(file, "PSI_ZAM.TXT");
     };
     loop.check = [&](const zel_test::KillRun& run) {
@@ -66,6 +69,7 @@ TEST_F(OrderKilled, AtEveryPointTheOrderIsWhollyThereOrAbsent) {
         // The next reading (or the register) begins with the recovery.
         ASSERT_TRUE(pepsi::recover_order_journal());
         EXPECT_FALSE(std::filesystem::exists(pepsi::order_journal_file()));
+        zel_test::expect_open_tables_agree();
         if (run.killed) {
             left.push_back(state());
         } else {
@@ -75,13 +79,15 @@ TEST_F(OrderKilled, AtEveryPointTheOrderIsWhollyThereOrAbsent) {
             EXPECT_EQ(count("psi_poz"), 2u);
         }
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 10);
     ASSERT_TRUE(finished);
     ASSERT_NE(before, after);
     int whole = 0;
     for (size_t i = 0; i < left.size(); ++i) {
         EXPECT_TRUE(left[i] == before || left[i] == after)
-            << "killed at point " << i + 1 << ": " << zel_test::state_difference(left[i], before)
+            << "killed run " << i + 1 << ": " << zel_test::state_difference(left[i], before)
             << " / " << zel_test::state_difference(left[i], after);
         whole += left[i] == after;
     }
@@ -122,6 +128,8 @@ class ArchiveKilled : public PepsiTest {
 };
 
 TEST_F(ArchiveKilled, AtEveryPointEachOrderIsWhollyInOneOfTheTables) {
+    zel_test::KillRounds rounds(
+        [](int n) { pepsi::set_order_journal_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 80;
@@ -130,7 +138,7 @@ TEST_F(ArchiveKilled, AtEveryPointEachOrderIsWhollyInOneOfTheTables) {
         // The question, the period proposed, the closing message.
         keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W).key(
             platform::term::K_ENTER);
-        pepsi::set_order_journal_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return pepsi::doki2arch();
     };
     std::vector<std::vector<size_t>> left;
@@ -140,16 +148,19 @@ TEST_F(ArchiveKilled, AtEveryPointEachOrderIsWhollyInOneOfTheTables) {
         open_archive();
         ASSERT_TRUE(pepsi::recover_order_journal());
         EXPECT_FALSE(std::filesystem::exists(pepsi::order_journal_file()));
+        zel_test::expect_open_tables_agree();
         if (run.killed)
             left.push_back(where());
         else
             EXPECT_EQ(where(), (std::vector<size_t>{1, 1, 1, 2}));
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 5);
+    EXPECT_GE(changes, 10);
     for (size_t i = 0; i < left.size(); ++i)
         EXPECT_TRUE(left[i] == (std::vector<size_t>{2, 3, 0, 0}) ||
                     left[i] == (std::vector<size_t>{1, 1, 1, 2}))
-            << "killed at point " << i + 1 << ": " << ::testing::PrintToString(left[i]);
+            << "killed run " << i + 1 << ": " << ::testing::PrintToString(left[i]);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/tree_helpers.h"
+#include "platform/core/file_io.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace import_testing {
 namespace {
@@ -112,12 +114,14 @@ class ImportRunKilled : public ImportTest {
 TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     write_file();
     int there = 0, absent = 0;
+    zel_test::KillRounds rounds(
+        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
         restart_import();
         run_settings();
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return run();
     };
     loop.check = [&](const zel_test::KillRun& r) {
@@ -131,6 +135,7 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
             EXPECT_TRUE(saved);
         }
         EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
+        zel_test::expect_open_tables_agree();
         // The field, whatever its form, never says imported of a document that is not there.
         const std::map<int, std::string> before = fields();
         ASSERT_LE(before.size(), 1u);
@@ -157,14 +162,40 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
         else
             EXPECT_EQ(last.rfind("Zaimportowany, przebieg: ", 0), 0u) << last;
     };
-    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
-    EXPECT_GT(there, 1);
-    EXPECT_GT(absent, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GT(points, 3);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(there, 2);
+    EXPECT_GT(absent, 2);
 }
 
 // An invoice refused in its header is reported and the walk goes on to the next one, which is
 // posted: the refusal leaves the reader on its document, never ending the walk as if the file
 // were done.
+// The run killed before each change to its report table (made, written, indexed): the file run
+// again after the next start opens the report, posts the invoice once and reports it.
+TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
+    write_file();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 200;
+    loop.child = [&](int n) {
+        restart_import();
+        run_settings();
+        platform::fileio::inject_fault({platform::fileio::Fault::Kind::DieAtAny, n, "faktury."});
+        return run();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        next_start();
+        ASSERT_TRUE(run());
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        const std::map<int, std::string> after = fields();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.rbegin()->second.rfind("Zaimportowany", 0), 0u) << after.rbegin()->second;
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
+}
+
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {
     std::string second = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"FV 12/2024", "FV 13/2024"},

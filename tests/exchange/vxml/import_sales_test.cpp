@@ -8,6 +8,7 @@
 #include "exchange/vxml/import_sales.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace import_testing {
 namespace {
@@ -610,13 +611,18 @@ TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
 TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     int wholly_there = 0;
     const std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
+    restart_import();
+    const size_t customers_before = live("kontrahe").size();
+    db::areas().close_all();
+    zel_test::KillRounds rounds(
+        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
         restart_import();
         read_file({file});
         on_document(1, "FV");
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         std::string opis;
         bool okdok = false;
         return post(1, kInvoice, opis, okdok) && okdok && !exchange::refused_outcome(opis);
@@ -643,10 +649,21 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
             restart_import();
         }
         EXPECT_EQ(zdjete_total(), 0);
-        EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+        // The customer is made before the invoice: killed before its own write, the run left
+        // it unmade; never half made.
+        const size_t customers = where("kontrahe", "skrot", "ODBIORCA").size();
+        if (rounds.files() && !saved && r.killed) {
+            EXPECT_LE(customers, 1u);
+        } else {
+            EXPECT_EQ(customers, 1u);
+        }
+        EXPECT_EQ(live("kontrahe").size(), customers_before + customers);
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
-    EXPECT_GT(wholly_there, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GT(points, 3);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(wholly_there, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 namespace import_testing {
 namespace {
@@ -745,11 +746,16 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
         std::string opis;
         return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
     };
+    restart_import();
+    const size_t sellers_before = live("kontrahe").size();
+    db::areas().close_all();
+    zel_test::KillRounds rounds(
+        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     loop.child = [&](int n) {
         restart_import();
         read_file({purchase()});
         on_document(1, "FV");
-        stock::set_journal_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         std::string opis;
         return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
     };
@@ -763,8 +769,15 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
         wholly_there += saved;
         EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
         EXPECT_EQ(card_quantity("A"), saved ? 15 : 10);
-        EXPECT_EQ(card_quantity("C"), saved ? 2 : 0);
-        EXPECT_EQ(lot_of("A", 100.00), saved ? 5 : 0);
+        // The card of C and A's lot at the new price are made before the document, empty:
+        // killed before their own writes, the run left them unmade (-999, -1).
+        if (rounds.files() && !saved && r.killed) {
+            EXPECT_TRUE(card_quantity("C") == 0 || card_quantity("C") == -999);
+            EXPECT_TRUE(lot_of("A", 100.00) == 0 || lot_of("A", 100.00) == -1);
+        } else {
+            EXPECT_EQ(card_quantity("C"), saved ? 2 : 0);
+            EXPECT_EQ(lot_of("A", 100.00), saved ? 5 : 0);
+        }
         EXPECT_EQ(zdjete_total(), 0);
         if (!r.killed) {
             EXPECT_TRUE(saved);
@@ -775,12 +788,25 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
             EXPECT_EQ(live("naglowek").size(), 1u);
             EXPECT_EQ(card_quantity("C"), 2);
         }
-        EXPECT_EQ(records("11", "C", 1).size(), 1u);
-        EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+        // Killed before the card's or the seller's own write, the run left it unmade.
+        if (rounds.files() && !saved && r.killed) {
+            EXPECT_LE(records("11", "C", 1).size(), 1u);
+            EXPECT_LE(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+        } else {
+            EXPECT_EQ(records("11", "C", 1).size(), 1u);
+            EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
+        }
+        EXPECT_EQ(live("kontrahe").size(),
+                  sellers_before + where("kontrahe", "skrot", "DOSTAWCA").size());
+        // No stock record half made: each names its goods.
+        for (uint32_t rec : live("stan_mag"))
+            EXPECT_NE(platform::alltrim(text(rec, "material")), "") << rec;
+        zel_test::expect_open_tables_agree();
     };
-    const int killed = zel_test::kill_at_every_point(loop);
+    const auto [killed, changes] = rounds.run(loop, 500);
     EXPECT_GT(killed, 3);
-    EXPECT_GT(wholly_there, 1);
+    EXPECT_GT(changes, 10);
+    EXPECT_GT(wholly_there, 2);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/core/dates.h"
 #include "platform/suite/vat_rates.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -122,6 +124,70 @@ TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
     EXPECT_EQ(db::field_num(m, "cena2"), 100);
     ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "Z7_2", 1))));
     EXPECT_EQ(db::field_text(m, "vat_symbol"), "E");  // equal net and gross prices
+}
+
+// The lines put in killed before each change the goods cards' making makes to a file: every
+// stock record is whole (it names its goods), the indexes agree with the table, and each card
+// made holds its name.
+TEST_F(Orders3WhOkna, KilledAtEveryFileChangeEachNewCardIsWhole) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
+    set("wh_fcat", Value(dir));
+    set("wh_magazyn", Value(1.0));
+    set("wh_cenasp", Value(2.0));
+    set("wh_brutto", Value(false));
+    set("wh_jm", Value("szt"));
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    for (const char* name : {"_czy_vat", "p_vat", "sp_stawki", "sp_bonifki"})
+        set(name, Value(true));
+    set("_faktura", Value(1.0, 2, 0));
+    set("_dokument", Value("ZA "));
+    set("global_wart", Value(0.0, 15, 2));
+    set("global_podat", Value(0.0, 15, 2));
+    set("_bonifik_n", Value(0.0, 15, 2));
+    set("_DefRows", Value(25));
+    set("tab_fast", Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
+    order_file(dir, "z7.txt",
+               {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00",
+                "2;Profil B;600;900;szary;x;y;1;50,00;50,00"},
+               "Z7;");
+    db::areas().close_all();
+    const auto open = [this] {
+        open_tables();
+        ASSERT_TRUE(db::_open_set("JM", ""));
+    };
+    int made_both = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 300;
+    loop.child = [&](int n) {
+        open();
+        area("tymczas").table().zap();
+        zel_test::die_at_file_change(n);
+        Value opis("");
+        return exchange::wh_pozzam(opis, Value("z7.txt"));
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        open();
+        zel_test::expect_open_tables_agree();
+        db::WorkArea& m = area("stan_mag");
+        int cards = 0;
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (m.table().deleted()) continue;
+            EXPECT_NE(rtrim(db::field_text(m, "material")), "") << r;
+            const std::string code = rtrim(db::field_text(m, "material"));
+            if (code == "Z7_1") {
+                ++cards;
+                EXPECT_EQ(rtrim(db::field_text(m, "nazwa_mat")), "OKNO 1500x1200 Profil A");
+            }
+            if (code == "Z7_2") ++cards;
+        }
+        made_both += cards == 2;
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 4);
+    EXPECT_GT(made_both, 0);
 }
 
 }  // namespace

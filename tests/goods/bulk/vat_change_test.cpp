@@ -15,7 +15,9 @@
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/operators.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace bulk_testing;
@@ -265,6 +267,38 @@ TEST_F(StoppedRun, AKilledStationLeavesWholeCardsAndASecondRunFinishes) {
             db::_db_unlock(0);
         }
     }
+}
+
+// The run killed before each change it makes to any file (every write, cut and forcing, every
+// file made, renamed or removed, its note of the cards done included): every card is whole at
+// its old or its new rate, the indexes agree with the table, and a second run finishes.
+TEST_F(StoppedRun, KilledAtEveryFileChangeEachCardIsWholeAndASecondRunFinishes) {
+    db::areas().close_all();
+    int in_part = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 300;
+    loop.child = [&](int n) {
+        open();
+        script("T");
+        zel_test::die_at_file_change(n);
+        return goods::bulk::zm_stvat();
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        term::install_virtual();
+        open();
+        const int changed = changed_cards();
+        in_part += changed > 0 && changed < 8;
+        zel_test::expect_tags_agree(area("stan_mag"));
+        if (run.killed) {
+            script("T");
+            ASSERT_TRUE(goods::bulk::zm_stvat());
+        }
+        EXPECT_EQ(changed_cards(), 8);
+        zel_test::expect_tags_agree(area("stan_mag"));
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 8);
+    EXPECT_GT(in_part, 3);
 }
 
 }  // namespace

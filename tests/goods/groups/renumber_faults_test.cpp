@@ -52,7 +52,7 @@ class RenumberingFaults : public GroupsTest {
         const pid_t pid = fork();
         if (pid == 0) {
             try {
-                fileio::inject_fault({fileio::Fault::Kind::Die, n, ""});
+                fileio::inject_fault({fileio::Fault::Kind::DieAtAny, n, ""});
                 work();
                 fileio::clear_fault();
                 _exit(0);

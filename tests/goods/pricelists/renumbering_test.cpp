@@ -13,6 +13,8 @@
 #include "platform/fs/files.h"
 #include "platform/suite/current.h"
 #include "pricelists_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace pricelist_testing;
@@ -189,6 +191,48 @@ TEST_F(ListRenumbering, AKilledChangeIsCompletedLater) {
         ASSERT_TRUE(pl::zm_cennika(nr(9), nr(3), zwrot));
         ASSERT_TRUE(zwrot);
     }
+}
+
+// The change killed before each change it makes to any file (every write, cut and forcing,
+// every file made, renamed or removed, its protection file included; every second in CI, every
+// one with ZEL_KILL_SWEEP=all): after the next priority
+// change of the branch the list, its entries and its customers are under the old number or
+// all under the new one, and the indexes agree with the records.
+TEST_F(ListRenumbering, KilledAtEveryFileChangeTheListIsWhollyUnderOneNumber) {
+    db::areas().close_all();
+    const auto again = [this] {
+        std::filesystem::current_path(dir);  // the folder is put back before each run
+        open_all();
+    };
+    int moved = 0, kept = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 400;
+    loop.child = [&](int n) {
+        again();
+        zel_test::die_at_file_change(n, 2);
+        bool zwrot = false;
+        return pl::zm_cennika(nr(3), nr(9), zwrot) && zwrot;
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        EXPECT_TRUE(pl::okoldzmce());
+        EXPECT_FALSE(fs::file(file()));
+        reopen();
+        const std::string now = numbers("cennik").count(nr(9)) ? nr(9) : nr(3);
+        (now == nr(9) ? moved : kept) += 1;
+        EXPECT_EQ(numbers("cennik"), (std::map<std::string, int>{{nr(1), 1}, {now, 1}}));
+        EXPECT_EQ(numbers("cen_tow"), (std::map<std::string, int>{{nr(1), 1}, {now, 7}}));
+        EXPECT_EQ(numbers("cenkontr"), (std::map<std::string, int>{{nr(1), 1}, {now, 4}}));
+        EXPECT_EQ(keys_of("cen_tow", 1, now), 7);
+        EXPECT_EQ(keys_of("cenkontr", 3, now), 4);
+        EXPECT_EQ(keys_of("cennik", 1, now), 1);
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(moved, 2);
+    EXPECT_GT(kept, 0);
 }
 
 TEST_F(ListRenumbering, RecoveryWhenTheListAlreadyHoldsTheNewNumber) {

@@ -21,6 +21,7 @@
 #include "platform/toolkit/gen_coldef.h"
 #include "tests/goods/bulk/bulk_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace bulk_testing;
@@ -325,15 +326,17 @@ TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
     EXPECT_DOUBLE_EQ(p1, 12.30);
 }
 
-// The writing of the prices killed at each of its points: after the next start every card
-// holds its old prices or its new ones, all cards alike, and a second completion changes
-// nothing.
+// The writing of the prices killed at each of its points, then before each change it makes to
+// a file: after the next start every card holds its old prices or its new ones, all cards
+// alike, and a second completion changes nothing.
 TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
     std::vector<uint32_t> cards;
     for (int i = 0; i < 4; ++i)
         cards.push_back(card(
             {std::string("K").append(std::to_string(i)).c_str(), 1, "S", false, 10.0 + i, 20, 30}));
     platform::db::areas().close_all();
+    zel_test::KillRounds rounds(
+        [](int n) { goods::set_repricing_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
@@ -345,11 +348,11 @@ TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
         goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.10)});
         if (!goods::repricing_zrob_baze(dir + "/rprkill")) return false;
         for (uint32_t r : cards) reprice(r);
-        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         bool lock = false;
         return goods::przecwmag(lock);
     };
-    int whole_new = 0;
+    int whole_new = 0, whole_new_at_points = 0;
     loop.check = [&](const zel_test::KillRun&) {
         open();
         EXPECT_TRUE(goods::finish_interrupted_repricing());
@@ -366,14 +369,18 @@ TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
         }
         EXPECT_TRUE(fresh == 0 || fresh == static_cast<int>(cards.size())) << fresh;
         if (fresh) ++whole_new;
+        if (fresh && !rounds.files()) ++whole_new_at_points;
+        zel_test::expect_tags_agree(area("stan_mag"));
         // Nothing left to complete.
         EXPECT_TRUE(goods::finish_interrupted_repricing());
         EXPECT_TRUE(db::left_record_files(db::przeds_path(), "PRZEC").empty());
         db::areas().close_all();
     };
-    const int killed = zel_test::kill_at_every_point(loop);
+    const auto [killed, changes] = rounds.run(loop, 300);
     EXPECT_GE(killed, 4);  // before the record, before each card, before its end
-    EXPECT_GE(whole_new, killed - 1);
+    EXPECT_GE(whole_new_at_points, killed - 1);
+    EXPECT_GE(changes, 5);
+    EXPECT_GT(whole_new - whole_new_at_points, 1);
     open();
 }
 

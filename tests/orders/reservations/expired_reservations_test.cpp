@@ -13,10 +13,11 @@
 #include "platform/expr/expr.h"
 #include "platform/fs/identity.h"
 #include "platform/term/keyboard.h"
-#include "platform/text/polish.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -228,8 +229,9 @@ TEST_F(Orders3ExpiredReservations, DeclinedOrAbandonedRunChangesNothing) {
     EXPECT_EQ(held("A"), 5);
 }
 
-// The run killed at each of its writes: after the next start's recovery every card equals what
-// its records hold, and a run after it releases what is left.
+// The run killed at each of its points and before each change to a file: after the next
+// start's recovery every card equals what its records hold, and a run after it releases what
+// is left.
 TEST_F(Orders3ExpiredReservations, KilledRunLeavesCardsEqualToRecords) {
     card("A");
     card("B");
@@ -245,24 +247,29 @@ TEST_F(Orders3ExpiredReservations, KilledRunLeavesCardsEqualToRecords) {
     auto check_cards = [&] {
         for (const char* m : {"A", "B"}) EXPECT_DOUBLE_EQ(on_card(m), held(m)) << m;
     };
+    zel_test::KillRounds rounds(
+        [](int n) { orders::set_reservation_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
         again();
-        orders::set_reservation_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return run(false);
     };
     loop.check = [&](const zel_test::KillRun&) {
         again();
         orders::finish_interrupted_reservations();
         check_cards();
+        zel_test::expect_open_tables_agree();
         EXPECT_TRUE(run(false));
         EXPECT_EQ(on_card("A"), 3);
         EXPECT_EQ(on_card("B"), 0);
         check_cards();
         db::areas().close_all();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 4);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 4);
+    EXPECT_GE(changes, 4);
 }
 
 }  // namespace

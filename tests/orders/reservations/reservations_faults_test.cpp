@@ -9,6 +9,7 @@
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -46,11 +47,13 @@ TEST_F(Orders3ReservationFaults, KilledOrderSaveLeavesCardsEqualToRecords) {
         for (const char* m : {"A", "B", "C"}) EXPECT_DOUBLE_EQ(on_card(m), held(m)) << m;
     };
     int completed = 0;
+    zel_test::KillRounds rounds(
+        [](int n) { orders::set_reservation_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
         again();
-        orders::set_reservation_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return orders::errorplik("000001", true, false);
     };
     loop.check = [&](const zel_test::KillRun& run) {
@@ -58,6 +61,7 @@ TEST_F(Orders3ReservationFaults, KilledOrderSaveLeavesCardsEqualToRecords) {
         orders::finish_interrupted_reservations();
         EXPECT_EQ(left_change_files(dir), 0);
         check_cards();
+        zel_test::expect_open_tables_agree();
         if (!run.killed) {
             ++completed;
             EXPECT_EQ(on_card("A"), 8);
@@ -73,8 +77,10 @@ TEST_F(Orders3ReservationFaults, KilledOrderSaveLeavesCardsEqualToRecords) {
         check_cards();
         db::areas().close_all();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
-    EXPECT_EQ(completed, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 5);
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(completed, 2);  // the last run of each round
 }
 
 // The goods item's reservations written from its dialog, killed at each point: the card
@@ -96,6 +102,8 @@ TEST_F(Orders3ReservationFaults, KilledGoodsItemWriteLeavesCardEqualToRecords) {
         }
     }
     db::areas().close_all();
+    zel_test::KillRounds rounds(
+        [](int n) { orders::set_reservation_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.child = [&](int n) {
@@ -106,7 +114,7 @@ TEST_F(Orders3ReservationFaults, KilledGoodsItemWriteLeavesCardEqualToRecords) {
         if (!m.seek(Value(stock::card_key("A", 5, 1)))) return false;
         // the leftovers taken into the editor, left with saving
         keys().keys({term::K_ENTER, term::K_CTRL_W});
-        orders::set_reservation_point_hook(zel_test::KillAt(n));
+        rounds.arm(n);
         return orders::zap_rez_tow(Value(), true);
     };
     loop.check = [&](const zel_test::KillRun& run) {
@@ -114,12 +122,15 @@ TEST_F(Orders3ReservationFaults, KilledGoodsItemWriteLeavesCardEqualToRecords) {
         orders::finish_interrupted_reservations();
         EXPECT_EQ(left_change_files(dir), 0);
         EXPECT_DOUBLE_EQ(on_card("A"), held("A"));
+        zel_test::expect_open_tables_agree();
         if (!run.killed) {
             EXPECT_EQ(on_card("A"), 2);
         }
         db::areas().close_all();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 3);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 3);
+    EXPECT_GE(changes, 3);
 }
 
 // Four stations at once: each saves its own order of shared goods over and over with changing

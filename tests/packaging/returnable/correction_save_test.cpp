@@ -2,7 +2,8 @@
 // its packaging window's lines: the crates given back come into stock (into the lot they left),
 // the customer's balance goes down by them, the correction keeps the balance it found as its
 // document balance rows, and the packaging item is the correction's; killed at every point of
-// that save, the correction, the stock and the balance are all there or all absent.
+// that save and before each change it makes to a file, the correction, the stock and the
+// balance are all there or all absent.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/fs/identity.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace driver_testing;
 
@@ -141,6 +143,12 @@ TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFol
     const std::string odn = invoice();
     db::areas().close_all();
     int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
@@ -149,10 +157,7 @@ TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFol
         open_run_tables();
         balances_on();
         correction(odn);
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        packaging::set_balance_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        rounds.arm(n);
         return save();
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -170,9 +175,12 @@ TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFol
         EXPECT_EQ(balance(), saved ? -1 : -3);
         Value nr;
         EXPECT_FALSE(packaging::t_niezreal(nr));
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
-    EXPECT_GT(saved_runs, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 15);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
 }
 
 }  // namespace

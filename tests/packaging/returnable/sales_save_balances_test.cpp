@@ -7,6 +7,7 @@
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 using namespace driver_testing;
 
@@ -95,10 +96,17 @@ TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
     }
 }
 
-// A save killed at every point of its work, the balance commit included: after the next
-// start's recovery the document and its packaging balances are both there or both absent.
+// A save killed at every point of its work, the balance commit included, and before each
+// change it makes to a file: after the next start's recovery the document and its packaging
+// balances are both there or both absent.
 TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
     int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 160;
@@ -109,10 +117,7 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
         begin();
         lines({{"A", 5}});
         packaging_line(3);
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        packaging::set_balance_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        rounds.arm(n);
         return save();
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -135,9 +140,12 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
         }
         Value nr;
         EXPECT_FALSE(packaging::t_niezreal(nr));
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
-    EXPECT_GT(saved_runs, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 15);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
 }
 
 // The invoice deleted with its stock given back: the customer's balance is as before it and
@@ -159,8 +167,8 @@ TEST_F(Pack3SalesSave, DeletedDocumentGivesTheBalanceBack) {
     EXPECT_FALSE(journal_left());
 }
 
-// A deletion killed at every point: after the recovery the invoice and the balance it posted
-// are both still there, or both gone.
+// A deletion killed at every point and before each change to a file: after the recovery the invoice
+// and the balance it posted are both still there, or both gone.
 TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
     int deleted_runs = 0;
     begin();
@@ -168,6 +176,12 @@ TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
     packaging_line(3);
     ASSERT_TRUE(save());
     db::areas().close_all();
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        documents::set_deletion_point_hook(kill_at);
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 160;
@@ -175,10 +189,7 @@ TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
     loop.child = [&](int n) {
         open_run_tables();
         balances_on();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        packaging::set_balance_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
+        rounds.arm(n);
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
@@ -207,9 +218,12 @@ TEST_F(Pack3SalesSave, DeletionKilledAtEveryPointTheBalancesFollowTheDocument) {
         }
         Value nr;
         EXPECT_FALSE(packaging::t_niezreal(nr));
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
-    EXPECT_GT(deleted_runs, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 7);
+    EXPECT_GT(deleted_runs, 2);
 }
 
 // Four stations selling and taking back the packaging of one customer at once: the customer's

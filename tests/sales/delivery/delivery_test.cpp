@@ -13,6 +13,7 @@
 #include "sales/delivery/delivery.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -212,14 +213,19 @@ TEST_F(Delivery, ADocumentWithAHeaderDeliveryDateMakesNoDeliveries) {
     EXPECT_EQ(calls, 0);
 }
 
-// The delivery save killed at each of its steps and journal points: after the next start's
-// recovery the delivery document, its stock and the links on the base document are all there or
-// none of them.
+// The delivery save killed at each of its steps and journal points, then before each change it
+// makes to a file: after the next start's recovery the delivery document, its stock and the links
+// on the base document are all there or none of them.
 TEST_F(Delivery, KilledAtEveryPointTheDeliveryAndItsLinksAreWhollyThereOrAbsent) {
     const std::string base = base_sale();
     const double a0 = on_hand("A");
     db::areas().close_all();
     int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
@@ -228,9 +234,7 @@ TEST_F(Delivery, KilledAtEveryPointTheDeliveryAndItsLinksAreWhollyThereOrAbsent)
         open_run_tables();
         delivery_state(base, kDay1);
         if (!sales::dst_wpisz_poz_dost(base, kDay1)) return false;
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        rounds.arm(n);
         return save();
     };
     loop.check = [&](const zel_test::KillRun&) {
@@ -247,9 +251,12 @@ TEST_F(Delivery, KilledAtEveryPointTheDeliveryAndItsLinksAreWhollyThereOrAbsent)
         ASSERT_EQ(links.size(), 3u);
         EXPECT_EQ(links[0] == "1:/", !saved) << links[0];
         EXPECT_EQ(db::field_num(header_of(base), "wtorny"), saved ? 2 : 0);
+        zel_test::expect_open_tables_agree();
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 10);
-    EXPECT_GT(saved_runs, 1);
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
 }
 
 // The keys of the delivery browse that look things up or move: each row is a key script run

@@ -13,7 +13,10 @@
 #include "platform/term/keys.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -327,6 +330,87 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
 }  // namespace
 
 namespace {
+
+// The invoice closing its chain killed at each of its save's points and journal points, then
+// before each change it makes to a file: after the next start's recovery the documents, their
+// lines and the stock are as before the save or as a whole save leaves them, never between.
+TEST_F(Driver3aAdvanceChain, TheClosingInvoiceKilledAtEveryPointIsWhollyThereOrAbsent) {
+    chain(1);
+    db::areas().close_all();
+    restart();
+    // The save's time and the day's dates it stamps left out.
+    const auto state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    const zel_test::TablesState before = state();
+    zel_test::TablesState after;
+    std::vector<zel_test::TablesState> left;
+    db::areas().close_all();
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 200;
+    loop.child = [&](int n) {
+        restart();
+        area("naglowek").set_order(3);
+        begin();
+        lines({{"A", 2, 60}});
+        mv::assign("f_zalicz", Value(true));
+        mv::assign("rek_num", Value(1.0));
+        mv::assign("no_stany", Value(true));
+        mv::assign("_typ", Value("nic"));
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_odnosnik", Value(ref(1)));
+        mv::assign("mozna_zmienic", Value(true));
+        set("sp_zaldost", Value(1));
+        mv::assign("PTUZalPop", Value::array());
+        platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+        platform::suite::getsetptu_set(Value("S"), 1, 120);
+        platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+        platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+        db::areas().select_area(area("tymczas").number());
+        if (!sales::s_ok_ilosc(0)) return false;
+        // The payment window's fields, the closing question (yes), the stock question (yes).
+        for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                      platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
+            keys().key(k);
+        rounds.arm(n);
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        restart();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        // The line's quantity the killed editor took off stock goes back at the next start.
+        db::areas().close_all();
+        stock::zeruj_zdjete(db::przeds_path());
+        restart();
+        zel_test::expect_open_tables_agree();
+        if (run.killed) {
+            left.push_back(state());
+        } else {
+            after = state();
+            EXPECT_EQ(live("naglowek").size(), 2u);
+        }
+    };
+    const auto [points, changes] = rounds.run(loop, 600);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 10);
+    ASSERT_NE(before, after);
+    int whole = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_TRUE(left[i] == before || left[i] == after)
+            << "killed run " << i + 1 << ": " << zel_test::state_difference(left[i], before)
+            << " / " << zel_test::state_difference(left[i], after);
+        whole += left[i] == after;
+    }
+    EXPECT_GT(whole, 2);
+}
 
 // The header of a new advance invoice starts a chain (the operator agrees), which then has no
 // stock-moving document, so the invoice is offered that role; a chain document priced net is

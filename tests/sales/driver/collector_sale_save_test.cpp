@@ -16,6 +16,8 @@
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -159,6 +161,58 @@ TEST_F(CollectorSaleSave, AFileThatGivesNoLineEndsTheSaleBeforeItsEditor) {
     EXPECT_EQ(area("tymczas").table().record_count(), 0u);
     EXPECT_EQ(live("naglowek").size(), headers);
     EXPECT_TRUE(fs::file(path_));
+}
+
+// The save of a sale read from the collector's file killed at each of its points and journal
+// points, then before each change it makes to a file: after the next start the document stands
+// whole with its stock, or not at all, and the next reading of the file sells it only when the
+// document is not there.
+TEST_F(CollectorSaleSave, KilledAtEveryPointTheFileAndItsDocumentStayOneUnit) {
+    ASSERT_TRUE(fs::writefile(path_, "KOD:,5900000000011,2\r\n"));
+    const double a = on_hand("A");
+    db::areas().close_all();
+    const auto start = [this] {
+        std::filesystem::current_path(dir);  // the folder is put back before each run
+        restart();
+        ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
+    };
+    int saved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 200;
+    loop.child = [&](int n) {
+        start();
+        if (read_into_new_invoice(0) != 1) return false;
+        rounds.arm(n);
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        start();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        zel_test::expect_open_tables_agree();
+        const size_t headers = live("naglowek").size();
+        ASSERT_LE(headers, 1u);
+        const bool saved = headers == 1;
+        saved_runs += saved;
+        EXPECT_EQ(live("pozycje").size(), saved ? 1u : 0u);
+        EXPECT_EQ(on_hand("A"), a - (saved ? 2 : 0));
+        // The next reading of the collector's file.
+        EXPECT_EQ(read_into_new_invoice(saved ? 1 : 0), saved ? 0 : 1);
+        EXPECT_EQ(fs::file(path_), !saved);
+        devices::collector_file_done(false);
+        state_.reset();
+        db::areas().close_all();
+    };
+    const auto [points, changes] = rounds.run(loop, 600);
+    EXPECT_GE(points, 10);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(saved_runs, 2);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -280,71 +281,79 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
 // the undo notes): right after the next start's recoveries (before any editor) the document is
 // whole or absent, no journal is left, every ledger holds it at most once with each mark of its
 // header backed, every tag of the masters and of the VAT register agrees with its table, and a
-// document posted in part is named to be saved again. CI kills at every seventh write;
+// document posted in part is named to be saved again; so for a złoty invoice and for one in
+// euro. CI kills at every seventh change (every nineteenth of the euro invoice's);
 // ZEL_KILL_SWEEP=all kills at every one.
 TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
-    int saved_runs = 0, in_part = 0;
     const std::string kept = dir + "-kept";
     db::areas().close_all();
     std::filesystem::remove_all(kept);
     std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
-    zel_test::FileKillLoop loop;
-    loop.folder = dir;
-    loop.start = kept;
-    loop.step = 7;
-    loop.prepare = [&] {
-        start_of_run();
-        settings();
-    };
-    loop.open = [&] {
-        open_run_tables();
-        open_ledgers();
-    };
-    loop.work = [&] {
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        return sales::write_all(Value("tak"), Value(false), Value());
-    };
-    loop.check = [&](const zel_test::KillRun&) {
-        zel_test::recover_before_tables();
-        restart();
-        open_ledgers();
-        settings();
-        zel_test::recover_with_tables();
-        EXPECT_FALSE(journal_left());
-        for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
-            journal_testing::expect_tags_agree(area(t), t);
-        const std::vector<uint32_t> headers = live("naglowek");
-        ASSERT_LE(headers.size(), 1u);
-        EXPECT_EQ(live("pozycje").empty(), headers.empty());
-        const std::vector<std::string> left = platform::suite::left_unposted();
-        if (headers.empty()) {
-            EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
-                          live("rozrach").size(),
-                      0u);
-            EXPECT_DOUBLE_EQ(on_hand("A"), 10);
-            return;
-        }
-        ++saved_runs;
-        EXPECT_DOUBLE_EQ(on_hand("A"), 5);
-        expect_at_most_once(headers.front());
-        db::WorkArea& n = area("naglowek");
-        n.go_to(headers.front());
-        if (db::field_num(n, "lp") == 0 || db::field_num(n, "do_vat") == 0 ||
-            db::field_num(n, "do_fk") == 0 || !db::field_value(n, "rozrach").as_log()) {
-            ++in_part;
-            ASSERT_EQ(left.size(), 1u);
-            EXPECT_EQ(left.front().substr(0, left.front().find('|')),
-                      db::field_text(n, "odnosnik"));
-        }
-    };
-    const int killed = zel_test::kill_at_every_file_point(loop);
+    // A złoty invoice, and one in euro (its VAT register entry in the currency too).
+    for (const bool euro : {false, true}) {
+        SCOPED_TRACE(euro ? "EUR" : "PLN");
+        int saved_runs = 0, in_part = 0;
+        zel_test::FileKillLoop loop;
+        loop.folder = dir;
+        loop.start = kept;
+        loop.step = euro ? 19 : 7;
+        loop.prepare = [&] {
+            start_of_run();
+            settings();
+        };
+        loop.open = [&] {
+            open_run_tables();
+            open_ledgers();
+        };
+        loop.work = [&] {
+            begin();
+            if (euro) in_euro();
+            lines({{"A", 5}});
+            passed_on();
+            return sales::write_all(Value("tak"), Value(false), Value());
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            zel_test::recover_before_tables();
+            restart();
+            open_ledgers();
+            settings();
+            zel_test::recover_with_tables();
+            EXPECT_FALSE(journal_left());
+            for (const char* t : {"naglowek", "pozycje", "stan_mag", "vat", "ksiega"})
+                journal_testing::expect_tags_agree(area(t), t);
+            zel_test::expect_open_tables_agree();
+            const std::vector<uint32_t> headers = live("naglowek");
+            ASSERT_LE(headers.size(), 1u);
+            EXPECT_EQ(live("pozycje").empty(), headers.empty());
+            const std::vector<std::string> left = platform::suite::left_unposted();
+            if (headers.empty()) {
+                EXPECT_EQ(live("ksiega").size() + live("vat").size() + live("fk_dok").size() +
+                              live("rozrach").size(),
+                          0u);
+                EXPECT_DOUBLE_EQ(on_hand("A"), 10);
+                return;
+            }
+            ++saved_runs;
+            EXPECT_DOUBLE_EQ(on_hand("A"), 5);
+            expect_at_most_once(headers.front());
+            db::WorkArea& n = area("naglowek");
+            n.go_to(headers.front());
+            if (db::field_num(n, "lp") == 0 || db::field_num(n, "do_vat") == 0 ||
+                db::field_num(n, "do_fk") == 0 || !db::field_value(n, "rozrach").as_log()) {
+                ++in_part;
+                ASSERT_EQ(left.size(), 1u);
+                EXPECT_EQ(left.front().substr(0, left.front().find('|')),
+                          db::field_text(n, "odnosnik"));
+            }
+        };
+        const int killed = zel_test::kill_at_every_file_point(loop);
+        EXPECT_GT(saved_runs, 0);
+        EXPECT_GT(in_part, 0);
+        std::fprintf(stderr, "save killed at %d points (changes every %d), %d saved, %d in part\n",
+                     killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+        if (HasFatalFailure()) break;
+    }
     std::filesystem::remove_all(kept);
-    EXPECT_GT(saved_runs, 0);
-    EXPECT_GT(in_part, 0);
-    std::fprintf(stderr, "save killed at %d points (writes every %d), %d saved, %d in part\n",
-                 killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
 }
 
 }  // namespace

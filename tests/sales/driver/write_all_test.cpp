@@ -30,6 +30,7 @@
 #include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -382,28 +383,31 @@ TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
     EXPECT_EQ(on_hand("A"), 7);
 }
 
-// A save killed at each of its own steps and at each point of the journal's work: after the
-// next start's recovery the invoice is wholly there or wholly absent and the stock and the
-// kind's counter agree with it.
-TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
+// A save killed at each point `arm` sets in the child: after the next start's recovery the
+// invoice is wholly there or wholly absent, the stock and the kind's counter agree with it and
+// every index agrees with its table. Answers the runs killed.
+class DriverSaveKilled : public DriverSave {
+  protected:
+    int kill_invoice_save(const std::function<void(int)>& arm, int limit);
+};
+int DriverSaveKilled::kill_invoice_save(const std::function<void(int)>& arm, int limit) {
     int saved_runs = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
-    loop.limit = 120;
+    loop.limit = limit;
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
         open_run_tables();
         begin();
         lines({{"A", 5}, {"B", 2}});
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        arm(n);
         return save();
     };
     loop.check = [&](const zel_test::KillRun&) {
         restart();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(journal_left());
+        zel_test::expect_open_tables_agree();
         const size_t headers = live("naglowek").size();
         ASSERT_LE(headers, 1u);
         const bool saved = headers == 1;
@@ -415,8 +419,30 @@ TEST_F(DriverSave, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
                   saved ? (std::vector<double>{0, 5}) : (std::vector<double>{4, 6}));
         EXPECT_EQ(counter(), saved ? 1 : 0);
     };
-    EXPECT_GE(zel_test::kill_at_every_point(loop), 15);
+    const int killed = zel_test::kill_at_every_point(loop);
     EXPECT_GT(saved_runs, 1);
+    return killed;
+}
+
+// Killed at each of the save's own steps and at each point of the journal's work.
+TEST_F(DriverSaveKilled, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
+    const int killed = kill_invoice_save(
+        [](int n) {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        },
+        120);
+    EXPECT_GE(killed, 15);
+}
+
+// Killed before each change the save makes to a file: each write, cut and forcing, each file
+// made, renamed or removed (the journal, the masters and their indexes, the counter). CI kills
+// at every third change; ZEL_KILL_SWEEP=all at every one.
+TEST_F(DriverSaveKilled, KilledAtEveryFileChangeTheInvoiceIsWhollyThereOrAbsent) {
+    const int killed = kill_invoice_save([](int n) { zel_test::die_at_file_change(n, 3); }, 400);
+    EXPECT_GE(killed, 30 / zel_test::file_kill_step(3));
+    std::fprintf(stderr, "invoice killed at %d file changes\n", killed);
 }
 
 TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/core/memfile.h"
@@ -26,6 +27,8 @@
 #include "tax/ksef_shared.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
 namespace ksef_test {
@@ -896,6 +899,77 @@ TEST_F(ExchangeTest, TheCorrectedPurchaseIsTheSuppliersPurchaseOfTheCorrectedInv
             EXPECT_EQ(db::field_text(n, "odnosnik"), c.found);
         }
     }
+}
+
+// The received files' registration killed before each change it makes to a file (every third
+// in CI, every one with ZEL_KILL_SWEEP=all): every row of the register left is a whole row of
+// one of the files, none twice, the indexes agree, and the next reading registers the rest,
+// each file once.
+TEST_F(ExchangeTest, KilledAtEveryFileChangeEachReceivedFileIsRegisteredOnceAndWhole) {
+    const std::vector<std::string> names = {"5260250274-20260304-0102030405AB-01",
+                                            "7740001454-20260304-0A0B0C0D0E0F-02",
+                                            "1111111111-20260304-000000000000-03"};
+    lay_received("purchase1.xml", names[0] + ".xml", nip_digits);
+    lay_received("purchase2.xml", names[1] + ".xml", nip_digits);
+    lay_received("sale3.xml", names[2] + ".xml", nip_digits);
+    const std::string folder = tax::ksef_files::enterprise_ksef_folder();
+    // Each file's row: "file|number|value".
+    auto rows = [this] {
+        std::multiset<std::string> out;
+        db::WorkArea& k = area("ksef_imp");
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (k.table().deleted()) continue;
+            out.insert(platform::alltrim(db::field_text(k, "plik_xml")) + "|" +
+                       platform::alltrim(db::field_text(k, "nr_ksef")) + "|" +
+                       platform::alltrim(db::field_text(k, "nr_dowodu")));
+        }
+        return out;
+    };
+    // The rows a whole reading makes, then the folder back as it was.
+    std::multiset<std::string> all;
+    const std::string before = dir + "-before";
+    db::areas().close_all();
+    fs::remove_all(before);
+    fs::copy(dir, before, fs::copy_options::recursive);
+    {
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        platform::term::keyboard("\r");
+        ASSERT_TRUE(o.XMLe2Baza());
+        all = rows();
+        ASSERT_EQ(all.size(), 3u);
+    }
+    zel_test::restore_folder(before, dir);
+    fs::remove_all(before);
+    int in_part = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 400;
+    loop.child = [&](int n) {
+        tax::ksef_imp::TKSF_IMP o(true);
+        if (!o.OpenSet()) return false;
+        platform::term::keyboard("\r");
+        zel_test::die_at_file_change(n, 3);
+        return o.XMLe2Baza();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        const std::multiset<std::string> left = rows();
+        for (const std::string& r : left) EXPECT_EQ(all.count(r), 1u) << r;
+        EXPECT_EQ(std::set<std::string>(left.begin(), left.end()).size(), left.size());
+        in_part += !left.empty() && left.size() < all.size();
+        zel_test::expect_open_tables_agree();
+        platform::term::keyboard("\r");
+        ASSERT_TRUE(o.XMLe2Baza());
+        EXPECT_EQ(rows(), all);
+        EXPECT_FALSE(fs::exists(fs::path(folder) / "BLOK_DOK.kop"));
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GT(in_part, 0);
 }
 
 }  // namespace ksef_test

@@ -79,7 +79,7 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
         restart();
         begin_wh("8");
         rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
-        zel_test::kill_at_file_change(n);
+        zel_test::die_at_file_change(n);
         return save_wh();
     };
     loop.check = [&](const zel_test::KillRun& run) {

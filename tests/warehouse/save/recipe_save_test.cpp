@@ -1,7 +1,8 @@
 // Recipe products on warehouse documents: the operator's decision and the recipe work table, the
 // quantity check of a product against its components' free stock, the save of an internal
 // receipt that issues the components lot by lot, of an internal issue that receives them, the
-// rebuild of the work table from a stored document, and the check before an issue item goes.
+// rebuild of the work table from a stored document, the check before an issue item goes, and
+// the receipt's and the issue's saves killed at every point.
 //
 // Product P (warehouse 1) is made of 5 units of K per unit, realised on internal receipts; K has
 // lots of 4 at 1.00, 3 at 2.00 and 1 at 3.00. Product W is realised on internal issues and made
@@ -9,6 +10,8 @@
 #include "platform/fs/identity.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -727,6 +730,75 @@ TEST_F(RecipeDocument, TheCostVariantsComeFromTheComponentsLots) {
         amounts.push_back(platform::val(row.substr(37)));
     EXPECT_EQ(amounts, (std::vector<double>(6, 0.0)));
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A recipe document's save killed at each point of the save and its journal, then before each
+// change it makes to a file: after the next start's recovery (its quantities held off given
+// back) the document, the product and its components' lots are all there or all as before.
+struct RecipeKillCase {
+    const char* operacja;
+    const char* product;
+    double ilosc;
+    double product_after, product_before;
+    std::vector<double> lots_before, lots_after;  // of K: before the save (the item form's
+                                                  // lots made for the components), after it
+};
+class RecipeDocumentKilled : public RecipeDocument {
+  protected:
+    void kill_save(const RecipeKillCase& c) {
+        db::areas().close_all();
+        int saved_runs = 0;
+        zel_test::KillRounds rounds([](int n) {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            warehouse::set_save_point_hook(
+                [kill_at](std::string_view p) { return kill_at.go_on(p); });
+        });
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 200;
+        loop.child = [&](int n) {
+            restart();
+            // The stock checks off, as the fixture has them (a start reads them afresh).
+            for (const char* f : {"sp_kontrol", "sp_uj_stan", "sp_minim"}) set(f, Value(false));
+            document(c.operacja);
+            if (!item(c.product, c.ilosc, 10)) return false;
+            rounds.arm(n);
+            return save_wh();
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            restart();
+            ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+            EXPECT_FALSE(journal_left());
+            db::areas().close_all();
+            stock::zeruj_zdjete(db::przeds_path());
+            restart();
+            const size_t headers = live("naglowek").size();
+            ASSERT_LE(headers, 1u);
+            const bool saved = headers == 1;
+            saved_runs += saved;
+            EXPECT_EQ(card_quantity(c.product), saved ? c.product_after : c.product_before);
+            EXPECT_EQ(lot_quantities("K"), saved ? c.lots_after : c.lots_before);
+            double lots = 0;
+            for (double q : c.lots_after) lots += q;
+            EXPECT_EQ(card_quantity("K"), saved ? lots : 8);
+            EXPECT_EQ(taken("K"), 0);
+            if (!saved) EXPECT_TRUE(live("pozycje").empty());
+            zel_test::expect_open_tables_agree();
+        };
+        const auto [points, changes] = rounds.run(loop, 600);
+        EXPECT_GE(points, 10);
+        EXPECT_GE(changes, 10);
+        EXPECT_GT(saved_runs, 2);
+    }
+};
+
+TEST_F(RecipeDocumentKilled, AReceiptKilledAtEveryPointIsWhollyThereOrAbsent) {
+    kill_save({"3", "P", 2, 2, 0, {4, 3, 1}, {0, 0, -2}});
+}
+
+TEST_F(RecipeDocumentKilled, AnIssueKilledAtEveryPointIsWhollyThereOrAbsent) {
+    kill_save({"1", "W", 1, 3, 4, {4, 3, 1, 0, 0}, {4, 3, 1, 2, 1}});
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <set>
 
 #include "platform/term/console.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -136,9 +138,12 @@ TEST_F(WarehouseSave, AFailureAtEveryStepBeforeTheReplayLeavesNothing) {
 // The kill harness: a child saves with the hooks armed to die at the n-th point it passes;
 // the parent recovers as the next start does and checks the folder. Until the loop of the
 // harnesses is one helper, this is the sales save's loop with the warehouse save's points.
+// With file_changes the child dies instead before a change to a file (each write, cut and
+// forcing, each file made, renamed or removed): every third in CI, every one with
+// ZEL_KILL_SWEEP=all.
 void kill_at_every_point(WarehouseSave& t, const std::string& dir,
                          const std::function<void()>& edit,
-                         const std::function<void(bool saved)>& check) {
+                         const std::function<void(bool saved)>& check, bool file_changes = false) {
     db::areas().close_all();
     const std::string base = dir + "-base";
     std::filesystem::remove_all(base);
@@ -157,11 +162,15 @@ void kill_at_every_point(WarehouseSave& t, const std::string& dir,
                 auto kill_at = [&](std::string_view) {
                     if (++seen == n) raise(SIGKILL);
                 };
-                stock::set_journal_point_hook(kill_at);
-                warehouse::set_save_point_hook([&](std::string_view p) {
-                    kill_at(p);
-                    return true;
-                });
+                if (file_changes) {
+                    zel_test::die_at_file_change(n, 3);
+                } else {
+                    stock::set_journal_point_hook(kill_at);
+                    warehouse::set_save_point_hook([&](std::string_view p) {
+                        kill_at(p);
+                        return true;
+                    });
+                }
                 code = warehouse::zapis_dan(false, false, "") ? 0 : 3;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "child: %s\n", e.what());
@@ -189,13 +198,19 @@ void kill_at_every_point(WarehouseSave& t, const std::string& dir,
     EXPECT_GT(killed_runs, 15);
 }
 
-TEST_F(WarehouseSave, KilledAtEveryPointAPurchaseIsWhollyThereOrAbsent) {
+// A receipt of 5 of A at 2.50 and 3 of B at 5.00 of the kind, killed at every point: wholly
+// there (a new lot of A, B's lot raised, the kind's counter taken) or wholly absent.
+class WarehouseSaveKilled : public WarehouseSave {
+  protected:
+    void kill_receipt(const char* operacja, const char* kind, bool file_changes);
+};
+void WarehouseSaveKilled::kill_receipt(const char* operacja, const char* kind, bool file_changes) {
     int wholly_there = 0;
     kill_at_every_point(
         *this, dir,
         [&] {
             restart();
-            begin_wh("4");
+            begin_wh(operacja);
             rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
         },
         [&](bool) {
@@ -211,10 +226,79 @@ TEST_F(WarehouseSave, KilledAtEveryPointAPurchaseIsWhollyThereOrAbsent) {
             EXPECT_EQ(card_quantity("B"), saved ? 8 : 5);
             EXPECT_EQ(lot_quantities("A"),
                       saved ? (std::vector<double>{4, 6, 5}) : (std::vector<double>{4, 6}));
-            EXPECT_EQ(kind_counter("Pz "), saved ? 1 : 0);
+            EXPECT_EQ(kind_counter(kind), saved ? 1 : 0);
             expect_consistent();
-        });
+            zel_test::expect_open_tables_agree();
+        },
+        file_changes);
     EXPECT_GT(wholly_there, 1);
+}
+
+TEST_F(WarehouseSaveKilled, KilledAtEveryPointAPurchaseIsWhollyThereOrAbsent) {
+    kill_receipt("4", "Pz ", false);
+}
+
+TEST_F(WarehouseSaveKilled, KilledAtEveryFileChangeAPurchaseIsWhollyThereOrAbsent) {
+    kill_receipt("4", "Pz ", true);
+}
+
+TEST_F(WarehouseSaveKilled, KilledAtEveryPointAnInternalReceiptIsWhollyThereOrAbsent) {
+    const std::string start = dir + "-start";
+    db::areas().close_all();
+    std::filesystem::remove_all(start);
+    std::filesystem::copy(dir, start, std::filesystem::copy_options::recursive);
+    for (const bool file_changes : {false, true}) {
+        SCOPED_TRACE(file_changes ? "file changes" : "points");
+        zel_test::restore_folder(start, dir);
+        kill_receipt("3", "Pw ", file_changes);
+    }
+    std::filesystem::remove_all(start);
+}
+
+// An internal issue of 3 of A at 2.00 and 2 at 3.00 killed at every point of its save and
+// before each change to a file: wholly there (both lots lowered) or wholly absent, its
+// quantities taken off given back by the next start.
+TEST_F(WarehouseSave, KilledAtEveryPointAnInternalIssueIsWhollyThereOrAbsent) {
+    const std::string start = dir + "-start";
+    db::areas().close_all();
+    std::filesystem::remove_all(start);
+    std::filesystem::copy(dir, start, std::filesystem::copy_options::recursive);
+    for (const bool file_changes : {false, true}) {
+        SCOPED_TRACE(file_changes ? "file changes" : "points");
+        zel_test::restore_folder(start, dir);
+        int wholly_there = 0;
+        kill_at_every_point(
+            *this, dir,
+            [&] {
+                restart();
+                begin_wh("1");
+                rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
+            },
+            [&](bool) {
+                restart();
+                ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+                EXPECT_FALSE(journal_left());
+                const size_t headers = live("naglowek").size();
+                ASSERT_LE(headers, 1u);
+                const bool saved = headers == 1;
+                wholly_there += saved;
+                EXPECT_EQ(live("pozycje").size(), saved ? 2u : 0u);
+                EXPECT_EQ(card_quantity("A"), saved ? 5 : 10);
+                EXPECT_EQ(lot_quantities("A"),
+                          saved ? (std::vector<double>{1, 4}) : (std::vector<double>{4, 6}));
+                EXPECT_EQ(kind_counter("Ww "), saved ? 1 : 0);
+                if (!saved) {
+                    db::areas().close_all();
+                    stock::zeruj_zdjete(db::przeds_path());
+                    restart();
+                }
+                expect_consistent();
+                zel_test::expect_open_tables_agree();
+            },
+            file_changes);
+        EXPECT_GT(wholly_there, 1);
+    }
+    std::filesystem::remove_all(start);
 }
 
 TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehouses) {
