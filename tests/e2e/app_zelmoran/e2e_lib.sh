@@ -472,6 +472,9 @@ SAVE_ANSWERS=(
   "Czy wrócić do dokumentu celem dokonania obliczeń ?|N"
   "Wybór przyczyny zwolnienia dla dokumentu|Enter"
   "Oznaczenia JPK dokumentu sprzedaży|C-w"
+  # a correction's note over its additional data: only Enter (or Esc) closes it without acting
+  # on the window below
+  "jest podpowiadana zgodnie z datą wystawienia korekty!|Enter|!"
   # the additional data the document's print format asks, and their continued page
   "═Dane dodatkowe═|@accept_data_window"
   "═Dane dodatkowe (cd.)═|@accept_data_page"
