@@ -84,4 +84,22 @@ TEST_F(TransferFields, SalesEntryTakesEachDateAndMarkIntoItsOwnField) {
     EXPECT_DOUBLE_EQ(get("vat", "vat1").num(), 23);
 }
 
+// The register posting (source 2) passes the statuses it read: it is never asked about a
+// delivery for which the buyer is the taxpayer, even with amounts not subject to tax.
+TEST_F(TransferFields, RegisterPostingNeverAsksAboutTheBuyerAsTaxpayer) {
+    set("sp_vatnapn", Value(2));
+    suite::getsetptu_set(Value("K"), 1, 500.0);
+    documents::SalesTransfer t;
+    t.nr_ewid = Value("1  ");
+    t.rodz_ewid = Value("DN");
+    t.odnosnik = Value("000072");
+    t.data = t.data_sprz = t.data_obow = Value(make_date(2024, 3, 12));
+    t.nr_dowodu = Value("DN 2/2024");
+    t.skad = Value(2);
+    ASSERT_TRUE(documents::stawkidovat(t));
+    ASSERT_TRUE(seek("vat", "00011000072"));
+    EXPECT_EQ(get("vat", "status_dok").num(), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
