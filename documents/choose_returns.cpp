@@ -66,8 +66,8 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
             Value odn = codnosnik;
-            documents::above::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(), e.at(3),
-                          Value(), Value(true), Value());
+            documents::above::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(),
+                                     e.at(3), Value(), Value(true), Value());
         }
     }
     term::restscreen(23, 0, 23, 79, line23);

@@ -42,8 +42,8 @@ TEST_F(BookValuesWindow, CentredWithItsLinesInside) {
     EXPECT_TRUE(documents::pok_wart_kol("4", Value(9)));
     EXPECT_NE(title_row.find("Wartości przesyłane do księgi"), std::string::npos) << title_row;
     EXPECT_EQ(heading, padc("Kolumny", 41) + " " + "    Wartość    ");
-    EXPECT_EQ(value_line, " 10. Zakup towarów handlowych " + std::string(11, ' ') + "│ " +
-                              "       100.00 ");
+    EXPECT_EQ(value_line,
+              " 10. Zakup towarów handlowych " + std::string(11, ' ') + "│ " + "       100.00 ");
     EXPECT_EQ(rtrim(below), "");
     EXPECT_NE(right_edge, " ");
     EXPECT_EQ(keys().pending(), 0u);

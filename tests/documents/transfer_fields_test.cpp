@@ -27,7 +27,7 @@ TEST_F(TransferFields, PurchaseEntryTakesEachAmountAndDateIntoItsOwnField) {
     t.data_wyst = Value(make_date(2024, 3, 4));  // the supplier's issue date
     t.data_obow = Value(make_date(2024, 3, 9));
     t.uwagi = Value("zakup marcowy");
-    const double amounts[11] = {100.00, 23.00, 200.00, 46.00, 300.00, 69.00,
+    const double amounts[11] = {100.00, 23.00, 200.00, 46.00,  300.00, 69.00,
                                 400.00, 92.00, 500.00, 115.00, 600.00};
     for (int i = 0; i < 11; ++i) t.kwoty[i] = Value(amounts[i], 15, 2);
     Value stat;
@@ -36,9 +36,9 @@ TEST_F(TransferFields, PurchaseEntryTakesEachAmountAndDateIntoItsOwnField) {
     const struct {
         const char* field;
         double want;
-    } fields[] = {{"netto_bezp", 100.00}, {"vat_bezp", 23.00},  {"netto_rozl", 200.00},
+    } fields[] = {{"netto_bezp", 100.00}, {"vat_bezp", 23.00},    {"netto_rozl", 200.00},
                   {"vat_rozl", 46.00},    {"netto_nptr", 300.00}, {"vat_nptr", 69.00},
-                  {"netto_nppa", 400.00}, {"vat_nppa", 92.00},  {"netto_npps", 500.00},
+                  {"netto_nppa", 400.00}, {"vat_nppa", 92.00},    {"netto_npps", 500.00},
                   {"vat_npps", 115.00},   {"netto_zwol", 600.00}};
     for (const auto& f : fields) EXPECT_DOUBLE_EQ(get("vat", f.field).num(), f.want) << f.field;
     EXPECT_EQ(get("vat", "data_wyst").date(), make_date(2024, 3, 4));
