@@ -182,14 +182,16 @@ bool pok_wart_kol(const std::string& operacja, const Value& kol_dom) {
     const int n = static_cast<int>(lines.size());
     const int width = static_cast<int>(lines[0].size());
     tk::ColourSetGuard colours(Value(38));
-    const int top = 12 - (n / 2 - 2);
-    const int leftc = 40 - (width / 2 - 1);
+    // Centred on the screen.
+    const int top = 12 - n / 2 - 2;
+    const int leftc = 40 - width / 2 - 1;
     tk::WindowGuard window(tk::_rozwin(-2, top, leftc, top + n + 2, leftc + width + 1,
                                        "Wartos`ci przesyl`ane do ksie`gi", Value(38)));
     const std::string bold = term::k_bold(Value(0), Value(38));
-    for (int i = 0; i < n; ++i) {
+    // Line i (counted from 1) at row top + 1 + i.
+    for (int i = 1; i <= n; ++i) {
         term::devpos(top + 1 + i, leftc + 1);
-        term::devout(lines[static_cast<size_t>(i)], bold);
+        term::devout(lines[static_cast<size_t>(i - 1)], bold);
     }
     tk::StatlineGuard help("Nacis`nij dowolny klawisz...");
     term::wait_key();

@@ -66,8 +66,8 @@ bool wtorne_zwroty(const Value& aWtorne, const Value& codnosnik) {
             memvar::assign("KontrWtor", e.at(3));
             const Value* osoba = memvar::find("_osoba_pr");
             Value odn = codnosnik;
-            documents::above::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(), e.at(3),
-                          Value(), Value(true), Value());
+            documents::above::drukru(odn, e.at(5), osoba ? *osoba : Value(""), Value(), Value(),
+                                     e.at(3), Value(), Value(true), Value());
         }
     }
     term::restscreen(23, 0, 23, 79, line23);
@@ -106,10 +106,12 @@ void podaj_rycz() {
             term::devout(text::_p("Dla towaru ") + "\"" + mat + "\" " +
                              text::_p("brak stawki ryczal`towej !"),
                          term::k_bold(Value(0), Value(38)));
+            const std::string label = text::_p("Stawka ryczal`tu:");
             term::devpos(x + 3, y + 12);
-            term::devout(text::_p("Stawka ryczal`tu:"));
+            term::devout(label);
             tk::GetList list;
-            auto g = tk::Get::memvar(x + 3, y + 12 + 18, "proc_rycz", "99.9");
+            // The field stands one column after the label.
+            auto g = tk::Get::memvar(x + 3, term::col() + 1, "proc_rycz", "99.9");
             g->valid_block(Value(expr::compile_block("{|| ok_rycz( @_stawka, .f., .t. )}")));
             list.push_back(g);
             Value old_f2 =
