@@ -101,3 +101,56 @@ TEST_F(ReviewLastPurchase, APurchaseReturnIsPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request for goods the caller expects to exist, with a barcode of its own, as a collector
+// gives it (the code as read, the warehouse a plain number): the card of that code and
+// warehouse is found, and opens for editing when its main barcode is empty or the same, while
+// the additional-barcode window takes the new code when the main barcode is another one. No
+// second card of the code is offered.
+TEST_F(GoodsReview, AnExistingGoodsRequestEditsTheCardOrAddsTheBarcode) {
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    set("sp_ceny", Value(false));
+    set("p_query", Value(2));
+    struct Case {
+        const char* code;
+        const char* main;
+        bool edits;
+    } cases[] = {{"IST0", "", true}, {"IST1", "5901234567890", true},
+                 {"IST2", "5900000000001", false}};
+    for (const Case& c : cases) card(c.code, 1, 0, 1, {{"kodpaskowy", Value(c.main)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Value request = Value::array({Value(c.code), Value(1), Value(""), Value("5901234567890"),
+                                      Value(true)});
+        goods::ViewMaterArgs a;
+        a.aNewTowar = request;
+        std::string shown;
+        // The question answered no, or the barcode window left; Esc leaves the list.
+        run("wybor",
+            {look([&] { shown = term::screen_text(); }), k(c.edits ? 'N' : term::K_ESC),
+             k(term::K_ESC)},
+            a);
+        term::clear_keyboard();
+        EXPECT_EQ(has(shown, "Czy dokonać edycji pozycji ?"), c.edits) << shown;
+        EXPECT_EQ(has(shown, "Ins-Dodanie kodu"), !c.edits) << shown;
+    }
+}
+
+// Deleting asks first, with no preselected: the answer no keeps the goods.
+TEST_F(GoodsReview, DeletionAsksAndNoKeepsTheGoods) {
+    card("DEL1", 1, 0, 0);
+    std::string shown;
+    run("edycja", {k(term::K_DEL), look([&] { shown = term::screen_text(); }), k('N'),
+                   k(term::K_ESC), k(term::K_ENTER)});
+    term::clear_keyboard();
+    EXPECT_TRUE(has(shown, "Czy skasować pozycję ?")) << shown;
+    db::WorkArea& w = area("stan_mag");
+    w.go_top();
+    EXPECT_FALSE(w.eof());
+    EXPECT_FALSE(w.table().deleted());
+    EXPECT_EQ(here(), "DEL1");
+}
+
+}  // namespace
