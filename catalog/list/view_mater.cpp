@@ -400,9 +400,12 @@ void GoodsList::new_goods_request() {
     Array& req = aNewTowar_.arr();
     uint32_t back = entry;
     const auto element = [&req](size_t i) { return i <= req.size() ? req[i - 1] : Value(); };
+    // The code and the warehouse as the order holds them (13 characters, then 3 digits),
+    // however the caller gives them: a collector passes the code as read and a plain number.
+    const std::string wanted_key =
+        padr(element(1).as_str(), 13) + str(element(2).as_num(), 3);
     if (req.size() >= 5 && element(5).as_log() &&
-        w_.seek(Value(text::_pl(scope_.prefix() + element(1).as_str() + str(element(2))))) &&
-        !w_.eof()) {
+        w_.seek(Value(text::_pl(scope_.prefix() + wanted_key))) && !w_.eof()) {
         back = w_.recno();
         const std::string main = db::field_text(w_, "kodpaskowy");
         const std::string wanted = padr(element(4).as_str(), db::field_width(w_, "kodpaskowy"));
