@@ -165,6 +165,9 @@ void put_taken_off(platform::db::WorkArea& s, double zdjety);
 // journal's mark 30; note_save_committed confirms it once the mark is on disk.
 void note_save_changes();
 void note_save_committed();
+// A left journal settled (committed: completed, else thrown away): the save of this run or of a
+// dead one whose changes were noted without their outcome gets it in its record.
+void settle_left_saves(bool committed);
 
 // ZNAK_ILOSC: the sign (1, -1 or 0) with which the items of document kind dok count in stock
 // and turnover figures, and what sort of kind it is. DOKUMENT must be open in its kind order.

@@ -20,7 +20,11 @@
 //                          committed: the journal's mark 30 follows;
 //   "E"                    the mark is on disk, so the save's changes stand (the recovery of
 //                          the journal completes it whatever comes after);
+//   "X"                    the save's journal was thrown away: its changes never stood;
 //   "G"                    the start-up of this station began to give the quantities back.
+// A run killed between "S" and "E" leaves its journal: whoever settles that journal (the first
+// settlement after the kill, as no other journal can be made before it) writes "E" or "X" into
+// the dead run's record, so the next start knows what the save used.
 // A dead run's record read whole (every step confirmed) says exactly what it holds: the start
 // gives that back under the records' locks while other stations work on, and removes the mark
 // and the record. A record that ends inside a step (the kill fell between the note and the
@@ -224,6 +228,10 @@ std::optional<std::map<uint32_t, double>> read_ledger(const db::LeftRecordFile& 
             }
             if (tag == "P" && pending.size() != 1) return std::nullopt;
             open = true;
+        } else if (tag == "X") {
+            if (!open) return std::nullopt;
+            pending.clear();
+            open = false;
         } else if (tag == "C" || tag == "E") {
             if (!open) return std::nullopt;
             for (const auto& [r, q] : pending) {
@@ -430,6 +438,34 @@ void note_save_committed() {
     ledger->note("E");
     for (const auto& [r, d] : ledger->saving) ledger->change(r, d);
     ledger->saving.clear();
+}
+
+void settle_left_saves(bool committed) {
+    const std::string folder = folder_of(stan_mag().table().path());
+    if (Ledger* own = marks().ledger_of(folder); own && !own->saving.empty()) {
+        own->note(committed ? "E" : "X");
+        if (committed)
+            for (const auto& [r, d] : own->saving) own->change(r, d);
+        own->saving.clear();
+    }
+    for (db::LeftRecordFile& f : db::left_record_files(folder, kMarkPrefix)) {
+        const std::string path = ledger_path(f.path);
+        std::ifstream in(path, std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        if (all.size() >= 2 && all.back() == '\n') {
+            const size_t start = all.rfind('\n', all.size() - 2);
+            const std::string last = all.substr(start == std::string::npos ? 0 : start + 1);
+            if (last.rfind("S ", 0) == 0) {
+                const int fd = platform::fileio::create_file(path, O_WRONLY | O_APPEND, 0644);
+                if (fd >= 0) {
+                    platform::fileio::write_all(fd, committed ? "E\n" : "X\n", 2);
+                    platform::fileio::close_file(fd);
+                }
+            }
+        }
+        db::release_record_file(f, false);
+    }
 }
 
 int zeruj_zdjete(const std::string& folder) {

@@ -70,7 +70,7 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     const std::string folder = db::przeds_path();
     db::areas().close_all();
 
-    int exact = 0, exact_saved = 0, left_alone = 0;
+    int exact = 0, exact_saved = 0, left_alone = 0, after_journal = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 1000;
@@ -83,23 +83,35 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
         rows({{"A", 3, 2.0}});
         return save_wh();
     };
-    loop.check = [&](const zel_test::KillRun& run) {
+    // A's start: the register given back (B having it open), then the journal A left settled.
+    const auto start_a = [&](bool journal) {
         db::areas().close_all();
         int given = 0;
         {
-            // B has the register open while A starts again.
             zel_test::StationHolding b([&] {
                 db::areas().close_all();
                 return db::_open_local(folder, "STAN_MAG", "B_STAN", "S");
             });
-            ASSERT_TRUE(b.held());
+            EXPECT_TRUE(b.held());
             platform::suite::recover_postings(folder);
             given = stock::zeruj_zdjete(folder);
         }
         restart();
-        keys().key(platform::term::K_ENTER);
-        zel_test::recover_with_tables();
-        while (keys().pending() > 0) keys().read_key(1);
+        if (journal) {
+            keys().key(platform::term::K_ENTER);
+            zel_test::recover_with_tables();
+            while (keys().pending() > 0) keys().read_key(1);
+        }
+        return given;
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        int given = start_a(true);
+        if (given < 0) {
+            // Killed while its save's outcome was unknown: the settled journal told its record,
+            // and the next start gives back what is left while B works on.
+            given = start_a(false);
+            after_journal += given >= 0;
+        }
         EXPECT_FALSE(journal_left());
         // The issue of 3 is wholly there (the card 10 -> 7, the lot of price 2: 4 -> 1) or absent.
         const bool saved = card_quantity("A") == 7;
@@ -143,8 +155,11 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     EXPECT_GT(exact, 2 * left_alone);
     EXPECT_GT(exact_saved, 1);
     EXPECT_GT(exact - exact_saved, 1);
-    std::fprintf(stderr, "editor killed at %d points: exact %d (after the save %d), left alone %d\n",
-                 killed, exact, exact_saved, left_alone);
+    EXPECT_GT(after_journal, 0);
+    std::fprintf(stderr,
+                 "editor killed at %d points: exact %d (after the save %d, after the journal's "
+                 "settlement %d), left alone %d\n",
+                 killed, exact, exact_saved, after_journal, left_alone);
 }
 
 }  // namespace
