@@ -115,6 +115,21 @@ std::string number_text(double d) {
     return platform::alltrim(platform::str(d, 20, 5));
 }
 
+// Which stock record a record number named when it was noted (its kind, goods, warehouse and
+// price), as one word: a register whose records were renumbered since is not given back by
+// number.
+std::string record_identity(db::WorkArea& s) {
+    std::string id;
+    for (const char* f : {"filt", "material", "magazyn", "cena"}) {
+        const Value v = db::field_value(s, f);
+        id += v.is_num() ? number_text(v.num()) : v.as_str();
+        id += '|';
+    }
+    for (char& c : id)
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') c = '_';
+    return id;
+}
+
 // The marks this run holds, one per register folder. A forked child holds none of its parent's:
 // it makes its own and never removes the parent's.
 class Marks {
@@ -196,19 +211,24 @@ std::vector<std::string> split_words(const std::string& line) {
 
 // What a dead run's record says it holds taken off, per record of the register; nothing when
 // the record is missing, cut inside a step or left by a give-back begun.
-std::optional<std::map<uint32_t, double>> read_ledger(const db::LeftRecordFile& mark) {
+struct Holding {
+    std::map<uint32_t, double> held;
+    std::map<uint32_t, std::string> identity;  // of each record as its first change noted it
+};
+std::optional<Holding> read_ledger(const db::LeftRecordFile& mark) {
     // A mark cut short was written before its run booked anything.
-    if (!mark.complete) return std::map<uint32_t, double>{};
+    if (!mark.complete) return Holding{};
     const bool kept = mark.lines.count(kLedgerWord) != 0;
     std::ifstream in(ledger_path(mark.path), std::ios::binary);
     if (!in) {
-        if (kept) return std::map<uint32_t, double>{};
+        if (kept) return Holding{};
         return std::nullopt;
     }
     if (!kept) return std::nullopt;
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!all.empty() && all.back() != '\n') return std::nullopt;  // a line cut short
-    std::map<uint32_t, double> held;
+    Holding out;
+    std::map<uint32_t, double>& held = out.held;
     std::vector<std::pair<uint32_t, double>> pending;
     bool open = false;  // a step noted and not confirmed
     size_t at = 0;
@@ -220,13 +240,22 @@ std::optional<std::map<uint32_t, double>> read_ledger(const db::LeftRecordFile& 
         if (tag == "P" || tag == "S") {
             if (open) return std::nullopt;
             pending.clear();
+            if (tag == "P") {
+                if (words.size() != 4) return std::nullopt;
+                const double r = platform::val(words[1]);
+                if (r < 1) return std::nullopt;
+                pending.assign(1, {static_cast<uint32_t>(r), platform::val(words[2])});
+                const auto [at_id, made] = out.identity.emplace(pending[0].first, words[3]);
+                if (!made && at_id->second != words[3]) return std::nullopt;
+                open = true;
+                continue;
+            }
             if (words.size() % 2 != 1) return std::nullopt;
             for (size_t w = 1; w + 1 < words.size(); w += 2) {
                 const double r = platform::val(words[w]), q = platform::val(words[w + 1]);
                 if (r < 1) return std::nullopt;
                 pending.emplace_back(static_cast<uint32_t>(r), q);
             }
-            if (tag == "P" && pending.size() != 1) return std::nullopt;
             open = true;
         } else if (tag == "X") {
             if (!open) return std::nullopt;
@@ -245,7 +274,7 @@ std::optional<std::map<uint32_t, double>> read_ledger(const db::LeftRecordFile& 
         }
     }
     if (open) return std::nullopt;
-    return held;
+    return out;
 }
 
 // The marks of dead runs found in the folder, held while the register is looked at; each
@@ -335,8 +364,9 @@ int give_back(const std::string& folder) {
 // later start), the record of the run then marked as being given back (from here a kill leaves
 // it to the start that has the register alone), each zdjety lowered by the run's quantity and
 // forced. The number of records changed; -1 when the register or a record could not be had.
-int give_back_own(const std::string& folder, const std::string& mark,
-                  const std::map<uint32_t, double>& held) {
+constexpr int kNotByNumber = -2;
+int give_back_own(const std::string& folder, const std::string& mark, const Holding& holding) {
+    const std::map<uint32_t, double>& held = holding.held;
     if (held.empty()) return 0;
     if (!db::_open_local(folder, "STAN_MAG", kOwnAlias, "S")) return -1;
     struct Close {
@@ -354,16 +384,21 @@ int give_back_own(const std::string& folder, const std::string& mark,
             for (uint32_t r : recs) t.unlock_record(r);
         }
     } unlock{t, locked};
+    s.set_order(0);
     for (const auto& [r, q] : held) {
-        if (r > t.record_count() || !t.lock_record(r)) return -1;
+        if (r > t.record_count()) return kNotByNumber;
+        if (!t.lock_record(r)) return -1;
         locked.push_back(r);
+        s.go_to(r);
+        const auto id = holding.identity.find(r);
+        if (t.deleted() || id == holding.identity.end() || id->second != record_identity(s))
+            return kNotByNumber;
     }
     const int fd = platform::fileio::create_file(ledger_path(mark), O_WRONLY | O_APPEND, 0644);
     if (fd < 0) return -1;
     const int wrote = platform::fileio::write_all(fd, "G\n", 2);
     platform::fileio::close_file(fd);
     if (wrote != 0) return -1;
-    s.set_order(0);
     int changed = 0;
     for (const auto& [r, q] : held) {
         s.go_to(r);
@@ -382,7 +417,9 @@ void put_taken_off(db::WorkArea& s, double zdjety) {
     const uint32_t rec = s.recno();
     const double change = platform::e_round(zdjety - db::field_num(s, "zdjety"), 5);
     const bool noted = ledger && change != 0 && rec >= 1 && !s.eof();
-    if (noted) ledger->note("P " + std::to_string(rec) + " " + number_text(change));
+    if (noted)
+        ledger->note("P " + std::to_string(rec) + " " + number_text(change) + " " +
+                     record_identity(s));
     db::put_field(s, "zdjety", Value(zdjety));
     if (!noted) return;
     s.table().flush_record();
@@ -411,20 +448,23 @@ void note_save_changes() {
         if (j->table().deleted()) continue;
         const double r = db::field_num_at(*j, j_rec);
         const auto it = r >= 1 ? ledger->held().find(static_cast<uint32_t>(r)) : ledger->held().end();
-        if (it == ledger->held().end() || it->second <= 0) continue;
+        if (it == ledger->held().end() || it->second == 0) continue;
         const int oper = static_cast<int>(db::field_num_at(*j, j_oper));
         if (oper != kOpChange && oper != kOpDelete) continue;
         if (it->first > s.table().record_count()) continue;
         s.go_to(it->first);
-        // What the save lowers the record's zdjety by is what it used of this run's taking.
-        const double lowered = oper == kOpDelete ? it->second
-                                                 : platform::e_round(db::field_num_at(s, s_zdj) -
-                                                                         db::field_num_at(*j, j_zdj),
-                                                                     5);
-        if (lowered <= 0) continue;
-        const double used = std::min(lowered, it->second);
-        ledger->saving[it->first] += -used;
-        line += " " + std::to_string(it->first) + " " + number_text(-used);
+        // What the save changes of the record's zdjety towards 0 is what it used of this run's
+        // change (a deleted record takes it all).
+        const double h = it->second;
+        const double change =
+            oper == kOpDelete
+                ? -h
+                : platform::e_round(db::field_num_at(*j, j_zdj) - db::field_num_at(s, s_zdj), 5);
+        const double used = h > 0 ? std::max(std::min(change, 0.0), -h)
+                                  : std::min(std::max(change, 0.0), -h);
+        if (used == 0) continue;
+        ledger->saving[it->first] += used;
+        line += " " + std::to_string(it->first) + " " + number_text(used);
     }
     keep_s.restore();
     keep_j.restore();
@@ -475,12 +515,24 @@ int zeruj_zdjete(const std::string& folder) {
     int changed = 0;
     bool unsure = false;
     for (size_t i = 0; i < dead.size(); ++i) {
-        const std::optional<std::map<uint32_t, double>> held = read_ledger(dead.file(i));
+        // Another station's dead run is left to that station's start, or to the lone one.
+        // (the station is read off the mark's name: a mark cut short holds no lines).
+        const std::string own = std::string("/") + kMarkPrefix +
+                                platform::strzero(platform::fs::station_nr(), 2) + "_";
+        if (dead.path(i).find(own) == std::string::npos) {
+            unsure = true;
+            continue;
+        }
+        const std::optional<Holding> held = read_ledger(dead.file(i));
         if (!held) {
             unsure = true;
             continue;
         }
         const int n = give_back_own(folder, dead.path(i), *held);
+        if (n == kNotByNumber) {
+            unsure = true;
+            continue;
+        }
         if (n < 0) return -1;
         changed += n;
         dead.settle(i);

@@ -152,7 +152,7 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     platform::fileio::watch_files(nullptr);
     ASSERT_GT(killed, 20);
     // Most points are settled exactly while B works, before the save and after it.
-    EXPECT_GT(exact, 2 * left_alone);
+    EXPECT_GT(exact, 20 * left_alone);
     EXPECT_GT(exact_saved, 1);
     EXPECT_GT(exact - exact_saved, 1);
     EXPECT_GT(after_journal, 0);
