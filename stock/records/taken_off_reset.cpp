@@ -13,7 +13,8 @@
 // the register whatever its size.
 //
 // Beside its mark each run keeps its own record of what it holds taken off, one line appended
-// (a single write, so a kill leaves a line whole or absent) per step, in ZDJ<station>_<process>.ZDL:
+// (a single write, so a kill leaves a line whole or absent) per step, in
+// ZDJ<station>_<process>.ZDL:
 //   "P <record> <change>"  a change of a record's zdjety about to be written;
 //   "C"                    that change is in the register's file;
 //   "S <record> <change>..." the changes a save's journal makes (what the save used) about to be
@@ -447,7 +448,8 @@ void note_save_changes() {
         j->go_to(n);
         if (j->table().deleted()) continue;
         const double r = db::field_num_at(*j, j_rec);
-        const auto it = r >= 1 ? ledger->held().find(static_cast<uint32_t>(r)) : ledger->held().end();
+        const auto it =
+            r >= 1 ? ledger->held().find(static_cast<uint32_t>(r)) : ledger->held().end();
         if (it == ledger->held().end() || it->second == 0) continue;
         const int oper = static_cast<int>(db::field_num_at(*j, j_oper));
         if (oper != kOpChange && oper != kOpDelete) continue;
@@ -460,8 +462,8 @@ void note_save_changes() {
             oper == kOpDelete
                 ? -h
                 : platform::e_round(db::field_num_at(*j, j_zdj) - db::field_num_at(s, s_zdj), 5);
-        const double used = h > 0 ? std::max(std::min(change, 0.0), -h)
-                                  : std::min(std::max(change, 0.0), -h);
+        const double used =
+            h > 0 ? std::max(std::min(change, 0.0), -h) : std::min(std::max(change, 0.0), -h);
         if (used == 0) continue;
         ledger->saving[it->first] += used;
         line += " " + std::to_string(it->first) + " " + number_text(used);
@@ -517,8 +519,8 @@ int zeruj_zdjete(const std::string& folder) {
     for (size_t i = 0; i < dead.size(); ++i) {
         // Another station's dead run is left to that station's start, or to the lone one.
         // (the station is read off the mark's name: a mark cut short holds no lines).
-        const std::string own = std::string("/") + kMarkPrefix +
-                                platform::strzero(platform::fs::station_nr(), 2) + "_";
+        const std::string own =
+            std::string("/") + kMarkPrefix + platform::strzero(platform::fs::station_nr(), 2) + "_";
         if (dead.path(i).find(own) == std::string::npos) {
             unsure = true;
             continue;

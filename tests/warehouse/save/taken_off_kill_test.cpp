@@ -118,8 +118,8 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
         if (!saved) {
             EXPECT_EQ(card_quantity("A"), 10) << "point " << run.point;
         }
-        EXPECT_EQ(lot_quantities("A"), saved ? (std::vector<double>{1, 6})
-                                              : (std::vector<double>{4, 6}))
+        EXPECT_EQ(lot_quantities("A"),
+                  saved ? (std::vector<double>{1, 6}) : (std::vector<double>{4, 6}))
             << "point " << run.point;
         if (given >= 0) {
             // A's own record was whole: only B's 1 stays taken off, on card and lot.

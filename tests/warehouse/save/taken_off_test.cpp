@@ -108,6 +108,34 @@ TEST_F(WarehouseSave, QuantitiesOfARunKilledInsideAStepComeBackAtTheNextLoneStar
     journal_testing::expect_tags_agree(area("STAN_MAG"), "STAN_MAG");
 }
 
+// Another station's dead run is not this station's to give back: its quantities stay while
+// the register is in use, and the start that has the register alone zeroes them.
+TEST_F(WarehouseSave, AnotherStationsDeadRunIsLeftToTheLoneStart) {
+    db::areas().close_all();
+    const int own = platform::fs::station_nr();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZEL_STATION", std::to_string(own % 99 + 1).c_str(), 1);
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    restart();
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), -1);
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
+    db::areas().close_all();
+    EXPECT_EQ(marks_in(db::przeds_path()).size(), 1u);
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 4);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 0);
+}
+
 // With nothing taken off the register is only read, never taken alone: another station working
 // on it meanwhile does not stop the look (stations starting together do not shut each other out).
 TEST_F(WarehouseSave, NothingTakenOffIsFoundWithoutTakingTheRegisterAlone) {
