@@ -1,7 +1,8 @@
 // Giving back the quantities taken off stock by editing runs that ended without giving them
 // back themselves: a station killed (or switched off) while it edited a document leaves the
-// zdjety of the cards and lots it booked. While the register is in use another station's
-// bookings cannot be told from the dead one's, so the quantities are given back only when the
+// zdjety of the cards and lots it booked. Its own record (below) tells its next start exactly
+// what it held, given back while other stations work on the register. Where that record cannot
+// tell (or the dead run is another station's), the quantities are given back only when the
 // stock table can be taken exclusively: no station has it open, so no document is being edited
 // anywhere and every taken-off quantity left is a leftover. Whether anything is left at all is
 // first looked at in shared use, so that the table is taken alone only when there is work.
@@ -15,7 +16,8 @@
 // Beside its mark each run keeps its own record of what it holds taken off, one line appended
 // (a single write, so a kill leaves a line whole or absent) per step, in
 // ZDJ<station>_<process>.ZDL:
-//   "P <record> <change>"  a change of a record's zdjety about to be written;
+//   "P <record> <change> <identity>"  a change of a record's zdjety about to be written (the
+//                          identity: the record's kind, goods, warehouse and price);
 //   "C"                    that change is in the register's file;
 //   "S <record> <change>..." the changes a save's journal makes (what the save used) about to be
 //                          committed: the journal's mark 30 follows;
@@ -513,7 +515,8 @@ void settle_left_saves(bool committed) {
 int zeruj_zdjete(const std::string& folder) {
     DeadMarks dead(folder);
     if (dead.empty()) return 0;
-    // Each dead run whose record says what it holds gets exactly that back, whoever else works.
+    // Each dead run of this station whose record says what it holds gets exactly that back,
+    // whoever else works on the register.
     int changed = 0;
     bool unsure = false;
     for (size_t i = 0; i < dead.size(); ++i) {
