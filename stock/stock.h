@@ -147,12 +147,27 @@ void alfa_inw(const std::string& rodz_dok);
 // taken off any more. The number of records changed (0 also when no such mark is left); -1
 // when another station has the table open (or, with nothing taken off, holds it exclusively),
 // the marks then kept for the next start.
+// A dead run whose own record (put_taken_off) is whole gets exactly its quantities back, under
+// the records' locks, while other stations work on the register: the count includes them.
 int zeruj_zdjete(const std::string& folder);
 // Writes zdjety of the STAN_MAG record s stands on (not yet forced), after this run has left
 // its mark in the table's folder: a file of the station and process, held under its lock until
 // the run ends. A run killed while editing leaves the mark unheld, and the next start then
 // gives back what is left taken off (zeruj_zdjete).
+// The change is noted in the run's own record of what it holds taken off (beside the mark)
+// before it is written, and confirmed once the record is in the file (the record is written
+// here): a dead run's start then gives back exactly what the record holds, while other stations
+// work on; a record cut inside a step leaves its run's quantities to the start that has the
+// register alone.
 void put_taken_off(platform::db::WorkArea& s, double zdjety);
+// A save's journal about to be committed: what it lowers of the zdjety this run holds taken off
+// (the journal copies of STAN_MAG against their masters) noted in the run's record before the
+// journal's mark 30; note_save_committed confirms it once the mark is on disk.
+void note_save_changes();
+void note_save_committed();
+// A left journal settled (committed: completed, else thrown away): the save of this run or of a
+// dead one whose changes were noted without their outcome gets it in its record.
+void settle_left_saves(bool committed);
 
 // ZNAK_ILOSC: the sign (1, -1 or 0) with which the items of document kind dok count in stock
 // and turnover figures, and what sort of kind it is. DOKUMENT must be open in its kind order.

@@ -27,6 +27,7 @@
 #include "platform/toolkit/windows.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
+#include "stock/stock.h"
 
 namespace stock {
 
@@ -108,6 +109,7 @@ bool settle_unreadable_header(const HeaderFileState& st) {
         return false;
     }
     discard_journal();
+    settle_left_saves(!untouched);
     tell_settled(untouched);
     return true;
 }
@@ -186,6 +188,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 db::_close_local("TRANNAGL");
                 db::areas().select_area(remembered);
                 discard_journal();
+                settle_left_saves(stage == kStageStock);
                 tell_settled(stage == kStageCreated);
                 result = true;
             } else if (file_sum(files) != 7) {
@@ -193,6 +196,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 incomplete_journal();
             } else if (wpisz_trans(Value(code), Value(true), Value(), tr_numer)) {
                 platform::fs::raport(6240, "Poprawny zapis");
+                settle_left_saves(true);
                 tell_settled(false);
                 result = true;
             } else {
@@ -209,6 +213,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     } else if (header.making_cut && !header.only_own_leftovers) {
         // A journal whose making was cut short changed nothing.
         discard_journal();
+        settle_left_saves(false);
         tell_settled(true);
         result = true;
     } else {

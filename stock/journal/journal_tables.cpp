@@ -49,6 +49,7 @@
 #include "platform/toolkit/messages.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
+#include "stock/stock.h"
 
 namespace stock {
 
@@ -819,6 +820,8 @@ void put_mark(int mark, Then then) {
 
 void start_journal_commit(int mark, bool overlap) {
     finish_journal_commit();
+    // What the save uses of the quantities this run took off is noted before its mark.
+    if (mark == kStageComplete) note_save_changes();
     journal_point("filled");
     const std::vector<db::Table*> tables = journal_tables();
     // The journal's files go to the disk together and are forced together: the forcing writes
@@ -835,6 +838,7 @@ void finish_journal_commit() {
         ~Done() { g_commit.reset(); }
     } done;
     g_commit->finish();
+    if (g_commit_mark == kStageComplete) note_save_committed();
     journal_point("stage " + std::to_string(g_commit_mark));
 }
 

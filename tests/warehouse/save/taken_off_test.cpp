@@ -44,7 +44,9 @@ double taken_off_sum(db::WorkArea& s) {
     return sum;
 }
 
-TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStart) {
+// A station killed while it edits: its next start gives back exactly what its run held taken
+// off, while another station has the register open.
+TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtItsNextStartWhileOthersWork) {
     db::areas().close_all();
     pid_t pid = fork();
     if (pid == 0) {
@@ -58,17 +60,40 @@ TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStar
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     restart();
-    const auto taken = [&] {
-        double sum = 0;
-        db::WorkArea& s = area("stan_mag");
-        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
-            s.go_to(r);
-            sum += db::field_num(s, "zdjety");
-        }
-        return sum;
-    };
     // Card and lot of each row.
-    EXPECT_DOUBLE_EQ(taken(), 8);
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
+    // The register open here (another station): the dead run's card and lot of each row.
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 4);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
+    db::areas().close_all();
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 0);
+    EXPECT_EQ(card_quantity("A"), 10);
+    journal_testing::expect_tags_agree(area("STAN_MAG"), "STAN_MAG");
+}
+
+// A run killed between noting a change of its own record and writing it (its record cut inside
+// a step) cannot say what it holds: nothing is given back while the register is in use, and
+// the start that has it alone gives back every leftover.
+TEST_F(WarehouseSave, QuantitiesOfARunKilledInsideAStepComeBackAtTheNextLoneStart) {
+    db::areas().close_all();
+    pid_t pid = fork();
+    if (pid == 0) {
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
+        // The next change noted, and the process killed before it writes the register.
+        std::string ledger = db::przeds_path() + "/" + marks_in(db::przeds_path()).front();
+        ledger.replace(ledger.size() - 4, 4, ".ZDL");
+        std::ofstream(ledger, std::ios::app) << "P 1 1.00000\n";
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
     // While a station has the register open nothing is given back.
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), -1);
     db::areas().close_all();
@@ -78,9 +103,37 @@ TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtTheNextLoneStar
     EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 4);
     EXPECT_TRUE(marks_in(db::przeds_path()).empty());
     restart();
-    EXPECT_DOUBLE_EQ(taken(), 0);
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 0);
     EXPECT_EQ(card_quantity("A"), 10);
     journal_testing::expect_tags_agree(area("STAN_MAG"), "STAN_MAG");
+}
+
+// Another station's dead run is not this station's to give back: its quantities stay while
+// the register is in use, and the start that has the register alone zeroes them.
+TEST_F(WarehouseSave, AnotherStationsDeadRunIsLeftToTheLoneStart) {
+    db::areas().close_all();
+    const int own = platform::fs::station_nr();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZEL_STATION", std::to_string(own % 99 + 1).c_str(), 1);
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    restart();
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), -1);
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
+    db::areas().close_all();
+    EXPECT_EQ(marks_in(db::przeds_path()).size(), 1u);
+    EXPECT_EQ(stock::zeruj_zdjete(db::przeds_path()), 4);
+    EXPECT_TRUE(marks_in(db::przeds_path()).empty());
+    restart();
+    EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 0);
 }
 
 // With nothing taken off the register is only read, never taken alone: another station working
