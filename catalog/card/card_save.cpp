@@ -205,6 +205,8 @@ SaveOutcome save_card(CardForm& f) {
                    ftext(w, "material") == code13(memvar::text("get_mater")) &&
                    fnum(w, "cena") == stored_price) {
                 db::put_field(w, "cena", Value(new_price));
+                db::put_field(w, "imp_status", Value(db::get_import(false)));
+                db::put_field(w, "stat_kwar", Value(""));
                 w.table().flush_record();
             }
         }

@@ -155,8 +155,13 @@ bool oblcminall() {
             tk::goprogres(++done, total);
             double c = 0;
             obl_cmin(c, db::field_value(w, "czy_brut").as_log(), db::field_num(w, "mar_cmin"));
-            db::put_field(w, "csp_min", Value(c));
-            w.table().flush_record();
+            // A card whose minimum price changes is marked changed for the other modules.
+            if (db::field_num(w, "csp_min") != c) {
+                db::put_field(w, "csp_min", Value(c));
+                db::put_field(w, "imp_status", Value(db::get_import(false)));
+                db::put_field(w, "stat_kwar", Value(""));
+                w.table().flush_record();
+            }
             term::put_text(
                 23, 0,
                 padr("Towar: " + tk::screen_form(alltrim(db::field_text(w, "material"))) +
