@@ -157,7 +157,16 @@ std::optional<platform::xml::Document> read_fa3_file(const std::string& path, st
                                                      std::string* detail) {
     std::string error;
     auto first = [](const std::vector<std::string>& v) { return v.empty() ? "" : v.front(); };
-    auto doc = xml::Document::load_file(path, &error);
+    bool past_limit = false;
+    auto doc = xml::Document::load_file(path, &error, &past_limit);
+    if (!doc && past_limit) {
+        // A sound file too large for what is read from outside: the limit is named.
+        const size_t text = error.starts_with("linia ") ? error.find(": ") : std::string::npos;
+        reason = "plik przekracza granice` przyjmowanych pliko`w XML: " +
+                 (text == std::string::npos ? error : error.substr(text + 2)) + ".";
+        if (detail) *detail = where_in_file(path, error);
+        return std::nullopt;
+    }
     if (!doc) {
         reason = "to nie jest poprawny plik XML.";
         if (detail) *detail = where_in_file(path, error);

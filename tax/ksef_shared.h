@@ -37,7 +37,7 @@ std::string native(const std::string& folder);
 // An e-invoice file read for its values (one received, or one of the queue): a well-formed FA(3)
 // invoice as the schema has it (its namespace, elements, dates, amounts and kinds). nullopt when it
 // is not, with the reason in the program's notation (and the parser's or checker's first line in
-// *detail).
+// *detail); a file past a limit kept for outside files names the limit.
 std::optional<platform::xml::Document> read_fa3_file(const std::string& path, std::string& reason,
                                                      std::string* detail = nullptr);
 // The text of a received file in the data code page whole; nullopt when a character of it is

@@ -4,6 +4,7 @@
 // (kz_id_kat, kz_kateg, kz_przel_s, kz_przel_l) on each of the goods' cards of the chosen
 // warehouses. The file comes from the exchange folder, fetched first from the FTP server when
 // the exchange goes through it; the server's copy is deleted only after a whole run.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,23 +154,34 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
             db::field_text(m, "zaklad") != branch || db::field_text(m, "przeds") != przeds)
             break;
         if (magi.find(str(db::field_num(m, "magazyn"), 3, 0)) == std::string::npos) continue;
+        // Every value's data and width are checked before the first is written: a value wider
+        // than its data would be stored cut, another value than the file's.
+        const goods::DataDefinition* found[4] = {};
         for (size_t i = 0; i < 4; ++i) {
             const std::string setting = memvar::text(values[i].first);
-            const goods::DataDefinition* def = nullptr;
             for (const goods::DataDefinition& d : *defs)
-                if (!def && d.hash == val(setting) && val(setting) > 0) def = &d;
-            if (!def)
+                if (!found[i] && d.hash == val(setting) && val(setting) > 0) found[i] = &d;
+            if (!found[i])
                 return lines_msg(
                     {std::string(
                          "Bl`e`dnie zdefiniowana dodatkowa dana przechowuja`ca wartos`c` ") +
                          columns[i] + ".",
                      "Zakl`ad nr : " + branch},
                     4);
-            if (!goods::zap_dodana(db::field_value(m, "id_mater"), Value(setting),
-                                   Value(*values[i].second), Value(def->type_number),
-                                   Value(def->width), Value(def->decimals)))
-                return false;
         }
+        for (size_t i = 0; i < 4; ++i)
+            if (values[i].second->size() > static_cast<size_t>(std::max(found[i]->width, 0)))
+                return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
+                                  std::string("Wartos`c` pola ") + columns[i] +
+                                      " dl`ux`sza nix` " + std::to_string(found[i]->width) +
+                                      " znako`w."},
+                                 4);
+        for (size_t i = 0; i < 4; ++i)
+            if (!goods::zap_dodana(db::field_value(m, "id_mater"),
+                                   Value(memvar::text(values[i].first)), Value(*values[i].second),
+                                   Value(found[i]->type_number), Value(found[i]->width),
+                                   Value(found[i]->decimals)))
+                return false;
     }
     return true;
 }

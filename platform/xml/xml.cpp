@@ -54,11 +54,31 @@ xmlParserInputPtr local_loader(const char* url, const char* id, xmlParserCtxtPtr
     return in;
 }
 
+// The parser's first error of a read in progress: a parser that stops at one of its limits goes
+// on to report the stop as other faults ("Extra content at the end of the document"), so what
+// the reader is told comes from the first.
+struct FirstError {
+    bool set = false;
+    std::string message;
+    int line = 0;
+};
+thread_local FirstError* g_first_error = nullptr;
+
 void quiet(void*, const char*, ...) {}
+void note_first(const xmlError* e) {
+    if (!g_first_error || g_first_error->set || !e) return;
+    g_first_error->set = true;
+    g_first_error->message = e->message ? e->message : "";
+    g_first_error->line = e->line;
+}
 #if LIBXML_VERSION >= 21200
-void quiet_structured(void*, const xmlError*) {}
+void quiet_structured(void*, const xmlError* e) {
+    note_first(e);
+}
 #else
-void quiet_structured(void*, xmlErrorPtr) {}
+void quiet_structured(void*, xmlErrorPtr e) {
+    note_first(e);
+}
 #endif
 
 void install_loader() {
@@ -330,6 +350,11 @@ namespace {
 
 constexpr size_t kMaxDocument = size_t{64} << 20;  // a document read whole
 constexpr size_t kMaxAttributes = 1000;            // on one element
+// The text of an element or an attribute's value, as the parser itself keeps it for files it
+// reads without the option that lifts its limits; kept here for texts read from memory too,
+// where the parser takes a long text unbroken without a word.
+constexpr size_t kMaxText = 10000000;
+const char* const kTextTooLong = "tekst elementu dluzszy niz 10 000 000 bajtow";
 const char* const kDoctypeRefused =
     "plik XML zawiera deklaracje DOCTYPE (encje), ktorej przyjmowane pliki nie maja";
 
@@ -347,14 +372,23 @@ class OutsideScan {
                 fault_ = kDoctypeRefused;
                 return;
             }
+            if (c == '\n') ++line_;
             if (quote_) {
-                if (c == quote_) quote_ = 0;
+                if (c == quote_) {
+                    quote_ = 0;
+                } else if (++run_ > kMaxText) {
+                    fault_ = "linia " + std::to_string(line_) +
+                             ": wartosc atrybutu dluzsza niz 10 000 000 bajtow";
+                }
             } else if (!in_tag_) {
                 if (c == '<') {
                     in_tag_ = true;
                     tag_start_ = true;
                     markup_ = false;
                     attributes_ = 0;
+                    run_ = 0;
+                } else if (++run_ > kMaxText) {
+                    fault_ = "linia " + std::to_string(line_) + ": " + kTextTooLong;
                 }
             } else if (tag_start_) {
                 // A comment, a CDATA section or an instruction holds no attributes: it is
@@ -363,11 +397,16 @@ class OutsideScan {
                 markup_ = c == '!' || c == '?';
                 if (c == '>') in_tag_ = false;
             } else if (markup_) {
-                if (c == '>') in_tag_ = false;
+                if (c == '>') {
+                    in_tag_ = false;
+                    run_ = 0;
+                }
             } else if (c == '"' || c == '\'') {
                 quote_ = c;
+                run_ = 0;
             } else if (c == '>') {
                 in_tag_ = false;
+                run_ = 0;
             } else if (c == '=' && ++attributes_ > kMaxAttributes) {
                 fault_ = "plik XML ma element o wiecej niz " + std::to_string(kMaxAttributes) +
                          " atrybutach";
@@ -383,7 +422,30 @@ class OutsideScan {
     bool markup_ = false;     // in "<!...>" or "<?...>"
     size_t attributes_ = 0;
     size_t matched_ = 0;
+    size_t run_ = 0;   // bytes of the text or attribute value read so far
+    long line_ = 1;
 };
+
+// The limit of the parser the first error says it stopped at, in the reader's words ("" when
+// the error is of no limit). The parser keeps its own limits for every file it reads without
+// the option that lifts them: a text of one element no longer than 10 000 000 bytes (UTF-8),
+// an attribute value as long, elements nested no deeper than 256 levels.
+std::string parser_limit(const std::string& message) {
+    static const struct {
+        const char* said;
+        const char* limit;
+    } limits[] = {
+        {"huge text node", kTextTooLong},
+        {"AttValue length too long", "wartosc atrybutu dluzsza niz 10 000 000 bajtow"},
+        {"Huge input lookup", "element lub wartosc dluzsze niz 10 000 000 bajtow"},
+        {"Excessive depth", "elementy zagniezdzone glebiej niz 256 poziomow"},
+    };
+    for (const auto& l : limits)
+        if (message.find(l.said) != std::string::npos) return l.limit;
+    if (message.find("XML_PARSE_HUGE") != std::string::npos)
+        return "element przekracza granice parsera XML";
+    return {};
+}
 
 std::string outside_text_fault(std::string_view text, size_t max_size) {
     if (max_size && text.size() > max_size)
@@ -414,26 +476,43 @@ std::string outside_file_fault(const std::string& path, size_t max_size) {
 // Parses a file (from_file) or a text, without the network and without outside entities; the
 // parser's first error goes to *error on failure. What the outside check refuses (a DOCTYPE, a
 // file too large, an element of too many attributes) is not parsed at all.
-xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
+// *past_limit tells a file refused by a limit (its size, the attributes of an element, the
+// parser's own limits) from one that is damaged or of a form no file here has.
+xmlDocPtr parse(bool from_file, const std::string& source, std::string* error,
+                bool* past_limit = nullptr) {
     install_loader();
+    if (past_limit) *past_limit = false;
     if (std::string why = from_file ? outside_file_fault(source, kMaxDocument)
                                     : outside_text_fault(source, kMaxDocument);
         !why.empty()) {
+        if (past_limit) *past_limit = why != kDoctypeRefused;
         if (error) *error = why;
         return nullptr;
     }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return nullptr;
+    FirstError first;
+    g_first_error = &first;
     xmlDocPtr doc = from_file
                         ? xmlCtxtReadFile(ctxt, source.c_str(), nullptr, XML_PARSE_NONET)
                         : xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
                                             "memory", nullptr, XML_PARSE_NONET);
-    if (!doc && error) {
-        // In the form of the schema checker's lines: "linia N: " and the parser's text.
+    g_first_error = nullptr;
+    if (!doc) {
+        // In the form of the schema checker's lines: "linia N: " and the parser's text; a stop
+        // at one of the parser's limits names the limit.
         const xmlError* e = xmlCtxtGetLastError(ctxt);
-        *error = e && e->message ? e->message : "plik XML nieczytelny";
-        while (!error->empty() && error->back() == '\n') error->pop_back();
-        if (e && e->line > 0) *error = "linia " + std::to_string(e->line) + ": " + *error;
+        std::string text = e && e->message ? e->message : "plik XML nieczytelny";
+        int line = e ? e->line : 0;
+        if (std::string limit = first.set ? parser_limit(first.message) : std::string();
+            !limit.empty()) {
+            text = limit;
+            line = first.line;
+            if (past_limit) *past_limit = true;
+        }
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        if (line > 0) text = "linia " + std::to_string(line) + ": " + text;
+        if (error) *error = text;
     }
     if (doc && (doc->intSubset || doc->extSubset)) {  // the scan above already refuses these
         xmlFreeDoc(doc);
@@ -446,16 +525,18 @@ xmlDocPtr parse(bool from_file, const std::string& source, std::string* error) {
 
 }  // namespace
 
-std::optional<Document> Document::load_file(const std::string& path, std::string* error) {
-    xmlDocPtr doc = parse(true, path, error);
+std::optional<Document> Document::load_file(const std::string& path, std::string* error,
+                                            bool* past_limit) {
+    xmlDocPtr doc = parse(true, path, error, past_limit);
     if (!doc) return std::nullopt;
     Document d;
     d.impl_->doc = doc;
     return d;
 }
 
-std::optional<Document> Document::load_text(const std::string& text, std::string* error) {
-    xmlDocPtr doc = parse(false, text, error);
+std::optional<Document> Document::load_text(const std::string& text, std::string* error,
+                                            bool* past_limit) {
+    xmlDocPtr doc = parse(false, text, error, past_limit);
     if (!doc) return std::nullopt;
     Document d;
     d.impl_->doc = doc;

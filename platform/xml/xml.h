@@ -90,10 +90,16 @@ std::optional<std::string> write_document(const Element& root, const std::string
 // ignored, so a reader needs no prefixes).
 class Document {
   public:
-    // nullopt when the file cannot be read or is not well-formed; the parser's first error goes
-    // to *error. No outside entity or DTD is loaded.
-    static std::optional<Document> load_file(const std::string& path, std::string* error = nullptr);
-    static std::optional<Document> load_text(const std::string& text, std::string* error = nullptr);
+    // nullopt when the file cannot be read or is not well-formed; the parser's error goes to
+    // *error ("linia N: ..."). No outside entity or DTD is loaded. The limits kept for outside
+    // files: at most 64 MB, at most 1000 attributes on an element, a text of an element and an
+    // attribute value of at most 10 000 000 bytes, elements nested at most 256 levels deep. A
+    // file past one is refused with the limit in *error and *past_limit set (false for any
+    // other refusal).
+    static std::optional<Document> load_file(const std::string& path, std::string* error = nullptr,
+                                             bool* past_limit = nullptr);
+    static std::optional<Document> load_text(const std::string& text, std::string* error = nullptr,
+                                             bool* past_limit = nullptr);
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
     ~Document();

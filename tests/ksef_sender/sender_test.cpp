@@ -983,6 +983,31 @@ TEST(KsefReceiver, MalformedFileIsKeptAsideAndTheRestGoOn) {
     EXPECT_EQ(names_in(ksef + "/Import", ".xml").size(), 2u);
 }
 
+// A received invoice with a text of 11 000 000 bytes (within the download's 16 MB, past the
+// 10 000 000 bytes kept for a text read from outside) is set aside with the limit in the log,
+// never put into the import folder, where the program's import would refuse it; the sound one
+// beside it is received.
+TEST(KsefReceiver, AFilePastALimitIsKeptAsideWithTheLimitLogged) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-odbior");
+    std::string big = server.add_received(
+        invoice_xml("9512345678", kEnterprise, std::string(11000000, 'Z')), "9512345678",
+        kEnterprise);
+    std::string good =
+        server.add_received(invoice_xml("9512345678", kEnterprise, "Z/2"), "9512345678");
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    std::string ksef = e.data + "/KSEF_XML";
+    EXPECT_EQ(names_in(ksef + "/Import", ".xml"), (std::set<std::string>{good + ".xml"}));
+    EXPECT_TRUE(fsys::exists(ksef + "/Odrzucone/" + big + ".xml"));
+    const std::string log = e.log();
+    const size_t at = log.find("Odebrany plik " + big + ".xml jest wadliwy");
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+    EXPECT_NE(log.find("tekst elementu dluzszy niz 10 000 000 bajtow", at), std::string::npos)
+        << log.substr(at, 400);
+}
+
 // Answers out of every bound: each ends the pass with the invoices still queued, nothing stored
 // from the answer, no sanitizer report, and the next pass (the server sane again) numbers each
 // invoice once. The time bound of a pass holds against a slow server and "in progress" for ever.

@@ -132,4 +132,28 @@ TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A value wider than the additional data that keeps it (20 characters here) would be stored cut:
+// the line is refused with the file, its number, the column and the width, none of its values
+// written, and the run ends said as failed.
+TEST_F(Brewery3Categories, AValueWiderThanItsDataIsRefusedByNameNotCut) {
+    for (const std::string& kat : {std::string(21, 'x'), std::string(100000, 'x')}) {
+        SCOPED_TRACE(kat.size());
+        file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+             "1_A;K7;" +
+             kat + ";20;10\r\n");
+        std::string shown;
+        keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(run());
+        EXPECT_NE(shown.find("Plik: KATEGORIE.csv"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Linia nr: 2"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Wartość pola KATEGORIA dłuższa niż 20 znaków."), std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("zakończył się niepowodzeniem!"), std::string::npos) << shown;
+        EXPECT_EQ(alltrim(datum(11).as_str()), "");
+        EXPECT_EQ(alltrim(datum(12).as_str()), "");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 }  // namespace

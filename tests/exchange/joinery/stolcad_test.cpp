@@ -445,6 +445,10 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
         {"an order number of 21 characters", order_xml(std::string(21, 'Z'), "", kTwoProducts),
          "(NRZLEC) dłuższy niż 20 znaków"},
         {"an empty order number", order_xml("", "", kTwoProducts), "brak numeru zlecenia (NRZLEC)"},
+        // A text past the 10 000 000 bytes kept for a text read from outside: the limit named.
+        {"a product name of 50 MB",
+         order_xml("ZK/2024/15", "", {{true, std::string(50u << 20, 'x'), "1", "1", "0"}}),
+         "tekst elementu dluzszy"},
         {"a 13th month",
          [] {
              std::string x = order_xml("ZK/2024/15", "", kTwoProducts);

@@ -1389,3 +1389,23 @@ TEST_F(VxmlImport, AWarehouseDocumentKeepsTheDateAndCurrencyOfItsFile) {
         EXPECT_EQ(lines, 1);
     }
 }
+
+// A file of one text of 50 MB (past the 10 000 000 bytes kept for a text read from outside) is
+// refused before its run, the file, the limit and the line named, with nothing posted and no run
+// report; not as the fault the parser would go on to report after it stopped.
+TEST_F(VxmlImport, AFilePastALimitIsRefusedWithTheLimitNamed) {
+    auto& console = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    write("duzy.xml", file_text(doc(1, "FV", std::string(50u << 20, '1'))));
+    std::string said;
+    platform::term::clear_keyboard();
+    console.key(platform::term::K_ENTER);  // the file picked
+    console.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(exchange::vxml_imp1());
+    platform::term::clear_keyboard();
+    // The message wraps after the limit's first words.
+    EXPECT_NE(said.find("duzy.xml: linia 2: tekst elementu dluzszy"), std::string::npos) << said;
+    EXPECT_NE(said.find("niz 10 000 000 bajtow"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Extra content"), std::string::npos) << said;
+    EXPECT_TRUE(posted.empty());
+    EXPECT_FALSE(std::filesystem::exists(out + "/duzy.dbf"));
+}

@@ -176,3 +176,56 @@ TEST(Xml, OutsideFilesWithADoctypeOrTooManyAttributesAreRefusedUnread) {
     EXPECT_EQ(d->root().attribute("b").value_or(""), "2");
     EXPECT_TRUE(xml::validate_text(sound, schema).valid);
 }
+
+// A well-formed file past one of the parser's limits is refused with the limit named at its
+// line, not as the fault the parser goes on to report after it stopped ("Extra content at the
+// end of the document"); a file just within them reads whole.
+TEST(Xml, OutsideFilesPastTheParsersLimitsAreRefusedWithTheLimitNamed) {
+    zel_test::TempDir dir("zel-xml");
+    const std::string text(50u << 20, 'x');
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<e>";
+        for (int i = 0; i < depth; ++i) s += "</e>";
+        return "<a>" + s + "</a>";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;  // nullptr: the file reads
+    };
+    const Case cases[] = {
+        {"a text of 50 MB", "<a>\n<b>" + text + "</b>\n</a>",
+         "linia 2: tekst elementu dluzszy niz 10 000 000 bajtow"},
+        {"an attribute value of 10 000 001 bytes", "<a b=\"" + text.substr(0, 10000001) + "\"/>",
+         "wartosc atrybutu dluzsza niz 10 000 000 bajtow"},
+        {"elements nested 300 deep", nested(300), "glebiej niz 256 poziomow"},
+        {"a text of 9 000 000 bytes", "<a><b>" + text.substr(0, 9000000) + "</b></a>", nullptr},
+        {"elements nested 200 deep", nested(200), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("in.xml");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        for (bool from_file : {true, false}) {
+            std::string error;
+            bool past = !c.said;
+            const std::optional<xml::Document> d =
+                from_file ? xml::Document::load_file(path, &error, &past)
+                          : xml::Document::load_text(c.text, &error, &past);
+            EXPECT_EQ(d.has_value(), !c.said) << error;
+            EXPECT_EQ(past, c.said != nullptr);
+            if (c.said) {
+                EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            }
+        }
+    }
+    // Other refusals are no limit.
+    bool past = true;
+    EXPECT_FALSE(xml::Document::load_text("<a><b></a>", nullptr, &past));
+    EXPECT_FALSE(past);
+    EXPECT_FALSE(xml::Document::load_text("<!DOCTYPE a><a/>", nullptr, &past));
+    EXPECT_FALSE(past);
+    EXPECT_FALSE(xml::Document::load_text(std::string(65u << 20, ' ') + "<a/>", nullptr, &past));
+    EXPECT_TRUE(past);
+}

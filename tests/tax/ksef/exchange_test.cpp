@@ -460,6 +460,93 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
     }
 }
 
+// A received file of one text of 50 MB (past the 10 000 000 bytes kept for a text read from
+// outside) is refused by the register's import and by the lines' reader with the file, the limit
+// and the line named, and the import ends with its counts; a sound file of 10 000 lines (the most
+// the schema allows) is registered and its lines read whole.
+TEST_F(ExchangeTest, AReceivedFilePastALimitIsNamedWithTheLimitAndALargeSoundOneIsRead) {
+    const std::string big = "5260250274-20260304-0102030405AB-77.xml";
+    const std::string many = "5260250274-20260304-0102030405AB-01.xml";
+    const std::string folder = tax::ksef_files::import_folder();
+    lay_received("purchase1.xml", big, nip_digits);
+    {
+        std::string t = read_text(fs::path(folder) / big);
+        t.replace(t.find("Herbata czarna"), 14, std::string(50u << 20, 'x'));
+        std::ofstream(fs::path(folder) / big, std::ios::binary | std::ios::trunc) << t;
+    }
+    lay_received("purchase1.xml", many, nip_digits);
+    {
+        std::string t = read_text(fs::path(folder) / many);
+        const size_t from = t.find("<FaWiersz>");
+        const size_t to = t.rfind("</FaWiersz>") + 11;
+        std::string rows;
+        for (int i = 1; i <= 10000; ++i)
+            rows += "<FaWiersz><NrWierszaFa>" + std::to_string(i) +
+                    "</NrWierszaFa><P_7>Herbata</P_7><P_8A>szt</P_8A><P_8B>1</P_8B>"
+                    "<P_9A>4.20</P_9A><P_11>4.20</P_11><P_12>23</P_12></FaWiersz>\n";
+        t.replace(from, to - from, rows);
+        std::ofstream(fs::path(folder) / many, std::ios::binary | std::ios::trunc) << t;
+    }
+    // The message wraps after the limit's first words.
+    auto names_limit = [](const std::string& screen) {
+        return screen.find("tekst elementu dluzszy") != std::string::npos &&
+               screen.find("niz 10 000 000 bajtow") != std::string::npos;
+    };
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    {
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        std::vector<std::string> screens;
+        for (int i = 0; i < 2; ++i)
+            keys.action([&] { screens.push_back(platform::term::screen_text()); })
+                .key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        ASSERT_EQ(screens.size(), 2u);
+        const std::string& refusal = screens[0];
+        EXPECT_NE(refusal.find(big), std::string::npos) << refusal;
+        EXPECT_TRUE(names_limit(refusal)) << refusal;
+        EXPECT_NE(refusal.find("linia 58"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("to nie jest poprawny plik XML"), std::string::npos) << refusal;
+        const std::string& counts = screens[1];
+        EXPECT_NE(counts.find("Liczba zaimportowanych plików:            2"), std::string::npos)
+            << counts;
+        EXPECT_NE(counts.find("Liczba błędnie odczytanych plików:        1"), std::string::npos)
+            << counts;
+        EXPECT_NE(counts.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos)
+            << counts;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        EXPECT_TRUE(k.seek(Value(many.substr(0, many.size() - 4))));
+        EXPECT_FALSE(k.seek(Value(big.substr(0, big.size() - 4))));
+    }
+    {
+        tax::pozyksef::TPOZYKSEF o(big);
+        ASSERT_TRUE(o.ZrobTmp());
+        std::string said;
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(o.OdczytajXML());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find(big), std::string::npos) << said;
+        EXPECT_TRUE(names_limit(said)) << said;
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        EXPECT_TRUE(p.eof());
+        o.Destroy();
+    }
+    {
+        tax::pozyksef::TPOZYKSEF o(many);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.suma(), 42000.00, 0.001);  // 10 000 x 4.20
+        db::WorkArea& p = area("pozyksef");
+        int n = 0;
+        for (p.go_top(); !p.eof(); p.skip(1)) ++n;
+        EXPECT_EQ(n, 10000);
+        o.Destroy();
+    }
+}
+
 // The payment form a received invoice names reaches the purchase made from it as the program
 // names it: FA(3)'s code through the enterprise's payment-form map (the one the e-invoice writer
 // uses the other way), another form by its description; the form of a partial payment is not
