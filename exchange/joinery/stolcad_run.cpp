@@ -379,7 +379,7 @@ bool stc_imp(const std::string& cTyp) {
         // The operator reads the file by its shown name, not by the machine's path.
         const std::string prefix = "Plik " + path + ": ";
         if (ie_err.rfind(prefix, 0) == 0) ie_err.erase(0, prefix.size());
-        Array lines = {Value("Bla`d` w trakcie odczytu danych z pliku:"), Value(shown)};
+        Array lines = {Value("Bl`a`d w trakcie odczytu danych z pliku:"), Value(shown)};
         if (!ie_err.empty()) lines.emplace_back(ie_err);
         tk::kom3(Value::array(lines), 0, 0, 4);
         return false;
