@@ -622,7 +622,9 @@ TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
     };
     int headers = -1, lines = -1;
     bool journal_left = true;
+    // The recovery says what it did, then the menu shows.
     keys()
+        .key(term::K_ENTER)
         .action([&] {
             headers = live("naglowek");
             lines = live("pozycje");
