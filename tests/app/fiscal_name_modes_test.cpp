@@ -1,0 +1,58 @@
+// The fiscal-name modes of the Posnet registers: the driver-library mode once, and only for the
+// registers of the branch.
+#include "app/params/screens2.h"
+#include "app_fixture.h"
+#include "platform/core/strings.h"
+#include "platform/expr/registry.h"
+
+using namespace platform;
+using namespace app_testing;
+
+namespace {
+
+class PosnetModes : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        enter_branch();
+        // The registers whose model field is "DLL" are driven through the driver library.
+        expr::register_routine("CZY_POSDLL",
+                               [](expr::Args& a) { return Value(rtrim(a[0].as_str()) == "DLL"); });
+    }
+    void TearDown() override {
+        expr::register_routine("CZY_POSDLL", [](expr::Args&) { return Value(); });
+        AppTest::TearDown();
+    }
+    void registers(std::initializer_list<std::pair<const char*, const char*>> branch_and_eprom) {
+        db::areas().close_all();
+        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
+            for (const auto& [zaklad, eprom] : branch_and_eprom) {
+                suite::append(w);
+                suite::put(w, "przeds", Value("0001"));
+                suite::put(w, "zaklad", Value(zaklad));
+                suite::put(w, "kodslo", Value("  2  7"));
+                suite::put(w, "eprom", Value(eprom));
+            }
+        });
+    }
+    static std::vector<int> modes() {
+        Value m;
+        app::params::a_naz_fis(m);
+        std::vector<int> out;
+        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
+        return out;
+    }
+};
+
+TEST_F(PosnetModes, SeveralRegistersThroughTheLibraryGiveItsModeOnce) {
+    registers({{"1", "A"}, {"1", "DLL"}, {"1", "DLL"}});
+    EXPECT_EQ(modes(), std::vector<int>({1, 3, 14}));
+}
+
+TEST_F(PosnetModes, ARegisterOfAnotherBranchDoesNotCount) {
+    // The branch's register is not driven through the library; the next branch's is.
+    registers({{"1", "A"}, {"2", "DLL"}});
+    EXPECT_EQ(modes(), std::vector<int>({1, 3}));
+}
+
+}  // namespace

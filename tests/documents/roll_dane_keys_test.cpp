@@ -1,0 +1,63 @@
+// The page and jump keys of the scrolling choice list, on twelve rows shown four at a time.
+#include "documents/roll_dane.h"
+#include "tests/app/app_fixture.h"
+#include "platform/term/keys.h"
+
+using namespace platform;
+using namespace platform::term;
+using namespace app_testing;
+
+namespace {
+
+class RollDaneKeys : public AppTest {};
+
+Value twelve_rows() {
+    Array rows;
+    for (int i = 1; i <= 12; ++i) {
+        std::string name = "r" + std::to_string(i);
+        rows.push_back(Value::array({Value(name), Value(name + ":"), Value(8), Value(true),
+                                     Value(), Value(), Value(true), Value::array(), Value(),
+                                     Value()}));
+    }
+    return Value::array(std::move(rows));
+}
+
+TEST_F(RollDaneKeys, PageAndJumpKeysReachTheRowsTheListNames) {
+    struct Case {
+        const char* what;
+        int start;
+        bool rolling;
+        std::vector<int> keys;
+        int want;  // the row current when Ctrl+W accepts the list
+    } cases[] = {
+        // PgDn below the last page: to row 1 + 4 + 1, then the nearest selectable row above.
+        {"pgdn from 1", 1, false, {K_PGDN}, 5},
+        {"pgdn within the last page", 9, false, {K_PGDN}, 12},
+        {"pgdn on the last row", 12, false, {K_PGDN}, 12},
+        {"pgdn on the last row, wrapping", 12, true, {K_PGDN}, 1},
+        // PgUp above the first page: to row 10 - 4, then the nearest selectable row below.
+        {"pgup from 10", 10, false, {K_PGUP}, 7},
+        {"pgup within the first page", 3, false, {K_PGUP}, 1},
+        {"pgup on the first row", 1, false, {K_PGUP}, 1},
+        {"pgup on the first row, wrapping", 1, true, {K_PGUP}, 12},
+        {"ctrl+pgdn", 2, false, {K_CTRL_PGDN}, 12},
+        {"ctrl+pgup", 11, false, {K_CTRL_PGUP}, 1},
+        // Rows 1 to 4 shown, the cursor on row 3: the row after the top line's row.
+        {"ctrl+home", 1, false, {K_DOWN, K_DOWN, K_CTRL_HOME}, 2},
+        {"up on the first row", 1, false, {K_UP}, 1},
+        {"up on the first row, wrapping", 1, true, {K_UP}, 12},
+        {"down on the last row, wrapping", 12, true, {K_DOWN}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value rows = twelve_rows();
+        for (int k : c.keys) keys().key(k);
+        keys().key(K_CTRL_W);
+        EXPECT_EQ(app::roll_dane(5, 5, 8, 60, rows, Value(true), Value(), Value(c.start),
+                                 Value(c.rolling), Value(0), Value(38), Value(), Value(61)),
+                  c.want);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
