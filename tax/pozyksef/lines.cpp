@@ -193,8 +193,10 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     } restore{saved};
     // A file refused is named with the reason; none of its lines is taken.
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
-        Array lines{Value(pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:"))),
-                    Value(pm(why))};
+        Array lines;
+        lines.reserve(3);
+        lines.emplace_back(pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:")));
+        lines.emplace_back(pm(why));
         if (!detail.empty()) lines.emplace_back(pm(detail));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
