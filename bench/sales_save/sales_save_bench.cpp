@@ -553,7 +553,10 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
         auto scope = run->prepare();
         state.ResumeTiming();
         const uint64_t r0 = db::records_read();
-        if (!sales::write_all(Value("nie"), Value(false), Value())) {
+        zel_bench::profile(true);
+        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        zel_bench::profile(false);
+        if (!saved) {
             state.SkipWithError("save refused");
             break;
         }

@@ -642,8 +642,8 @@ void Table::watch_note(uint32_t first, uint32_t last) {
         return;
     }
     if (watch_log_.size() >= kWatchLog) {
-        watch_base_ += watch_log_.size();
-        watch_log_.clear();
+        watch_log_.pop_front();
+        ++watch_base_;
     }
     watch_log_.emplace_back(first, last);
     watch_sealed_ = false;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -594,7 +595,8 @@ class Table {
 
     // The watch of the file's changes (change_mark): the file's status as last seen after
     // this table's own writes, how often it was found changed otherwise, and the records this
-    // table changed, as ranges in the order they came (entries before watch_base_ are lost).
+    // table changed, as ranges in the order they came (the oldest go as new ones come: those
+    // before watch_base_ are lost).
     struct FileSeen {
         uint64_t dev = 0, ino = 0, size = 0;
         int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
@@ -606,8 +608,8 @@ class Table {
     FileSeen watch_seen_;
     uint64_t watch_others_ = 0;
     uint64_t watch_base_ = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> watch_log_;
-    static constexpr size_t kWatchLog = 4096;
+    std::deque<std::pair<uint32_t, uint32_t>> watch_log_;
+    static constexpr size_t kWatchLog = 8192;
     FileSeen file_seen() const;
     // Before a write: the file found changed since last seen counts as changed otherwise.
     void watch_look();
