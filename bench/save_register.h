@@ -147,7 +147,9 @@ inline std::string goods(int i) {
     return b;
 }
 
-inline void build(const std::string& d) {
+// given_out: lots without stock in front of each of the 100 goods items' lots (the oldest,
+// given out by earlier sales); lots: the lots with stock after them.
+inline void build(const std::string& d, int given_out = 0, int lots = kLots) {
     zel_test::build_one_branch_folder(d);
     suite::DocKind fa;
     fa.symbol = "Fa ";
@@ -161,7 +163,7 @@ inline void build(const std::string& d) {
     pz.magazyn = "3";
     suite::add_document_kinds("0001", "1", {fa, pz});
     const std::string folder = platform::fs::map_path(suite::przeds_path("0001"));
-    suite::append_to_table(folder, "STAN_MAG", [](db::WorkArea& w) {
+    suite::append_to_table(folder, "STAN_MAG", [given_out, lots](db::WorkArea& w) {
         auto rec = [&](const std::string& mat, const char* filt, double cena, double ilosc) {
             suite::append(w);
             suite::put(w, "przeds", Value("0001"));
@@ -175,11 +177,11 @@ inline void build(const std::string& d) {
         };
         for (int i = 0; i < kOtherGoods; ++i) rec("INNY" + std::to_string(i), "11", 0, 5);
         for (int g = 0; g < kGoods; ++g) {
-            rec(goods(g), "11", 0, 1000.0 * kLots);
-            for (int l = 0; l < kLots; ++l) {
-                rec(goods(g), "0 ", 1 + l * 0.01, 1000);
+            rec(goods(g), "11", 0, 1000.0 * lots);
+            for (int l = 0; l < given_out + lots; ++l) {
+                rec(goods(g), "0 ", 1 + l * 0.01, l < given_out ? 0 : 1000);
                 suite::put(w, "data_fifo",
-                           Value(platform::Date{platform::make_date(2020, 1, 1).jd + l}));
+                           Value(platform::Date{platform::make_date(2020, 1, 1).jd - given_out + l}));
             }
         }
     });
@@ -189,9 +191,9 @@ inline void build(const std::string& d) {
 struct Run {
     zel_test::TempDir dir{"zel-bench-save"};
     zel_test::TempDir work{"zel-bench-save-work"};
-    Run() {
+    explicit Run(int given_out = 0, int lots = kLots) {
         platform::term::install_virtual();
-        build(dir.path());
+        build(dir.path(), given_out, lots);
         zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
                             {"sp_ceny", Value(false)},

@@ -191,8 +191,16 @@ struct Parts {
 Parts g_parts;
 uint64_t g_parts_docs = 0;
 
+bool first_save(Run& run);
+
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
-    if (!g_run) g_run = new Run;
+    if (!g_run) {
+        g_run = new Run;
+        if (!first_save(*g_run)) {
+            state.SkipWithError("save refused");
+            return;
+        }
+    }
     Run& run = *g_run;
     uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
     double user_ms = 0, kernel_ms = 0;
@@ -515,6 +523,53 @@ void BM_WriteSetFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same save on a register whose goods items have 10 000 lots given out (without stock) in
+// front of their first lot with stock, as a year of sales leaves them: the cost should
+// not grow with them.
+Run* g_given_out = nullptr;
+
+// One save not timed: the first save on a register makes files the later ones find, and the
+// first walk of each goods item's lots is the one that passes them all.
+bool first_save(Run& run) {
+    auto scope = run.prepare();
+    return sales::write_all(Value("nie"), Value(false), Value());
+}
+
+void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
+    if (!g_given_out) {
+        db::areas().close_all();
+        delete g_run;
+        g_run = nullptr;
+        g_given_out = new Run(10000, 100);
+        if (!first_save(*g_given_out)) {
+            state.SkipWithError("save refused");
+            return;
+        }
+    }
+    Run* run = g_given_out;
+    uint64_t docs = 0, reads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scope = run->prepare();
+        state.ResumeTiming();
+        const uint64_t r0 = db::records_read();
+        zel_bench::profile(true);
+        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        zel_bench::profile(false);
+        if (!saved) {
+            state.SkipWithError("save refused");
+            break;
+        }
+        reads += db::records_read() - r0;
+        ++docs;
+        state.PauseTiming();
+        scope.reset();
+        state.ResumeTiming();
+    }
+    if (docs) state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
+}
+BENCHMARK(BM_WriteAllAfterGivenOutLots)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -522,12 +577,15 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     zel_bench::RatioReporter reporter(
         {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
-         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"}});
+         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"},
+         {"BM_WriteAllAfterGivenOutLots", "BM_WriteAllInvoice100Lines",
+          "save after 10 000 given-out lots over the save with none"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();
     delete g_run;
+    delete g_given_out;
     benchmark::Shutdown();
     return 0;
 }

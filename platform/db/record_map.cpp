@@ -77,15 +77,23 @@ void RecordMap::reset() {
     len_ = size_ = 0;
     stretch_ = ~size_t{0};
     rising_ = 0;
+    reads_ = 0;
 }
 
 void RecordMap::passing(uint64_t off) {
     const size_t s = static_cast<size_t>(off >> kStretchShift);
-    if (s == stretch_) return;
+    if (s == stretch_) {
+        ++reads_;
+        return;
+    }
     const size_t behind = stretch_;
+    const uint32_t read_behind = reads_;
+    reads_ = 1;
     rising_ = s == behind + 1 ? rising_ + 1 : 0;
     stretch_ = s;
-    if (rising_ < kRising) return;
+    // A stretch only looked into here and there (a lot or a card found by its key) is kept:
+    // the next walk looks at the same pages again.
+    if (rising_ < kRising || read_behind < kReadThrough) return;
     // Within the mapping only (the last stretch may end before a whole one), in whole pages:
     // the stretches start on page bounds.
     const size_t at = behind << kStretchShift;

@@ -10,11 +10,12 @@
 // not given: the read reports it, as a read of the file past its end would.
 //
 // A walk that reads the file from its start towards its end (a table read in record order,
-// or records read in rising order with gaps) leaves behind it only the pages of the stretch it
-// is reading: the pages it has passed are taken out of the view (they stay in the system's
-// cache, and a read that comes back to them maps them again), so that reading a large table
-// through once does not leave the whole file resident in the process. Reads in any other
-// order keep what they touched, as before.
+// or records read in rising order with small gaps) leaves behind it only the pages of the
+// stretch it is reading: the stretches it has read through are taken out of the view (they
+// stay in the system's cache, and a read that comes back to them maps them again), so that
+// reading a large table through once does not leave the whole file resident in the process.
+// A stretch only looked into here and there, and reads in any other order, keep what they
+// touched.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,9 @@ class RecordMap {
     // left behind is taken out of the view.
     static constexpr unsigned kStretchShift = 20;
     static constexpr int kRising = 2;
+    // A stretch is given back only when it was read through: at least this many reads (one
+    // for each of its pages) landed in it.
+    static constexpr uint32_t kReadThrough = 256;
 
   private:
     // The view reaching at least end bytes (mapped anew to the file's present size when it does
@@ -58,6 +62,7 @@ class RecordMap {
     void passing(uint64_t off);
     size_t stretch_ = ~size_t{0};  // the stretch of the last read
     int rising_ = 0;               // reads in a row that stepped into the next stretch
+    uint32_t reads_ = 0;           // the reads in the stretch of the last read
     const char* base_ = nullptr;
     size_t len_ = 0;   // the mapping's length (the room beyond the file's end included)
     size_t size_ = 0;  // how far the file reached when last asked (at most len_)

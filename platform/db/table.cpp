@@ -592,7 +592,99 @@ namespace {
 void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
     write_change_marks();
     ++g_table_file_writes;
+    if (watching_) [[unlikely]] {
+        watch_look();
+        const size_t rl = h_.record_length;
+        if (n && rl && at + n > h_.header_length) {
+            const uint64_t from = at > h_.header_length ? at - h_.header_length : 0;
+            const uint64_t to = at + n - 1 - h_.header_length;
+            watch_note(static_cast<uint32_t>(from / rl + 1), static_cast<uint32_t>(to / rl + 1));
+        }
+    }
     if (int e = fileio::write_at(fd_, buf, n, at)) throw_write_failed(path_, e);
+    if (watching_) [[unlikely]]
+        watch_absorb();
+}
+
+namespace {
+std::atomic<uint64_t> g_watch_ids{0};
+}  // namespace
+
+Table::FileSeen Table::file_seen() const {
+    struct ::stat st{};
+    FileSeen f;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return f;
+    f.dev = static_cast<uint64_t>(st.st_dev);
+    f.ino = static_cast<uint64_t>(st.st_ino);
+    f.size = static_cast<uint64_t>(st.st_size);
+    f.mtime_s = st.st_mtim.tv_sec;
+    f.mtime_ns = st.st_mtim.tv_nsec;
+    f.ctime_s = st.st_ctim.tv_sec;
+    f.ctime_ns = st.st_ctim.tv_nsec;
+    return f;
+}
+
+void Table::watch_look() {
+    const FileSeen now = file_seen();
+    // A file not seen (no status), or on a file system whose stamps another station's write
+    // need not change, is taken as changed every time.
+    if (now.ino == 0 || local_disk_ != 1 || !(now == watch_seen_)) {
+        ++watch_others_;
+        watch_seen_ = now;
+    }
+}
+
+void Table::watch_note(uint32_t first, uint32_t last) {
+    // A range joins the last one only when no mark was taken since that one came.
+    if (!watch_log_.empty() && !watch_sealed_ && watch_log_.back().first <= first &&
+        first <= watch_log_.back().second + 1) {
+        watch_log_.back().second = std::max(watch_log_.back().second, last);
+        return;
+    }
+    if (watch_log_.size() >= kWatchLog) {
+        watch_log_.pop_front();
+        ++watch_base_;
+    }
+    watch_log_.emplace_back(first, last);
+    watch_sealed_ = false;
+}
+
+void Table::watch_absorb() {
+    // The file's status after this table's own write is taken as seen only while nobody else
+    // can write the file at the same time; else the next look finds it changed.
+    if (exclusive_ || (locks_ && locks_->file_locked())) watch_seen_ = file_seen();
+}
+
+Table::ChangeMark Table::change_mark() {
+    if (!watching_) {
+        watching_ = true;
+        watch_id_ = ++g_watch_ids;
+        if (local_disk_ < 0 && fd_ >= 0) local_disk_ = fileio::local_file_system(fd_) ? 1 : 0;
+        watch_seen_ = file_seen();
+        ++watch_others_;
+    }
+    watch_look();
+    watch_sealed_ = true;
+    return {watch_id_, watch_others_, watch_base_ + watch_log_.size()};
+}
+
+bool Table::changed_since(const ChangeMark& mark,
+                          std::vector<std::pair<uint32_t, uint32_t>>& out) {
+    out.clear();
+    if (!watching_ || mark.table != watch_id_) return false;
+    watch_look();
+    if (mark.others != watch_others_ || mark.own < watch_base_) return false;
+    out.assign(watch_log_.begin() + static_cast<std::ptrdiff_t>(mark.own - watch_base_),
+               watch_log_.end());
+    // What this table holds in memory and has not written is counted as changed too.
+    if (pending_count_) out.emplace_back(pending_first_, pending_first_ + pending_count_ - 1);
+    if (dirty_ && recno_) out.emplace_back(recno_, recno_);
+    if (!held_.empty()) {
+        std::vector<KeptRecords::Place> held;
+        held_.in_order(held);
+        for (const KeptRecords::Place& p : held) out.emplace_back(p.recno, p.recno);
+    }
+    return true;
 }
 
 void Table::refuse_read_only() const {
@@ -1937,6 +2029,8 @@ const char* Table::held_record(uint32_t recno) const {
 
 void Table::note_stored(uint32_t recno, std::string_view bytes, bool held_before) {
     const size_t rl = h_.record_length;
+    if (watching_) [[unlikely]]
+        watch_note(recno, recno);
     if (cache_count_ && recno >= cache_first_ && recno < cache_first_ + cache_count_)
         std::memcpy(cache_.get() + (recno - cache_first_) * rl, bytes.data(), rl);
     if (!exclusive_) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +134,23 @@ class Table {
     // current record has a change not written yet. Valid until the table next moves, reads or
     // writes, or is asked for another record this way.
     std::string_view stored_view(uint32_t recno);
+    // What changed in the file since a mark, for a caller that keeps something it read (a
+    // position in a walk) from one use of the table to the next. A mark names this open
+    // table, what it saw of the file as others may change it, and its own changes so far.
+    struct ChangeMark {
+        uint64_t table = 0;
+        uint64_t others = 0;
+        uint64_t own = 0;
+    };
+    // The mark of now; the table watches its file from the first mark on.
+    ChangeMark change_mark();
+    // The records this table changed since the mark (written, held or appended), as ranges of
+    // record numbers from first to last, into `out`; false when the mark is another table's,
+    // when the file may have been changed otherwise since (another station or another open
+    // table of the file, a write made where others could write at the same time, a file
+    // system whose stamps cannot be trusted), or when more changed than the table keeps count
+    // of: the caller then trusts nothing it kept.
+    bool changed_since(const ChangeMark& mark, std::vector<std::pair<uint32_t, uint32_t>>& out);
     // A walk that read record `from` goes on to record `next`: its bytes are asked of memory
     // now, while the caller still works on `from`, when the table reads through a view of its
     // file. Nothing is read or moved; a walk that reads no records asks nothing.
@@ -575,6 +593,31 @@ class Table {
     static constexpr size_t kKeptRecords = 65536;  // records kept under a sole file lock, at most
     KeptRecords kept_{kKeptRecords};
     uint64_t kept_epoch_ = 0;
+
+    // The watch of the file's changes (change_mark): the file's status as last seen after
+    // this table's own writes, how often it was found changed otherwise, and the records this
+    // table changed, as ranges in the order they came (the oldest go as new ones come: those
+    // before watch_base_ are lost).
+    struct FileSeen {
+        uint64_t dev = 0, ino = 0, size = 0;
+        int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+        bool operator==(const FileSeen&) const = default;
+    };
+    bool watching_ = false;
+    bool watch_sealed_ = false;  // a mark was taken since the last range came
+    uint64_t watch_id_ = 0;
+    FileSeen watch_seen_;
+    uint64_t watch_others_ = 0;
+    uint64_t watch_base_ = 0;
+    std::deque<std::pair<uint32_t, uint32_t>> watch_log_;
+    static constexpr size_t kWatchLog = 8192;
+    FileSeen file_seen() const;
+    // Before a write: the file found changed since last seen counts as changed otherwise.
+    void watch_look();
+    // The records from first to last changed here; after_write: the file's status then is what
+    // this table made it, when nobody else could have written at the same time.
+    void watch_note(uint32_t first, uint32_t last);
+    void watch_absorb();
 
     // Exclusive use: deletion marks of stored records 1..marks_count_ (one bit each, kept up to
     // date by every write), read once mark_probes_ says single reads would cost more.

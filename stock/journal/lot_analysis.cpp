@@ -15,12 +15,16 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
@@ -293,6 +297,73 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
 // (one the table does not hold is stood on as a skip stands); the walk stands where it
 // stops, and when no lot has stock it stands where the skips to the first record that is not
 // the item's would stand (its caller skips back from there).
+// The first lot with stock a walk found, per goods item, warehouse and order of one open
+// table, kept when the walk passed many exhausted lots before it: the next walk of the item
+// starts there once the table shows that every lot before it is still without stock.
+struct KeptStart {
+    db::Table::ChangeMark mark;  // the table's changes when it was found
+    uint32_t recno = 0;
+    std::string key;    // its key in the order then
+    uint32_t passed = 0;  // the exhausted lots before it
+};
+// A start is kept from this many exhausted lots before it on (a shorter walk costs less than
+// the look at what changed).
+constexpr uint32_t kKeepFrom = 32;
+// At most this many records changed here since a start was found are looked at; more and the
+// walk goes from the item's first lot.
+constexpr uint64_t kMostChangedLooked = 4096;
+
+std::unordered_map<std::string, KeptStart>& kept_starts() {
+    static std::unordered_map<std::string, KeptStart> kept;
+    return kept;
+}
+
+// Whether the kept start may be stood on: the file was changed by nobody else since it was
+// found, the start is still the item's lot at the same place in the order, and no record this
+// process changed since is a lot of the item with stock before it.
+bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields& f,
+                 const detail::LotWalkTexts& texts, std::string_view mat, int mag,
+                 std::string_view przeds, std::string_view zaklad, const KeptStart& k) {
+    db::Table& t = s.table();
+    static std::vector<std::pair<uint32_t, uint32_t>> changed;
+    if (!t.changed_since(k.mark, changed)) return false;
+    uint64_t looked = 0;
+    for (const auto& [a, b] : changed) looked += uint64_t{b} - a + 1;
+    if (looked > kMostChangedLooked) return false;
+    const uint32_t count = t.record_count();
+    std::string scratch;
+    // Of a record changed here (by its view): whether it is one of the item's lots with stock,
+    // and its key.
+    const auto lot_with_stock = [&](std::string_view view, std::string* key) {
+        db::Table::ShownImage show(t, view);
+        if (!detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad))
+            return false;
+        if (detail::no_quantity(s, f, texts) || e_round(db::field_num_at(s, f.cena), 2) == 0)
+            return false;
+        if (key) key->assign(order.record_key(scratch));
+        return true;
+    };
+    if (k.recno > count) return false;
+    {
+        const std::string_view view = t.stored_view(k.recno);
+        if (view.empty() || view[0] == db::kDeletedMark) return false;
+        db::Table::ShownImage show(t, view);
+        if (!detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad) ||
+            order.record_key(scratch) != k.key)
+            return false;
+    }
+    std::string key;
+    for (const auto& [a, b] : changed)
+        for (uint32_t r = a; r <= b && r <= count; ++r) {
+            if (r == k.recno) continue;
+            const std::string_view view = t.stored_view(r);
+            if (view.empty()) return false;
+            if (view[0] == db::kDeletedMark || !lot_with_stock(view, &key)) continue;
+            if (key < k.key || (key == k.key && r < k.recno)) return false;
+        }
+    return true;
+}
+
 bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
                    const detail::LotWalkTexts& texts, std::string_view mat, int mag,
                    std::string_view przeds, std::string_view zaklad) {
@@ -307,6 +378,26 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
         return look();
     };
     uint32_t last_lot = 0;  // the last lot passed
+    uint32_t passed = 0;    // the exhausted lots passed
+    auto* cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
+    std::string kept_name;
+    if (cdx) {
+        kept_name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
+        kept_name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
+        auto& kept = kept_starts();
+        if (auto it = kept.find(kept_name); it != kept.end()) {
+            if (start_holds(s, *cdx, f, texts, mat, mag, przeds, zaklad, it->second)) {
+                // Every lot before the start is the item's lot without stock, as the walk from
+                // the first would find: it goes on from there.
+                r = it->second.recno;
+                passed = it->second.passed;
+                last_lot = r;
+                s.go_to(r);
+            } else {
+                kept.erase(it);
+            }
+        }
+    }
     while (!s.eof()) {
         const bool lot = showing([&] {
             return detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad);
@@ -317,9 +408,12 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
                        e_round(db::field_num_at(s, f.cena), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
+            if (cdx && passed >= kKeepFrom)
+                kept_starts()[kept_name] = {t.change_mark(), r, cdx->record_key(), passed};
             return true;
         }
         last_lot = r;
+        ++passed;
         // The next record shown in the order (deleted ones are hidden), from r as the table
         // shows it (the order finds its place by the record's key when it has to).
         uint32_t n = showing([&] { return order.next(r); });

@@ -1,5 +1,9 @@
 // The stock engine through whole saves: movement by kind, the lot (FIFO) analysis of issues
 // and its lot shares, returns to lots when an issue shrinks, and the journal copies it makes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/db/dbf_format.h"
 #include "stock_engine_fixture.h"
 
 using namespace stock_testing;
@@ -629,6 +633,110 @@ TEST_F(LotAnalysisEdges, KindsOtherThanSalesAndEmptyGoodsAreLeftAlone) {
     c._mater = "";
     EXPECT_TRUE(stock::analiza_stanow(c));
     stock::zamk_all1(Value(true), Value(true));
+}
+
+}  // namespace
+
+namespace {
+
+// An issue from a goods item whose oldest lots are all given out takes from its first lot with
+// stock, save after save, also when a lot before it got stock again between two saves (from
+// another station, or from this one) or when that lot was given out meanwhile.
+class LotsGivenOut : public EngineTest {
+  protected:
+    // Forty lots of mat without stock (prices 1.00, 1.01, ... on the 1st of March), then two
+    // with stock (9.00 with 10 on the 2nd, 9.50 with 10 on the 3rd); the lots' records.
+    std::vector<uint32_t> given_out_lots(const char* mat) {
+        card(mat, 1, 0, 20);
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 40; ++i) out.push_back(lot(mat, 1, 1.0 + i * 0.01, 0, 1));
+        out.push_back(lot(mat, 1, 9.0, 10, 2));
+        out.push_back(lot(mat, 1, 9.5, 10, 3));
+        return out;
+    }
+    // One save of a document odn issuing 1 of mat.
+    void issue_one(int odn, const char* mat) {
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        add_line(platform::str(odn, 6), 1, {mat, 1});
+        stock::LotContext c = context("rozchod", 1, false);
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        stock::zazn_wyk(stock::kStageComplete);
+        ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+            db::AreaGuard g(area(t).number());
+            db::_db_unlock(0);
+        }
+    }
+    // Another station's change of the quantity of lot recno, written into the file as it writes.
+    void other_station_sets(uint32_t recno, double ilosc) {
+        db::Table& t = area("stan_mag").table();
+        const db::Field* f = nullptr;
+        for (const db::Field& x : t.fields())
+            if (platform::upper_ascii(x.name) == "ILOSC") f = &x;
+        ASSERT_NE(f, nullptr);
+        const int fd = ::open(t.path().c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        unsigned char h[12] = {};
+        ASSERT_EQ(::pread(fd, h, sizeof h, 0), static_cast<ssize_t>(sizeof h));
+        const uint64_t header = h[8] | (h[9] << 8), length = h[10] | (h[11] << 8);
+        std::string bytes(static_cast<size_t>(f->length), ' ');
+        db::encode_number_field(*f, ilosc, bytes.data());
+        const uint64_t at = header + (recno - 1) * length + static_cast<uint64_t>(f->offset);
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)),
+                  static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+    // This station's change of the quantity of lot recno under the table's file lock.
+    void this_station_sets(uint32_t recno, double ilosc) {
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_file_lock());
+        s.go_to(recno);
+        db::put_field(s, "ilosc", Value(ilosc));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+};
+
+TEST_F(LotsGivenOut, EachSaveTakesFromTheFirstLotWithStockAsTheLotsAreNow) {
+    enum Change { kNone, kOtherRaises, kThisRaises, kOtherGivesOutTheFirst };
+    struct Case {
+        const char* mat;
+        Change change;
+        std::vector<std::string> second;  // the second save's item
+        double fifth, first_with_stock;  // quantities of the fifth lot and the 9.00 one after
+    };
+    const std::vector<Case> cases = {
+        {"A", kNone, {"A 1/1 9.00 1"}, 0, 8},
+        {"B", kOtherRaises, {"B 1/1 1.04 1"}, 2, 9},
+        {"C", kThisRaises, {"C 1/1 1.04 1"}, 2, 9},
+        {"D", kOtherGivesOutTheFirst, {"D 1/1 9.50 1"}, 0, 0},
+    };
+    int odn = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mat);
+        const std::vector<uint32_t> lots = given_out_lots(k.mat);
+        issue_one(++odn, k.mat);
+        EXPECT_EQ(items(odn), (std::vector<std::string>{std::string(k.mat) + " 1/1 9.00 1"}));
+        switch (k.change) {
+            case kNone: break;
+            case kOtherRaises: other_station_sets(lots[4], 3); break;
+            case kThisRaises: this_station_sets(lots[4], 3); break;
+            case kOtherGivesOutTheFirst: other_station_sets(lots[40], 0); break;
+        }
+        issue_one(++odn, k.mat);
+        EXPECT_EQ(items(odn), k.second);
+        const std::vector<double> q = lot_quantities(k.mat);
+        ASSERT_EQ(q.size(), 42u);
+        EXPECT_EQ(q[4], k.fifth);
+        EXPECT_EQ(q[40], k.first_with_stock);
+        EXPECT_EQ(q[41], k.change == kOtherGivesOutTheFirst ? 9 : 10);
+        // A third save after the change still takes as the lots are.
+        issue_one(++odn, k.mat);
+        const std::vector<double> after = lot_quantities(k.mat);
+        EXPECT_EQ(after[4], k.fifth > 0 ? k.fifth - 1 : 0);
+    }
 }
 
 }  // namespace

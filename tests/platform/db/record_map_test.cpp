@@ -136,5 +136,25 @@ TEST(RecordMapView, AWalkInRisingOrderLeavesOnlyItsStretchResident) {
     ::close(fd);
 }
 
+// Records looked up here and there in rising order (one in every 64 KB, as a walk that finds
+// each goods item's lots by their key reads them) keep their pages in the view: the next walk
+// reads the same ones again.
+TEST(RecordMapView, RecordsLookedUpHereAndThereStayInTheView) {
+    TempFolder dir;
+    const std::string path = dir.file("t.dbf");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    constexpr uint64_t kSize = 48 << 20, kRecord = 491, kGap = 64 << 10;
+    fill(fd, kSize);
+    RecordMap m;
+    const double before = resident_mb();
+    for (uint64_t at = 0; at + kRecord <= kSize; at += kGap)
+        ASSERT_EQ(viewed(m, fd, at, kRecord), expected(at, kRecord, 0));
+    // 768 pages at the least; a walk giving back what it passed keeps one stretch (1 MB).
+    EXPECT_GT(resident_mb() - before, 2.5);
+    m.reset();
+    ::close(fd);
+}
+
 }  // namespace
 }  // namespace platform::db
