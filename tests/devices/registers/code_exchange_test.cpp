@@ -352,8 +352,10 @@ TEST_F(Dev4CodeExchange, ADamagedCodesFileChangesNoMark) {
          "\"41\",\"" +
              [] {
                  std::string c;
-                 for (int i = 0; i < 1000; ++i)
-                     c += (i ? ";" : "") + std::to_string(5900000000000 + i);
+                 for (int i = 0; i < 1000; ++i) {
+                     if (i) c += ';';
+                     c += std::to_string(5900000000000 + i);
+                 }
                  return c;
              }() +
              "\"\r\n",

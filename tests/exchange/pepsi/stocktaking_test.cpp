@@ -11,6 +11,7 @@
 #include "exchange/pepsi/reports.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/flat_text.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -118,22 +119,9 @@ TEST_F(Stocktaking, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
     ASSERT_TRUE(pepsi::inw2psi());
     EXPECT_NE(asked.text.find("Istnieje już plik:"), std::string::npos) << asked.text;
     EXPECT_NE(asked.text.find("usunięcie starego zapisu."), std::string::npos) << asked.text;
-    // The window wraps the path where the temporary folder's length puts the break (between
-    // words or inside one): the name is sought with the frame, the blanks and the breaks taken out.
-    const auto flat = [](const std::string& t) {
-        std::string out;
-        for (size_t i = 0; i < t.size(); ++i) {
-            const bool frame = static_cast<unsigned char>(t[i]) == 0xE2 && i + 2 < t.size() &&
-                               (static_cast<unsigned char>(t[i + 1]) & 0xFE) == 0x94;
-            if (frame) {  // a box-drawing character, U+2500 to U+257F
-                i += 2;
-                continue;
-            }
-            if (t[i] != ' ' && t[i] != '\n') out += t[i];
-        }
-        return out;
-    };
-    EXPECT_NE(flat(asked.text).find(flat("INW  _MAGAZYN GŁÓWNY_SAVED.DAT")), std::string::npos)
+    // The window wraps the path where the temporary folder's length puts the break.
+    const std::string name = zel_test::flat_text("INW  _MAGAZYN GŁÓWNY_SAVED.DAT");
+    EXPECT_NE(zel_test::flat_text(asked.text).find(name), std::string::npos)
         << asked.text;
     EXPECT_EQ(files(), 1u);
 }

@@ -42,6 +42,7 @@
 #include "platform/xml/xml.h"
 #include "tax/vat/vat.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
+#include "tests/support/flat_text.h"
 
 namespace {
 
@@ -1402,9 +1403,11 @@ TEST_F(VxmlImport, AFilePastALimitIsRefusedWithTheLimitNamed) {
     console.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(exchange::vxml_imp1());
     platform::term::clear_keyboard();
-    // The message wraps after the limit's first words.
-    EXPECT_NE(said.find("duzy.xml: linia 2: tekst elementu dluzszy"), std::string::npos) << said;
-    EXPECT_NE(said.find("niz 10 000 000 bajtow"), std::string::npos) << said;
+    // The message wraps where the temporary folder's length puts the break.
+    EXPECT_NE(zel_test::flat_text(said).find(zel_test::flat_text(
+                  "duzy.xml: linia 2: tekst elementu dluzszy niz 10 000 000 bajtow")),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find("Extra content"), std::string::npos) << said;
     EXPECT_TRUE(posted.empty());
     EXPECT_FALSE(std::filesystem::exists(out + "/duzy.dbf"));
