@@ -220,10 +220,13 @@ bool pdod2tmp(std::string_view cOdnosnik) {
     if (!w) return true;
     db::SavedAreas saved;
     saved.save("pozydod", 1);
+    const std::string marker = process_marker();
+    // Without a reference there is no saved document: the rows under the marker are already
+    // this editing's own, and copying them under the marker again would never end.
+    if (reference_key(cOdnosnik) == marker) return true;
     const std::string key = zkld() + reference_key(cOdnosnik);
     if (!w->seek(Value(key))) return true;
     Value note = tk::kom4(Value("tworzenie tymczasowych danych dodatkowych..."));
-    const std::string marker = process_marker();
     while (!w->eof() && db::field_text(*w, "zaklad") + db::field_text(*w, "odnosnik") == key) {
         const uint32_t rec = w->recno();
         Value fields = db::read_rekord();
