@@ -663,15 +663,16 @@ namespace {
 bool append_sent_code(db::WorkArea& k, const std::string& code, const std::string& mat,
                       double mag) {
     db::AreaGuard g(k.number());
-    if (!db::_appe_blan(false)) return false;
-    db::put_field(k, "przeds", Value(suite::przeds()));
-    db::put_field(k, "zaklad", Value(suite::zaklad()));
-    db::put_field(k, "kodpaskowy", Value(code));
-    db::put_field(k, "material", Value(mat));
-    db::put_field(k, "magazyn", Value(mag));
-    db::put_field(k, "przeslany", Value(true));
-    k.table().flush_record();
-    return true;
+    // Made whole in memory and appended in one write: a station killed meanwhile leaves no
+    // blank code standing in the table.
+    db::NewRecord r(k.table());
+    r.put("przeds", Value(suite::przeds()));
+    r.put("zaklad", Value(suite::zaklad()));
+    r.put("kodpaskowy", Value(code));
+    r.put("material", Value(mat));
+    r.put("magazyn", Value(mag));
+    r.put("przeslany", Value(true));
+    return db::_appe_image(r.image(), false);
 }
 
 }  // namespace

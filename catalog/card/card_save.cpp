@@ -6,6 +6,8 @@
 //
 // A pass that refuses writes nothing and releases what it locked; the locks of STAN_MAG of a
 // written pass are released by the form as it ends.
+#include <optional>
+
 #include "catalog/card/card.h"
 #include "catalog/card/card_form.h"
 #include "catalog/card/card_internal.h"
@@ -153,7 +155,14 @@ SaveOutcome save_card(CardForm& f) {
     ok = ok && ok_kod_pas(f.cpaskowy, !f.edycja_mat, memvar::text("get_mater"));
     db::areas().select_area(w.number());
     w.go_to(f.rekord_);
-    if (ok && f.creating()) ok = db::_appe_blan(false);
+    // A new card is held, under the lock of the whole table, until its fields are in, and
+    // reaches the file whole in one write: a station killed between the append and the write
+    // of its fields would leave a blank card standing in the goods register.
+    std::optional<db::Table::WriteBatch> whole;
+    if (ok && f.creating()) {
+        whole.emplace(w.table(), true);
+        ok = db::_appe_blan(false);
+    }
     if (!ok) {
         if (recipe_copy) release_recipe_table(f);
         db::areas().select_area(w.number());
@@ -188,6 +197,8 @@ SaveOutcome save_card(CardForm& f) {
     w.go_to(target);
     // 14: the card.
     write_fields(f, w);
+    w.table().flush_record();
+    if (whole) whole->end();
     // 15: the purchase price of an edited card without price history.
     const double new_price = e_round(memvar::num("get_cena"), 2);
     if (!stock::price_history() && f.edycja_mat && stored_price != 0 && stored_price != new_price) {

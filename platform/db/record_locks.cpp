@@ -42,6 +42,13 @@ bool _appe_blan(bool unlock_others) {
                       [&] { return w->append_blank(unlock_others); });
 }
 
+bool _appe_image(std::string_view image, bool unlock_others) {
+    WorkArea* w = areas().current();
+    if (!w) return false;
+    return retry_lock(describe(*w, 0, BusyLock::Kind::Append),
+                      [&] { return w->append_image(image, unlock_others); });
+}
+
 void _db_unlock(int level) {
     if (level == 2) {
         for (int i = 1; i <= areas().highest_used(); ++i)

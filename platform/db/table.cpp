@@ -1622,11 +1622,42 @@ bool Table::append_image(std::string_view image, bool release_locks) {
         throw RuntimeError("APPEND_IMAGE", "record image of a wrong length for " + path_,
                            expr::EG_ARG);
     flush_record();
-    if (exclusive_ || (holding() && !release_locks))
-        return append_record(image, true, release_locks);
-    if (!append_record(blank_, true, release_locks)) return false;
-    put_image(image);
-    return true;
+    return append_record(image, true, release_locks);
+}
+
+void Table::put_into(std::string& image, int index, const Value& v) {
+    const Field& f = field_for(index, "FIELDPUT");
+    if (image.size() != blank_.size())
+        throw RuntimeError("FIELDPUT", "record image of a wrong length for " + path_,
+                           expr::EG_ARG);
+    char* raw = image.data() + f.offset;
+    if (is_memo_type(f.type)) {
+        if (!v.is_char())
+            throw RuntimeError("DBFIELDPUT",
+                               "data type error: memo field " + f.name + " takes text",
+                               expr::EG_DATATYPE);
+        require_writable();
+        if (!memo_) throw FileError(path_, "table has no memo file", expr::EG_WRITE);
+        const uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
+        // A block of an earlier put into this image is reused; a new text takes a new block.
+        const uint32_t block = v.str().empty() && old == 0 ? 0 : memo_->write(old, v.str());
+        encode_memo_block(f, block, raw);
+        return;
+    }
+    encode_field(f, v, raw);
+}
+
+std::string_view NewRecord::raw(int index) const {
+    const Field& f = t_.fields().at(static_cast<size_t>(index));
+    return std::string_view(image_).substr(f.offset, static_cast<size_t>(f.length));
+}
+
+int NewRecord::index(std::string_view field) const {
+    const int i = t_.field_index(field);
+    if (i < 0)
+        throw RuntimeError("FIELDPUT", "no field " + std::string(field) + " in " + t_.path(),
+                           expr::EG_NOVAR);
+    return i;
 }
 
 void Table::flush_pending() {

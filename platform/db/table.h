@@ -195,10 +195,18 @@ class Table {
     // Appends a record whose whole image (deletion flag and fields, of the record's length) is
     // given, and stands on it, as append_blank followed by put_image would: same locks, same
     // result. Exclusive use and a run that holds its records take the image at once (the
-    // indexes get its keys once, when it is written); other shared use appends the blank record
-    // first, so that every station's index matches the table meanwhile, and the image is the
-    // record's change, written at the next move. Memo fields are the caller's, as in put_image.
+    // indexes get its keys once, when it is written); other shared use writes the whole image
+    // in the one write of the append, under the header lock and with the new record locked, so
+    // that a station killed at any point leaves either no record or the finished one, never a
+    // blank record standing. Memo fields are the caller's, as in put_image.
     bool append_image(std::string_view image, bool release_locks = true);
+    // The blank record: the start of an image made whole in memory before it is appended.
+    const std::string& blank_image() const { return blank_; }
+    // Puts v into field index of an image of this table's record made in memory (no record of
+    // the table is touched), encoded as put encodes it. A memo's text is written to the memo
+    // file at once and its block put into the image: a record that never follows leaves a
+    // block nobody points at, never a record without its text.
+    void put_into(std::string& image, int index, const Value& v);
     // Writes the pending change of the current record (the one record writer); an appended
     // record in exclusive use reaches the indexes here.
     void flush_record();
@@ -631,6 +639,25 @@ class Table {
 // Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
 // once they are; a failed forcing is thrown before it).
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
+
+// A new record of a table made whole in memory: its fields put here, then appended in one
+// write (append_image), so that a station killed between the append and its fields cannot
+// leave a blank or half-filled record standing. Starts as the table's blank record.
+class NewRecord {
+  public:
+    explicit NewRecord(Table& t) : t_(t), image_(t.blank_image()) {}
+    // Throws RuntimeError (EG_NOVAR) for a field the table does not have.
+    void put(std::string_view field, const Value& v) { t_.put_into(image_, index(field), v); }
+    void put(int index, const Value& v) { t_.put_into(image_, index, v); }
+    // The stored bytes of a field as put so far.
+    std::string_view raw(int index) const;
+    const std::string& image() const { return image_; }
+
+  private:
+    int index(std::string_view field) const;
+    Table& t_;
+    std::string image_;
+};
 
 // force_tables followed by a mark, made while the caller goes on: the tables' pending writes
 // are made at once (and the mark table's files named); start then takes the change of the mark

@@ -59,6 +59,9 @@ bool _file_lock();
 // Appends a blank record, locked and current; unlock_others releases the table's other
 // record locks first (a lock of the whole table is kept).
 bool _appe_blan(bool unlock_others = true);
+// Appends the finished record image (a NewRecord's) as _appe_blan appends a blank one, with
+// the same locks, in one write: the record never stands in the table blank or half-filled.
+bool _appe_image(std::string_view image, bool unlock_others = true);
 // 0: every lock of the current table; 1: the current record's lock; 2: every lock of every
 // table of this station.
 void _db_unlock(int level = 0);

@@ -177,16 +177,21 @@ bool zapis_stawek() {
                     ok = false;
                     continue;
                 }
-            } else if (!db::_appe_blan()) {
-                ok = false;
-                continue;
+                t->put(t->field_index("litera"), Value(letter));
             } else {
-                t->put(t->field_index("przeds"), Value(f.branch.substr(0, 4)));
-                t->put(t->field_index("zaklad"), Value(f.branch.substr(4)));
-                t->put(t->field_index("kodurz"), Value(str(device, 3, 0)));
-                t->put(t->field_index("symbol"), Value(symbol));
+                // Made whole in memory and appended in one write: a station killed meanwhile
+                // leaves no blank row standing in the table.
+                db::NewRecord r(t->table());
+                r.put("przeds", Value(f.branch.substr(0, 4)));
+                r.put("zaklad", Value(f.branch.substr(4)));
+                r.put("kodurz", Value(str(device, 3, 0)));
+                r.put("symbol", Value(symbol));
+                r.put("litera", Value(letter));
+                if (!db::_appe_image(r.image())) {
+                    ok = false;
+                    continue;
+                }
             }
-            t->put(t->field_index("litera"), Value(letter));
             t->table().flush_record();
             db::_db_unlock(1);
             f.letters[device][symbol] = letter;

@@ -397,10 +397,13 @@ bool drop_rows(db::WorkArea& w, const std::string& key) {
 
 // Appends one row of a register amounts table; the row's fields are given by name (names the
 // table lacks are passed over, so an older table without the rate column still takes its row).
+// The row is made whole in memory and appended in one write: a station killed meanwhile leaves
+// no blank row standing in the table.
 bool append_row(db::WorkArea& w, const std::vector<std::pair<const char*, Value>>& fields) {
-    if (!db::_appe_blan()) return false;
+    db::NewRecord row(w.table());
     for (const auto& [name, value] : fields)
-        if (int i = w.field_index(name); i >= 0) w.put(i, value);
+        if (int i = w.field_index(name); i >= 0) row.put(i, value);
+    if (!db::_appe_image(row.image())) return false;
     db::_db_unlock(0);
     return true;
 }

@@ -239,22 +239,25 @@ std::string zrob_odnosnik(const std::string& text_dowodu, Date dokdata, const st
     if (db::_file_lock()) {
         const std::string nowy = documents::daj_new_odn();
         db::areas().select_area(h->number());
-        if (db::_appe_blan()) {
+        // The header is made whole in memory and appended in one write: a station killed
+        // meanwhile leaves no blank header standing in the document register.
+        db::NewRecord n(h->table());
+        n.put("odnosnik", Value(nowy));
+        n.put("przeds", Value(suite::przeds()));
+        n.put("zaklad", Value(suite::zaklad()));
+        n.put("kontrahent", Value(kontr));
+        n.put("skrot", Value(skrot));
+        for (const char* f : {"data_dok", "data_wst", "data_wpl", "data_plat"})
+            n.put(f, Value(dokdata));
+        n.put("dokument", Value(memvar::text("_dokument")));
+        n.put("nr_dowodu", Value(text_dowodu));
+        n.put("nr_obcego", Value(text_dowodu));
+        for (const char* f : {"do_vat", "do_fk", "do_kasy"}) n.put(f, Value(1));
+        n.put("aktualny", Value(false));
+        n.put("uwagi", Value(uwagi));
+        n.put("kol_ks", Value(static_cast<double>(kol)));
+        if (db::_appe_image(n.image())) {
             odn = nowy;
-            db::put_field(*h, "odnosnik", Value(odn));
-            db::put_field(*h, "przeds", Value(suite::przeds()));
-            db::put_field(*h, "zaklad", Value(suite::zaklad()));
-            db::put_field(*h, "kontrahent", Value(kontr));
-            db::put_field(*h, "skrot", Value(skrot));
-            for (const char* f : {"data_dok", "data_wst", "data_wpl", "data_plat"})
-                db::put_field(*h, f, Value(dokdata));
-            db::put_field(*h, "dokument", Value(memvar::text("_dokument")));
-            db::put_field(*h, "nr_dowodu", Value(text_dowodu));
-            db::put_field(*h, "nr_obcego", Value(text_dowodu));
-            for (const char* f : {"do_vat", "do_fk", "do_kasy"}) db::put_field(*h, f, Value(1));
-            db::put_field(*h, "aktualny", Value(false));
-            db::put_field(*h, "uwagi", Value(uwagi));
-            db::put_field(*h, "kol_ks", Value(static_cast<double>(kol)));
             h->table().flush();
         }
         db::areas().select_area(h->number());

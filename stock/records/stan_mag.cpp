@@ -253,61 +253,56 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
         from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
         from[14] = Value(0.0);
     }
-    // Under a lock of the whole table the other locks are kept: releasing them would give up
-    // the table lock in the middle of the caller's update. There the record is also held until
-    // its fields are in and reaches the file whole, in one write: a blank record, left by a
+    // The record is made whole in memory and appended in one write: a blank record, left by a
     // station that died between the append and the write of its fields, would stand in the
-    // stock register.
-    const bool table_locked = w.table().file_locked();
-    std::optional<db::Table::WriteBatch> whole;
-    if (table_locked) whole.emplace(w.table(), true);
-    if (!db::_appe_blan(_z_odbl && !table_locked)) return false;
+    // stock register. Under a lock of the whole table the other locks are kept: releasing them
+    // would give up the table lock in the middle of the caller's update.
+    db::Table& t = w.table();
+    const bool table_locked = t.file_locked();
+    db::NewRecord n(t);
     auto blank = [&](const char* f) {
         return Value(std::string(static_cast<size_t>(r.width(f)), ' '));
     };
-    r.put("przeds", Value(suite::przeds()));
-    r.put("zaklad", Value(suite::zaklad()));
-    r.put("filt", Value(std::string(_czy_synt ? kCardFilt : kAnalyticFilt)));
-    r.put("material", Value(std::string(_mm)));
-    r.put("grupa", from[0]);
-    r.put("nazwa_mat", from[1]);
-    r.put("cena", Value(_cc));
-    r.put("magazyn", Value(_mg));
+    n.put("przeds", Value(suite::przeds()));
+    n.put("zaklad", Value(suite::zaklad()));
+    n.put("filt", Value(std::string(_czy_synt ? kCardFilt : kAnalyticFilt)));
+    n.put("material", Value(std::string(_mm)));
+    n.put("grupa", from[0]);
+    n.put("nazwa_mat", from[1]);
+    n.put("cena", Value(_cc));
+    n.put("magazyn", Value(_mg));
     if (_czy_synt) {
-        for (size_t i = 2; i < std::size(copied); ++i) r.put(copied[i], from[i]);
-        r.put("imp_status", Value(db::get_import(false)));
+        for (size_t i = 2; i < std::size(copied); ++i) n.put(copied[i], from[i]);
+        n.put("imp_status", Value(db::get_import(false)));
     } else {
-        r.put("jm", blank("jm"));
-        r.put("uwagi", blank("uwagi"));
-        r.put("cena1", from[4]);
-        r.put("cena2", from[5]);
-        r.put("cena3", from[6]);
-        r.put("narzut", Value(0.0));
-        r.put("waluta", Value("   "));
-        r.put("czy_brut", Value(false));
-        r.put("vat_symbol", Value(" "));
-        r.put("sww", blank("sww"));
-        r.put("pkwiu", blank("pkwiu"));
-        r.put("skladniki", blank("skladniki"));
-        r.put("typ_rec", Value(0.0));
-        r.put("ryczalt", Value(0.0));
-        r.put("opis", Value(""));
-        r.put("aktualny", from[17]);
-        r.put("imp_status", Value(0.0));
+        n.put("jm", blank("jm"));
+        n.put("uwagi", blank("uwagi"));
+        n.put("cena1", from[4]);
+        n.put("cena2", from[5]);
+        n.put("cena3", from[6]);
+        n.put("narzut", Value(0.0));
+        n.put("waluta", Value("   "));
+        n.put("czy_brut", Value(false));
+        n.put("vat_symbol", Value(" "));
+        n.put("sww", blank("sww"));
+        n.put("pkwiu", blank("pkwiu"));
+        n.put("skladniki", blank("skladniki"));
+        n.put("typ_rec", Value(0.0));
+        n.put("ryczalt", Value(0.0));
+        n.put("opis", Value(""));
+        n.put("aktualny", from[17]);
+        n.put("imp_status", Value(0.0));
     }
-    r.put("stat_kwar", Value(""));
+    n.put("stat_kwar", Value(""));
     // Every number the record is not given above (its quantity, the quantity taken off, the
     // reservation ...) holds 0, never blanks.
-    db::Table& t = w.table();
     for (int i = 0; i < t.field_count(); ++i) {
         const char type = t.fields()[static_cast<size_t>(i)].type;
         if (type != 'N' && type != 'F') continue;
-        const std::string_view raw = t.raw(i);
-        if (raw.find_first_not_of(' ') == std::string_view::npos) w.put(i, Value(0.0));
+        const std::string_view raw = n.raw(i);
+        if (raw.find_first_not_of(' ') == std::string_view::npos) n.put(i, Value(0.0));
     }
-    t.flush_record();
-    if (whole) whole->end();
-    return true;
+    return db::_appe_image(n.image(), _z_odbl && !table_locked);
 }
 
 double stanmag_cena(std::optional<double> kwota) {

@@ -1,6 +1,7 @@
 // Taken-off quantities while a document is edited: the change a quantity edit makes, its
 // booking on the card and lot (found, made or refused), and the records of a booking.
 #include "stock_engine_fixture.h"
+#include "tests/support/kill_loop.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -160,6 +161,68 @@ TEST_F(TakenOff, BookingRecordsAreFoundMadeOrRefused) {
     // A record lock held elsewhere: -1.
     ForeignLock other = ForeignLock::record(table_path("stan_mag"), c1);
     EXPECT_EQ(stock::mag_rek_synt("A", 1, 1, 0, true), -1);
+}
+
+// The card of the receiving warehouse and a lot of a new price made by an item's check (the
+// table unlocked, another station appending meanwhile), killed before each change to a file:
+// the register holds each new record whole or not at all, never a blank one, and opens and
+// takes the same appends afterwards.
+TEST_F(TakenOff, KilledCardAndLotAppendsLeaveNoBlankRecord) {
+    card("A", 1, 0, 10, {{"cena1", Value(7.5)}});
+    // Every record as the fields a blank append would leave blank: branch, kind, goods,
+    // warehouse, price, quantity.
+    auto rows = [&] {
+        platform::db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            const std::string_view ilosc = w.table().raw(w.field_index("ilosc"));
+            out.push_back(text(r, "przeds") + "|" + text(r, "filt") + "|" +
+                          platform::rtrim(text(r, "material")) + "|" +
+                          platform::str(num(r, "magazyn"), 1) + "|" + platform::str(num(r, "cena"), 4, 2) +
+                          "|" + platform::str(num(r, "cena1"), 4, 1) + "|" +
+                          (ilosc.find_first_not_of(' ') == std::string_view::npos
+                               ? std::string("blank")
+                               : platform::str(num(r, "ilosc"), 2)));
+        }
+        return out;
+    };
+    const std::vector<std::string> card1 = {"0001|11|A|1|0.00| 7.5|10"};
+    const std::string card2 = "0001|11|A|2|0.00| 7.5| 0";
+    const std::string lot = "0001|0 |A|1|4.44| 7.5| 0";
+    auto work = [] {
+        return stock::mag_rek_synt("A", 1, 2, 0) > 0 && stock::mag_rek_analit("A", 1, 4.444) > 0;
+    };
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.prepare = [&] { start_of_run(); };
+    loop.child = [&](int n) {
+        open_run_tables();
+        zel_test::die_at_file_change(n);
+        return work();
+    };
+    int whole_runs = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        SCOPED_TRACE("killed at change " + std::to_string(run.point));
+        restart();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<std::string> left = rows();
+        std::vector<std::string> card_only = card1, both = card1;
+        card_only.push_back(card2);
+        both.push_back(card2);
+        both.push_back(lot);
+        EXPECT_TRUE(left == card1 || left == card_only || left == both)
+            << ::testing::PrintToString(left);
+        whole_runs += left == both;
+        // The next station's check makes what is missing, over whatever the kill left.
+        ASSERT_TRUE(work());
+        platform::db::_db_unlock(2);
+        EXPECT_EQ(rows(), both);
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 4);
+    EXPECT_GE(whole_runs, 1);
 }
 
 TEST_F(TakenOff, ServicePriceZeroLotIsMadeOnlyForServices) {

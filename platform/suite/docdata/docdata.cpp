@@ -108,16 +108,24 @@ bool store_datum(std::string_view odnosnik, std::string_view rodzaj, const Value
     db::WorkArea* w = find_datum(odnosnik, rodzaj, found);
     if (!w) return false;
     db::AreaGuard g(w->number());
-    if (found ? !db::_rec_lock() : !w->append_blank(false)) return false;
-    if (!found) {
-        db::put_field(*w, "przeds", Value(przeds()));
-        db::put_field(*w, "zaklad", Value(zaklad()));
-        db::put_field(*w, "odnosnik", Value(padl(alltrim(odnosnik), 6)));
-        db::put_field(*w, "rodzaj", Value(std::string(rodzaj)));
-    }
     char typ = 'C';
-    db::put_field(*w, "wartosc", Value(as_text(x, typ)));
-    db::put_field(*w, "typ", Value(std::string(1, typ)));
+    const Value wartosc(as_text(x, typ));
+    if (found) {
+        if (!db::_rec_lock()) return false;
+        db::put_field(*w, "wartosc", wartosc);
+        db::put_field(*w, "typ", Value(std::string(1, typ)));
+    } else {
+        // A new datum is made whole in memory and appended in one write: a station killed
+        // meanwhile leaves no blank datum standing.
+        db::NewRecord r(w->table());
+        r.put("przeds", Value(przeds()));
+        r.put("zaklad", Value(zaklad()));
+        r.put("odnosnik", Value(padl(alltrim(odnosnik), 6)));
+        r.put("rodzaj", Value(std::string(rodzaj)));
+        r.put("wartosc", wartosc);
+        r.put("typ", Value(std::string(1, typ)));
+        if (!w->append_image(r.image(), false)) return false;
+    }
     w->table().flush_record();
     w->table().flush(durable);
     db::_db_unlock(0);

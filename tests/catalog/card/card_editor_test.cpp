@@ -3,6 +3,8 @@
 // the register, and a card being edited elsewhere.
 #include "card_fixture.h"
 #include "platform/term/layout.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace card_testing;
 using platform::Value;
@@ -60,6 +62,55 @@ TEST_F(CardEditor, NewCardTypedAndSaved) {
     EXPECT_EQ(text(r, "grupa"), "t");
     EXPECT_TRUE(field("stan_mag", r, "czy_brut").log());
     EXPECT_FALSE(area("stan_mag").table().file_locked());
+}
+
+// A new card saved by a station killed before each change it makes to a file: the register
+// then holds the card whole or not at all, never a blank card, and its indexes agree with it.
+TEST_F(CardEditor, KilledAtEveryFileChangeANewCardIsWholeOrAbsent) {
+    const uint32_t other = card("INNY", 1);
+    db::areas().close_all();
+    const auto reopen = [] {
+        ASSERT_TRUE(db::_open_set(
+            "STAN_MAG|ID_MAGAZ|SKLADNIK|POZYCJE|OPAKOW|ZAMIEN|KODYKRES|MATGRUPY|MATKONTA|CEN_TOW|"
+            "KNT_OPAK|ZAMOW",
+            ""));
+    };
+    int saved = 0;
+    zel_test::KillLoop loop;
+    loop.folder = folder->path();
+    loop.limit = 400;
+    loop.child = [&](int n) {
+        reopen();
+        stan().go_to(other);
+        keys().type("JOGURT").key(term::K_ENTER).type("Jogurt naturalny");
+        keys().key(term::K_ENTER).key(term::K_CTRL_W);
+        zel_test::die_at_file_change(n);
+        return goods::change_mater(args(false));
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        db::WorkArea& s = stan();
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            EXPECT_NE(platform::rtrim(text(r, "material")), "") << "a blank record " << r;
+            EXPECT_NE(platform::rtrim(text(r, "filt")), "") << "a blank record " << r;
+        }
+        const auto cards = records("11", "JOGURT", 1);
+        ASSERT_LE(cards.size(), 1u);
+        if (!run.killed) {
+            EXPECT_EQ(cards.size(), 1u);
+        }
+        if (!cards.empty()) {
+            ++saved;
+            EXPECT_EQ(platform::rtrim(text(cards[0].recno, "nazwa_mat")), "Jogurt naturalny");
+            EXPECT_EQ(platform::rtrim(text(cards[0].recno, "jm")), "szt");
+            EXPECT_EQ(text(cards[0].recno, "grupa"), "t");
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 3);
+    EXPECT_GE(saved, 1);
 }
 
 TEST_F(CardEditor, ANewCardTakesTheRateTypedOrChosen) {

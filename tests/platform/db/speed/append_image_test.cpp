@@ -1,5 +1,8 @@
 // A record appended with its finished image at once ends as a blank record appended and then
-// given the image: the same table and index bytes, the same record the table stands on.
+// given the image: the same table bytes, the same record the table stands on, the same keys
+// (the same index bytes where the image reaches the indexes once either way; in shared use
+// under record locks the whole image is the append's one write, its keys inserted at once
+// instead of blank keys moved, so the index pages may be laid out otherwise).
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -90,7 +93,9 @@ TEST(AppendImage, EndsAsABlankAppendGivenTheImageInEveryUse) {
                   "A1/1 A2/2 A3/3 B5/5 C7/4 | A1/1 A2/2 A3/3 C7/4 ");
         EXPECT_EQ(at_once.seen, by_blank.seen);
         EXPECT_EQ(at_once.dbf, by_blank.dbf);
-        EXPECT_EQ(at_once.cdx, by_blank.cdx);
+        if (use != Use::SharedRecordLock) {
+            EXPECT_EQ(at_once.cdx, by_blank.cdx);
+        }
     }
 }
 
