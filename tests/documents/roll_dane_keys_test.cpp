@@ -14,7 +14,8 @@ class RollDaneKeys : public AppTest {};
 Value twelve_rows() {
     Array rows;
     for (int i = 1; i <= 12; ++i) {
-        std::string name = "r" + std::to_string(i);
+        std::string name = "r";
+        name += std::to_string(i);
         rows.push_back(Value::array({Value(name), Value(name + ":"), Value(8), Value(true),
                                      Value(), Value(), Value(true), Value::array(), Value(),
                                      Value()}));
