@@ -545,7 +545,13 @@ bool zer_zdj() {
         s.set_order(kOrderGroupGoodsPrice);
         const std::string key = text::_pl(suite::przeds() + suite::zaklad());
         const double count = count_keys(s, key);
-        if (count > 0) {
+        // The records of runs that died holding quantities taken off are made void first: one
+        // given back after the zeroing would lower the zeroed quantities a second time.
+        const std::string& path = s.table().path();
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        const bool zeroing = stock::zero_taken_off(folder, [&] {
+            if (count <= 0) return;
             tk::WindowGuard bar(tk::initprogres());
             for (s.seek(Value(key)); !s.eof() && r.text("przeds") == suite::przeds() &&
                                      r.text("zaklad") == suite::zaklad();
@@ -572,6 +578,11 @@ bool zer_zdj() {
                 r.put("zdjety", Value(0.0));
                 s.table().flush_record();
             }
+        });
+        if (!zeroing) {
+            note.close();
+            tk::kom3(Value::array({Value("Ilos`ci zdje`te nie zostal`y wyzerowane !")}), 0, 0, 3);
+            return false;
         }
         done = true;
     }
