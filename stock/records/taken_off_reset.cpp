@@ -304,9 +304,11 @@ class DeadMarks {
     explicit DeadMarks(const std::string& folder)
         : files_(db::left_record_files(folder, kMarkPrefix)), settled_(files_.size(), false) {}
     ~DeadMarks() {
+        // The record before the mark: a mark left alone says its run holds nothing, and no
+        // record is left without its mark.
         for (size_t i = 0; i < files_.size(); ++i) {
-            db::release_record_file(files_[i], settled_[i]);
             if (settled_[i]) platform::fileio::remove_file(ledger_path(files_[i].path));
+            db::release_record_file(files_[i], settled_[i]);
         }
     }
     DeadMarks(const DeadMarks&) = delete;

@@ -79,7 +79,7 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     loop.limit = 1000;
     loop.child = [&](int n) {
         restart();
-        zel_test::kill_at_file_change(n);
+        zel_test::die_at_file_change(n);
         // Station A: 3 of A taken off (card and lot) as the item form accepts the row, then its
         // issue saved, which uses them.
         begin_wh("1");
