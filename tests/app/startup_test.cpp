@@ -652,15 +652,24 @@ namespace {
 // A station killed as its save was about to be committed (what the save uses of its taken-off
 // quantity noted, the journal's mark not yet written) while another station works on the
 // register: its next start settles the journal (thrown away, the save never stood) and gives
-// back at the same start the 3 it held taken off.
+// back at the same start the 3 it held taken off; the other station's 1 stays.
 TEST_F(Startup, QuantityOfASaveKilledBeforeItsCommitComesBackAtTheSameStart) {
     db::areas().close_all();
     double before = -1;
     {
         enter_branch();
         ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        // A card of 10, 1 of it taken off by another station's edit.
         db::WorkArea& s = *db::areas().find("STAN_MAG");
-        s.go_to(1);
+        ASSERT_TRUE(s.append_blank());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value("A"));
+        db::put_field(s, "magazyn", Value(1.0));
+        db::put_field(s, "ilosc", Value(10.0));
+        db::put_field(s, "zdjety", Value(1.0));
+        s.table().flush(true);
         before = db::field_num(s, "zdjety");
         db::areas().close_all();
     }
