@@ -29,9 +29,11 @@
 // A run killed between "S" and "E" leaves its journal: whoever settles that journal (the first
 // settlement after the kill, as no other journal can be made before it) writes "E" or "X" into
 // the dead run's record, so the next start knows what the save used.
-// A zeroing of every zdjety of the register (the menu's, the lone start's) makes every dead
-// run's record void before it zeroes anything, under the same hold, and removes them after:
-// a record given back after a zeroing would take its quantities off a second time.
+// A zeroing of the register's zdjety (the menu's, the lone start's) makes every dead run's
+// record void before it zeroes anything, under the same hold: a record given back after a
+// zeroing would take its quantities off a second time. The lone start's, which zeroes every
+// record, removes them after; the menu's (one branch's records) leaves them void, for the lone
+// start.
 // A dead run's record read whole (every step confirmed) says exactly what it holds: the start
 // gives that back under the records' locks while other stations work on, and removes the mark
 // and the record. A record that ends inside a step (the kill fell between the note and the
@@ -374,7 +376,7 @@ int give_back(const std::string& folder, const DeadMarks& dead) {
     try {
         bool voided = true;
         for (size_t i = 0; i < dead.size() && voided; ++i) voided = void_record(dead.path(i));
-        zeroed = voided && zero_taken_off(folder, [&] {
+        zeroed = voided && zero_taken_off(folder, true, [&] {
                      db::WorkArea& s = *db::areas().find(kAlias);
                      const int field = s.field_index("zdjety");
                      if (field < 0) return;
@@ -549,7 +551,7 @@ void settle_left_saves(bool committed) {
     }
 }
 
-bool zero_taken_off(const std::string& folder, const std::function<void()>& zero) {
+bool zero_taken_off(const std::string& folder, bool whole, const std::function<void()>& zero) {
     // Under the caller's hold no run opens the register, so no mark dies meanwhile unseen.
     DeadMarks dead(folder);
     for (size_t i = 0; i < dead.size(); ++i)
@@ -560,7 +562,8 @@ bool zero_taken_off(const std::string& folder, const std::function<void()>& zero
         }
     if (Ledger* own = marks().ledger_of(folder)) own->voided();
     zero();
-    for (size_t i = 0; i < dead.size(); ++i) dead.settle(i);
+    if (whole)
+        for (size_t i = 0; i < dead.size(); ++i) dead.settle(i);
     return true;
 }
 

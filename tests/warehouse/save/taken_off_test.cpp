@@ -330,7 +330,7 @@ TEST_F(WarehouseSave, AMoveItemThatCannotBeGivenBackOnTheReceivingSideStays) {
 
 }  // namespace
 
-// A zeroing of every taken-off quantity (the menu's, the lone start's) makes every dead run's
+// A zeroing of the taken-off quantities (the menu's, the lone start's) makes every dead run's
 // record void: station B's later start gives nothing back, and no quantity falls below 0.
 TEST_F(WarehouseSave, AZeroingOfTheRegisterLeavesNoDeadRunsRecordToBeGivenBackAgain) {
     const std::string other_station = std::to_string(platform::fs::station_nr() % 99 + 1);
@@ -386,7 +386,9 @@ TEST_F(WarehouseSave, AZeroingOfTheRegisterLeavesNoDeadRunsRecordToBeGivenBackAg
             }
             waitpid(pid, &status, 0);
             ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status) - 1, 0);  // nothing given back
+            // Nothing given back: B's record was removed by the lone start's zeroing, and made
+            // void by the menu's (then removed by B's start, nothing being left taken off).
+            EXPECT_EQ(WEXITSTATUS(status) - 1, 0);
         }
         EXPECT_TRUE(marks_in(folder).empty());
         restart();
