@@ -53,6 +53,7 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/record_file.h"
