@@ -65,8 +65,16 @@ void recover_stock_register() {
     // Postings of a process that was killed half-way are undone before any table is opened.
     suite::recover_postings(folder);
     // Quantities a station killed while editing left taken off stock are given back when no
-    // other station works on the register.
-    stock::zeruj_zdjete(folder);
+    // other station works on the register. A save left in the journal is settled first (once
+    // the tables are open, give_back_after_journal): until then the dead run's record cannot
+    // say what that save used, and its replay writes the register's quantities as they stood.
+    if (!stock::journal_files_left()) stock::zeruj_zdjete(folder);
+}
+
+// After the left journal is settled: what this station's dead runs held and the journal's
+// settlement told their records is given back at this start, not the next.
+void give_back_after_journal() {
+    stock::zeruj_zdjete(db::przeds_path());
 }
 
 }  // namespace
@@ -84,6 +92,7 @@ void reopen_tables_on_enterprise_change() {
         if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
             tk::mfkoniec();
         stock::finish_left_journal();
+        give_back_after_journal();
     });
 }
 
@@ -166,6 +175,7 @@ void main(const Value& _pathini) {
     // A save a station left half-replayed is completed (or one that never reached the tables
     // thrown away) before anything reads the documents, and so again before every option.
     stock::finish_left_journal();
+    give_back_after_journal();
     tk::set_before_menu_call([] { stock::finish_left_journal(); });
     // 13: the group renumbering, then the document kinds.
     if (!goods::okoldzmgr() || !documents::przep_dok()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,6 +151,14 @@ void alfa_inw(const std::string& rodz_dok);
 // A dead run whose own record (put_taken_off) is whole gets exactly its quantities back, under
 // the records' locks, while other stations work on the register: the count includes them.
 int zeruj_zdjete(const std::string& folder);
+// A zeroing of the zdjety of the folder's register, run under its exclusive hold (the table
+// taken alone or its file lock): every dead run's record of what it holds (and this run's own)
+// is first made void, so that no later start gives back what the zeroing took. Once zero() has
+// ended, the dead runs' marks and records are removed when it zeroed the whole register (whole);
+// else they stay, void, for the start that has the register alone (a dead run may hold
+// quantities of records the zeroing left). A kill anywhere leaves each record whole and
+// unzeroed or void. false (nothing zeroed) when a record could not be made void.
+bool zero_taken_off(const std::string& folder, bool whole, const std::function<void()>& zero);
 // Writes zdjety of the STAN_MAG record s stands on (not yet forced), after this run has left
 // its mark in the table's folder: a file of the station and process, held under its lock until
 // the run ends. A run killed while editing leaves the mark unheld, and the next start then

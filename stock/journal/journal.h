@@ -114,6 +114,8 @@ bool old_trans(const platform::Value& cPrzeds = {}, const platform::Value& lBlok
 // journal file is left; a station saving now holds the locks, and its journal is finished by
 // it before they are given. True when no journal is left.
 bool finish_left_journal();
+// Some file of the document journal is in the enterprise folder.
+bool journal_files_left();
 
 // ZAMK_ALL1: undoes what a save set up when it gives up; false when nIleRec is a number.
 bool zamk_all1(const platform::Value& lTrans = {}, const platform::Value& lUnlock = {},

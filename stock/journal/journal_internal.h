@@ -28,8 +28,6 @@ platform::db::WorkArea& journal_area_or_throw(std::string_view alias);
 void close_journal_area(std::string_view alias);
 // Writes and forces a table's buffers to disk (nothing when it is not open).
 void force_to_disk(std::string_view alias);
-// Some file of the document journal is in the enterprise folder.
-bool journal_files_left();
 // Calls the armed point hook.
 void journal_point(std::string_view point);
 // The journal's commit (the tables forced, then the mark written and forced): started (on a

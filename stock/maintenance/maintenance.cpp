@@ -545,7 +545,14 @@ bool zer_zdj() {
         s.set_order(kOrderGroupGoodsPrice);
         const std::string key = text::_pl(suite::przeds() + suite::zaklad());
         const double count = count_keys(s, key);
-        if (count > 0) {
+        // The records of runs that died holding quantities taken off are made void first: one
+        // given back after the zeroing would lower the zeroed quantities a second time. They
+        // stay for the start that has the register alone (they may hold another branch's).
+        const std::string& path = s.table().path();
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        const bool zeroing = stock::zero_taken_off(folder, false, [&] {
+            if (count <= 0) return;
             tk::WindowGuard bar(tk::initprogres());
             for (s.seek(Value(key)); !s.eof() && r.text("przeds") == suite::przeds() &&
                                      r.text("zaklad") == suite::zaklad();
@@ -572,6 +579,11 @@ bool zer_zdj() {
                 r.put("zdjety", Value(0.0));
                 s.table().flush_record();
             }
+        });
+        if (!zeroing) {
+            note.close();
+            tk::kom3(Value::array({Value("Ilos`ci zdje`te nie zostal`y wyzerowane !")}), 0, 0, 3);
+            return false;
         }
         done = true;
     }

@@ -25,9 +25,15 @@
 //                          the journal completes it whatever comes after);
 //   "X"                    the save's journal was thrown away: its changes never stood;
 //   "G"                    the start-up of this station began to give the quantities back.
+//   "Z" (after a blank line) a zeroing of the whole register made the record void.
 // A run killed between "S" and "E" leaves its journal: whoever settles that journal (the first
 // settlement after the kill, as no other journal can be made before it) writes "E" or "X" into
 // the dead run's record, so the next start knows what the save used.
+// A zeroing of the register's zdjety (the menu's, the lone start's) makes every dead run's
+// record void before it zeroes anything, under the same hold: a record given back after a
+// zeroing would take its quantities off a second time. The lone start's, which zeroes every
+// record, removes them after; the menu's (one branch's records) leaves them void, for the lone
+// start.
 // A dead run's record read whole (every step confirmed) says exactly what it holds: the start
 // gives that back under the records' locks while other stations work on, and removes the mark
 // and the record. A record that ends inside a step (the kill fell between the note and the
@@ -38,6 +44,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -46,6 +53,7 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/record_file.h"
@@ -70,6 +78,9 @@ constexpr const char* kMarkPrefix = "ZDJ";
 constexpr const char* kOwnAlias = "ZDJ_WLAS";
 // The mark's word saying that its run keeps its own record of what it holds.
 constexpr const char* kLedgerWord = "zapis";
+// The line that makes a record void. The blank line before it ends whatever line a kill cut
+// short and is itself no step, so a record read to its end is never whole past it.
+constexpr const char* kVoidLine = "\nZ";
 
 // The run's record of what it holds taken off: appended to, never rewritten.
 class Ledger {
@@ -97,6 +108,14 @@ class Ledger {
     }
     // The changes of a save noted, applied once it is committed.
     std::map<uint32_t, double> saving;
+    // A zeroing of the register took everything this run held: the record says so (void from
+    // here: a kill of the run leaves it to the start that has the register alone).
+    void voided() {
+        if (held_.empty() && saving.empty()) return;
+        note(kVoidLine);
+        held_.clear();
+        saving.clear();
+    }
     void remove() {
         if (fd_ >= 0) platform::fileio::close_file(fd_);
         fd_ = -1;
@@ -288,9 +307,11 @@ class DeadMarks {
     explicit DeadMarks(const std::string& folder)
         : files_(db::left_record_files(folder, kMarkPrefix)), settled_(files_.size(), false) {}
     ~DeadMarks() {
+        // The record before the mark: a mark left alone says its run holds nothing, and no
+        // record is left without its mark.
         for (size_t i = 0; i < files_.size(); ++i) {
-            db::release_record_file(files_[i], settled_[i]);
             if (settled_[i]) platform::fileio::remove_file(ledger_path(files_[i].path));
+            db::release_record_file(files_[i], settled_[i]);
         }
     }
     DeadMarks(const DeadMarks&) = delete;
@@ -307,6 +328,18 @@ class DeadMarks {
     std::vector<bool> settled_;
 };
 
+// A dead run's record made void (see kVoidLine), forced: false when it could not be written.
+bool void_record(const std::string& mark_path) {
+    const int fd =
+        platform::fileio::create_file(ledger_path(mark_path), O_WRONLY | O_APPEND, 0644);
+    if (fd < 0) return false;
+    const std::string line = std::string(kVoidLine) + "\n";
+    const bool ok = platform::fileio::write_all(fd, line.data(), line.size()) == 0 &&
+                    platform::fileio::sync(fd) == 0;
+    platform::fileio::close_file(fd);
+    return ok;
+}
+
 // Whether a stored zdjety is not 0: blanks and zeros (with a sign or a point) without another
 // digit are 0, anything else as the field's value reads.
 bool taken_off(std::string_view raw) {
@@ -322,8 +355,9 @@ uint32_t next_taken_off(int field, uint32_t after) {
     return db::areas().find(kAlias)->table().find_stored(field, taken_off, after + 1);
 }
 
-// Every zdjety of the folder's register given back, when the register can be had alone.
-int give_back(const std::string& folder) {
+// Every zdjety of the folder's register given back, when the register can be had alone; the
+// dead runs' marks `dead` holds (and any found meanwhile) made void first.
+int give_back(const std::string& folder, const DeadMarks& dead) {
     // Mostly nothing is left: a look in shared use finds that without taking the register
     // alone, so that stations starting together do not shut each other out of it.
     if (!db::_open_local(folder, "STAN_MAG", kAlias, "S")) return -1;
@@ -339,23 +373,29 @@ int give_back(const std::string& folder) {
     if (!left) return 0;
     if (!db::_open_local(folder, "STAN_MAG", kAlias, "E")) return -1;
     int given_back = 0;
+    bool zeroed = false;
     try {
-        db::WorkArea& s = *db::areas().find(kAlias);
-        const int field = s.field_index("zdjety");
-        if (field >= 0) {
-            s.set_order(0);
-            for (uint32_t r = next_taken_off(field, 0); r != 0; r = next_taken_off(field, r)) {
-                s.go_to(r);
-                s.put(field, Value(0.0));
-                ++given_back;
-            }
-            s.table().flush(true);
-        }
+        bool voided = true;
+        for (size_t i = 0; i < dead.size() && voided; ++i) voided = void_record(dead.path(i));
+        zeroed = voided && zero_taken_off(folder, true, [&] {
+                     db::WorkArea& s = *db::areas().find(kAlias);
+                     const int field = s.field_index("zdjety");
+                     if (field < 0) return;
+                     s.set_order(0);
+                     for (uint32_t r = next_taken_off(field, 0); r != 0;
+                          r = next_taken_off(field, r)) {
+                         s.go_to(r);
+                         s.put(field, Value(0.0));
+                         ++given_back;
+                     }
+                     s.table().flush(true);
+                 });
     } catch (...) {
         db::_close_local(kAlias);
         throw;
     }
     db::_close_local(kAlias);
+    if (!zeroed) return -1;
     if (given_back > 0)
         platform::fs::raport(6250,
                              "Zerowanie ilosci zdjetych z magazynu: " + std::to_string(given_back));
@@ -512,6 +552,22 @@ void settle_left_saves(bool committed) {
     }
 }
 
+bool zero_taken_off(const std::string& folder, bool whole, const std::function<void()>& zero) {
+    // Under the caller's hold no run opens the register, so no mark dies meanwhile unseen.
+    DeadMarks dead(folder);
+    for (size_t i = 0; i < dead.size(); ++i)
+        if (!void_record(dead.path(i))) {
+            platform::fs::raport(6251, "Nie mozna uniewaznic zapisu ilosci zdjetych " +
+                                           ledger_path(dead.path(i)));
+            return false;
+        }
+    if (Ledger* own = marks().ledger_of(folder)) own->voided();
+    zero();
+    if (whole)
+        for (size_t i = 0; i < dead.size(); ++i) dead.settle(i);
+    return true;
+}
+
 int zeruj_zdjete(const std::string& folder) {
     DeadMarks dead(folder);
     if (dead.empty()) return 0;
@@ -546,7 +602,7 @@ int zeruj_zdjete(const std::string& folder) {
         platform::fs::raport(6250, "Zwrot ilosci zdjetych z magazynu: " + std::to_string(changed));
     if (!unsure) return changed;
     // The rest only when no station works on the register.
-    const int zeroed = give_back(folder);
+    const int zeroed = give_back(folder, dead);
     if (zeroed < 0) return -1;
     for (size_t i = 0; i < dead.size(); ++i) dead.settle(i);
     return changed + zeroed;

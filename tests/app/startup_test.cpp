@@ -24,7 +24,9 @@
 #include "platform/suite/settings.h"
 #include "platform/term/keys.h"
 #include "stock/journal/journal.h"
+#include "stock/stock.h"
 #include "tests/support/damaged_tag.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace app_testing;
@@ -641,6 +643,82 @@ TEST_F(Startup, JournalOfAStationKilledInItsReplayIsCompletedBeforeTheMenu) {
     EXPECT_EQ(headers, 1);
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(journal_left);
+}
+
+}  // namespace
+
+namespace {
+
+// A station killed as its save was about to be committed (what the save uses of its taken-off
+// quantity noted, the journal's mark not yet written) while another station works on the
+// register: its next start settles the journal (thrown away, the save never stood) and gives
+// back at the same start the 3 it held taken off; the other station's 1 stays.
+TEST_F(Startup, QuantityOfASaveKilledBeforeItsCommitComesBackAtTheSameStart) {
+    db::areas().close_all();
+    double before = -1;
+    {
+        enter_branch();
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        // A card of 10, 1 of it taken off by another station's edit.
+        db::WorkArea& s = *db::areas().find("STAN_MAG");
+        ASSERT_TRUE(s.append_blank());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value("A"));
+        db::put_field(s, "magazyn", Value(1.0));
+        db::put_field(s, "ilosc", Value(10.0));
+        db::put_field(s, "zdjety", Value(1.0));
+        s.table().flush(true);
+        before = db::field_num(s, "zdjety");
+        db::areas().close_all();
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            enter_branch();
+            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+                db::AreaGuard g(db::areas().find(t)->number());
+                if (!db::_file_lock()) _exit(3);
+            }
+            db::WorkArea& s = *db::areas().find("STAN_MAG");
+            db::AreaGuard g(s.number());
+            s.go_to(1);
+            stock::put_taken_off(s, before + 3);
+            if (!stock::zaloz_trans(Value(false))) _exit(3);
+            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
+            db::put_field(*db::areas().find("TRANMAG"), "zdjety", Value(before));
+            stock::set_journal_point_hook([](std::string_view p) {
+                if (p == "filled") raise(SIGKILL);
+            });
+            stock::zazn_wyk(stock::kStageComplete);
+        } catch (...) {
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
+    zel_test::StationHolding working([&] {
+        db::areas().close_all();
+        return db::_open_local(folder, "STAN_MAG", "B_STAN", "S");
+    });
+    ASSERT_TRUE(working.held());
+    double at_menu = -1;
+    keys()
+        .key(term::K_ENTER)  // the journal's settlement told
+        .action([&] {
+            db::WorkArea* s = db::areas().find("stan_mag");
+            if (!s) return;
+            s->go_to(1);
+            at_menu = db::field_num(*s, "zdjety");
+        })
+        .key(term::K_ESC)
+        .key('T');
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    EXPECT_EQ(at_menu, before);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <dirent.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/file_io.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/term/keys.h"
@@ -160,6 +163,98 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
                  "editor killed at %d points: exact %d (after the save %d, after the journal's "
                  "settlement %d), left alone %d\n",
                  killed, exact, exact_saved, after_journal, left_alone);
+}
+
+// A zeroing of the whole register (the lone start's, the menu's) killed before each change it
+// makes to a file, with station B's dead run and its whole record in the folder: B's next start
+// (another station working) never gives back what the zeroing took, so no quantity falls below
+// 0, and the start that has the register alone leaves every quantity 0 and no record.
+TEST_F(WarehouseSave, AZeroingKilledAtEveryFileChangeNeverLetsAQuantityBeGivenBackTwice) {
+    const std::string other_station = std::to_string(platform::fs::station_nr() % 99 + 1);
+    const auto as_b = [&](const std::function<int()>& work) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", other_station.c_str(), 1);
+            int n = 98;
+            try {
+                n = work();
+            } catch (...) {
+            }
+            _exit(n + 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) - 1 : 99;
+    };
+    db::areas().close_all();
+    const std::string folder = db::przeds_path();
+    // B's run killed while it edits: 3 of A and 1 of B held, card and lot each.
+    as_b([&] {
+        restart();
+        begin_wh("1");
+        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
+        raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(files_with(folder, "ZDJ").size(), 2u);
+    db::areas().close_all();
+    const auto all_zdjety = [&](std::vector<double>& out) {
+        restart();
+        db::WorkArea& s = area("stan_mag");
+        out.clear();
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            out.push_back(db::field_num(s, "zdjety"));
+        }
+        db::areas().close_all();
+    };
+    const std::string prepared = dir + "-zeroing";
+    std::filesystem::remove_all(prepared);
+    std::filesystem::copy(dir, prepared, std::filesystem::copy_options::recursive);
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "the menu's zeroing" : "the lone start's zeroing");
+        zel_test::restore_folder(prepared, dir);
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 200;
+        loop.child = [&](int n) {
+            restart();
+            if (menu) {
+                keys().key('T').key('N').key(platform::term::K_ENTER);
+                zel_test::die_at_file_change(n);
+                stock::zer_zdj();
+                return true;
+            }
+            db::areas().close_all();
+            zel_test::die_at_file_change(n);
+            return stock::zeruj_zdjete(folder) >= 0;
+        };
+        loop.check = [&](const zel_test::KillRun& run) {
+            db::areas().close_all();
+            {
+                zel_test::StationHolding working([&] {
+                    db::areas().close_all();
+                    return db::_open_local(folder, "STAN_MAG", "B_STAN", "S");
+                });
+                EXPECT_TRUE(working.held());
+                EXPECT_NE(as_b([&] { return stock::zeruj_zdjete(folder); }), 98);
+            }
+            std::vector<double> z;
+            all_zdjety(z);
+            for (size_t r = 0; r < z.size(); ++r)
+                EXPECT_GE(z[r], 0) << "point " << run.point << " record " << r + 1;
+            EXPECT_GE(stock::zeruj_zdjete(folder), 0) << "point " << run.point;
+            all_zdjety(z);
+            for (size_t r = 0; r < z.size(); ++r)
+                EXPECT_EQ(z[r], 0) << "point " << run.point << " record " << r + 1;
+            EXPECT_TRUE(files_with(folder, "ZDJ").empty()) << "point " << run.point;
+        };
+        const int killed = zel_test::kill_at_every_point(loop);
+        platform::fileio::watch_files(nullptr);
+        EXPECT_GT(killed, 3);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(prepared, ec);
 }
 
 }  // namespace

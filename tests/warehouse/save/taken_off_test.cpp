@@ -14,6 +14,8 @@
 
 #include "platform/db/io_counts.h"
 #include "platform/db/locks.h"
+#include "platform/fs/identity.h"
+#include "platform/term/keys.h"
 #include "tests/support/other_station.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -327,3 +329,73 @@ TEST_F(WarehouseSave, AMoveItemThatCannotBeGivenBackOnTheReceivingSideStays) {
 }
 
 }  // namespace
+
+// A zeroing of the taken-off quantities (the menu's, the lone start's) makes every dead run's
+// record void: station B's later start gives nothing back, and no quantity falls below 0.
+TEST_F(WarehouseSave, AZeroingOfTheRegisterLeavesNoDeadRunsRecordToBeGivenBackAgain) {
+    const std::string other_station = std::to_string(platform::fs::station_nr() % 99 + 1);
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "the menu's zeroing" : "the lone start's zeroing");
+        if (!menu) {
+            TearDown();
+            SetUp();
+        }
+        db::areas().close_all();
+        const std::string folder = db::przeds_path();
+        // B's run killed while it edits, its record whole: 3 of A (card and lot) and 1 of B
+        // (card and lot) held taken off.
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", other_station.c_str(), 1);
+            restart();
+            begin_wh("1");
+            rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
+            raise(SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        restart();
+        ASSERT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
+        if (menu) {
+            keys().key('T').key('N').key(platform::term::K_ENTER);  // no report
+            EXPECT_FALSE(stock::zer_zdj());
+            EXPECT_EQ(keys().pending(), 0u);
+        } else {
+            db::areas().close_all();
+            EXPECT_EQ(stock::zeruj_zdjete(folder), 4);
+        }
+        // B's next start, while another station works on the register.
+        db::areas().close_all();
+        {
+            zel_test::StationHolding working([&] {
+                db::areas().close_all();
+                return db::_open_local(folder, "STAN_MAG", "B_STAN", "S");
+            });
+            ASSERT_TRUE(working.held());
+            pid = fork();
+            if (pid == 0) {
+                setenv("ZEL_STATION", other_station.c_str(), 1);
+                int n = 98;
+                try {
+                    n = stock::zeruj_zdjete(folder);
+                } catch (...) {
+                }
+                _exit(n + 1);
+            }
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            // Nothing given back: B's record was removed by the lone start's zeroing, and made
+            // void by the menu's (then removed by B's start, nothing being left taken off).
+            EXPECT_EQ(WEXITSTATUS(status) - 1, 0);
+        }
+        EXPECT_TRUE(marks_in(folder).empty());
+        restart();
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "record " << r;
+        }
+    }
+}
