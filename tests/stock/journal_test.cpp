@@ -14,6 +14,7 @@
 #include "platform/core/file_io.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/io_counts.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "stock/journal/journal_internal.h"
@@ -519,6 +520,25 @@ TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {
     EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
     stock::zamk_all1(Value(true), Value(true));
     EXPECT_FALSE(any_journal_file());
+}
+
+TEST_F(JournalTest, TheHighestReferenceOfTheNewHeadersGetsTheDescriptionDatum) {
+    // Two new documents in one journal, the higher reference first: the description datum
+    // goes to the highest reference appended, not to the last one.
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(107, 7, {{"A", 1}}));
+    ASSERT_TRUE(fill_journal(104, 4, {{"B", 1}}));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    db::_db_unlock(2);
+    ASSERT_TRUE(platform::suite::opendoddane());
+    Value got;
+    EXPECT_TRUE(platform::suite::getdoddane("   107", "OSP", got));
+    EXPECT_NE(got.as_str().find("WZ 7"), std::string::npos);
+    EXPECT_FALSE(platform::suite::getdoddane("   104", "OSP", got));
+    platform::suite::closedoddane();
 }
 
 TEST_F(JournalTest, CounterFollowsNewAndRenumberedDocuments) {
