@@ -26,6 +26,11 @@ TEST_F(Records, NewCodeIsTheHighestOfTheEnterprisePlusOne) {
     EXPECT_EQ(customers::next_code(), "    58");
 }
 
+TEST_F(Records, AnEnterpriseWithoutCustomersStartsAtOneWhateverTheOthersHold) {
+    add("KONTRAHE", {{"przeds", Value("0002")}, {"kontrahent", Value("    99")}});
+    EXPECT_EQ(customers::next_code(), "     1");
+}
+
 TEST_F(Records, GroupsUpToNineOnlyWithTheMarkerFile) {
     EXPECT_EQ(customers::allowed_groups(), "123");
     ASSERT_TRUE(fs::writefile("kontrah9", ""));
@@ -190,6 +195,28 @@ TEST_F(Write, NothingChangedWritesNothing) {
     customers::zamiana(b, gety, std::nullopt, additional(), old);
     EXPECT_EQ(text("stat_kwar"), "X");
     EXPECT_EQ(field("kontrahe", "imp_status").num(), 0);
+}
+
+TEST_F(Write, TheUntouchedEmptyCustomerLeavesNoEarlierVersion) {
+    // The enterprise's empty customer, as it was made, keeps no earlier version when it is
+    // first filled in; any other customer changed does.
+    go(customer(0, "??????????", std::string(70, '?').c_str()));
+    Value old = db::read_rekord();
+    Value gety = db::read_rekord();
+    m_ascan(gety, "SKROT", Value(), Value(padr("PUSTY", 10)));
+    ASSERT_TRUE(db::_rec_lock());
+    customers::zamiana(banks(), gety, std::nullopt, additional(), old);
+    db::_db_unlock(0);
+    EXPECT_EQ(text("skrot"), "PUSTY");
+    go(customer(1, "KOWAL", "Kowalski"));
+    old = db::read_rekord();
+    gety = db::read_rekord();
+    m_ascan(gety, "NAZWA", Value(), Value(padr("Kowalski i syn", 70)));
+    ASSERT_TRUE(db::_rec_lock());
+    customers::zamiana(banks(), gety, std::nullopt, additional(), old);
+    db::_db_unlock(0);
+    open("ARCHDANE");
+    EXPECT_EQ(area("archdane").table().record_count(), 1u);
 }
 
 TEST_F(Write, ANewCustomerGetsItsEnterpriseAndCode) {

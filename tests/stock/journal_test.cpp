@@ -14,6 +14,7 @@
 #include "platform/core/file_io.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/io_counts.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "stock/journal/journal_internal.h"
@@ -463,6 +464,36 @@ TEST_F(JournalTest, AReplayStoppedBeforeTheMastersAreMarkedIsFinishedByTheRecove
     }
 }
 
+// Every journal record the replay applied is marked 10; one of another operation, which the
+// replay passes over, is left 0 (seen in a journal whose replay stopped after the items).
+TEST_F(JournalTest, OnlyTheAppliedJournalRecordsAreMarkedApplied) {
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}}));
+    ASSERT_TRUE(stock::rek2tran("POZYCJE", stock::kOpAppend));
+    db::WorkArea& jp = area("TRANPOZ");
+    const uint32_t other = jp.recno();
+    db::put_field(jp, "TRANOPER", Value(3));
+    stock::zazn_wyk(stock::kStageComplete);
+    struct Stop {};
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "written POZYCJE") throw Stop{};
+    });
+    EXPECT_THROW(stock::wpisz_trans(Value("0001"), Value(false), Value(true)), Stop);
+    stock::set_journal_point_hook({});
+    {
+        db::AreaGuard g(jp.number());
+        jp.go_to(1);
+        EXPECT_EQ(db::field_num(jp, "TRANSTAT"), 10);
+        jp.go_to(other);
+        EXPECT_EQ(db::field_num(jp, "TRANSTAT"), 0);
+    }
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set(kMasters, ""));
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(on_hand("A"), 9);
+}
+
 // A save's headers' replay refused at its second header (a kind the kinds table does not hold)
 // after the first one passed: nothing of the save reaches a master (the first header's record,
 // its counter in DOKUMENT, the stock and items after them), and the journal stays complete.
@@ -519,6 +550,25 @@ TEST_F(JournalTest, ReplayRefusesAJournalNotMarkedComplete) {
     EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
     stock::zamk_all1(Value(true), Value(true));
     EXPECT_FALSE(any_journal_file());
+}
+
+TEST_F(JournalTest, TheHighestReferenceOfTheNewHeadersGetsTheDescriptionDatum) {
+    // Two new documents in one journal, the higher reference first: the description datum
+    // goes to the highest reference appended, not to the last one.
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(false)));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(fill_journal(107, 7, {{"A", 1}}));
+    ASSERT_TRUE(fill_journal(104, 4, {{"B", 1}}));
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    db::_db_unlock(2);
+    ASSERT_TRUE(platform::suite::opendoddane());
+    Value got;
+    EXPECT_TRUE(platform::suite::getdoddane("   107", "OSP", got));
+    EXPECT_NE(got.as_str().find("WZ 7"), std::string::npos);
+    EXPECT_FALSE(platform::suite::getdoddane("   104", "OSP", got));
+    platform::suite::closedoddane();
 }
 
 TEST_F(JournalTest, CounterFollowsNewAndRenumberedDocuments) {
