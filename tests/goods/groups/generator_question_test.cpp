@@ -2,6 +2,7 @@
 // that already is in a group, and "no" leaves it out.
 #include "groups_fixture.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ class GeneratorQuestion : public GroupsTest {
         add_card("C", 1);
         add_member(1, "C");
         ASSERT_TRUE(db::_open_set("JM", "S"));
+        // The generator keeps its conditions in the report folder: this test's own.
+        platform::tk::set_report_folder(dir);
+    }
+    void TearDown() override {
+        platform::tk::set_report_folder("");
+        GroupsTest::TearDown();
     }
 };
 
