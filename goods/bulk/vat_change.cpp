@@ -186,7 +186,7 @@ bool przed_wyk() {
     bool result = false;
     {
         tk::WindowGuard window(
-            tk::_rozwin(-2, 10, 28, 13, 61, "Wprowadx` nowa` stawke`", Value(38)));
+            tk::_rozwin(-2, 10, 28, 13, 61, "Wprowadz` nowa` stawke`", Value(38)));
         term::devpos(12, 31);
         term::devout(text::_p("Nowa stawka VAT:"));
         tk::statline("F2-Lista,Enter/Ctrl_W-Wyjs`cie z potwierdzeniem,Esc-Wyjs`cie");

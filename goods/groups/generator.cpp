@@ -527,7 +527,7 @@ bool dopisz_towar(double& ile_wszystkich, double& ile_jest, double& ile_niedopis
         if (in_some && unik == 2)
             may = tk::decyzja(
                 false, Value::array({Value("Pozycja: " + alltrim(code)),
-                                     Value("jest juz przypisana do grupy"),
+                                     Value("jest jux` przypisana do grupy"),
                                      Value("Czy chcesz ponownie przypisac` go do grupy ?")}));
         bool already = false;
         if (may && in_some)

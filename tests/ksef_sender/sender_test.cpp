@@ -1013,27 +1013,29 @@ TEST(KsefReceiver, AFilePastALimitIsKeptAsideWithTheLimitLogged) {
 // invoice once. The time bound of a pass holds against a slow server and "in progress" for ever.
 TEST(KsefSender, AnswersOutOfBoundsEndThePassAndStoreNothing) {
     struct Case {
-        const char* name;
+        const char* name = "";
         Faults faults;
         std::vector<std::string> more;
-        const char* said;  // in the log
+        const char* said = "";  // in the log
     };
     std::vector<Case> cases(7);
-    cases[0] = {"timestampMs 1e30", {}, {}, "zla odpowiedz na challenge"};
-    cases[0].faults.huge_timestamp = true;
-    cases[1] = {"a number dated 2026-13-99", {}, {}, "niepoprawny numer KSeF"};
-    cases[1].faults.bad_number_date = true;
-    cases[2] = {"one number for two invoices", {}, {}, "ma juz inny wiersz kolejki"};
-    cases[2].faults.same_number = true;
-    cases[3] = {"a status answer of 17 MB", {}, {}, "dluzsza niz"};
-    cases[3].faults.status_padding = 17 * 1024 * 1024;
-    cases[4] = {"a UPO of 2 MB", {}, {}, "UPO pliku"};
-    cases[4].faults.upo_padding = 2 * 1024 * 1024;
-    cases[5] = {"a slow server", {}, {"--czas-przebiegu", "2"}, "przekroczony czas przebiegu"};
-    cases[5].faults.delay_ms = 1500;
-    cases[6] = {
-        "in progress for ever", {}, {"--czas-przebiegu", "3"}, "przekroczony czas przebiegu"};
-    cases[6].faults.processing_polls = 1000000;
+    // Each case named and its log text set; its faults are set on what this gives back.
+    auto set = [&cases](size_t i, const char* name, std::vector<std::string> more,
+                        const char* said) -> Faults& {
+        cases[i].name = name;
+        cases[i].more = std::move(more);
+        cases[i].said = said;
+        return cases[i].faults;
+    };
+    set(0, "timestampMs 1e30", {}, "zla odpowiedz na challenge").huge_timestamp = true;
+    set(1, "a number dated 2026-13-99", {}, "niepoprawny numer KSeF").bad_number_date = true;
+    set(2, "one number for two invoices", {}, "ma juz inny wiersz kolejki").same_number = true;
+    set(3, "a status answer of 17 MB", {}, "dluzsza niz").status_padding = 17 * 1024 * 1024;
+    set(4, "a UPO of 2 MB", {}, "UPO pliku").upo_padding = 2 * 1024 * 1024;
+    set(5, "a slow server", {"--czas-przebiegu", "2"}, "przekroczony czas przebiegu").delay_ms =
+        1500;
+    set(6, "in progress for ever", {"--czas-przebiegu", "3"}, "przekroczony czas przebiegu")
+        .processing_polls = 1000000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Enterprise e;

@@ -243,10 +243,16 @@ TEST_F(EdiRun, TheEndMessageCountsTheDocumentsLeftOutForWantOfACustomer) {
     const std::string text = run(&screen);
     ASSERT_FALSE(text.empty()) << screen;
     auto [headers, rates] = documents_of(lines_of_file(text));
-    EXPECT_FALSE(headers.count("\"" + nr3 + "\""));
+    const auto quoted = [](const std::string& t) {
+        std::string q = "\"";
+        q += t;
+        q += '"';
+        return q;
+    };
+    EXPECT_FALSE(headers.count(quoted(nr3)));
     stand_on("1");
-    EXPECT_TRUE(headers.count(
-        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\""));
+    const std::string nr1 = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    EXPECT_TRUE(headers.count(quoted(nr1)));
     EXPECT_NE(screen.find("zakończony."), std::string::npos) << screen;
     EXPECT_NE(screen.find("Pominięto dokumenty bez kontrahenta w bazie KONTRAHE.dbf: 1"),
               std::string::npos)

@@ -21,7 +21,7 @@ TEST_F(VatChangeWindow, TheNewRateWindowCarriesItsTitleAndLabel) {
     // Esc then leaves the window, so nothing is changed.
     vb().key(kF10).action([&shot] { shot = term::screen_text(); }).key(term::K_ESC);
     ASSERT_TRUE(goods::bulk::zm_stvat());
-    EXPECT_NE(shot.find("Wprowadż nową stawkę"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("Wprowadź nową stawkę"), std::string::npos) << shot;
     EXPECT_NE(shot.find("Nowa stawka VAT:"), std::string::npos) << shot;
 }
 

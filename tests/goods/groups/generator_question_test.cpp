@@ -39,7 +39,7 @@ TEST_F(GeneratorQuestion, GoodsInAnotherGroupAreAddedOnlyOnYes) {
     EXPECT_TRUE(goods::gr_gen_tow());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.text.find("Pozycja: C"), std::string::npos) << asked.text;
-    EXPECT_NE(asked.text.find("jest juz przypisana do grupy"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("jest już przypisana do grupy"), std::string::npos) << asked.text;
     EXPECT_NE(asked.text.find("Czy chcesz ponownie przypisać go do grupy ?"), std::string::npos);
     EXPECT_EQ(column("matgrupy", "material", "grupa", nr(0)),
               std::vector<std::string>{padr_code("B")});

@@ -81,8 +81,12 @@ TEST(FileKillPoints, TheProcessDiesJustBeforeTheNthChangeOfAnyKind) {
         EXPECT_EQ(o.made, at - 1);
         // Killed before its creation, the file is not there; before the rename, under its old
         // name.
-        if (at == 1) EXPECT_FALSE(std::filesystem::exists(dir + "/a.dbf"));
-        if (at == 7) EXPECT_TRUE(std::filesystem::exists(dir + "/a.dbf"));
+        if (at == 1) {
+            EXPECT_FALSE(std::filesystem::exists(dir + "/a.dbf"));
+        }
+        if (at == 7) {
+            EXPECT_TRUE(std::filesystem::exists(dir + "/a.dbf"));
+        }
         std::filesystem::remove_all(dir);
     }
 }

@@ -98,7 +98,10 @@ std::string contents(const std::string& path) {
         EXPECT_TRUE(w.set_order(tag));
         dynamic_cast<CdxOrder&>(*w.order()).tag().check();
         out += "|";
-        for (w.go_top(); !w.eof(); w.skip()) out += " " + std::to_string(w.recno());
+        for (w.go_top(); !w.eof(); w.skip()) {
+            out += ' ';
+            out += std::to_string(w.recno());
+        }
     }
     areas().close_all();
     return out;

@@ -143,7 +143,9 @@ TEST_F(Toolkit, TheKeyThatClosesATimedMessageIsReadAgainButEnterAndEsc) {
         vb->key(c.key).key('z');
         EXPECT_EQ(kom3(Value("Ustawiono szukanie"), 0, 0, 3), c.key);
         EXPECT_EQ(inkey(), c.again ? c.key : 'z');
-        if (c.again) EXPECT_EQ(inkey(), 'z');
+        if (c.again) {
+            EXPECT_EQ(inkey(), 'z');
+        }
     }
     // A message without a time limit never gives its key back.
     vb->key(K_INS).key('z');

@@ -783,7 +783,9 @@ class RecipeDocumentKilled : public RecipeDocument {
             for (double q : c.lots_after) lots += q;
             EXPECT_EQ(card_quantity("K"), saved ? lots : 8);
             EXPECT_EQ(taken("K"), 0);
-            if (!saved) EXPECT_TRUE(live("pozycje").empty());
+            if (!saved) {
+                EXPECT_TRUE(live("pozycje").empty());
+            }
             zel_test::expect_open_tables_agree();
         };
         const auto [points, changes] = rounds.run(loop, 600);

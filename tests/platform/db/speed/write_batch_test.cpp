@@ -504,7 +504,11 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
         ASSERT_TRUE(w.table().lock_file());
         std::vector<Rec> model = {{"A1", 10, false}, {"A2", 20, false}, {"A3", 30, false}};
         std::mt19937 rng(17);
-        auto code = [&] { return "B" + std::to_string(rng() % 100); };
+        auto code = [&] {
+            std::string c = "B";
+            c += std::to_string(rng() % 100);
+            return c;
+        };
         while (model.size() < 3000) {
             ASSERT_TRUE(w.append_blank(false));
             model.push_back({code(), static_cast<int>(rng() % 1000), false});
