@@ -100,17 +100,24 @@ void tell(FileEvent e) {
 
 // The process dies here when the armed fault counts every change and this one, on a file
 // whose path holds the fault's text (or on fd's file), is the one it waits for.
-void die_at_any(const std::string& path, const std::string& other = {}, int fd = -1) {
-    if (g_fault.kind != Fault::Kind::DieAtAny) return;
-    if (!g_fault.file.empty()) {
-        const std::string named = fd >= 0 ? path_of(fd) : path;
-        if (named.find(g_fault.file) == std::string::npos &&
-            other.find(g_fault.file) == std::string::npos)
-            return;
-    }
-    if (++g_seen < g_fault.at_write) return;
+// Whether a change of the file `path` (or renamed to or from `other`) is the one the armed
+// fault waits for: the file named by the fault, if any, and then the at_write-th of them.
+bool counted_and_due(const std::string& path, const std::string& other = {}) {
+    if (!g_fault.file.empty() && path.find(g_fault.file) == std::string::npos &&
+        other.find(g_fault.file) == std::string::npos)
+        return false;
+    return ++g_seen >= g_fault.at_write;
+}
+
+void die_now() {
     ::kill(::getpid(), SIGKILL);
     ::pause();
+}
+
+void die_at_any(const std::string& path, const std::string& other = {}, int fd = -1) {
+    if (g_fault.kind != Fault::Kind::DieAtAny) return;
+    const bool named = !g_fault.file.empty();
+    if (counted_and_due(named && fd >= 0 ? path_of(fd) : path, other)) die_now();
 }
 void die_at_any(int fd) {
     if (g_fault.kind == Fault::Kind::DieAtAny) die_at_any(std::string(), std::string(), fd);
@@ -156,13 +163,7 @@ int fault_for(int fd, size_t n, size_t* partial) {
 // whose path holds the fault's text, is the one it waits for.
 void step_fault(const std::string& path, const std::string& other = {}) {
     if (g_fault.kind == Fault::Kind::DieAtAny) die_at_any(path, other);
-    if (g_fault.kind != Fault::Kind::DieAtStep) return;
-    if (!g_fault.file.empty() && path.find(g_fault.file) == std::string::npos &&
-        other.find(g_fault.file) == std::string::npos)
-        return;
-    if (++g_seen < g_fault.at_write) return;
-    ::kill(::getpid(), SIGKILL);
-    ::pause();
+    if (g_fault.kind == Fault::Kind::DieAtStep && counted_and_due(path, other)) die_now();
 }
 
 // Whether the armed fault fails this forcing of fd (it then forces nothing).
