@@ -31,10 +31,7 @@ void rek_mat() {
     int y = 0, m = 0, d = 0;
     const Value pik = memvar::value("pik_data");
     if (pik.is_date()) split_date(pik.date(), y, m, d);
-    double stawki[10];
-    suite::czytaj_rycz(str(y, 4), stawki);
-    for (int i = 0; i < 10; ++i)
-        memvar::assign("ry_staw" + std::to_string(i), Value(stawki[i], 5, 1));
+    suite::czytaj_rycz_do_zmiennych(str(y, 4));
     const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
     const bool history = !memvar::log("sp_ceny");
     std::string names = "ZAMIEN | WALUTY | KONTRAHE";

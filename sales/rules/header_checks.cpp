@@ -174,11 +174,7 @@ bool ok_data_nagl(bool stawki_rycz, bool czy_z_sprz, bool* l_netto, bool l_korek
     if (stawki_rycz) {
         int y = 0, m = 0, d = 0;
         split_date(data, y, m, d);
-        double rates[10] = {};
-        suite::czytaj_rycz(std::to_string(y), rates);
-        const char* const names[10] = {"ry_staw1", "ry_staw2", "ry_staw3", "ry_staw4", "ry_staw5",
-                                       "ry_staw0", "ry_staw6", "ry_staw7", "ry_staw8", "ry_staw9"};
-        for (int i = 0; i < 10; ++i) memvar::assign(names[i], Value(rates[i], 5, 2));
+        suite::czytaj_rycz_do_zmiennych(std::to_string(y));
     }
     return true;
 }

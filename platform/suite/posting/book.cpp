@@ -146,7 +146,7 @@ double ryczaltuj(const LumpSumEntry& e) {
 }
 
 void czytaj_rycz(std::string_view rok, double (&stawki)[10]) {
-    // Positions 1-9 and 0 of the register in their standard rates.
+    // Positions 0-9 of the register in their standard rates.
     static const double standard[10] = {20, 3, 5.5, 8.5, 10, 17, 2, 12, 14, 15};
     std::copy(std::begin(standard), std::end(standard), std::begin(stawki));
     db::WorkArea* r = db::areas().find("rycz_sta");
@@ -163,6 +163,13 @@ void czytaj_rycz(std::string_view rok, double (&stawki)[10]) {
     }
     r->set_order(order);
     r->go_to(rec);
+}
+
+void czytaj_rycz_do_zmiennych(std::string_view rok) {
+    double stawki[10];
+    czytaj_rycz(rok, stawki);
+    for (int i = 0; i < 10; ++i)
+        memvar::assign("ry_staw" + std::to_string(i), Value(stawki[i], 5, 1));
 }
 
 void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, double (&kw)[10]) {

@@ -62,6 +62,9 @@ double ryczaltuj(const LumpSumEntry& e);
 // CZYTAJ_RYCZ(cYear, @ry_staw1..): the lump-sum rate of each register position 0-9 in force in
 // the year (RYCZ_STA rows of the year, else the standard rates).
 void czytaj_rycz(std::string_view rok, double (&stawki)[10]);
+// The same rates of the year into the memory variables ry_staw0 .. ry_staw9, ry_stawN holding the
+// rate of register position N (the goods card editor and the document editors read them).
+void czytaj_rycz_do_zmiennych(std::string_view rok);
 // SUMY_RYCZ(zaklad, cRef, ...): the document's net sale value per register position, from its
 // items' lump-sum rates (in the currency fields when lWaluta).
 void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, double (&kw)[10]);

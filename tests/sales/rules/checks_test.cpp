@@ -102,7 +102,12 @@ TEST_F(RulesHeaderChecks, DateLimits) {
     EXPECT_TRUE(sales::ok_data_nagl(false, false, nullptr, true));
     set("_data_dok", Value(make_date(2024, 3, 10)));
     EXPECT_TRUE(sales::ok_data_nagl(true, true, nullptr, true));
-    EXPECT_TRUE(memvar::find("ry_staw1") != nullptr);
+    // ry_stawN holds the rate of register position N, as the goods register reads them: the
+    // standard rates of positions 0, 1 and 5 without a table of the year's rates.
+    EXPECT_EQ(memvar::num("ry_staw0"), 20);
+    EXPECT_EQ(memvar::num("ry_staw1"), 3);
+    EXPECT_EQ(memvar::num("ry_staw5"), 17);
+    EXPECT_EQ(memvar::num("ry_staw9"), 15);
 }
 
 TEST_F(RulesHeaderChecks, NonInvoicedSaleTakesThePriceKindOfTheDay) {
