@@ -1,6 +1,8 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
 // priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -254,6 +256,39 @@ TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// What the goods field hands the goods picker: the typed code to open on, services allowed, the
+// marks array, and no offer of a goods group for a goods item added from the picker.
+namespace picker_spy {
+std::vector<goods::ViewMaterArgs> calls;
+bool stand_in(std::string_view tryb, const goods::ViewMaterArgs& a) {
+    EXPECT_EQ(tryb, "wybor");
+    calls.push_back(a);
+    return false;
+}
+}  // namespace picker_spy
+
+TEST_F(Register, TheGoodsFieldOpensThePickerWithoutTheGroupOffer) {
+    list(0, "Hurt");
+    area("cennik").go_to(1);
+    picker_spy::calls.clear();
+    goods::above::view_mater.install(&picker_spy::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    Value m("ZZZ"), cena, magazyn, marks = Value::array();
+    EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
+    ASSERT_EQ(picker_spy::calls.size(), 1u);
+    const goods::ViewMaterArgs& a = picker_spy::calls[0];
+    EXPECT_EQ(rtrim(a.wybr_m), "ZZZ");
+    EXPECT_TRUE(a.czy_usl);
+    EXPECT_FALSE(a.fiskal);
+    EXPECT_EQ(a.czy_oznacz, &marks);
+    EXPECT_FALSE(a.czy_wszyst);
+    EXPECT_FALSE(a.czy_fk);
+    EXPECT_FALSE(a.dodgrupy);
+    EXPECT_EQ(a.ile_elem, 100);
+}
+
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     add("stan_mag", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -294,21 +329,56 @@ TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     }
 }
 
-// Choosing a list, the help lines list only keys that act there, and Tab on a list without goods
-// says why the goods window does not open.
-TEST_F(Register, ChoosingEveryKeyListedActsOrSaysWhyNot) {
+// The key-help lines of both windows, in both modes, as the register shows them; choosing, Tab
+// on a list without goods entries stays in the list without a word, and Enter chooses it.
+TEST_F(Register, KeyHelpLinesAndTabOnAListWithoutGoodsWhenChoosing) {
     list(0, "Pusty");
+    const std::string lower = "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
+    struct Case {
+        const char* mode;
+        std::string upper;
+    } cases[] = {
+        {"edycja",
+         "Enter/Tab-Przel`a`czanie okien,Ins-Nowy cennik,Del-Usuwanie cennika,F4-Edycja pozycji,"
+         "F7-Zmiana priorytetu,Alt+F7-Przenumerowanie prioryteto`w,F6-Druk,"
+         "F2-Zbiorcze dodawanie towaro`w do cennika,Alt+F9-Okno towaro`w/grup towarowych,"
+         "Esc-Koniec"},
+        {"wybor",
+         "Tab-Przel`a`czanie okien,Ins-Nowy cennik,Del-Usuwanie cennika,F4-Edycja pozycji,"
+         "F6-Druk,Enter-Wybo`r,Alt+F9-Okno towaro`w/grup towarowych,Esc-Koniec"},
+    };
+    goods_entry(0, "A", 1, 10, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string upper_line, lower_line;
+        Value nr_cennika, nazwa("Pusty"), upust;
+        keys().action([&] { upper_line = platform::tk::current_statline(); });
+        keys().key(term::K_TAB).action([&] { lower_line = platform::tk::current_statline(); });
+        if (c.mode == std::string("wybor"))
+            keys().key(term::K_TAB).key(term::K_ENTER);
+        else
+            keys().key(term::K_TAB).key(term::K_CTRL_W).key('N');  // "Czy kontynuowac` przegla`d ?"
+        EXPECT_EQ(pl::viewcenniki(Value(c.mode), nr_cennika, nazwa, upust).str(), nr(0));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(upper_line, c.upper);
+        EXPECT_EQ(lower_line, lower);
+    }
+    // A list without goods entries: Tab does nothing when choosing, Enter chooses the list.
+    {
+        db::WorkArea& ct = area("cen_tow");
+        db::AreaGuard g(ct.number());
+        ct.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        ct.delete_record();
+        ct.table().flush_record();
+        db::_db_unlock(0);
+    }
     Value nr_cennika, nazwa("Pusty"), upust;
-    ScreenShot upper, told;
-    std::string upper_line;
-    keys().action([&] { upper_line = platform::tk::current_statline(); });
-    keys().action(upper.take()).key(term::K_TAB).action(told.take()).key(term::K_ENTER);
-    keys().key(term::K_F4).key(term::K_ENTER);
+    ScreenShot after_tab;
+    keys().key(term::K_TAB).action(after_tab.take()).key(term::K_ENTER);
     EXPECT_EQ(pl::viewcenniki(Value("wybor"), nr_cennika, nazwa, upust).str(), nr(0));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(upper_line.find("Tab-Przel`a`czanie okien"), std::string::npos) << upper_line;
-    EXPECT_EQ(upper_line.find("F4-"), std::string::npos) << upper_line;
-    EXPECT_NE(told.text.find("Brak towarów w cenniku !"), std::string::npos) << told.text;
+    EXPECT_EQ(after_tab.text.find("Brak towarów w cenniku !"), std::string::npos) << after_tab.text;
 }
 
 TEST_F(Register, NewPriorityFromTheFormAndThePicker) {
@@ -542,7 +612,8 @@ namespace {
 
 // The goods window's Ins with goods marked in the picker of the goods field: once the operator
 // agrees, every marked card goes into the list at once, each with its own first sale price and
-// gross flag; a card already in the list is not entered twice.
+// gross flag; a card already in the list is not entered twice. Whatever ends the question about
+// the card already there, other than a yes, only that card is left out (Esc too).
 TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
     list(0, "Hurt");
     goods_entry(0, "A", 1, 10, 3);
@@ -557,39 +628,55 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
                          {"cena", Value(cena, 13, 2)},
                          {"cena1", Value(cena1, 13, 2)},
                          {"czy_brut", Value(gross)}});
-    ScreenShot picker, asked, skip;
-    keys().key(term::K_ENTER);            // into the list's goods
-    keys().key(term::K_INS).key('T');     // "Czy dodac` nowy towar ?"
-    keys().type("X").key(term::K_ENTER);  // no such goods: the picker
-    keys().action(picker.take()).key(term::K_CTRL_PGUP);
-    keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
-    keys().key(term::K_ENTER);
-    keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
-    keys().key(term::K_ENTER);             // A: already in the list
-    keys().action(skip.take()).key('N');   // the others are still entered
-    after_progress();
-    keys().key(term::K_TAB);
-    leave();
-    run();
-    EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
-    EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos) << skip.text;
     db::WorkArea& ct = area("cen_tow");
-    std::vector<std::string> entries;
-    for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
-        ct.go_to(r);
-        if (ct.table().deleted()) continue;
-        entries.push_back(db::field_text(ct, "cennik") + " " +
+    auto entries = [&] {
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            if (ct.table().deleted()) continue;
+            out.push_back(db::field_text(ct, "cennik") + " " +
                           rtrim(db::field_text(ct, "material")) + " " +
                           alltrim(str(db::field_num(ct, "magazyn"), 3, 0)) + " " +
                           alltrim(str(db::field_num(ct, "cena"), 13, 2)) + " " +
                           alltrim(str(db::field_num(ct, "cena_sp"), 13, 2)) + " " +
                           (db::field_value(ct, "czy_brut").as_log() ? "B" : "N"));
+        }
+        return out;
+    };
+    for (const int answer : {int('N'), term::K_ESC}) {
+        SCOPED_TRACE(answer);
+        ScreenShot picker, asked, skip;
+        keys().key(term::K_ENTER);            // into the list's goods
+        keys().key(term::K_INS).key('T');     // "Czy dodac` nowy towar ?"
+        keys().type("X").key(term::K_ENTER);  // no such goods: the picker
+        keys().action(picker.take()).key(term::K_CTRL_PGUP);
+        keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
+        keys().key(term::K_ENTER);
+        keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
+        keys().key(term::K_ENTER);             // A: already in the list
+        keys().action(skip.take()).key(answer);  // the others are still entered
+        after_progress();
+        keys().key(term::K_TAB);
+        leave();
+        run();
+        EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
+        EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos)
+            << skip.text;
+        EXPECT_EQ(entries(), (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N",
+                                                       nr(0) + " B 1 4.00 5.50 N",
+                                                       nr(0) + " C 2 7.00 9.90 B"}))
+            << picker.text << "\n"
+            << last.text;
+        // B and C go again for the next answer.
+        db::AreaGuard g(ct.number());
+        for (uint32_t r = 2; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            ct.delete_record();
+            ct.table().flush_record();
+            db::_db_unlock(0);
+        }
     }
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N", nr(0) + " B 1 4.00 5.50 N",
-                                        nr(0) + " C 2 7.00 9.90 B"}))
-        << picker.text << "\n"
-        << last.text;
 }
 
 }  // namespace
