@@ -289,6 +289,36 @@ TEST_F(Register, TheGoodsFieldOpensThePickerWithoutTheGroupOffer) {
     EXPECT_EQ(a.ile_elem, 100);
 }
 
+// F4 in the goods window changes the entry's price and its net or gross flag (the price kept as
+// typed when the operator does not want it recomputed); Del removes the entry, and the empty
+// window's question answered no goes back to the list.
+TEST_F(Register, GoodsEntryEditedAndRemovedFromTheGoodsWindow) {
+    list(0, "Hurt");
+    goods_entry(0, "A", 1, 10, 3);
+    db::WorkArea& ct = area("cen_tow");
+    keys().key(term::K_ENTER);                                  // into the list's goods
+    keys().key(term::K_F4).key('T');                            // "Chcesz zmienic` dane ?"
+    keys().type("4.5").key(term::K_ENTER).type("T").key(term::K_ENTER);
+    keys().key(term::K_RIGHT).key(term::K_ENTER);               // " Nie przeliczac` "
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    ASSERT_EQ(ct.table().record_count(), 1u);
+    ct.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 4.5);
+    EXPECT_TRUE(db::field_value(ct, "czy_brut").as_log());
+    EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "magazyn"), 1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena"), 10);
+    ScreenShot empty;
+    keys().key(term::K_ENTER).key(term::K_DEL).key('T');  // "Chcesz usuna`c` towar z cennika ?"
+    keys().action(empty.take()).key('N');                 // "Czy dodac` nowy towar ?"
+    leave();
+    run();
+    EXPECT_NE(empty.text.find("Brak towarów w cenniku !"), std::string::npos) << empty.text;
+    EXPECT_TRUE(column("cen_tow", "material").empty());
+}
+
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     add("stan_mag", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
