@@ -1,6 +1,8 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
 // priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include <sstream>
+
 #include "catalog/list/list.h"
 #include "goods/hooks.h"
 #include "platform/fs/files.h"
@@ -256,6 +258,25 @@ TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A typed code whose goods item has two cards in one warehouse: with lot prices they are two goods
+// cards and the first (the lower price) is taken at once; without them the picker is offered.
+TEST_F(Register, TypedCodeWithTwoLotPricesInOneWarehouse) {
+    list(0, "Hurt");
+    card("L", 1, 10);
+    card("L", 1, 12);
+    area("cennik").go_to(1);
+    for (const bool sp_ceny : {true, false}) {
+        SCOPED_TRACE(sp_ceny);
+        set("sp_ceny", Value(sp_ceny));
+        Value m("L"), cena, magazyn, marks = Value::array();
+        if (!sp_ceny) keys().key(term::K_ESC);  // the picker, left
+        EXPECT_EQ(pl::ok_towar(m, cena, magazyn, marks, nr(0)), sp_ceny);
+        EXPECT_DOUBLE_EQ(cena.num(), sp_ceny ? 10 : 0);
+        EXPECT_DOUBLE_EQ(magazyn.num(), sp_ceny ? 1 : 0);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // What the goods field hands the goods picker: the typed code to open on, services allowed, the
 // marks array, and no offer of a goods group for a goods item added from the picker.
 namespace picker_spy {
@@ -317,6 +338,46 @@ TEST_F(Register, GoodsEntryEditedAndRemovedFromTheGoodsWindow) {
     run();
     EXPECT_NE(empty.text.find("Brak towarów w cenniku !"), std::string::npos) << empty.text;
     EXPECT_TRUE(column("cen_tow", "material").empty());
+}
+
+// Marks that name a lot record rather than a goods card are not entered by the bulk addition.
+namespace picker_marks {
+std::vector<uint32_t> marks;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    for (uint32_t r : marks) a.czy_oznacz->arr().push_back(Value(double(r)));
+    return true;
+}
+}  // namespace picker_marks
+
+TEST_F(Register, MarkedLotRecordsAreNotEntered) {
+    list(0, "Hurt");
+    const uint32_t goods_card = add("stan_mag", {{"przeds", Value("0001")},
+                                                 {"zaklad", Value("1")},
+                                                 {"filt", Value("11")},
+                                                 {"material", Value("B")},
+                                                 {"magazyn", Value(1, 3, 0)},
+                                                 {"cena", Value(4.0, 13, 2)},
+                                                 {"cena1", Value(5.5, 13, 2)}});
+    const uint32_t lot = add("stan_mag", {{"przeds", Value("0001")},
+                                          {"zaklad", Value("1")},
+                                          {"filt", Value("12")},
+                                          {"material", Value("C")},
+                                          {"magazyn", Value(1, 3, 0)},
+                                          {"cena", Value(7.0, 13, 2)},
+                                          {"cena1", Value(9.0, 13, 2)}});
+    picker_marks::marks = {goods_card, lot};
+    goods::above::view_mater.install(&picker_marks::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    keys().key(term::K_TAB).key('T');     // the empty goods window: add
+    keys().type("X").key(term::K_ENTER);  // the picker hands back the marks
+    keys().key('T');                      // "Chcesz zapisac` towary do cennika?"
+    after_progress();
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_EQ(column("cen_tow", "material"), std::vector<std::string>{padr("B", 13)});
 }
 
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
@@ -612,6 +673,72 @@ TEST_F(Printout, ColumnTableAndCustomerNames) {
 }  // namespace
 
 namespace {
+
+// A list's name or remarks by its number; whether a list has goods entries (group entries do not
+// count) and whether customers are assigned to it.
+TEST_F(Printout, ListLookups) {
+    list(0, "Hurt");
+    list(1, "Grupowy");
+    goods_entry(0, "A", 1, 0, 12.5);
+    group_entry(1, "2", "Beta", 4);
+    assign("K1", 1);
+    db::WorkArea& cn = area("cennik");
+    struct Case {
+        uint32_t recno;
+        bool empty, customers;
+    } cases[] = {{1, false, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recno);
+        cn.go_to(c.recno);
+        EXPECT_EQ(pl::empty_cennik(), c.empty);
+        EXPECT_EQ(pl::sa_kontrah(), c.customers);
+        EXPECT_EQ(cn.recno(), c.recno);
+    }
+    EXPECT_EQ(rtrim(pl::daj_cennik(Value(1), Value(nr(1)))), "Grupowy");
+    EXPECT_EQ(pl::daj_cennik(Value(1), Value(nr(7))), std::string(30, ' '));
+    area("cenkontr").go_to(1);
+    EXPECT_EQ(rtrim(pl::daj_cennik(Value(1))), "Grupowy");
+}
+
+// The printout to a file: each list with its entries from its first goods entry
+// on (a list holding only group entries prints none) and its customers' short names; the
+// customers' names are not in the default layout.
+TEST_F(Printout, ListsWithTheirEntriesAndCustomers) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K1")},
+                     {"nazwa", Value("Odbiorca Pierwszy")}});
+    list(0, "Hurt");
+    list(1, "Grupowy");
+    goods_entry(0, "A", 1, 0, 12.5);
+    group_entry(0, "2", "Beta", 4);
+    group_entry(1, "3", "Gamma", 5);
+    assign("K1", 0, 0, "ODB");
+    platform::tk::set_report_folder(dir);
+    keys().key(term::K_F10).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("cenniki.txt").key(term::K_ENTER);
+    EXPECT_TRUE(pl::wydr_cen());
+    platform::tk::set_report_folder("");
+    std::string got;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/cenniki.txt", got));
+    const std::string text = platform::text::to_utf8(got, 852);
+    // The report's rows by the list (its first column), in the order printed.
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("Hurt ", 0) == 0 || line.rfind("Grupowy ", 0) == 0) {
+            std::string words;
+            std::istringstream in(line);
+            for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+            rows.push_back(words);
+        }
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Grupowy 0.00", "Hurt 0.00 A 12.50",
+                                              "Hurt 0.00 Beta 4.00", "Hurt 0.00 ODB"}))
+        << text;
+    EXPECT_EQ(text.find("Odbiorca Pierwszy"), std::string::npos) << text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
 
 // The whole run through the selection generator: the cards chosen get their entries and the
 // run report (header, a line per card, the counts) goes to the device chosen at the start.
