@@ -146,6 +146,8 @@ void Register::switch_window(bool down) {
         if (!suite::blokada_kom(3)) shgrupy(*groups_, db::field_text(*cn_, "cennik"));
         select_upper();
     } else if (down) {
+        // What a goods form of an earlier visit added or not does not send this one back.
+        nie_dopisano_towaru_ = false;
         select_lower();
         current_ = lower_.get();
         tk::statline(stat_d_);

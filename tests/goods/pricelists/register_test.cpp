@@ -380,6 +380,24 @@ TEST_F(Register, MarkedLotRecordsAreNotEntered) {
     EXPECT_EQ(column("cen_tow", "material"), std::vector<std::string>{padr("B", 13)});
 }
 
+// Entering the goods window of a list without goods offers its first goods entry, also after the
+// operator declined to add goods to another list before.
+TEST_F(Register, EveryEmptyGoodsWindowEnteredOffersItsFirstEntry) {
+    list(0, "Alfa");
+    list(1, "Beta");
+    goods_entry(0, "A", 1, 10, 3);
+    ScreenShot offered;
+    keys().key(term::K_ENTER);                  // Alfa's goods
+    keys().key(term::K_INS).key('N');           // "Czy dodac` nowy towar ?" declined
+    keys().key(term::K_TAB).key(term::K_DOWN);  // up, to Beta
+    keys().key(term::K_TAB);                    // Beta's goods: none
+    keys().action(offered.take()).key('N');     // "Czy dodac` nowy towar ?"
+    leave();
+    run();
+    EXPECT_NE(offered.text.find("Brak towarów w cenniku !"), std::string::npos) << offered.text;
+    EXPECT_NE(offered.text.find("Czy dodać nowy towar ?"), std::string::npos) << offered.text;
+}
+
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     add("stan_mag", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
