@@ -88,6 +88,7 @@ bool ok_towar(Value& material, Value& cena, Value& magazyn, Value& tab_oznacz,
     ViewMaterArgs pick;
     pick.wybr_m = code;
     pick.czy_oznacz = &tab_oznacz;  // marks of an earlier opening are offered again
+    pick.dodgrupy = false;          // a goods item added here is not offered a goods group
     if (accepted || !above::view_mater("wybor", pick)) {
         term::clear_keyboard();
         return accepted;

@@ -146,6 +146,8 @@ void Register::switch_window(bool down) {
         if (!suite::blokada_kom(3)) shgrupy(*groups_, db::field_text(*cn_, "cennik"));
         select_upper();
     } else if (down) {
+        // What a goods form of an earlier visit added or not does not send this one back.
+        nie_dopisano_towaru_ = false;
         select_lower();
         current_ = lower_.get();
         tk::statline(stat_d_);
@@ -571,16 +573,13 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
     cn_ = &open_area("cennik");
     ct_ = &open_area("cen_tow");
     const std::string zaklad = suite::zaklad();
-    // In choice mode the lines leave out the keys that only the review has (F4, Del and Enter
-    // of the goods window), so that no key listed does nothing.
     stat_g_ = std::string(wybor_ ? "" : "Enter/") + "Tab-Przel`a`czanie okien,Ins-Nowy cennik," +
-              "Del-Usuwanie cennika" + (wybor_ ? "" : ",F4-Edycja pozycji") +
+              "Del-Usuwanie cennika,F4-Edycja pozycji" +
               (wybor_ ? "" : ",F7-Zmiana priorytetu,Alt+F7-Przenumerowanie prioryteto`w") +
               ",F6-Druk," + (wybor_ ? "Enter-Wybo`r," : "") +
               (wybor_ ? "" : "F2-Zbiorcze dodawanie towaro`w do cennika,") +
               "Alt+F9-Okno towaro`w/grup towarowych," + "Esc-Koniec";
-    stat_d_ = wybor_ ? "Tab/Esc-Przel`a`cz,Ins-Nowy towar"
-                     : "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
+    stat_d_ = "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
     select_upper();
     if (wybor_) {
         cn_->seek(Value(zaklad + text::_pl(nazwa.as_str())), true);
@@ -673,10 +672,6 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
         const bool up = current_ == upper_.get();
         if (up && ((k == K_TAB && (!wybor_ || !empty_cennik())) || (k == K_ENTER && !wybor_))) {
             switch_window(true);
-        } else if (up && k == K_TAB && !empty_window(*upper_)) {
-            // Choosing, the goods window of a list without goods is not opened (it would start
-            // adding at once): the operator is told why Tab stays here.
-            tk::kom3(Value("Brak towaro`w w cenniku !"), 0, 0, 3);
         } else if (!up && (k == K_TAB || k == K_ESC || (k == K_ENTER && !wybor_))) {
             switch_window(false);
         } else if (up && k == K_INS) {

@@ -1,6 +1,10 @@
 // The register of price lists on the virtual console: lists added with the next free number,
 // their goods entries, the name and price checks, deletion with entries and customers, a new
 // priority, the picker, the group window, the bulk assignment of goods cards and the printout.
+#include <sstream>
+
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -254,6 +258,146 @@ TEST_F(Register, GoodsEntryTakesAFreeCardAndRefusesOneAlreadyInTheList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A typed code whose goods item has two cards in one warehouse: with lot prices they are two goods
+// cards and the first (the lower price) is taken at once; without them the picker is offered.
+TEST_F(Register, TypedCodeWithTwoLotPricesInOneWarehouse) {
+    list(0, "Hurt");
+    card("L", 1, 10);
+    card("L", 1, 12);
+    area("cennik").go_to(1);
+    for (const bool sp_ceny : {true, false}) {
+        SCOPED_TRACE(sp_ceny);
+        set("sp_ceny", Value(sp_ceny));
+        Value m("L"), cena, magazyn, marks = Value::array();
+        if (!sp_ceny) keys().key(term::K_ESC);  // the picker, left
+        EXPECT_EQ(pl::ok_towar(m, cena, magazyn, marks, nr(0)), sp_ceny);
+        EXPECT_DOUBLE_EQ(cena.num(), sp_ceny ? 10 : 0);
+        EXPECT_DOUBLE_EQ(magazyn.num(), sp_ceny ? 1 : 0);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// What the goods field hands the goods picker: the typed code to open on, services allowed, the
+// marks array, and no offer of a goods group for a goods item added from the picker.
+namespace picker_spy {
+std::vector<goods::ViewMaterArgs> calls;
+bool stand_in(std::string_view tryb, const goods::ViewMaterArgs& a) {
+    EXPECT_EQ(tryb, "wybor");
+    calls.push_back(a);
+    return false;
+}
+}  // namespace picker_spy
+
+TEST_F(Register, TheGoodsFieldOpensThePickerWithoutTheGroupOffer) {
+    list(0, "Hurt");
+    area("cennik").go_to(1);
+    picker_spy::calls.clear();
+    goods::above::view_mater.install(&picker_spy::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    Value m("ZZZ"), cena, magazyn, marks = Value::array();
+    EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
+    ASSERT_EQ(picker_spy::calls.size(), 1u);
+    const goods::ViewMaterArgs& a = picker_spy::calls[0];
+    EXPECT_EQ(rtrim(a.wybr_m), "ZZZ");
+    EXPECT_TRUE(a.czy_usl);
+    EXPECT_FALSE(a.fiskal);
+    EXPECT_EQ(a.czy_oznacz, &marks);
+    EXPECT_FALSE(a.czy_wszyst);
+    EXPECT_FALSE(a.czy_fk);
+    EXPECT_FALSE(a.dodgrupy);
+    EXPECT_EQ(a.ile_elem, 100);
+}
+
+// F4 in the goods window changes the entry's price and its net or gross flag (the price kept as
+// typed when the operator does not want it recomputed); Del removes the entry, and the empty
+// window's question answered no goes back to the list.
+TEST_F(Register, GoodsEntryEditedAndRemovedFromTheGoodsWindow) {
+    list(0, "Hurt");
+    goods_entry(0, "A", 1, 10, 3);
+    db::WorkArea& ct = area("cen_tow");
+    keys().key(term::K_ENTER);                                  // into the list's goods
+    keys().key(term::K_F4).key('T');                            // "Chcesz zmienic` dane ?"
+    keys().type("4.5").key(term::K_ENTER).type("T").key(term::K_ENTER);
+    keys().key(term::K_RIGHT).key(term::K_ENTER);               // " Nie przeliczac` "
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    ASSERT_EQ(ct.table().record_count(), 1u);
+    ct.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 4.5);
+    EXPECT_TRUE(db::field_value(ct, "czy_brut").as_log());
+    EXPECT_EQ(rtrim(db::field_text(ct, "material")), "A");
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "magazyn"), 1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena"), 10);
+    ScreenShot empty;
+    keys().key(term::K_ENTER).key(term::K_DEL).key('T');  // "Chcesz usuna`c` towar z cennika ?"
+    keys().action(empty.take()).key('N');                 // "Czy dodac` nowy towar ?"
+    leave();
+    run();
+    EXPECT_NE(empty.text.find("Brak towarów w cenniku !"), std::string::npos) << empty.text;
+    EXPECT_TRUE(column("cen_tow", "material").empty());
+}
+
+// Marks that name a lot record rather than a goods card are not entered by the bulk addition.
+namespace picker_marks {
+std::vector<uint32_t> marks;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    for (uint32_t r : marks) a.czy_oznacz->arr().push_back(Value(double(r)));
+    return true;
+}
+}  // namespace picker_marks
+
+TEST_F(Register, MarkedLotRecordsAreNotEntered) {
+    list(0, "Hurt");
+    const uint32_t goods_card = add("stan_mag", {{"przeds", Value("0001")},
+                                                 {"zaklad", Value("1")},
+                                                 {"filt", Value("11")},
+                                                 {"material", Value("B")},
+                                                 {"magazyn", Value(1, 3, 0)},
+                                                 {"cena", Value(4.0, 13, 2)},
+                                                 {"cena1", Value(5.5, 13, 2)}});
+    const uint32_t lot = add("stan_mag", {{"przeds", Value("0001")},
+                                          {"zaklad", Value("1")},
+                                          {"filt", Value("12")},
+                                          {"material", Value("C")},
+                                          {"magazyn", Value(1, 3, 0)},
+                                          {"cena", Value(7.0, 13, 2)},
+                                          {"cena1", Value(9.0, 13, 2)}});
+    picker_marks::marks = {goods_card, lot};
+    goods::above::view_mater.install(&picker_marks::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    keys().key(term::K_TAB).key('T');     // the empty goods window: add
+    keys().type("X").key(term::K_ENTER);  // the picker hands back the marks
+    keys().key('T');                      // "Chcesz zapisac` towary do cennika?"
+    after_progress();
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_EQ(column("cen_tow", "material"), std::vector<std::string>{padr("B", 13)});
+}
+
+// Entering the goods window of a list without goods offers its first goods entry, also after the
+// operator declined to add goods to another list before.
+TEST_F(Register, EveryEmptyGoodsWindowEnteredOffersItsFirstEntry) {
+    list(0, "Alfa");
+    list(1, "Beta");
+    goods_entry(0, "A", 1, 10, 3);
+    ScreenShot offered;
+    keys().key(term::K_ENTER);                  // Alfa's goods
+    keys().key(term::K_INS).key('N');           // "Czy dodac` nowy towar ?" declined
+    keys().key(term::K_TAB).key(term::K_DOWN);  // up, to Beta
+    keys().key(term::K_TAB);                    // Beta's goods: none
+    keys().action(offered.take()).key('N');     // "Czy dodac` nowy towar ?"
+    leave();
+    run();
+    EXPECT_NE(offered.text.find("Brak towarów w cenniku !"), std::string::npos) << offered.text;
+    EXPECT_NE(offered.text.find("Czy dodać nowy towar ?"), std::string::npos) << offered.text;
+}
+
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     add("stan_mag", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -294,21 +438,56 @@ TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     }
 }
 
-// Choosing a list, the help lines list only keys that act there, and Tab on a list without goods
-// says why the goods window does not open.
-TEST_F(Register, ChoosingEveryKeyListedActsOrSaysWhyNot) {
+// The key-help lines of both windows, in both modes, as the register shows them; choosing, Tab
+// on a list without goods entries stays in the list without a word, and Enter chooses it.
+TEST_F(Register, KeyHelpLinesAndTabOnAListWithoutGoodsWhenChoosing) {
     list(0, "Pusty");
+    const std::string lower = "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
+    struct Case {
+        const char* mode;
+        std::string upper;
+    } cases[] = {
+        {"edycja",
+         "Enter/Tab-Przel`a`czanie okien,Ins-Nowy cennik,Del-Usuwanie cennika,F4-Edycja pozycji,"
+         "F7-Zmiana priorytetu,Alt+F7-Przenumerowanie prioryteto`w,F6-Druk,"
+         "F2-Zbiorcze dodawanie towaro`w do cennika,Alt+F9-Okno towaro`w/grup towarowych,"
+         "Esc-Koniec"},
+        {"wybor",
+         "Tab-Przel`a`czanie okien,Ins-Nowy cennik,Del-Usuwanie cennika,F4-Edycja pozycji,"
+         "F6-Druk,Enter-Wybo`r,Alt+F9-Okno towaro`w/grup towarowych,Esc-Koniec"},
+    };
+    goods_entry(0, "A", 1, 10, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string upper_line, lower_line;
+        Value nr_cennika, nazwa("Pusty"), upust;
+        keys().action([&] { upper_line = platform::tk::current_statline(); });
+        keys().key(term::K_TAB).action([&] { lower_line = platform::tk::current_statline(); });
+        if (c.mode == std::string("wybor"))
+            keys().key(term::K_TAB).key(term::K_ENTER);
+        else
+            keys().key(term::K_TAB).key(term::K_CTRL_W).key('N');  // "Czy kontynuowac` przegla`d ?"
+        EXPECT_EQ(pl::viewcenniki(Value(c.mode), nr_cennika, nazwa, upust).str(), nr(0));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(upper_line, c.upper);
+        EXPECT_EQ(lower_line, lower);
+    }
+    // A list without goods entries: Tab does nothing when choosing, Enter chooses the list.
+    {
+        db::WorkArea& ct = area("cen_tow");
+        db::AreaGuard g(ct.number());
+        ct.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        ct.delete_record();
+        ct.table().flush_record();
+        db::_db_unlock(0);
+    }
     Value nr_cennika, nazwa("Pusty"), upust;
-    ScreenShot upper, told;
-    std::string upper_line;
-    keys().action([&] { upper_line = platform::tk::current_statline(); });
-    keys().action(upper.take()).key(term::K_TAB).action(told.take()).key(term::K_ENTER);
-    keys().key(term::K_F4).key(term::K_ENTER);
+    ScreenShot after_tab;
+    keys().key(term::K_TAB).action(after_tab.take()).key(term::K_ENTER);
     EXPECT_EQ(pl::viewcenniki(Value("wybor"), nr_cennika, nazwa, upust).str(), nr(0));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(upper_line.find("Tab-Przel`a`czanie okien"), std::string::npos) << upper_line;
-    EXPECT_EQ(upper_line.find("F4-"), std::string::npos) << upper_line;
-    EXPECT_NE(told.text.find("Brak towarów w cenniku !"), std::string::npos) << told.text;
+    EXPECT_EQ(after_tab.text.find("Brak towarów w cenniku !"), std::string::npos) << after_tab.text;
 }
 
 TEST_F(Register, NewPriorityFromTheFormAndThePicker) {
@@ -513,6 +692,72 @@ TEST_F(Printout, ColumnTableAndCustomerNames) {
 
 namespace {
 
+// A list's name or remarks by its number; whether a list has goods entries (group entries do not
+// count) and whether customers are assigned to it.
+TEST_F(Printout, ListLookups) {
+    list(0, "Hurt");
+    list(1, "Grupowy");
+    goods_entry(0, "A", 1, 0, 12.5);
+    group_entry(1, "2", "Beta", 4);
+    assign("K1", 1);
+    db::WorkArea& cn = area("cennik");
+    struct Case {
+        uint32_t recno;
+        bool empty, customers;
+    } cases[] = {{1, false, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recno);
+        cn.go_to(c.recno);
+        EXPECT_EQ(pl::empty_cennik(), c.empty);
+        EXPECT_EQ(pl::sa_kontrah(), c.customers);
+        EXPECT_EQ(cn.recno(), c.recno);
+    }
+    EXPECT_EQ(rtrim(pl::daj_cennik(Value(1), Value(nr(1)))), "Grupowy");
+    EXPECT_EQ(pl::daj_cennik(Value(1), Value(nr(7))), std::string(30, ' '));
+    area("cenkontr").go_to(1);
+    EXPECT_EQ(rtrim(pl::daj_cennik(Value(1))), "Grupowy");
+}
+
+// The printout to a file: each list with its entries from its first goods entry
+// on (a list holding only group entries prints none) and its customers' short names; the
+// customers' names are not in the default layout.
+TEST_F(Printout, ListsWithTheirEntriesAndCustomers) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("K1")},
+                     {"nazwa", Value("Odbiorca Pierwszy")}});
+    list(0, "Hurt");
+    list(1, "Grupowy");
+    goods_entry(0, "A", 1, 0, 12.5);
+    group_entry(0, "2", "Beta", 4);
+    group_entry(1, "3", "Gamma", 5);
+    assign("K1", 0, 0, "ODB");
+    platform::tk::set_report_folder(dir);
+    keys().key(term::K_F10).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("cenniki.txt").key(term::K_ENTER);
+    EXPECT_TRUE(pl::wydr_cen());
+    platform::tk::set_report_folder("");
+    std::string got;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/cenniki.txt", got));
+    const std::string text = platform::text::to_utf8(got, 852);
+    // The report's rows by the list (its first column), in the order printed.
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("Hurt ", 0) == 0 || line.rfind("Grupowy ", 0) == 0) {
+            std::string words;
+            std::istringstream in(line);
+            for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+            rows.push_back(words);
+        }
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Grupowy 0.00", "Hurt 0.00 A 12.50",
+                                              "Hurt 0.00 Beta 4.00", "Hurt 0.00 ODB"}))
+        << text;
+    EXPECT_EQ(text.find("Odbiorca Pierwszy"), std::string::npos) << text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The whole run through the selection generator: the cards chosen get their entries and the
 // run report (header, a line per card, the counts) goes to the device chosen at the start.
 TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
@@ -542,7 +787,8 @@ namespace {
 
 // The goods window's Ins with goods marked in the picker of the goods field: once the operator
 // agrees, every marked card goes into the list at once, each with its own first sale price and
-// gross flag; a card already in the list is not entered twice.
+// gross flag; a card already in the list is not entered twice. Whatever ends the question about
+// the card already there, other than a yes, only that card is left out (Esc too).
 TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
     list(0, "Hurt");
     goods_entry(0, "A", 1, 10, 3);
@@ -557,39 +803,55 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
                          {"cena", Value(cena, 13, 2)},
                          {"cena1", Value(cena1, 13, 2)},
                          {"czy_brut", Value(gross)}});
-    ScreenShot picker, asked, skip;
-    keys().key(term::K_ENTER);            // into the list's goods
-    keys().key(term::K_INS).key('T');     // "Czy dodac` nowy towar ?"
-    keys().type("X").key(term::K_ENTER);  // no such goods: the picker
-    keys().action(picker.take()).key(term::K_CTRL_PGUP);
-    keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
-    keys().key(term::K_ENTER);
-    keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
-    keys().key(term::K_ENTER);             // A: already in the list
-    keys().action(skip.take()).key('N');   // the others are still entered
-    after_progress();
-    keys().key(term::K_TAB);
-    leave();
-    run();
-    EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
-    EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos) << skip.text;
     db::WorkArea& ct = area("cen_tow");
-    std::vector<std::string> entries;
-    for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
-        ct.go_to(r);
-        if (ct.table().deleted()) continue;
-        entries.push_back(db::field_text(ct, "cennik") + " " +
+    auto entries = [&] {
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            if (ct.table().deleted()) continue;
+            out.push_back(db::field_text(ct, "cennik") + " " +
                           rtrim(db::field_text(ct, "material")) + " " +
                           alltrim(str(db::field_num(ct, "magazyn"), 3, 0)) + " " +
                           alltrim(str(db::field_num(ct, "cena"), 13, 2)) + " " +
                           alltrim(str(db::field_num(ct, "cena_sp"), 13, 2)) + " " +
                           (db::field_value(ct, "czy_brut").as_log() ? "B" : "N"));
+        }
+        return out;
+    };
+    for (const int answer : {int('N'), term::K_ESC}) {
+        SCOPED_TRACE(answer);
+        ScreenShot picker, asked, skip;
+        keys().key(term::K_ENTER);            // into the list's goods
+        keys().key(term::K_INS).key('T');     // "Czy dodac` nowy towar ?"
+        keys().type("X").key(term::K_ENTER);  // no such goods: the picker
+        keys().action(picker.take()).key(term::K_CTRL_PGUP);
+        keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
+        keys().key(term::K_ENTER);
+        keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
+        keys().key(term::K_ENTER);             // A: already in the list
+        keys().action(skip.take()).key(answer);  // the others are still entered
+        after_progress();
+        keys().key(term::K_TAB);
+        leave();
+        run();
+        EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
+        EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos)
+            << skip.text;
+        EXPECT_EQ(entries(), (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N",
+                                                       nr(0) + " B 1 4.00 5.50 N",
+                                                       nr(0) + " C 2 7.00 9.90 B"}))
+            << picker.text << "\n"
+            << last.text;
+        // B and C go again for the next answer.
+        db::AreaGuard g(ct.number());
+        for (uint32_t r = 2; r <= ct.table().record_count(); ++r) {
+            ct.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            ct.delete_record();
+            ct.table().flush_record();
+            db::_db_unlock(0);
+        }
     }
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N", nr(0) + " B 1 4.00 5.50 N",
-                                        nr(0) + " C 2 7.00 9.90 B"}))
-        << picker.text << "\n"
-        << last.text;
 }
 
 }  // namespace
