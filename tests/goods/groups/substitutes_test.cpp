@@ -53,6 +53,33 @@ TEST_F(Substitutes, TheWindowStoresTheCardOfATypedCode) {
     EXPECT_EQ(db::field_text(area("grupy"), "towzast"), std::string(29, ' '));
 }
 
+// The window is centred on column 40: columns 19 to 60 without the purchase price (width 41),
+// 9 to 71 with it (width 62); the texts of row 12 stand at their offsets from the left column.
+TEST_F(Substitutes, TheWindowStandsCentred) {
+    struct Case {
+        bool ceny;
+        int left;
+    } cases[] = {{false, 19}, {true, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ceny);
+        set("sp_ceny", Value(c.ceny));
+        go_group(7);
+        std::string towar, magazyn, cena;
+        keys().action([&] {
+            towar = term::text_at(12, c.left + 4, 6);
+            magazyn = term::text_at(12, c.left + 26, 8);
+            cena = term::text_at(12, c.left + 40, 5);
+        });
+        keys().key(term::K_ESC);
+        goods::tow_zastep();
+        EXPECT_EQ(towar, "Towar:");
+        EXPECT_EQ(magazyn, "Magazyn:");
+        if (c.ceny) {
+            EXPECT_EQ(cena, "Cena:");
+        }
+    }
+}
+
 TEST_F(Substitutes, ADeletedGoodsStopsBeingASubstitute) {
     for (double n : {3.0, 7.0}) set_substitute(n, substitute("ABC", 1, 4.5));
     EXPECT_TRUE(goods::deltowzast(substitute("ABC", 1, 4.5)));
