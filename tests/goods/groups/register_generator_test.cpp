@@ -110,6 +110,44 @@ TEST_F(RegisterAndGenerator, StandardGoodsColumns) {
     }
 }
 
+// With the fourth argument true the goods additional data follow the standard columns, and their
+// descriptions go into the caller's own private aDodDane, which their values are read through.
+TEST_F(RegisterAndGenerator, AdditionalDataColumnsIntoTheCallersList) {
+    memvar::PrivateScope scope;
+    scope.declare("md_ilosc", Value(1.0));
+    scope.declare("md_n1", Value("Kolor"));
+    scope.declare("md_t1", Value(2.0));
+    scope.declare("md_s1", Value(20.0));
+    scope.declare("md_u1", Value(0.0));
+    scope.declare("md_hash1", Value(22.0));
+    scope.declare("aDodDane", Value::array());
+    platform::Array w, t, n;
+    EXPECT_TRUE(goods::kol_tow_gen(w, t, n));
+    ASSERT_EQ(n.size(), 37u);  // no fourth argument: no additional data
+    EXPECT_TRUE(memvar::value("aDodDane").arr().empty());
+    w.clear();
+    t.clear();
+    n.clear();
+    EXPECT_TRUE(goods::kol_tow_gen(w, t, n, true));
+    ASSERT_EQ(n.size(), 38u);
+    EXPECT_EQ(n[36].str(), "Kod kreskowy");
+    EXPECT_EQ(n[37].str(), "Kolor");
+    EXPECT_EQ(t[37].str(), "1c20 ;");
+    const Value dod = memvar::value("aDodDane");
+    ASSERT_EQ(dod.arr().size(), 1u);
+    EXPECT_EQ(dod.arr()[0].arr()[0].num(), 38);  // the column's place
+    EXPECT_EQ(dod.arr()[0].arr()[1].num(), 22);  // the data's number
+
+    // The same through the routine's name, as a generator's expression calls it.
+    scope.declare("aW", Value::array());
+    scope.declare("aT", Value::array());
+    scope.declare("aN", Value::array());
+    memvar::assign("aDodDane", Value::array());
+    EXPECT_TRUE(platform::expr::eval_text("KOL_TOW_GEN( @aW, @aT, @aN, .t. )").as_log());
+    EXPECT_EQ(memvar::value("aN").arr().size(), 38u);
+    EXPECT_EQ(memvar::value("aDodDane").arr().size(), 1u);
+}
+
 TEST_F(RegisterAndGenerator, ComputedColumnValues) {
     platform::memvar::PrivateScope scope;
     for (const char* v : {"_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
