@@ -194,6 +194,30 @@ TEST_F(AccountGenerators, GoodsRowsPerPurchasePriceWithoutPriceHistory) {
     })) << joined(lines);
 }
 
+// Without a range and marks the run asks first, naming all the groups; with a whole range (from
+// and to) it runs without asking.
+TEST_F(AccountGenerators, TheQuestionOnlyWithoutARange) {
+    app_testing::ScreenShot asked;
+    keys().key(term::K_CTRL_Y).type("701").key(term::K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
+    keys().key(term::K_F10).action(asked.take()).key('N');
+    goods::kongrgen();
+    EXPECT_NE(asked.text.find("Czy przypisać konto do wszystkich grup ?"), std::string::npos)
+        << asked.text;
+    EXPECT_NE(asked.text.find("Spowoduje to przypisanie konta do wszystkich grup !"),
+              std::string::npos);
+    EXPECT_TRUE(rows("grkonta").empty());  // no: nothing given
+    EXPECT_EQ(keys().pending(), 0u);
+
+    keys().key(term::K_CTRL_Y).type("701").key(term::K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
+    keys().key(term::K_F4).type("A").key(term::K_ENTER).type("Z").key(term::K_ENTER);
+    keys().key(term::K_F10).key(term::K_ESC);  // no question; no report device
+    goods::kongrgen();
+    EXPECT_EQ(rows("grkonta"), (std::vector<std::string>{nr(0), nr(1)}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(AccountGenerators, OnlyWithFullAccounting) {
     set("_wrk_fk", Value(false));
     app_testing::ScreenShot shot;

@@ -162,6 +162,65 @@ TEST_F(RegisterAndGenerator, ComputedColumnValues) {
     EXPECT_EQ(memvar::value("_vat").str(), platform::suite::getopsptu(Value("A")));
 }
 
+// The computed prices of a card whose prices are stored gross, for a VAT payer, at 23 % VAT and a
+// markup of 10 %: net is the price less its VAT share, gross the stored price, and the prices
+// with markup are both raised by 10 %. The currency column: PLN for a card in a foreign currency
+// that is not current, its own currency otherwise.
+TEST_F(RegisterAndGenerator, ComputedPricesAndTheCurrencyColumn) {
+    platform::memvar::PrivateScope scope;
+    for (const char* v : {"_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
+                          "_cena_1b", "_cena_2b", "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3",
+                          "_ncena_1b", "_ncena_2b", "_ncena_3b", "_gr_towarowa"})
+        scope.declare(v);
+    set("p_vat", Value(true));
+    set("sp_narzut", Value(0.0));
+    const uint32_t rec = add_card("D", 1, 0, "Plyn", "S");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(rec);
+    {
+        db::AreaGuard sel(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena1", Value(24.6));
+        db::put_field(s, "cena2", Value(123.0));
+        db::put_field(s, "cena3", Value(0.0));
+        db::put_field(s, "czy_brut", Value(true));
+        db::put_field(s, "narzut", Value(10.0));
+        db::_db_unlock(0);
+    }
+    s.go_to(rec);
+    EXPECT_TRUE(goods::zr_dan_gen());
+    struct Case {
+        const char* name;
+        double value;
+    } cases[] = {{"_cena_1", 20},     {"_cena_2", 100},     {"_cena_3", 0},
+                 {"_cena_1b", 24.6},  {"_cena_2b", 123},    {"_cena_3b", 0},
+                 {"_ncena_1", 22},    {"_ncena_2", 110},    {"_ncena_3", 0},
+                 {"_ncena_1b", 27.06}, {"_ncena_2b", 135.3}, {"_ncena_3b", 0}};
+    for (const Case& c : cases) EXPECT_NEAR(memvar::value(c.name).num(), c.value, 1e-9) << c.name;
+
+    platform::Array w, t, n;
+    goods::kol_tow_gen(w, t, n);
+    ASSERT_EQ(n[7].str(), "Waluta");
+    struct Currency {
+        const char* waluta;
+        bool aktualny;
+        const char* shown;
+    } currencies[] = {{"EUR", false, "PLN"}, {"EUR", true, "EUR"}, {"PLZ", false, "PLZ"},
+                      {"PLZ", true, "PLZ"}};
+    for (const Currency& c : currencies) {
+        {
+            db::AreaGuard sel(s.number());
+            s.go_to(rec);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "waluta", Value(c.waluta));
+            db::put_field(s, "aktualny", Value(c.aktualny));
+            db::_db_unlock(0);
+        }
+        s.go_to(rec);
+        EXPECT_EQ(platform::expr::eval_block(w[7]).str(), c.shown) << c.waluta << c.aktualny;
+    }
+}
+
 TEST_F(RegisterAndGenerator, TheGeneratorAssignsTheChosenGoodsOnce) {
     set("sp_gr_unik", Value(3.0));
     go_group(1);
