@@ -73,6 +73,7 @@ bool ok_mat_zast(std::string& cMat, double& nMag, double& nCena) {
         s.set_order(1);
         ViewMaterArgs pick;
         pick.wybr_m = cMat;
+        pick.czy_usl = false;  // a service is not taken as a substitute from the list
         accepted = above::view_mater("wybor", pick);
     }
     if (accepted) {
