@@ -124,10 +124,11 @@ class Editor {
                 e.base = bd_nrbazy(Value(d.base_name));
                 base = dictionary_base(e.base);
                 if (!base) {
+                    // A base the program does not know: the item is not offered, the others are.
                     tk::kom3(two_lines("Bl`ednie zapisana baza sl`ownikowa w trakcie",
                                        "definiowania dodatkowych danych !"),
                              0, 0, 4);
-                    return false;
+                    continue;
                 }
                 row_width =
                     std::max(row_width, static_cast<int>(caption.size()) + base->shown_width);
@@ -161,7 +162,7 @@ class Editor {
         }
         for (std::string& r : rows_) r = padr(r, row_width);
         row_width_ = row_width;
-        return true;
+        return !entries_.empty();
     }
 
     void cycle(db::WorkArea& w, bool& result) {

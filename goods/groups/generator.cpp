@@ -171,7 +171,7 @@ std::string count6(double n) {
 
 }  // namespace
 
-bool kol_tow_gen(Array& wartosci, Array& typy, Array& naglowki) {
+bool kol_tow_gen(Array& wartosci, Array& typy, Array& naglowki, bool lDodDane) {
     db::WorkArea& s = need("KOL_TOW_GEN", "stan_mag");
     db::WorkArea& jm = need("KOL_TOW_GEN", "jm");
     db::WorkArea& g = need("KOL_TOW_GEN", "grupy");
@@ -238,6 +238,17 @@ bool kol_tow_gen(Array& wartosci, Array& typy, Array& naglowki) {
         wartosci.push_back(c.value);
         typy.push_back(Value(c.def));
         naglowki.push_back(Value(c.caption));
+    }
+    if (lDodDane) {
+        // One column per goods additional data, described in the caller's private aDodDane.
+        Value vw = Value::array(std::move(wartosci)), vt = Value::array(std::move(typy)),
+              vn = Value::array(std::move(naglowki));
+        Value own = Value::array({});
+        Value* dod = memvar::find("aDodDane");
+        md_prz_kol(vw, vt, vn, dod ? *dod : own);
+        wartosci = std::move(vw.arr());
+        typy = std::move(vt.arr());
+        naglowki = std::move(vn.arr());
     }
     return true;
 }
@@ -619,15 +630,7 @@ const expr::Registrar reg_daj_nag_stop("DAJ_NAG_STOP", [](expr::Args& a) {
 const expr::Registrar reg_kol_tow_gen("KOL_TOW_GEN", [](expr::Args& a) {
     Array w = a[0].is_array() ? a[0].arr() : Array(), t = a[1].is_array() ? a[1].arr() : Array(),
           n = a[2].is_array() ? a[2].arr() : Array();
-    kol_tow_gen(w, t, n);
-    if (a[3].as_log(false)) {
-        Value vw = Value::array(w), vt = Value::array(t), vn = Value::array(n),
-              dod = Value::array({});
-        md_prz_kol(vw, vt, vn, dod);
-        w = vw.arr();
-        t = vt.arr();
-        n = vn.arr();
-    }
+    kol_tow_gen(w, t, n, a[3].as_log(false));
     if (a[0].is_array())
         a[0].arr() = w;
     else

@@ -78,9 +78,11 @@ bool dodtowdogrupy(bool czy_fk);
 // SLOWTOWAR(czy_zamien): F2 of a goods-code field: the goods picker into the field.
 bool slowtowar(bool czy_zamien = true);
 
-// KOL_TOW_GEN(@wartosci, @typy, @naglowki): appends the standard goods columns (value blocks,
-// definitions, captions) of the selection generators. Always true.
-bool kol_tow_gen(platform::Array& wartosci, platform::Array& typy, platform::Array& naglowki);
+// KOL_TOW_GEN(@wartosci, @typy, @naglowki, lDodDane): appends the standard goods columns (value
+// blocks, definitions, captions) of the selection generators and, with lDodDane, one column per
+// goods additional data (MD_PRZ_KOL into the caller's private aDodDane). Always true.
+bool kol_tow_gen(platform::Array& wartosci, platform::Array& typy, platform::Array& naglowki,
+                 bool lDodDane = false);
 // ZR_DAN_GEN(): the computed column values of the current STAN_MAG card into the generator's
 // privates (_vat, _ry_staw, _cena_*, _ncena_*, _gr_towarowa). Always true.
 bool zr_dan_gen();

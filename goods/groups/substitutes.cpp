@@ -73,6 +73,7 @@ bool ok_mat_zast(std::string& cMat, double& nMag, double& nCena) {
         s.set_order(1);
         ViewMaterArgs pick;
         pick.wybr_m = cMat;
+        pick.czy_usl = false;  // a service is not taken as a substitute from the list
         accepted = above::view_mater("wybor", pick);
     }
     if (accepted) {
@@ -145,8 +146,9 @@ void tow_zastep() {
     const Substitute read = parse(db::field_text(g, "towzast"));
     Value code(read.code);
     double magazyn = read.magazyn, cena = read.cena;
+    // Centred on column 40: the integer parts of 40 - width / 2 and 40 + width / 2.
     const int width = ceny ? 62 : 41;
-    const int left = 40 - width / 2, right = 40 + width / 2;
+    const int left = (80 - width) / 2, right = (80 + width) / 2;
     tk::ColourSetGuard colours{Value(38.0)};
     tk::WindowGuard window(
         tk::_rozwin(-2, 10, left, 13, right, "Towar zaste`pczy grupy", Value(38.0)));

@@ -59,6 +59,27 @@ TEST_F(Editors, NoDefinitionsAndUnknownBase) {
         << shot.text;
 }
 
+// An item whose base the program does not know is left out after its message; the other items
+// are still edited and saved.
+TEST_F(Editors, AnItemOfAnUnknownBaseIsSkipped) {
+    write_definitions("MD", {{"Zla", 5, 6, 0, 8, "JM"}, {"Waga", 1, 8, 2, 7}});
+    const uint32_t card = add_card("A", "      1");
+    area("stan_mag").go_to(card);
+    app_testing::ScreenShot message, list;
+    keys().action(message.take()).key(K_ENTER);
+    keys().action(list.take()).key(K_ENTER).type("3.25").key(K_ENTER);  // the one row left
+    keys().key('T').key(K_ENTER);  // "Chcesz zapisac` dane ?", the message
+    EXPECT_TRUE(goods::materdod(Value("      1")));
+    EXPECT_NE(message.text.find("Błednie zapisana baza słownikowa w trakcie"), std::string::npos)
+        << message.text;
+    EXPECT_NE(list.text.find("Waga:"), std::string::npos) << list.text;
+    EXPECT_EQ(list.text.find("Zla:"), std::string::npos) << list.text;
+    auto m = rows("materdod", {"nr_pola", "wartosc"});
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]["nr_pola"], "7");
+    EXPECT_EQ(m[0]["wartosc"], "3.25");
+}
+
 TEST_F(Editors, ItemValuesBecomeTemporaryRowsOfTheProcess) {
     write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Termin", 3, 10, 0, 2}});
     keys().key(K_ENTER).type("L-1").key(K_ENTER);     // the text; the list moves on

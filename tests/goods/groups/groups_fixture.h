@@ -26,6 +26,7 @@
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/app/data_fixture.h"
 #include "tests/support/table_checks.h"
 
@@ -59,6 +60,9 @@ class GroupsTest : public app_testing::DataFolderTest {
         platform::suite::set_no_operator_control();
         platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
         db::set_lock_policy({std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
+        // The generators keep their settings files in the report folder: the test's own folder
+        // (the process's own is given back when the test ends).
+        platform::tk::set_report_folder(dir);
         open_tables();
     }
 

@@ -110,6 +110,44 @@ TEST_F(RegisterAndGenerator, StandardGoodsColumns) {
     }
 }
 
+// With the fourth argument true the goods additional data follow the standard columns, and their
+// descriptions go into the caller's own private aDodDane, which their values are read through.
+TEST_F(RegisterAndGenerator, AdditionalDataColumnsIntoTheCallersList) {
+    memvar::PrivateScope scope;
+    scope.declare("md_ilosc", Value(1.0));
+    scope.declare("md_n1", Value("Kolor"));
+    scope.declare("md_t1", Value(2.0));
+    scope.declare("md_s1", Value(20.0));
+    scope.declare("md_u1", Value(0.0));
+    scope.declare("md_hash1", Value(22.0));
+    scope.declare("aDodDane", Value::array());
+    platform::Array w, t, n;
+    EXPECT_TRUE(goods::kol_tow_gen(w, t, n));
+    ASSERT_EQ(n.size(), 37u);  // no fourth argument: no additional data
+    EXPECT_TRUE(memvar::value("aDodDane").arr().empty());
+    w.clear();
+    t.clear();
+    n.clear();
+    EXPECT_TRUE(goods::kol_tow_gen(w, t, n, true));
+    ASSERT_EQ(n.size(), 38u);
+    EXPECT_EQ(n[36].str(), "Kod kreskowy");
+    EXPECT_EQ(n[37].str(), "Kolor");
+    EXPECT_EQ(t[37].str(), "1c20 ;");
+    const Value dod = memvar::value("aDodDane");
+    ASSERT_EQ(dod.arr().size(), 1u);
+    EXPECT_EQ(dod.arr()[0].arr()[0].num(), 38);  // the column's place
+    EXPECT_EQ(dod.arr()[0].arr()[1].num(), 22);  // the data's number
+
+    // The same through the routine's name, as a generator's expression calls it.
+    scope.declare("aW", Value::array());
+    scope.declare("aT", Value::array());
+    scope.declare("aN", Value::array());
+    memvar::assign("aDodDane", Value::array());
+    EXPECT_TRUE(platform::expr::eval_text("KOL_TOW_GEN( @aW, @aT, @aN, .t. )").as_log());
+    EXPECT_EQ(memvar::value("aN").arr().size(), 38u);
+    EXPECT_EQ(memvar::value("aDodDane").arr().size(), 1u);
+}
+
 TEST_F(RegisterAndGenerator, ComputedColumnValues) {
     platform::memvar::PrivateScope scope;
     for (const char* v : {"_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
@@ -122,6 +160,65 @@ TEST_F(RegisterAndGenerator, ComputedColumnValues) {
     EXPECT_TRUE(goods::zr_dan_gen());
     EXPECT_EQ(memvar::value("_gr_towarowa").str(), platform::padr("Chemia", 20));
     EXPECT_EQ(memvar::value("_vat").str(), platform::suite::getopsptu(Value("A")));
+}
+
+// The computed prices of a card whose prices are stored gross, for a VAT payer, at 23 % VAT and a
+// markup of 10 %: net is the price less its VAT share, gross the stored price, and the prices
+// with markup are both raised by 10 %. The currency column: PLN for a card in a foreign currency
+// that is not current, its own currency otherwise.
+TEST_F(RegisterAndGenerator, ComputedPricesAndTheCurrencyColumn) {
+    platform::memvar::PrivateScope scope;
+    for (const char* v : {"_vat", "_ry_staw", "_cena_zak", "_cena_1", "_cena_2", "_cena_3",
+                          "_cena_1b", "_cena_2b", "_cena_3b", "_ncena_1", "_ncena_2", "_ncena_3",
+                          "_ncena_1b", "_ncena_2b", "_ncena_3b", "_gr_towarowa"})
+        scope.declare(v);
+    set("p_vat", Value(true));
+    set("sp_narzut", Value(0.0));
+    const uint32_t rec = add_card("D", 1, 0, "Plyn", "S");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(rec);
+    {
+        db::AreaGuard sel(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena1", Value(24.6));
+        db::put_field(s, "cena2", Value(123.0));
+        db::put_field(s, "cena3", Value(0.0));
+        db::put_field(s, "czy_brut", Value(true));
+        db::put_field(s, "narzut", Value(10.0));
+        db::_db_unlock(0);
+    }
+    s.go_to(rec);
+    EXPECT_TRUE(goods::zr_dan_gen());
+    struct Case {
+        const char* name;
+        double value;
+    } cases[] = {{"_cena_1", 20},     {"_cena_2", 100},     {"_cena_3", 0},
+                 {"_cena_1b", 24.6},  {"_cena_2b", 123},    {"_cena_3b", 0},
+                 {"_ncena_1", 22},    {"_ncena_2", 110},    {"_ncena_3", 0},
+                 {"_ncena_1b", 27.06}, {"_ncena_2b", 135.3}, {"_ncena_3b", 0}};
+    for (const Case& c : cases) EXPECT_NEAR(memvar::value(c.name).num(), c.value, 1e-9) << c.name;
+
+    platform::Array w, t, n;
+    goods::kol_tow_gen(w, t, n);
+    ASSERT_EQ(n[7].str(), "Waluta");
+    struct Currency {
+        const char* waluta;
+        bool aktualny;
+        const char* shown;
+    } currencies[] = {{"EUR", false, "PLN"}, {"EUR", true, "EUR"}, {"PLZ", false, "PLZ"},
+                      {"PLZ", true, "PLZ"}};
+    for (const Currency& c : currencies) {
+        {
+            db::AreaGuard sel(s.number());
+            s.go_to(rec);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "waluta", Value(c.waluta));
+            db::put_field(s, "aktualny", Value(c.aktualny));
+            db::_db_unlock(0);
+        }
+        s.go_to(rec);
+        EXPECT_EQ(platform::expr::eval_block(w[7]).str(), c.shown) << c.waluta << c.aktualny;
+    }
 }
 
 TEST_F(RegisterAndGenerator, TheGeneratorAssignsTheChosenGoodsOnce) {

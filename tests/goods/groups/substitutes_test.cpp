@@ -53,6 +53,60 @@ TEST_F(Substitutes, TheWindowStoresTheCardOfATypedCode) {
     EXPECT_EQ(db::field_text(area("grupy"), "towzast"), std::string(29, ' '));
 }
 
+// The window is centred on column 40: columns 19 to 60 without the purchase price (width 41),
+// 9 to 71 with it (width 62); the texts of row 12 stand at their offsets from the left column.
+TEST_F(Substitutes, TheWindowStandsCentred) {
+    struct Case {
+        bool ceny;
+        int left;
+    } cases[] = {{false, 19}, {true, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ceny);
+        set("sp_ceny", Value(c.ceny));
+        go_group(7);
+        std::string towar, magazyn, cena;
+        keys().action([&] {
+            towar = term::text_at(12, c.left + 4, 6);
+            magazyn = term::text_at(12, c.left + 26, 8);
+            cena = term::text_at(12, c.left + 40, 5);
+        });
+        keys().key(term::K_ESC);
+        goods::tow_zastep();
+        EXPECT_EQ(towar, "Towar:");
+        EXPECT_EQ(magazyn, "Magazyn:");
+        if (c.ceny) {
+            EXPECT_EQ(cena, "Cena:");
+        }
+    }
+}
+
+// A code with several goods cards opens the goods list on it; a service is not taken from the
+// list, and Esc there keeps the operator in the field, Esc in the field writes nothing.
+TEST_F(Substitutes, TheListDecidesAnAmbiguousCodeAndRefusesAService) {
+    for (double mag : {1.0, 2.0}) {
+        const uint32_t rec = add_card("USL", mag);
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(rec);
+        db::AreaGuard sel(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "grupa", Value("u"));
+        db::_db_unlock(0);
+    }
+    go_group(7);
+    app_testing::ScreenShot refused;
+    keys().type("USL").key(term::K_ENTER);             // two cards: the list
+    keys().key(term::K_ENTER);                         // the service under the cursor
+    keys().action(refused.take()).key(term::K_ENTER);  // its message
+    keys().key(term::K_ESC);                           // the list left: still in the field
+    keys().key(term::K_ESC);                           // the window abandoned
+    goods::tow_zastep();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(refused.text.find("Grupa USŁUGI - brak możliwości wyboru !"), std::string::npos)
+        << refused.text;
+    go_group(7);
+    EXPECT_EQ(db::field_text(area("grupy"), "towzast"), std::string(29, ' '));
+}
+
 TEST_F(Substitutes, ADeletedGoodsStopsBeingASubstitute) {
     for (double n : {3.0, 7.0}) set_substitute(n, substitute("ABC", 1, 4.5));
     EXPECT_TRUE(goods::deltowzast(substitute("ABC", 1, 4.5)));

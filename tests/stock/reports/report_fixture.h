@@ -45,6 +45,9 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
     void SetUp() override {
         WarehouseSave::SetUp();
         set("sp_pkwiu", Value(false));
+        // The generators keep their settings files in the report folder: the test's own folder
+        // (the process's own is given back when the test ends).
+        platform::tk::set_report_folder(dir);
     }
     void clear_work() {
         db::WorkArea& t = area("tymczas");
