@@ -448,3 +448,86 @@ TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDelivery
 }
 
 }  // namespace
+
+namespace {
+
+// Back to a domestic kind, the header discount becomes what the lines lose against their list
+// value: the list value less the net value with net prices, less the gross value with gross
+// prices. A line of 2 at 100.00 net (export) with 10 % off: 180.00 net; at 23 % the gross list
+// price is 123.00, the line 221.40 gross, 246.00 at list.
+TEST_F(HeaderInvoice, DomesticKindAgainTakesTheDiscountAgainstTheListValue) {
+    const struct {
+        bool netto;
+        double cena_sp, wart_brut, kw_podatku, bonifik_n;
+    } cases[] = {{true, 100, 221.4, 41.4, 20}, {false, 123, 221.4, 41.4, 24.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.netto ? "net" : "gross");
+        set_kind("Fa ", {{"bru_net", Value(c.netto ? 2 : 3)}});
+        stand_on_kind("Fa ");
+        set("_czy_vat", Value(c.netto));
+        set("_czy_export", Value("T"));
+        set("_bonifik_n", Value(0.0, 15, 2));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t a = item("T1", 2, 100, "S", 10);
+        db::put_field(area("tymczas"), "vat_symbol", Value("J"));
+        area("tymczas").table().flush_record();
+        // The form's fields, then the note on the recalculation.
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                     term::K_ENTER, term::K_ENTER});
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("_czy_export"), "N");
+        EXPECT_EQ(item_text(a, "vat_symbol"), "S");
+        EXPECT_DOUBLE_EQ(item_num(a, "cena_sp"), c.cena_sp);
+        EXPECT_DOUBLE_EQ(item_num(a, "wartosc_p"), 180);
+        EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), c.wart_brut);
+        EXPECT_DOUBLE_EQ(item_num(a, "kw_podatku"), c.kw_podatku);
+        EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), c.bonifik_n);
+        EXPECT_TRUE(get("wroc_2").log());
+    }
+}
+
+// A secondary document of a cash sale moves no stock of its own, whatever its delivery date.
+TEST_F(HeaderInvoice, SecondaryCashDocumentTakesNoStock) {
+    for (const bool wtor_kas : {false, true}) {
+        set("wtor_kas", Value(wtor_kas));
+        set("no_stany", Value(false));
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+        EXPECT_EQ(get("no_stany").log(), wtor_kas) << wtor_kas;
+    }
+}
+
+// The customer data are stamped with the document date when the customer changed in the form,
+// and only then (the date itself unchanged and its stamp switched off).
+TEST_F(HeaderInvoice, ChangedCustomerMovesTheCustomerDataStamp) {
+    set("zm_d_arc_k", Value(false));
+    set("zm_d_arc_z", Value(false));
+    for (const int customer : {1, 2}) {
+        set("_kontrahent", Value(padl("1", 6)));
+        set("_data_kont", Value(Date()));
+        stand_on_customer(customer);
+        set("_skrot", Value(padr(db::field_text(area("kontrahe"), "skrot"), 10)));
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(text("_kontrahent"), padl(std::to_string(customer), 6));
+        EXPECT_EQ(get("_data_kont").date(), customer == 1 ? Date() : make_date(2024, 3, 15))
+            << customer;
+    }
+}
+
+// A customer who pays VAT, the first one of the form, leaves the kind the document has: only a
+// change of the customer's VAT status brings a default kind.
+TEST_F(HeaderInvoice, VatPayerKeepsTheKindTheDocumentHas) {
+    set("sp_podp_fa", Value("Fa "));
+    set("sp_podp_ru", Value("Fa "));
+    set("_dokument", Value("Ru "));
+    stand_on_kind("Ru ");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_dokument"), "Ru");
+    EXPECT_EQ(text("text_dowodu").substr(0, 3), "RU ");
+}
+
+}  // namespace

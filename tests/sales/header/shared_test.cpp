@@ -319,3 +319,43 @@ TEST_F(HeaderShared, CancellingGivesBackTheStockUnderOneTableLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of a net-priced document valued anew at its price after discount: the document's net
+// total moves by the difference of the line's values (20.00 before, 2 x 9.00 after).
+TEST_F(HeaderItemHelpers, NetLineMovesTheNetTotalByItsDifference) {
+    set("p_vat", Value(true));
+    set("_czy_vat", Value(true));
+    set("global_wart", Value(50.0, 15, 2));
+    area("tymczas").go_to(first);
+    db::put_field(area("tymczas"), "cena_pobon", Value(9.0));
+    EXPECT_TRUE(sales::bonifki(false, 9));
+    EXPECT_DOUBLE_EQ(item_num(first, "wartosc_p"), 18.0);
+    EXPECT_DOUBLE_EQ(item_num(first, "bonifik_p"), 2.0);
+    EXPECT_DOUBLE_EQ(get("global_wart").num(), 48.0);
+    EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), 2.0);
+}
+
+// Cancelling a document that took stock gives the form its GET list and key-help line back;
+// an offer's cancellation leaves them to the form.
+TEST_F(HeaderShared, CancellingGivesTheFormBackOnlyAfterAStockGiveBack) {
+    editor_state(1);
+    set("_typ", Value("rozchod"));
+    item("T1", 2, 10, "S");
+    stock::RollbackEngine engine;
+    engine.zapisz = [](const stock::ZdjZapiszArgs&) { return true; };
+    stock::set_rollback_engine(engine);
+    for (const bool oferta : {false, true}) {
+        set("czy_oferta", Value(oferta));
+        tk::statline("Stara linia");
+        const Value saved = tk::savestatline();
+        tk::statline("Nowa linia");
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(sales::anulowanko(Value(), saved));
+        EXPECT_EQ(tk::current_statline(), oferta ? "Nowa linia" : "Stara linia") << oferta;
+    }
+    stock::set_rollback_engine({});
+}
+
+}  // namespace
