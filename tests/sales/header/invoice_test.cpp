@@ -531,3 +531,28 @@ TEST_F(HeaderInvoice, VatPayerKeepsTheKindTheDocumentHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new chain of advance invoices whose stock is not brought up to date now leaves stock to a
+// later document of the chain: the invoice takes no stock and has no delivery date.
+TEST_F(HeaderInvoice, NewAdvanceChainLeftWithoutStockHasNoDeliveryDate) {
+    set("f_zalicz", Value(true));
+    set("_dokument", Value("Fz "));
+    stand_on_kind("Fz ");
+    set("_data_dost", Value(make_date(2024, 3, 15)));
+    std::string shown;
+    // Customer, kind, date; a new chain, its note, no stock update now, the note on VAT from
+    // gross values; the number and the two hints.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("T").key(term::K_ENTER);
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos) << shown;
+    EXPECT_TRUE(get("no_stany").log());
+    EXPECT_TRUE(get("_data_dost").date().empty());
+    EXPECT_EQ(text("_stat_dok"), "1000");
+}
+
+}  // namespace
