@@ -556,3 +556,28 @@ TEST_F(HeaderInvoice, NewAdvanceChainLeftWithoutStockHasNoDeliveryDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rate that changed in the form revalues every line from its price (a line of 2 at 10.00 net,
+// 23 %, whose VAT was not worked out yet: 4.60); the same rate as before leaves the lines.
+TEST_F(HeaderInvoice, ChangedRateRevaluesTheLines) {
+    set_kind("Fa ", {{"waluta", Value("EUR")}, {"dewizy", Value("1")}, {"kurs_walut", Value(2)}});
+    set("_data_dok", Value(make_date(2024, 3, 14)));
+    set("sp_datawal", Value(true));
+    for (const double before : {0.0, 4.3623}) {
+        SCOPED_TRACE(before);
+        stand_on_kind("Fa ");
+        set("_wart_kursu", Value(before, 12, 4));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t line = item("T1", 2, 10, "S");
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_NEAR(get("_wart_kursu").num(), 4.3623, 1e-9);
+        EXPECT_DOUBLE_EQ(item_num(line, "wartosc_p"), 20);
+        EXPECT_DOUBLE_EQ(item_num(line, "kw_podatku"), before == 0 ? 4.6 : 0);
+        EXPECT_DOUBLE_EQ(item_num(line, "wart_brut"), before == 0 ? 24.6 : 0);
+    }
+}
+
+}  // namespace
