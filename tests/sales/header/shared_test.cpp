@@ -359,3 +359,23 @@ TEST_F(HeaderShared, CancellingGivesTheFormBackOnlyAfterAStockGiveBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adding to the earlier line, the item value computation is told that line's values before the
+// change: its net value, VAT and rate.
+TEST_F(HeaderItemHelpers, AddingTakesTheEarlierLinesValuesBeforeTheChange) {
+    area("tymczas").go_to(first);
+    db::put_field(area("tymczas"), "kw_podatku", Value(4.6));
+    area("tymczas").table().flush_record();
+    area("tymczas").go_to(entered);
+    keys().key(term::K_ENTER).type("3").key(term::K_ENTER);
+    EXPECT_TRUE(sales::f_czy_wpisany());
+    const Value tab_fast = get("tab_fast");
+    EXPECT_DOUBLE_EQ(tab_fast.at(1).as_num(), 20);
+    EXPECT_DOUBLE_EQ(tab_fast.at(2).as_num(), 4.6);
+    EXPECT_EQ(tab_fast.at(3).as_str(), "S");
+    EXPECT_DOUBLE_EQ(item_num(first, "ilosc"), 5);
+}
+
+}  // namespace
