@@ -179,3 +179,18 @@ TEST_F(HeaderCorrection, TheKindsNameLeavesTheDateLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the driver's number kept (sp_num 1) the correction's first entry uses the number the
+// driver set, not the kind's next one.
+TEST_F(HeaderCorrection, DriversNumberKeptInsteadOfTheProposal) {
+    set("sp_num", Value(1));
+    set("_nr_dowodu", Value(9.0, 10, 0));
+    confirm_all();
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 9);
+    EXPECT_EQ(text("text_dowodu"), "FK 9/03/2024");
+}
+
+}  // namespace

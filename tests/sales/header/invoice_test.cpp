@@ -581,3 +581,59 @@ TEST_F(HeaderInvoice, ChangedRateRevaluesTheLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blocked customer: an order's customer is fixed and never refused for it; a return from
+// the customer, whose customer is fixed too, is refused after the block's note.
+TEST_F(HeaderInvoice, BlockedCustomerRefusesAReturnButNotAnOrder) {
+    set_customer(1, {{"blokada", Value(3)}});
+    {
+        set("czy_zamowienie", Value(true));
+        set("no_stany", Value(true));
+        set("_dokument", Value("Zm "));
+        stand_on_kind("Zm ");
+        stand_on_customer(1);
+        // Kind, date, number, discount flag, margin flag.
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("opisbledu"), "");
+    }
+    editor_state(11);
+    header("Fa ", 12, "FV 12/03/2024", make_date(2024, 3, 12), 12);
+    std::string shown;
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);  // the block's note
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Wystawienie dokumentu zablokowane!"), std::string::npos) << shown;
+    EXPECT_EQ(text("opisbledu"), "Kontrahent zablokowany");
+}
+
+// Between an export kind and an intra-community supply kind only the lines' rate symbol
+// changes: "J" for export, "E" for the supply; values stay.
+TEST_F(HeaderInvoice, ExportToIntraCommunitySupplyChangesOnlyTheRateSymbol) {
+    const struct {
+        const char *before, *ewid, *after, *symbol;
+    } cases[] = {{"T", "WD", "W", "E"}, {"W", "EX", "T", "J"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ewid);
+        set_kind("Fa ", {{"rodz_ewid", Value(c.ewid)}});
+        stand_on_kind("Fa ");
+        set("_czy_export", Value(c.before));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t a = item("T1", 2, 100, "S");
+        db::put_field(area("tymczas"), "vat_symbol", Value(c.before[0] == 'T' ? "J" : "E"));
+        db::put_field(area("tymczas"), "wart_brut", Value(200.0));
+        area("tymczas").table().flush_record();
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("_czy_export"), c.after);
+        EXPECT_EQ(item_text(a, "vat_symbol"), c.symbol);
+        EXPECT_DOUBLE_EQ(item_num(a, "wartosc_p"), 200);
+        EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), 200);
+        EXPECT_FALSE(get("wroc_2").log());
+    }
+}
+
+}  // namespace

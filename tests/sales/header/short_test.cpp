@@ -280,3 +280,27 @@ TEST_F(HeaderShort, ReceiptsDeliveryDateReachesTheLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first entry of a receipt's header takes the kind's price kind as its reference: lines
+// already there are not converted and nothing is asked about them.
+TEST_F(HeaderShort, FirstEntryTakesTheKindsPriceKindWithoutAQuestion) {
+    set_kind("Pa ", {{"bru_net", Value(3)}});
+    stand_on_kind("Pa ");
+    set("_czy_vat", Value(true));
+    set("pierw_raz", Value(true));
+    const uint32_t line = item("T1", 1, 10, "S");
+    std::string shown;
+    // Kind, date, number, margin, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(shown.find("Chcesz zmienić sposób obliczania cen ?"), std::string::npos) << shown;
+    EXPECT_FALSE(get("_czy_vat").log());
+    EXPECT_FALSE(get("pierw_raz").log());
+    EXPECT_DOUBLE_EQ(item_num(line, "cena_sp"), 10);
+}
+
+}  // namespace
