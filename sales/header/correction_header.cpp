@@ -139,8 +139,12 @@ Step CorrectionHeader::pass() {
     say(4, 2, "Dokument");
     say(4, 36, "Data");
     auto kind = tk::Get::memvar(4, 11, "_dokument", "XXX");
+    // The check writes the accepted kind's name over the whole width of the name, up to the
+    // date beside it: the date's label is written again after it.
     kind->valid([first, waluta](tk::Get&) {
-        return ok_dok(memvar::value("old_dok"), Value(), Value(first), waluta);
+        if (!ok_dok(memvar::value("old_dok"), Value(), Value(first), waluta)) return false;
+        say(4, 36, "Data");
+        return true;
     });
     auto date = tk::Get::memvar(4, 41, "_data_dok");
     date->valid([](tk::Get&) { return ok_data_nagl(true, true, nullptr, true); });

@@ -163,3 +163,34 @@ TEST_F(HeaderCorrection, ExportKindRecomputesTheLinesOfAGrossCorrection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind and the date are read together: the name of the accepted kind, written after the
+// kind, leaves the date's label standing, while the date is read and after the form.
+TEST_F(HeaderCorrection, TheKindsNameLeavesTheDateLabel) {
+    std::string during;
+    keys().key(term::K_ENTER).action([&] { during = term::text_at(4, 36, 4); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(during, "Data");
+    EXPECT_EQ(term::text_at(4, 36, 4), "Data");
+    EXPECT_EQ(term::text_at(4, 2, 8), "Dokument");
+}
+
+}  // namespace
+
+namespace {
+
+// With the driver's number kept (sp_num 1) the correction's first entry uses the number the
+// driver set, not the kind's next one.
+TEST_F(HeaderCorrection, DriversNumberKeptInsteadOfTheProposal) {
+    set("sp_num", Value(1));
+    set("_nr_dowodu", Value(9.0, 10, 0));
+    confirm_all();
+    EXPECT_TRUE(sales::k_edit_nagl(true));
+    EXPECT_EQ(get("_nr_dowodu").num(), 9);
+    EXPECT_EQ(text("text_dowodu"), "FK 9/03/2024");
+}
+
+}  // namespace

@@ -448,3 +448,192 @@ TEST_F(HeaderInvoice, AdvanceInvoiceThatMovesStockTakesTheDocumentDateAsDelivery
 }
 
 }  // namespace
+
+namespace {
+
+// Back to a domestic kind, the header discount becomes what the lines lose against their list
+// value: the list value less the net value with net prices, less the gross value with gross
+// prices. A line of 2 at 100.00 net (export) with 10 % off: 180.00 net; at 23 % the gross list
+// price is 123.00, the line 221.40 gross, 246.00 at list.
+TEST_F(HeaderInvoice, DomesticKindAgainTakesTheDiscountAgainstTheListValue) {
+    const struct {
+        bool netto;
+        double cena_sp, wart_brut, kw_podatku, bonifik_n;
+    } cases[] = {{true, 100, 221.4, 41.4, 20}, {false, 123, 221.4, 41.4, 24.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.netto ? "net" : "gross");
+        set_kind("Fa ", {{"bru_net", Value(c.netto ? 2 : 3)}});
+        stand_on_kind("Fa ");
+        set("_czy_vat", Value(c.netto));
+        set("_czy_export", Value("T"));
+        set("_bonifik_n", Value(0.0, 15, 2));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t a = item("T1", 2, 100, "S", 10);
+        db::put_field(area("tymczas"), "vat_symbol", Value("J"));
+        area("tymczas").table().flush_record();
+        // The form's fields, then the note on the recalculation.
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                     term::K_ENTER, term::K_ENTER});
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("_czy_export"), "N");
+        EXPECT_EQ(item_text(a, "vat_symbol"), "S");
+        EXPECT_DOUBLE_EQ(item_num(a, "cena_sp"), c.cena_sp);
+        EXPECT_DOUBLE_EQ(item_num(a, "wartosc_p"), 180);
+        EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), c.wart_brut);
+        EXPECT_DOUBLE_EQ(item_num(a, "kw_podatku"), c.kw_podatku);
+        EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), c.bonifik_n);
+        EXPECT_TRUE(get("wroc_2").log());
+    }
+}
+
+// A secondary document of a cash sale moves no stock of its own, whatever its delivery date.
+TEST_F(HeaderInvoice, SecondaryCashDocumentTakesNoStock) {
+    for (const bool wtor_kas : {false, true}) {
+        set("wtor_kas", Value(wtor_kas));
+        set("no_stany", Value(false));
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+        EXPECT_EQ(get("no_stany").log(), wtor_kas) << wtor_kas;
+    }
+}
+
+// The customer data are stamped with the document date when the customer changed in the form,
+// and only then (the date itself unchanged and its stamp switched off).
+TEST_F(HeaderInvoice, ChangedCustomerMovesTheCustomerDataStamp) {
+    set("zm_d_arc_k", Value(false));
+    set("zm_d_arc_z", Value(false));
+    for (const int customer : {1, 2}) {
+        set("_kontrahent", Value(padl("1", 6)));
+        set("_data_kont", Value(Date()));
+        stand_on_customer(customer);
+        set("_skrot", Value(padr(db::field_text(area("kontrahe"), "skrot"), 10)));
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(text("_kontrahent"), padl(std::to_string(customer), 6));
+        EXPECT_EQ(get("_data_kont").date(), customer == 1 ? Date() : make_date(2024, 3, 15))
+            << customer;
+    }
+}
+
+// A customer who pays VAT, the first one of the form, leaves the kind the document has: only a
+// change of the customer's VAT status brings a default kind.
+TEST_F(HeaderInvoice, VatPayerKeepsTheKindTheDocumentHas) {
+    set("sp_podp_fa", Value("Fa "));
+    set("sp_podp_ru", Value("Fa "));
+    set("_dokument", Value("Ru "));
+    stand_on_kind("Ru ");
+    confirm_all();
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(text("_dokument"), "Ru");
+    EXPECT_EQ(text("text_dowodu").substr(0, 3), "RU ");
+}
+
+}  // namespace
+
+namespace {
+
+// A new chain of advance invoices whose stock is not brought up to date now leaves stock to a
+// later document of the chain: the invoice takes no stock and has no delivery date.
+TEST_F(HeaderInvoice, NewAdvanceChainLeftWithoutStockHasNoDeliveryDate) {
+    set("f_zalicz", Value(true));
+    set("_dokument", Value("Fz "));
+    stand_on_kind("Fz ");
+    set("_data_dost", Value(make_date(2024, 3, 15)));
+    std::string shown;
+    // Customer, kind, date; a new chain, its note, no stock update now, the note on VAT from
+    // gross values; the number and the two hints.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("T").key(term::K_ENTER);
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos) << shown;
+    EXPECT_TRUE(get("no_stany").log());
+    EXPECT_TRUE(get("_data_dost").date().empty());
+    EXPECT_EQ(text("_stat_dok"), "1000");
+}
+
+}  // namespace
+
+namespace {
+
+// A rate that changed in the form revalues every line from its price (a line of 2 at 10.00 net,
+// 23 %, whose VAT was not worked out yet: 4.60); the same rate as before leaves the lines.
+TEST_F(HeaderInvoice, ChangedRateRevaluesTheLines) {
+    set_kind("Fa ", {{"waluta", Value("EUR")}, {"dewizy", Value("1")}, {"kurs_walut", Value(2)}});
+    set("_data_dok", Value(make_date(2024, 3, 14)));
+    set("sp_datawal", Value(true));
+    for (const double before : {0.0, 4.3623}) {
+        SCOPED_TRACE(before);
+        stand_on_kind("Fa ");
+        set("_wart_kursu", Value(before, 12, 4));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t line = item("T1", 2, 10, "S");
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_NEAR(get("_wart_kursu").num(), 4.3623, 1e-9);
+        EXPECT_DOUBLE_EQ(item_num(line, "wartosc_p"), 20);
+        EXPECT_DOUBLE_EQ(item_num(line, "kw_podatku"), before == 0 ? 4.6 : 0);
+        EXPECT_DOUBLE_EQ(item_num(line, "wart_brut"), before == 0 ? 24.6 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A blocked customer: an order's customer is fixed and never refused for it; a return from
+// the customer, whose customer is fixed too, is refused after the block's note.
+TEST_F(HeaderInvoice, BlockedCustomerRefusesAReturnButNotAnOrder) {
+    set_customer(1, {{"blokada", Value(3)}});
+    {
+        set("czy_zamowienie", Value(true));
+        set("no_stany", Value(true));
+        set("_dokument", Value("Zm "));
+        stand_on_kind("Zm ");
+        stand_on_customer(1);
+        // Kind, date, number, discount flag, margin flag.
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("opisbledu"), "");
+    }
+    editor_state(11);
+    header("Fa ", 12, "FV 12/03/2024", make_date(2024, 3, 12), 12);
+    std::string shown;
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);  // the block's note
+    EXPECT_FALSE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Wystawienie dokumentu zablokowane!"), std::string::npos) << shown;
+    EXPECT_EQ(text("opisbledu"), "Kontrahent zablokowany");
+}
+
+// Between an export kind and an intra-community supply kind only the lines' rate symbol
+// changes: "J" for export, "E" for the supply; values stay.
+TEST_F(HeaderInvoice, ExportToIntraCommunitySupplyChangesOnlyTheRateSymbol) {
+    const struct {
+        const char *before, *ewid, *after, *symbol;
+    } cases[] = {{"T", "WD", "W", "E"}, {"W", "EX", "T", "J"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ewid);
+        set_kind("Fa ", {{"rodz_ewid", Value(c.ewid)}});
+        stand_on_kind("Fa ");
+        set("_czy_export", Value(c.before));
+        db::areas().find("tymczas")->table().zap();
+        const uint32_t a = item("T1", 2, 100, "S");
+        db::put_field(area("tymczas"), "vat_symbol", Value(c.before[0] == 'T' ? "J" : "E"));
+        db::put_field(area("tymczas"), "wart_brut", Value(200.0));
+        area("tymczas").table().flush_record();
+        confirm_all();
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(text("_czy_export"), c.after);
+        EXPECT_EQ(item_text(a, "vat_symbol"), c.symbol);
+        EXPECT_DOUBLE_EQ(item_num(a, "wartosc_p"), 200);
+        EXPECT_DOUBLE_EQ(item_num(a, "wart_brut"), 200);
+        EXPECT_FALSE(get("wroc_2").log());
+    }
+}
+
+}  // namespace

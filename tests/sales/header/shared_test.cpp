@@ -319,3 +319,63 @@ TEST_F(HeaderShared, CancellingGivesBackTheStockUnderOneTableLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of a net-priced document valued anew at its price after discount: the document's net
+// total moves by the difference of the line's values (20.00 before, 2 x 9.00 after).
+TEST_F(HeaderItemHelpers, NetLineMovesTheNetTotalByItsDifference) {
+    set("p_vat", Value(true));
+    set("_czy_vat", Value(true));
+    set("global_wart", Value(50.0, 15, 2));
+    area("tymczas").go_to(first);
+    db::put_field(area("tymczas"), "cena_pobon", Value(9.0));
+    EXPECT_TRUE(sales::bonifki(false, 9));
+    EXPECT_DOUBLE_EQ(item_num(first, "wartosc_p"), 18.0);
+    EXPECT_DOUBLE_EQ(item_num(first, "bonifik_p"), 2.0);
+    EXPECT_DOUBLE_EQ(get("global_wart").num(), 48.0);
+    EXPECT_DOUBLE_EQ(get("_bonifik_n").num(), 2.0);
+}
+
+// Cancelling a document that took stock gives the form its GET list and key-help line back;
+// an offer's cancellation leaves them to the form.
+TEST_F(HeaderShared, CancellingGivesTheFormBackOnlyAfterAStockGiveBack) {
+    editor_state(1);
+    set("_typ", Value("rozchod"));
+    item("T1", 2, 10, "S");
+    stock::RollbackEngine engine;
+    engine.zapisz = [](const stock::ZdjZapiszArgs&) { return true; };
+    stock::set_rollback_engine(engine);
+    for (const bool oferta : {false, true}) {
+        set("czy_oferta", Value(oferta));
+        tk::statline("Stara linia");
+        const Value saved = tk::savestatline();
+        tk::statline("Nowa linia");
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(sales::anulowanko(Value(), saved));
+        EXPECT_EQ(tk::current_statline(), oferta ? "Nowa linia" : "Stara linia") << oferta;
+    }
+    stock::set_rollback_engine({});
+}
+
+}  // namespace
+
+namespace {
+
+// Adding to the earlier line, the item value computation is told that line's values before the
+// change: its net value, VAT and rate.
+TEST_F(HeaderItemHelpers, AddingTakesTheEarlierLinesValuesBeforeTheChange) {
+    area("tymczas").go_to(first);
+    db::put_field(area("tymczas"), "kw_podatku", Value(4.6));
+    area("tymczas").table().flush_record();
+    area("tymczas").go_to(entered);
+    keys().key(term::K_ENTER).type("3").key(term::K_ENTER);
+    EXPECT_TRUE(sales::f_czy_wpisany());
+    const Value tab_fast = get("tab_fast");
+    EXPECT_DOUBLE_EQ(tab_fast.at(1).as_num(), 20);
+    EXPECT_DOUBLE_EQ(tab_fast.at(2).as_num(), 4.6);
+    EXPECT_EQ(tab_fast.at(3).as_str(), "S");
+    EXPECT_DOUBLE_EQ(item_num(first, "ilosc"), 5);
+}
+
+}  // namespace

@@ -232,3 +232,75 @@ TEST_F(HeaderRegisterSale, AKindNotInTheBranchLetsTheOperatorOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement of a day posted anywhere closes the day: booked (a ledger position or a mark of
+// finance-accounting), passed to the VAT register or to the cash module.
+TEST_F(HeaderShort, EveryPostingOfTheDaysStatementClosesTheDay) {
+    const struct {
+        const char* field;
+        const char* text;
+    } cases[] = {{"lp", "zostało zaksiegowane."},
+                 {"do_fk", "zostało zaksiegowane."},
+                 {"do_vat", "zostało przesłane do modułu VAT."},
+                 {"do_kasy", "zostało przesłane do kasy."}};
+    daily(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const uint32_t rec = statement(3, {{c.field, Value(1)}, {"od_brutta", Value(true)}});
+        std::string shown;
+        keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+        keys().keys({term::K_ENTER, term::K_ESC, term::K_ENTER});
+        EXPECT_FALSE(sales::n_edit_nagl(true));
+        EXPECT_NE(shown.find(c.text), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Nie można już wprowadzać pozycji na ten dzień !"), std::string::npos)
+            << shown;
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "dokument", Value("Xx "));  // no longer the day's statement
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+}
+
+// The delivery date a receipt's kind gives reaches the lines already entered.
+TEST_F(HeaderShort, ReceiptsDeliveryDateReachesTheLines) {
+    set_kind("Pa ", {{"dostawa", Value(0)}});
+    stand_on_kind("Pa ");
+    set("_data_dost", Value(Date()));
+    const uint32_t line = item("T1", 1, 10, "S");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(get("_data_dost").date(), make_date(2024, 3, 15));
+    area("tymczas").go_to(line);
+    EXPECT_EQ(db::field_value(area("tymczas"), "data_dost").date(), make_date(2024, 3, 15));
+}
+
+}  // namespace
+
+namespace {
+
+// The first entry of a receipt's header takes the kind's price kind as its reference: lines
+// already there are not converted and nothing is asked about them.
+TEST_F(HeaderShort, FirstEntryTakesTheKindsPriceKindWithoutAQuestion) {
+    set_kind("Pa ", {{"bru_net", Value(3)}});
+    stand_on_kind("Pa ");
+    set("_czy_vat", Value(true));
+    set("pierw_raz", Value(true));
+    const uint32_t line = item("T1", 1, 10, "S");
+    std::string shown;
+    // Kind, date, number, margin, discount.
+    keys().keys({term::K_ENTER, term::K_ENTER}).action([&] { shown = screen(); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(shown.find("Chcesz zmienić sposób obliczania cen ?"), std::string::npos) << shown;
+    EXPECT_FALSE(get("_czy_vat").log());
+    EXPECT_FALSE(get("pierw_raz").log());
+    EXPECT_DOUBLE_EQ(item_num(line, "cena_sp"), 10);
+}
+
+}  // namespace
