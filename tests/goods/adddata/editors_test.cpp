@@ -45,6 +45,39 @@ TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     EXPECT_EQ(by["2/7"]["wartosc"], "99");
 }
 
+// The list of either editor is at least 51 wide: a short caption and value are padded to it.
+TEST_F(Editors, TheValueListIsAtLeast51Wide) {
+    write_definitions("MD", {{"Waga", 1, 8, 2, 7}});
+    write_definitions("PD", {{"Waga", 1, 8, 2, 7}});
+    const uint32_t card = add_card("A", "      1");
+    area("stan_mag").go_to(card);
+    // The first list row stands on row 12 (the list's top is row 11); its text begins two
+    // columns right of the frame, which stands 51 + 3 columns further right.
+    int left = -1;
+    std::string frame_left, frame_right;
+    auto measure = [&] {
+        const std::string row = term::text_at(12, 0, 80);
+        for (int c = 0; c < 80; ++c)
+            if (term::text_at(12, c, 6) == " Waga:") {
+                left = c - 2;
+                break;
+            }
+        if (left < 0) return;
+        frame_left = term::text_at(12, left, 1);
+        frame_right = term::text_at(12, left + 54, 1);
+    };
+    for (auto run : {+[] { return goods::materdod(Value("      1")); },
+                     +[] { return goods::pozydod(Value(""), Value("    1")); }}) {
+        left = -1;
+        frame_left = frame_right = "";
+        keys().action(measure).key(K_ESC).key('T');
+        EXPECT_TRUE(run());
+        ASSERT_GE(left, 0);
+        EXPECT_NE(frame_left, " ");
+        EXPECT_EQ(frame_right, frame_left);
+    }
+}
+
 TEST_F(Editors, NoDefinitionsAndUnknownBase) {
     add_card("A", "      1");
     area("stan_mag").go_top();
