@@ -11,6 +11,7 @@
 #include "platform/suite/nip.h"
 #include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 
@@ -172,6 +173,32 @@ TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {
     EXPECT_EQ(text("miasto"), "Radom");
     EXPECT_EQ(text("osoba"), "Jan Nowak");
     EXPECT_EQ(text("tel"), "481234567");
+}
+
+// A lock the operator gives up (the record's for a change, the table's for an addition) ends
+// the editor with false and writes nothing; the keys after it are not the form's.
+TEST_F(CardEditor, ALockGivenUpEndsTheEditorWithoutWriting) {
+    const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
+    for (const bool nowy : {false, true}) {
+        SCOPED_TRACE(nowy ? "addition" : "change");
+        go(kowal);
+        std::optional<zel_test::StationHoldingTable> other;
+        other.emplace(area("kontrahe").table().path());
+        ASSERT_TRUE(other->locked());
+        // Semi-automatic: the short name, then the name three fields on.
+        keys().type("KARTA").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+        keys().key(term::K_CTRL_Y).type("Firma kartowa").key(term::K_CTRL_W);
+        // No to trying the lock again; a confirmation after the other station let go.
+        keys().key('N').action([&] { other.reset(); }).key(term::K_CTRL_W);
+        EXPECT_FALSE(customers::dan_kon_kar(11, nowy, false));
+        EXPECT_EQ(keys().pending(), 2u);  // the release and the confirmation
+        while (keys().pending() > 0) term::inkey(0.1);
+        other.reset();
+        EXPECT_EQ(count(), 1u);
+        go(kowal);
+        EXPECT_EQ(text("skrot"), "KOWAL");
+        EXPECT_EQ(text("nazwa"), "Kowalski");
+    }
 }
 
 TEST_F(CardEditor, ARegonWithOtherThanDigitsIsRefused) {
