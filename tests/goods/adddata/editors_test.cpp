@@ -78,6 +78,19 @@ TEST_F(Editors, TheValueListIsAtLeast51Wide) {
     }
 }
 
+// A caption of 40 and a width of 60: the row is 76 wide and the value's visible width 36, so a
+// longer value shows its first 34 characters and "..".
+TEST_F(Editors, ALongValueIsShownCutToItsVisibleWidth) {
+    const std::string name(37, 'N');
+    write_definitions("PD", {{name, 2, 60, 0, 1}});
+    add_item_value(goods::process_marker(), 1, 1, "C", 60, 0, std::string(50, 'a'));
+    app_testing::ScreenShot list;
+    keys().action(list.take()).key(K_ESC).key('T');
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    const std::string row = " " + name + ": " + std::string(34, 'a') + "..";
+    EXPECT_NE(list.text.find(row), std::string::npos) << list.text;
+}
+
 TEST_F(Editors, NoDefinitionsAndUnknownBase) {
     add_card("A", "      1");
     area("stan_mag").go_top();

@@ -165,4 +165,57 @@ TEST_F(ItemData, ReadersOfPrintingAndExchange) {
     EXPECT_EQ(m[0]["typ"], "C");
 }
 
+// The definitions array of the item data: per definition its number, the value's offset, type,
+// width (10 for a date), decimals, visible width with the row width reached so far (51 at
+// first, at most 76), name and base number; an imported value typed by its entry.
+TEST_F(ItemData, TheDefinitionsArrayAndAnImportedValueTypedByIt) {
+    const std::string long_name(37, 'N');  // caption " " + name + ": " of 40
+    write_definitions("PD", {{"Partia", 2, 20, 0, 11}, {"Termin", 3, 6, 0, 12},
+                             {long_name, 1, 60, 2, 13}});
+    ASSERT_TRUE(goods::ini_pdod());
+    const Value* par = memvar::find("dod_dan_par");
+    ASSERT_NE(par, nullptr);
+    ASSERT_EQ(par->arr().size(), 3u);
+    struct Want {
+        double hash, offset;
+        const char* typ;
+        double width, decimals, visible;
+        std::string name;
+    } want[] = {{11, 10, "C", 20, 0, 20, "Partia"},
+                {12, 10, "D", 10, 0, 10, "Termin"},
+                {13, 41, "N", 60, 2, 36, long_name}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const Value& e = par->arr()[i];
+        ASSERT_EQ(e.arr().size(), 11u);
+        EXPECT_EQ(e.at(1).num(), want[i].hash);
+        EXPECT_EQ(e.at(2).num(), want[i].offset);
+        EXPECT_EQ(e.at(4).str(), want[i].typ);
+        EXPECT_EQ(e.at(5).num(), want[i].width);
+        EXPECT_EQ(e.at(6).num(), want[i].decimals);
+        EXPECT_EQ(e.at(7).num(), want[i].visible);
+        EXPECT_EQ(e.at(9).str(), want[i].name);
+        EXPECT_EQ(e.at(10).num(), 0);
+    }
+    // The value of item 2 at position 3: a number of width 60 with 2 decimals.
+    ASSERT_TRUE(goods::pddpoj2tmp("12.5", Value(2), Value(3)));
+    goods::rel_pdod();
+    EXPECT_EQ(memvar::find("dod_dan_par"), nullptr);
+    auto p = rows("pozydod", {"odnosnik", "nr_poz", "nr_pola", "typ", "dlugosc", "ulamek"});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]["odnosnik"], marker());
+    EXPECT_EQ(p[0]["nr_poz"], "2");
+    EXPECT_EQ(p[0]["nr_pola"], "3");
+    EXPECT_EQ(p[0]["typ"], "N");
+    EXPECT_EQ(p[0]["dlugosc"], "60");
+    EXPECT_EQ(p[0]["ulamek"], "2");
+    EXPECT_EQ(goods::pozddanstr(Value(3), Value(goods::process_marker()), Value("    2")), "12.50");
+    // A count below one whole definition: the array exists and is empty.
+    write_definitions("PD", {}, Value(0.5));
+    ASSERT_TRUE(goods::ini_pdod());
+    ASSERT_NE(memvar::find("dod_dan_par"), nullptr);
+    EXPECT_TRUE(memvar::find("dod_dan_par")->arr().empty());
+    goods::rel_pdod();
+}
+
 }  // namespace
