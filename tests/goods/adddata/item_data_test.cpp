@@ -170,8 +170,8 @@ TEST_F(ItemData, ReadersOfPrintingAndExchange) {
 // first, at most 76), name and base number; an imported value typed by its entry.
 TEST_F(ItemData, TheDefinitionsArrayAndAnImportedValueTypedByIt) {
     const std::string long_name(37, 'N');  // caption " " + name + ": " of 40
-    write_definitions("PD",
-                      {{"Partia", 2, 20, 0, 11}, {"Termin", 3, 6, 0, 12}, {long_name, 1, 60, 2, 13}});
+    write_definitions(
+        "PD", {{"Partia", 2, 20, 0, 11}, {"Termin", 3, 6, 0, 12}, {long_name, 1, 60, 2, 13}});
     ASSERT_TRUE(goods::ini_pdod());
     const Value* par = memvar::find("dod_dan_par");
     ASSERT_NE(par, nullptr);
