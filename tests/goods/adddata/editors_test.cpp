@@ -5,6 +5,7 @@
 #include "goods/adddata/value_editor.h"
 #include "goods/adddata/item_data.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -13,7 +14,25 @@ using goods_testing::GoodsDataTest;
 
 namespace {
 
-class Editors : public GoodsDataTest {};
+class Editors : public GoodsDataTest {
+  protected:
+    // Another station holding one POZYDOD record: its semaphore, or its record lock.
+    std::unique_ptr<zel_test::StationHolding> hold(uint32_t rec, bool lock) {
+        return std::make_unique<zel_test::StationHolding>([rec, lock] {
+            db::areas().close_all();
+            if (!db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
+                return false;
+            db::WorkArea* w = db::areas().find("pozydod");
+            if (!w) return false;
+            db::areas().select_area(w->number());
+            w->go_to(rec);
+            return lock ? w->table().lock_record(rec) : db::semaf_t(false);
+        });
+    }
+    void drain() {
+        while (keys().pending()) term::inkey(0);
+    }
+};
 
 TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     add_unit(3, "szt");
@@ -121,6 +140,63 @@ TEST_F(Editors, ItemValuesBecomeTemporaryRowsOfTheProcess) {
     keys().key(K_ENTER).key(K_CTRL_Y).key(K_ENTER).key(K_CTRL_W).key('T').key(K_ENTER);
     EXPECT_TRUE(goods::pozydod(Value("0"), Value("    3")));
     EXPECT_TRUE(rows("pozydod", {"odnosnik"}).empty());
+}
+
+// A row written with another type letter than its definition's is shown empty; a value saved
+// over it takes the definition's type, and an empty value deletes it.
+TEST_F(Editors, ARowOfAnotherTypeIsShownEmptyAndOverwrittenOrDeleted) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Ilosc", 1, 6, 2, 2}});
+    const std::string m = goods::process_marker();
+    add_item_value(m, 1, 1, "N", 6, 2, "5");
+    add_item_value(m, 1, 2, "C", 12, 0, "x7");
+    app_testing::ScreenShot list;
+    keys().action(list.take()).key(K_ENTER).type("L-9").key(K_ENTER);  // row 1; to row 2
+    keys().key(K_ENTER).key(K_ENTER);  // the number left as shown; last row: save asked
+    keys().key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_NE(list.text.find(" Partia: " + std::string(12, ' ')), std::string::npos) << list.text;
+    EXPECT_NE(list.text.find(" Ilosc:   0.00"), std::string::npos) << list.text;
+    auto p = rows("pozydod", {"nr_pola", "typ", "dlugosc", "wartosc"});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]["nr_pola"], "1");
+    EXPECT_EQ(p[0]["typ"], "C");
+    EXPECT_EQ(p[0]["dlugosc"], "12");
+    EXPECT_EQ(p[0]["wartosc"], "L-9");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A row of the item held under another station's semaphore: the editor does not open.
+TEST_F(Editors, ARowHeldElsewhereKeepsTheEditorClosed) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}});
+    const uint32_t rec = add_item_value(goods::process_marker(), 1, 1, "C", 12, 0, "L-1");
+    auto other = hold(rec, false);
+    ASSERT_TRUE(other->held());
+    // No to trying again; were the list shown, Esc and yes would leave it.
+    keys().key('N').key('N').key('N').key(K_ESC).key('T');
+    EXPECT_FALSE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_GE(keys().pending(), 2u);
+    drain();
+}
+
+// A save that cannot lock a row writes nothing and keeps the list; asked again once the other
+// station let go, it is written.
+TEST_F(Editors, AFailedSaveKeepsTheListAndCanBeRepeated) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Seria", 2, 8, 0, 2}});
+    const uint32_t rec = add_item_value(goods::process_marker(), 1, 1, "C", 12, 0, "L-1");
+    auto other = hold(rec, true);
+    ASSERT_TRUE(other->held());
+    app_testing::ScreenShot first;
+    keys().key(K_DOWN).key(K_ENTER).type("S-2").key(K_ENTER);    // last row: save asked
+    keys().key('T').key('N').action(first.take()).key(K_ENTER);  // no to trying again
+    keys().action([&] { other.reset(); }).key(K_CTRL_W).key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_NE(first.text.find("Dane dodatkowe nie zostały zapisane !"), std::string::npos)
+        << first.text;
+    auto p = rows("pozydod", {"nr_pola", "wartosc"});
+    std::map<std::string, std::string> by;
+    for (auto& r : p) by[r["nr_pola"]] = r["wartosc"];
+    EXPECT_EQ(by, (std::map<std::string, std::string>{{"1", "L-1"}, {"2", "S-2"}}));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
