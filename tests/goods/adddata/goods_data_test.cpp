@@ -179,6 +179,19 @@ TEST_F(GoodsData, LookUpsByGoodsCardAndForAnalyticRows) {
     EXPECT_DOUBLE_EQ(goods::daj_dod_dana1(Value(1)).as_num(-1), 12.5);
     EXPECT_EQ(s.recno(), lot);
     EXPECT_EQ(s.order_number(), 4);
+    // An analytic row whose goods card is missing finds no value row, not even one written
+    // for a blank identifier.
+    add_goods_value("1", "", 7, "N", 8, 2, "99");
+    const uint32_t orphan = append("stan_mag", [](db::WorkArea& w) {
+        db::put_field(w, "przeds", Value("0001"));
+        db::put_field(w, "zaklad", Value("1"));
+        db::put_field(w, "filt", Value("0 "));
+        db::put_field(w, "material", Value("BEZKARTY"));
+        db::put_field(w, "magazyn", Value(1));
+    });
+    s.go_to(orphan);
+    EXPECT_DOUBLE_EQ(goods::daj_dod_dana1(Value(1)).as_num(-1), 0);
+    EXPECT_EQ(s.recno(), orphan);
     memvar::declare_public("sp_ceny") = kept;
 }
 
