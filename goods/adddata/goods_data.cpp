@@ -110,8 +110,9 @@ Value matdoddane(const Value& nrZm, const Value& cMat, const Value& nMag, const 
     saved.save("materdod", 1);
     Value result;
     bool have = false;
-    if (found && m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
-                               number_in_field(*m, "nr_pola", nrZm.as_num())))) {
+    if (found && !s->eof() &&
+        m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
+                      number_in_field(*m, "nr_pola", nrZm.as_num())))) {
         const std::string typ = db::field_text(*m, "typ");
         if (typ == "B") {
             const DictionaryBase* base =

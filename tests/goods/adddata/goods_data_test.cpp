@@ -192,6 +192,13 @@ TEST_F(GoodsData, LookUpsByGoodsCardAndForAnalyticRows) {
     s.go_to(orphan);
     EXPECT_DOUBLE_EQ(goods::daj_dod_dana1(Value(1)).as_num(-1), 0);
     EXPECT_EQ(s.recno(), orphan);
+    // So does the look-up of a goods item that is not found, or past the end of STAN_MAG.
+    EXPECT_TRUE(
+        goods::matdoddane(Value(7), Value("BEZKARTY"), Value(1), {}, id, len, dec).is_nil());
+    s.go_bottom();
+    s.skip(1);
+    ASSERT_TRUE(s.eof());
+    EXPECT_TRUE(goods::matdoddane(Value(7), {}, {}, {}, id, len, dec).is_nil());
     memvar::declare_public("sp_ceny") = kept;
 }
 
