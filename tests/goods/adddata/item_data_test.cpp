@@ -45,9 +45,12 @@ TEST_F(ItemData, EditedDocumentSavedWithAnItemDeleted) {
     const std::string doc = "    12";
     add_items(doc, 3);
     for (int item = 1; item <= 3; ++item)
-        for (int nr = 1; nr <= 2; ++nr)
-            add_item_value(doc, item, nr, "C", 10, 0,
-                           "v" + std::to_string(item) + std::to_string(nr));
+        for (int nr = 1; nr <= 2; ++nr) {
+            std::string v = "v";
+            v += std::to_string(item);
+            v += std::to_string(nr);
+            add_item_value(doc, item, nr, "C", 10, 0, v);
+        }
     add_item_value("    13", 1, 1, "C", 10, 0, "other document");
 
     ASSERT_TRUE(goods::pdod2tmp(doc));
@@ -79,7 +82,11 @@ TEST_F(ItemData, AbandonedEditingLeavesTheSavedRows) {
 TEST_F(ItemData, TemporaryRowsBeyondTheSavedItemsAreDropped) {
     add_items("     7", 2);
     const std::string m = goods::process_marker();
-    for (int item : {1, 2, 4}) add_item_value(m, item, 1, "C", 10, 0, "t" + std::to_string(item));
+    for (int item : {1, 2, 4}) {
+        std::string t = "t";
+        t += std::to_string(item);
+        add_item_value(m, item, 1, "C", 10, 0, t);
+    }
     ASSERT_TRUE(goods::pdod2baza("     7"));
     EXPECT_EQ(contents(), (std::vector<std::string>{"7/1/1=t1", "7/2/1=t2"}));
 }
