@@ -43,6 +43,12 @@ tk::GetPtr edit_field(int row, int col, Value* v, std::string name, std::string 
         std::move(picture));
 }
 
+// A field wider than its room (up to the next label of its row, with one blank before it, or
+// up to the frame) scrolls within the room; one that fits has no picture.
+std::string within(const Value& v, int room) {
+    return static_cast<int>(v.as_str().size()) > room ? "@S" + std::to_string(room) : "";
+}
+
 void show_flag(int row, int col, bool on) {
     term::devpos(row, col);
     term::devout(on ? "Tak" : "Nie", term::k_bold(Value(0), Value(38)));
@@ -136,20 +142,19 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     for (;;) {
         tk::GetList list;
         if (!czy_automat) {
-            list.push_back(edit_field(r, 9, &at(1), "SKROT"));
-            // The NIP scrolls within its room: "Regon:" follows it.
-            list.push_back(edit_field(r, 39, &at(4), "NIP", "@S15"));
+            list.push_back(edit_field(r, 9, &at(1), "SKROT", within(at(1), 24)));
+            list.push_back(edit_field(r, 39, &at(4), "NIP", within(at(4), 15)));
             list.push_back(edit_field(r, 62, &at(5), "REGON",
                                       replicate("X", static_cast<int>(at(5).as_str().size()))));
             list.push_back(edit_field(r + 1, 9, &at(3), "NAZWA", "@S68"));
-            list.push_back(edit_field(r + 2, 19, &at(21), "OSOBA"));
+            list.push_back(edit_field(r + 2, 19, &at(21), "OSOBA", within(at(21), 59)));
             list.push_back(edit_field(r + 3, 7, &at(10), "KOD", "XXXXXXXXX"));
-            list.push_back(edit_field(r + 3, 27, &at(9), "MIASTO"));
-            list.push_back(edit_field(r + 3, 58, &at(14), "TEL"));
-            list.push_back(edit_field(r + 4, 9, &at(6), "ULICA"));
-            list.push_back(edit_field(r + 4, 49, &at(7), "NR_D"));
+            list.push_back(edit_field(r + 3, 27, &at(9), "MIASTO", within(at(9), 25)));
+            list.push_back(edit_field(r + 3, 58, &at(14), "TEL", within(at(14), 20)));
+            list.push_back(edit_field(r + 4, 9, &at(6), "ULICA", within(at(6), 30)));
+            list.push_back(edit_field(r + 4, 49, &at(7), "NR_D", within(at(7), 29)));
         }
-        list.push_back(edit_field(r + 6, 9, &at(8), "NR_M"));
+        list.push_back(edit_field(r + 6, 9, &at(8), "NR_M", within(at(8), 11)));
         list.push_back(edit_field(r + 6, 29, &at(20), "DOSTAWCA"));
         list.back()->valid([&gety, r](tk::Get& g) {
             g.assign();
@@ -165,11 +170,11 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         detail::post_office_field(list, r + 7, 10, at(11), at(9), czy_nowy);
         detail::discount_field(list, r + 7, 47, at(23));
         detail::limit_field(list, r + 7, 62, at(24));
-        list.push_back(edit_field(r + 8, 11, &at(12), "SKRYTKA"));
-        list.push_back(edit_field(r + 8, 25, &at(13), "TELEX"));
-        list.push_back(edit_field(r + 8, 61, &at(15), "FAX"));
+        list.push_back(edit_field(r + 8, 11, &at(12), "SKRYTKA", within(at(12), 6)));
+        list.push_back(edit_field(r + 8, 25, &at(13), "TELEX", within(at(13), 30)));
+        list.push_back(edit_field(r + 8, 61, &at(15), "FAX", within(at(15), 17)));
         list.push_back(edit_field(r + 9, 8, &at(16), "EMAIL", "@S60"));
-        list.push_back(edit_field(r + 10, 9, &at(17), "UWAGI"));
+        list.push_back(edit_field(r + 10, 9, &at(17), "UWAGI", within(at(17), 31)));
         list.push_back(edit_field(r + 10, 48, &at(22), "NUMER", "@S25"));
         show_flag(r + 6, 64, at(19).as_log());
         show_flag(r + 6, 75, at(2).as_log());
@@ -206,8 +211,11 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         detail::fix_group(at(18));
         const Value typed_code = at(10);
         at(10) = Value(strtran(at(10).as_str(), "-", ""));
-        // A record that could not be written keeps the form open with the entries.
-        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety)) {
+        // A lock or a new record the operator gave up ends the editor, writing nothing; a
+        // write that the archive refused keeps the form open with the entries.
+        bool not_locked = false;
+        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety, &not_locked)) {
+            if (not_locked) break;
             at(10) = typed_code;
             continue;
         }

@@ -129,20 +129,24 @@ bool czyt_pole(Value& field) {
 
 bool czyt_karte(int r, Value& gety) {
     const Value previous_set = term::k_set_zestaw(Value(38));
+    // room: the columns up to the next label of the form's row (one blank before it) or up to
+    // its frame; a value of a wider field is echoed and painted only that far.
     struct Place {
         const char* key;
-        int row, col;
+        int row, col, room;
     };
-    const Place places[11] = {{"SKROT", 0, 9},  {"NAZWA", 1, 9},   {"ULICA", 4, 9}, {"NR_D", 4, 49},
-                              {"KOD", 3, 7},    {"MIASTO", 3, 27}, {"NIP", 0, 39},  {"TEL", 3, 58},
-                              {"REGON", 0, 62}, {nullptr, 4, 49},  {"OSOBA", 2, 19}};
+    const Place places[11] = {{"SKROT", 0, 9, 24}, {"NAZWA", 1, 9, 68}, {"ULICA", 4, 9, 30},
+                              {"NR_D", 4, 49, 29}, {"KOD", 3, 7, 10},   {"MIASTO", 3, 27, 25},
+                              {"NIP", 0, 39, 15},  {"TEL", 3, 58, 20},  {"REGON", 0, 62, 16},
+                              {nullptr, 4, 49, 0}, {"OSOBA", 2, 19, 59}};
     auto current = [&gety](const char* key) {
         return key ? a_daj_dana(gety, key).as_str() : std::string();
     };
     Value fields[11];
     for (size_t i = 0; i < 11; ++i) {
         const Place& p = places[i];
-        const int width = i == 1 ? 68 : p.key ? static_cast<int>(current(p.key).size()) : 0;
+        const int width =
+            i == 1 ? 68 : std::min(p.room, p.key ? static_cast<int>(current(p.key).size()) : 0);
         fields[i] = Value::array({Value(r + p.row), Value(p.col), Value(""), Value(width)});
     }
     bool all = true;
@@ -163,7 +167,7 @@ bool czyt_karte(int r, Value& gety) {
             if (!p.key) continue;
             term::devpos(r + p.row, p.col);
             const std::string v = current(p.key);
-            term::devout(std::string(p.key) == "NAZWA" ? padr(v, 68) : v, bold);
+            term::devout(left(std::string(p.key) == "NAZWA" ? padr(v, 68) : v, p.room), bold);
         }
     }
     term::k_set_zestaw(previous_set);

@@ -238,7 +238,7 @@ void fix_group(Value& grupa) {
 }
 
 bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
-                    const Value& dod_gety, const Value& old_gety) {
+                    const Value& dod_gety, const Value& old_gety, bool* not_locked) {
     db::AreaGuard g(w.number());
     const Value entered = record_copy(gety);
     bool stored = false, refused = false;
@@ -265,6 +265,7 @@ bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value
             gety.at(i).at(2) = entered.at(i).at(2);
     }
     if (refused) tk::kom3(Value("Nie zapisano danych kontrahenta !"), 0, 0, 3);
+    if (not_locked) *not_locked = !stored && !refused;
     return stored;
 }
 

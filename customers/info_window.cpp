@@ -1,6 +1,8 @@
 // The customer information window SHOW_KON_KAR: the labels and values of one customer record in
 // a framed panel, the background of the chip-card customer form, or, with a title, a window
 // that shows the customer until a key is pressed.
+#include <algorithm>
+
 #include "customers/customers.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -76,10 +78,19 @@ Value show_kon_kar(int y, const Value& title, const Value& alias) {
     }
     term::devpos(y + 5, 2);
     term::devout(replicate(tk::kody_ramek("-"), 76), norm);
+    // A value stops short of the next label of its row (one blank before it) or of the frame,
+    // however wide the data folder's field is.
+    auto room = [&items](const Item& v) {
+        int end = 78;
+        for (const Item& other : items)
+            if (other.row == v.row && other.label_col > v.value_col)
+                end = std::min(end, other.label_col - 1);
+        return end - v.value_col;
+    };
     for (const Item& it : items) {
         if (it.value.empty()) continue;
         term::devpos(y + it.row, it.value_col);
-        term::devout(it.value, bold);
+        term::devout(left(it.value, room(it)), bold);
     }
     auto pict = [&](int row, int col, const char* f, const char* picture) {
         term::devpos(y + row, col);

@@ -93,9 +93,11 @@ bool name_given(const platform::Value& nazwa);
 // Writes the edited customer: a change under the record's lock, an addition with the next code
 // under the table's lock on a freshly appended record. True when the record was written; else
 // the record array holds the entries as typed again, and a refused write has been reported.
+// not_locked (when given) tells whether it failed for want of its lock or its new record (the
+// operator gave up the lock; nothing was tried).
 bool store_customer(platform::db::WorkArea& w, bool czy_nowy, const platform::Value& tab_bank,
                     platform::Value& gety, const platform::Value& dod_gety,
-                    const platform::Value& old_gety);
+                    const platform::Value& old_gety, bool* not_locked = nullptr);
 // Hot keys bound for one read of a form and removed when the scope ends.
 class HotKeys {
   public:

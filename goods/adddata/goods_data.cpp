@@ -110,8 +110,9 @@ Value matdoddane(const Value& nrZm, const Value& cMat, const Value& nMag, const 
     saved.save("materdod", 1);
     Value result;
     bool have = false;
-    if (found && m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
-                               number_in_field(*m, "nr_pola", nrZm.as_num())))) {
+    if (found && !s->eof() &&
+        m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
+                      number_in_field(*m, "nr_pola", nrZm.as_num())))) {
         const std::string typ = db::field_text(*m, "typ");
         if (typ == "B") {
             const DictionaryBase* base =
@@ -168,8 +169,11 @@ Value daj_dod_dana(const Value& column) {
             break;
         }
     if (!row || row->size() < 5) return Value();
-    const bool found = m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
-                                     number_in_field(*m, "nr_pola", (*row)[1].as_num())));
+    // Past the end of STAN_MAG (a goods card that was not found) there is no goods item whose
+    // row could be found, not even one kept under a blank identifier.
+    const bool found =
+        !s->eof() && m->seek(Value(zkld() + db::field_text(*s, "id_mater") +
+                                   number_in_field(*m, "nr_pola", (*row)[1].as_num())));
     std::string text = found ? alltrim(db::field_text(*m, "wartosc")) +
                                    alltrim(db::field_text(*m, "wart_dod"))
                              : std::string();

@@ -51,7 +51,7 @@ struct Entry {
 struct EditorSpec {
     const char* alias;
     std::vector<DataDefinition> defs;
-    int start_width;                 // the row width before the first definition
+    int start_width;                 // the row width before the first definition (51)
     std::string key;                 // branch + owner, before the data number
     std::function<void()> fill_key;  // writes the owner's key fields on an appended row
     std::string title;
@@ -374,7 +374,7 @@ bool materdod(const Value&) {
     const std::string zaklad = memvar::text("p_zkld");
     EditorSpec spec{"materdod",
                     std::move(*defs),
-                    0,
+                    51,
                     zaklad + id,
                     [m, zaklad, id] {
                         db::put_field(*m, "zaklad", Value(zaklad));

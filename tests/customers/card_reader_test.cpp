@@ -11,6 +11,7 @@
 #include "platform/suite/nip.h"
 #include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 
@@ -160,6 +161,80 @@ TEST_F(CardEditor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
     term::layout::watch(false);
 }
 
+// Fields as wide as the data folder's scroll within their room on the form: the labels after
+// them and the window's right side stay whole, and the stored values stay whole too.
+TEST_F(CardEditor, WideFieldsScrollWithinTheirRoom) {
+    const std::string miasto(30, 'M'), ulica(40, 'U'), skrytka(10, 'S'), fax(20, 'F'),
+        uwagi(80, 'W'), poczta(30, 'P');
+    go(add("KONTRAHE", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     1")},
+                        {"skrot", Value("KOWAL")},
+                        {"nazwa", Value("Kowalski")},
+                        {"dostawca", Value(" 1")},
+                        {"grupa", Value("1")},
+                        {"miasto", Value(miasto)},
+                        {"ulica", Value(ulica)},
+                        {"poczta", Value(poczta)},
+                        {"skrytka", Value(skrytka)},
+                        {"fax", Value(fax)},
+                        {"uwagi", Value(uwagi)}}));
+    std::string frame, tel, nr_domu, telex, numer, upust, fax_end;
+    keys().action([&] {
+        frame = term::text_at(10, 78, 1);
+        tel = term::text_at(13, 53, 4);
+        nr_domu = term::text_at(14, 40, 8);
+        upust = term::text_at(17, 40, 6);
+        telex = term::text_at(18, 18, 6);
+        fax_end = term::text_at(18, 78, 1);
+        numer = term::text_at(20, 41, 6);
+    });
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, false, false));
+    EXPECT_NE(frame, " ");
+    EXPECT_EQ(tel, "Tel:");
+    EXPECT_EQ(nr_domu, "Nr domu:");
+    EXPECT_EQ(upust, "Upust:");
+    EXPECT_EQ(telex, "Telex:");
+    EXPECT_EQ(fax_end, frame);
+    EXPECT_EQ(numer, "Numer:");
+    EXPECT_EQ(text("miasto"), miasto);
+    EXPECT_EQ(text("ulica"), ulica);
+    EXPECT_EQ(text("poczta"), poczta);
+    EXPECT_EQ(text("skrytka"), skrytka);
+    EXPECT_EQ(text("fax"), fax);
+    EXPECT_EQ(text("uwagi"), uwagi);
+}
+
+// A card field wider than its room on the form is echoed only up to the room; it reaches the
+// record whole.
+TEST_F(CardEditor, ACardReadEchoesWithinTheRoomOfEachField) {
+    go(add("KONTRAHE", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     1")},
+                        {"skrot", Value("KOWAL")},
+                        {"nazwa", Value("Kowalski")},
+                        {"dostawca", Value(" 1")},
+                        {"grupa", Value("1")},
+                        {"miasto", Value(std::string(30, 'M'))},
+                        {"ulica", Value(std::string(40, 'U'))}}));
+    const std::string town(30, 'T'), street(40, 'S');
+    const char* values[] = {
+        "KARTA", "Firma z karty", street.c_str(), "5", "00-950", town.c_str(), "", "481234567", "",
+        "x",     "Jan Nowak"};
+    std::string tel, nr_domu;
+    keys().key(term::K_ALT_F4);
+    for (const char* v : values) keys().type(v).key(term::K_DOWN);
+    keys().action([&] {
+        tel = term::text_at(13, 52, 5);
+        nr_domu = term::text_at(14, 39, 9);
+    });
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, false, true));
+    EXPECT_EQ(tel, " Tel:");
+    EXPECT_EQ(nr_domu, " Nr domu:");
+    EXPECT_EQ(text("miasto"), town);
+    EXPECT_EQ(text("ulica"), street);
+}
+
 TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {
     const char* values[] = {"KARTA", "Firma z karty", "Polna", "5",         "00-950",   "Radom",
                             "",      "481234567",     "",      "odrzucone", "Jan Nowak"};
@@ -172,6 +247,32 @@ TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {
     EXPECT_EQ(text("miasto"), "Radom");
     EXPECT_EQ(text("osoba"), "Jan Nowak");
     EXPECT_EQ(text("tel"), "481234567");
+}
+
+// A lock the operator gives up (the record's for a change, the table's for an addition) ends
+// the editor with false and writes nothing; the keys after it are not the form's.
+TEST_F(CardEditor, ALockGivenUpEndsTheEditorWithoutWriting) {
+    const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
+    for (const bool nowy : {false, true}) {
+        SCOPED_TRACE(nowy ? "addition" : "change");
+        go(kowal);
+        std::optional<zel_test::StationHoldingTable> other;
+        other.emplace(area("kontrahe").table().path());
+        ASSERT_TRUE(other->locked());
+        // Semi-automatic: the short name, then the name three fields on.
+        keys().type("KARTA").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+        keys().key(term::K_CTRL_Y).type("Firma kartowa").key(term::K_CTRL_W);
+        // No to trying the lock again; a confirmation after the other station let go.
+        keys().key('N').action([&] { other.reset(); }).key(term::K_CTRL_W);
+        EXPECT_FALSE(customers::dan_kon_kar(11, nowy, false));
+        EXPECT_EQ(keys().pending(), 2u);  // the release and the confirmation
+        while (keys().pending() > 0) term::inkey(0.1);
+        other.reset();
+        EXPECT_EQ(count(), 1u);
+        go(kowal);
+        EXPECT_EQ(text("skrot"), "KOWAL");
+        EXPECT_EQ(text("nazwa"), "Kowalski");
+    }
 }
 
 TEST_F(CardEditor, ARegonWithOtherThanDigitsIsRefused) {

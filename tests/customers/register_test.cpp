@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "customers/internal.h"
+#include "platform/core/dates.h"
 #include "platform/db/locks.h"
+#include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
@@ -297,6 +299,52 @@ TEST_F(Register, Goods2InformationKeyAndColumns) {
     EXPECT_NE(info.text.find("Nowak"), std::string::npos) << info.text;
     EXPECT_EQ(after.text.find("Informacja o kontrahencie"), std::string::npos) << after.text;
     EXPECT_EQ(kod.str(), "     2");
+}
+
+// The customer columns of the register and of the printed list: the town trimmed at both ends
+// before the street, the domestic NIP padded to 13 and the EU one to 15; the list's sorts use
+// the orders of all customers or of one kind.
+TEST_F(Register, TheCustomerColumnsAndTheSortsOfTheList) {
+    go(add("KONTRAHE", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     7")},
+                        {"skrot", Value("KOWAL")},
+                        {"miasto", Value("  Lublin")},
+                        {"ulica", Value("Polna")},
+                        {"nip", Value("1234563218")},
+                        {"numer", Value("N-7")}}));
+    db::WorkArea& w = area("kontrahe");
+    EXPECT_EQ(customers::detail::column_text(w, 3), padr("Lublin, Polna", 24) + "..");
+    EXPECT_EQ(customers::detail::column_text(w, 4), padr("123-456-32-18", 13));
+    EXPECT_EQ(customers::detail::column_text(w, 5), padr("PL1234563218", 15));
+    EXPECT_EQ(rtrim(customers::detail::column_text(w, 6)), "N-7");
+    struct Case {
+        const char* kind;
+        std::vector<double> orders;
+    } cases[] = {
+        {"", {2, 3, 4, 8, 12, 10}}, {"1", {5, 6, 7, 9, 13, 11}}, {"2", {5, 6, 7, 9, 13, 11}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Value sorts = customers::detail::sort_blocks(c.kind);
+        ASSERT_EQ(sorts.arr().size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(expr::eval_block(sorts.arr()[i]).num(), c.orders[i]) << i + 1;
+    }
+}
+
+// Ctrl+F3 searches the column the operator picks; the date column holds the date as year,
+// month and day.
+TEST_F(Register, TheSearchFindsACustomerByItsDateAsYearMonthDay) {
+    three();
+    find(4);
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "data", Value(make_date(2024, 3, 15)));
+    db::_db_unlock(0);
+    // The column list: " Data " is the third from the end of the nineteen.
+    keys().key(term::K_CTRL_F3).keys({term::K_END, term::K_UP, term::K_UP, term::K_ENTER});
+    keys().type("20240315").key(term::K_ENTER).key(term::K_ENTER);
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     4");
 }
 
 }  // namespace

@@ -37,6 +37,30 @@ TEST_F(Side, TheInformationWindowAsFormBackgroundStaysOpen) {
     tk::zwin(win);
 }
 
+// Values as wide as the data folder's fields stop short of the next label and of the frame: the
+// labels after them and the window's right side stay whole.
+TEST_F(Side, WideValuesLeaveTheLabelsAndTheFrameWhole) {
+    go(add("KONTRAHE", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     1")},
+                        {"skrot", Value("KOWAL")},
+                        {"miasto", Value(std::string(30, 'M'))},
+                        {"ulica", Value(std::string(40, 'U'))},
+                        {"skrytka", Value(std::string(10, 'S'))},
+                        {"telex", Value(std::string(20, 'X'))},
+                        {"fax", Value(std::string(20, 'F'))},
+                        {"uwagi", Value(std::string(80, 'W'))}}));
+    const Value win = customers::show_kon_kar(5);
+    const std::string frame = term::text_at(5, 78, 1);
+    EXPECT_NE(frame, " ");
+    EXPECT_EQ(term::text_at(8, 27, 30), std::string(25, 'M') + " Tel:");
+    EXPECT_EQ(term::text_at(9, 9, 39), std::string(30, 'U') + " Nr domu:");
+    EXPECT_EQ(term::text_at(13, 11, 13), std::string(6, 'S') + " Telex:");
+    EXPECT_EQ(term::text_at(13, 61, 18), std::string(17, 'F') + frame);
+    EXPECT_EQ(term::text_at(15, 9, 38), std::string(31, 'W') + " Numer:");
+    EXPECT_EQ(term::text_at(15, 78, 1), frame);
+    tk::zwin(win);
+}
+
 TEST_F(Side, TheInformationWindowWithATitleWaitsForAKey) {
     go(customer(1, "KOWAL", "Kowalski"));
     suite_test::ScreenShot shot;

@@ -5,6 +5,7 @@
 #include "goods/adddata/value_editor.h"
 #include "goods/adddata/item_data.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -13,7 +14,25 @@ using goods_testing::GoodsDataTest;
 
 namespace {
 
-class Editors : public GoodsDataTest {};
+class Editors : public GoodsDataTest {
+  protected:
+    // Another station holding one POZYDOD record: its semaphore, or its record lock.
+    std::unique_ptr<zel_test::StationHolding> hold(uint32_t rec, bool lock) {
+        return std::make_unique<zel_test::StationHolding>([rec, lock] {
+            db::areas().close_all();
+            if (!db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
+                return false;
+            db::WorkArea* w = db::areas().find("pozydod");
+            if (!w) return false;
+            db::areas().select_area(w->number());
+            w->go_to(rec);
+            return lock ? w->table().lock_record(rec) : db::semaf_t(false);
+        });
+    }
+    void drain() {
+        while (keys().pending()) term::inkey(0);
+    }
+};
 
 TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     add_unit(3, "szt");
@@ -43,6 +62,52 @@ TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     EXPECT_EQ(by["1/8"]["baza_nr"], "1");
     EXPECT_EQ(by["1/8"]["baza_typ"], "C");
     EXPECT_EQ(by["2/7"]["wartosc"], "99");
+}
+
+// The list of either editor is at least 51 wide: a short caption and value are padded to it.
+TEST_F(Editors, TheValueListIsAtLeast51Wide) {
+    write_definitions("MD", {{"Waga", 1, 8, 2, 7}});
+    write_definitions("PD", {{"Waga", 1, 8, 2, 7}});
+    const uint32_t card = add_card("A", "      1");
+    area("stan_mag").go_to(card);
+    // The first list row stands on row 12 (the list's top is row 11); its text begins two
+    // columns right of the frame, which stands 51 + 3 columns further right.
+    int left = -1;
+    std::string frame_left, frame_right;
+    auto measure = [&] {
+        const std::string row = term::text_at(12, 0, 80);
+        for (int c = 0; c < 80; ++c)
+            if (term::text_at(12, c, 6) == " Waga:") {
+                left = c - 2;
+                break;
+            }
+        if (left < 0) return;
+        frame_left = term::text_at(12, left, 1);
+        frame_right = term::text_at(12, left + 54, 1);
+    };
+    for (auto run : {+[] { return goods::materdod(Value("      1")); },
+                     +[] { return goods::pozydod(Value(""), Value("    1")); }}) {
+        left = -1;
+        frame_left = frame_right = "";
+        keys().action(measure).key(K_ESC).key('T');
+        EXPECT_TRUE(run());
+        ASSERT_GE(left, 0);
+        EXPECT_NE(frame_left, " ");
+        EXPECT_EQ(frame_right, frame_left);
+    }
+}
+
+// A caption of 40 and a width of 60: the row is 76 wide and the value's visible width 36, so a
+// longer value shows its first 34 characters and "..".
+TEST_F(Editors, ALongValueIsShownCutToItsVisibleWidth) {
+    const std::string name(37, 'N');
+    write_definitions("PD", {{name, 2, 60, 0, 1}});
+    add_item_value(goods::process_marker(), 1, 1, "C", 60, 0, std::string(50, 'a'));
+    app_testing::ScreenShot list;
+    keys().action(list.take()).key(K_ESC).key('T');
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    const std::string row = " " + name + ": " + std::string(34, 'a') + "..";
+    EXPECT_NE(list.text.find(row), std::string::npos) << list.text;
 }
 
 TEST_F(Editors, NoDefinitionsAndUnknownBase) {
@@ -96,6 +161,63 @@ TEST_F(Editors, ItemValuesBecomeTemporaryRowsOfTheProcess) {
     keys().key(K_ENTER).key(K_CTRL_Y).key(K_ENTER).key(K_CTRL_W).key('T').key(K_ENTER);
     EXPECT_TRUE(goods::pozydod(Value("0"), Value("    3")));
     EXPECT_TRUE(rows("pozydod", {"odnosnik"}).empty());
+}
+
+// A row written with another type letter than its definition's is shown empty; a value saved
+// over it takes the definition's type, and an empty value deletes it.
+TEST_F(Editors, ARowOfAnotherTypeIsShownEmptyAndOverwrittenOrDeleted) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Ilosc", 1, 6, 2, 2}});
+    const std::string m = goods::process_marker();
+    add_item_value(m, 1, 1, "N", 6, 2, "5");
+    add_item_value(m, 1, 2, "C", 12, 0, "x7");
+    app_testing::ScreenShot list;
+    keys().action(list.take()).key(K_ENTER).type("L-9").key(K_ENTER);  // row 1; to row 2
+    keys().key(K_ENTER).key(K_ENTER);  // the number left as shown; last row: save asked
+    keys().key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_NE(list.text.find(" Partia: " + std::string(12, ' ')), std::string::npos) << list.text;
+    EXPECT_NE(list.text.find(" Ilosc:   0.00"), std::string::npos) << list.text;
+    auto p = rows("pozydod", {"nr_pola", "typ", "dlugosc", "wartosc"});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]["nr_pola"], "1");
+    EXPECT_EQ(p[0]["typ"], "C");
+    EXPECT_EQ(p[0]["dlugosc"], "12");
+    EXPECT_EQ(p[0]["wartosc"], "L-9");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A row of the item held under another station's semaphore: the editor does not open.
+TEST_F(Editors, ARowHeldElsewhereKeepsTheEditorClosed) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}});
+    const uint32_t rec = add_item_value(goods::process_marker(), 1, 1, "C", 12, 0, "L-1");
+    auto other = hold(rec, false);
+    ASSERT_TRUE(other->held());
+    // No to trying again; were the list shown, Esc and yes would leave it.
+    keys().key('N').key('N').key('N').key(K_ESC).key('T');
+    EXPECT_FALSE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_GE(keys().pending(), 2u);
+    drain();
+}
+
+// A save that cannot lock a row writes nothing and keeps the list; asked again once the other
+// station let go, it is written.
+TEST_F(Editors, AFailedSaveKeepsTheListAndCanBeRepeated) {
+    write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Seria", 2, 8, 0, 2}});
+    const uint32_t rec = add_item_value(goods::process_marker(), 1, 1, "C", 12, 0, "L-1");
+    auto other = hold(rec, true);
+    ASSERT_TRUE(other->held());
+    app_testing::ScreenShot first;
+    keys().key(K_DOWN).key(K_ENTER).type("S-2").key(K_ENTER);    // last row: save asked
+    keys().key('T').key('N').action(first.take()).key(K_ENTER);  // no to trying again
+    keys().action([&] { other.reset(); }).key(K_CTRL_W).key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    EXPECT_NE(first.text.find("Dane dodatkowe nie zostały zapisane !"), std::string::npos)
+        << first.text;
+    auto p = rows("pozydod", {"nr_pola", "wartosc"});
+    std::map<std::string, std::string> by;
+    for (auto& r : p) by[r["nr_pola"]] = r["wartosc"];
+    EXPECT_EQ(by, (std::map<std::string, std::string>{{"1", "L-1"}, {"2", "S-2"}}));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

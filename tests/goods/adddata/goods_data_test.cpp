@@ -143,6 +143,65 @@ TEST_F(GoodsData, LookUpOfOneValue) {
     EXPECT_EQ(memvar::find("aParDodDane"), nullptr);
 }
 
+// Without price history the goods card carries the price 0 in its key, whatever price the
+// caller names; a unit column without a value shows ten blanks; the column variant for
+// analytic rows reads the values of the row's goods card and leaves STAN_MAG as it was.
+TEST_F(GoodsData, LookUpsByGoodsCardAndForAnalyticRows) {
+    Value* sp = memvar::find("sp_ceny");
+    const Value kept = sp ? *sp : Value();
+    memvar::declare_public("sp_ceny") = Value(false);
+    add_card("A", "      1");
+    const uint32_t card_b = add_card("B", "      2");
+    const uint32_t lot = append("stan_mag", [](db::WorkArea& w) {
+        db::put_field(w, "przeds", Value("0001"));
+        db::put_field(w, "zaklad", Value("1"));
+        db::put_field(w, "filt", Value("0 "));
+        db::put_field(w, "material", Value("A"));
+        db::put_field(w, "magazyn", Value(1));
+        db::put_field(w, "cena", Value(3.5));
+    });
+    add_goods_value("1", "1", 7, "N", 8, 2, "12.5");
+    db::WorkArea& s = area("stan_mag");
+    db::areas().select_area(s.number());
+    s.go_to(card_b);
+    Value id, len(-1), dec(-1);
+    EXPECT_DOUBLE_EQ(
+        goods::matdoddane(Value(7), Value("A"), Value(1), Value(9.99), id, len, dec).as_num(-1),
+        12.5);
+    memvar::PrivateScope scope;
+    scope.declare("aDoddane",
+                  Value::array({Value::array({Value(1), Value(7), Value(1), Value(8), Value(2)}),
+                                Value::array({Value(2), Value(24), Value(5), Value(10), Value(0),
+                                              Value("C")})}));
+    EXPECT_EQ(goods::daj_dod_dana(Value(2)).as_str(), std::string(10, ' '));
+    s.set_order(4);
+    s.go_to(lot);
+    EXPECT_DOUBLE_EQ(goods::daj_dod_dana1(Value(1)).as_num(-1), 12.5);
+    EXPECT_EQ(s.recno(), lot);
+    EXPECT_EQ(s.order_number(), 4);
+    // An analytic row whose goods card is missing finds no value row, not even one written
+    // for a blank identifier.
+    add_goods_value("1", "", 7, "N", 8, 2, "99");
+    const uint32_t orphan = append("stan_mag", [](db::WorkArea& w) {
+        db::put_field(w, "przeds", Value("0001"));
+        db::put_field(w, "zaklad", Value("1"));
+        db::put_field(w, "filt", Value("0 "));
+        db::put_field(w, "material", Value("BEZKARTY"));
+        db::put_field(w, "magazyn", Value(1));
+    });
+    s.go_to(orphan);
+    EXPECT_DOUBLE_EQ(goods::daj_dod_dana1(Value(1)).as_num(-1), 0);
+    EXPECT_EQ(s.recno(), orphan);
+    // So does the look-up of a goods item that is not found, or past the end of STAN_MAG.
+    EXPECT_TRUE(
+        goods::matdoddane(Value(7), Value("BEZKARTY"), Value(1), {}, id, len, dec).is_nil());
+    s.go_bottom();
+    s.skip(1);
+    ASSERT_TRUE(s.eof());
+    EXPECT_TRUE(goods::matdoddane(Value(7), {}, {}, {}, id, len, dec).is_nil());
+    memvar::declare_public("sp_ceny") = kept;
+}
+
 TEST_F(GoodsData, ReportColumnsOfTheDefinitions) {
     memvar::PrivateScope scope;
     Value& count = scope.declare("md_ilosc", Value(5));

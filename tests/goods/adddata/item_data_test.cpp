@@ -45,9 +45,12 @@ TEST_F(ItemData, EditedDocumentSavedWithAnItemDeleted) {
     const std::string doc = "    12";
     add_items(doc, 3);
     for (int item = 1; item <= 3; ++item)
-        for (int nr = 1; nr <= 2; ++nr)
-            add_item_value(doc, item, nr, "C", 10, 0,
-                           "v" + std::to_string(item) + std::to_string(nr));
+        for (int nr = 1; nr <= 2; ++nr) {
+            std::string v = "v";
+            v += std::to_string(item);
+            v += std::to_string(nr);
+            add_item_value(doc, item, nr, "C", 10, 0, v);
+        }
     add_item_value("    13", 1, 1, "C", 10, 0, "other document");
 
     ASSERT_TRUE(goods::pdod2tmp(doc));
@@ -79,7 +82,11 @@ TEST_F(ItemData, AbandonedEditingLeavesTheSavedRows) {
 TEST_F(ItemData, TemporaryRowsBeyondTheSavedItemsAreDropped) {
     add_items("     7", 2);
     const std::string m = goods::process_marker();
-    for (int item : {1, 2, 4}) add_item_value(m, item, 1, "C", 10, 0, "t" + std::to_string(item));
+    for (int item : {1, 2, 4}) {
+        std::string t = "t";
+        t += std::to_string(item);
+        add_item_value(m, item, 1, "C", 10, 0, t);
+    }
     ASSERT_TRUE(goods::pdod2baza("     7"));
     EXPECT_EQ(contents(), (std::vector<std::string>{"7/1/1=t1", "7/2/1=t2"}));
 }
@@ -163,6 +170,59 @@ TEST_F(ItemData, ReadersOfPrintingAndExchange) {
     EXPECT_EQ(m[0]["wartosc"], "short");
     EXPECT_EQ(m[0]["wart_dod"], "");
     EXPECT_EQ(m[0]["typ"], "C");
+}
+
+// The definitions array of the item data: per definition its number, the value's offset, type,
+// width (10 for a date), decimals, visible width with the row width reached so far (51 at
+// first, at most 76), name and base number; an imported value typed by its entry.
+TEST_F(ItemData, TheDefinitionsArrayAndAnImportedValueTypedByIt) {
+    const std::string long_name(37, 'N');  // caption " " + name + ": " of 40
+    write_definitions(
+        "PD", {{"Partia", 2, 20, 0, 11}, {"Termin", 3, 6, 0, 12}, {long_name, 1, 60, 2, 13}});
+    ASSERT_TRUE(goods::ini_pdod());
+    const Value* par = memvar::find("dod_dan_par");
+    ASSERT_NE(par, nullptr);
+    ASSERT_EQ(par->arr().size(), 3u);
+    struct Want {
+        double hash, offset;
+        const char* typ;
+        double width, decimals, visible;
+        std::string name;
+    } want[] = {{11, 10, "C", 20, 0, 20, "Partia"},
+                {12, 10, "D", 10, 0, 10, "Termin"},
+                {13, 41, "N", 60, 2, 36, long_name}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const Value& e = par->arr()[i];
+        ASSERT_EQ(e.arr().size(), 11u);
+        EXPECT_EQ(e.at(1).num(), want[i].hash);
+        EXPECT_EQ(e.at(2).num(), want[i].offset);
+        EXPECT_EQ(e.at(4).str(), want[i].typ);
+        EXPECT_EQ(e.at(5).num(), want[i].width);
+        EXPECT_EQ(e.at(6).num(), want[i].decimals);
+        EXPECT_EQ(e.at(7).num(), want[i].visible);
+        EXPECT_EQ(e.at(9).str(), want[i].name);
+        EXPECT_EQ(e.at(10).num(), 0);
+    }
+    // The value of item 2 at position 3: a number of width 60 with 2 decimals.
+    ASSERT_TRUE(goods::pddpoj2tmp("12.5", Value(2), Value(3)));
+    goods::rel_pdod();
+    EXPECT_EQ(memvar::find("dod_dan_par"), nullptr);
+    auto p = rows("pozydod", {"odnosnik", "nr_poz", "nr_pola", "typ", "dlugosc", "ulamek"});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]["odnosnik"], marker());
+    EXPECT_EQ(p[0]["nr_poz"], "2");
+    EXPECT_EQ(p[0]["nr_pola"], "3");
+    EXPECT_EQ(p[0]["typ"], "N");
+    EXPECT_EQ(p[0]["dlugosc"], "60");
+    EXPECT_EQ(p[0]["ulamek"], "2");
+    EXPECT_EQ(goods::pozddanstr(Value(3), Value(goods::process_marker()), Value("    2")), "12.50");
+    // A count below one whole definition: the array exists and is empty.
+    write_definitions("PD", {}, Value(0.5));
+    ASSERT_TRUE(goods::ini_pdod());
+    ASSERT_NE(memvar::find("dod_dan_par"), nullptr);
+    EXPECT_TRUE(memvar::find("dod_dan_par")->arr().empty());
+    goods::rel_pdod();
 }
 
 }  // namespace
