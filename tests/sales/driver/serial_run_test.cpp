@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,14 @@
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/services/services.h"
 #include "tests/sales/header/header_fixture.h"
 #include "warehouse/warehouse.h"
 
@@ -444,6 +451,145 @@ TEST_F(Driver3aSerialRun, ATableThatDoesNotOpenEndsTheRunWithItsEntryAndGivesBac
         for (const auto& f : std::filesystem::directory_iterator(dir))
             if (f.path().stem() == "baz_bledy") std::filesystem::remove(f.path());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// FAKTURA(mode) of an ordinary run, as the document register calls it.
+bool ordinary_run(double mode) {
+    platform::expr::Args a;
+    a.push(Value(mode));
+    Value opis("");
+    for (int i = 1; i < 9; ++i) a.push(Value());
+    a.push_ref(opis);
+    return sales::faktura(a);
+}
+
+class Driver3aRunState : public Driver3aSerialRun {
+  protected:
+    // The keys of an abandoned header form (Esc, yes to the cancel question), with a look at
+    // the state when the form first waits, and the answer no to the next-document question.
+    void abandon_header(const std::function<void()>& on_header, bool next_question) {
+        keys().action(on_header).key(platform::term::K_ESC).key('T');
+        if (next_question) keys().key('N');
+    }
+};
+
+// Every run starts without the header-discount flags an earlier run left (they are the
+// module's, kept between runs) and every document with empty gross rate sums and no number or
+// text part loaded in the numbering template.
+TEST_F(Driver3aRunState, ADocumentStartsWithoutWhatAnEarlierRunLeft) {
+    sales::przel_bon(Value(true));
+    sales::bon_nie_pr(Value(true));
+    platform::suite::getsetptu_set(Value("ALL"), 3, 55);
+    platform::suite::_szabl_tekst("QQ");
+    bool przel = true, nie_pr = true;
+    std::optional<double> brutto;
+    std::string tekst = "?";
+    abandon_header(
+        [&] {
+            przel = sales::przel_bon();
+            nie_pr = sales::bon_nie_pr();
+            brutto = platform::suite::getsetptu_get(Value("ALL"), 3);
+            tekst = platform::alltrim(platform::suite::szabl_txt(
+                "*/&&", platform::suite::szabl_read("*/&&", platform::Date())));
+        },
+        true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(przel);
+    EXPECT_FALSE(nie_pr);
+    EXPECT_EQ(brutto.value_or(-1), 0);
+    EXPECT_EQ(tekst, "");
+}
+
+// A document issued from the warehouse side: the caller's czy_magazyn true (the warehouse
+// editor's returns) or a mode above 100 makes it so; a run without either starts it false.
+TEST_F(Driver3aRunState, TheWarehouseSideComesFromTheCallerOrTheMode) {
+    const struct {
+        double mode;
+        int caller;  // -1: not declared, else the logical value declared
+        bool expected;
+    } rows[] = {{11, 1, true}, {11, -1, false}, {11, 0, false}, {111, -1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.mode << " " << row.caller);
+        ASSERT_NE(model(), 0u);
+        mv::PrivateScope caller;
+        if (row.caller >= 0) caller.declare("czy_magazyn", Value(row.caller == 1));
+        bool magazyn = !row.expected;
+        abandon_header([&] { magazyn = mv::log("czy_magazyn"); }, false);
+        EXPECT_FALSE(ordinary_run(row.mode));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(magazyn, row.expected);
+        if (row.caller >= 0) EXPECT_EQ(mv::log("czy_magazyn"), row.caller == 1);
+    }
+}
+
+// The packaging work table the run made is closed (and its files erased) when the run ends.
+TEST_F(Driver3aRunState, ThePackagingTableOfTheRunGoesWithIt) {
+    bool open_in_run = false;
+    abandon_header([&] { open_in_run = db::areas().find("tymopak") != nullptr; }, true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(open_in_run);
+    EXPECT_EQ(db::areas().find("tymopak"), nullptr);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_NE(platform::lower_ascii(f.path().stem().string()),
+                  platform::lower_ascii(platform::fs::nazwa_procesu() + "d"))
+            << f.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A cash-register run (as the register's sales reading calls it, its lines already in the work
+// table) leaves NAGLOWEK selected on its first order; another run leaves the work area and the
+// order it found.
+TEST_F(Driver3aRunState, ACashRegisterRunLeavesTheHeaderTableOnItsFirstOrder) {
+    for (const bool kasa : {true, false}) {
+        SCOPED_TRACE(kasa);
+        db::WorkArea& k = area("kontrahe");
+        area("naglowek").set_order(3);
+        k.set_order(2);
+        db::areas().select_area(k.number());
+        if (kasa) ASSERT_TRUE(sales::przep_tymczas());
+        db::areas().select_area(k.number());
+        abandon_header([] {}, !kasa);
+        platform::expr::Args a;
+        a.push(Value(kasa ? 2 : 1));
+        a.push(Value());
+        a.push(Value(kasa));
+        for (int i = 4; i <= 13; ++i) a.push(Value());
+        a.push(Value(""));
+        EXPECT_FALSE(sales::faktura(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea* now = db::areas().area(db::areas().current_area());
+        ASSERT_NE(now, nullptr);
+        if (kasa) {
+            EXPECT_EQ(now, &area("naglowek"));
+            EXPECT_EQ(now->order_number(), 1);
+        } else {
+            EXPECT_EQ(now, &k);
+            EXPECT_EQ(now->order_number(), 2);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A workstation without a scale has its scale port switched off for the run.
+TEST_F(Driver3aRunState, WithoutAScaleTheScalePortIsOff) {
+    set("sp_axiscom", Value(2));
+    double port = -1;
+    abandon_header([&] { port = mv::num("sp_axiscom"); }, true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(port, 0);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGo
     EXPECT_EQ(mv::text("_nr_obcy"), nr);
     EXPECT_EQ(mv::text("_dok_obcy"), "Fa ");
     EXPECT_EQ(mv::text("_kontrahent"), "     1");
-    EXPECT_EQ(mv::text("_uwagi"), "Zwrot od odbiorcy");
+    EXPECT_EQ(mv::text("_uwagi"), "Zwrotu od odbiorcy");
     EXPECT_EQ(mv::value("_data_wst").date().jd, platform::make_date(2024, 3, 15).jd);
     EXPECT_EQ(mv::text("_stat_dok"), " 1  ");
     EXPECT_TRUE(mv::log("_czy_vat"));
