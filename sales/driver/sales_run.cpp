@@ -632,7 +632,9 @@ bool run(platform::expr::Args& args) {
             set("_typ",
                 Value(m >= 12 && m <= 14 ? "nic"
                                          : (N("ujemna_sprz") < 0 ? "ujemny_rozchod" : "rozchod")));
-            if (!L("wtor_kas")) set("no_stany", Value(false));
+            // A secondary cash document and an offer move no stock in the next pass either
+            // (an offer would otherwise come back as a sale of the default kind).
+            if (!L("wtor_kas") && !L("czy_oferta")) set("no_stany", Value(false));
             next = true;
         }
     }

@@ -593,3 +593,92 @@ TEST_F(Driver3aRunState, WithoutAScaleTheScalePortIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mode code as the callers pass it, and what the run makes of it by the time the header
+// form opens: the kind of document, the sign of its quantities and its stock movement.
+TEST_F(Driver3aRunState, TheModeCodeDecodesIntoTheDocumentsKindAndFlags) {
+    const struct {
+        double passed;
+        bool next_question;
+        double faktura;
+        double ujemna;
+        const char* typ;
+        bool no_stany, oferta, zamowienie, zalicz, fakt;
+        const char* dokument;  // "" when not checked
+    } rows[] = {
+        {1, true, 1, 1, "rozchod", false, false, false, false, true, ""},
+        {11, false, 11, -1, "ujemny_rozchod", false, false, false, false, true, ""},
+        {111, false, 11, -1, "ujemny_rozchod", false, false, false, false, true, ""},
+        {202, true, 1, 1, "rozchod", true, true, false, false, true, "Of "},
+        {203, false, 1, 1, "rozchod", true, false, true, false, true, ""},
+        {301, true, 1, 1, "rozchod", false, false, false, true, true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.passed);
+        ASSERT_NE(model(), 0u);
+        double faktura = 0, ujemna = 0;
+        std::string typ, dokument;
+        bool no_stany = !row.no_stany, oferta = !row.oferta, zamowienie = !row.zamowienie,
+             zalicz = !row.zalicz, fakt = !row.fakt;
+        abandon_header(
+            [&] {
+                faktura = mv::num("_faktura");
+                ujemna = mv::num("ujemna_sprz");
+                typ = mv::text("_typ");
+                dokument = mv::text("_dokument");
+                no_stany = mv::log("no_stany");
+                oferta = mv::log("czy_oferta");
+                zamowienie = mv::log("czy_zamowienie");
+                zalicz = mv::log("f_zalicz");
+                fakt = mv::log("czy_fakt");
+            },
+            row.next_question);
+        EXPECT_FALSE(ordinary_run(row.passed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(faktura, row.faktura);
+        EXPECT_EQ(ujemna, row.ujemna);
+        EXPECT_EQ(typ, row.typ);
+        EXPECT_EQ(no_stany, row.no_stany);
+        EXPECT_EQ(oferta, row.oferta);
+        EXPECT_EQ(zamowienie, row.zamowienie);
+        EXPECT_EQ(zalicz, row.zalicz);
+        EXPECT_EQ(fakt, row.fakt);
+        if (*row.dokument) EXPECT_EQ(dokument, row.dokument);
+    }
+}
+
+// The answer yes to the next-document question starts a fresh document: a sale moves stock
+// again whatever the pass before left, and an offer stays an offer that moves none.
+TEST_F(Driver3aRunState, TheNextDocumentOfARunStartsAfresh) {
+    const struct {
+        double passed;
+        bool no_stany;
+        const char* dokument;  // "" when not checked
+    } rows[] = {{1, false, ""}, {202, true, "Of "}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.passed);
+        bool no_stany = !row.no_stany;
+        std::string dokument;
+        // The first document's pass leaves the document not moving stock, as a header form
+        // does for an invoice whose goods are delivered later.
+        keys()
+            .action([] { mv::assign("no_stany", Value(true)); })
+            .key(platform::term::K_ESC)
+            .key('T')
+            .key('T');
+        abandon_header(
+            [&] {
+                no_stany = mv::log("no_stany");
+                dokument = mv::text("_dokument");
+            },
+            true);
+        EXPECT_FALSE(ordinary_run(row.passed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(no_stany, row.no_stany);
+        if (*row.dokument) EXPECT_EQ(dokument, row.dokument);
+    }
+}
+
+}  // namespace

@@ -408,3 +408,37 @@ TEST_F(Driver2StoredDocument, AnEditIsControlledForDebtOnlyByWhatItAdds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A return correction of a fiscal receipt is of the kind "Zp ", of any other document "Zo ".
+TEST_F(Driver2StoredDocument, AReturnOfAFiscalReceiptIsOfItsOwnKind) {
+    kind("Zo ", "Korekta zwrotu");
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Pa ")},
+                     {"nazwa_dok", Value("Paragon")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")},
+                     {"fiskalny", Value("1")}});
+    const uint32_t rec = invoice({{"A", 1}});
+    for (const auto& [stored, expected] :
+         {std::pair{"Fa ", "Zo "}, std::pair{"Pa ", "Zp "}}) {
+        SCOPED_TRACE(stored);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "dokument", Value(stored));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        open_as(11, rec);
+        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        EXPECT_EQ(mv::text("_dokument"), expected);
+        state_.reset();
+    }
+}
+
+}  // namespace
