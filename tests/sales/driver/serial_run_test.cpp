@@ -682,3 +682,66 @@ TEST_F(Driver3aRunState, TheNextDocumentOfARunStartsAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new advance invoice continuing a chain chosen in its header takes the tax marks of the
+// chain's previous invoice: its split payment, GTU marks, exemption reason and e-invoice mark.
+TEST_F(Driver3aRunState, AnAdvanceInvoiceContinuingAChainTakesItsTaxMarks) {
+    using platform::term::K_ENTER;
+    using platform::term::K_HOME;
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    std::string kontrahent;
+    for (k.go_top(); !k.eof(); k.skip())
+        if (platform::alltrim(db::field_text(k, "skrot")) == "SERWIS34")
+            kontrahent = db::field_text(k, "kontrahent");
+    ASSERT_FALSE(kontrahent.empty());
+    // The chain's only document so far, of that customer, today.
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(platform::str(901, 6))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("ZAL/1")},
+                     {"data_dok", Value(platform::today())},
+                     {"kontrahent", Value(kontrahent)},
+                     {"aktualny", Value(true)},
+                     {"odn_poprz", Value(platform::str(-1, 6))},
+                     {"czy_nic", Value(false)},
+                     {"wartosc", Value(100)},
+                     {"kw_podatku", Value(23)},
+                     {"split_pay", Value(true)},
+                     {"oz_tow_gtu", Value("GTU_12")},
+                     {"prz_zwol", Value("A43")},
+                     {"znacz_ksef", Value("ZK1")}});
+    area("naglowek").set_order(3);
+    db::areas().select_area(area("naglowek").number());
+    bool podz_plat = false;
+    std::string gtu, zwol, ksef;
+    double rek_num = 0;
+    auto look = [&] {
+        podz_plat = mv::log("_podz_plat");
+        gtu = mv::text("_oz_tow_GTU");
+        zwol = mv::text("_prz_zwol");
+        ksef = mv::text("_znacz_ksef");
+        rek_num = mv::num("rek_num");
+    };
+    // The customer from the picker, the kind, the date; not a new chain: the kind, the
+    // document's day, its date and the chain's document; then the rest of the header.
+    for (int key : {int('N'), K_ENTER, K_ENTER, K_ENTER, K_ENTER, int('N'), K_ENTER, K_HOME,
+                    K_ENTER, K_ENTER, K_ENTER})
+        keys().key(key);
+    for (int i = 0; i < 12; ++i) keys().action(look).key(K_ENTER);
+    try {
+        ordinary_run(301);
+    } catch (const platform::term::ScriptEnded&) {
+        // The item editor waits for the keys of the lines: the run ends there.
+    }
+    EXPECT_NE(rek_num, 0);
+    EXPECT_TRUE(podz_plat);
+    EXPECT_EQ(gtu, "GTU_12");
+    EXPECT_EQ(platform::alltrim(zwol), "A43");
+    EXPECT_EQ(ksef, "ZK1");
+}
+
+}  // namespace
