@@ -523,7 +523,9 @@ TEST_F(Driver3aRunState, TheWarehouseSideComesFromTheCallerOrTheMode) {
         EXPECT_FALSE(ordinary_run(row.mode));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(magazyn, row.expected);
-        if (row.caller >= 0) EXPECT_EQ(mv::log("czy_magazyn"), row.caller == 1);
+        if (row.caller >= 0) {
+            EXPECT_EQ(mv::log("czy_magazyn"), row.caller == 1);
+        }
     }
 }
 
@@ -555,7 +557,9 @@ TEST_F(Driver3aRunState, ACashRegisterRunLeavesTheHeaderTableOnItsFirstOrder) {
         area("naglowek").set_order(3);
         k.set_order(2);
         db::areas().select_area(k.number());
-        if (kasa) ASSERT_TRUE(sales::przep_tymczas());
+        if (kasa) {
+            ASSERT_TRUE(sales::przep_tymczas());
+        }
         db::areas().select_area(k.number());
         abandon_header([] {}, !kasa);
         platform::expr::Args a;
@@ -645,7 +649,9 @@ TEST_F(Driver3aRunState, TheModeCodeDecodesIntoTheDocumentsKindAndFlags) {
         EXPECT_EQ(zamowienie, row.zamowienie);
         EXPECT_EQ(zalicz, row.zalicz);
         EXPECT_EQ(fakt, row.fakt);
-        if (*row.dokument) EXPECT_EQ(dokument, row.dokument);
+        if (*row.dokument) {
+            EXPECT_EQ(dokument, row.dokument);
+        }
     }
 }
 
@@ -677,7 +683,9 @@ TEST_F(Driver3aRunState, TheNextDocumentOfARunStartsAfresh) {
         EXPECT_FALSE(ordinary_run(row.passed));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(no_stany, row.no_stany);
-        if (*row.dokument) EXPECT_EQ(dokument, row.dokument);
+        if (*row.dokument) {
+            EXPECT_EQ(dokument, row.dokument);
+        }
     }
 }
 
