@@ -208,7 +208,7 @@ NewHeader new_header() {
         }
         set("_osoba", Value(blanks_of(db::areas().find("kontrahe"), "osoba", 50)));
     }
-    new_header_marks(mode == 11 ? "Zwrot od odbiorcy" : std::string(40, ' '));
+    new_header_marks(mode == 11 ? "Zwrotu od odbiorcy" : std::string(40, ' '));
     set("_rola_plat", Value(0));
     set("_uwagi_fk", Value(std::string(40, ' ')));
     set("_id_kurs", Value(std::string(6, ' ')));

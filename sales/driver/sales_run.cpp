@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/doc_kinds.h"
+#include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -23,6 +24,7 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/numbering/numbering.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -65,13 +67,21 @@ void set(std::string_view name, Value v) {
 }
 
 // The work area and order current at entry, put back on every return.
+// A cash-register run that ends its document leaves NAGLOWEK selected on order 1 instead.
 struct EntryArea {
     int area = db::areas().current_area();
     int order = 0;
+    bool naglowek_first = false;
     EntryArea() {
         if (db::WorkArea* w = db::areas().area(area)) order = w->order_number();
     }
     ~EntryArea() {
+        if (naglowek_first)
+            if (db::WorkArea* n = db::areas().find("naglowek")) {
+                db::areas().select_area(n->number());
+                n->set_order(1);
+                return;
+            }
         db::areas().select_area(area);
         if (db::WorkArea* w = db::areas().area(area)) w->set_order(order);
     }
@@ -109,6 +119,32 @@ std::pair<std::string, std::string> table_set() {
         s += " | GRUPY | MATGRUPY";
     if (N("nKolektor") == 0) return {"ZAMIEN | " + s, "ZAMIEN"};
     return {s, "ROZRACH"};
+}
+
+// The tax marks of the advance chain's previous invoice (record rek_num of NAGLOWEK) that a
+// new advance invoice continuing the chain takes over.
+void chain_marks() {
+    db::WorkArea* nag = db::areas().find("naglowek");
+    if (!nag) return;
+    db::KeepArea keep(nag, db::KeepArea::kRecord);
+    nag->go_to(static_cast<uint32_t>(N("rek_num")));
+    if (nag->eof()) return;
+    auto f = [nag](std::string_view n) { return db::field_value(*nag, n); };
+    auto trimmed = [nag](std::string_view n) {
+        return Value(platform::alltrim(db::field_text(*nag, n)));
+    };
+    set("_prz_zwol", f("prz_zwol"));
+    set("jpk_samo", f("samofaktur"));
+    set("jpk_troj2", f("trojstr2"));
+    set("jpk_marza", f("marza"));
+    set("_vat_marza", f("vat_marza"));
+    set("_podz_plat", f("split_pay"));
+    set("_NowySrTran", f("nowysrtran"));
+    set("_oz_tow_GTU", trimmed("oz_tow_gtu"));
+    set("_oz_SW_MPP", trimmed("oz_sw_mpp"));
+    set("_oz_dow_dok", trimmed("oz_dow_dok"));
+    set("_znacz_ksef", f("znacz_ksef"));
+    set("_odwr_obc", f("odwr_obc"));
 }
 
 // The home VAT rates put back after a one-stop-shop document; without them the program cannot
@@ -180,7 +216,16 @@ bool run(platform::expr::Args& args) {
     if (mv::type_of("otwier_szuf") == 'U') scope.declare("otwier_szuf", Value(true));
     const double passed = vars[0]->as_num();
     declare_state(scope, passed);
+    // Without a scale for this workstation the scale port is switched off.
+    if (mv::find("sp_axiscom") && !fiscal::is_waga()) set("sp_axiscom", Value(0));
     set("jeszcze_raz", Value(false));
+    // The header-discount flags and the source documents are the module's, kept from an earlier
+    // run: every run starts without them.
+    bon_nie_pr(Value(false));
+    przel_bon(Value(false));
+    s_doki(Value(""));
+    set("_czy_vat", Value(false));
+    set("jest_waluta", Value(false));
     if (!vars[4]->is_num()) *vars[4] = Value(0);
     if (!vars[6]->is_log()) *vars[6] = Value(false);
     if (!vars[14]->is_num()) *vars[14] = Value(0);
@@ -241,7 +286,12 @@ bool run(platform::expr::Args& args) {
         describe("Nie poprawnie przekazany parametr: _FAKTURA");
         return false;
     }
-    scope.declare("czy_magazyn", Value(false));
+    // A caller issuing the document from the warehouse side (the warehouse editor's returns)
+    // declares czy_magazyn true before the call; any other run starts it false.
+    {
+        const Value caller = mv::value("czy_magazyn");
+        scope.declare("czy_magazyn", Value(caller.is_log() && caller.log()));
+    }
     if (mode > 100) {
         mode -= 100;
         set("czy_magazyn", Value(true));
@@ -271,13 +321,26 @@ bool run(platform::expr::Args& args) {
     }
     set("czy_kasa", Value(vars[2]->as_log()));
 
-    // Packaging work table.
+    // Packaging work table. The one the run makes is closed and erased on every way out; a
+    // cash-register run works on the one its caller made.
+    struct PackagingTable {
+        bool made = false;
+        ~PackagingTable() {
+            if (!made || !L("czy_opak")) return;
+            try {
+                packaging::cltymopak(mv::value("PlikOpak"));
+            } catch (...) {  // never let the cleanup of a failing run throw again
+            }
+        }
+    } packaging_table;
     if (m <= 11 && m != 2 && m != 4 && L("czy_opak") && !L("czy_kasa") && !L("czy_parag") &&
-        !L("czy_oferta") && !L("czy_zamowienie"))
+        !L("czy_oferta") && !L("czy_zamowienie")) {
+        packaging_table.made = true;
         set("czy_opak", Value(packaging::zrob_tymopak()));
-    else if (L("czy_parag"))
+    } else if (L("czy_parag")) {
+        packaging_table.made = true;
         set("czy_opak", Value(packaging::zrob_tymopak()));
-    else if (!L("czy_kasa"))
+    } else if (!L("czy_kasa"))
         set("czy_opak", Value(false));
     else if (L("czy_opak") && !platform::db::areas().find("tymopak"))
         // A register's day of sales handles packaging only in a packaging table its caller
@@ -375,6 +438,10 @@ bool run(platform::expr::Args& args) {
         for (const Value& v : {Value(0), Value(0), Value(""), Value(0)})
             tab_fast.arr().push_back(v);
         set("tab_fast", tab_fast);
+        // The rate sums' gross column and the numbering template's loaded number start empty.
+        platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+        set("new_stawki", platform::suite::allnettovat_get());
+        platform::suite::reset_szabl();
         set("__uwagi", Value(std::string(25, ' ')));
         if ((!L("czy_edycja") || !L("czy_fakt")) && m < 12 &&
             (!L("f_zalicz") || N("rek_num") == 0) && n_seryjny == 0) {
@@ -461,6 +528,9 @@ bool run(platform::expr::Args& args) {
                 }
                 if (db::WorkArea* nag = db::areas().find("naglowek"))
                     if (!nag->eof()) set("_status_vat", db::field_value(*nag, "status_vat"));
+                // An advance invoice continuing a chain takes the tax marks of the chain's
+                // previous invoice chosen in the header.
+                if (L("f_zalicz") && N("rek_num") != 0) chain_marks();
             }
             // How packaging linked to the goods follows their lines on this document.
             if (L("czy_opak") && !mv::value("aLustrzane").is_array())
@@ -509,8 +579,12 @@ bool run(platform::expr::Args& args) {
             // header would come back for ever).
             set("czy_zam_wtorne", Value(false));
         }
-        if (L("czy_kasa") || L("czy_parag")) {
-            if (L("czy_parag")) *vars[1] = mv::value("_odnosnik");
+        if (L("czy_kasa")) {
+            entry.naglowek_first = true;
+            break;
+        }
+        if (L("czy_parag")) {
+            *vars[1] = mv::value("_odnosnik");
             break;
         }
         if (db::WorkArea* nag = db::areas().find("naglowek")) {
@@ -558,7 +632,9 @@ bool run(platform::expr::Args& args) {
             set("_typ",
                 Value(m >= 12 && m <= 14 ? "nic"
                                          : (N("ujemna_sprz") < 0 ? "ujemny_rozchod" : "rozchod")));
-            if (!L("wtor_kas")) set("no_stany", Value(false));
+            // A secondary cash document and an offer move no stock in the next pass either
+            // (an offer would otherwise come back as a sale of the default kind).
+            if (!L("wtor_kas") && !L("czy_oferta")) set("no_stany", Value(false));
             next = true;
         }
     }

@@ -20,6 +20,7 @@
 #include "platform/text/polish.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
+#include "sales/header/header.h"
 
 namespace sales {
 
@@ -120,8 +121,7 @@ StoredHeader load_stored_header() {
     for (char& c : waluta)
         if (c == '\0') c = ' ';
     set("_waluta", Value(waluta));
-    set("jest_waluta",
-        Value(!platform::alltrim(waluta).empty() && platform::alltrim(waluta) != "PLN"));
+    ust_waluta();
     // The stored rate identifier (blank for a home-currency document), so that the save never
     // meets an unset one.
     set("_id_kurs", f("id_kurs"));

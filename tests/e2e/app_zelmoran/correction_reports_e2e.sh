@@ -83,6 +83,18 @@ SAVE_ANSWERS=("Chcesz obejrzeć plik z opisem błędów?|N|!" "Chcesz utworzyć 
 save_invoice
 wait_for "FK 1/$suffix"
 leave_register
+# The return keeps the remark every return of goods by the customer carries.
+"$PY" - "$data" "FK 1/$suffix" <<'PY' || e2e_fail "the return's remark"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+t.open()
+found = [r for r in t if not dbf.is_deleted(r) and r.dokument == 'Fk ' and
+         r.nr_dowodu.strip() == sys.argv[2]]
+assert len(found) == 1, len(found)
+assert found[0].uwagi.strip() == 'Zwrotu od odbiorcy', repr(found[0].uwagi)
+PY
 [ -f "$pss/ERR_PSS.TXT" ] || e2e_fail "no PSS report of the return: $(ls "$pss")"
 [ ! -e "$pss/DOWODY.TXT" ] || e2e_fail "the return went into the PSS file: $(cat "$pss/DOWODY.TXT")"
 iconv -f cp852 -t utf-8 "$pss/ERR_PSS.TXT" >"$work/err_pss.txt"

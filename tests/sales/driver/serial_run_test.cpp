@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,14 @@
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/numbering/numbering.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/services/services.h"
 #include "tests/sales/header/header_fixture.h"
 #include "warehouse/warehouse.h"
 
@@ -444,6 +451,305 @@ TEST_F(Driver3aSerialRun, ATableThatDoesNotOpenEndsTheRunWithItsEntryAndGivesBac
         for (const auto& f : std::filesystem::directory_iterator(dir))
             if (f.path().stem() == "baz_bledy") std::filesystem::remove(f.path());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// FAKTURA(mode) of an ordinary run, as the document register calls it.
+bool ordinary_run(double mode) {
+    platform::expr::Args a;
+    a.push(Value(mode));
+    Value opis("");
+    for (int i = 1; i < 9; ++i) a.push(Value());
+    a.push_ref(opis);
+    return sales::faktura(a);
+}
+
+class Driver3aRunState : public Driver3aSerialRun {
+  protected:
+    // The keys of an abandoned header form (Esc, yes to the cancel question), with a look at
+    // the state when the form first waits, and the answer no to the next-document question.
+    void abandon_header(const std::function<void()>& on_header, bool next_question) {
+        keys().action(on_header).key(platform::term::K_ESC).key('T');
+        if (next_question) keys().key('N');
+    }
+};
+
+// Every run starts without the header-discount flags an earlier run left (they are the
+// module's, kept between runs) and every document with empty gross rate sums and no number or
+// text part loaded in the numbering template.
+TEST_F(Driver3aRunState, ADocumentStartsWithoutWhatAnEarlierRunLeft) {
+    sales::przel_bon(Value(true));
+    sales::bon_nie_pr(Value(true));
+    platform::suite::getsetptu_set(Value("ALL"), 3, 55);
+    platform::suite::_szabl_tekst("QQ");
+    bool przel = true, nie_pr = true;
+    std::optional<double> brutto;
+    std::string tekst = "?";
+    abandon_header(
+        [&] {
+            przel = sales::przel_bon();
+            nie_pr = sales::bon_nie_pr();
+            brutto = platform::suite::getsetptu_get(Value("ALL"), 3);
+            tekst = platform::alltrim(platform::suite::szabl_txt(
+                "*/&&", platform::suite::szabl_read("*/&&", platform::Date())));
+        },
+        true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(przel);
+    EXPECT_FALSE(nie_pr);
+    EXPECT_EQ(brutto.value_or(-1), 0);
+    EXPECT_EQ(tekst, "");
+}
+
+// A document issued from the warehouse side: the caller's czy_magazyn true (the warehouse
+// editor's returns) or a mode above 100 makes it so; a run without either starts it false.
+TEST_F(Driver3aRunState, TheWarehouseSideComesFromTheCallerOrTheMode) {
+    const struct {
+        double mode;
+        int caller;  // -1: not declared, else the logical value declared
+        bool expected;
+    } rows[] = {{11, 1, true}, {11, -1, false}, {11, 0, false}, {111, -1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.mode << " " << row.caller);
+        ASSERT_NE(model(), 0u);
+        mv::PrivateScope caller;
+        if (row.caller >= 0) caller.declare("czy_magazyn", Value(row.caller == 1));
+        bool magazyn = !row.expected;
+        abandon_header([&] { magazyn = mv::log("czy_magazyn"); }, false);
+        EXPECT_FALSE(ordinary_run(row.mode));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(magazyn, row.expected);
+        if (row.caller >= 0) {
+            EXPECT_EQ(mv::log("czy_magazyn"), row.caller == 1);
+        }
+    }
+}
+
+// The packaging work table the run made is closed (and its files erased) when the run ends.
+TEST_F(Driver3aRunState, ThePackagingTableOfTheRunGoesWithIt) {
+    bool open_in_run = false;
+    abandon_header([&] { open_in_run = db::areas().find("tymopak") != nullptr; }, true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(open_in_run);
+    EXPECT_EQ(db::areas().find("tymopak"), nullptr);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_NE(platform::lower_ascii(f.path().stem().string()),
+                  platform::lower_ascii(platform::fs::nazwa_procesu() + "d"))
+            << f.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A cash-register run (as the register's sales reading calls it, its lines already in the work
+// table) leaves NAGLOWEK selected on its first order; another run leaves the work area and the
+// order it found.
+TEST_F(Driver3aRunState, ACashRegisterRunLeavesTheHeaderTableOnItsFirstOrder) {
+    for (const bool kasa : {true, false}) {
+        SCOPED_TRACE(kasa);
+        db::WorkArea& k = area("kontrahe");
+        area("naglowek").set_order(3);
+        k.set_order(2);
+        db::areas().select_area(k.number());
+        if (kasa) {
+            ASSERT_TRUE(sales::przep_tymczas());
+        }
+        db::areas().select_area(k.number());
+        abandon_header([] {}, !kasa);
+        platform::expr::Args a;
+        a.push(Value(kasa ? 2 : 1));
+        a.push(Value());
+        a.push(Value(kasa));
+        for (int i = 4; i <= 13; ++i) a.push(Value());
+        a.push(Value(""));
+        EXPECT_FALSE(sales::faktura(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea* now = db::areas().area(db::areas().current_area());
+        ASSERT_NE(now, nullptr);
+        if (kasa) {
+            EXPECT_EQ(now, &area("naglowek"));
+            EXPECT_EQ(now->order_number(), 1);
+        } else {
+            EXPECT_EQ(now, &k);
+            EXPECT_EQ(now->order_number(), 2);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A workstation without a scale has its scale port switched off for the run.
+TEST_F(Driver3aRunState, WithoutAScaleTheScalePortIsOff) {
+    set("sp_axiscom", Value(2));
+    double port = -1;
+    abandon_header([&] { port = mv::num("sp_axiscom"); }, true);
+    EXPECT_FALSE(ordinary_run(1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(port, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode code as the callers pass it, and what the run makes of it by the time the header
+// form opens: the kind of document, the sign of its quantities and its stock movement.
+TEST_F(Driver3aRunState, TheModeCodeDecodesIntoTheDocumentsKindAndFlags) {
+    const struct {
+        double passed;
+        bool next_question;
+        double faktura;
+        double ujemna;
+        const char* typ;
+        bool no_stany, oferta, zamowienie, zalicz, fakt;
+        const char* dokument;  // "" when not checked
+    } rows[] = {
+        {1, true, 1, 1, "rozchod", false, false, false, false, true, ""},
+        {11, false, 11, -1, "ujemny_rozchod", false, false, false, false, true, ""},
+        {111, false, 11, -1, "ujemny_rozchod", false, false, false, false, true, ""},
+        {202, true, 1, 1, "rozchod", true, true, false, false, true, "Of "},
+        {203, false, 1, 1, "rozchod", true, false, true, false, true, ""},
+        {301, true, 1, 1, "rozchod", false, false, false, true, true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.passed);
+        ASSERT_NE(model(), 0u);
+        double faktura = 0, ujemna = 0;
+        std::string typ, dokument;
+        bool no_stany = !row.no_stany, oferta = !row.oferta, zamowienie = !row.zamowienie,
+             zalicz = !row.zalicz, fakt = !row.fakt;
+        abandon_header(
+            [&] {
+                faktura = mv::num("_faktura");
+                ujemna = mv::num("ujemna_sprz");
+                typ = mv::text("_typ");
+                dokument = mv::text("_dokument");
+                no_stany = mv::log("no_stany");
+                oferta = mv::log("czy_oferta");
+                zamowienie = mv::log("czy_zamowienie");
+                zalicz = mv::log("f_zalicz");
+                fakt = mv::log("czy_fakt");
+            },
+            row.next_question);
+        EXPECT_FALSE(ordinary_run(row.passed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(faktura, row.faktura);
+        EXPECT_EQ(ujemna, row.ujemna);
+        EXPECT_EQ(typ, row.typ);
+        EXPECT_EQ(no_stany, row.no_stany);
+        EXPECT_EQ(oferta, row.oferta);
+        EXPECT_EQ(zamowienie, row.zamowienie);
+        EXPECT_EQ(zalicz, row.zalicz);
+        EXPECT_EQ(fakt, row.fakt);
+        if (*row.dokument) {
+            EXPECT_EQ(dokument, row.dokument);
+        }
+    }
+}
+
+// The answer yes to the next-document question starts a fresh document: a sale moves stock
+// again whatever the pass before left, and an offer stays an offer that moves none.
+TEST_F(Driver3aRunState, TheNextDocumentOfARunStartsAfresh) {
+    const struct {
+        double passed;
+        bool no_stany;
+        const char* dokument;  // "" when not checked
+    } rows[] = {{1, false, ""}, {202, true, "Of "}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.passed);
+        bool no_stany = !row.no_stany;
+        std::string dokument;
+        // The first document's pass leaves the document not moving stock, as a header form
+        // does for an invoice whose goods are delivered later.
+        keys()
+            .action([] { mv::assign("no_stany", Value(true)); })
+            .key(platform::term::K_ESC)
+            .key('T')
+            .key('T');
+        abandon_header(
+            [&] {
+                no_stany = mv::log("no_stany");
+                dokument = mv::text("_dokument");
+            },
+            true);
+        EXPECT_FALSE(ordinary_run(row.passed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(no_stany, row.no_stany);
+        if (*row.dokument) {
+            EXPECT_EQ(dokument, row.dokument);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A new advance invoice continuing a chain chosen in its header takes the tax marks of the
+// chain's previous invoice: its split payment, GTU marks, exemption reason and e-invoice mark.
+TEST_F(Driver3aRunState, AnAdvanceInvoiceContinuingAChainTakesItsTaxMarks) {
+    using platform::term::K_ENTER;
+    using platform::term::K_HOME;
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    std::string kontrahent;
+    for (k.go_top(); !k.eof(); k.skip())
+        if (platform::alltrim(db::field_text(k, "skrot")) == "SERWIS34")
+            kontrahent = db::field_text(k, "kontrahent");
+    ASSERT_FALSE(kontrahent.empty());
+    // The chain's only document so far, of that customer, today.
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(platform::str(901, 6))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("ZAL/1")},
+                     {"data_dok", Value(platform::today())},
+                     {"kontrahent", Value(kontrahent)},
+                     {"aktualny", Value(true)},
+                     {"odn_poprz", Value(platform::str(-1, 6))},
+                     {"czy_nic", Value(false)},
+                     {"wartosc", Value(100)},
+                     {"kw_podatku", Value(23)},
+                     {"split_pay", Value(true)},
+                     {"oz_tow_gtu", Value("GTU_12")},
+                     {"prz_zwol", Value("A43")},
+                     {"znacz_ksef", Value("ZK1")}});
+    area("naglowek").set_order(3);
+    db::areas().select_area(area("naglowek").number());
+    bool podz_plat = false;
+    std::string gtu, zwol, ksef;
+    double rek_num = 0;
+    auto look = [&] {
+        podz_plat = mv::log("_podz_plat");
+        gtu = mv::text("_oz_tow_GTU");
+        zwol = mv::text("_prz_zwol");
+        ksef = mv::text("_znacz_ksef");
+        rek_num = mv::num("rek_num");
+    };
+    // The customer from the picker, the kind, the date; not a new chain: the kind, the
+    // document's day, its date and the chain's document; then the rest of the header.
+    for (int key : {int('N'), K_ENTER, K_ENTER, K_ENTER, K_ENTER, int('N'), K_ENTER, K_HOME,
+                    K_ENTER, K_ENTER, K_ENTER})
+        keys().key(key);
+    for (int i = 0; i < 12; ++i) keys().action(look).key(K_ENTER);
+    try {
+        ordinary_run(301);
+    } catch (const platform::term::ScriptEnded&) {
+        // The item editor waits for the keys of the lines: the run ends there.
+    }
+    EXPECT_NE(rek_num, 0);
+    EXPECT_TRUE(podz_plat);
+    EXPECT_EQ(gtu, "GTU_12");
+    EXPECT_EQ(platform::alltrim(zwol), "A43");
+    EXPECT_EQ(ksef, "ZK1");
 }
 
 }  // namespace

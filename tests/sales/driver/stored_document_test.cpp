@@ -199,7 +199,7 @@ TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGo
     EXPECT_EQ(mv::text("_nr_obcy"), nr);
     EXPECT_EQ(mv::text("_dok_obcy"), "Fa ");
     EXPECT_EQ(mv::text("_kontrahent"), "     1");
-    EXPECT_EQ(mv::text("_uwagi"), "Zwrot od odbiorcy");
+    EXPECT_EQ(mv::text("_uwagi"), "Zwrotu od odbiorcy");
     EXPECT_EQ(mv::value("_data_wst").date().jd, platform::make_date(2024, 3, 15).jd);
     EXPECT_EQ(mv::text("_stat_dok"), " 1  ");
     EXPECT_TRUE(mv::log("_czy_vat"));
@@ -362,6 +362,83 @@ TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBac
         state_.reset();
     }
     EXPECT_EQ(live("naglowek").size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The debt control of a save weighs the customer's debt with the document's value; for an
+// edited invoice only what the edit adds to its stored value: an edit that keeps the customer
+// under the limit is saved while a new invoice of the same value is refused.
+TEST_F(Driver2StoredDocument, AnEditIsControlledForDebtOnlyByWhatItAdds) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE|ROZRACH", ""));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"limit_z", Value(70)}});
+    set("sp_dlug", Value(3));
+    set("sp_limit", Value(false));
+    set("sp_plat", Value(false));
+    set("sp_dlug_za", Value(false));
+    set("_wrk_rozrach", Value(true));
+    // 5 x 10 net, 61.50 gross: under the limit of 70.
+    const uint32_t rec = invoice({{"A", 5}});
+    ASSERT_NE(rec, 0u);
+    open_as(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    EXPECT_DOUBLE_EQ(mv::num("_old_wart"), 61.5);
+    // 6 x 10: 73.80 gross, 12.30 more than stored.
+    change_quantity("A", 6);
+    EXPECT_NEAR(mv::num("global_wart") + mv::num("global_podat"), 73.8, 0.001);
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 60);
+    state_.reset();
+    area("tymczas").table().zap();
+    // A new invoice of 73.80 reaches the limit (an automatic run: refused without a screen).
+    const size_t headers = live("naglowek").size();
+    begin();
+    lines({{"A", 6}});
+    EXPECT_FALSE(save());
+    EXPECT_EQ(live("naglowek").size(), headers);
+}
+
+}  // namespace
+
+namespace {
+
+// A return correction of a fiscal receipt is of the kind "Zp ", of any other document "Zo ".
+TEST_F(Driver2StoredDocument, AReturnOfAFiscalReceiptIsOfItsOwnKind) {
+    kind("Zo ", "Korekta zwrotu");
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Pa ")},
+                     {"nazwa_dok", Value("Paragon")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")},
+                     {"fiskalny", Value("1")}});
+    const uint32_t rec = invoice({{"A", 1}});
+    for (const auto& [stored, expected] :
+         {std::pair{"Fa ", "Zo "}, std::pair{"Pa ", "Zp "}}) {
+        SCOPED_TRACE(stored);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "dokument", Value(stored));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        open_as(11, rec);
+        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        EXPECT_EQ(mv::text("_dokument"), expected);
+        state_.reset();
+    }
 }
 
 }  // namespace

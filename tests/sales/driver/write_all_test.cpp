@@ -561,6 +561,29 @@ class DriverStoredHeader : public DriverSave {
     }
 };
 
+// A stored document in the home currency, whichever of its codes it carries ("PLN", the old
+// "PLZ" or none), is not a currency document: it loads without an exchange rate.
+TEST_F(DriverStoredHeader, AHomeCurrencyDocumentOfAnyCodeLoadsWithoutARate) {
+    stored_invoice();
+    for (const char* waluta : {"PLN", "PLZ", "   "}) {
+        SCOPED_TRACE(waluta);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").at(0));
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "waluta", Value(waluta));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        load_as(3, 0);
+        EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        EXPECT_FALSE(mv::log("jest_waluta"));
+        db::areas().select_area(n.number());
+        db::semaf_f(true);
+    }
+}
+
 TEST_F(DriverStoredHeader, ASerialTaskTakesTodayAndMovesTheOtherDatesWithIt) {
     stored_invoice();
     load_as(1, 2);

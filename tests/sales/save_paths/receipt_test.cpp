@@ -296,3 +296,23 @@ TEST_F(Stest4SecondaryReceipt, TheReceiptOfAnInvoiceKeepsTheBuyersNipGivenForIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The buyer's NIP of a receipt is stored without blanks, hyphens, full stops, slashes,
+// backslashes and underscores, however it was typed.
+TEST_F(Stest4Receipt, TheBuyersNipIsStoredWithoutItsSeparators) {
+    const struct {
+        const char* typed;
+        const char* saved;
+    } rows[] = {{"PL 123-456-78.90", "PL1234567890"}, {"12/34\\56_78 9.0", "1234567890"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        receipt();
+        mv::assign("_nip_parag", Value(row.typed));
+        EXPECT_EQ(saved_text("nip_parag"), row.saved);
+        state_.reset();
+    }
+}
+
+}  // namespace
