@@ -257,7 +257,8 @@ bool load_stored_items() {
                                   Value("Ceny w pozycji: " + alltrim(line_no) +
                                         " nie be`da` przeliczone.")}),
                              0, 0, 5);
-                if (net && f_zalicz) {
+                // A net price is the same net in export; only a gross one loses its VAT.
+                if (net) {
                     put("cena_sp", Value(stored_price));
                 } else {
                     const double share = gross_share(oss ? f("id_st_oss") : stored_vat);
@@ -274,7 +275,8 @@ bool load_stored_items() {
                              0, 0, 5);
                 if (found) {
                     put("vat_symbol", card_vat);
-                    if (net && f_zalicz) {
+                    // A net price stays the net at home; only a gross one gains its VAT.
+                    if (net) {
                         put("cena_sp", Value(stored_price));
                     } else {
                         const double pct = suite::getprocptu(oss ? f("id_st_oss") : card_vat);

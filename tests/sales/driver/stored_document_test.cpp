@@ -365,3 +365,70 @@ TEST_F(Driver2StoredDocument, AnAutomaticSerialRunIssuesTheModelsLinesOrGivesBac
 }
 
 }  // namespace
+
+// A stored invoice whose kind now gives another export status: its lines are carried over on
+// loading. A gross price gains or loses its VAT share; a net price is the same net in either
+// status and stays, beside the price after discount and the net value it agrees with. The rate
+// becomes "J" for export and the goods card's rate back at home, whose VAT is worked out from
+// the net value; an edit turned to export has no VAT.
+TEST_F(Driver2StoredDocument, AChangedExportStatusCarriesTheStoredPricesOver) {
+    struct Case {
+        bool net;
+        const char* from;
+        const char* to;
+        const char* expected;  // cena_sp cena_pobon wartosc_p kw_podatku vat_symbol
+    };
+    const Case cases[] = {
+        {true, "N", "T", "10 10 20 0 J"},
+        {true, "T", "N", "10 10 20 4.6 S"},
+        // 12.30 less 12.30 * 23/123 % (2.30); 12.30 plus 23 % of it (2.83).
+        {false, "N", "T", "10 10 20 0 J"},
+        {false, "T", "N", "15.13 15.13 20 4.6 S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.net ? "net " : "gross ") + c.from + "->" + c.to);
+        begin();
+        area("tymczas").table().zap();
+        mv::assign("_czy_vat", Value(c.net));
+        const double price = c.net ? 10 : 12.3;
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(2)},
+                        {"cena_sp", Value(price)},
+                        {"cena_pobon", Value(price)},
+                        {"wart_obl", Value(20)},
+                        {"wartosc_p", Value(20)},
+                        {"kw_podatku", Value(4.6)},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("t")}});
+        mv::assign("global_wart", Value(20));
+        mv::assign("global_podat", Value(4.6));
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            t.go_top();
+            ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        open_as(3, live("naglowek").back());
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        mv::assign("_old_export", Value(c.from));
+        mv::assign("_czy_export", Value(c.to));
+        keys().key(platform::term::K_ENTER);  // the message of the changed export status
+        ASSERT_TRUE(sales::load_stored_items());
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(qty(db::field_num(t, "cena_sp")) + " " + qty(db::field_num(t, "cena_pobon")) +
+                      " " + qty(db::field_num(t, "wartosc_p")) + " " +
+                      qty(db::field_num(t, "kw_podatku")) + " " +
+                      platform::alltrim(db::field_text(t, "vat_symbol")),
+                  c.expected);
+        EXPECT_EQ(keys().pending(), 0u);
+        db::semaf_f(true);
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+}
