@@ -432,3 +432,43 @@ TEST_F(Driver2StoredDocument, AChangedExportStatusCarriesTheStoredPricesOver) {
         area("tymczas").table().zap();
     }
 }
+
+// A general correction writes each line with what it corrects beside it: the corrected rate,
+// quantity, net value and VAT; a line given another rate keeps the corrected one as its old rate,
+// and so does a line whose goods card has another rate since.
+TEST_F(Driver2StoredDocument, AGeneralCorrectionKeepsTheCorrectedValuesBesideItsLines) {
+    kind("Kf ", "Faktura korygujaca");
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    // B's goods card has another rate since: the correction compares with the invoice's.
+    vat_of_card("B", "T");
+    open_as(15, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    db::WorkArea& t = work_line("A");
+    db::put_field(t, "vat_symbol", Value("T"));
+    db::put_field(t, "cena_sp", Value(12.0));
+    sales::_oblicz(Value(6));
+    sales::daj_wart_vat(sales::totals_kind());
+    ASSERT_TRUE(save_edit());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    const std::string odn = db::field_text(n, "odnosnik");
+    std::vector<std::string> got;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+            platform::val(db::field_text(p, "nr_poz")) == 0 ||
+            db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
+            continue;
+        got.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                      platform::alltrim(db::field_text(p, "vat_symbol")) + "/" +
+                      platform::alltrim(db::field_text(p, "old_vat")) + " " +
+                      qty(db::field_num(p, "ilosc")) + "/" + qty(db::field_num(p, "old_iloscp")) +
+                      " " + qty(db::field_num(p, "old_cw")) + " " +
+                      qty(db::field_num(p, "old_kw_pod")));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"A T/S 5/5 50 11.5", "B S/S 2/2 15 3.45"}));
+    db::semaf_f(true);
+}
