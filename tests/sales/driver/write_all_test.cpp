@@ -797,6 +797,37 @@ TEST_F(DriverSaveQuestions, KindThatAsksAsksForTheEInvoiceFile) {
     EXPECT_EQ(platform::alltrim(db::field_text(area("NAGLOWEK"), "plik_ksef")), "");
 }
 
+// The printout comes before the postings unless the kind makes an e-invoice file, which the
+// printout follows; a document saved without postings is then not printed at all. (Without a
+// print format the printout is its message.)
+TEST_F(DriverSaveQuestions, AKindMakingTheEInvoiceFilePrintsOnlyAfterThePostings) {
+    for (const double uwzg : {0.0, 2.0}) {
+        SCOPED_TRACE(uwzg);
+        db::WorkArea& d = area("DOKUMENT");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == "Fa ") {
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(d, "uwzg_ksef", Value(uwzg, 1, 0));
+                db::_db_unlock(1);
+            }
+        }
+        area("tymczas").table().zap();
+        on_screen(100, false);
+        mv::assign("_rodzaj_fa", Value(""));
+        ScreenShot shot;
+        // Kind 2: the e-invoice file is made (here it says that the customer is missing).
+        ScreenShot ksef;
+        keys().action((uwzg == 0 ? shot : ksef).take()).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(true), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shot.text.find("formatu dokumentu") != std::string::npos, uwzg == 0) << shot.text;
+        EXPECT_EQ(ksef.text.find("Tworzenie pliku XML") != std::string::npos, uwzg == 2)
+            << ksef.text;
+    }
+}
+
 // The subject of taxation: proposed from the lines at the rates K and P for a kind of the
 // register kind "NO", with the EU-summary field; not offered when the setting says never.
 class DriverTaxationSubject : public DriverSave {
