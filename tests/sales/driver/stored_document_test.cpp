@@ -472,3 +472,34 @@ TEST_F(Driver2StoredDocument, AGeneralCorrectionKeepsTheCorrectedValuesBesideIts
     EXPECT_EQ(got, (std::vector<std::string>{"A T/S 5/5 50 11.5", "B S/S 2/2 15 3.45"}));
     db::semaf_f(true);
 }
+
+// A mirror document opened again takes its lines from the purchase document it mirrors, priced
+// in the document's price kind as it is now; they are not converted again as a stored
+// document's lines are when the price kind changed.
+TEST_F(Driver2StoredDocument, AMirrorDocumentsLinesKeepThePriceTheyWereCopiedAt) {
+    const uint32_t rec = invoice({{"A", 5}});
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    // The purchase document (reference 900): A, 3 at 4.00 at 23 %.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("   900")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(3)},
+                    {"cena", Value(4.0)},
+                    {"vat_symbol", Value("S")}});
+    open_as(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    mv::assign("aLustrzane", Value::array({Value("   900"), Value(), Value(odn)}));
+    mv::assign("_czy_vat", Value(false));  // gross prices now, the stored invoice's were net
+    ASSERT_TRUE(sales::load_stored_items());
+    db::WorkArea& t = work_line("A");
+    // 4.00 made gross at 23 %, once.
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 4.92);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 3);
+    db::semaf_f(true);
+}
