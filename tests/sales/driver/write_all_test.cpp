@@ -878,6 +878,26 @@ TEST_F(DriverTaxationSubject, TheFormProposesTheLinesAndAsksTheEuSummaryForRegis
     EXPECT_NE(shot.text.find("informacji podsumowującej UE"), std::string::npos);
 }
 
+// A register kind other than "NO" and "WD" has the subject field alone: no EU-summary question,
+// and the document is not marked for it although it stays on the EU summary.
+TEST_F(DriverTaxationSubject, AnotherRegisterKindHasTheSubjectAloneAndNoEuSummaryMark) {
+    kind_register("SP");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(0));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_CTRL_W);
+    std::string text;
+    bool ue = false, stat7 = true;
+    EXPECT_TRUE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(platform::alltrim(text), "Usluga K1, Usluga P2");
+    EXPECT_TRUE(ue);
+    EXPECT_FALSE(stat7);
+    EXPECT_NE(shot.text.find("Przedmiot opdatkowania:"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("informacji podsumowującej UE"), std::string::npos) << shot.text;
+}
+
 TEST_F(DriverTaxationSubject, NoFormWhenTheSettingProposesNothing) {
     kind_register("NO");
     named_lines();
