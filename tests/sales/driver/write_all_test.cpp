@@ -69,6 +69,50 @@ TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
     EXPECT_FALSE(journal_left());
 }
 
+// An invoice in euro keeps each amount of its lines twice: in the currency in the w... fields
+// and at the document's rate (4.00) in the plain ones, with the OSS rate of the line; one in
+// złoty keeps its own amounts, the old sale price beside them and no OSS rate.
+TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
+    for (const bool euro : {false, true}) {
+        SCOPED_TRACE(euro ? "EUR" : "PLN");
+        begin();
+        area("tymczas").table().zap();
+        if (euro) {
+            mv::assign("jest_waluta", Value(true));
+            mv::assign("_waluta", Value("EUR"));
+            mv::assign("_wart_kursu", Value(4.0));
+        }
+        lines({{"A", 5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "bon_proc", Value(10.0));
+        db::put_field(t, "cena_pobon", Value(9.0));
+        db::put_field(t, "bonifik_p", Value(5.0));
+        db::put_field(t, "wartosc_p", Value(45.0));
+        db::put_field(t, "kw_podatku", Value(10.35));
+        db::put_field(t, "old_cena", Value(9.5));
+        db::put_field(t, "id_st_oss", Value(3));
+        ASSERT_TRUE(save());
+        db::WorkArea& p = area("pozycje");
+        std::string got;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != mv::text("_odnosnik") ||
+                db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
+                continue;
+            for (const char* f : {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p",
+                                  "kw_podatku", "wcena_sp", "wcena_pobo", "wwart_obl",
+                                  "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cenasp",
+                                  "id_st_oss", "bon_proc"})
+                got += qty(db::field_num(p, f)) + " ";
+        }
+        EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
+                            : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+}
+
 // Each step made to fail: the save is false, nothing of the document reached the masters, no
 // journal remains after the recovery, the locks are free and the work table holds only its
 // own lines.
