@@ -503,3 +503,35 @@ TEST_F(Driver2StoredDocument, AMirrorDocumentsLinesKeepThePriceTheyWereCopiedAt)
     EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 3);
     db::semaf_f(true);
 }
+
+// A general correction moves each line's stock by its own difference: a line lowered gives the
+// difference back to the card and its lots, a line raised issues it, a line kept moves nothing.
+TEST_F(Driver2StoredDocument, AGeneralCorrectionMovesEachLinesStockByItsOwnDifference) {
+    kind("Kf ", "Faktura korygujaca");
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    ASSERT_EQ(on_hand("A"), 5);
+    ASSERT_EQ(on_hand("B"), 3);
+    open_as(15, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    change_quantity("A", 3);
+    change_quantity("B", 3);
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(on_hand("A"), 7);
+    EXPECT_EQ(on_hand("B"), 2);
+    double a_lots = 0, b_lots = 0;
+    for (double q : lot_quantities("A")) a_lots += q;
+    for (double q : lot_quantities("B")) b_lots += q;
+    EXPECT_EQ(a_lots, 7);
+    EXPECT_EQ(b_lots, 2);
+    EXPECT_EQ(taken_off("A"), 0);
+    EXPECT_EQ(taken_off("B"), 0);
+    // The correction's lot shares: 2 of A given back, 1 of B issued.
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(shares(odn, "A"), -2);
+    EXPECT_EQ(shares(odn, "B"), 1);
+    db::semaf_f(true);
+}
