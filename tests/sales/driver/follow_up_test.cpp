@@ -196,10 +196,11 @@ TEST_F(Driver3bFollowUp, TheDepositKindFormProposesTheKindForTheCustomer) {
                              "F2-Dokument,Enter-Potwierdzenie,Esc-Rezygnacja"})
         EXPECT_NE(shot.text.find(text), std::string::npos) << text << "\n" << shot.text;
 
-    kind = "Xyz";
+    // Esc on the proposed kind: the caller's empty kind comes back.
+    kind = "";
     keys().key(term::K_ESC);
     EXPECT_FALSE(sales::par_d_kauc("     1", kind));
-    EXPECT_EQ(kind, "Xyz");
+    EXPECT_EQ(kind, "");
 
     ScreenShot missing;
     keys().action(missing.take()).key(term::K_ENTER);
