@@ -257,7 +257,8 @@ bool load_stored_items() {
                                   Value("Ceny w pozycji: " + alltrim(line_no) +
                                         " nie be`da` przeliczone.")}),
                              0, 0, 5);
-                if (net && f_zalicz) {
+                // A net price is the same net in export; only a gross one loses its VAT.
+                if (net) {
                     put("cena_sp", Value(stored_price));
                 } else {
                     const double share = gross_share(oss ? f("id_st_oss") : stored_vat);
@@ -274,7 +275,8 @@ bool load_stored_items() {
                              0, 0, 5);
                 if (found) {
                     put("vat_symbol", card_vat);
-                    if (net && f_zalicz) {
+                    // A net price stays the net at home; only a gross one gains its VAT.
+                    if (net) {
                         put("cena_sp", Value(stored_price));
                     } else {
                         const double pct = suite::getprocptu(oss ? f("id_st_oss") : card_vat);
@@ -376,19 +378,22 @@ bool load_stored_items() {
         p.set_order(p_order);
     }
 
-    // 10. Closing.
-    if (L("czy_edycja") || faktura >= 12) goods::pdod2tmp(T("_odnosnik"));
-    if (automatic && N("blad_ok") > 0) {
-        abandon_automatic();
-        goods::pdoddel("");
-        return false;
-    }
-    if (faktura == 3 && L("czy_edycja") && db::field_value(nag, "od_brutta").as_log() == net)
-        przel_netto_br(net);
-    if (export_change && N("_bonifik_n") != 0) show_bonifik(false, 38);
-    if (!progress.is_nil()) {
-        tk::goprogres(1, 1);
-        tk::zwin(progress);
+    // 10. Closing. The lines copied from a mirrored purchase document are priced as the
+    // document is now and carry no additional data of their own: only the totals follow.
+    if (!mirror.is_array()) {
+        if (L("czy_edycja") || faktura >= 12) goods::pdod2tmp(T("_odnosnik"));
+        if (automatic && N("blad_ok") > 0) {
+            abandon_automatic();
+            goods::pdoddel("");
+            return false;
+        }
+        if (faktura == 3 && L("czy_edycja") && db::field_value(nag, "od_brutta").as_log() == net)
+            przel_netto_br(net);
+        if (export_change && N("_bonifik_n") != 0) show_bonifik(false, 38);
+        if (!progress.is_nil()) {
+            tk::goprogres(1, 1);
+            tk::zwin(progress);
+        }
     }
     db::areas().select_area(t.number());
     t.go_top();

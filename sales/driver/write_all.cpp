@@ -1125,7 +1125,9 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
             }
         }
         if (!line_stock(tym, mode, written, common, at)) return false;
-        if (written && lkntopak && !L("sp_ceny"_mv)) {
+        // The packaging of a written line goes to the customer's balance with its stock: not
+        // on a document that moves none, nor without lots.
+        if (written && lkntopak && !L("no_stany"_mv) && !L("sp_ceny"_mv)) {
             const auto item = at.of_item(jp);
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il"_mv);

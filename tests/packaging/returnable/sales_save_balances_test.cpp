@@ -80,6 +80,21 @@ TEST_F(Pack3SalesSave, SoldPackagingIsPostedAndTheBalanceBeforeIsKept) {
     EXPECT_FALSE(journal_left());
 }
 
+// An invoice that moves no stock (its goods left on another document) does not post the
+// packaging it names: the customer's balance stays as it was (the same line on an invoice that
+// moves stock is posted, above).
+TEST_F(Pack3SalesSave, AnInvoiceMovingNoStockPostsNoPackaging) {
+    begin();
+    mv::assign("no_stany", Value(true));
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    std::vector<std::string> general;
+    for (const std::string& b : balances())
+        if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") general.push_back(b);
+    EXPECT_EQ(general, (std::vector<std::string>{"1 -4 1.23  "}));
+    EXPECT_FALSE(journal_left());
+}
+
 TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
     for (const char* point : {"lines", "stage 30"}) {
         SCOPED_TRACE(point);

@@ -22,6 +22,7 @@ using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
 namespace term = platform::term;
+using stock_testing::ScreenShot;
 
 struct Packaging {
     const char* material;
@@ -179,6 +180,36 @@ TEST_F(Driver3bFollowUp, DepositDocumentOnlyWhenTheSettingAndThePackagingAskForI
             platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc")).empty());
     }
     EXPECT_EQ(kind_counter("Kau"), 0);
+}
+
+// The kind of a new deposit document: the form names the customer and proposes the program's
+// deposit kind; Enter takes it, Esc gives back what the caller had. A customer missing from the
+// register is said and nothing is chosen.
+TEST_F(Driver3bFollowUp, TheDepositKindFormProposesTheKindForTheCustomer) {
+    begin();
+    std::string kind;
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_TRUE(sales::par_d_kauc("     1", kind));
+    EXPECT_EQ(kind, "Kau");
+    for (const char* text : {"Dane dokumentu kaucyjnego", "Kontrahent: KLIENT", "Dokument : Kau",
+                             "F2-Dokument,Enter-Potwierdzenie,Esc-Rezygnacja"})
+        EXPECT_NE(shot.text.find(text), std::string::npos) << text << "\n" << shot.text;
+
+    // Esc on the proposed kind: the caller's empty kind comes back.
+    kind = "";
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(sales::par_d_kauc("     1", kind));
+    EXPECT_EQ(kind, "");
+
+    ScreenShot missing;
+    keys().action(missing.take()).key(term::K_ENTER);
+    kind = "";
+    EXPECT_FALSE(sales::par_d_kauc("    99", kind));
+    EXPECT_EQ(kind, "");
+    EXPECT_NE(missing.text.find("Nie znalezion kontrahenta o ID: 99"), std::string::npos)
+        << missing.text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The secondary receipt of an invoice, recorded with the test marker (no fiscal printer).

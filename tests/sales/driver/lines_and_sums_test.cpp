@@ -8,6 +8,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "sales/sales.h"
 #include "tax/tax.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -140,6 +142,56 @@ TEST_F(Driver3aLines, TheOneStopShopSumsOfASavedDocumentSplitServicesFromGoods) 
     EXPECT_DOUBLE_EQ(vp.as_num(), platform::e_round(20 * 0.23, 2));
     for (int col : {1, 2, 3})
         EXPECT_EQ(platform::suite::getsetptu_get(Value("ALL"), col).value_or(-1), col) << col;
+}
+
+// The item screen of a new document starts its browse below the header of its kind: a
+// cash-register sale's on row 7, a receipt's on row 8, another short document's on row 6, an
+// invoice's on row 9 (its frame one row above).
+TEST_F(Driver3aLines, TheItemBrowseStartsBelowTheHeaderOfTheDocumentsKind) {
+    struct Case {
+        int mode;
+        bool kasa, parag;
+        int frame_row;
+    };
+    for (const Case& c : {Case{1, false, false, 8}, Case{2, true, false, 6},
+                          Case{2, false, true, 7}, Case{2, false, false, 5}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.kasa ? " kasa" : "") + (c.parag ? " parag" : ""));
+        platform::term::cls();
+        begin(c.mode);
+        area("tymczas").table().zap();
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("czy_kasa", Value(c.kasa));
+        mv::assign("czy_parag", Value(c.parag));
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"nKolektor", Value(0)},
+                 {"cPlikWHOKNA", Value()},
+                 {"cStcNrZlec", Value()},
+                 {"dStcData", Value()},
+                 {"opisbledu", Value()}})
+            if (mv::find(name))
+                mv::assign(name, v);
+            else
+                state_->declare(name, v);
+        std::vector<std::string> rows;
+        keys().action([&] {
+            const std::string text = platform::term::screen_text();
+            size_t from = 0;
+            for (size_t to; (to = text.find('\n', from)) != std::string::npos; from = to + 1)
+                rows.push_back(text.substr(from, to - from));
+        });
+        // The editor is left by the end of the script; the screen is seen at its first key.
+        try {
+            sales::run_dbedit();
+        } catch (const platform::term::ScriptEnded&) {
+        }
+        int first = -1;
+        for (size_t r = 0; r < rows.size() && first < 0; ++r)
+            if (rows[r].find("\u250c") != std::string::npos) first = static_cast<int>(r);
+        std::string all;
+        for (const auto& r : rows) all += r + "\n";
+        EXPECT_EQ(first, c.frame_row) << all;
+        state_.reset();
+    }
 }
 
 }  // namespace

@@ -140,4 +140,95 @@ TEST_F(Driver2Postings, AnInteractiveSaleAsksTheAmountHandedOverAndKeepsWhatWasP
     }
 }
 
+// An enterprise on the lump-sum register (no book): a saved invoice is entered with its net
+// value per lump-sum rate of its lines (code 0.1 in position 0, a line without a code in none),
+// its position kept as the header's mark; a price correction is entered with the difference of
+// each line against the value it corrects.
+class Driver2LumpSum : public DriverSave {
+  protected:
+    void SetUp() override {
+        DriverSave::SetUp();
+        ASSERT_TRUE(db::_open_set("KONTRAHE | VAT | SUMY_VAT | VAT_WAL | KSIEGA | OPIS | RYCZALT | "
+                                  "RYCZAL_S",
+                                  ""));
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+        for (const char* k : {"Fa ", "Kf "})
+            mark_kind(k, {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}, {"fk", "0"}});
+        for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(true));
+        for (const char* f : {"_wrk_vat", "p_vat", "_wrk_ksiega", "p_ksiega", "_wrk_fk", "p_fk",
+                              "_wrk_rozrach"})
+            set(f, Value(false));
+        set("sp_ksieg", Value(1));
+        set("sp_zaokr", Value(0.01));
+        set("sp_zamfakt", Value(0));
+        set("p_query", Value(1));
+        set("pikoperator", Value("TESTER"));
+    }
+    void passed_on() {
+        mv::assign("nSeryjny", Value(0));
+        mv::assign("bylo_f10", Value(true));
+        mv::assign("czy_ksieg", Value(false));
+    }
+    // The register entry of the document: "lp kw_0 kw_1 ... kw_9" (amounts as numbers).
+    std::string entry(const std::string& odn) {
+        db::WorkArea& w = area("ryczalt");
+        std::string out;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+            out += qty(db::field_num(w, "lp"));
+            for (int i = 0; i < 10; ++i)
+                out += " " + qty(db::field_num(w, "kw_" + std::to_string(i)));
+        }
+        return out;
+    }
+};
+
+TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) {
+    // A: 5 x 10 at code 3; B: 2 x 7.5 at code 0.1; A again: 1 x 10 without a code.
+    begin();
+    lines({{"A", 5}, {"B", 2, 7.5}, {"A", 1}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    t.skip();
+    db::put_field(t, "ryczalt", Value(0.1));
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(entry(odn), "1 15 0 0 50 0 0 0 0 0 0");
+    db::WorkArea& n = area("naglowek");
+    const uint32_t rec = live("naglowek").back();
+    n.go_to(rec);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "lp"), 1);
+    state_.reset();
+    t.table().zap();
+
+    // The price of A (code 3) raised to 12: 60 against the 50 corrected.
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kf ")},
+                     {"nazwa_dok", Value("Faktura korygujaca")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")},
+                     {"ksiega", Value("1")},
+                     {"rodz_ewid", Value("SP")},
+                     {"nr_ewid", Value("1")},
+                     {"fk", Value("0")}});
+    open_as(13, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+    db::WorkArea& a = work_line("A");
+    db::put_field(a, "cena_sp", Value(12.0));
+    sales::_oblicz(Value(6));
+    sales::daj_wart_vat(sales::totals_kind());
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(entry(mv::text("_odnosnik")), "2 0 0 0 10 0 0 0 0 0 0");
+    EXPECT_EQ(entry(odn), "1 15 0 0 50 0 0 0 0 0 0");
+    db::semaf_f(true);
+}
+
 }  // namespace

@@ -442,3 +442,172 @@ TEST_F(Driver2StoredDocument, AReturnOfAFiscalReceiptIsOfItsOwnKind) {
 }
 
 }  // namespace
+// A stored invoice whose kind now gives another export status: its lines are carried over on
+// loading. A gross price gains or loses its VAT share; a net price is the same net in either
+// status and stays, beside the price after discount and the net value it agrees with. The rate
+// becomes "J" for export and the goods card's rate back at home, whose VAT is worked out from
+// the net value; an edit turned to export has no VAT.
+TEST_F(Driver2StoredDocument, AChangedExportStatusCarriesTheStoredPricesOver) {
+    struct Case {
+        bool net;
+        const char* from;
+        const char* to;
+        const char* expected;  // cena_sp cena_pobon wartosc_p kw_podatku vat_symbol
+    };
+    const Case cases[] = {
+        {true, "N", "T", "10 10 20 0 J"},
+        {true, "T", "N", "10 10 20 4.6 S"},
+        // 12.30 less 12.30 * 23/123 % (2.30); 12.30 plus 23 % of it (2.83).
+        {false, "N", "T", "10 10 20 0 J"},
+        {false, "T", "N", "15.13 15.13 20 4.6 S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.net ? "net " : "gross ") + c.from + "->" + c.to);
+        begin();
+        area("tymczas").table().zap();
+        mv::assign("_czy_vat", Value(c.net));
+        const double price = c.net ? 10 : 12.3;
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(2)},
+                        {"cena_sp", Value(price)},
+                        {"cena_pobon", Value(price)},
+                        {"wart_obl", Value(20)},
+                        {"wartosc_p", Value(20)},
+                        {"kw_podatku", Value(4.6)},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("t")}});
+        mv::assign("global_wart", Value(20));
+        mv::assign("global_podat", Value(4.6));
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            t.go_top();
+            ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        open_as(3, live("naglowek").back());
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        mv::assign("_old_export", Value(c.from));
+        mv::assign("_czy_export", Value(c.to));
+        keys().key(platform::term::K_ENTER);  // the message of the changed export status
+        ASSERT_TRUE(sales::load_stored_items());
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(qty(db::field_num(t, "cena_sp")) + " " + qty(db::field_num(t, "cena_pobon")) +
+                      " " + qty(db::field_num(t, "wartosc_p")) + " " +
+                      qty(db::field_num(t, "kw_podatku")) + " " +
+                      platform::alltrim(db::field_text(t, "vat_symbol")),
+                  c.expected);
+        EXPECT_EQ(keys().pending(), 0u);
+        db::semaf_f(true);
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+}
+
+// A general correction writes each line with what it corrects beside it: the corrected rate,
+// quantity, net value and VAT; a line given another rate keeps the corrected one as its old rate,
+// and so does a line whose goods card has another rate since.
+TEST_F(Driver2StoredDocument, AGeneralCorrectionKeepsTheCorrectedValuesBesideItsLines) {
+    kind("Kf ", "Faktura korygujaca");
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    // B's goods card has another rate since: the correction compares with the invoice's.
+    vat_of_card("B", "T");
+    open_as(15, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    db::WorkArea& t = work_line("A");
+    db::put_field(t, "vat_symbol", Value("T"));
+    db::put_field(t, "cena_sp", Value(12.0));
+    sales::_oblicz(Value(6));
+    sales::daj_wart_vat(sales::totals_kind());
+    ASSERT_TRUE(save_edit());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    const std::string odn = db::field_text(n, "odnosnik");
+    std::vector<std::string> got;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+            platform::val(db::field_text(p, "nr_poz")) == 0 ||
+            db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
+            continue;
+        got.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                      platform::alltrim(db::field_text(p, "vat_symbol")) + "/" +
+                      platform::alltrim(db::field_text(p, "old_vat")) + " " +
+                      qty(db::field_num(p, "ilosc")) + "/" + qty(db::field_num(p, "old_iloscp")) +
+                      " " + qty(db::field_num(p, "old_cw")) + " " +
+                      qty(db::field_num(p, "old_kw_pod")));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"A T/S 5/5 50 11.5", "B S/S 2/2 15 3.45"}));
+    db::semaf_f(true);
+}
+
+// A mirror document opened again takes its lines from the purchase document it mirrors, priced
+// in the document's price kind as it is now; they are not converted again as a stored
+// document's lines are when the price kind changed.
+TEST_F(Driver2StoredDocument, AMirrorDocumentsLinesKeepThePriceTheyWereCopiedAt) {
+    const uint32_t rec = invoice({{"A", 5}});
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    // The purchase document (reference 900): A, 3 at 4.00 at 23 %.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("   900")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(3)},
+                    {"cena", Value(4.0)},
+                    {"vat_symbol", Value("S")}});
+    open_as(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    mv::assign("aLustrzane", Value::array({Value("   900"), Value(), Value(odn)}));
+    mv::assign("_czy_vat", Value(false));  // gross prices now, the stored invoice's were net
+    ASSERT_TRUE(sales::load_stored_items());
+    db::WorkArea& t = work_line("A");
+    // 4.00 made gross at 23 %, once.
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 4.92);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 3);
+    db::semaf_f(true);
+}
+
+// A general correction moves each line's stock by its own difference: a line lowered gives the
+// difference back to the card and its lots, a line raised issues it, a line kept moves nothing.
+TEST_F(Driver2StoredDocument, AGeneralCorrectionMovesEachLinesStockByItsOwnDifference) {
+    kind("Kf ", "Faktura korygujaca");
+    const uint32_t rec = invoice({{"A", 5}, {"B", 2, 7.5}});
+    ASSERT_EQ(on_hand("A"), 5);
+    ASSERT_EQ(on_hand("B"), 3);
+    open_as(15, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    change_quantity("A", 3);
+    change_quantity("B", 3);
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(on_hand("A"), 7);
+    EXPECT_EQ(on_hand("B"), 2);
+    double a_lots = 0, b_lots = 0;
+    for (double q : lot_quantities("A")) a_lots += q;
+    for (double q : lot_quantities("B")) b_lots += q;
+    EXPECT_EQ(a_lots, 7);
+    EXPECT_EQ(b_lots, 2);
+    EXPECT_EQ(taken_off("A"), 0);
+    EXPECT_EQ(taken_off("B"), 0);
+    // The correction's lot shares: 2 of A given back, 1 of B issued.
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_EQ(shares(odn, "A"), -2);
+    EXPECT_EQ(shares(odn, "B"), 1);
+    db::semaf_f(true);
+}

@@ -69,6 +69,50 @@ TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
     EXPECT_FALSE(journal_left());
 }
 
+// An invoice in euro keeps each amount of its lines twice: in the currency in the w... fields
+// and at the document's rate (4.00) in the plain ones, with the OSS rate of the line; one in
+// złoty keeps its own amounts, the old sale price beside them and no OSS rate.
+TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
+    for (const bool euro : {false, true}) {
+        SCOPED_TRACE(euro ? "EUR" : "PLN");
+        begin();
+        area("tymczas").table().zap();
+        if (euro) {
+            mv::assign("jest_waluta", Value(true));
+            mv::assign("_waluta", Value("EUR"));
+            mv::assign("_wart_kursu", Value(4.0));
+        }
+        lines({{"A", 5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "bon_proc", Value(10.0));
+        db::put_field(t, "cena_pobon", Value(9.0));
+        db::put_field(t, "bonifik_p", Value(5.0));
+        db::put_field(t, "wartosc_p", Value(45.0));
+        db::put_field(t, "kw_podatku", Value(10.35));
+        db::put_field(t, "old_cena", Value(9.5));
+        db::put_field(t, "id_st_oss", Value(3));
+        ASSERT_TRUE(save());
+        db::WorkArea& p = area("pozycje");
+        std::string got;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != mv::text("_odnosnik") ||
+                db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
+                continue;
+            for (const char* f : {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p",
+                                  "kw_podatku", "wcena_sp", "wcena_pobo", "wwart_obl",
+                                  "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cenasp",
+                                  "id_st_oss", "bon_proc"})
+                got += qty(db::field_num(p, f)) + " ";
+        }
+        EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
+                            : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+}
+
 // Each step made to fail: the save is false, nothing of the document reached the masters, no
 // journal remains after the recovery, the locks are free and the work table holds only its
 // own lines.
@@ -820,6 +864,37 @@ TEST_F(DriverSaveQuestions, KindThatAsksAsksForTheEInvoiceFile) {
     EXPECT_EQ(platform::alltrim(db::field_text(area("NAGLOWEK"), "plik_ksef")), "");
 }
 
+// The printout comes before the postings unless the kind makes an e-invoice file, which the
+// printout follows; a document saved without postings is then not printed at all. (Without a
+// print format the printout is its message.)
+TEST_F(DriverSaveQuestions, AKindMakingTheEInvoiceFilePrintsOnlyAfterThePostings) {
+    for (const double uwzg : {0.0, 2.0}) {
+        SCOPED_TRACE(uwzg);
+        db::WorkArea& d = area("DOKUMENT");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == "Fa ") {
+                db::AreaGuard g(d.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(d, "uwzg_ksef", Value(uwzg, 1, 0));
+                db::_db_unlock(1);
+            }
+        }
+        area("tymczas").table().zap();
+        on_screen(100, false);
+        mv::assign("_rodzaj_fa", Value(""));
+        ScreenShot shot;
+        // Kind 2: the e-invoice file is made (here it says that the customer is missing).
+        ScreenShot ksef;
+        keys().action((uwzg == 0 ? shot : ksef).take()).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(true), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shot.text.find("formatu dokumentu") != std::string::npos, uwzg == 0) << shot.text;
+        EXPECT_EQ(ksef.text.find("Tworzenie pliku XML") != std::string::npos, uwzg == 2)
+            << ksef.text;
+    }
+}
+
 // The subject of taxation: proposed from the lines at the rates K and P for a kind of the
 // register kind "NO", with the EU-summary field; not offered when the setting says never.
 class DriverTaxationSubject : public DriverSave {
@@ -868,6 +943,26 @@ TEST_F(DriverTaxationSubject, TheFormProposesTheLinesAndAsksTheEuSummaryForRegis
     EXPECT_TRUE(stat7);
     EXPECT_NE(shot.text.find("Przedmiot opodatkowania niepodl."), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("informacji podsumowującej UE"), std::string::npos);
+}
+
+// A register kind other than "NO" and "WD" has the subject field alone: no EU-summary question,
+// and the document is not marked for it although it stays on the EU summary.
+TEST_F(DriverTaxationSubject, AnotherRegisterKindHasTheSubjectAloneAndNoEuSummaryMark) {
+    kind_register("SP");
+    named_lines();
+    begin();
+    set("p_tow2vat", Value(0));
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_CTRL_W);
+    std::string text;
+    bool ue = false, stat7 = true;
+    EXPECT_TRUE(sales::tow2vated(false, text, ue, stat7));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(platform::alltrim(text), "Usluga K1, Usluga P2");
+    EXPECT_TRUE(ue);
+    EXPECT_FALSE(stat7);
+    EXPECT_NE(shot.text.find("Przedmiot opdatkowania:"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("informacji podsumowującej UE"), std::string::npos) << shot.text;
 }
 
 TEST_F(DriverTaxationSubject, NoFormWhenTheSettingProposesNothing) {
