@@ -237,8 +237,8 @@ void fix_group(Value& grupa) {
     if (g.size() != 1 || groups.find(g[0]) == std::string::npos) grupa = Value("1");
 }
 
-bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
-                    const Value& dod_gety, const Value& old_gety) {
+StoreResult store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
+                           const Value& dod_gety, const Value& old_gety) {
     db::AreaGuard g(w.number());
     const Value entered = record_copy(gety);
     bool stored = false, refused = false;
@@ -265,7 +265,9 @@ bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value
             gety.at(i).at(2) = entered.at(i).at(2);
     }
     if (refused) tk::kom3(Value("Nie zapisano danych kontrahenta !"), 0, 0, 3);
-    return stored;
+    return stored    ? StoreResult::kStored
+           : refused ? StoreResult::kWriteRefused
+                     : StoreResult::kNotLocked;
 }
 
 void limit_field(tk::GetList& list, int row, int col, Value& limit) {
@@ -472,9 +474,12 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         }
         if (!detail::record_checks(gety, it, r, czy_nowy)) continue;
         detail::fix_group(at(18));
-        // A record that could not be written keeps the form open with the entries.
-        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety)) continue;
-        confirmed = true;
+        // A write the suite refused keeps the form open with the entries; a lock not granted
+        // (or a failed append) ends it with nothing written.
+        const detail::StoreResult stored =
+            detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+        if (stored == detail::StoreResult::kWriteRefused) continue;
+        confirmed = stored == detail::StoreResult::kStored;
         break;
     }
     return confirmed;

@@ -8,6 +8,7 @@
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/operators.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/other_station.h"
@@ -90,6 +91,33 @@ TEST_F(Editor, AChangeTheArchiveCannotRecordIsToldAndKeepsTheForm) {
     EXPECT_EQ(text("dostawca"), " 1");
     EXPECT_EQ(area("archdane").table().record_count(), 1u);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A lock another station holds, not retried: the form ends with false and nothing written
+// (a change under the record's lock, an addition under the table's).
+TEST_F(Editor, ALockNotGrantedEndsTheFormWithNothingWritten) {
+    const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
+    for (const bool czy_nowy : {false, true}) {
+        SCOPED_TRACE(czy_nowy ? "addition" : "change");
+        go(kowal);
+        std::optional<zel_test::StationHoldingTable> other;
+        other.emplace(area("kontrahe").table().path());
+        ASSERT_TRUE(other->locked());
+        if (czy_nowy)
+            keys().type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Nowa");
+        else
+            keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+        // Ctrl+W; no to trying the lock again. A form still open would store on the next
+        // Ctrl+W, the lock given up meanwhile.
+        keys().key(term::K_CTRL_W).key('N');
+        keys().action([&] { other.reset(); }).key(term::K_CTRL_W);
+        EXPECT_FALSE(customers::dane_kontrah(13, czy_nowy));
+        ASSERT_TRUE(find(4));
+        EXPECT_EQ(text("nazwa"), "Kowalski");
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(keys().pending(), 2u);
+        while (keys().pending() > 0) term::wait_key();
+    }
 }
 
 TEST_F(Editor, TheEmptyCustomerIsNeverChanged) {
