@@ -174,6 +174,13 @@ TEST_F(Editor, DiscountUpToAHundredAndTheLimitOnlyWithRights) {
     keys().type("100").key(term::K_CTRL_W);
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_EQ(field("kontrahe", "upust").num(), 100);
+    // No discount at all is a discount too: the cursor goes on to the street.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("0").key(term::K_ENTER).type("Krotka").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(field("kontrahe", "upust").num(), 0);
+    EXPECT_EQ(text("ulica"), "Krotka");
     // Rights level 2: the limit is shown, not a field (one Enter fewer to the discount).
     suite::Operator op;
     op.numer = 5;
