@@ -422,6 +422,22 @@ TEST_F(StockEngine, EditedIssueRaisedMergesTheOldShareOfTheSameLot) {
     EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 4", "A 0/1 2.00 1"}));
 }
 
+// An edited issue whose quantity did not change keeps its old shares as they were: the first
+// goes back into the item's own record, the others become sub-items again; no lot moves.
+TEST_F(StockEngine, EditedIssueUnchangedWritesItsOldSharesAgain) {
+    card("A", 1, 0, 20);
+    const uint32_t l1 = lot("A", 1, 1.0, 10, 1);
+    const uint32_t l4 = lot("A", 1, 4.0, 10, 2);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 5, 5, 0, 1, "    1"}}, true, [&] {
+        old_share("A", 1.0, 2, "    1");
+        old_share("A", 4.0, 3, "    1");
+    }));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 4.00 3"}));
+    EXPECT_EQ(num(l1, "ilosc"), 10);
+    EXPECT_EQ(num(l4, "ilosc"), 10);
+    EXPECT_EQ(card_quantity("A"), 20);
+}
+
 // --- Journal copies and the lot walk ---
 
 TEST_F(StockEngine, JournalLotMadeFromTheCardIsFoundAgainInTheSameSave) {
