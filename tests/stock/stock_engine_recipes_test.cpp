@@ -122,6 +122,33 @@ TEST_F(Recipes, ReceivedComponentIsSplitOverPriceLevelsWithItsLotsMade) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"K 3.33 6/6/0", "K 3.34 3/3/0"}));
 }
 
+// A stored "Ww" item of 3 (the component received at 3.33 for 6 units and at 3.34 for 3)
+// lowered to 1: each price level's lot and the component's card hold off what the lower
+// receipt no longer brings (4 and 2, the card 6).
+TEST_F(Recipes, StoredReceivedComponentLoweredHoldsOffItsLotsAndCard) {
+    const uint32_t k = card("K", 1, 0, 9);
+    const uint32_t l33 = lot("K", 1, 3.33, 6, 1);
+    const uint32_t l34 = lot("K", 1, 3.34, 3, 1);
+    card("W", 1, 0, 0, {{"skladniki", Value("6")}, {"typ_rec", Value(3)}});
+    component("K", 3, "6");
+    item();
+    for (const auto& [cena, stored] : Levels{{3.33, 6}, {3.34, 3}})
+        add("tym_rec", {{"czy_old", Value(" ")},
+                        {"nr_poz_gl", Value(platform::str(area("tymczas").recno(), 5))},
+                        {"material", Value("K")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"ilosc", Value(stored)},
+                        {"old_ilosc", Value(stored)},
+                        {"pocz_ilosc", Value(stored)}});
+    area("tymczas").go_to(1);
+    ASSERT_TRUE(stock::zdj_an_rec("przychod", 1, "W", 1, 3, 3, 1, false, 10.00));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"K 3.33 2/2/6", "K 3.34 1/1/3"}));
+    EXPECT_EQ(num(l33, "zdjety"), 4);
+    EXPECT_EQ(num(l34, "zdjety"), 2);
+    EXPECT_EQ(num(k, "zdjety"), 6);
+}
+
 TEST_F(Recipes, ComponentDroppedFromTheRecipeIsBookedAsDeletedOnTheNextBooking) {
     const uint32_t k = card("K", 1, 0, 50);
     const uint32_t l = card("L", 1, 0, 50);
