@@ -249,6 +249,54 @@ TEST_F(Recipes, ComponentItemsAndStockReachTheMastersThroughTheJournal) {
     EXPECT_EQ(card_quantity("S"), 0);
 }
 
+// A component item's sale price follows the document's pricing: the net 10.00 of the
+// component (VAT 23 %) is 12.30 on a document priced gross and stays 10.00 on a net one.
+TEST_F(Recipes, ComponentItemSalePriceIsGrossOnADocumentPricedGross) {
+    card("K", 1, 0, 10, {{"vat_symbol", Value("S")}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    item();
+    add("tym_rec", {{"czy_old", Value("R")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("K")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(2.0)},
+                    {"ilosc", Value(1)},
+                    {"cena_sp", Value(10.0)},
+                    {"sp_brutto", Value(false)},
+                    {"vat_symbol", Value("S")},
+                    {"grupa", Value("t")}});
+    const Value day(platform::make_date(2024, 3, 15));
+    for (const auto& [odn, gross] : std::vector<std::pair<std::string, bool>>{
+             {"     1", false}, {"     2", true}}) {
+        bool juz_jest = false;
+        ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, odn, juz_jest));
+        db::WorkArea& jn = area("TRANNAGL");
+        put(jn, "przeds", Value("0001"));
+        put(jn, "zaklad", Value("1"));
+        put(jn, "odnosnik", Value(odn));
+        put(jn, "dokument", Value("Fa "));
+        put(jn, "numer", Value(odn));
+        put(jn, "nr_dowodu", Value("FA" + odn));
+        put(jn, "data_dok", day);
+        put(jn, "od_brutta", Value(gross));
+        ASSERT_TRUE(stock::modtrpoz(odn, "    1", "K", 1, 2.0, day, 1));
+    }
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    for (const auto& [odn, cena_sp] :
+         std::vector<std::pair<std::string, double>>{{"     1", 10.00}, {"     2", 12.30}}) {
+        std::vector<double> found;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+                found.push_back(db::field_num(p, "cena_sp"));
+        }
+        EXPECT_EQ(found, std::vector<double>{cena_sp}) << odn;
+    }
+}
+
 // The card-only correction changes the taken-off quantity of the component's card and nothing
 // else: not its stock, not its lots; a service keeps none, a missing card is refused.
 TEST_F(Recipes, TheCardOnlyCorrectionChangesOnlyTheCardsTakenOffQuantity) {
