@@ -120,6 +120,24 @@ TEST_F(Editor, ALockNotGrantedEndsTheFormWithNothingWritten) {
     }
 }
 
+// A postal code another module stored with its dash is kept when the operator only passes
+// through its field; the name typed is stored with it.
+TEST_F(Editor, APostalCodePassedOverIsKeptAsStored) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "kod", Value("20-001"));
+    db::_db_unlock(0);
+    // Short name, status, group; the name; NIP, REGON, limit, person, discount, street, house,
+    // flat, town, postal code.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+    for (int i = 0; i < 11; ++i) keys().key(term::K_ENTER);
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("nazwa"), "Kowalski i syn");
+    EXPECT_EQ(text("kod"), "20-001");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Editor, TheEmptyCustomerIsNeverChanged) {
     go(customer(0, "??????????", "Pusty"));
     suite_test::ScreenShot shot;
