@@ -290,7 +290,7 @@ void discount_field(tk::GetList& list, int row, int col, Value& upust) {
 
 void post_office_field(tk::GetList& list, int row, int col, Value& poczta, Value& miasto,
                        bool czy_nowy) {
-    list.push_back(field(row, col, &poczta, "POCZTA"));
+    list.push_back(field(row, col, &poczta, "POCZTA", "@S26"));
     if (czy_nowy)
         list.back()->when([&poczta, &miasto](tk::Get& g) {
             if (alltrim(poczta.as_str()).empty() && !alltrim(miasto.as_str()).empty()) {
@@ -434,11 +434,13 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         list.push_back(field(r + 5, 47, &at(10), "KOD", "@R 99-999"));
         detail::post_office_field(list, r + 5, 54, at(11), at(9), czy_nowy);
         list.push_back(field(r + 6, 11, &at(12), "SKRYTKA"));
-        list.push_back(field(r + 6, 25, &at(13), "TELEX"));
+        // The telex and the phone scroll within their room ("Tel:" and "Fax:" follow them), the
+        // fax, the post office and the remarks within the screen and before "Numer:".
+        list.push_back(field(r + 6, 25, &at(13), "TELEX", "@S10"));
         list.push_back(field(r + 6, 39, &at(14), "TEL", "@S17"));
-        list.push_back(field(r + 6, 61, &at(15), "FAX"));
+        list.push_back(field(r + 6, 61, &at(15), "FAX", "@S19"));
         list.push_back(field(r + 7, 9, &at(16), "EMAIL", "@S60"));
-        list.push_back(field(r + 8, 9, &at(17), "UWAGI"));
+        list.push_back(field(r + 8, 9, &at(17), "UWAGI", "@S31"));
         list.push_back(field(r + 8, 48, &at(22), "NUMER", "@S25"));
         {
             detail::HotKeys hot({

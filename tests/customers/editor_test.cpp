@@ -51,6 +51,30 @@ TEST_F(Editor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
     term::layout::watch(false);
 }
 
+// Every field of a customer whose texts fill their fields whole leaves its neighbours' labels
+// and fields whole, the cursor passing through all of them.
+TEST_F(Editor, FullFieldsLeaveTheirNeighboursWhole) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    for (const char* f : {"ulica", "miasto", "poczta", "skrytka", "tel", "fax", "telex", "email",
+                          "uwagi", "numer", "osoba"})
+        db::put_field(area("kontrahe"), f,
+                      Value(replicate("X", db::field_width(area("kontrahe"), f))));
+    db::_db_unlock(0);
+    term::layout::watch(true);
+    suite_test::ScreenShot shot;
+    for (int i = 0; i < 21; ++i) keys().key(term::K_ENTER);
+    keys().action(shot.take()).key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(term::layout::take_overlaps(), std::vector<std::string>{}) << shot.text;
+    term::layout::watch(false);
+    for (const char* label :
+         {"Upust:", "Nr:", "Lokal:", "Kod:", "Tx:", "Tel:", "Fax:", "Numer:"})
+        EXPECT_NE(shot.text.find(label), std::string::npos) << label << "\n" << shot.text;
+    EXPECT_EQ(text("telex"), replicate("X", 20));
+    EXPECT_EQ(text("uwagi"), replicate("X", 80));
+}
+
 TEST_F(Editor, ANewCustomerOfTheOneTimeRegisterIsOneTime) {
     customers::set_ktora_grupa("2");
     keys().type("JEDNO").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
