@@ -164,3 +164,34 @@ TEST_F(Printouts, TheSettlementAccountsOfTheWorkingYearInTheStandInBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chart of accounts opened for the current customer stands on the customer's settlement
+// account of the stand-in branch (Enter there renames that account, not the first one).
+TEST_F(Printouts, TheChartOpensOnTheCustomersSettlementAccount) {
+    go(customer(1, "ALFA", "Alfa"));
+    memvar::assign("pik_data", Value(make_date(2026, 5, 4)));
+    const Value own_branch = memvar::value("p_zkld");
+    memvar::assign("p_wsp", Value("7"));
+    open("FK_KONTA");
+    add("FK_KONTA", {{"przeds", Value("0001")}, {"zaklad", Value("7")}, {"rok", Value("2026")},
+                     {"konto", Value("100")}, {"nazwa", Value("Kasa glowna")}});
+    add("FK_KONTA", {{"przeds", Value("0001")}, {"zaklad", Value("7")}, {"rok", Value("2026")},
+                     {"konto", Value("202-1")}, {"nazwa", Value("Alfa rozrachunki")},
+                     {"analityka", Value("T")}, {"kontrahent", Value("     1")}});
+    go(1);
+    suite_test::ScreenShot shot;
+    keys().key(term::K_ENTER).action(shot.take()).key(term::K_ESC).key(term::K_ESC);
+    customers::k_pl_kont(std::string(6, ' '), std::string(18, ' '));
+    memvar::assign("p_wsp", Value(""));
+    std::string renamed;
+    for (size_t from = 0, at; (at = shot.text.find('\n', from)) != std::string::npos; from = at + 1)
+        if (shot.text.substr(from, at - from).find("Nazwa:") != std::string::npos)
+            renamed = shot.text.substr(from, at - from);
+    EXPECT_NE(renamed.find("Alfa rozrachunki"), std::string::npos) << shot.text;
+    EXPECT_EQ(memvar::value("p_zkld").str(), own_branch.str());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
