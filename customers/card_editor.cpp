@@ -211,15 +211,15 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         detail::fix_group(at(18));
         const Value typed_code = at(10);
         at(10) = Value(strtran(at(10).as_str(), "-", ""));
-        // A lock or a new record the operator gave up ends the editor, writing nothing; a
-        // write that the archive refused keeps the form open with the entries.
-        bool not_locked = false;
-        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety, &not_locked)) {
-            if (not_locked) break;
+        // A write the suite refused keeps the form open with the entries; a lock not granted
+        // (or a failed append) ends it with nothing written.
+        const detail::StoreResult stored =
+            detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+        if (stored == detail::StoreResult::kWriteRefused) {
             at(10) = typed_code;
             continue;
         }
-        confirmed = true;
+        confirmed = stored == detail::StoreResult::kStored;
         break;
     }
     return confirmed;

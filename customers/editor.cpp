@@ -237,8 +237,8 @@ void fix_group(Value& grupa) {
     if (g.size() != 1 || groups.find(g[0]) == std::string::npos) grupa = Value("1");
 }
 
-bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
-                    const Value& dod_gety, const Value& old_gety, bool* not_locked) {
+StoreResult store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value& gety,
+                           const Value& dod_gety, const Value& old_gety) {
     db::AreaGuard g(w.number());
     const Value entered = record_copy(gety);
     bool stored = false, refused = false;
@@ -265,8 +265,9 @@ bool store_customer(db::WorkArea& w, bool czy_nowy, const Value& tab_bank, Value
             gety.at(i).at(2) = entered.at(i).at(2);
     }
     if (refused) tk::kom3(Value("Nie zapisano danych kontrahenta !"), 0, 0, 3);
-    if (not_locked) *not_locked = !stored && !refused;
-    return stored;
+    return stored    ? StoreResult::kStored
+           : refused ? StoreResult::kWriteRefused
+                     : StoreResult::kNotLocked;
 }
 
 void limit_field(tk::GetList& list, int row, int col, Value& limit) {
@@ -289,7 +290,7 @@ void discount_field(tk::GetList& list, int row, int col, Value& upust) {
 
 void post_office_field(tk::GetList& list, int row, int col, Value& poczta, Value& miasto,
                        bool czy_nowy) {
-    list.push_back(field(row, col, &poczta, "POCZTA"));
+    list.push_back(field(row, col, &poczta, "POCZTA", "@S26"));
     if (czy_nowy)
         list.back()->when([&poczta, &miasto](tk::Get& g) {
             if (alltrim(poczta.as_str()).empty() && !alltrim(miasto.as_str()).empty()) {
@@ -433,11 +434,13 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         list.push_back(field(r + 5, 47, &at(10), "KOD", "@R 99-999"));
         detail::post_office_field(list, r + 5, 54, at(11), at(9), czy_nowy);
         list.push_back(field(r + 6, 11, &at(12), "SKRYTKA"));
-        list.push_back(field(r + 6, 25, &at(13), "TELEX"));
+        // The telex and the phone scroll within their room ("Tel:" and "Fax:" follow them), the
+        // fax, the post office and the remarks within the screen and before "Numer:".
+        list.push_back(field(r + 6, 25, &at(13), "TELEX", "@S10"));
         list.push_back(field(r + 6, 39, &at(14), "TEL", "@S17"));
-        list.push_back(field(r + 6, 61, &at(15), "FAX"));
+        list.push_back(field(r + 6, 61, &at(15), "FAX", "@S19"));
         list.push_back(field(r + 7, 9, &at(16), "EMAIL", "@S60"));
-        list.push_back(field(r + 8, 9, &at(17), "UWAGI"));
+        list.push_back(field(r + 8, 9, &at(17), "UWAGI", "@S31"));
         list.push_back(field(r + 8, 48, &at(22), "NUMER", "@S25"));
         {
             detail::HotKeys hot({
@@ -473,9 +476,12 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
         }
         if (!detail::record_checks(gety, it, r, czy_nowy)) continue;
         detail::fix_group(at(18));
-        // A record that could not be written keeps the form open with the entries.
-        if (!detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety)) continue;
-        confirmed = true;
+        // A write the suite refused keeps the form open with the entries; a lock not granted
+        // (or a failed append) ends it with nothing written.
+        const detail::StoreResult stored =
+            detail::store_customer(w, czy_nowy, tab_bank, gety, dod_gety, old_gety);
+        if (stored == detail::StoreResult::kWriteRefused) continue;
+        confirmed = stored == detail::StoreResult::kStored;
         break;
     }
     return confirmed;

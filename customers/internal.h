@@ -91,13 +91,14 @@ bool go_on_after_esc();
 // The name check before saving, with its message.
 bool name_given(const platform::Value& nazwa);
 // Writes the edited customer: a change under the record's lock, an addition with the next code
-// under the table's lock on a freshly appended record. True when the record was written; else
-// the record array holds the entries as typed again, and a refused write has been reported.
-// not_locked (when given) tells whether it failed for want of its lock or its new record (the
-// operator gave up the lock; nothing was tried).
-bool store_customer(platform::db::WorkArea& w, bool czy_nowy, const platform::Value& tab_bank,
-                    platform::Value& gety, const platform::Value& dod_gety,
-                    const platform::Value& old_gety, bool* not_locked = nullptr);
+// under the table's lock on a freshly appended record. kStored when the record was written;
+// kWriteRefused when the suite's write refused it (reported; the record array holds the entries
+// as typed again and the form goes on); kNotLocked when the lock was not granted or the append
+// failed (nothing written; the form ends with false).
+enum class StoreResult { kStored, kWriteRefused, kNotLocked };
+StoreResult store_customer(platform::db::WorkArea& w, bool czy_nowy,
+                           const platform::Value& tab_bank, platform::Value& gety,
+                           const platform::Value& dod_gety, const platform::Value& old_gety);
 // Hot keys bound for one read of a form and removed when the scope ends.
 class HotKeys {
   public:

@@ -171,6 +171,9 @@ void Get::reset_edit() {
 }
 
 bool Get::assign() {
+    // As the runtime's GET: nothing typed over the value as it was shown leaves the variable as
+    // it is, also a value the picture cannot show whole (a postal code stored with its dash).
+    if (buffer_ == to_buffer(pic_, original_)) return true;
     bool ok = true;
     Value v = from_buffer(pic_, buffer_, original_, ok);
     if (!ok) return false;

@@ -8,6 +8,7 @@
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/operators.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/other_station.h"
@@ -50,6 +51,30 @@ TEST_F(Editor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
     term::layout::watch(false);
 }
 
+// Every field of a customer whose texts fill their fields whole leaves its neighbours' labels
+// and fields whole, the cursor passing through all of them.
+TEST_F(Editor, FullFieldsLeaveTheirNeighboursWhole) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    for (const char* f : {"ulica", "miasto", "poczta", "skrytka", "tel", "fax", "telex", "email",
+                          "uwagi", "numer", "osoba"})
+        db::put_field(area("kontrahe"), f,
+                      Value(replicate("X", db::field_width(area("kontrahe"), f))));
+    db::_db_unlock(0);
+    term::layout::watch(true);
+    suite_test::ScreenShot shot;
+    for (int i = 0; i < 21; ++i) keys().key(term::K_ENTER);
+    keys().action(shot.take()).key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(term::layout::take_overlaps(), std::vector<std::string>{}) << shot.text;
+    term::layout::watch(false);
+    for (const char* label :
+         {"Upust:", "Nr:", "Lokal:", "Kod:", "Tx:", "Tel:", "Fax:", "Numer:"})
+        EXPECT_NE(shot.text.find(label), std::string::npos) << label << "\n" << shot.text;
+    EXPECT_EQ(text("telex"), replicate("X", 20));
+    EXPECT_EQ(text("uwagi"), replicate("X", 80));
+}
+
 TEST_F(Editor, ANewCustomerOfTheOneTimeRegisterIsOneTime) {
     customers::set_ktora_grupa("2");
     keys().type("JEDNO").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
@@ -89,6 +114,51 @@ TEST_F(Editor, AChangeTheArchiveCannotRecordIsToldAndKeepsTheForm) {
     EXPECT_EQ(text("nazwa"), "Kowalski i syn");
     EXPECT_EQ(text("dostawca"), " 1");
     EXPECT_EQ(area("archdane").table().record_count(), 1u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A lock another station holds, not retried: the form ends with false and nothing written
+// (a change under the record's lock, an addition under the table's).
+TEST_F(Editor, ALockNotGrantedEndsTheFormWithNothingWritten) {
+    const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
+    for (const bool czy_nowy : {false, true}) {
+        SCOPED_TRACE(czy_nowy ? "addition" : "change");
+        go(kowal);
+        std::optional<zel_test::StationHoldingTable> other;
+        other.emplace(area("kontrahe").table().path());
+        ASSERT_TRUE(other->locked());
+        if (czy_nowy)
+            keys().type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Nowa");
+        else
+            keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+        // Ctrl+W; no to trying the lock again. A form still open would store on the next
+        // Ctrl+W, the lock given up meanwhile.
+        keys().key(term::K_CTRL_W).key('N');
+        keys().action([&] { other.reset(); }).key(term::K_CTRL_W);
+        EXPECT_FALSE(customers::dane_kontrah(13, czy_nowy));
+        ASSERT_TRUE(find(4));
+        EXPECT_EQ(text("nazwa"), "Kowalski");
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(keys().pending(), 2u);
+        while (keys().pending() > 0) term::wait_key();
+    }
+}
+
+// A postal code another module stored with its dash is kept when the operator only passes
+// through its field; the name typed is stored with it.
+TEST_F(Editor, APostalCodePassedOverIsKeptAsStored) {
+    go(customer(4, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "kod", Value("20-001"));
+    db::_db_unlock(0);
+    // Short name, status, group; the name; NIP, REGON, limit, person, discount, street, house,
+    // flat, town, postal code.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type("Kowalski i syn");
+    for (int i = 0; i < 11; ++i) keys().key(term::K_ENTER);
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(text("nazwa"), "Kowalski i syn");
+    EXPECT_EQ(text("kod"), "20-001");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -146,6 +216,13 @@ TEST_F(Editor, DiscountUpToAHundredAndTheLimitOnlyWithRights) {
     keys().type("100").key(term::K_CTRL_W);
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_EQ(field("kontrahe", "upust").num(), 100);
+    // No discount at all is a discount too: the cursor goes on to the street.
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER, term::K_ENTER,
+                 term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("0").key(term::K_ENTER).type("Krotka").key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dane_kontrah(13, false));
+    EXPECT_EQ(field("kontrahe", "upust").num(), 0);
+    EXPECT_EQ(text("ulica"), "Krotka");
     // Rights level 2: the limit is shown, not a field (one Enter fewer to the discount).
     suite::Operator op;
     op.numer = 5;

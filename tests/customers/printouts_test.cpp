@@ -109,3 +109,89 @@ TEST_F(Printouts, SettlementsKeyAndAccountsWithoutTheModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settlement accounts of the current customer in the working year, of the branch p_wsp
+// stands in for while the list runs (p_zkld has its own value again afterwards); an account of
+// another year, of the own branch or of another customer is not listed. FK_KONTA open before
+// stays open on its order and record.
+TEST_F(Printouts, TheSettlementAccountsOfTheWorkingYearInTheStandInBranch) {
+    const uint32_t alfa = customer(1, "ALFA", "Alfa");
+    customer(2, "BETA", "Beta");
+    open("FK_KONTA");
+    memvar::assign("pik_data", Value(make_date(2026, 5, 4)));
+    const Value own_branch = memvar::value("p_zkld");
+    memvar::assign("p_wsp", Value("7"));
+    struct Account {
+        const char* zaklad;
+        const char* rok;
+        const char* konto;
+        const char* nazwa;
+        const char* kontrahent;
+    } accounts[] = {{"7", "2026", "202-1", "Alfa rozrachunki", "     1"},
+                    {"7", "2026", "202-2", "Alfa zaliczki", "     1"},
+                    {"7", "2025", "202-3", "Alfa zeszly rok", "     1"},
+                    {own_branch.str().c_str(), "2026", "202-4", "Alfa oddzial", "     1"},
+                    {"7", "2026", "202-5", "Beta rozrachunki", "     2"}};
+    for (const Account& a : accounts)
+        add("FK_KONTA", {{"przeds", Value("0001")},
+                         {"zaklad", Value(a.zaklad)},
+                         {"rok", Value(a.rok)},
+                         {"konto", Value(a.konto)},
+                         {"nazwa", Value(a.nazwa)},
+                         {"analityka", Value("T")},
+                         {"kontrahent", Value(a.kontrahent)}});
+    db::WorkArea& fk = area("fk_konta");
+    fk.set_order(2);
+    fk.go_to(3);
+    go(alfa);
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    customers::pokaz_konta();
+    memvar::assign("p_wsp", Value(""));
+    EXPECT_NE(shot.text.find("Rok: 2026. Kontrahent: ALFA Alfa"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Alfa rozrachunki"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Alfa zaliczki"), std::string::npos) << shot.text;
+    for (const char* other : {"Alfa zeszly rok", "Alfa oddzial", "Beta rozrachunki"})
+        EXPECT_EQ(shot.text.find(other), std::string::npos) << other;
+    EXPECT_EQ(memvar::value("p_zkld").str(), own_branch.str());
+    EXPECT_TRUE(db::_test_open("FK_KONTA"));
+    EXPECT_EQ(fk.order_number(), 2);
+    EXPECT_EQ(fk.recno(), 3u);
+    EXPECT_EQ(db::areas().current_area(), area("kontrahe").number());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The chart of accounts opened for the current customer stands on the customer's settlement
+// account of the stand-in branch (Enter there renames that account, not the first one).
+TEST_F(Printouts, TheChartOpensOnTheCustomersSettlementAccount) {
+    go(customer(1, "ALFA", "Alfa"));
+    memvar::assign("pik_data", Value(make_date(2026, 5, 4)));
+    const Value own_branch = memvar::value("p_zkld");
+    memvar::assign("p_wsp", Value("7"));
+    open("FK_KONTA");
+    add("FK_KONTA", {{"przeds", Value("0001")}, {"zaklad", Value("7")}, {"rok", Value("2026")},
+                     {"konto", Value("100")}, {"nazwa", Value("Kasa glowna")}});
+    add("FK_KONTA", {{"przeds", Value("0001")}, {"zaklad", Value("7")}, {"rok", Value("2026")},
+                     {"konto", Value("202-1")}, {"nazwa", Value("Alfa rozrachunki")},
+                     {"analityka", Value("T")}, {"kontrahent", Value("     1")}});
+    go(1);
+    suite_test::ScreenShot shot;
+    keys().key(term::K_ENTER).action(shot.take()).key(term::K_ESC).key(term::K_ESC);
+    customers::k_pl_kont(std::string(6, ' '), std::string(18, ' '));
+    memvar::assign("p_wsp", Value(""));
+    std::string renamed;
+    for (size_t from = 0, at; (at = shot.text.find('\n', from)) != std::string::npos; from = at + 1)
+        if (shot.text.substr(from, at - from).find("Nazwa:") != std::string::npos)
+            renamed = shot.text.substr(from, at - from);
+    EXPECT_NE(renamed.find("Alfa rozrachunki"), std::string::npos) << shot.text;
+    EXPECT_EQ(memvar::value("p_zkld").str(), own_branch.str());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

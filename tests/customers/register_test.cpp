@@ -348,3 +348,67 @@ TEST_F(Register, TheSearchFindsACustomerByItsDateAsYearMonthDay) {
 }
 
 }  // namespace
+
+namespace {
+
+using customers_test::CustomerTest;
+
+// Ctrl+F8: the limit, the debt from the settlements and what is left of the limit (a debt equal
+// to the limit leaves 0 to use) or by how much it is exceeded; without the settlements module
+// nothing is computed.
+TEST_F(CustomerTest, TheDebtWindowComparesTheDebtWithTheLimit) {
+    open("ROZRACH");
+    go(customer(1, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "limit_z", Value(1000.0));
+    db::_db_unlock(0);
+    struct Case {
+        double debt;
+        const char* label;
+        const char* value;
+    } cases[] = {{1200, "Przekroczenie:", "200.00"},
+                 {800, "Do wykorzystania:", "200.00"},
+                 {1000, "Do wykorzystania:", "0.00"}};
+    memvar::assign("_wrk_rozrach", Value(true));
+    double booked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debt);
+        add("ROZRACH", {{"przeds", Value("0001")},
+                        {"zaklad", Value(suite::zaklad())},
+                        {"oper_kier", Value("s")},
+                        {"kontrahent", Value("     1")},
+                        {"do_zaplaty", Value(c.debt - booked)}});
+        booked = c.debt;
+        suite_test::ScreenShot shot;
+        keys().key(term::K_CTRL_F8).action(shot.take()).key(term::K_ENTER).key(term::K_ESC);
+        customers::spf1_kontr();
+        Value skrot(""), kod("");
+        EXPECT_FALSE(customers::f_spkontr("", skrot, kod, {}));
+        std::vector<std::string> rows(1);
+        for (const char ch : shot.text) {
+            if (ch == '\n')
+                rows.emplace_back();
+            else
+                rows.back() += ch;
+        }
+        ASSERT_GT(rows.size(), 15u);
+        // Each label from column 24, its value in 15 columns from column 44.
+        const auto at_44 = [](const std::string& label, const std::string& value) {
+            return label + padl(value, static_cast<int>(20 - label.size() + 15));
+        };
+        EXPECT_NE(rows[13].find(at_44("Limit:", "1000.00")), std::string::npos) << shot.text;
+        EXPECT_NE(rows[14].find(" " + str(c.debt, 15, 2)), std::string::npos) << shot.text;
+        EXPECT_NE(rows[15].find(at_44(c.label, c.value)), std::string::npos) << shot.text;
+    }
+    memvar::assign("_wrk_rozrach", Value(false));
+    suite_test::ScreenShot shot;
+    keys().key(term::K_CTRL_F8).action(shot.take()).key(term::K_ENTER).key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(customers::f_spkontr("", skrot, kod, {}));
+    EXPECT_NE(shot.text.find("Nie można obliczyć zadłużenia dla kontrahenta !"),
+              std::string::npos)
+        << shot.text;
+}
+
+}  // namespace

@@ -122,6 +122,33 @@ TEST_F(Recipes, ReceivedComponentIsSplitOverPriceLevelsWithItsLotsMade) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"K 3.33 6/6/0", "K 3.34 3/3/0"}));
 }
 
+// A stored "Ww" item of 3 (the component received at 3.33 for 6 units and at 3.34 for 3)
+// lowered to 1: each price level's lot and the component's card hold off what the lower
+// receipt no longer brings (4 and 2, the card 6).
+TEST_F(Recipes, StoredReceivedComponentLoweredHoldsOffItsLotsAndCard) {
+    const uint32_t k = card("K", 1, 0, 9);
+    const uint32_t l33 = lot("K", 1, 3.33, 6, 1);
+    const uint32_t l34 = lot("K", 1, 3.34, 3, 1);
+    card("W", 1, 0, 0, {{"skladniki", Value("6")}, {"typ_rec", Value(3)}});
+    component("K", 3, "6");
+    item();
+    for (const auto& [cena, stored] : Levels{{3.33, 6}, {3.34, 3}})
+        add("tym_rec", {{"czy_old", Value(" ")},
+                        {"nr_poz_gl", Value(platform::str(area("tymczas").recno(), 5))},
+                        {"material", Value("K")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"ilosc", Value(stored)},
+                        {"old_ilosc", Value(stored)},
+                        {"pocz_ilosc", Value(stored)}});
+    area("tymczas").go_to(1);
+    ASSERT_TRUE(stock::zdj_an_rec("przychod", 1, "W", 1, 3, 3, 1, false, 10.00));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"K 3.33 2/2/6", "K 3.34 1/1/3"}));
+    EXPECT_EQ(num(l33, "zdjety"), 4);
+    EXPECT_EQ(num(l34, "zdjety"), 2);
+    EXPECT_EQ(num(k, "zdjety"), 6);
+}
+
 TEST_F(Recipes, ComponentDroppedFromTheRecipeIsBookedAsDeletedOnTheNextBooking) {
     const uint32_t k = card("K", 1, 0, 50);
     const uint32_t l = card("L", 1, 0, 50);
@@ -220,6 +247,54 @@ TEST_F(Recipes, ComponentItemsAndStockReachTheMastersThroughTheJournal) {
     EXPECT_EQ(card_quantity("K"), 11);
     EXPECT_EQ(num(records("11", "K", 1)[0].recno, "zdjety"), -3);
     EXPECT_EQ(card_quantity("S"), 0);
+}
+
+// A component item's sale price follows the document's pricing: the net 10.00 of the
+// component (VAT 23 %) is 12.30 on a document priced gross and stays 10.00 on a net one.
+TEST_F(Recipes, ComponentItemSalePriceIsGrossOnADocumentPricedGross) {
+    card("K", 1, 0, 10, {{"vat_symbol", Value("S")}});
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    item();
+    add("tym_rec", {{"czy_old", Value("R")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("K")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(2.0)},
+                    {"ilosc", Value(1)},
+                    {"cena_sp", Value(10.0)},
+                    {"sp_brutto", Value(false)},
+                    {"vat_symbol", Value("S")},
+                    {"grupa", Value("t")}});
+    const Value day(platform::make_date(2024, 3, 15));
+    for (const auto& [odn, gross] : std::vector<std::pair<std::string, bool>>{
+             {"     1", false}, {"     2", true}}) {
+        bool juz_jest = false;
+        ASSERT_TRUE(stock::nagl2tran(stock::kOpAppend, odn, juz_jest));
+        db::WorkArea& jn = area("TRANNAGL");
+        put(jn, "przeds", Value("0001"));
+        put(jn, "zaklad", Value("1"));
+        put(jn, "odnosnik", Value(odn));
+        put(jn, "dokument", Value("Fa "));
+        put(jn, "numer", Value(odn));
+        put(jn, "nr_dowodu", Value("FA" + odn));
+        put(jn, "data_dok", day);
+        put(jn, "od_brutta", Value(gross));
+        ASSERT_TRUE(stock::modtrpoz(odn, "    1", "K", 1, 2.0, day, 1));
+    }
+    stock::zazn_wyk(stock::kStageComplete);
+    ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+    for (const auto& [odn, cena_sp] :
+         std::vector<std::pair<std::string, double>>{{"     1", 10.00}, {"     2", 12.30}}) {
+        std::vector<double> found;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+                found.push_back(db::field_num(p, "cena_sp"));
+        }
+        EXPECT_EQ(found, std::vector<double>{cena_sp}) << odn;
+    }
 }
 
 // The card-only correction changes the taken-off quantity of the component's card and nothing

@@ -381,8 +381,14 @@ TEST_F(StockEngine, CorrectionOfASaleReturnsDecreaseAsNegativeShares) {
     EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 2.00 3", "A 0/1 1.00 4"}));
 }
 
+// The new lot takes the card's names and sale prices, and none of its unit, VAT, currency,
+// recipe or margin.
 TEST_F(StockEngine, ShareWhoseLotVanishedGetsANewLotAtItsPrice) {
-    card("A", 1, 0, 0);
+    card("A", 1, 0, 0,
+         {{"nazwa_mat", Value("Towar A")}, {"jm", Value("szt")}, {"vat_symbol", Value("A")},
+          {"cena1", Value(7.0)}, {"narzut", Value(15.0)}, {"waluta", Value("EUR")},
+          {"czy_brut", Value(true)}, {"skladniki", Value("R1")}, {"typ_rec", Value(1)},
+          {"imp_status", Value(5)}, {"uwagi", Value("uwaga")}});
     const uint32_t l1 = lot("A", 1, 1.0, 0, 1);
     ASSERT_TRUE(save(1, "rozchod", {{"A", 0, 6, 0, 1, "    1"}}, true, [&] {
         old_share("A", 1.0, 2, "    1");
@@ -394,6 +400,14 @@ TEST_F(StockEngine, ShareWhoseLotVanishedGetsANewLotAtItsPrice) {
     EXPECT_EQ(lots[1].cena, 4);
     EXPECT_EQ(lots[1].ilosc, 4);
     EXPECT_EQ(card_quantity("A"), 6);
+    const uint32_t made = lots[1].recno;
+    EXPECT_EQ(platform::rtrim(text(made, "nazwa_mat")), "Towar A");
+    EXPECT_EQ(num(made, "cena1"), 7);
+    for (const char* blank : {"jm", "vat_symbol", "waluta", "skladniki", "uwagi"})
+        EXPECT_EQ(platform::alltrim(text(made, blank)), "") << blank;
+    for (const char* zero : {"narzut", "typ_rec"})
+        EXPECT_EQ(num(made, zero), 0) << zero;
+    EXPECT_FALSE(field("stan_mag", made, "czy_brut").log());
 }
 
 TEST_F(StockEngine, EditedIssueRaisedMergesTheOldShareOfTheSameLot) {
@@ -406,6 +420,22 @@ TEST_F(StockEngine, EditedIssueRaisedMergesTheOldShareOfTheSameLot) {
                      [&] { old_share("A", 1.0, 3, "    1"); }));
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 8}));
     EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 4", "A 0/1 2.00 1"}));
+}
+
+// An edited issue whose quantity did not change keeps its old shares as they were: the first
+// goes back into the item's own record, the others become sub-items again; no lot moves.
+TEST_F(StockEngine, EditedIssueUnchangedWritesItsOldSharesAgain) {
+    card("A", 1, 0, 20);
+    const uint32_t l1 = lot("A", 1, 1.0, 10, 1);
+    const uint32_t l4 = lot("A", 1, 4.0, 10, 2);
+    ASSERT_TRUE(save(1, "rozchod", {{"A", 5, 5, 0, 1, "    1"}}, true, [&] {
+        old_share("A", 1.0, 2, "    1");
+        old_share("A", 4.0, 3, "    1");
+    }));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 4.00 3"}));
+    EXPECT_EQ(num(l1, "ilosc"), 10);
+    EXPECT_EQ(num(l4, "ilosc"), 10);
+    EXPECT_EQ(card_quantity("A"), 20);
 }
 
 // --- Journal copies and the lot walk ---

@@ -172,6 +172,9 @@ TEST_F(Forms, PicturesEditTheBuffer) {
         {Value("abcdef"), "", "", {K_RIGHT, K_CTRL_Y}, "a     "},
         {Value("      "), "999", "1a2", {}, "12 "},         // the template decides the width
         {Value("      "), "@R 99-99", "1234", {}, "1234"},  // the dash is not stored
+        // A value the picture cannot show as it is stays as it is while nothing is typed.
+        {Value("20-001"), "@R 99-999", "", {}, "20-001"},
+        {Value("20-001"), "@R 99-999", "31000", {}, "31000"},
         {Value(5.0, 8, 2), "", "12.5", {}, "   12.50"},
         {Value(5.0, 8, 2), "", "7", {}, "    7.00"},
         {Value(5.0, 8, 2), "99999.99", "-3", {}, "   -3.00"},
