@@ -1,8 +1,10 @@
 // A cash register's day of sales read through its link program and saved as one sales document
 // through the journal, killed at each point of the save and of the journal, then before each
-// change the reading makes to a file: after the next start the document stands whole with its
-// stock, or not at all; the register is zeroed only once its document stands, and a read whose
-// document stands is never offered again.
+// change the reading makes to a file, through the save and the zeroing: after the next start the
+// document stands whole with its stock, or not at all; the register is zeroed only once its
+// document stands, and a read whose document stands is never offered again. The next reading
+// then leaves exactly one document of the sales and the register empty: a document saved before
+// the kill is not made again, one taken back is made now.
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +57,7 @@ class RegisterSaleSave : public driver_testing::DriverSave {
         // Three of goods A (PLU 12) sold for 10.00 in all: read as one for 3.34 and two for 6.66.
         std::ofstream(dir + "/FISK/ps2000.sales", std::ios::binary)
             << "0000000000012 00000300 0000001000\r\n";
+        std::ofstream(dir + "/FISK/ps2000.zeroes");  // the zeroing empties the register
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
             s.go_to(r);
@@ -96,6 +99,16 @@ class RegisterSaleSave : public driver_testing::DriverSave {
     }
     std::string read_path() { return "fisk\\" + devices::file_ok("  2  1"); }
     bool zeroed() { return read_all(dir + "/FISK/calls.txt").find("/D3") != std::string::npos; }
+    bool register_empty() { return !std::filesystem::exists(dir + "/FISK/ps2000.sales"); }
+    // The notes of readings not zeroed left in the fiscal folder, by name.
+    std::string zeroing_notes() {
+        std::string names;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/FISK"))
+            if (const std::string name = e.path().filename().string();
+                name.rfind("zer", 0) == 0 && name.ends_with(".dok"))
+                names += name + " ";
+        return names;
+    }
     std::filesystem::path started_in_;
 };
 
@@ -107,11 +120,13 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
         restart();
     };
     int saved_runs = 0;
-    zel_test::KillRounds rounds([](int n) {
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
-    });
+    zel_test::KillRounds rounds(
+        [](int n) {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        },
+        1);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
@@ -143,6 +158,22 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
         if (saved) {
             EXPECT_FALSE(fs::file(read_path()));
         }
+        EXPECT_EQ(register_empty(), zeroed());
+        // The next reading: one document of the three for 10.00 gross in all, the register empty.
+        const bool made = read_and_save();
+        EXPECT_FALSE(made && saved) << "a second document of the same sales";
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        double value = 0;
+        for (const uint32_t r : live("pozycje")) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            value += db::field_num(p, "wartosc_p") + db::field_num(p, "kw_podatku");
+        }
+        EXPECT_NEAR(value, 10.00, 0.001);
+        EXPECT_EQ(on_hand("A"), a - 3);
+        EXPECT_TRUE(register_empty());
+        EXPECT_EQ(zeroing_notes(), "");
         state_.reset();
         db::areas().close_all();
     };
