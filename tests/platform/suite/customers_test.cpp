@@ -552,10 +552,10 @@ TEST_F(Customers, Toolkit2DodKontrAddsOneCustomerToAList) {
     db::ord_create(l, "", {"KOD", "kod", "", false, false});
     l.set_order(1);
     int copies = 0;
-    cust::CustomerList list{"lista", 1, "kod", [&] {
+    cust::CustomerList list{"lista", 1, "kod", [&](const cust::CustomerList::PutField& put) {
                                 db::WorkArea& k = area("kontrahe");
-                                db::put_field(l, "kod", db::field_value(k, "kontrahent"));
-                                db::put_field(l, "skrot", db::field_value(k, "skrot"));
+                                put("kod", db::field_value(k, "kontrahent"));
+                                put("skrot", db::field_value(k, "skrot"));
                                 ++copies;
                                 return true;
                             }};
