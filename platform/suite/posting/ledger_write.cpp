@@ -54,7 +54,7 @@ std::string year_of(Date d) {
 
 void append_under(db::WorkArea& w, PostingUndo& undo, const db::NewRecord& r) {
     db::AreaGuard g(w.number());
-    undo.before_append(w);
+    undo.before_append(w, r.image());
     if (!w.append_image(r.image(), false))
         throw std::runtime_error("Nie mox`na dopisac` rekordu do bazy " + w.alias());
     undo.appended(w);
