@@ -205,10 +205,9 @@ bool read_zeroing_note(const std::string& kodurz, ZeroingNote& note) {
 }
 
 bool write_zeroing_note(const std::string& kodurz, const ZeroingNote& note) {
-    return fs::write_file_atomic(zeroing_note(kodurz),
-                                 station_text() + "\r\n" + note.odnosnik + "\r\n" + note.czas +
-                                     "\r\n" + note.fingerprint + "\r\n" +
-                                     (note.zeroing ? "zerowanie\r\n" : ""));
+    const std::string body = station_text() + "\r\n" + note.odnosnik + "\r\n" + note.czas + "\r\n" +
+                             note.fingerprint + "\r\n" + (note.zeroing ? "zerowanie\r\n" : "");
+    return fs::write_file_atomic(zeroing_note(kodurz), body);
 }
 
 // The document the note names, as "kind number", when it stands; "" otherwise.
@@ -264,7 +263,8 @@ Earlier judge_earlier_reading(const std::string& kodurz) {
             return Earlier::none;
         }
         tk::kom3(Value::array({Value("Sprzedax` odebrana z kasy zostal`a jux` zapisana na "
-                                     "dokument " + dok + ","),
+                                     "dokument " +
+                                     dok + ","),
                                Value("lecz kasa nie zostal`a wyzerowana, a odczytana teraz "
                                      "sprzedax` jest inna."),
                                Value("Nie utworzono dokumentu sprzedax`y.")}),

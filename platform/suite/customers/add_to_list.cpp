@@ -108,9 +108,8 @@ bool dod_kontr(const CustomerList& list) {
                          0, 0, 3);
                 if (db::_rec_lock()) {
                     row = true;
-                    result = list.copy([&](const char* f, const Value& v) {
-                        db::put_field(*target, f, v);
-                    });
+                    result = list.copy(
+                        [&](const char* f, const Value& v) { db::put_field(*target, f, v); });
                 }
             } else {
                 // The new row is made whole in memory and appended in one write: a station

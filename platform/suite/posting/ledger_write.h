@@ -13,7 +13,7 @@
 namespace platform::db {
 class NewRecord;
 class WorkArea;
-}
+}  // namespace platform::db
 
 namespace platform::suite {
 

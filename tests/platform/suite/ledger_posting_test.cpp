@@ -885,7 +885,8 @@ TEST_F(Finance, WholeAppendAnAccountAndAnAssignmentKilledAtEveryChangeAreWholeOr
         std::vector<std::pair<const char*, const char*>> fields;  // trimmed
     };
     const std::vector<Case> cases = {
-        {"an account of the chart", "FK_KONTA",
+        {"an account of the chart",
+         "FK_KONTA",
          [&] {
              keys().key(term::K_INS).type("201 01 0001").key(term::K_ENTER).type("Odbiorca 1");
              keys().key(term::K_ENTER).key(term::K_ESC);
@@ -898,7 +899,8 @@ TEST_F(Finance, WholeAppendAnAccountAndAnAssignmentKilledAtEveryChangeAreWholeOr
           {"nazwa", "Odbiorca 1"},
           {"analityka", "T"},
           {"kontrahent", "000001"}}},
-        {"an assignment of a group", "GRKONTA",
+        {"an assignment of a group",
+         "GRKONTA",
          [&] {
              Value panel = expr::call("INISHKONTA", {Value("GRKONTA"), Value("         5")});
              keys().key(term::K_INS).type("700").key(term::K_ENTER).type("m").key(term::K_ENTER);
@@ -942,8 +944,7 @@ TEST_F(Finance, WholeAppendAnAccountAndAnAssignmentKilledAtEveryChangeAreWholeOr
                 EXPECT_FALSE(w.table().deleted());
                 for (const auto& [f, v] : c.fields) {
                     const Value got = db::field_value(w, f);
-                    EXPECT_EQ(alltrim(got.is_num() ? str(got.num(), 6, 2) : got.as_str()), v)
-                        << f;
+                    EXPECT_EQ(alltrim(got.is_num() ? str(got.num(), 6, 2) : got.as_str()), v) << f;
                 }
                 ++whole;
             } else {
