@@ -711,7 +711,16 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
             ok = run_link(link + getprogline(kod, name, "4", 0, Value(), Value(),
                                              db::field_num(*urz, "ret")));
             note.close();
+            // A zeroing the link says failed leaves the register's sales: the note of a reading
+            // is no longer marked as zeroing (a kill meanwhile leaves the mark).
+            const auto failed = [&] {
+                if (ZeroingNote reading; read_zeroing_note(kodurz, reading) && reading.zeroing) {
+                    reading.zeroing = false;
+                    write_zeroing_note(kodurz, reading);
+                }
+            };
             if (ok && err_link()) {
+                failed();
                 ok = false;
                 if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
                 fs::raport(log, "Zerowanie sprzedazy - FAIL.");
@@ -720,6 +729,7 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
                 fs::raport(log, "Sprzedaz wyzerowana - OK.");
                 tk::kom3(Value("Sprzedax` zarejestrowana w kasie zostal`a wyzerowana !"), 0, 0, 3);
             } else {
+                failed();
                 if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
                 fs::raport(log, "Uruchomienie link'a - FAIL.");
             }

@@ -13,6 +13,7 @@
 #include "devices/registers/exchange.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
+#include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -109,6 +110,29 @@ class RegisterSaleSave : public driver_testing::DriverSave {
                 names += name + " ";
         return names;
     }
+    // The first reading saves its document but its zeroing fails; the register then gets the
+    // sales `added`, and the next reading runs, its messages answered by `answers` keys.
+    void read_after_a_failed_zeroing(const std::string& added, int answers) {
+        db::areas().close_all();
+        std::filesystem::current_path(dir);
+        restart();
+        std::ofstream(dir + "/FISK/ps2000.fail.4");
+        // The link's run said, its error asked about and viewed, the zeroing's failure said.
+        for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+        ASSERT_TRUE(read_and_save());
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        ASSERT_FALSE(register_empty());
+        std::filesystem::remove(dir + "/FISK/ps2000.fail.4");
+        std::filesystem::remove(dir + "/FISK/PS2000.ERR");
+        std::ofstream(dir + "/FISK/ps2000.sales", std::ios::binary | std::ios::app) << added;
+        state_.reset();
+        db::areas().close_all();
+        restart();
+        for (int i = 0; i < answers; ++i) keys().key(platform::term::K_ENTER);
+        EXPECT_FALSE(read_and_save());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
     std::filesystem::path started_in_;
 };
 
@@ -181,6 +205,31 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
     EXPECT_GE(points, 10);
     EXPECT_GE(changes, 10);
     EXPECT_GT(saved_runs, 2);
+}
+
+// A reading whose document was saved and whose zeroing failed: the next reading, the register
+// holding the same sales, finishes the zeroing and makes no second document of them.
+TEST_F(RegisterSaleSave, AfterAFailedZeroingTheSameSalesAreZeroedNotSoldAgain) {
+    const double a = on_hand("A");
+    read_after_a_failed_zeroing("", 3);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(on_hand("A"), a - 3);
+    EXPECT_TRUE(register_empty());
+    EXPECT_EQ(zeroing_notes(), "");
+}
+
+// The register holding more sales than the saved reading (one more of A for 5.00) after a failed
+// zeroing: the next reading makes no document (its sales would hold the saved ones again) and
+// zeroes nothing (the new sale would be lost); the note stays for the operator to settle.
+TEST_F(RegisterSaleSave, AfterAFailedZeroingOtherSalesAreNeitherSoldAgainNorZeroed) {
+    const double a = on_hand("A");
+    read_after_a_failed_zeroing("0000000000012 00000100 0000000500\r\n", 2);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(on_hand("A"), a - 3);
+    EXPECT_FALSE(register_empty());
+    EXPECT_NE(zeroing_notes(), "");
 }
 
 }  // namespace
