@@ -84,6 +84,12 @@ void collector_file_done(bool document_saved);
 // file unchanged and that document standing knows the file was sold already: it removes the
 // file and adds nothing. False when the note cannot be written.
 bool collector_file_commit(const std::string& odnosnik, const std::string& czas);
+// Just before the commit of a cash register reading's document (fresh_stany): the reading noted
+// in the fiscal folder as this station's, saved and not yet zeroed, with the document's
+// reference and entry time, until the register is zeroed; the next reading of that register
+// judges a note left by a station that died in between. True at once for any other save; false
+// when the note cannot be written.
+bool register_read_commit(const std::string& odnosnik, const std::string& czas);
 
 // ---- Collector register, editor and operations ---------------------------------------------
 

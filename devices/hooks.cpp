@@ -11,6 +11,7 @@ const bool collectors_installed =
     documents::above::kl_pl2sp.install(&::devices::kl_pl2sp) &&
     documents::above::collector_file_done.install(&::devices::collector_file_done) &&
     documents::above::collector_file_commit.install(&::devices::collector_file_commit) &&
+    documents::above::register_read_commit.install(&::devices::register_read_commit) &&
     documents::above::kl_daj_tow.install(&::devices::kl_daj_tow) &&
     documents::above::kl_rap_kop.install(&::devices::kl_rap_kop) &&
     documents::above::fc_dok2cennik.install(&::devices::fc_dok2cennik);

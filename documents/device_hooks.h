@@ -20,6 +20,11 @@ extern platform::Hook<bool()> kl_pl2sp;
 extern platform::Hook<void(bool document_saved)> collector_file_done;
 extern platform::Hook<bool(const std::string& odnosnik, const std::string& czas)>
     collector_file_commit;
+// register_read_commit(odnosnik, czas): just before the save's commit point, a cash register
+// reading whose lines the document holds noted as saved and not yet zeroed; false when it cannot
+// be noted (the save then gives up).
+extern platform::Hook<bool(const std::string& odnosnik, const std::string& czas)>
+    register_read_commit;
 // KL_DAJ_TOW(nCo, operacja, @sum_netto, lDodAnalit): the current collector's data file copied into
 // the item work table of the document under edit. KL_RAP_KOP(): the report of the last copying.
 extern platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,

@@ -42,6 +42,8 @@ platform::Hook<bool()> kl_pl2sp{"KL_PL2SP"};
 platform::Hook<void(bool document_saved)> collector_file_done{"collector_file_done"};
 platform::Hook<bool(const std::string& odnosnik, const std::string& czas)> collector_file_commit{
     "collector_file_commit"};
+platform::Hook<bool(const std::string& odnosnik, const std::string& czas)> register_read_commit{
+    "register_read_commit"};
 platform::Hook<bool(int nCo, const std::string& operacja, double* sum_netto,
                     const platform::Value& lDodAnalit)>
     kl_daj_tow{"KL_DAJ_TOW"};

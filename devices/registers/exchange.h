@@ -142,11 +142,15 @@ bool readps2();
 // by the PLU and saved as one sales document through the sales document driver; the read file
 // and the packaging-return file are set aside (".bak") before the document opens, the return
 // file put back when no document was saved. True when the document was saved and the register
-// found again (and zeroed, unless a Datecs).
+// found again (and zeroed, unless a Datecs). This station's note of an earlier reading of the
+// register saved but not zeroed is judged first: its document standing and the register
+// holding the same sales, the zeroing is finished and no document made (false).
 bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path,
                  const std::string& returns_path = {});
 // zeroPS2(lZMenu, kodurz): the sales of the register FISK_URZ stands on zeroed through its link
 // (Posnet and Novitus registers are zeroed by their own daily report: the operator is told).
+// This station's note of a reading of the register not zeroed is marked before the link runs
+// and removed once the zeroing is done (or handed to the register's own report).
 bool zerops2(bool z_menu, const std::string& kodurz);
 
 // odb_opakow(cHaslo): the packaging returns of the register FISK_URZ and FISK_SLO stand on

@@ -1,7 +1,8 @@
 // The day's sales of a cash register read through its link program into the lines of one sales
 // document: the read file turned into lines of the document work table, each line given its goods
 // card by the PLU, the sales document driver opened on them, and the register zeroed once the
-// document is saved.
+// document is saved. From the document's commit until the zeroing the reading is noted (below),
+// so that a station dying in between neither sells the register's sales twice nor loses them.
 //
 // A read is never stored twice: the read file leaves the fiscal folder (kept aside as
 // "<name>.bak") as soon as its lines are in the work table, before the document is opened, so
@@ -38,6 +39,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
+#include "stock/journal/journal.h"
 
 using namespace platform;
 
@@ -134,6 +136,148 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
     t.table().flush_record();
     db::_db_unlock(0);
     return true;
+}
+
+// ---- A reading saved but not zeroed ----------------------------------------------------------
+//
+// From just before its document's commit until the register is zeroed, a reading is noted in
+// the fiscal folder under this station's number and the register's code: the document it
+// becomes (its reference and entry time) and the fingerprint of the sales records read; the
+// zeroing adds its mark before it runs the link. A station that dies in between leaves the
+// note, and its next reading of that register judges it before a document is made: the
+// document standing and the register holding the same sales, the zeroing is finished and no
+// second document made; the zeroing begun and the register holding other sales, the note is
+// stale; the document not standing (the start-up took the save back), the sales are read into
+// a document again. Notes of other stations are never acted on.
+
+// The fingerprint of the sales records of the last read converted (their length and a 64-bit
+// FNV-1a, in hexadecimal).
+std::string g_read_fingerprint;
+// The register whose reading's document is being saved ("" when none).
+std::string g_saving_for;
+
+std::string fingerprint(const std::vector<std::string>& records) {
+    uint64_t h = 14695981039346656037ull;
+    size_t length = 0;
+    for (const std::string& r : records) {
+        for (unsigned char c : r + "\n") h = (h ^ c) * 1099511628211ull;
+        length += r.size() + 1;
+    }
+    static const char* const digits = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) hex[static_cast<size_t>(i)] = digits[h & 15];
+    return std::to_string(length) + ":" + hex;
+}
+
+std::string station_text() {
+    return strzero(fs::station_nr(), 2);
+}
+
+// "fisk\zer" + station + "_" + register code (blanks as "_") + ".dok".
+std::string zeroing_note(const std::string& kodurz) {
+    std::string code = padl(alltrim(kodurz), 3);
+    std::replace(code.begin(), code.end(), ' ', '_');
+    return "fisk\\zer" + station_text() + "_" + code + ".dok";
+}
+
+struct ZeroingNote {
+    std::string odnosnik, czas, fingerprint;
+    bool zeroing = false;  // the zeroing had begun
+};
+
+// This station's note of the register; false when there is none (or it is not this station's).
+bool read_zeroing_note(const std::string& kodurz, ZeroingNote& note) {
+    const std::string path = zeroing_note(kodurz);
+    std::string body;
+    if (!fs::file(path) || !fs::readfile(path, body)) return false;
+    std::vector<std::string> f;
+    for (size_t start = 0; start < body.size();) {
+        const size_t end = body.find("\r\n", start);
+        f.push_back(body.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? body.size() : end + 2;
+    }
+    if (f.size() < 4 || f[0] != station_text()) return false;
+    note.odnosnik = f[1];
+    note.czas = f[2];
+    note.fingerprint = f[3];
+    note.zeroing = f.size() >= 5 && f[4] == "zerowanie";
+    return true;
+}
+
+bool write_zeroing_note(const std::string& kodurz, const ZeroingNote& note) {
+    const std::string body = station_text() + "\r\n" + note.odnosnik + "\r\n" + note.czas + "\r\n" +
+                             note.fingerprint + "\r\n" + (note.zeroing ? "zerowanie\r\n" : "");
+    return fs::write_file_atomic(zeroing_note(kodurz), body);
+}
+
+// The document the note names, as "kind number", when it stands; "" otherwise.
+std::string noted_document(const ZeroingNote& note) {
+    if (!db::_open_set("NAGLOWEK", "S")) return {};
+    struct Close {
+        ~Close() { db::_close_set("NAGLOWEK"); }
+    } close;
+    db::WorkArea* n = area("naglowek");
+    if (!n) return {};
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::przeds() + suite::zaklad() + padl(note.odnosnik, 6))) ||
+        db::field_text(*n, "czas") != note.czas)
+        return {};
+    return alltrim(db::field_text(*n, "dokument")) + " " + alltrim(db::field_text(*n, "nr_dowodu"));
+}
+
+// The register's zeroing, as the reading's end runs it: Datecs registers are zeroed by their
+// own report, the others through zerops2.
+void zero_after_reading(const std::string& kodurz, const std::string& kodslo) {
+    if (fiscal::k_datecs(Value(kodslo)))
+        fs::e_filedelete(zeroing_note(kodurz));
+    else
+        zerops2(false, kodurz);
+}
+
+enum class Earlier { none, finished, refused };
+
+// This station's note of the register judged before the lines read become a document.
+Earlier judge_earlier_reading(const std::string& kodurz) {
+    ZeroingNote note;
+    if (!read_zeroing_note(kodurz, note)) return Earlier::none;
+    const std::string dok = noted_document(note);
+    if (dok.empty()) {
+        // A complete journal still left may yet give the document: nothing is read until the
+        // next start has completed it.
+        const std::vector<int> j = stock::spr_pl_tra(Value(suite::przeds()));
+        if (j.at(0) == 1 || j.at(2) == 1 || j.at(4) == 1) {
+            tk::kom3(Value::array({Value("Poprzedni odbio`r sprzedax`y z kasy nie zostal` "
+                                         "zapisany w cal`os`ci."),
+                                   Value("Uruchom program ponownie przed kolejnym odbiorem."),
+                                   Value("Nie utworzono dokumentu sprzedax`y.")}),
+                     0, 0, 3);
+            return Earlier::refused;
+        }
+        fs::e_filedelete(zeroing_note(kodurz));
+        return Earlier::none;
+    }
+    if (note.fingerprint != g_read_fingerprint) {
+        if (note.zeroing) {  // zeroed since: the register holds new sales
+            fs::e_filedelete(zeroing_note(kodurz));
+            return Earlier::none;
+        }
+        tk::kom3(Value::array({Value("Sprzedax` odebrana z kasy zostal`a jux` zapisana na "
+                                     "dokument " +
+                                     dok + ","),
+                               Value("lecz kasa nie zostal`a wyzerowana, a odczytana teraz "
+                                     "sprzedax` jest inna."),
+                               Value("Nie utworzono dokumentu sprzedax`y.")}),
+                 0, 0, 3);
+        fs::raport(kSalesLog, "Sprzedaz zapisana, kasa nie wyzerowana.");
+        return Earlier::refused;
+    }
+    tk::kom3(Value::array({Value("Sprzedax` odebrana z kasy zostal`a jux` zapisana na dokument " +
+                                 dok + "."),
+                           Value("Nie utworzono drugiego dokumentu; kasa zostanie wyzerowana.")}),
+             0, 0, 3);
+    fs::raport(kSalesLog, "Sprzedaz zapisana wczesniej - zerowanie.");
+    return Earlier::finished;
 }
 
 // ---- The whole sales file checked before a line is made --------------------------------------
@@ -309,6 +453,7 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
     }
     fs::fclose(h);
     // The whole file is checked before the first line is made.
+    g_read_fingerprint.clear();
     std::vector<std::string> records;
     std::string data;
     if (ok) {
@@ -317,6 +462,7 @@ bool convert(const std::string& path, const std::string& kod, const std::string&
             fault = FileFault{0, "nie mox`na odczytac` pliku"};
         else
             fault = sales_records(data, f, n, records);
+        if (!fault) g_read_fingerprint = fingerprint(records);
         if (fault) {
             const std::string name = upper_ascii(path.substr(path.find_last_of("\\/") + 1));
             tk::kom3(Value::array({Value("Zbio`r odczytany z kasy jest uszkodzony !"),
@@ -517,6 +663,7 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
                                      " zerowanie sprzedax`y nalex`y"),
                                Value("przeprowadzic` na urza`dzeniu fiskalnym!")}),
                  0, 0, 4);
+        fs::e_filedelete(zeroing_note(kodurz));
         return true;
     }
     for (slo->go_top(); !slo->eof(); slo->skip(1))
@@ -550,18 +697,39 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
             by_modem = true;
             ok = fiscal::modem_uruchom(true);
         }
+        // A reading's note not zeroed yet says the zeroing has begun.
+        if (ZeroingNote reading; ok && read_zeroing_note(kodurz, reading) && !reading.zeroing) {
+            reading.zeroing = true;
+            if (!write_zeroing_note(kodurz, reading)) {
+                tk::kom3(Value::array({Value("Nie mox`na zapisac` znacznika odbioru z kasy:"),
+                                       Value(zeroing_note(kodurz))}),
+                         0, 0, 3);
+                ok = false;
+            }
+        }
         if (ok) {
             ok = run_link(link + getprogline(kod, name, "4", 0, Value(), Value(),
                                              db::field_num(*urz, "ret")));
             note.close();
+            // A zeroing the link says failed leaves the register's sales: the note of a reading
+            // is no longer marked as zeroing (a kill meanwhile leaves the mark).
+            const auto failed = [&] {
+                if (ZeroingNote reading; read_zeroing_note(kodurz, reading) && reading.zeroing) {
+                    reading.zeroing = false;
+                    write_zeroing_note(kodurz, reading);
+                }
+            };
             if (ok && err_link()) {
+                failed();
                 ok = false;
                 if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
                 fs::raport(log, "Zerowanie sprzedazy - FAIL.");
             } else if (ok) {
+                fs::e_filedelete(zeroing_note(kodurz));
                 fs::raport(log, "Sprzedaz wyzerowana - OK.");
                 tk::kom3(Value("Sprzedax` zarejestrowana w kasie zostal`a wyzerowana !"), 0, 0, 3);
             } else {
+                failed();
                 if (!z_menu) tk::kom3(see_zeroing, 0, 0, 3);
                 fs::raport(log, "Uruchomienie link'a - FAIL.");
             }
@@ -571,11 +739,65 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
     return ok;
 }
 
+namespace {
+
+// The register found again and zeroed after its reading (unless a Datecs, zeroed by its own
+// report); false after its message when the fiscal tables do not find it.
+bool zero_register(const std::string& kodurz) {
+    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return false;
+    struct Close {
+        ~Close() { db::_close_set("FISK_URZ"); }
+    } close;
+    db::WorkArea* urz = area("fisk_urz");
+    db::WorkArea* slo = area("fisk_slo");
+    bool found = false;
+    if (urz && slo) {
+        urz->set_order(1);
+        if (urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz)))
+            for (slo->go_top(); !slo->eof(); slo->skip(1))
+                if (db::field_text(*slo, "kodslo") == db::field_text(*urz, "kodslo")) {
+                    found = true;
+                    break;
+                }
+    }
+    if (!found) {
+        tk::kom3(Value::array(
+                     {Value("Bl`a`d w bazie fisklanej"), Value("Trzeba wykonac` indeksowanie !")}),
+                 0, 0, 3);
+        return false;
+    }
+    zero_after_reading(kodurz, db::field_text(*urz, "kodslo"));
+    return true;
+}
+
+}  // namespace
+
+bool register_read_commit(const std::string& odnosnik, const std::string& czas) {
+    if (g_saving_for.empty()) return true;
+    if (write_zeroing_note(g_saving_for, {alltrim(odnosnik), czas, g_read_fingerprint, false}))
+        return true;
+    tk::kom3(Value::array({Value("Nie mox`na zapisac` znacznika odbioru z kasy:"),
+                           Value(zeroing_note(g_saving_for)), Value("Dokument nie zostal` zapisany.")}),
+             0, 0, 3);
+    return false;
+}
+
 bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& read_path,
                  const std::string& returns_path) {
     db::WorkArea* t = area("tymczas");
     db::WorkArea* stan = area("stan_mag");
     if (!t || !stan) return false;
+    // A reading of this register whose document was saved but the register not zeroed: the
+    // zeroing finished, no second document.
+    switch (judge_earlier_reading(kodurz)) {
+        case Earlier::none:
+            break;
+        case Earlier::finished:
+            zero_register(kodurz);
+            return false;
+        case Earlier::refused:
+            return false;
+    }
     bool ok = true;
     {
         db::KeepArea keep(stan, db::KeepArea::kOrderRecord);
@@ -646,7 +868,12 @@ bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& 
     a.push(Value(true));
     for (int i = 4; i <= 13; ++i) a.push(Value());
     a.push(Value(""));
+    g_saving_for = kodurz;
+    struct Saving {
+        ~Saving() { g_saving_for.clear(); }
+    } saving;
     const bool saved = sales::faktura(a);
+    g_saving_for.clear();
     if (!saved) {
         if (returns_aside && !fs::file(returns_path))
             fs::frename(returns_path + ".bak", returns_path);
@@ -654,30 +881,7 @@ bool fresh_stany(const std::string& kodurz, double mag_fisk, const std::string& 
         return false;
     }
     fs::raport(kSalesLog, "Zapis raportu dziennej sprzedazy.");
-    if (!db::_open_set("FISK_URZ|FISK_SLO", "SS")) return false;
-    struct Close {
-        ~Close() { db::_close_set("FISK_URZ"); }
-    } close;
-    db::WorkArea* urz = area("fisk_urz");
-    db::WorkArea* slo = area("fisk_slo");
-    bool found = false;
-    if (urz && slo) {
-        urz->set_order(1);
-        if (urz->seek(Value(suite::przeds() + suite::zaklad() + kodurz)))
-            for (slo->go_top(); !slo->eof(); slo->skip(1))
-                if (db::field_text(*slo, "kodslo") == db::field_text(*urz, "kodslo")) {
-                    found = true;
-                    break;
-                }
-    }
-    if (!found) {
-        tk::kom3(Value::array(
-                     {Value("Bl`a`d w bazie fisklanej"), Value("Trzeba wykonac` indeksowanie !")}),
-                 0, 0, 3);
-        return false;
-    }
-    if (!fiscal::k_datecs(Value(db::field_text(*urz, "kodslo")))) zerops2(false, kodurz);
-    return true;
+    return zero_register(kodurz);
 }
 
 void _kfsprzed() {

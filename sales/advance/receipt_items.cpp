@@ -12,6 +12,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
@@ -217,27 +218,30 @@ bool poz_par_zal(const std::string& odnosnik, const std::string& new_odn, double
         db::WorkArea& s = *db::areas().find("stan_mag");
         if (!jest_st_zal(r.symbol, npar_zal)) return false;
         db::AreaGuard g(p.number());
-        if (!db::_appe_blan()) return false;
         ++nr;
         const std::string nr_poz = str(nr, 5);
         const double cena = e_round(r.net + r.vat, 2);
-        db::put_field(p, "przeds", Value(suite::przeds()));
-        db::put_field(p, "zaklad", Value(suite::zaklad()));
-        db::put_field(p, "odnosnik", Value(padl(alltrim(new_odn), 6)));
-        db::put_field(p, "nr_poz", Value(nr_poz));
-        db::put_field(p, "material", Value(db::field_text(s, "material")));
-        db::put_field(p, "magazyn", db::field_value(s, "magazyn"));
-        db::put_field(p, "vat_symbol", Value(db::field_text(s, "vat_symbol")));
-        db::put_field(p, "grupa", Value(db::field_text(s, "grupa")));
-        db::put_field(p, "ilosc", Value(1, 13, 5));
-        db::put_field(p, "cena_sp", Value(cena, 13, 2));
-        db::put_field(p, "wart_obl", Value(r.net, 15, 2));
-        db::put_field(p, "wartosc_p", Value(r.net, 15, 2));
-        db::put_field(p, "kw_podatku", Value(r.vat, 15, 2));
-        db::put_field(p, "cena_pobon", Value(cena, 13, 2));
-        db::put_field(p, "old_vat", Value(db::field_text(s, "vat_symbol")));
-        db::put_field(p, "nr_poz_gl", Value(nr_poz));
-        db::put_field(p, "data_dok", data_dok);
+        // The item is made whole in memory and appended in one write: a station killed
+        // meanwhile leaves no blank or half-filled item among the document's.
+        db::NewRecord item(p.table());
+        item.put("przeds", Value(suite::przeds()));
+        item.put("zaklad", Value(suite::zaklad()));
+        item.put("odnosnik", Value(padl(alltrim(new_odn), 6)));
+        item.put("nr_poz", Value(nr_poz));
+        item.put("material", Value(db::field_text(s, "material")));
+        item.put("magazyn", db::field_value(s, "magazyn"));
+        item.put("vat_symbol", Value(db::field_text(s, "vat_symbol")));
+        item.put("grupa", Value(db::field_text(s, "grupa")));
+        item.put("ilosc", Value(1, 13, 5));
+        item.put("cena_sp", Value(cena, 13, 2));
+        item.put("wart_obl", Value(r.net, 15, 2));
+        item.put("wartosc_p", Value(r.net, 15, 2));
+        item.put("kw_podatku", Value(r.vat, 15, 2));
+        item.put("cena_pobon", Value(cena, 13, 2));
+        item.put("old_vat", Value(db::field_text(s, "vat_symbol")));
+        item.put("nr_poz_gl", Value(nr_poz));
+        item.put("data_dok", data_dok);
+        if (!db::_appe_image(item.image())) return false;
         p.table().flush_record();
         db::_db_unlock(1);
     }

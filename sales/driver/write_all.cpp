@@ -1459,6 +1459,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             czas = db::field_text(jn, "czas");
         }
         if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
+        // So is a cash register's reading, until the register is zeroed.
+        if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();
         if (!save_point("stage 30")) return exit.b();
         // The locks held since the lock set keep the masters' ends where they are until the
         // replay: the new records' numbers go to disk with the mark.

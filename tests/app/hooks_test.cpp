@@ -37,6 +37,8 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
          documents::above::collector_file_done.installed()},
         {"documents::above::collector_file_commit",
          documents::above::collector_file_commit.installed()},
+        {"documents::above::register_read_commit",
+         documents::above::register_read_commit.installed()},
         {"documents::above::kl_daj_tow", documents::above::kl_daj_tow.installed()},
         {"documents::above::kl_rap_kop", documents::above::kl_rap_kop.installed()},
         {"documents::above::fc_dok2cennik", documents::above::fc_dok2cennik.installed()},

@@ -10,6 +10,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/customers/customers.h"
@@ -105,12 +106,20 @@ bool dod_kontr(const CustomerList& list) {
                 tk::kom3(Value::array({Value("Wybrany kontrahent jux` istnieje !"),
                                        Value("jego dane zostana` ods`wiex`one !")}),
                          0, 0, 3);
-                row = db::_rec_lock();
+                if (db::_rec_lock()) {
+                    row = true;
+                    result = list.copy(
+                        [&](const char* f, const Value& v) { db::put_field(*target, f, v); });
+                }
             } else {
-                row = db::_appe_blan();
+                // The new row is made whole in memory and appended in one write: a station
+                // killed meanwhile leaves no blank or half-filled row standing in the list.
+                db::NewRecord r(target->table());
+                result = list.copy([&](const char* f, const Value& v) { r.put(f, v); });
+                row = result && db::_appe_image(r.image());
+                result = row;
             }
             if (row) {
-                result = list.copy();
                 back_to = target->recno();
                 target->table().flush_record();
                 db::_db_unlock(0);

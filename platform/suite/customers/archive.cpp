@@ -16,6 +16,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -164,12 +165,17 @@ bool zmiany2bazy(const Value& rec, std::string_view table, std::string_view key,
     if (prev.is_array()) {
         TableVisit arch(kArchive);
         db::WorkArea* w = arch.get();
-        if (!w || !db::_appe_blan(false)) return false;
-        w->put(w->field_index("tabela"), Value(upper_ascii(alltrim(table))));
-        w->put(w->field_index("klucz"), Value(std::string(key)));
-        w->put(w->field_index("data_do"), Value(today()));
-        w->put(w->field_index("czas"), Value(time_hhmmss()));
-        w->put(w->field_index("dane"), Value::memo(encode(prev)));
+        if (!w) return false;
+        // The archive record is made whole in memory (its memo too) and appended in one write:
+        // a station killed meanwhile leaves no blank or half-filled record standing.
+        db::NewRecord r(w->table());
+        r.put("tabela", Value(upper_ascii(alltrim(table))));
+        r.put("klucz", Value(std::string(key)));
+        r.put("data_do", Value(today()));
+        r.put("czas", Value(time_hhmmss()));
+        r.put("dane", Value::memo(encode(prev)));
+        db::AreaGuard selected(w->number());
+        if (!db::_appe_image(r.image(), false)) return false;
         w->table().flush_record();
         db::_db_unlock(1);
     }

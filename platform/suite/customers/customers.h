@@ -48,8 +48,12 @@ struct CustomerList {
     std::string alias;       // the list's table, open
     int order = 1;           // its order by the customer's code
     std::string code_field;  // the code field: the register's code right-aligned to its width
-    // Writes the customer on which KONTRAHE stands into the list's current row (locked).
-    std::function<bool()> copy;
+    // Puts the fields of the customer on which KONTRAHE stands, each through put, into the
+    // list's row: a new row is then appended whole in one write, a row already there is
+    // changed under its lock. False when the customer cannot be copied (a new row is not
+    // added).
+    using PutField = std::function<void(const char* field, const Value& v)>;
+    std::function<bool(const PutField& put)> copy;
 };
 // DOD_KONTR(): the window "Wprowadz` kontrahenta": the operator gives one customer (its short
 // name checked by the picker; F2/F3/F4 the picker over all, regular or one-time customers),

@@ -2,6 +2,7 @@
 // the account assignments of a group or goods (GRKONTA / MATKONTA): a panel in the lower part
 // of the screen and the form of one assignment.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/core/memvar.h"
@@ -57,15 +58,31 @@ void for_each_of(db::WorkArea& w, const std::string& seek_key, const std::string
     }
 }
 
-// Writes the fields of the current record under its lock; false when refused.
+// A field put by name into the record being written.
+using PutField = std::function<void(const char* field, const Value& v)>;
+
+// Writes a record's fields, fill putting them; false when refused. A new record is made whole
+// in memory and appended in one write, so that a station killed meanwhile leaves no blank or
+// half-filled record standing; the current record is changed under its lock.
 template <typename Fn>
 bool write_locked(db::WorkArea& w, bool append, Fn fill) {
     db::AreaGuard g(w.number());
-    if (append ? !db::_appe_blan() : !db::_rec_lock()) return false;
-    fill();
+    if (append) {
+        db::NewRecord r(w.table());
+        fill(PutField([&r](const char* f, const Value& v) { r.put(f, v); }));
+        if (!db::_appe_image(r.image())) return false;
+    } else {
+        if (!db::_rec_lock()) return false;
+        fill(PutField([&w](const char* f, const Value& v) { db::put_field(w, f, v); }));
+    }
     w.table().flush_record();
     db::_db_unlock(0);
     return true;
+}
+
+void put_branch(const PutField& put) {
+    put("przeds", Value(przeds()));
+    put("zaklad", Value(zaklad()));
 }
 
 }  // namespace
@@ -182,17 +199,17 @@ void pl_kont(std::string_view rok, std::string_view konto, bool edycja, std::str
             tk::kom3(Value("Konto o tym numerze jux` istnieje !"), 0, 0, 3);
             continue;
         }
-        const bool ok = write_locked(*k, adding, [&] {
+        const bool ok = write_locked(*k, adding, [&](const PutField& put) {
             if (adding) {
-                put_branch(*k);
-                db::put_field(*k, "rok", Value(padl(alltrim(rok), 4)));
-                db::put_field(*k, "konto", nr);
+                put_branch(put);
+                put("rok", Value(padl(alltrim(rok), 4)));
+                put("konto", nr);
                 if (!customer.empty()) {
-                    db::put_field(*k, "analityka", Value("T"));
-                    db::put_field(*k, "kontrahent", Value(padl(customer, 6)));
+                    put("analityka", Value("T"));
+                    put("kontrahent", Value(padl(customer, 6)));
                 }
             }
-            db::put_field(*k, "nazwa", nazwa);
+            put("nazwa", nazwa);
         });
         if (!ok) tk::kom3(Value("Rekord zaje`ty przez inne stanowisko !"), 0, 0, 3);
         current = alltrim(nr.as_str());
@@ -290,7 +307,8 @@ void shkonta(const Value& panel, std::string_view table, std::string_view key, b
         if (k == term::K_DEL) {
             if (!on_row || !tk::decyzja(false, Value("Usuna`c` przypisanie konta ?"))) continue;
             w->go_to(list[static_cast<size_t>(chosen) - 1].recno);
-            if (write_locked(*w, false, [&] { w->delete_record(); })) changed = true;
+            if (write_locked(*w, false, [&](const PutField&) { w->delete_record(); }))
+                changed = true;
             continue;
         }
         const bool adding = k == term::K_INS || !on_row;
@@ -304,15 +322,15 @@ void shkonta(const Value& panel, std::string_view table, std::string_view key, b
             procent = db::record_field(*w, "procent");
         }
         if (!edytkonttow(table, rok, konto, strona, operacja, kwota, procent)) continue;
-        const bool ok = write_locked(*w, adding, [&] {
-            put_branch(*w);
-            db::put_field(*w, "rok", Value(rok));
-            db::put_field(*w, "klucz", Value(padr(key, 29)));
-            db::put_field(*w, "konto", konto);
-            db::put_field(*w, "strona", strona);
-            db::put_field(*w, "operacja", operacja);
-            db::put_field(*w, "kod_kwoty", kwota);
-            db::put_field(*w, "procent", procent);
+        const bool ok = write_locked(*w, adding, [&](const PutField& put) {
+            put_branch(put);
+            put("rok", Value(rok));
+            put("klucz", Value(padr(key, 29)));
+            put("konto", konto);
+            put("strona", strona);
+            put("operacja", operacja);
+            put("kod_kwoty", kwota);
+            put("procent", procent);
         });
         if (ok)
             changed = true;

@@ -100,11 +100,12 @@ void add_turnover(db::WorkArea& obr, const Row& r, const std::string& rok, int m
     if (obr.seek(Value(key))) {
         undo.before_change(obr);
     } else {
-        append_under(obr, undo);
-        put_branch(obr);
-        db::put_field(obr, "rok", Value(rok));
-        db::put_field(obr, "konto", Value(r.konto));
-        db::put_field(obr, "miesiac", Value(miesiac, 2, 0));
+        db::NewRecord n(obr.table());
+        put_branch(n);
+        n.put("rok", Value(rok));
+        n.put("konto", Value(r.konto));
+        n.put("miesiac", Value(miesiac, 2, 0));
+        append_under(obr, undo, n);
     }
     const char* side = r.strona == "m" ? "obroty_ma" : "obroty_wn";
     db::put_field(obr, side,
@@ -294,26 +295,27 @@ bool do_efki(const FkPosting& p) {
                 });
         if (lp == 0) lp = next_position(*w, branch_key() + rok);
         for (const Row& r : rows) {
-            append_under(*w, undo);
-            put_branch(*w);
-            db::put_field(*w, "rok", Value(rok));
-            db::put_field(*w, "lp", Value(lp, 7, 0));
-            db::put_field(*w, "data", Value(data));
-            db::put_field(*w, "rodzaj", Value(p.rodzaj));
-            db::put_field(*w, "kier", Value(p.kier));
-            db::put_field(*w, "kontrahent", Value(p.kontrahent));
-            db::put_field(*w, "dokument", Value(p.dokument));
-            db::put_field(*w, "nr_dowodu", Value(p.nr_dowodu));
-            db::put_field(*w, "data_dok", Value(p.data_dok));
-            db::put_field(*w, "odnosnik", Value(memvar::text("_odnosnik")));
-            db::put_field(*w, "konto", Value(r.konto));
-            db::put_field(*w, "strona", Value(r.strona));
-            db::put_field(*w, "kwota", Value(r.kwota, 15, 2));
-            db::put_field(*w, "opis", Value(r.opis));
-            db::put_field(*w, "uwagi", Value(p.uwagi));
-            db::put_field(*w, "id_kurs", Value(p.id_kurs));
-            db::put_field(*w, "kurs", Value(p.kurs, 12, 6));
-            db::put_field(*w, "nr_ksef", Value(p.nr_ksef));
+            db::NewRecord n(w->table());
+            put_branch(n);
+            n.put("rok", Value(rok));
+            n.put("lp", Value(lp, 7, 0));
+            n.put("data", Value(data));
+            n.put("rodzaj", Value(p.rodzaj));
+            n.put("kier", Value(p.kier));
+            n.put("kontrahent", Value(p.kontrahent));
+            n.put("dokument", Value(p.dokument));
+            n.put("nr_dowodu", Value(p.nr_dowodu));
+            n.put("data_dok", Value(p.data_dok));
+            n.put("odnosnik", Value(memvar::text("_odnosnik")));
+            n.put("konto", Value(r.konto));
+            n.put("strona", Value(r.strona));
+            n.put("kwota", Value(r.kwota, 15, 2));
+            n.put("opis", Value(r.opis));
+            n.put("uwagi", Value(p.uwagi));
+            n.put("id_kurs", Value(p.id_kurs));
+            n.put("kurs", Value(p.kurs, 12, 6));
+            n.put("nr_ksef", Value(p.nr_ksef));
+            append_under(*w, undo, n);
             w->table().flush_record();
             posting_point("fk:record");
             if (obr_lock && obr_lock->table() && !alltrim(r.konto).empty())

@@ -52,10 +52,10 @@ std::string year_of(Date d) {
     return str(y, 4, 0);
 }
 
-void append_under(db::WorkArea& w, PostingUndo& undo) {
+void append_under(db::WorkArea& w, PostingUndo& undo, const db::NewRecord& r) {
     db::AreaGuard g(w.number());
-    undo.before_append(w);
-    if (!w.append_blank(false))
+    undo.before_append(w, r.image());
+    if (!w.append_image(r.image(), false))
         throw std::runtime_error("Nie mox`na dopisac` rekordu do bazy " + w.alias());
     undo.appended(w);
 }
@@ -119,6 +119,11 @@ double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view od
 void put_branch(db::WorkArea& w) {
     db::put_field(w, "przeds", Value(przeds()));
     db::put_field(w, "zaklad", Value(zaklad()));
+}
+
+void put_branch(db::NewRecord& r) {
+    r.put("przeds", Value(przeds()));
+    r.put("zaklad", Value(zaklad()));
 }
 
 bool month_closed(std::string_view alias, Date d) {

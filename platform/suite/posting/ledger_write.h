@@ -11,8 +11,9 @@
 #include "platform/core/value.h"
 
 namespace platform::db {
+class NewRecord;
 class WorkArea;
-}
+}  // namespace platform::db
 
 namespace platform::suite {
 
@@ -40,9 +41,10 @@ class LedgerLock {
 double next_position(db::WorkArea& w, const std::string& prefix);
 // The year of a date as four characters.
 std::string year_of(Date d);
-// Appends a blank record to w under the posting's undo (noted before and after); throws when
-// the append is refused.
-void append_under(db::WorkArea& w, PostingUndo& undo);
+// Appends the record made whole in memory (r, of w's table) to w under the posting's undo (noted
+// before and after), in one write: a station killed meanwhile leaves no blank or half-filled
+// record standing; w then stands on it. Throws when the append is refused.
+void append_under(db::WorkArea& w, PostingUndo& undo, const db::NewRecord& r);
 // The number of the order of w whose key is key (letter case and blanks aside) and which has
 // no condition, found whatever its number; 0 when the index has none.
 int order_keyed(db::WorkArea& w, std::string_view key);
@@ -57,8 +59,9 @@ double withdraw_document(db::WorkArea& w, PostingUndo& undo, std::string_view od
                          std::string_view rok,
                          const std::function<bool(db::WorkArea&)>& belongs = {},
                          const std::function<void(db::WorkArea&)>& each = {});
-// przeds and zaklad of the current branch into the current record.
+// przeds and zaklad of the current branch into the current record, or into a new one.
 void put_branch(db::WorkArea& w);
+void put_branch(db::NewRecord& r);
 // The month of the date is closed in a month-state table (status 2 in the record of
 // przeds + zaklad + rok + str(miesiac, 2)); a table that is not open closes nothing.
 bool month_closed(std::string_view alias, Date d);

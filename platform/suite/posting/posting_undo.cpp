@@ -5,7 +5,8 @@
 //   type (1 byte) | path length (u32) | table path | record (u32) | count (u32) | data length
 //   (u32) | data
 // B  the record's image before its first change (data)
-// A  an append is coming; count = the record count before it
+// A  an append is coming; count = the record count before it, data = the record's image when it
+//    is appended whole
 // R  the record was appended
 // W  a watch: count = the record count, data = prefix NUL field names joined by ","
 // N  written at commit: the record's image after the posting, so that a replay after the last
@@ -212,8 +213,8 @@ void PostingUndo::before_change(db::WorkArea& w) {
     entries_.push_back({w.number(), w.recno(), std::move(image), false});
 }
 
-void PostingUndo::before_append(db::WorkArea& w) {
-    file(w).note('A', w.table().path(), 0, w.table().record_count(), {});
+void PostingUndo::before_append(db::WorkArea& w, std::string_view image) {
+    file(w).note('A', w.table().path(), 0, w.table().record_count(), std::string(image));
 }
 
 void PostingUndo::appended(db::WorkArea& w) {
@@ -405,7 +406,7 @@ bool replay(const std::vector<Note>& notes) {
                 break;
             case 'A': {
                 // An append whose record number was never noted: the record after the count, when
-                // it is still blank, is this posting's.
+                // it is still blank or holds the image noted for it, is this posting's.
                 const uint32_t r = n.count + 1;
                 const bool noted = std::any_of(notes.begin(), notes.end(), [&](const Note& o) {
                     return o.type == 'R' && o.table == n.table && o.recno == r;
@@ -413,7 +414,8 @@ bool replay(const std::vector<Note>& notes) {
                 if (noted || r > t.record_count()) break;
                 t.go_to(r);
                 const std::string_view img = t.image();
-                if (!t.deleted() && img.find_first_not_of(' ', 1) == std::string_view::npos)
+                if (!t.deleted() && (img.find_first_not_of(' ', 1) == std::string_view::npos ||
+                                     (!n.data.empty() && img == n.data)))
                     restore(*w, r, blank_image(img.size()));
                 break;
             }

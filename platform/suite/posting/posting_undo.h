@@ -45,8 +45,10 @@ class PostingUndo {
     // Before the current record of w is changed: keeps its image (once per record).
     void before_change(platform::db::WorkArea& w);
     // Before a record is appended to w (optional: it narrows what a replay after a kill must
-    // guess to nothing).
-    void before_append(platform::db::WorkArea& w);
+    // guess to nothing). image: the record as it will be appended whole, when it is; a replay
+    // after a kill between the append and its note takes back the record after the count only
+    // when it still holds that image (or is blank).
+    void before_append(platform::db::WorkArea& w, std::string_view image = {});
     // After a record was appended to w (w stands on it).
     void appended(platform::db::WorkArea& w);
     // Before a routine of another layer writes records of w: keeps every record whose fields,

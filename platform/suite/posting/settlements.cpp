@@ -68,13 +68,14 @@ bool cash_form(std::string_view forma) {
 
 // One cash-module record, appended under the posting's undo.
 void cash_record(db::WorkArea& k, const Payment& p, PostingUndo& undo) {
-    append_under(k, undo);
-    put_branch(k);
-    db::put_field(k, "kontrahent", Value(p.kontrahent));
-    db::put_field(k, "data_dok", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
-    db::put_field(k, "dokument", Value(p.dokument));
-    db::put_field(k, "nr_dowodu", Value(p.nr_dowodu));
-    db::put_field(k, "kwota", Value(p.oper_kier == "z" ? -p.kwota : p.kwota, 15, 2));
+    db::NewRecord n(k.table());
+    put_branch(n);
+    n.put("kontrahent", Value(p.kontrahent));
+    n.put("data_dok", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+    n.put("dokument", Value(p.dokument));
+    n.put("nr_dowodu", Value(p.nr_dowodu));
+    n.put("kwota", Value(p.oper_kier == "z" ? -p.kwota : p.kwota, 15, 2));
+    append_under(k, undo, n);
     k.table().flush_record();
     posting_point("cash:record");
 }
@@ -89,10 +90,6 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
     auto num = [w](const char* f) { return db::record_field(*w, f).as_num(); };
     auto put_num = [w](const char* f, double v) {
         db::put_field(*w, f, Value(e_round(v, 2), 15, 2));
-    };
-    // A field of the current layout that a table of an older version may lack.
-    auto put_if = [w](const char* f, const Value& v) {
-        if (db::has_field(*w, f)) db::put_field(*w, f, v);
     };
     const bool entry_vat = db::has_field(*w, "kw_podatku");
     const std::string reference = padl(alltrim(s.odnosnik), 6);
@@ -135,27 +132,33 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
             }
         } else {
             const std::string ref = next_settlement_ref(*w);
-            append_under(*w, undo);
-            put_branch(*w);
-            db::put_field(*w, "oper_kier", Value(s.oper_kier));
-            db::put_field(*w, "kontrahent", Value(s.kontrahent));
-            db::put_field(*w, "dokument", Value(s.dokument));
-            db::put_field(*w, "nr_dowodu", Value(s.nr_dowodu));
-            db::put_field(*w, "data_dok", Value(s.data_dok));
-            db::put_field(*w, "data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
-            db::put_field(*w, "forma_plat", Value(s.forma_plat));
-            put_num("wartosc", s.wartosc);
-            put_num("do_zaplaty", s.wartosc);
-            put_num("kw_pod_doz", s.kw_vat);
-            if (entry_vat) put_num("kw_podatku", s.kw_vat);
-            db::put_field(*w, "rozr_odn", Value(ref));
-            db::put_field(*w, "uwagi", Value(s.uwagi));
-            db::put_field(*w, "vat_odn", Value(reference));
-            put_if("waluta", Value(alltrim(s.waluta).empty() ? std::string("PLN") : s.waluta));
-            put_if("dok_zewn", Value(s.dok_obcy));
-            put_if("nr_zewn", Value(s.nr_obcy));
-            put_if("data_wpl", Value(s.data_wpl));
-            put_if("data_sprz", Value(s.data_sprz));
+            db::NewRecord n(w->table());
+            auto new_num = [&n](const char* f, double v) { n.put(f, Value(e_round(v, 2), 15, 2)); };
+            // A field of the current layout that a table of an older version may lack.
+            auto new_if = [&](const char* f, const Value& v) {
+                if (db::has_field(*w, f)) n.put(f, v);
+            };
+            put_branch(n);
+            n.put("oper_kier", Value(s.oper_kier));
+            n.put("kontrahent", Value(s.kontrahent));
+            n.put("dokument", Value(s.dokument));
+            n.put("nr_dowodu", Value(s.nr_dowodu));
+            n.put("data_dok", Value(s.data_dok));
+            n.put("data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
+            n.put("forma_plat", Value(s.forma_plat));
+            new_num("wartosc", s.wartosc);
+            new_num("do_zaplaty", s.wartosc);
+            new_num("kw_pod_doz", s.kw_vat);
+            if (entry_vat) new_num("kw_podatku", s.kw_vat);
+            n.put("rozr_odn", Value(ref));
+            n.put("uwagi", Value(s.uwagi));
+            n.put("vat_odn", Value(reference));
+            new_if("waluta", Value(alltrim(s.waluta).empty() ? std::string("PLN") : s.waluta));
+            new_if("dok_zewn", Value(s.dok_obcy));
+            new_if("nr_zewn", Value(s.nr_obcy));
+            new_if("data_wpl", Value(s.data_wpl));
+            new_if("data_sprz", Value(s.data_sprz));
+            append_under(*w, undo, n);
         }
         w->table().flush_record();
         posting_point("settlement:record");
@@ -199,18 +202,19 @@ bool zaplac(const Payment& p, bool* kasa) {
     if (to_cash) klock = std::make_unique<LedgerLock>("kasa_obr", 1);
     try {
         PostingUndo undo;
-        append_under(*pl, undo);
-        put_branch(*pl);
-        db::put_field(*pl, "rozr_odn", db::record_field(*r, "rozr_odn"));
-        db::put_field(*pl, "oper_kier", Value(p.oper_kier));
-        db::put_field(*pl, "kontrahent", Value(p.kontrahent));
-        db::put_field(*pl, "dokument", Value(p.dokument));
-        db::put_field(*pl, "nr_dowodu", Value(p.nr_dowodu));
-        db::put_field(*pl, "forma_zapl", Value(p.forma_zapl));
-        db::put_field(*pl, "data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
-        db::put_field(*pl, "kwota", Value(p.kwota, 15, 2));
-        db::put_field(*pl, "waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
-        db::put_field(*pl, "vat_odn", db::record_field(*r, "vat_odn"));
+        db::NewRecord n(pl->table());
+        put_branch(n);
+        n.put("rozr_odn", db::record_field(*r, "rozr_odn"));
+        n.put("oper_kier", Value(p.oper_kier));
+        n.put("kontrahent", Value(p.kontrahent));
+        n.put("dokument", Value(p.dokument));
+        n.put("nr_dowodu", Value(p.nr_dowodu));
+        n.put("forma_zapl", Value(p.forma_zapl));
+        n.put("data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
+        n.put("kwota", Value(p.kwota, 15, 2));
+        n.put("waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
+        n.put("vat_odn", db::record_field(*r, "vat_odn"));
+        append_under(*pl, undo, n);
         pl->table().flush_record();
         posting_point("payment:record");
         undo.before_change(*r);

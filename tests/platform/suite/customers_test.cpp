@@ -24,6 +24,8 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/selection.h"
 #include "tests/platform/suite/enterprise_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 namespace cust = platform::suite::customers;
@@ -552,10 +554,10 @@ TEST_F(Customers, Toolkit2DodKontrAddsOneCustomerToAList) {
     db::ord_create(l, "", {"KOD", "kod", "", false, false});
     l.set_order(1);
     int copies = 0;
-    cust::CustomerList list{"lista", 1, "kod", [&] {
+    cust::CustomerList list{"lista", 1, "kod", [&](const cust::CustomerList::PutField& put) {
                                 db::WorkArea& k = area("kontrahe");
-                                db::put_field(l, "kod", db::field_value(k, "kontrahent"));
-                                db::put_field(l, "skrot", db::field_value(k, "skrot"));
+                                put("kod", db::field_value(k, "kontrahent"));
+                                put("skrot", db::field_value(k, "skrot"));
                                 ++copies;
                                 return true;
                             }};
@@ -588,6 +590,122 @@ TEST_F(Customers, Toolkit2DodKontrAddsOneCustomerToAList) {
     EXPECT_EQ(l.table().record_count(), 2u);
     EXPECT_EQ(keys().pending(), 0u);
     db::areas().close(n);
+}
+
+// A customer added to a list, killed before each change to a file: the list then holds the row
+// whole (the customer's code and short name) or not at all, never a blank or half-filled row,
+// and opens with its tag agreeing.
+TEST_F(Customers, WholeAppendAListRowKilledAtEveryChangeIsWholeOrAbsent) {
+    customer(1, "KOWAL", "Kowalski");
+    customer(2, "NOWAK", "Nowak");
+    const std::string path = dir + "/lista.dbf";
+    db::Table::create(path, {{"KOD", 'C', 6, 0}, {"SKROT", 'C', 10, 0}});
+    {
+        const int n = db::areas().open(path, "lista", {.exclusive = true}, 0, false);
+        db::ord_create(*db::areas().area(n), "", {"KOD", "kod", "", false, false});
+    }
+    const cust::CustomerList list{"lista", 1, "kod", [&](const cust::CustomerList::PutField& put) {
+                                      db::WorkArea& k = area("kontrahe");
+                                      put("kod", db::field_value(k, "kontrahent"));
+                                      put("skrot", db::field_value(k, "skrot"));
+                                      return true;
+                                  }};
+    const auto open_list = [&] {
+        const int n = db::areas().open(path, "lista", {}, 0, false);
+        if (n > 0) db::areas().area(n)->set_order(1);
+        return n > 0;
+    };
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open("KONTRAHE");
+        if (!open_list()) return false;
+        keys().type("NOWAK").key(term::K_ENTER);
+        zel_test::die_at_file_change(n);
+        return cust::dod_kontr(list);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(open_list());
+        db::WorkArea& l = area("lista");
+        ASSERT_LE(l.table().record_count(), 1u);
+        if (l.table().record_count() == 1) {
+            l.go_to(1);
+            EXPECT_FALSE(l.table().deleted());
+            EXPECT_EQ(db::field_text(l, "kod"), "     2");
+            EXPECT_EQ(rtrim(db::field_text(l, "skrot")), "NOWAK");
+            ++whole;
+        } else {
+            EXPECT_TRUE(run.killed);
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
+}
+
+// A customer changed with its earlier version archived, killed before each change to a file:
+// the archive then holds that version whole (its table, key, day and data) or not at all, never
+// a blank or half-filled record, and the customer stands changed only once it is archived.
+TEST_F(Customers, WholeAppendTheArchivedVersionKilledAtEveryChangeIsWholeOrAbsent) {
+    const uint32_t rec = customer(1, "KOWAL", "Kowalski stary");
+    open("ARCHDANE");
+    db::areas().close_all();
+    const auto name_of = [](const Value& data) {
+        for (const Value& item : data.arr())
+            if (item.at(1).str() == "NAZWA") return rtrim(item.at(2).str());
+        return std::string("(none)");
+    };
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open("KONTRAHE");
+        go(rec);
+        const Value before = db::read_rekord();
+        Value after = db::read_rekord();
+        for (Value& item : after.arr())
+            if (item.at(1).str() == "NAZWA") item.arr()[1] = Value("Kowalski nowy");
+        if (!db::_rec_lock()) return false;
+        zel_test::die_at_file_change(n);
+        const bool ok = cust::zmiany2bazy(after, "KONTRAHE", "0001     1", before);
+        db::_db_unlock(1);
+        return ok;
+    };
+    int archived = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        open("KONTRAHE | ARCHDANE");
+        db::WorkArea& a = area("ARCHDANE");
+        ASSERT_LE(a.table().record_count(), 1u);
+        const bool kept = a.table().record_count() == 1;
+        if (kept) {
+            a.go_to(1);
+            EXPECT_FALSE(a.table().deleted());
+            EXPECT_EQ(rtrim(db::field_text(a, "tabela")), "KONTRAHE");
+            EXPECT_EQ(rtrim(db::field_text(a, "klucz")), "0001     1");
+            EXPECT_EQ(db::field_value(a, "data_do").date().jd, today().jd);
+            ++archived;
+        }
+        go(rec);
+        const std::string now = text("nazwa");
+        if (now == "Kowalski nowy") {
+            EXPECT_TRUE(kept) << "changed without its earlier version";
+        } else {
+            EXPECT_EQ(now, "Kowalski stary");
+        }
+        // The version archived reads back for the day before.
+        if (kept) {
+            EXPECT_EQ(name_of(cust::dane_arch("KONTRAHE", Value(Date{today().jd - 1}))),
+                      "Kowalski stary");
+        }
+        if (!run.killed) {
+            EXPECT_EQ(now, "Kowalski nowy");
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(archived, 0);
 }
 
 }  // namespace

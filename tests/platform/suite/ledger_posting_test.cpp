@@ -18,6 +18,8 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/text/polish.h"
 #include "tests/documents/documents_fixture.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
 
 using namespace platform;
 using namespace platform::suite;
@@ -865,6 +867,138 @@ TEST_F(Finance, ChartOfAccountsDefinesACustomersSettlementAccount) {
     ASSERT_TRUE(k.seek(Value(text::_pl("000112024T000001"))));
     EXPECT_EQ(rtrim(get("fk_konta", "konto").str()), "201 01 0001");
     EXPECT_EQ(rtrim(get("fk_konta", "nazwa").str()), "Odbiorca 1");
+}
+
+// An account of the chart and an account assignment added through their screens, killed before
+// each change to a file: the table then holds the new record whole or not at all, never a blank
+// or half-filled one, and opens with its tags agreeing.
+TEST_F(Finance, WholeAppendAnAccountAndAnAssignmentKilledAtEveryChangeAreWholeOrAbsent) {
+    add("fk_konta", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"rok", Value("2024")},
+                     {"konto", Value("700")},
+                     {"nazwa", Value("Sprzedaz`")}});
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<void()> work;
+        std::vector<std::pair<const char*, const char*>> fields;  // trimmed
+    };
+    const std::vector<Case> cases = {
+        {"an account of the chart",
+         "FK_KONTA",
+         [&] {
+             keys().key(term::K_INS).type("201 01 0001").key(term::K_ENTER).type("Odbiorca 1");
+             keys().key(term::K_ENTER).key(term::K_ESC);
+             pl_kont("2024", "", true, "*", "000001");
+         },
+         {{"przeds", "0001"},
+          {"zaklad", "1"},
+          {"rok", "2024"},
+          {"konto", "201 01 0001"},
+          {"nazwa", "Odbiorca 1"},
+          {"analityka", "T"},
+          {"kontrahent", "000001"}}},
+        {"an assignment of a group",
+         "GRKONTA",
+         [&] {
+             Value panel = expr::call("INISHKONTA", {Value("GRKONTA"), Value("         5")});
+             keys().key(term::K_INS).type("700").key(term::K_ENTER).type("m").key(term::K_ENTER);
+             keys().type("s").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+             keys().key(term::K_ESC);
+             bool changed = false;
+             shkonta(panel, "GRKONTA", "         5", changed);
+             closeshkonta(panel);
+         },
+         {{"przeds", "0001"},
+          {"zaklad", "1"},
+          {"klucz", "5"},
+          {"konto", "700"},
+          {"strona", "m"},
+          {"operacja", "s"},
+          {"procent", "100.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.table);
+        const uint32_t before = area(c.table).table().record_count();
+        fk_release();
+        db::areas().close_all();
+        int whole = 0;
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.child = [&](int n) {
+            open(c.table);
+            if (!ini_fk("0001", "1")) return false;
+            zel_test::die_at_file_change(n);
+            c.work();
+            return true;
+        };
+        loop.check = [&](const zel_test::KillRun& run) {
+            open(c.table);
+            db::WorkArea& w = area(c.table);
+            const uint32_t count = w.table().record_count();
+            ASSERT_LE(count, before + 1);
+            if (count == before + 1) {
+                w.go_to(count);
+                EXPECT_FALSE(w.table().deleted());
+                for (const auto& [f, v] : c.fields) {
+                    const Value got = db::field_value(w, f);
+                    EXPECT_EQ(alltrim(got.is_num() ? str(got.num(), 6, 2) : got.as_str()), v) << f;
+                }
+                ++whole;
+            } else {
+                EXPECT_TRUE(run.killed);
+            }
+            zel_test::expect_open_tables_agree();
+            db::areas().close_all();
+        };
+        EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+        EXPECT_GT(whole, 0);
+        ASSERT_TRUE(ini_fk("0001", "1"));
+    }
+}
+
+// A book entry of two records killed before each change to a file: after the next start's
+// recovery the book holds the entry whole or not at all, never a blank or half-filled record.
+TEST_F(Ledgers, WholeAppendABookEntryKilledAtEveryChangeIsWholeOrUndone) {
+    const std::string folder = db::przeds_path();
+    db::areas().close_all();
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open("KSIEGA");
+        zel_test::die_at_file_change(n);
+        return ksieguj(book(arr({10, 14}), arr({120.50, 30.00}))) == 1;
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        recover_postings(folder);
+        db::areas().close_all();
+        open("KSIEGA");
+        db::WorkArea& k = area("ksiega");
+        std::vector<std::pair<double, double>> entry;
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (k.table().deleted()) continue;
+            EXPECT_EQ(get("ksiega", "odnosnik").str(), "    42");
+            EXPECT_EQ(get("ksiega", "lp").num(), 1);
+            EXPECT_EQ(get("ksiega", "dokument").str(), "Pz ");
+            EXPECT_EQ(get("ksiega", "nr_ksef").str(), "5260001246-20240305-0A1B2C3D4E5F-01");
+            entry.emplace_back(get("ksiega", "kolumna").num(), get("ksiega", "kwota").num());
+        }
+        if (!entry.empty()) {
+            EXPECT_EQ(entry, (std::vector<std::pair<double, double>>{{10, 120.50}, {14, 30.00}}));
+            ++whole;
+        }
+        if (!run.killed) {
+            EXPECT_EQ(entry.size(), 2u);
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
 }
 
 // A posting whose process dies half-way is undone at the next start.

@@ -760,4 +760,87 @@ TEST_F(Driver3aAdvanceChain, TheReceiptOfAChainDocumentHasOneAdvanceItemPerRate)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The advance items of a chain document's receipt, killed before each change to a file: each
+// item the document then holds is whole (its advance goods, price, net and VAT of its rate),
+// never a blank or half-filled item, and the items table opens with its tags agreeing.
+TEST_F(Driver3aAdvanceChain, WholeAppendTheReceiptsAdvanceItemsKilledAtEveryChangeAreWhole) {
+    auto header = [&](const std::string& odn, double net, double vat) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value(odn)},
+                         {"data_dok", Value(platform::make_date(2024, 3, 5))},
+                         {"wartosc", Value(net)},
+                         {"kw_podatku", Value(vat)}});
+    };
+    auto item = [&](const std::string& odn, int nr, const char* vat, double net, double tax) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value(platform::str(nr, 5))},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_sp", Value(net)},
+                        {"cena_pobon", Value(net)},
+                        {"wart_obl", Value(net)},
+                        {"wartosc_p", Value(net)},
+                        {"kw_podatku", Value(tax)},
+                        {"vat_symbol", Value(vat)},
+                        {"grupa", Value("t")}});
+    };
+    header(ref(7001), 300, 39);
+    item(ref(7001), 1, "S", 100, 23);
+    item(ref(7001), 2, "T", 200, 16);
+    header(ref(7002), 0, 0);
+    header(ref(7003), 0, 0);
+    // The first receipt makes the advance goods (two questions, two confirmations).
+    for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::poz_par_zal(ref(7001), ref(7002), 1));
+    ASSERT_EQ(keys().pending(), 0u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "Zaliczka S", " 123.00", " 100.00", "  23.00", "S", "u", "    1"},
+        {"2", "Zaliczka T", " 216.00", " 200.00", "  16.00", "T", "u", "    2"}};
+    const uint32_t before = area("pozycje").table().record_count();
+    db::areas().close_all();
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        restart();
+        zel_test::die_at_file_change(n);
+        return sales::poz_par_zal(ref(7001), ref(7003), 1);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        restart();
+        db::WorkArea& p = area("pozycje");
+        const bool hidden = db::set_deleted(false);
+        std::vector<std::vector<std::string>> items;
+        for (uint32_t r = before + 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            EXPECT_FALSE(p.table().deleted());
+            EXPECT_EQ(db::field_text(p, "odnosnik"), ref(7003));
+            items.push_back({platform::alltrim(db::field_text(p, "nr_poz")),
+                             platform::rtrim(db::field_text(p, "material")),
+                             platform::str(db::field_num(p, "cena_sp"), 7, 2),
+                             platform::str(db::field_num(p, "wart_obl"), 7, 2),
+                             platform::str(db::field_num(p, "kw_podatku"), 7, 2),
+                             db::field_text(p, "vat_symbol"), db::field_text(p, "grupa"),
+                             db::field_text(p, "nr_poz_gl")});
+        }
+        db::set_deleted(hidden);
+        ASSERT_LE(items.size(), expected.size());
+        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], expected[i]);
+        whole += items.size() == expected.size();
+        if (!run.killed) {
+            EXPECT_EQ(items.size(), expected.size());
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
+}
+
 }  // namespace

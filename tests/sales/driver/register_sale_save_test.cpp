@@ -1,8 +1,10 @@
 // A cash register's day of sales read through its link program and saved as one sales document
 // through the journal, killed at each point of the save and of the journal, then before each
-// change the reading makes to a file: after the next start the document stands whole with its
-// stock, or not at all; the register is zeroed only once its document stands, and a read whose
-// document stands is never offered again.
+// change the reading makes to a file, through the save and the zeroing: after the next start the
+// document stands whole with its stock, or not at all; the register is zeroed only once its
+// document stands, and a read whose document stands is never offered again. The next reading
+// then leaves exactly one document of the sales and the register empty: a document saved before
+// the kill is not made again, one taken back is made now.
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "devices/registers/exchange.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
+#include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -55,6 +58,7 @@ class RegisterSaleSave : public driver_testing::DriverSave {
         // Three of goods A (PLU 12) sold for 10.00 in all: read as one for 3.34 and two for 6.66.
         std::ofstream(dir + "/FISK/ps2000.sales", std::ios::binary)
             << "0000000000012 00000300 0000001000\r\n";
+        std::ofstream(dir + "/FISK/ps2000.zeroes");  // the zeroing empties the register
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
             s.go_to(r);
@@ -96,6 +100,39 @@ class RegisterSaleSave : public driver_testing::DriverSave {
     }
     std::string read_path() { return "fisk\\" + devices::file_ok("  2  1"); }
     bool zeroed() { return read_all(dir + "/FISK/calls.txt").find("/D3") != std::string::npos; }
+    bool register_empty() { return !std::filesystem::exists(dir + "/FISK/ps2000.sales"); }
+    // The notes of readings not zeroed left in the fiscal folder, by name.
+    std::string zeroing_notes() {
+        std::string names;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/FISK"))
+            if (const std::string name = e.path().filename().string();
+                name.rfind("zer", 0) == 0 && name.ends_with(".dok"))
+                names += name + " ";
+        return names;
+    }
+    // The first reading saves its document but its zeroing fails; the register then gets the
+    // sales `added`, and the next reading runs, its messages answered by `answers` keys.
+    void read_after_a_failed_zeroing(const std::string& added, int answers) {
+        db::areas().close_all();
+        std::filesystem::current_path(dir);
+        restart();
+        std::ofstream(dir + "/FISK/ps2000.fail.4");
+        // The link's run said, its error asked about and viewed, the zeroing's failure said.
+        for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+        ASSERT_TRUE(read_and_save());
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        ASSERT_FALSE(register_empty());
+        std::filesystem::remove(dir + "/FISK/ps2000.fail.4");
+        std::filesystem::remove(dir + "/FISK/PS2000.ERR");
+        std::ofstream(dir + "/FISK/ps2000.sales", std::ios::binary | std::ios::app) << added;
+        state_.reset();
+        db::areas().close_all();
+        restart();
+        for (int i = 0; i < answers; ++i) keys().key(platform::term::K_ENTER);
+        EXPECT_FALSE(read_and_save());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
     std::filesystem::path started_in_;
 };
 
@@ -107,11 +144,13 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
         restart();
     };
     int saved_runs = 0;
-    zel_test::KillRounds rounds([](int n) {
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
-    });
+    zel_test::KillRounds rounds(
+        [](int n) {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        },
+        1);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
@@ -143,6 +182,22 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
         if (saved) {
             EXPECT_FALSE(fs::file(read_path()));
         }
+        EXPECT_EQ(register_empty(), zeroed());
+        // The next reading: one document of the three for 10.00 gross in all, the register empty.
+        const bool made = read_and_save();
+        EXPECT_FALSE(made && saved) << "a second document of the same sales";
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        double value = 0;
+        for (const uint32_t r : live("pozycje")) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            value += db::field_num(p, "wartosc_p") + db::field_num(p, "kw_podatku");
+        }
+        EXPECT_NEAR(value, 10.00, 0.001);
+        EXPECT_EQ(on_hand("A"), a - 3);
+        EXPECT_TRUE(register_empty());
+        EXPECT_EQ(zeroing_notes(), "");
         state_.reset();
         db::areas().close_all();
     };
@@ -150,6 +205,31 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
     EXPECT_GE(points, 10);
     EXPECT_GE(changes, 10);
     EXPECT_GT(saved_runs, 2);
+}
+
+// A reading whose document was saved and whose zeroing failed: the next reading, the register
+// holding the same sales, finishes the zeroing and makes no second document of them.
+TEST_F(RegisterSaleSave, AfterAFailedZeroingTheSameSalesAreZeroedNotSoldAgain) {
+    const double a = on_hand("A");
+    read_after_a_failed_zeroing("", 3);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(on_hand("A"), a - 3);
+    EXPECT_TRUE(register_empty());
+    EXPECT_EQ(zeroing_notes(), "");
+}
+
+// The register holding more sales than the saved reading (one more of A for 5.00) after a failed
+// zeroing: the next reading makes no document (its sales would hold the saved ones again) and
+// zeroes nothing (the new sale would be lost); the note stays for the operator to settle.
+TEST_F(RegisterSaleSave, AfterAFailedZeroingOtherSalesAreNeitherSoldAgainNorZeroed) {
+    const double a = on_hand("A");
+    read_after_a_failed_zeroing("0000000000012 00000100 0000000500\r\n", 2);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(on_hand("A"), a - 3);
+    EXPECT_FALSE(register_empty());
+    EXPECT_NE(zeroing_notes(), "");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 # family's error file "<FAMILY>.ERR", "<family>.fail.<operation>" only for that operation;
 # "exit.code" makes it end with that code, "exit.code.<operation>" only for that operation.
 # The packaging returns (operation "9", or a Novitus read's second file) get "<family>.packaging"
-# when it exists; without it the link writes no return file.
+# when it exists; without it the link writes no return file. With "<family>.zeroes" a zeroing
+# (operation "4") empties the register: "<family>.sales" is removed.
 import os
 import re
 import shutil
@@ -152,6 +153,9 @@ def main():
         shutil.copyfile(name, family + ".sent")
         with open(family + ".sent", "a") as f:
             f.write(oct(os.stat(name).st_mode & 0o777)[2:] + "\n")
+    elif op == "4" and os.path.exists(family + ".zeroes"):
+        if os.path.exists(family + ".sales"):
+            os.remove(family + ".sales")
     elif op in ("1", "5", "10", "12", "13", "14"):
         shutil.copyfile(name, family + ".sent")
     for code_file in ("exit.code." + str(op), "exit.code"):
