@@ -150,7 +150,7 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
             stock::set_journal_point_hook(kill_at);
             sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
         },
-        1);
+        2);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
