@@ -2,6 +2,8 @@
 // scripts on the virtual console: the sale price chosen with F8 and the document's totals, the
 // second quantity column of the fuel mode, Up out of the price, and the kinds of correction
 // that may or may not get new lines.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/core/memvar.h"
@@ -122,6 +124,76 @@ TEST_F(ItemsLineKeys, TheGeneralCorrectionTakesNewLinesADiscountCorrectionNone) 
         EXPECT_EQ(shot.text.find("Korekta wartościowa"), std::string::npos) << shot.text;
         EXPECT_EQ(materials().size(), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the marker file "DEBUG" in the working folder the quantity typed into a line is checked
+// against its goods links as well: the quantity of a linked line is refused there (it follows
+// its main line); without the marker it is taken.
+TEST_F(ItemsLineKeys, TheDebugMarkerChecksTheQuantityAgainstTheGoodsLinks) {
+    const std::filesystem::path old_cwd = std::filesystem::current_path();
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{old_cwd};
+    std::filesystem::current_path(dir);
+    goods("A");
+    for (bool debug : {true, false}) {
+        SCOPED_TRACE(debug ? "DEBUG" : "no marker");
+        new_invoice();
+        set("_faktura", Value(3));
+        set("_typ", Value("rozchod"));  // the quantity is checked against stock
+        area("tymczas").table().zap();
+        if (debug)
+            std::ofstream("DEBUG") << "";
+        else
+            std::filesystem::remove("DEBUG");
+        line("A", 2, 10, {{"powtyp", Value("P")}});
+        right(4);  // from column 1 to the quantity
+        ScreenShot shot;
+        keys().type("5").key(K_ENTER).action(shot.take());
+        if (debug) keys().keys({K_ESC, K_ESC});  // the message, then the field given up
+        leave_abandoning();
+        edit();
+        area("tymczas").go_top();
+        EXPECT_DOUBLE_EQ(number("ilosc"), debug ? 2 : 5);
+        EXPECT_EQ(shot.text.find("Towar powiązany. Zmiana ilości może nastąpić jedynie przez") !=
+                      std::string::npos,
+                  debug)
+            << shot.text;
+    }
+    std::filesystem::remove("DEBUG");
+}
+
+}  // namespace
+
+namespace {
+
+// A quantity the check refuses (zero on an invoice) and then given up with Esc leaves the line
+// as it was: 2 at 10, valued 20 net, 4.60 VAT.
+TEST_F(ItemsLineKeys, ARefusedQuantityGivenUpWithEscLeavesTheLineAsItWas) {
+    set("no_stany", Value(false));
+    set("_typ", Value("rozchod"));
+    goods("A");
+    valued_line();
+    db::WorkArea& t = area("tymczas");
+    db::put_field(t, "old_ilosc", Value(2.0, 13, 5));  // the line as the document was opened
+    t.table().flush_record();
+    right(4);  // from column 1 to the quantity
+    ScreenShot refused, after;
+    keys().type("0").key(K_ENTER).action(refused.take()).key(K_ESC).action(after.take());
+    keys().key(K_ESC);
+    leave_abandoning();
+    edit();
+    EXPECT_NE(refused.text.find("Pole ILOŚĆ nie może być równe zero !"), std::string::npos)
+        << refused.text;
+    t.go_top();
+    EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+    EXPECT_DOUBLE_EQ(number("wartosc_p"), 20);
+    EXPECT_DOUBLE_EQ(number("kw_podatku"), 4.6);
 }
 
 }  // namespace
