@@ -83,20 +83,36 @@ TEST_F(ItemsLineKeys, TheFuelModesSecondQuantityValuesTheLine) {
     EXPECT_DOUBLE_EQ(number("wart_brut"), 36.9);
 }
 
-// A price left with Up moves the browse one line down, as Down does: the next digit typed
-// is the next line's price.
-TEST_F(ItemsLineKeys, UpOutOfThePriceMovesToTheNextLine) {
-    line("A", 1, 10);
-    line("B", 1, 10);
-    right(5);
-    keys().type("5").key(K_UP).type("7").key(K_ENTER);
-    leave_abandoning();
-    edit();
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    EXPECT_DOUBLE_EQ(number("cena_sp"), 5);
-    t.skip(1);
-    EXPECT_DOUBLE_EQ(number("cena_sp"), 7);
+// A quantity or a price left with Up or Down moves the browse one line down: the next digits
+// typed go into the next line's cell of the same column, the third line keeps its own.
+TEST_F(ItemsLineKeys, UpOrDownOutOfTheQuantityOrPriceMovesToTheNextLine) {
+    struct Case {
+        const char* field;
+        int right;  // from column 1
+        int key;
+    } cases[] = {{"ilosc", 4, K_UP}, {"ilosc", 4, K_DOWN}, {"cena_sp", 5, K_UP},
+                 {"cena_sp", 5, K_DOWN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.key == K_UP ? " Up" : " Down"));
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(3));
+        area("tymczas").table().zap();
+        line("A", 1, 10);
+        line("B", 1, 10);
+        line("C", 1, 10);
+        right(c.right);
+        keys().type("5").key(c.key).type("7").key(K_ENTER);
+        leave_abandoning();
+        edit();
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_DOUBLE_EQ(number(c.field), 5);
+        t.skip(1);
+        EXPECT_DOUBLE_EQ(number(c.field), 7);
+        t.skip(1);
+        EXPECT_DOUBLE_EQ(number(c.field), c.field == std::string("ilosc") ? 1 : 10);
+    }
 }
 
 // The kinds of correction and the new line: Ins on the general correction (15) starts a new
