@@ -124,8 +124,10 @@ bool refused(db::WorkArea& t, int col, bool bylo_f2, const Layout& l) {
     return false;
 }
 
-// A field over a TYMCZAS field.
-tk::GetPtr table_field(int row, int col, const std::string& name, const std::string& picture) {
+// A field over a TYMCZAS field; the field's value before the read is kept in `before`.
+tk::GetPtr table_field(int row, int col, const std::string& name, const std::string& picture,
+                       std::pair<std::string, Value>& before) {
+    before = {name, db::field_value(items::tymczas(), name)};
     return std::make_shared<tk::Get>(
         row, col, [name] { return db::field_value(items::tymczas(), name); },
         [name](const Value& v) { db::put_field(items::tymczas(), name, v); },
@@ -176,6 +178,7 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     Value grupowe(false), ZnanaCena = nCena, old_pole, ddatadst, st_vat;
     double old_il = db::field_num(t, "ilosc");
     tk::GetPtr g;
+    std::pair<std::string, Value> cell_before;  // a line's field edited in place, as it was
     const bool oss = items::oss();
     const int k = kind();
     if (col == 2) {
@@ -189,21 +192,23 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
             return ok;
         });
     } else if (col == 5) {
-        g = table_field(wier, kolumna, "ilosc", picture);
+        g = table_field(wier, kolumna, "ilosc", picture, cell_before);
         g->valid([&](tk::Get&) {
-            return flag("no_stany") || (s_ok_zwrot() && s_ok_ilosc(old_il, false, 0, true, true,
-                                                                   false, nullptr, k == 15));
+            // With the marker file DEBUG the goods links of the line are checked as well.
+            return flag("no_stany") ||
+                   (s_ok_zwrot() && s_ok_ilosc(old_il, false, 0, true, true, false, nullptr,
+                                               k == 15, fs::file("DEBUG")));
         });
     } else if (col == 6) {
-        g = table_field(wier, kolumna, "cena_sp", picture);
+        g = table_field(wier, kolumna, "cena_sp", picture, cell_before);
         g->valid([](tk::Get&) { return _ok_cena(1); });
     } else if (col == 8) {
         old_pole = db::field_value(t, "bon_proc");
-        g = table_field(wier, kolumna, "bon_proc", picture);
+        g = table_field(wier, kolumna, "bon_proc", picture, cell_before);
         g->valid([&](tk::Get&) { return ok_bon(1, old_pole.as_num(0)); });
     } else if (col == 9) {
         old_pole = db::field_value(t, "cena_pobon");
-        g = table_field(wier, kolumna, "cena_pobon", picture);
+        g = table_field(wier, kolumna, "cena_pobon", picture, cell_before);
         g->valid([&](tk::Get&) { return _ok_cena(2, old_pole.as_num(0)); });
     } else if (col == l.date_col && l.date_col != 0) {
         ddatadst = db::field_value(t, "data_dost");
@@ -216,13 +221,14 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     } else if (col == 12) {
         const double old_v = db::field_num(t, "kw_podatku");
         items::set("old_v", Value(old_v, 15, 2));
-        g = table_field(wier, kolumna, "kw_podatku", picture);
+        g = table_field(wier, kolumna, "kw_podatku", picture, cell_before);
         g->valid([old_v](tk::Get&) { return ok_kwvat(old_v); });
     } else if (col == 13 || (col == 10 && !l.p_vat && l.paliwa)) {
-        g = table_field(wier, kolumna, col == 13 ? "wart_brut" : "wartosc_p", picture);
+        g = table_field(wier, kolumna, col == 13 ? "wart_brut" : "wartosc_p", picture,
+                        cell_before);
         g->valid([](tk::Get&) { return ok_br(); });
     } else if (col == l.num_il2) {
-        g = table_field(wier, kolumna, "ilosc", picture);
+        g = table_field(wier, kolumna, "ilosc", picture, cell_before);
         g->valid([&](tk::Get&) { return flag("no_stany") || s_ok_ilosc(old_il, k == 15); });
     } else {
         // The OSS rate's description: shown, changed only through F2 in the browse.
@@ -266,6 +272,12 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
     term::setkey(term::K_F2, f2);
     term::setkey(term::K_CTRL_Q, ctrl_q);
     const int last = term::lastkey();
+    // A value the field's check refused stays in the field only until Esc gives the field up:
+    // the line keeps the value it had, as nothing was booked for the refused one.
+    if (last == term::K_ESC && !cell_before.first.empty() && !t.eof()) {
+        db::put_field(t, cell_before.first, cell_before.second);
+        t.table().flush_record();
+    }
 
     bool przesuwaj = true;
     if (col != 12 && !grupowe.as_log()) {

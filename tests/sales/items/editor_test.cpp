@@ -383,6 +383,7 @@ TEST_F(ItemsEditor, DelAsksAndDeletesButAValueCorrectionOrARegistersLineIsRefuse
     } cases[] = {
         {3, false, "T", nullptr, 1},
         {3, false, "N", nullptr, 2},
+        {12, false, nullptr, "Korekta wartościowa - brak możliwości kasowania pozycji !", 2},
         {15, false, nullptr, "Korekta wartościowa - brak możliwości kasowania pozycji !", 2},
         {3, true, nullptr, "Odbiór sprzedaży - brak możliwości kasowania pozycji !", 2},
     };
