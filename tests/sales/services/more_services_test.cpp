@@ -187,6 +187,34 @@ TEST_F(ServicesLines, SummingRepeatedLines) {
     EXPECT_EQ(std::get<2>(rows[2]), "    3");  // renumbered in goods order from 1
 }
 
+// Summing takes each merged line's contribution out of the rates once and the surviving line
+// carries the summed quantity: 1, 2 and 3 at 10.00 net, 23 %, stay 60.00 net and 13.80 VAT.
+TEST_F(ServicesLines, SummingKeepsTheRatesAndTotals) {
+    for (double q : {1.0, 2.0, 3.0}) {
+        const uint32_t r = priced("A", 10, "S", q);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(r);
+        db::put_field(t, "kw_podatku", Value(e_round(q * 2.30, 2), 15, 2));
+        db::put_field(t, "wart_brut", Value(e_round(q * 12.30, 2), 15, 2));
+        t.table().flush_record();
+    }
+    ASSERT_TRUE(sales::daj_wart_vat("sp"));
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart"), 60);
+    ASSERT_DOUBLE_EQ(memvar::num("global_podat"), 13.80);
+    ASSERT_TRUE(sales::sum_poz_sp());
+    db::WorkArea& t = area("tymczas");
+    t.set_order(2);
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(db::field_num(t, "ilosc"), 6);
+    t.skip();
+    EXPECT_TRUE(t.eof());
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 60);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 13.80);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(-1), 60);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 2).value_or(-1), 13.80);
+}
+
 TEST_F(ServicesLines, SummingRefusedAfterAnOrderWasCopied) {
     priced("A", 10, "S", 1);
     priced("A", 10, "S", 2);
