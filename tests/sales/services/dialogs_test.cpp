@@ -178,6 +178,25 @@ TEST_F(ServicesDialogs, ReportCustomerChoice) {
     EXPECT_EQ(end30.as_str(), padr("Num: X1", 30));
 }
 
+// The NUMER field follows its label one column after it, within the window: the label at
+// column y - 17 is 16 letters on the screen, so the 25-column field starts at y.
+TEST_F(ServicesDialogs, ReportCustomerNumerFieldBehindItsLabel) {
+    Value tekst(""), end30(""), numer("");
+    std::string typed, label, frame_right;
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("QZ").action([&] {
+        typed = term::text_at(11, 30, 2);
+        label = term::text_at(11, 13, 7);
+        frame_right = term::text_at(11, 56, 1);
+    });
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(sales::wyb_kontrah(5, 30, tekst, Value(), Value(), Value(), &end30, &numer));
+    EXPECT_EQ(label, "Wybrana");
+    EXPECT_EQ(typed, "QZ");
+    EXPECT_NE(frame_right, "Q");
+    EXPECT_NE(frame_right, " ");
+    EXPECT_EQ(rtrim(numer.as_str()), "QZ");
+}
+
 TEST_F(ServicesDialogs, CustomerAndRelatedDocument) {
     set("_wtorny_pr", Value("   "));
     set("czy_parag", Value(true));
