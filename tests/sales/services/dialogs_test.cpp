@@ -221,4 +221,41 @@ TEST_F(ServicesDialogs, CustomerAndRelatedDocument) {
     EXPECT_EQ(sales::par_kontrah(none, none_s, Value(true), Value(false)), "     0");
 }
 
+// A correction's related document: with the customer fixed, only fiscal receipt kinds of the
+// issue kind of stock; with the customer edited, only non-fiscal kinds with VAT "1". A kind
+// outside the filter opens the kind picker instead of being taken.
+TEST_F(ServicesDialogs, RelatedDocumentKindsOfACorrection) {
+    auto kind = [&](const char* dok, const char* fiskalny, const char* vat) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dok)},
+                         {"fiskalny", Value(fiskalny)},
+                         {"magazyn", Value("4")},
+                         {"oper_kier", Value("s")},
+                         {"vat", Value(vat)},
+                         {"waluta", Value("")}});
+    };
+    kind("Xp ", "1", "0");
+    kind("Xk ", "0", "1");
+    set("_faktura", Value(11));
+    set("czy_parag", Value(false));
+    set("_osoba", Value(""));
+    set("_osoba_pr", Value(""));
+    struct Case {
+        bool edytuj;
+        const char* typed;
+    };
+    for (const Case& c : {Case{false, "Xp"}, Case{true, "Xk"}}) {
+        SCOPED_TRACE(c.typed);
+        set("_wtorny_pr", Value("   "));
+        Value kod("     1"), skrot(std::string("ALFA") + std::string(6, ' '));
+        std::string screen;
+        if (c.edytuj) keys().key(term::K_ENTER);
+        keys().type(c.typed).key(term::K_ENTER).action([&] { screen = term::screen_text(); });
+        EXPECT_EQ(sales::par_kontrah(kod, skrot, Value(false), Value(c.edytuj)), "     1");
+        EXPECT_EQ(memvar::text("_wtorny_pr"), std::string(c.typed) + " ");
+        EXPECT_EQ(keys().pending(), 1u);  // no picker took a key
+    }
+}
+
 }  // namespace
