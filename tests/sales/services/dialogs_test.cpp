@@ -245,7 +245,8 @@ TEST_F(ServicesDialogs, RelatedDocumentKindsOfACorrection) {
         bool edytuj;
         const char* typed;
     };
-    for (const Case& c : {Case{false, "Xp"}, Case{true, "Xk"}}) {
+    // The edited customer first: the fixed one's dialog looks at the key pressed before it.
+    for (const Case& c : {Case{true, "Xk"}, Case{false, "Xp"}}) {
         SCOPED_TRACE(c.typed);
         set("_wtorny_pr", Value("   "));
         Value kod("     1"), skrot(std::string("ALFA") + std::string(6, ' '));

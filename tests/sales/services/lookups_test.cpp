@@ -1,8 +1,8 @@
 #include "platform/core/dates.h"
-#include "platform/term/console.h"
-#include "platform/term/keys.h"
 #include "platform/suite/demo.h"
 #include "platform/suite/nip.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
 #include "tests/sales/services/services_fixture.h"
 
