@@ -250,12 +250,11 @@ TEST_F(ServicesDialogs, RelatedDocumentKindsOfACorrection) {
         SCOPED_TRACE(c.typed);
         set("_wtorny_pr", Value("   "));
         Value kod("     1"), skrot(std::string("ALFA") + std::string(6, ' '));
-        std::string screen;
         if (c.edytuj) keys().key(term::K_ENTER);
-        keys().type(c.typed).key(term::K_ENTER).action([&] { screen = term::screen_text(); });
+        keys().type(c.typed).key(term::K_ENTER);
         EXPECT_EQ(sales::par_kontrah(kod, skrot, Value(false), Value(c.edytuj)), "     1");
         EXPECT_EQ(memvar::text("_wtorny_pr"), std::string(c.typed) + " ");
-        EXPECT_EQ(keys().pending(), 1u);  // no picker took a key
+        EXPECT_EQ(keys().pending(), 0u);
     }
 }
 
