@@ -5,6 +5,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/term/colour.h"
@@ -31,14 +32,21 @@ void saveosoba(const std::string& cosoba) {
     db::WorkArea& k = open_area("kontrahe");
     if (k.eof() || val(db::field_text(k, "kontrahent")) == 0) return;
     db::AreaGuard g(k.number());
-    if (!db::semaf_t(true)) return;
-    if (db::_rec_lock()) {
-        db::put_field(k, "osoba", Value(cosoba));
-        k.table().flush_record();
-        db::_db_unlock(0);
-        db::flush_all();
-    }
-    db::semaf_f();
+    // The table's semaphore, then the record's lock, given back in the reverse order however
+    // the write ends.
+    const db::SemaphoreHold sem(true);
+    if (!sem || !db::_rec_lock()) return;
+    struct Unlock {
+        bool held = true;
+        ~Unlock() {
+            if (held) db::_db_unlock(0);
+        }
+    } unlock;
+    db::put_field(k, "osoba", Value(cosoba));
+    k.table().flush_record();
+    unlock.held = false;
+    db::_db_unlock(0);
+    db::flush_all();
 }
 
 void inputosoba(bool czy_parag) {

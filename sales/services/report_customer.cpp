@@ -87,7 +87,9 @@ bool wyb_kontrah(int x, int y, Value& tekst_kontr, const Value& czy_say_v, const
             term::devpos(x + 6, y - 17);
             term::devout(tk::screen_form("Wybrana wartos`c`:"));
             tk::GetList gets;
-            auto get = tk::Get::ref(x + 6, y - 17 + 19, *numer, "_numer", "@S25");
+            // The field one column after its label ("Wybrana wartość:", 16 letters on the
+            // screen), so that its 25 columns end inside the window.
+            auto get = tk::Get::ref(x + 6, y - 17 + 16 + 1, *numer, "_numer", "@S25");
             get->valid([numer](tk::Get&) { return !alltrim(numer->as_str()).empty(); });
             gets.push_back(get);
             tk::readmodal(gets);

@@ -218,7 +218,8 @@ bool daj_ost_cene(const std::string& kontrahent, const std::string& material, do
 bool ceny_sp();
 
 // DAJ_ST_VAT(): the window "Struktura stawkowa" of the rate-sum table, paged six rates at a
-// time; WYSW_STAWKI(wiersz_1, od_stawki, do_stawki, kol_bold) writes one page of rate lines.
+// time; WYSW_STAWKI(wiersz_1, od_stawki, do_stawki, kol_bold) writes one page of rate lines
+// (the active rates of those positions among the active ones).
 bool daj_st_vat();
 bool wysw_stawki(int wiersz_1, int od_stawki, int do_stawki, const std::string& kol_bold);
 

@@ -29,8 +29,8 @@ bool waiver_symbol(const std::string& s) {
 int daj_zaniechany(const Value& przeglad, const Value& ten_klawisz) {
     db::WorkArea& t = open_area("tymczas");
     bool table_has_waiver = false;
-    for (int n = 1; n <= suite::lstawek(); ++n)
-        table_has_waiver = table_has_waiver || waiver_symbol(suite::getsymbptu(n));
+    for (const suite::VatRate& r : suite::vat_rates())
+        table_has_waiver = table_has_waiver || (r.active && waiver_symbol(r.symbol));
     const std::string symbol = db::field_text(t, "vat_symbol");
     if (!(table_has_waiver || waiver_symbol(symbol)) ||
         std::string("E|B|A|J").find(symbol) != std::string::npos)

@@ -32,13 +32,21 @@ int active_rates() {
     return suite::liczbaaktptu();
 }
 
+// The symbol of the n-th active rate (from 1) in the order of the rate table: a rate that is
+// not active is not listed, even where it stands between active ones.
+std::string active_symbol(int n) {
+    for (const suite::VatRate& r : suite::vat_rates())
+        if (r.active && --n == 0) return r.symbol;
+    return {};
+}
+
 }  // namespace
 
 bool wysw_stawki(int wiersz_1, int od_stawki, int do_stawki, const std::string& kol_bold) {
     const std::string v(1, static_cast<char>(179));
     int row = wiersz_1;
     for (int n = od_stawki; n <= do_stawki; ++n, ++row) {
-        const Value symbol(suite::getsymbptu(n));
+        const Value symbol(active_symbol(n));
         term::devpos(row, 4);
         term::devout(padr(suite::getopsptu(symbol), 10) + " " + v + " " +
                      str(suite::getprocptu(symbol), 6, 2) + " " + v + std::string(17, ' ') + v +

@@ -112,6 +112,40 @@ TEST_F(ServicesCopy, VatStructureWindow) {
         << term::screen_text();
 }
 
+// Seven active rates and one that is not: the window lists the active ones six at a time
+// (rows 13 to 18 under the header at row 11); PgDn shows a full last page ending with the
+// last rate, a second PgDn the same page, PgUp the first page again.
+TEST_F(ServicesCopy, VatStructureWindowPagesTheActiveRates) {
+    std::vector<suite::VatRateRow> rows = {
+        {1, "", 1, "S", 23, "23%", true}, {1, "", 2, "T", 8, "8%", false},
+        {1, "", 3, "O", 5, "5%", true},   {1, "", 4, "E", 0, "0%", true},
+        {1, "", 5, "B", 0, "zw", true},   {1, "", 6, "K", 0, "np", true},
+        {1, "", 7, "1", 0, "zan1", true}, {1, "", 8, "2", 0, "zan2", true}};
+    ASSERT_TRUE(suite::load_vat_rates(rows, 1, ""));
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(100)},
+          {"kw_podatku", Value(23)}});
+    sales::daj_wart_vat("sp");
+    std::vector<std::vector<std::string>> pages;
+    auto page = [&] {
+        std::vector<std::string> p;
+        for (int r = 13; r <= 18; ++r) p.push_back(rtrim(term::text_at(r, 4, 10)));
+        pages.push_back(p);
+    };
+    keys().action(page).key(term::K_PGDN).action(page).key(term::K_PGDN).action(page);
+    keys().key(term::K_PGUP).action(page).key(term::K_ESC);
+    EXPECT_TRUE(sales::daj_st_vat());
+    using P = std::vector<std::string>;
+    const P first = {"23%", "5%", "0%", "zw", "np", "zan1"};
+    const P last = {"5%", "0%", "zw", "np", "zan1", "zan2"};
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0], first);
+    EXPECT_EQ(pages[1], last);
+    EXPECT_EQ(pages[2], last);
+    EXPECT_EQ(pages[3], first);
+}
+
 TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
     // An order of 1,230.00 gross at 23 %, paid on account with 123.00.
     line({{"material", Value("A")},

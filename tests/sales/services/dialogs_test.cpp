@@ -178,6 +178,25 @@ TEST_F(ServicesDialogs, ReportCustomerChoice) {
     EXPECT_EQ(end30.as_str(), padr("Num: X1", 30));
 }
 
+// The NUMER field follows its label one column after it, within the window: the label at
+// column y - 17 is 16 letters on the screen, so the 25-column field starts at y.
+TEST_F(ServicesDialogs, ReportCustomerNumerFieldBehindItsLabel) {
+    Value tekst(""), end30(""), numer("");
+    std::string typed, label, frame_right;
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("QZ").action([&] {
+        typed = term::text_at(11, 30, 2);
+        label = term::text_at(11, 13, 7);
+        frame_right = term::text_at(11, 56, 1);
+    });
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(sales::wyb_kontrah(5, 30, tekst, Value(), Value(), Value(), &end30, &numer));
+    EXPECT_EQ(label, "Wybrana");
+    EXPECT_EQ(typed, "QZ");
+    EXPECT_NE(frame_right, "Q");
+    EXPECT_NE(frame_right, " ");
+    EXPECT_EQ(rtrim(numer.as_str()), "QZ");
+}
+
 TEST_F(ServicesDialogs, CustomerAndRelatedDocument) {
     set("_wtorny_pr", Value("   "));
     set("czy_parag", Value(true));
@@ -200,6 +219,43 @@ TEST_F(ServicesDialogs, CustomerAndRelatedDocument) {
     Value none(""), none_s("");
     keys().key(term::K_ESC);
     EXPECT_EQ(sales::par_kontrah(none, none_s, Value(true), Value(false)), "     0");
+}
+
+// A correction's related document: with the customer fixed, only fiscal receipt kinds of the
+// issue kind of stock; with the customer edited, only non-fiscal kinds with VAT "1". A kind
+// outside the filter opens the kind picker instead of being taken.
+TEST_F(ServicesDialogs, RelatedDocumentKindsOfACorrection) {
+    auto kind = [&](const char* dok, const char* fiskalny, const char* vat) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dok)},
+                         {"fiskalny", Value(fiskalny)},
+                         {"magazyn", Value("4")},
+                         {"oper_kier", Value("s")},
+                         {"vat", Value(vat)},
+                         {"waluta", Value("")}});
+    };
+    kind("Xp ", "1", "0");
+    kind("Xk ", "0", "1");
+    set("_faktura", Value(11));
+    set("czy_parag", Value(false));
+    set("_osoba", Value(""));
+    set("_osoba_pr", Value(""));
+    struct Case {
+        bool edytuj;
+        const char* typed;
+    };
+    // The edited customer first: the fixed one's dialog looks at the key pressed before it.
+    for (const Case& c : {Case{true, "Xk"}, Case{false, "Xp"}}) {
+        SCOPED_TRACE(c.typed);
+        set("_wtorny_pr", Value("   "));
+        Value kod("     1"), skrot(std::string("ALFA") + std::string(6, ' '));
+        if (c.edytuj) keys().key(term::K_ENTER);
+        keys().type(c.typed).key(term::K_ENTER);
+        EXPECT_EQ(sales::par_kontrah(kod, skrot, Value(false), Value(c.edytuj)), "     1");
+        EXPECT_EQ(memvar::text("_wtorny_pr"), std::string(c.typed) + " ");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace

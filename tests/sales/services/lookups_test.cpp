@@ -1,4 +1,6 @@
 #include "platform/core/dates.h"
+#include "platform/suite/demo.h"
+#include "platform/suite/nip.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
@@ -175,6 +177,37 @@ TEST_F(ServicesLookups, AcceptedCustomerMovesTheCursorOn) {
     form();
     EXPECT_EQ(memvar::text("_kontrahent"), "     1");
     EXPECT_EQ(after.as_str(), "Y");
+}
+
+// The reserved-NIP check of the customer field runs for every caller once the setting asks
+// for it (2: a question, No preselected), whatever checks the caller switched off.
+TEST_F(ServicesLookups, CustomerWithAReservedNipIsAskedAbout) {
+    open("NIP");
+    const std::string nip = suite::demo_nip(31);
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("ALFA")},
+                     {"grupa", Value("2")},
+                     {"nip", Value(nip)},
+                     {"czy_vat", Value(true)}});
+    add("NIP", {{"nip", Value(suite::ok_nip(nip))}});
+    set("_kontrahent", Value(""));
+    sales::KontrahArgs a;  // the warehouse header's: no status or debt check
+    a.x = Value(3);
+    a.y = Value(28);
+    a.czy_pusty = Value(false);
+    // Without the setting nothing is asked (no key is there to answer).
+    set("sp_spr_nip", Value(1));
+    set("_skrot", Value("ALFA      "));
+    EXPECT_TRUE(sales::mm_kontrah(a));
+    for (const auto& [key, accepted] : {std::pair{'N', false}, std::pair{'T', true}}) {
+        SCOPED_TRACE(key);
+        set("sp_spr_nip", Value(2));
+        set("_skrot", Value("ALFA      "));
+        keys().key(key);
+        EXPECT_EQ(sales::mm_kontrah(a), accepted);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(ServicesLookups, HeaderKeysByField) {

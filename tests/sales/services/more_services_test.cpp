@@ -187,6 +187,108 @@ TEST_F(ServicesLines, SummingRepeatedLines) {
     EXPECT_EQ(std::get<2>(rows[2]), "    3");  // renumbered in goods order from 1
 }
 
+// Summing takes each merged line's contribution out of the rates once and the surviving line
+// carries the summed quantity: 1, 2 and 3 at 10.00 net, 23 %, stay 60.00 net and 13.80 VAT.
+TEST_F(ServicesLines, SummingKeepsTheRatesAndTotals) {
+    for (double q : {1.0, 2.0, 3.0}) {
+        const uint32_t r = priced("A", 10, "S", q);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(r);
+        db::put_field(t, "kw_podatku", Value(e_round(q * 2.30, 2), 15, 2));
+        db::put_field(t, "wart_brut", Value(e_round(q * 12.30, 2), 15, 2));
+        t.table().flush_record();
+    }
+    ASSERT_TRUE(sales::daj_wart_vat("sp"));
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart"), 60);
+    ASSERT_DOUBLE_EQ(memvar::num("global_podat"), 13.80);
+    ASSERT_TRUE(sales::sum_poz_sp());
+    db::WorkArea& t = area("tymczas");
+    t.set_order(2);
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(db::field_num(t, "ilosc"), 6);
+    t.skip();
+    EXPECT_TRUE(t.eof());
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 60);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 13.80);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(-1), 60);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 2).value_or(-1), 13.80);
+}
+
+// The waiver rates "1" and "2" in the rate table, active or not.
+void waiver_rates(bool active) {
+    std::vector<suite::VatRateRow> rows = suite::standard_vat_rates();
+    rows.push_back({1, "", 7, "1", 0, "zaniech.0", active});
+    rows.push_back({1, "", 8, "2", 0, "zaniech.", active});
+    ASSERT_TRUE(suite::load_vat_rates(rows, 1, ""));
+}
+
+// The waiver of tax: the symbol follows the VAT amount the line holds ("1" for none, "2"
+// otherwise); a net-priced line keeps its net and its gross follows, a gross-priced one keeps
+// its gross and its net follows.
+TEST_F(ServicesLines, TaxWaiverSymbolFollowsTheVatAmount) {
+    waiver_rates(true);
+    struct Case {
+        bool net;
+        double kw;
+        const char* symbol;
+        double wartosc_p, wart_brut, wart_obl;
+    };
+    // Net: 100.00 net with 7.00 typed: gross 107.00. Gross: 123.00 gross with 7.00 typed: net
+    // 116.00. No VAT: symbol "1".
+    for (const Case& c : {Case{true, 7, "2", 100, 107, 100}, Case{true, 0, "1", 100, 100, 100},
+                          Case{false, 7, "2", 116, 123, 116}}) {
+        SCOPED_TRACE(c.symbol);
+        set("_czy_vat", Value(c.net));
+        const uint32_t r = priced("A", c.net ? 100 : 123, "S");
+        db::WorkArea& t = area("tymczas");
+        t.go_to(r);
+        db::put_field(t, "old_vat", Value("S"));
+        db::put_field(t, "kw_podatku", Value(c.kw, 15, 2));
+        db::put_field(t, "wartosc_p", Value(100.0, 15, 2));
+        db::put_field(t, "wart_obl", Value(100.0, 15, 2));
+        db::put_field(t, "wart_brut", Value(c.net ? 100.0 : 123.0, 15, 2));
+        t.table().flush_record();
+        keys().key(term::K_RIGHT).key(term::K_ENTER);  // "Zaniechanie    "
+        EXPECT_EQ(sales::daj_zaniechany(Value(), Value(0)), 2);
+        EXPECT_EQ(text("tymczas", r, "vat_symbol"), c.symbol);
+        EXPECT_DOUBLE_EQ(num("tymczas", r, "wartosc_p"), c.wartosc_p);
+        EXPECT_DOUBLE_EQ(num("tymczas", r, "wart_brut"), c.wart_brut);
+        EXPECT_DOUBLE_EQ(num("tymczas", r, "wart_obl"), c.wart_obl);
+    }
+}
+
+// The choice is offered when an active rate of the table is a waiver rate, or when the line
+// already has a waiver symbol (then "Zaniechanie    " is preselected).
+TEST_F(ServicesLines, TaxWaiverOfferedOnlyWithAnActiveWaiverRate) {
+    waiver_rates(false);
+    const uint32_t r = priced("A", 100, "S");
+    db::WorkArea& t = area("tymczas");
+    t.go_to(r);
+    db::put_field(t, "old_vat", Value("T"));
+    t.table().flush_record();
+    keys().key(term::K_ESC);
+    EXPECT_EQ(sales::daj_zaniechany(Value(), Value(0)), 1);
+    EXPECT_EQ(keys().pending(), 1u);  // not asked
+    // A waiver line is asked all the same; Esc leaves it as it is.
+    t.go_to(r);
+    db::put_field(t, "vat_symbol", Value("2"));
+    t.table().flush_record();
+    EXPECT_EQ(sales::daj_zaniechany(Value(), Value(0)), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("tymczas", r, "vat_symbol"), "2");
+    // With an active waiver rate an ordinary line is asked; "Bez zaniechania" (preselected)
+    // gives it back its own rate.
+    waiver_rates(true);
+    t.go_to(r);
+    db::put_field(t, "vat_symbol", Value("S"));
+    t.table().flush_record();
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(sales::daj_zaniechany(Value(), Value(0)), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(text("tymczas", r, "vat_symbol"), "T");
+}
+
 TEST_F(ServicesLines, SummingRefusedAfterAnOrderWasCopied) {
     priced("A", 10, "S", 1);
     priced("A", 10, "S", 2);

@@ -129,6 +129,40 @@ TEST_F(ServicesOldItems, AnalyticSharesWithPriceHistory) {
     EXPECT_EQ(l[2].old_ilosc, 0);
 }
 
+// The analytic shares as the save writes them: the quantity taken from their own analytic
+// record in il_analit, none in ilosc. Two stored items summed into one line gather their
+// shares on the analytic-share lines of that line, one line per purchase price.
+TEST_F(ServicesOldItems, SharesOfSummedItemsGatherOnTheSummedLine) {
+    set("sp_ceny", Value(false));
+    item(1, 1, "A", 2, 10, 6);
+    item(2, 2, "A", 2, 5, 3);
+    item(0, 1, "A", 3, 0, 4);
+    item(0, 2, "A", 3, 0, 2);
+    const uint32_t s = kept("A", 2, 15, 1);
+    db::WorkArea& t = area("tymczas");
+    t.go_to(s);
+    db::put_field(t, "pozsum", Value("    1"));
+    db::put_field(t, "ktore_sum", Value::memo("    1    2"));
+    t.table().flush_record();
+    ASSERT_TRUE(sales::prz_ed_sp(kOdn));
+    EXPECT_EQ(deletions().size(), 4u);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].ilosc, 15);
+    // At the items' own price: 6 + 3 taken from it, 10 + 5 stored.
+    EXPECT_EQ(l[1].mag_new, -1);
+    EXPECT_EQ(l[1].cena, 2);
+    EXPECT_EQ(l[1].ilosc, 9);
+    EXPECT_EQ(l[1].old_ilosc, 15);
+    EXPECT_EQ(l[1].nr_poz_gl, "    1");
+    // At the shares' price: 4 + 2.
+    EXPECT_EQ(l[2].mag_new, -1);
+    EXPECT_EQ(l[2].cena, 3);
+    EXPECT_EQ(l[2].ilosc, 6);
+    EXPECT_EQ(l[2].old_ilosc, 0);
+    EXPECT_EQ(l[2].nr_poz_gl, "    1");
+}
+
 TEST_F(ServicesOldItems, DocumentWithoutItemsChangesNothing) {
     ASSERT_TRUE(sales::prz_ed_sp("    43"));
     EXPECT_TRUE(deletions().empty());
