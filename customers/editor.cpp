@@ -135,7 +135,7 @@ bool kontr_dod(Value& dod_gety) {
         {8, 26, "PESEL: ", xs("pesel"),
          [](tk::Get& g) {
              g.assign();
-             return sc::vpesel(g.var_get(), memvar::log("p_kontrpes") ? 2 : 0);
+             return sc::vpesel(g.var_get(), memvar::num("p_kontrpes") == 2 ? 2 : 0);
          }},
         {9, 26, "Nr dow. tox`samos`ci: ", xs("dow_os"), nullptr},
         {10, 26, "Data wydania: ", "@D", nullptr},

@@ -226,8 +226,9 @@ Fill fill_goods(const std::string& code, const std::string& br, const std::vecto
 
 const char* const kTowns[] = {"Warszawa", "Krako`w", "Poznan`",  "Gdan`sk",  "Wrocl`aw",
                               "L`o`dz`",  "Lublin",  "Katowice", "Szczecin", "Rzeszo`w"};
-const char* const kPostCodes[] = {"00-950", "31-000", "60-101", "80-001", "50-001",
-                                  "90-001", "20-001", "40-001", "70-001", "35-001"};
+// Postal codes as the customer table keeps them: five digits, the hyphen added when shown.
+const char* const kPostCodes[] = {"00950", "31000", "60101", "80001", "50001",
+                                  "90001", "20001", "40001", "70001", "35001"};
 const char* const kFirms[] = {"Handel", "Hurt",  "Market", "Serwis",     "Budmat",
                               "Agro",   "Trans", "Meble",  "Spox`ywczy", "Kram"};
 

@@ -37,9 +37,12 @@ Seller seller_of(const xml::Node& f, const std::string& nipbrak) {
     s.nazwa = ksef::konwutf2std(p.child_text("DaneIdentyfikacyjne/Nazwa").value_or(""));
     s.ulica = ksef::konwutf2std(p.child_text("Adres/AdresL1").value_or(""));
     const std::string l2 = ksef::konwutf2std(p.child_text("Adres/AdresL2").value_or(""));
-    // "00-000 City" is split into the postal code and the town; anything else is the town.
-    if (l2.size() > 7 && l2[2] == '-' && l2[6] == ' ') {
-        s.kod = l2.substr(0, 6);
+    // "00-000 City" is split into the postal code, kept as its five digits as the register keeps
+    // codes, and the town; anything else is the town.
+    const std::string code = l2.size() > 7 ? l2.substr(0, 2) + l2.substr(3, 3) : std::string();
+    if (l2.size() > 7 && l2[2] == '-' && l2[6] == ' ' &&
+        code.find_first_not_of("0123456789") == std::string::npos) {
+        s.kod = code;
         s.miasto = alltrim(l2.substr(7));
     } else {
         s.miasto = alltrim(l2);

@@ -291,3 +291,36 @@ TEST_F(Editor, TheAdditionalDataFormWritesBackOnlyWhenConfirmed) {
 }
 
 }  // namespace
+
+// The PESEL field of the additional data: a wrong number is refused only when the setting asks
+// for valid numbers (2); otherwise (0, 1) it is taken as typed.
+TEST_F(Editor, AWrongPeselIsRefusedOnlyWhenTheSettingAsksForValidNumbers) {
+    const Value before = memvar::value("p_kontrpes");
+    struct Case {
+        int setting;
+        const char* typed;
+        bool kept;
+    };
+    const Case cases[] = {{0, "44051401358", true},
+                          {1, "44051401358", true},
+                          {2, "44051401358", false},
+                          {2, "44051401359", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " " + c.typed);
+        memvar::assign("p_kontrpes", Value(c.setting));
+        Value dod = Value::array(11);
+        for (size_t i = 1; i <= 8; ++i) dod.at(i) = Value(padr("", 11));
+        dod.at(1) = dod.at(6) = Value(Date{});
+        dod.at(9) = dod.at(10) = dod.at(11) = Value(0);
+        suite_test::ScreenShot shot;
+        keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER}).type(c.typed);
+        // A refusal's message takes the first Esc, the form the second.
+        keys().key(term::K_CTRL_W).action(shot.take()).keys({term::K_ESC, term::K_ESC});
+        customers::kontr_dod(dod);
+        while (keys().pending() > 0) term::wait_key();
+        EXPECT_EQ(rtrim(dod.at(4).str()), c.kept ? c.typed : "");
+        EXPECT_EQ(shot.text.find("Niepoprawny numer PESEL !") != std::string::npos, !c.kept)
+            << shot.text;
+    }
+    memvar::assign("p_kontrpes", before);
+}

@@ -37,6 +37,21 @@ TEST_F(Side, TheInformationWindowAsFormBackgroundStaysOpen) {
     tk::zwin(win);
 }
 
+// The postal code shows as 99-999 whether the customer keeps its five digits or, written by an
+// older program, the code with its hyphen.
+TEST_F(Side, TheInformationWindowShowsThePostalCodeOnceHyphenated) {
+    for (const char* kod : {"20001", "20-001"}) {
+        SCOPED_TRACE(kod);
+        go(add("KONTRAHE", {{"przeds", Value("0001")},
+                            {"kontrahent", Value("     1")},
+                            {"skrot", Value("KOWAL")},
+                            {"kod", Value(kod)}}));
+        const Value win = customers::show_kon_kar(5);
+        EXPECT_EQ(term::text_at(8, 7, 7), "20-001 ");
+        tk::zwin(win);
+    }
+}
+
 // Values as wide as the data folder's fields stop short of the next label and of the frame: the
 // labels after them and the window's right side stay whole.
 TEST_F(Side, WideValuesLeaveTheLabelsAndTheFrameWhole) {

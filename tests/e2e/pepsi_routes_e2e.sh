@@ -209,9 +209,12 @@ for nr, docs in ((3, [fv2]), (7, [fv1, fk1])):
     customers = {r.kontrahent: r for r in table('kontrahe') if r.przeds == '0001'}
     for d in docs:
         c = customers[d.kontrahent]
-        # The document's line: its number, the customer's short name and postal code.
-        assert any(d.nr_dowodu.strip() in l and c.skrot.strip() in l and c.kod.strip() in l
-                   for l in page.split('\n')), (nr, d.nr_dowodu, c.kod, page)
+        # The document's line: its number, the customer's short name and postal code (kept as
+        # five digits, shown as 99-999).
+        kod = c.kod.strip().replace('-', '')
+        kod = kod[:2] + '-' + kod[2:]
+        assert any(d.nr_dowodu.strip() in l and c.skrot.strip() in l and kod in l
+                   for l in page.split('\n')), (nr, d.nr_dowodu, kod, page)
     goods, units, total = defaultdict(float), defaultdict(float), 0.0
     for d in docs:
         for l in lines[d.odnosnik]:

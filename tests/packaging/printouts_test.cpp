@@ -398,4 +398,31 @@ TEST_F(Pack5Printouts, CustomerBalancePrintout) {
     EXPECT_FALSE(tk::dev_is_open());
 }
 
+// The town line of the balance printout shows the postal code as "99-999 " whether the customer
+// keeps it as its five digits or, written by an older program, with its hyphen.
+TEST_F(Pack5Printouts, TheBalancePrintoutShowsThePostalCodeOnce) {
+    card("SKRZ", "Skrzynka");
+    knt("      ", "SKRZ", 0.30, 0.50, 5);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    for (const std::string kod : {"31000", "31-000"}) {
+        SCOPED_TRACE(kod);
+        const std::string file = "saldo" + std::to_string(kod.size()) + ".txt";
+        ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "kod", Value(kod));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type(file).key(term::K_ENTER);
+        packaging::dr_sal_opa("000001");
+        std::string raw;
+        ASSERT_TRUE(fs::readfile(dir + "/" + file, raw));
+        const std::string out = text::to_utf8(raw, 852);
+        EXPECT_NE(out.find("31-000  Kraków"), std::string::npos) << out;  // picture, blank
+    }
+}
+
 }  // namespace

@@ -69,6 +69,25 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
 // The rate-table codes: sums of a rate by its position as amounts, its symbol, description
 // and percentage as texts; a position beyond the rates in force is known and prints empty;
 // other letters are not rate codes.
+// The postal codes of the correspondence address (3f) and of the receiver (DF) print as 99-999
+// with a trailing blank, whether stored as five digits or with their hyphen; none: six blanks.
+TEST_F(PrintengineFields, PostalCodesPrintOnceHyphenated) {
+    const struct Case {
+        const char* stored;
+        const char* printed;
+    } cases[] = {{"31000", "31-000 "}, {"31-000", "31-000 "}, {"      ", "      "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        memvar::PrivateScope s;
+        s.declare("kor_kod", Value(c.stored));
+        s.declare("_kod_odb", Value(c.stored));
+        print::Totals t;
+        std::string kind;
+        EXPECT_EQ(print::okresl_co("3f", t, false, &kind).as_str(), c.printed);
+        EXPECT_EQ(print::okresl_co("DF", t, false, &kind).as_str(), c.printed);
+    }
+}
+
 TEST_F(PrintengineFields, Print2RateTableCodes) {
     suite::load_vat_rates(suite::standard_vat_rates(), 1, "");
     suite::getsetptu_set(Value("S"), 1, 1000);

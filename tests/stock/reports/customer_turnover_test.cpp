@@ -188,6 +188,30 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
 }
 
+// The text file's ZIP is the postal code as 99-999 also for a customer whose code was stored
+// with its hyphen by an older program.
+TEST_F(CustomerTurnover, TextFileZipOfACodeStoredWithItsHyphen) {
+    db::WorkArea& k = area("kontrahe");
+    ASSERT_TRUE(k.seek(Value("0001     1")));
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "kod", Value("00-950"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    set("sp_ilosc", Value(3));
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+    EXPECT_NE(text.find("\tRadom\t00-950\t526-025-02-74\t"), std::string::npos) << text;
+}
+
 // The printout through the report generator in its default layout: every row of the table,
 // goods rows and the total row alike, carries the customer's address and tax number (the
 // column's shown expression) that the row callback looks up; the goods rows their goods code.

@@ -637,6 +637,42 @@ TEST_F(ExchangeTest, ADamagedRegisterTableIsNamedInPolish) {
     EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
 
+// The seller of a received invoice enters the customer register with the postal code of its
+// second address line as the register keeps codes, five digits, and the town after it; a seller
+// already known (matched by NIP) gets the address of the next invoice.
+TEST_F(ExchangeTest, TheSellersPostalCodeIsStoredAsItsFiveDigits) {
+    struct Case {
+        const char* line2;
+        const char* kod;
+        const char* miasto;
+    } cases[] = {
+        {"26-600 Radom", "26600", "Radom"},           // a new seller
+        {"00-950 Warszawa", "00950", "Warszawa"},     // the same seller again, updated
+        {"Sopot", "00950", "Sopot"},                  // no code: the town alone, the code kept
+        {"AB-CDE Gdynia", "00950", "AB-CDE Gdynia"},  // not a postal code: all of it the town
+    };
+    db::WorkArea& k = area("kontrahe");
+    const size_t before = static_cast<size_t>(k.table().record_count());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line2);
+        const std::string text =
+            std::string(
+                "<Faktura><Podmiot1><DaneIdentyfikacyjne><NIP>123-456-32-18</NIP>"
+                "<Nazwa>Dostawca Nowy</Nazwa></DaneIdentyfikacyjne><Adres>"
+                "<KodKraju>PL</KodKraju><AdresL1>ul. Polna 1</AdresL1><AdresL2>") +
+            c.line2 + "</AdresL2></Adres></Podmiot1></Faktura>";
+        auto doc = platform::xml::Document::load_text(text);
+        ASSERT_TRUE(doc);
+        std::string id, why;
+        ASSERT_TRUE(tax::ksef_imp::kop_kon(doc->root(), id, 1, 1, false, "", &why)) << why;
+        EXPECT_EQ(static_cast<size_t>(k.table().record_count()), before + 1);
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "nip")), "1234563218");
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "kod")), c.kod);
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "miasto")), c.miasto);
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "ulica")), "ul. Polna 1");
+    }
+}
+
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
 // without a variable keeps that variable's default.
 TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
