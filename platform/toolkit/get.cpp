@@ -491,9 +491,6 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
         skipped = 0;
         g.reset_edit();
-        // As the runtime's GET, Esc gives the variable back the value it had when the field was
-        // entered: a value its check refused does not stay behind.
-        const Value at_entry = g.var_get();
         int k;
         {
             HotKeyScope ctx({o.routine, 0, g.name(), Value(ObjectPtr(list[pos]))});
@@ -506,10 +503,7 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                              k == K_TAB || k == K_SH_TAB || k == K_PGUP || k == K_PGDN ||
                              k == K_CTRL_W || k == K_ESC || k == K_CTRL_HOME || k_close(k);
                 if (!known && !listed) continue;  // a key the form does not use
-                if (k == K_ESC) {
-                    if (!same_value(g.var_get(), at_entry)) g.var_put(at_entry);
-                    break;
-                }
+                if (k == K_ESC) break;
                 if (!g.assign()) {
                     // An impossible date stays to be corrected, and the operator is told.
                     scoreboard_note("Niepoprawna data");

@@ -284,19 +284,6 @@ TEST_F(Forms, RefusedValueIsReplacedByWhatIsTypedNext) {
     }
 }
 
-// A value the field's check refused, then Esc: the variable holds again what it held when the
-// field was entered, as it does after Esc over anything typed.
-TEST_F(Forms, EscAfterARefusedValueGivesTheVariableItsValueBack) {
-    Value v(3.0, 5, 0), w(1.0, 5, 0);
-    GetList form{Get::ref(1, 1, w, "", "99999"), Get::ref(2, 1, v, "", "99999")};
-    form[1]->valid([](Get& g) { return g.var_get().num() != 0; });
-    vb->key(K_ENTER).type("0").key(K_ENTER).key(K_ESC);  // 0 is refused, then Esc
-    readmodal(form);
-    EXPECT_EQ(v.num(), 3);
-    EXPECT_EQ(w.num(), 1);
-    EXPECT_EQ(lastkey(), K_ESC);
-}
-
 TEST_F(Forms, NestedFormsKeepTheirFieldLists) {
     Value x("1"), y("2");
     current_getlist().push_back(Get::ref(1, 1, x));
