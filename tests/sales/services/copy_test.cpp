@@ -86,6 +86,26 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     EXPECT_EQ(tab.arr().size(), 1u);
 }
 
+TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
+    set("czy_parag", Value(true));
+    for (int i = 0; i < 100; ++i) line({{"material", Value("X" + std::to_string(i))}});
+    header("    10", "Wz ");
+    item("    10", 1, "A", 1, 5, "S");
+    item("    10", 2, "B", 1, 5, "S");
+    header("    12", "Wz ");
+    item("    12", 1, "C", 1, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    std::string screen;
+    keys().key('N').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    EXPECT_NE(screen.find("Na paragonie nie mo"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" pozycji niz   100"), std::string::npos) << screen;
+    // Nothing appended, and the documents after the one that met the limit are not read.
+    EXPECT_EQ(area("tymczas").table().record_count(), 100u);
+    EXPECT_EQ(tab.arr().size(), 0u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(ServicesCopy, NothingCopied) {
     Value czy_sum(1), tab = Value::array(), ost;
     EXPECT_FALSE(sales::skopiuj_wz("", czy_sum, tab, ost, true));
