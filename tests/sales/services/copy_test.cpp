@@ -61,6 +61,8 @@ TEST_F(ServicesCopy, IssueNoteLessItsReturnIntoANetInvoice) {
     EXPECT_EQ(num("tymczas", 1, "cena_sp"), 5);
     EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 30);
     EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 6.9);
+    // The gross value of the 6 pieces copied, not of the 10 the issue note held.
+    EXPECT_EQ(num("tymczas", 1, "wart_brut"), 36.9);
     EXPECT_EQ(text("tymczas", 1, "odn_dost"), "    10");
     EXPECT_EQ(text("tymczas", 2, "poz_dost"), "    2");
     EXPECT_EQ(num("tymczas", 2, "kw_podatku"), 0.48);
@@ -84,6 +86,25 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     ASSERT_EQ(area("tymczas").table().record_count(), 1u);
     EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
     EXPECT_EQ(tab.arr().size(), 1u);
+}
+
+// An export document priced gross: the line's sale price stays net, the price before discount
+// and after it are the gross ones, and the VAT symbol is the export one.
+TEST_F(ServicesCopy, ExportDocumentPricedGrossKeepsTheNetSalePrice) {
+    set("_czy_vat", Value(false));
+    set("_czy_export", Value("T"));
+    header("    10", "Wz ");
+    item("    10", 1, "A", 2, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('N');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10", czy_sum, tab, ost, true));
+    ASSERT_EQ(area("tymczas").table().record_count(), 1u);
+    EXPECT_EQ(num("tymczas", 1, "cena_sp"), 5);
+    EXPECT_EQ(num("tymczas", 1, "old_cena"), 6.15);
+    EXPECT_EQ(num("tymczas", 1, "cena_pobon"), 6.15);
+    EXPECT_EQ(rtrim(text("tymczas", 1, "vat_symbol")), "J");
+    EXPECT_EQ(rtrim(text("tymczas", 1, "old_vat")), "S");
+    EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 0);
 }
 
 TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
