@@ -181,6 +181,50 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
     Value negative(-10);
     keys().key(23).key(term::K_ENTER);
     EXPECT_FALSE(sales::plat_zalicz(negative, date, remarks, Value(1230)));
+    // A correction of an advance invoice takes a negative payment: the totals follow it.
+    set("_faktura", Value(11));
+    Value back(-123);
+    keys().key(23);
+    ASSERT_TRUE(sales::plat_zalicz(back, date, remarks, Value(1230)));
+    EXPECT_EQ(back.as_num(), -123);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), -100);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), -23);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Editing the second advance of a chain whose first advance was 123.00: the earlier advance
+// lowers the ordered value the window shows (1,230.00 - 123.00), not the proposed payment.
+TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
+    for (int i = 1; i <= 2; ++i)
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(str(i, 6))},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("ZAL/" + std::to_string(i))},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"odn_poprz", Value(i == 1 ? str(-1, 6) : str(i - 1, 6))},
+                         {"odn_nast", Value(i == 2 ? std::string("ZAMK") : str(i + 1, 6))},
+                         {"wartosc", Value(100.0)},
+                         {"kw_podatku", Value(23.0)}});
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(1000)},
+          {"kw_podatku", Value(230)}});
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(2));
+    set("czy_edycja", Value(true));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_waluta", Value("PLN"));
+    set("_forma_plat", Value("gotowka"));
+    set("sp_zaokr", Value(0.01));
+    sales::daj_wart_vat("sp");
+    Value amount(200), date, remarks;
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(23);
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230), Value(true)));
+    EXPECT_NE(screen.find("1107.00"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("200.00"), std::string::npos) << screen;
+    EXPECT_EQ(amount.as_num(), 200);
 }
 
 }  // namespace
