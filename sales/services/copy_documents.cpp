@@ -96,7 +96,8 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
     }
     if (ilosc == 0) return true;
     if (memvar::log("czy_parag") && documents::moj_eof() >= max_na_parag()) {
-        tk::kom3(Value(parag_limit_text()), 0, 0, 0);
+        tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji niz " + str(max_na_parag(), 5)),
+                 0, 0, 0);
         run.czy_przerwac = true;
         return false;
     }
@@ -167,7 +168,9 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
     db::put_field(t, "old_cw", Value(wart_p, 15, 2));
     const double kw = faktura == 2 || tw ? 0.0 : kw_pod;
     db::put_field(t, "kw_podatku", Value(kw, 15, 2));
-    db::put_field(t, "wart_brut", Value(db::field_num(p, "wartosc_p") + kw, 15, 2));
+    // The gross value of what this line holds: its own net value (the source line's may be of
+    // a larger quantity, part of it returned, or in another currency) and its VAT.
+    db::put_field(t, "wart_brut", Value(wart_p + kw, 15, 2));
     const Value data_dost = db::field_value(n, "data_dost");
     db::put_field(t, "data_dost", data_dost);
     db::put_field(t, "odn_dost", db::field_value(n, "odnosnik"));

@@ -141,7 +141,8 @@ bool blok_kontr(const std::string& cKontr, const Value& lSerAutomat) {
         return !tk::decyzja(false, Value("Chcesz mimo to wystawic` ten dokument?"), 0, 0,
                             lines_value(lines));
     }
-    if (blokada == 1) {
+    if (blokada != 3) {
+        // Information (status 1 and any status other than the four known ones).
         if (!serial) tk::kom3(lines_value(lines));
         return false;
     }

@@ -61,6 +61,8 @@ TEST_F(ServicesCopy, IssueNoteLessItsReturnIntoANetInvoice) {
     EXPECT_EQ(num("tymczas", 1, "cena_sp"), 5);
     EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 30);
     EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 6.9);
+    // The gross value of the 6 pieces copied, not of the 10 the issue note held.
+    EXPECT_EQ(num("tymczas", 1, "wart_brut"), 36.9);
     EXPECT_EQ(text("tymczas", 1, "odn_dost"), "    10");
     EXPECT_EQ(text("tymczas", 2, "poz_dost"), "    2");
     EXPECT_EQ(num("tymczas", 2, "kw_podatku"), 0.48);
@@ -84,6 +86,45 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     ASSERT_EQ(area("tymczas").table().record_count(), 1u);
     EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
     EXPECT_EQ(tab.arr().size(), 1u);
+}
+
+// An export document priced gross: the line's sale price stays net, the price before discount
+// and after it are the gross ones, and the VAT symbol is the export one.
+TEST_F(ServicesCopy, ExportDocumentPricedGrossKeepsTheNetSalePrice) {
+    set("_czy_vat", Value(false));
+    set("_czy_export", Value("T"));
+    header("    10", "Wz ");
+    item("    10", 1, "A", 2, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('N');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10", czy_sum, tab, ost, true));
+    ASSERT_EQ(area("tymczas").table().record_count(), 1u);
+    EXPECT_EQ(num("tymczas", 1, "cena_sp"), 5);
+    EXPECT_EQ(num("tymczas", 1, "old_cena"), 6.15);
+    EXPECT_EQ(num("tymczas", 1, "cena_pobon"), 6.15);
+    EXPECT_EQ(rtrim(text("tymczas", 1, "vat_symbol")), "J");
+    EXPECT_EQ(rtrim(text("tymczas", 1, "old_vat")), "S");
+    EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 0);
+}
+
+TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
+    set("czy_parag", Value(true));
+    for (int i = 0; i < 100; ++i) line({{"material", Value("X" + std::to_string(i))}});
+    header("    10", "Wz ");
+    item("    10", 1, "A", 1, 5, "S");
+    item("    10", 2, "B", 1, 5, "S");
+    header("    12", "Wz ");
+    item("    12", 1, "C", 1, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    std::string screen;
+    keys().key('N').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    EXPECT_NE(screen.find("Na paragonie nie mo"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" pozycji niz   100"), std::string::npos) << screen;
+    // Nothing appended, and the documents after the one that met the limit are not read.
+    EXPECT_EQ(area("tymczas").table().record_count(), 100u);
+    EXPECT_EQ(tab.arr().size(), 0u);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(ServicesCopy, NothingCopied) {
@@ -174,6 +215,50 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
     Value negative(-10);
     keys().key(23).key(term::K_ENTER);
     EXPECT_FALSE(sales::plat_zalicz(negative, date, remarks, Value(1230)));
+    // A correction of an advance invoice takes a negative payment: the totals follow it.
+    set("_faktura", Value(11));
+    Value back(-123);
+    keys().key(23);
+    ASSERT_TRUE(sales::plat_zalicz(back, date, remarks, Value(1230)));
+    EXPECT_EQ(back.as_num(), -123);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), -100);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), -23);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Editing the second advance of a chain whose first advance was 123.00: the earlier advance
+// lowers the ordered value the window shows (1,230.00 - 123.00), not the proposed payment.
+TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
+    for (int i = 1; i <= 2; ++i)
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(str(i, 6))},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("ZAL/" + std::to_string(i))},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"odn_poprz", Value(i == 1 ? str(-1, 6) : str(i - 1, 6))},
+                         {"odn_nast", Value(i == 2 ? std::string("ZAMK") : str(i + 1, 6))},
+                         {"wartosc", Value(100.0)},
+                         {"kw_podatku", Value(23.0)}});
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(1000)},
+          {"kw_podatku", Value(230)}});
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(2));
+    set("czy_edycja", Value(true));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_waluta", Value("PLN"));
+    set("_forma_plat", Value("gotowka"));
+    set("sp_zaokr", Value(0.01));
+    sales::daj_wart_vat("sp");
+    Value amount(200), date, remarks;
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(23);
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230), Value(true)));
+    EXPECT_NE(screen.find("1107.00"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("200.00"), std::string::npos) << screen;
+    EXPECT_EQ(amount.as_num(), 200);
 }
 
 }  // namespace

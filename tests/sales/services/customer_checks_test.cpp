@@ -109,6 +109,14 @@ TEST_F(ServicesCustomers, StatusDecides) {
         {term::K_ENTER}, [] { return sales::blok_kontr("     4"); }, &screen));
     EXPECT_NE(screen.find("Wystawienie dokumentu zablokowane!"), std::string::npos);
     EXPECT_TRUE(with_keys({term::K_ENTER}, [] { return sales::blok_kontr("     9"); }));
+    // A status other than the four known ones only informs, under the blocking status's name.
+    customer("     5", {{"blokada", Value(4)}});
+    screen.clear();
+    EXPECT_FALSE(with_keys(
+        {term::K_ENTER}, [] { return sales::blok_kontr("     5"); }, &screen));
+    EXPECT_NE(screen.find("\"Blokada\". Brak komentarza."), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Wystawienie dokumentu zablokowane!"), std::string::npos) << screen;
+    EXPECT_FALSE(sales::blok_kontr("     5", Value(true)));
     // A serial run asks nothing.
     EXPECT_TRUE(sales::blok_kontr("     4", Value(true)));
     EXPECT_TRUE(sales::blok_kontr("     3", Value(true)));

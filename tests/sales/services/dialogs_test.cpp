@@ -99,6 +99,30 @@ TEST_F(ServicesDialogs, SalePriceFromTheGoodsCard) {
     EXPECT_EQ(num("tymczas", r, "cena_sp"), 123);
 }
 
+// Lines that need no analytic records (services): the quantity check passes over all of them
+// and a line it refuses only loses its quantity.
+TEST_F(ServicesDialogs, CashRegisterLineRefusedByTheQuantityCheckIsZeroed) {
+    set("sp_ceny", Value(false));
+    set("sp_kontrol", Value(false));
+    line({{"material", Value("A")},
+          {"magazyn", Value(1)},
+          {"grupa", Value("u")},
+          {"ilosc", Value(2)}});
+    line({{"material", Value("C")},
+          {"magazyn", Value(1)},
+          {"grupa", Value("u")},
+          {"ilosc", Value(-1)}});
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(sales::kfis_stan());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.find("\"C\""), std::string::npos) << screen;
+    EXPECT_EQ(area("tymczas").recno(), 1u);
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 2);
+    EXPECT_EQ(num("tymczas", 2, "ilosc"), 0);
+    EXPECT_EQ(area("tymczas").table().record_count(), 2u);
+}
+
 TEST_F(ServicesDialogs, CashRegisterLinesWithoutAnalyticRecords) {
     set("sp_ceny", Value(false));
     auto card = [&](const char* filt, const char* mat) {

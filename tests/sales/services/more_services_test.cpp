@@ -583,6 +583,43 @@ TEST_F(ServicesAfterSave, TheTermAndFormGivenForTheSettlementReachTheHeader) {
     EXPECT_EQ(alltrim(db::field_text(r, "forma_plat")), "gotowka");
 }
 
+// 40.00 of 123.00 paid in the first pass: the remainder is asked about and proposed in the
+// second window; once the whole amount is paid, no further question.
+TEST_F(ServicesAfterSave, PaymentInTwoPassesUpToTheAmountDue) {
+    open("PLATNOSC");
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    set("_wrk_fk", Value(false));
+    std::string remainder, second;
+    keys()
+        .key('T')
+        .key(term::K_CTRL_Y)
+        .type("40")
+        .key(term::K_CTRL_W)
+        .action([&] { remainder = term::screen_text(); })
+        .key('T')
+        .action([&] { second = term::screen_text(); })
+        .key(term::K_CTRL_W);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(remainder.find("pozosta"), std::string::npos) << remainder;
+    EXPECT_NE(remainder.find(": 83.00"), std::string::npos) << remainder;
+    EXPECT_NE(second.find("83.00"), std::string::npos) << second;
+    EXPECT_TRUE(zaplacono.as_log());
+    EXPECT_EQ(rozr_wart.as_num(), 83);
+    db::WorkArea& p = area("platnosc");
+    ASSERT_EQ(p.table().record_count(), 2u);
+    p.go_to(1);
+    EXPECT_EQ(db::field_num(p, "kwota"), 40);
+    p.go_to(2);
+    EXPECT_EQ(db::field_num(p, "kwota"), 83);
+    db::WorkArea& r = area("rozrach");
+    ASSERT_EQ(r.table().record_count(), 1u);
+    r.go_to(1);
+    EXPECT_EQ(db::field_num(r, "do_zaplaty"), 0);
+    EXPECT_TRUE(marks.arr()[1].as_log());
+}
+
 TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {
     set("sp_kontr", Value(2));
     std::string screen;

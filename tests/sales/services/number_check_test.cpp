@@ -99,6 +99,14 @@ TEST_F(ServicesNumbers, WhatIsNotADuplicate) {
     }
 }
 
+// A header dated 5 July 1993 itself is the first that counts.
+TEST_F(ServicesNumbers, HeaderOfTheFifthOfJuly1993Counts) {
+    header(5, "     1", make_date(1993, 7, 5));
+    sales::spr_n(false, Value(false), Value(), Value(true));
+    EXPECT_EQ(nr(), 6);
+    EXPECT_EQ(text_nr(), "6");
+}
+
 TEST_F(ServicesNumbers, EntryRecordIsKept) {
     const uint32_t a = header(5, "     1");
     header(3, "     2");
