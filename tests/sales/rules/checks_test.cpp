@@ -274,6 +274,33 @@ TEST_F(RulesDocumentChecks, CorrectionShowsTheChangeReachedOnTheHeader) {
     }
 }
 
+// A reduction equal to the corrected document's net value is taken, by amount and by percent.
+TEST_F(RulesDocumentChecks, CorrectionEqualToTheDocumentValueIsTaken) {
+    set("_faktura", Value(12.0, 2, 0));
+    set("new_stawki", Value::array());
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    area("naglowek").go_top();
+    line("A", 3, 10);
+    put("old_cena", Value(10.0, 13, 2));
+    put("old_cw", money(30));
+    put("old_kw_pod", money(6.9));
+    put("old_vat", Value("S"));
+    set("_bonifik_n", money(30));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 30);
+    put("cena_sp", Value(10.0, 13, 2));
+    set("_bon_proc", Value(100.0, 6, 2));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kor_cen());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 0);
+}
+
 // On a document priced from gross the reduction by percent is worked out from the gross value
 // (30.00 + 6.90) and refused when above the net value: 90 % is 33.21, more than 30.00.
 TEST_F(RulesDocumentChecks, GrossCorrectionPercentIsRefusedAgainstTheNetValue) {

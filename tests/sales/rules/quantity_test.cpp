@@ -328,6 +328,22 @@ TEST_F(RulesMargin, LotsInIndexOrderValueTheLine) {
     EXPECT_EQ(recepta, "");
 }
 
+// Lots that do not cover the quantity: 5 x 2.00 + 4 x 3.00, and the rest of 2 at the price of
+// the last lot visited (4.00), though that lot holds nothing: 30.00 against 36.00.
+TEST_F(RulesMargin, UncoveredRestTakesThePriceOfTheLastLot) {
+    suite::set_no_operator_control();
+    lot(0, 4);
+    line("A", 11, 3.28);
+    put("wartosc_p", money(36));
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Warość zakupu:         30.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("(wartościowo):          6.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("20.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("2.73"), std::string::npos) << shot.text;
+}
+
 TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
     set("sp_ceny", Value(true));
     line("A", 7, 2.86);
