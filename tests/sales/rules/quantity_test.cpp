@@ -342,6 +342,12 @@ TEST_F(RulesMargin, UncoveredRestTakesThePriceOfTheLastLot) {
     EXPECT_NE(shot.text.find("(wartościowo):          6.00"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("20.00"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("2.73"), std::string::npos) << shot.text;
+    // The quantity in the picture of the item browse's quantity column.
+    sales::set_item_columns(Value::array({Value(), Value(), Value(), Value(), Value()}),
+                            Value::array({Value(), Value(), Value(), Value(), Value("999999.9")}));
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Ilość:     11.0 "), std::string::npos) << shot.text;
 }
 
 TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
