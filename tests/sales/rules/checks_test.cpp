@@ -39,6 +39,7 @@ TEST_F(RulesHeaderChecks, NumberRangeAndUniquenessPerKind) {
     ASSERT_TRUE(documents::przep_dok());
     header("000001", "Fa ", "5/2024", 5, make_date(2024, 3, 1));
     header("000002", "Fa ", "6/1993", 6, make_date(1993, 7, 1));
+    header("000003", "Fa ", "7/1993", 7, make_date(1993, 7, 5));
     struct C {
         const char* what;
         const char* text;
@@ -53,6 +54,7 @@ TEST_F(RulesHeaderChecks, NumberRangeAndUniquenessPerKind) {
         {"taken", "5/2024", 5, "Fa ", false},
         {"taken in another kind only", "5/2024", 5, "Fb ", true},
         {"taken only before VAT", "6/1993", 6, "Fa ", true},
+        {"taken on the first day of VAT", "7/1993", 7, "Fa ", false},
         {"kind missing from the branch", "7/2024", 7, "Fx ", false},
     };
     for (const C& c : cases) {

@@ -149,6 +149,7 @@ class RulesKindCheck : public RulesTest {
         RulesTest::SetUp();
         kind("Fa ", "3", "FV");
         kind("Of ", "6", "  ");
+        kind("Pa ", "3", "  ", "1");
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Fe ")},
@@ -179,6 +180,25 @@ TEST_F(RulesKindCheck, TypedKindIsAdmittedByTheDocumentsFilterAndCurrency) {
     // Without the currency rule it is.
     set("_dokument", Value("Fe "));
     EXPECT_TRUE(sales::ok_dok(Value("Fa "), Value(), Value(false)));
+}
+
+// A receipt takes only the kinds of receipts; any other document none of them.
+TEST_F(RulesKindCheck, ReceiptTakesOnlyReceiptKinds) {
+    struct C {
+        bool parag;
+        const char* typed;
+        bool ok;
+    } cases[] = {{true, "Pa ", true}, {true, "Fa ", false}, {false, "Pa ", false},
+                 {false, "Fa ", true}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parag << " " << c.typed);
+        set("czy_parag", Value(c.parag));
+        set("_dokument", Value(c.typed));
+        if (!c.ok) keys().key(27);  // the picker opens; Esc leaves it
+        EXPECT_EQ(sales::ok_dok(Value(c.typed)), c.ok);
+        EXPECT_EQ(memvar::text("_dokument"), c.ok ? c.typed : "???");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(RulesKindCheck, OfferStaysAnOfferWhenItsHeaderIsReopened) {
