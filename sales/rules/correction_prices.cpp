@@ -98,20 +98,25 @@ bool przel_kor_cen() {
 bool przel_kw_kor() {
     if (!tk::decyzja(true, Value(kQuestion))) return false;
     const Value okno = tk::kom4(Value("przetwarzanie..."));
-    const double wartosc = db::field_num(corrected_header(), "wartosc");
+    db::WorkArea& n = corrected_header();
+    const double wartosc = db::field_num(n, "wartosc");
+    // The amount and the line prices are in the document's basis: on a document priced from
+    // gross its share and the change reached are taken of the gross value, though the amount is
+    // refused against the net value as by percent.
+    const double base = wartosc + (memvar::log("_czy_vat") ? 0 : db::field_num(n, "kw_podatku"));
     const double kwota = memvar::num("_bonifik_n");
     bool result = true;
     if (wartosc < kwota && memvar::num("_faktura") != 13) {
         result = too_much();
-    } else if (wartosc == 0) {
+    } else if (base == 0) {
         // No value to take a share of: nothing to recompute.
         result = false;
     } else {
         double new_value = 0;
-        reprice_lines(sign() * kwota / wartosc, [&](db::WorkArea& t) {
+        reprice_lines(sign() * kwota / base, [&](db::WorkArea& t) {
             new_value += e_round(db::field_num(t, "ilosc") * db::field_num(t, "cena_sp"), 2);
         });
-        memvar::assign("_bonifik_n", Value(std::fabs(wartosc - new_value), 15, 2));
+        memvar::assign("_bonifik_n", Value(e_round(std::fabs(base - new_value), 2), 15, 2));
         show_amount();
         daj_wart_vat("sp_kor", true);
         przel_bon(true);

@@ -303,6 +303,33 @@ TEST_F(RulesDocumentChecks, CorrectionEqualToTheDocumentValueIsTaken) {
     EXPECT_DOUBLE_EQ(num("cena_sp"), 0);
 }
 
+// By amount on a document priced from gross: the typed 3.69 is a tenth of the gross value
+// 36.90, so each gross price 12.30 loses 1.23, and the change reached is 36.90 - 3 x 11.07.
+TEST_F(RulesDocumentChecks, GrossCorrectionByAmountIsAShareOfTheGrossValue) {
+    set("_faktura", Value(12.0, 2, 0));
+    set("_czy_vat", Value(false));
+    set("new_stawki", Value::array());
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    area("naglowek").go_top();
+    line("A", 3, 12.3);
+    put("old_cena", Value(12.3, 13, 2));
+    set("_bonifik_n", money(3.69));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 11.07);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 3.69);
+    // More than the net value is refused, as by percent.
+    put("cena_sp", Value(12.3, 13, 2));
+    set("_bonifik_n", money(30.01));
+    keys().key('T');
+    EXPECT_FALSE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 12.3);
+}
+
 // On a document priced from gross the reduction by percent is worked out from the gross value
 // (30.00 + 6.90) and refused when above the net value: 90 % is 33.21, more than 30.00.
 TEST_F(RulesDocumentChecks, GrossCorrectionPercentIsRefusedAgainstTheNetValue) {
