@@ -209,8 +209,8 @@ TEST_F(RulesKindCheck, ReceiptTakesOnlyReceiptKinds) {
         bool parag;
         const char* typed;
         bool ok;
-    } cases[] = {{true, "Pa ", true}, {true, "Fa ", false}, {false, "Pa ", false},
-                 {false, "Fa ", true}};
+    } cases[] = {
+        {true, "Pa ", true}, {true, "Fa ", false}, {false, "Pa ", false}, {false, "Fa ", true}};
     for (const C& c : cases) {
         SCOPED_TRACE(testing::Message() << c.parag << " " << c.typed);
         set("czy_parag", Value(c.parag));
