@@ -11,6 +11,8 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "sales/rules/others.h"
@@ -52,6 +54,15 @@ void reprice_lines(double share, const std::function<void(db::WorkArea&)>& on_li
     t.go_to(rec);
 }
 
+// The amount of the change on the header's discount line, when the header shows one.
+void show_amount() {
+    if (!memvar::log("_czy_jest")) return;
+    const bool parag = memvar::log("czy_parag");
+    term::devpos(parag ? 5 : 6, parag ? 58 : 20);
+    term::devoutpict(memvar::value("_bonifik_n"), memvar::text("pt_wart_s"),
+                     term::k_bold(Value(0.0), Value(38.0)));
+}
+
 double sign() {
     return memvar::num("_faktura") == 13 ? 1 : -1;
 }
@@ -78,6 +89,7 @@ bool przel_kor_cen() {
             memvar::num("global_wart") + (netto ? 0 : memvar::num("global_podat"));
         memvar::assign("_bonifik_n", Value(std::fabs(change), 15, 2));
         przel_bon(true);
+        show_amount();
     }
     tk::zwin(okno);
     return result;
@@ -86,20 +98,26 @@ bool przel_kor_cen() {
 bool przel_kw_kor() {
     if (!tk::decyzja(true, Value(kQuestion))) return false;
     const Value okno = tk::kom4(Value("przetwarzanie..."));
-    const double wartosc = db::field_num(corrected_header(), "wartosc");
+    db::WorkArea& n = corrected_header();
+    const double wartosc = db::field_num(n, "wartosc");
+    // The amount and the line prices are in the document's basis: on a document priced from
+    // gross its share and the change reached are taken of the gross value, though the amount is
+    // refused against the net value as by percent.
+    const double base = wartosc + (memvar::log("_czy_vat") ? 0 : db::field_num(n, "kw_podatku"));
     const double kwota = memvar::num("_bonifik_n");
     bool result = true;
     if (wartosc < kwota && memvar::num("_faktura") != 13) {
         result = too_much();
-    } else if (wartosc == 0) {
+    } else if (base == 0) {
         // No value to take a share of: nothing to recompute.
         result = false;
     } else {
         double new_value = 0;
-        reprice_lines(sign() * kwota / wartosc, [&](db::WorkArea& t) {
+        reprice_lines(sign() * kwota / base, [&](db::WorkArea& t) {
             new_value += e_round(db::field_num(t, "ilosc") * db::field_num(t, "cena_sp"), 2);
         });
-        memvar::assign("_bonifik_n", Value(std::fabs(wartosc - new_value), 15, 2));
+        memvar::assign("_bonifik_n", Value(e_round(std::fabs(base - new_value), 2), 15, 2));
+        show_amount();
         daj_wart_vat("sp_kor", true);
         przel_bon(true);
     }

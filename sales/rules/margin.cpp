@@ -25,6 +25,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "documents/item_services.h"
+#include "sales/header/header.h"
 #include "sales/rules/others.h"
 #include "sales/rules/rules.h"
 #include "stock/stock.h"
@@ -372,7 +373,12 @@ void daj_marze() {
     at(12, 8, "Nazwa towaru:", 22, text::_p(db::field_text(t, "nazwa_mat")));
     term::devpos(13, 6);
     term::devout(rule);
-    at(14, 8, "Ilos`c`:", 15, str(ilosc, 13, static_cast<int>(memvar::num("sp_ilosc", 3))));
+    // The quantity as the item browse's quantity column shows it.
+    const Value pict = tab2(Value(5));
+    at(14, 8, "Ilos`c`:", 15,
+       pict.is_char() && !pict.str().empty()
+           ? transform(Value(ilosc, 13, 5), pict.str())
+           : str(ilosc, 13, static_cast<int>(memvar::num("sp_ilosc", 3))));
     at(15, 8, "S`r. cena zakupu:", 25, shown(e_round(e.value / ilosc, 2), 13, 2));
     at(15, 41, "Cena sprzedax`y:", 57, str(db::field_num(t, "cena_sp"), 13, 2));
     at(16, 8, "Waros`c` zakupu:", 23, shown(e.value, 13, 2));

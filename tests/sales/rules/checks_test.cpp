@@ -39,6 +39,7 @@ TEST_F(RulesHeaderChecks, NumberRangeAndUniquenessPerKind) {
     ASSERT_TRUE(documents::przep_dok());
     header("000001", "Fa ", "5/2024", 5, make_date(2024, 3, 1));
     header("000002", "Fa ", "6/1993", 6, make_date(1993, 7, 1));
+    header("000003", "Fa ", "7/1993", 7, make_date(1993, 7, 5));
     struct C {
         const char* what;
         const char* text;
@@ -53,6 +54,7 @@ TEST_F(RulesHeaderChecks, NumberRangeAndUniquenessPerKind) {
         {"taken", "5/2024", 5, "Fa ", false},
         {"taken in another kind only", "5/2024", 5, "Fb ", true},
         {"taken only before VAT", "6/1993", 6, "Fa ", true},
+        {"taken on the first day of VAT", "7/1993", 7, "Fa ", false},
         {"kind missing from the branch", "7/2024", 7, "Fx ", false},
     };
     for (const C& c : cases) {
@@ -229,6 +231,132 @@ TEST_F(RulesDocumentChecks, ValueCorrectionRepricedFromTheCorrectedPrices) {
     keys().key('T');
     EXPECT_FALSE(sales::przel_kw_kor());
     EXPECT_DOUBLE_EQ(num("cena_sp"), 6.67);
+}
+
+// The percent and the amount of a value correction as the header shows them afterwards: the
+// change the rounded prices reached (3 x 3.33 off 30.00), written on the header's discount line
+// (row 6, column 20; on a receipt row 5, column 58).
+TEST_F(RulesDocumentChecks, CorrectionShowsTheChangeReachedOnTheHeader) {
+    struct C {
+        bool by_percent, parag;
+        int row, col;
+    } cases[] = {{true, false, 6, 20}, {false, false, 6, 20}, {true, true, 5, 58}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.by_percent << c.parag);
+        area("tymczas").table().zap();
+        set("_faktura", Value(12.0, 2, 0));
+        set("_czy_jest", Value(true));
+        set("czy_parag", Value(c.parag));
+        set("pt_wart_s", Value("9999999.99"));
+        set("new_stawki", Value::array());
+        if (area("naglowek").table().record_count() == 0)
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value("000001")},
+                             {"wartosc", money(30)},
+                             {"kw_podatku", money(6.9)}});
+        area("naglowek").go_top();
+        for (const char* m : {"A", "B", "C"}) {
+            line(m, 1, 10);
+            put("old_cena", Value(10.0, 13, 2));
+            put("old_cw", money(10));
+            put("old_kw_pod", money(2.3));
+            put("old_vat", Value("S"));
+        }
+        set("_bon_proc", Value(33.33, 6, 2));
+        set("_bonifik_n", money(10));
+        platform::term::cls();
+        keys().key('T');
+        ASSERT_TRUE(c.by_percent ? sales::przel_kor_cen() : sales::przel_kw_kor());
+        EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 9.99);
+        const std::string screen = platform::term::screen_text();
+        size_t at = 0;
+        for (int r = 0; r < c.row; ++r) at = screen.find('\n', at) + 1;
+        EXPECT_EQ(screen.substr(at + static_cast<size_t>(c.col), 10), "      9.99") << screen;
+    }
+}
+
+// A reduction equal to the corrected document's net value is taken, by amount and by percent.
+TEST_F(RulesDocumentChecks, CorrectionEqualToTheDocumentValueIsTaken) {
+    set("_faktura", Value(12.0, 2, 0));
+    set("new_stawki", Value::array());
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    area("naglowek").go_top();
+    line("A", 3, 10);
+    put("old_cena", Value(10.0, 13, 2));
+    put("old_cw", money(30));
+    put("old_kw_pod", money(6.9));
+    put("old_vat", Value("S"));
+    set("_bonifik_n", money(30));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 0);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 30);
+    put("cena_sp", Value(10.0, 13, 2));
+    set("_bon_proc", Value(100.0, 6, 2));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kor_cen());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 0);
+}
+
+// By amount on a document priced from gross: the typed 3.69 is a tenth of the gross value
+// 36.90, so each gross price 12.30 loses 1.23, and the change reached is 36.90 - 3 x 11.07.
+TEST_F(RulesDocumentChecks, GrossCorrectionByAmountIsAShareOfTheGrossValue) {
+    set("_faktura", Value(12.0, 2, 0));
+    set("_czy_vat", Value(false));
+    set("new_stawki", Value::array());
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    area("naglowek").go_top();
+    line("A", 3, 12.3);
+    put("old_cena", Value(12.3, 13, 2));
+    set("_bonifik_n", money(3.69));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 11.07);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 3.69);
+    // More than the net value is refused, as by percent.
+    put("cena_sp", Value(12.3, 13, 2));
+    set("_bonifik_n", money(30.01));
+    keys().key('T');
+    EXPECT_FALSE(sales::przel_kw_kor());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 12.3);
+}
+
+// On a document priced from gross the reduction by percent is worked out from the gross value
+// (30.00 + 6.90) and refused when above the net value: 90 % is 33.21, more than 30.00.
+TEST_F(RulesDocumentChecks, GrossCorrectionPercentIsRefusedAgainstTheNetValue) {
+    set("_faktura", Value(12.0, 2, 0));
+    set("_czy_vat", Value(false));
+    set("new_stawki", Value::array());
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"wartosc", money(30)},
+                     {"kw_podatku", money(6.9)}});
+    area("naglowek").go_top();
+    line("A", 3, 12.3);
+    put("old_cena", Value(12.3, 13, 2));
+    set("_bon_proc", Value(90.0, 6, 2));
+    set("_bonifik_n", money(5));
+    keys().key('T');
+    EXPECT_FALSE(sales::przel_kor_cen());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 12.3);
+    EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 0);
+    EXPECT_FALSE(sales::przel_bon());
+    // 80 % is 29.52: taken, each price 12.30 less 9.84.
+    set("_bon_proc", Value(80.0, 6, 2));
+    keys().key('T');
+    ASSERT_TRUE(sales::przel_kor_cen());
+    EXPECT_DOUBLE_EQ(num("cena_sp"), 2.46);
+    EXPECT_TRUE(sales::przel_bon());
 }
 
 }  // namespace

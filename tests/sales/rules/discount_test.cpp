@@ -254,6 +254,42 @@ TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
     EXPECT_EQ(memvar::text("kasowane").size(), 58u);
 }
 
+// A deleted line gives back only what it took off: the part above the quantity it had when
+// the document was opened (5 - 3 of an edited line); a service line took nothing and gives back
+// nothing.
+TEST_F(RulesDiscount, DeletedLineGivesBackOnlyWhatItTookOff) {
+    set("_typ", Value("rozchod"));
+    set("czy_edycja", Value(true));
+    set("kasowane", Value(""));
+    struct C {
+        const char* what;
+        const char* material;
+        const char* grupa;
+        double ilosc, old_ilosc, zdjety, after;
+    } cases[] = {{"edited goods line", "B", "t", 5, 3, 2, 0},
+                 {"service line", "U", "u", 2, 0, 1, 1}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        area("tymczas").table().zap();
+        const uint32_t k = card(c.material, "S", 10, c.grupa);
+        {
+            platform::db::WorkArea& m = area("stan_mag");
+            m.go_to(k);
+            platform::db::AreaGuard g(m.number());
+            ASSERT_TRUE(platform::db::_rec_lock());
+            platform::db::put_field(m, "zdjety", Value(c.zdjety, 13, 5));
+            m.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+        entered("A", 1, 10);
+        entered(c.material, c.ilosc, 10);
+        put("grupa", Value(c.grupa));
+        put("old_ilosc", Value(c.old_ilosc, 13, 5));
+        ASSERT_TRUE(sales::del_poz_sp());
+        EXPECT_DOUBLE_EQ(stock(k, "zdjety"), c.after);
+    }
+}
+
 }  // namespace
 
 namespace {

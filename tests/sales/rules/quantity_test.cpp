@@ -328,6 +328,55 @@ TEST_F(RulesMargin, LotsInIndexOrderValueTheLine) {
     EXPECT_EQ(recepta, "");
 }
 
+// Lots that do not cover the quantity: 5 x 2.00 + 4 x 3.00, and the rest of 2 at the price of
+// the last lot visited (4.00), though that lot holds nothing: 30.00 against 36.00.
+TEST_F(RulesMargin, UncoveredRestTakesThePriceOfTheLastLot) {
+    suite::set_no_operator_control();
+    lot(0, 4);
+    line("A", 11, 3.28);
+    put("wartosc_p", money(36));
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Warość zakupu:         30.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("(wartościowo):          6.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("20.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("2.73"), std::string::npos) << shot.text;
+    // The quantity in the picture of the item browse's quantity column.
+    sales::set_item_columns(Value::array({Value(), Value(), Value(), Value(), Value()}),
+                            Value::array({Value(), Value(), Value(), Value(), Value("999999.9")}));
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Ilość:     11.0 "), std::string::npos) << shot.text;
+}
+
+// An edited line takes its stored lot shares first (3 at 1.50), and the growth from the stock
+// lots (2 at 2.00): 8.50 against 10.00.
+TEST_F(RulesMargin, EditedLineTakesItsStoredSharesFirst) {
+    suite::set_no_operator_control();
+    set("czy_edycja", Value(true));
+    set("_odnosnik", Value("000007"));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000007")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1.0, 3, 0)},
+                    {"cena", Value(1.5, 13, 2)},
+                    {"il_analit", Value(3.0, 13, 5)},
+                    {"vat_symbol", Value("S")}});
+    line("A", 5, 2);
+    put("old_ilosc", Value(3.0, 13, 5));
+    put("nr_poz_gl", Value("    1"));
+    put("wartosc_p", money(10));
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("Warość zakupu:          8.50"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("17.65%"), std::string::npos) << shot.text;
+}
+
 TEST_F(RulesMargin, RegisterWithoutPriceHistoryHasNoMargin) {
     set("sp_ceny", Value(true));
     line("A", 7, 2.86);

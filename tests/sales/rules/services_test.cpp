@@ -139,6 +139,26 @@ TEST_F(RulesKindFilters, EachFilterAdmitsItsKinds) {
     }
 }
 
+// A value correction of a blank or RN register takes a kind without VAT when it settles
+// ("2"), and no other kind without VAT.
+TEST_F(RulesKindFilters, ValueCorrectionOfRnTakesASettlingKindWithoutVat) {
+    set("symb", Value("  |RN"));
+    for (const char* r : {"2", "1"})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(r[0] == '2' ? "Ks " : "Kt ")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"rodz_ewid", Value("RN")},
+                         {"fiskalny", Value(" ")},
+                         {"vat", Value("0")},
+                         {"rozrach", Value(r)}});
+    kinds_ready("Ks ");
+    EXPECT_TRUE(sales::dokfilter9());
+    kinds_ready("Kt ");
+    EXPECT_FALSE(sales::dokfilter9());
+}
+
 }  // namespace
 
 namespace {
@@ -149,6 +169,8 @@ class RulesKindCheck : public RulesTest {
         RulesTest::SetUp();
         kind("Fa ", "3", "FV");
         kind("Of ", "6", "  ");
+        kind("Pa ", "3", "  ", "1");
+        kind("Kp ", "4", "  ", "1", "1");
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Fe ")},
@@ -179,6 +201,49 @@ TEST_F(RulesKindCheck, TypedKindIsAdmittedByTheDocumentsFilterAndCurrency) {
     // Without the currency rule it is.
     set("_dokument", Value("Fe "));
     EXPECT_TRUE(sales::ok_dok(Value("Fa "), Value(), Value(false)));
+}
+
+// A receipt takes only the kinds of receipts; any other document none of them.
+TEST_F(RulesKindCheck, ReceiptTakesOnlyReceiptKinds) {
+    struct C {
+        bool parag;
+        const char* typed;
+        bool ok;
+    } cases[] = {
+        {true, "Pa ", true}, {true, "Fa ", false}, {false, "Pa ", false}, {false, "Fa ", true}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parag << " " << c.typed);
+        set("czy_parag", Value(c.parag));
+        set("_dokument", Value(c.typed));
+        if (!c.ok) keys().key(27);  // the picker opens; Esc leaves it
+        EXPECT_EQ(sales::ok_dok(Value(c.typed)), c.ok);
+        EXPECT_EQ(memvar::text("_dokument"), c.ok ? c.typed : "???");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A return of a receipt takes the fiscal return kinds, which the register filters of returns
+// refuse.
+TEST_F(RulesKindCheck, ReturnOfAReceiptTakesAFiscalReturnKind) {
+    set("_faktura", Value(11.0, 2, 0));
+    set("_odnosnik", Value("000009"));
+    set("_dok_obcy", Value("Pa "));
+    set("_dokument", Value("Kp "));
+    EXPECT_TRUE(sales::ok_dok(Value("Kp ")));
+    EXPECT_EQ(memvar::text("_dokument"), "Kp ");
+}
+
+// An edited ordinary document may not turn into an offer, even unasked.
+TEST_F(RulesKindCheck, EditedDocumentDoesNotBecomeAnOffer) {
+    set("czy_edycja", Value(true));
+    set("czy_naglowek", Value(false));
+    set("nie_pytaj", Value(true));
+    set("_odnosnik", Value("000009"));
+    set("_dokument", Value("Of "));
+    EXPECT_FALSE(sales::ok_dok(Value("Fa ")));
+    EXPECT_FALSE(memvar::log("zmiana_dok"));
+    set("_dokument", Value("Fa "));
+    EXPECT_TRUE(sales::ok_dok(Value("Fa ")));
 }
 
 TEST_F(RulesKindCheck, OfferStaysAnOfferWhenItsHeaderIsReopened) {
