@@ -281,6 +281,40 @@ TEST_F(PrintengineDriver, TheFooterCountCountsTheLinesThePrintWillTake) {
     EXPECT_EQ(a, (print::FooterSections{{"glo", 1}}));
 }
 
+// A line too long for the form is broken at a blank, each piece printed framed and kept as a
+// heading line, and the rest handed back framed; a blank piece is never printed nor counted;
+// with a counter nothing is printed; in cut mode the line is cut at the width.
+TEST_F(PrintengineDriver, ALongLineIsBrokenAtABlankOrCut) {
+    form("T", "WZOR", "x\n~~\n~@\n", 12);
+    set("ile_znakow", Value(12));
+    set("zn_p0", Value("|"));
+    tk::choose_device(tk::Device::File, "zloz.txt");
+    ASSERT_TRUE(tk::dev_open());
+    std::vector<std::string> tab;
+    EXPECT_EQ(print::zloz_linie("one two ", Value("three four"), tab, nullptr), "|three four|");
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    EXPECT_EQ(tab, std::vector<std::string>{"|one two   |"});
+    EXPECT_EQ(print::zloz_linie(std::string(10, ' ') + "abcdefghij", Value(), tab, nullptr),
+              "|abcdefghij|");
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    int licznik = 0;
+    EXPECT_EQ(print::zloz_linie("one two three four", Value(), tab, &licznik), "|three four|");
+    EXPECT_EQ(print::zloz_linie(std::string(10, ' ') + "abcdefghij", Value(), tab, &licznik),
+              "|abcdefghij|");
+    EXPECT_EQ(licznik, 1);
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index("obetnij_n"), Value(true));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(print::zloz_linie("one two three four", Value(), tab, nullptr), "|one two th|");
+    ASSERT_TRUE(tk::dev_close());
+}
+
 // An expression that prints empty leaves the text before it as it is in the closing section,
 // and so the footer count wraps that text as the print does.
 TEST_F(PrintengineDriver, AnEmptyExpressionInTheFooterIsCountedAsItPrints) {
