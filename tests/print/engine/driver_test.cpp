@@ -1,5 +1,6 @@
 // The print driver's stops and the template walk's behaviour on small templates: each stop
 // reports once (a window, or the serial run's error log) and prints nothing further.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
