@@ -135,7 +135,11 @@ WalkResult resolve_codes(std::string& linia, std::string& nowa_linia, const Tota
             std::string co = linia.substr(a0 + 1, a1 - a0 - 2);
             memvar::assign("co", Value(co));
             std::string value = druk_wyr(co, t, slow);
-            if (mode != WalkMode::Closing && blank(value) && co != "00") przed = linia_kodow(przed);
+            // The closing section keeps the text before an empty expression, and so does its
+            // count.
+            if (mode != WalkMode::Closing && mode != WalkMode::Count && blank(value) &&
+                co != "00")
+                przed = linia_kodow(przed);
             nowa_linia += przed + value;
             size_t next = a1 + 1 + (slow ? 1 : 0);
             linia = next <= linia.size() ? linia.substr(next) : std::string();

@@ -1,5 +1,6 @@
 // The print driver's stops and the template walk's behaviour on small templates: each stop
 // reports once (a window, or the serial run's error log) and prints nothing further.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -43,16 +44,21 @@ class PrintengineDriver : public PrintTest {
         db::_db_unlock(0);
     }
     // The message windows shown while `fn` runs (each confirmed with Enter).
+    // Confirmations left unused by one call are used by the next; each writes to the windows
+    // of the call that reaches it.
     std::vector<std::string> windows(const std::function<void()>& fn) {
         auto& vb = static_cast<term::VirtualBackend&>(term::backend());
-        std::vector<std::string> seen;
+        seen_.clear();
         for (int i = 0; i < 4; ++i)
-            vb.action([&seen] { seen.push_back(term::screen_text()); }).key(13);
+            vb.action([this] { seen_.push_back(term::screen_text()); }).key(13);
+        const size_t before = vb.pending();
         fn();
-        size_t shown = 4 - vb.pending() / 2;
+        const size_t shown = (before - vb.pending()) / 2;
+        std::vector<std::string> seen = seen_;
         seen.resize(std::min(seen.size(), shown));
         return seen;
     }
+    std::vector<std::string> seen_;
     std::string body(const std::string& tpl, int dlugosc = 30, bool* ok = nullptr) {
         form("T", "WZOR", tpl, dlugosc);
         document("T");
@@ -243,6 +249,141 @@ TEST_F(PrintengineDriver, ExpressionFaultsShowOneWindowAndPrintEmpty) {
     EXPECT_EQ(print::druk_wyr("-5+2", t, false), "-3");
     EXPECT_EQ(print::druk_wyr("round(2.555,2)", t, false), "2.56");
     EXPECT_EQ(print::druk_wyr("INT(7.9)", t, false), "7");
+}
+
+// The footer count walks the closing section as the print does and counts, per section, the
+// lines it will print: marks open sections and count nothing, an empty line counts one, a
+// last fragment without CR LF counts nothing, a too long line counts its wrapped pieces or,
+// when footer lines are cut, one.
+TEST_F(PrintengineDriver, TheFooterCountCountsTheLinesThePrintWillTake) {
+    form("T", "WZOR", "x\n~~\n~@\n", 102);
+    auto cut = [&](bool on) {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index("obetnij_s"), Value(on));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    };
+    set("ile_znakow", Value(102));
+    set("zn_p0", Value(""));
+    set("nSeryjny", Value(0));
+    print::Totals t;
+    print::FooterSections a{{"stare", 9}};
+    ASSERT_TRUE(print::licz_stopke("", a, t));
+    EXPECT_EQ(a, (print::FooterSections{{"glo", 0}}));
+    const std::string long_line(250, 'x');
+    ASSERT_TRUE(print::licz_stopke("a\r\n\r\nb #op #ro\r\nc\r\n" + long_line +
+                                       "\r\nx #FZ #fz\r\nd\r\nno end",
+                                   a, t));
+    EXPECT_EQ(a, (print::FooterSections{{"glo", 2}, {"#op", 4}, {"#fz", 1}}));
+    cut(true);
+    ASSERT_TRUE(print::licz_stopke(long_line + "\r\n", a, t));
+    EXPECT_EQ(a, (print::FooterSections{{"glo", 1}}));
+}
+
+// A line too long for the form is broken at a blank, each piece printed framed and kept as a
+// heading line, and the rest handed back framed; a blank piece is never printed nor counted;
+// with a counter nothing is printed; in cut mode the line is cut at the width.
+TEST_F(PrintengineDriver, ALongLineIsBrokenAtABlankOrCut) {
+    form("T", "WZOR", "x\n~~\n~@\n", 12);
+    set("ile_znakow", Value(12));
+    set("zn_p0", Value("|"));
+    tk::choose_device(tk::Device::File, "zloz.txt");
+    ASSERT_TRUE(tk::dev_open());
+    std::vector<std::string> tab;
+    EXPECT_EQ(print::zloz_linie("one two ", Value("three four"), tab, nullptr), "|three four|");
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    EXPECT_EQ(tab, std::vector<std::string>{"|one two   |"});
+    EXPECT_EQ(print::zloz_linie(std::string(10, ' ') + "abcdefghij", Value(), tab, nullptr),
+              "|abcdefghij|");
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    int licznik = 0;
+    EXPECT_EQ(print::zloz_linie("one two three four", Value(), tab, &licznik), "|three four|");
+    EXPECT_EQ(print::zloz_linie(std::string(10, ' ') + "abcdefghij", Value(), tab, &licznik),
+              "|abcdefghij|");
+    EXPECT_EQ(licznik, 1);
+    EXPECT_EQ(tk::dev_output(), "|one two   |\r\n");
+    {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index("obetnij_n"), Value(true));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(print::zloz_linie("one two three four", Value(), tab, nullptr), "|one two th|");
+    ASSERT_TRUE(tk::dev_close());
+}
+
+// An expression that prints empty leaves the text before it as it is in the closing section,
+// and so the footer count wraps that text as the print does.
+TEST_F(PrintengineDriver, AnEmptyExpressionInTheFooterIsCountedAsItPrints) {
+    form("T", "WZOR", "x\n~~\n~@\n", 22);
+    set("ile_znakow", Value(22));
+    set("zn_p0", Value(""));
+    set("nSeryjny", Value(0));
+    print::Totals t;
+    print::FooterSections a;
+    std::vector<std::string> w =
+        windows([&] { ASSERT_TRUE(print::licz_stopke("aaaa bbbb cccc dddd eeee @@2x@@\r\n", a, t)); });
+    EXPECT_EQ(w.size(), 1u);
+    EXPECT_EQ(a, (print::FooterSections{{"glo", 2}}));
+}
+
+// Expressions of a template: the faults of their reading, the values of sound ones, the
+// length limit of the evaluated text, the message window and a result in words.
+TEST_F(PrintengineDriver, ExpressionRulesAndResults) {
+    struct Case {
+        const char* expr;
+        const char* message;
+    } faults[] = {{"*5", "Pierwszy znak nie może być: \"*\" !"},
+                  {"(/5)", "Znak \"/\" występuje po nawiasie otwierającym"},
+                  {"ROUND((2,3),2)", "Przecinek służy do oddziedlania parametrów funkcji !"},
+                  {",5", "Przecinek nie może być pierwszym znakiem !"},
+                  {"ROUND(2+,2)", "Przecinek występuje po znaku: \"+\" !"},
+                  {"2+3)", "Nawias zamykaj`cy występuje przed nawiasem otwierającym !"},
+                  {"(2)(3)", "Nawias zamykający poprzedza nawias otwierający !"},
+                  {"2(3)", "Liczba lub data poprzedza nawias otwierający !"},
+                  {"2 3", "Dwie liczby nie mogą występować obok siebie."},
+                  {"(2)3", "Liczba występuje po nawiasie zamykającym"},
+                  {"1.2.3", "Więcej niż jedna kropka w liczbie."},
+                  {"#5", "Bląd określenia \"#\". Powinien być 2-znakowy !"},
+                  {"#a-", "Definicja \"#\": pownny być litery lub cyfry !"},
+                  {"ABS+1", "Brak nawiasu otwierającego dla wywołania funkcji !"},
+                  {"5+", "Błąd składni wyrażenia"}};
+    print::Totals t;
+    for (const Case& c : faults) {
+        std::string got = "?";
+        std::vector<std::string> w = windows([&] { got = print::druk_wyr(c.expr, t, false); });
+        EXPECT_EQ(got, "") << c.expr;
+        ASSERT_EQ(w.size(), 1u) << c.expr;
+        EXPECT_NE(w[0].find(c.message), std::string::npos) << c.expr << "\n" << w[0];
+    }
+    EXPECT_EQ(print::druk_wyr("2+3", t, false), "5");
+    EXPECT_EQ(print::druk_wyr(".", t, false), "0");
+    EXPECT_EQ(print::druk_wyr("ABS(0-5)", t, false), "5");
+    EXPECT_EQ(print::druk_wyr("2*(3+4)-1", t, false), "13");
+    // "11" and 126 times "+1" make 254 characters; one digit more makes 255.
+    std::string plus;
+    for (int i = 0; i < 126; ++i) plus += "+1";
+    EXPECT_EQ(print::druk_wyr("11" + plus, t, false), "137");
+    std::vector<std::string> w = windows([&] { print::druk_wyr("111" + plus, t, false); });
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0].find("Wynikowy ciąg przekracza 254 znaków"), std::string::npos);
+    // A whole number stays digits; a number with decimals is written in words.
+    EXPECT_EQ(print::druk_wyr("1000+234", t, true), "1234");
+    std::string words = print::druk_wyr("1234.56", t, true);
+    EXPECT_NE(words, "1234.56");
+    ASSERT_FALSE(words.empty());
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(words[0]))) << words;
+    // A long expression is shown in pieces of 60 characters under its label.
+    const std::string e = std::string(70, '1') + "x";
+    w = windows([&] { print::druk_wyr(e, t, false); });
+    ASSERT_EQ(w.size(), 1u);
+    const std::string full = "@@" + e + "@@";
+    EXPECT_NE(w[0].find("Wyrażenie: " + full.substr(0, 60)), std::string::npos) << w[0];
+    EXPECT_NE(w[0].find(std::string(11, ' ') + full.substr(60)), std::string::npos) << w[0];
 }
 
 // A template's expression is arithmetic only: a call of a routine with an effect, a macro or an

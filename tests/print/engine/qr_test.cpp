@@ -327,5 +327,31 @@ TEST_F(PrintengineQr, MarkWithoutACountReservesNothing) {
     EXPECT_EQ(print::ileqrlinii("a %%QRKody( 4 )"), 4);
 }
 
+// The block of codes never splits across a page: it starts on the next page, after the page
+// footer and heading, only when the lines left above the page footer are fewer than it needs.
+TEST_F(PrintengineQr, TheBlockOfCodesStartsANewPageOnlyWhenItDoesNotFit) {
+    qr_document();
+    for (int printed : {15, 16}) {
+        SCOPED_TRACE(printed);
+        memvar::PrivateScope scope;
+        scope.declare("p_licz_wie", Value(20));
+        scope.declare("dev_stopka", Value::array({Value("STOPKA")}));
+        scope.declare("dev_tytul", Value::array({Value("TYTUL")}));
+        tk::choose_device(tk::Device::File, "room.txt");
+        ASSERT_TRUE(tk::dev_open());
+        for (int i = 0; i < printed; ++i) tk::dev_linia(Value("x"));
+        ASSERT_EQ(memvar::num("dev_ll"), printed);
+        Value ini;
+        // 20 lines a page less one footer line: 15 printed leave 4, as many as reserved.
+        ASSERT_TRUE(print::qrlinie("Kody: %%QRKody(4)", "000007", ini));
+        const std::string o = tk::dev_output();
+        const bool new_page = printed == 16;
+        EXPECT_EQ(o.find("STOPKA") != std::string::npos, new_page) << o;
+        EXPECT_EQ(o.find("TYTUL") != std::string::npos, new_page) << o;
+        EXPECT_EQ(memvar::num("dev_ll"), new_page ? 1 + 4 : printed + 4);
+        ASSERT_TRUE(tk::dev_close());
+    }
+}
+
 }  // namespace
 }  // namespace print_testing

@@ -62,3 +62,45 @@ TEST_F(Print2AdditionalData, GoodsAndItemDataColumnsPrintTheDataTheFormNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quantity in the second unit: the item's quantity divided by the factor from the unit the
+// goods datum names to the goods' own unit, then rounded, cut, raised to the next whole unit
+// or left as it is by the setting of the remainder.
+TEST_F(Print2AdditionalData, QuantityInTheSecondUnitByTheRemainderSetting) {
+    set("sp_ilosc", Value(1));
+    set("sp_jm2mag", Value(5));
+    add_form("Q", {{1, "1.0103  ", "Lp"}, {36, "1.0210  ", "Ilosc jm2"}});
+    add_card("T1", "Towar");
+    change("stan_mag", area("stan_mag").recno(),
+           {{"id_mater", Value("0000001")}, {"jm", Value("     1")}});
+    add("materdod", {{"zaklad", Value("1")},
+                     {"id_mater", Value("0000001")},
+                     {"nr_pola", Value("   5")},
+                     {"typ", Value("S")},
+                     {"dlugosc", Value(6)},
+                     {"wartosc", Value("2")}});
+    // 1 of the unit 2 = 5 of the unit 1: 12 of the goods' unit are 2.4 of the second.
+    add("jm", {{"slownik", Value("P")},
+               {"jm", Value("     2")},
+               {"jm1", Value("     1")},
+               {"mnoznik", Value(5)}});
+    // 12 make 2.4 of the second unit, 10 make 2 whole ones (never raised).
+    add_document("000001", {Item{"T1", 12, 1.0}, Item{"T1", 10, 1.0}});
+    const std::pair<int, const char*> cases[] = {{4, "3.0"}, {3, "2.0"}, {2, "2.0"}, {1, "2.4"}};
+    for (const auto& [cut, want] : cases) {
+        SCOPED_TRACE(cut);
+        set("sp_cutjm2", Value(cut));
+        ASSERT_TRUE(platform::tk::dev_open());
+        area("naglowek").seek(Value("00011000001"));
+        Totals t;
+        ASSERT_TRUE(print_table("Q", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 6u);
+        EXPECT_EQ(platform::alltrim(l[4].substr(7, 10)), want) << l[4];
+        EXPECT_EQ(platform::alltrim(l[5].substr(7, 10)), "2.0") << l[5];
+    }
+}
+
+}  // namespace

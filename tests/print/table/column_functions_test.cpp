@@ -36,3 +36,27 @@ TEST_F(PrinttablesTable, OtherPriceColumnByKind) {
         EXPECT_EQ(platform::alltrim(l[4].substr(7, 10)), c.expected) << l[4];
     }
 }
+
+// The VAT-rate column with the letter "u" prints the rate as a number; a document dated before
+// 5 July 1993 prints 0.00 there.
+TEST_F(PrinttablesTable, VatRateColumnAsANumberAndBeforeTheTax) {
+    add_card("T1", "Towar");
+    add_form("A", {{1, "1.0103  ", "Lp"}, {10, "1.0206  u", "VAT"}});
+    const std::pair<platform::Date, const char*> cases[] = {
+        {platform::make_date(1993, 7, 4), "0.00"},
+        {platform::make_date(1993, 7, 5), "23.00"},
+        {platform::make_date(2024, 3, 15), "23.00"}};
+    int doc = 0;
+    for (const auto& [when, want] : cases) {
+        SCOPED_TRACE(want);
+        const std::string odn = "00000" + std::to_string(++doc);
+        add_document(odn, {Item{"T1", 1, 100.0}});
+        change("naglowek", area("naglowek").recno(), {{"data_dok", Value(when)}});
+        ASSERT_TRUE(platform::tk::dev_open());
+        Totals t;
+        ASSERT_TRUE(print_table("A", odn, t, "sprzedaz", Value("n"), Value::array(), 0));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 5u);
+        EXPECT_EQ(platform::alltrim(l[4].substr(7, 6)), want) << l[4];
+    }
+}

@@ -201,3 +201,54 @@ TEST_F(PrinttablesTable, SeparatorsAndPageBreak) {
     }
     EXPECT_GE(count_lines(l, sep), 10);
 }
+
+// With separators the next item must leave room for itself, its separator and the carried
+// totals: an item line ends page 1 once the line after it would pass the page less the footer
+// and three lines (24 - 9 = 15 on these pages).
+TEST_F(PrinttablesTable, SeparatorsLeaveRoomForTheFooterAndThreeLines) {
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    add_card("T1", "Towar");
+    add_document("000001", std::vector<Item>(12, Item{"T1", 1, 1}));
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    size_t foot = 0;
+    while (foot < l.size() && l[foot].find("Do przeniesienia") == std::string::npos) ++foot;
+    ASSERT_LT(foot, l.size());
+    // Page 1: the top line, two headings and their separator (4 lines), then items and
+    // separators from line 5: item k on line 3 + 2k. Item 6 on line 15 passes (15 + 1 > 15),
+    // so the page ends after it with the bottom line and the footer.
+    ASSERT_GE(foot, 2u);
+    EXPECT_EQ(foot, 16u);
+    EXPECT_EQ(l[foot - 2].substr(0, 5), "|  6 ") << l[foot - 2];
+}
+
+// A purchase printout of a correction that takes VAT off ("z"): the VAT column shows the
+// item's VAT without its sign, the gross column quantity x price less the item's VAT, and the
+// VAT total takes the item's VAT off.
+TEST_F(PrinttablesTable, PurchaseCorrectionTakingVatOff) {
+    add_form("A", {{1, "1.0103  ", "Lp"},
+                   {9, "1.0212  ", "Netto"},
+                   {11, "1.0312  ", "VAT"},
+                   {13, "1.0412  ", "Brutto"}});
+    add_card("T1", "Towar");
+    add_document("000001", {{"T1", 2, 10, 8}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        platform::db::AreaGuard g(p.number());
+        p.go_top();
+        ASSERT_TRUE(platform::db::_rec_lock());
+        platform::db::put_field(p, "kw_podatku", Value(-4.60));
+        p.table().flush_record();
+        platform::db::_db_unlock(0);
+    }
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "zakup", Value("z"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    // 2 x 8.00 = 16.00; |-4.60| = 4.60; 16.00 - (-4.60) = 20.60.
+    EXPECT_EQ(l[4], "|  1 |        16.00 |         4.60 |        20.60 |") << l[4];
+    EXPECT_DOUBLE_EQ(t.w_bon.num(), 16.00);
+    EXPECT_DOUBLE_EQ(t.w_pod.num(), 4.60);
+    EXPECT_DOUBLE_EQ(t.brut.num(), 20.60);
+}
