@@ -144,6 +144,27 @@ TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
     EXPECT_EQ(taken("A"), a + 2);
 }
 
+// A fiscal receipt already holding as many lines as a receipt may: the copy stops with the
+// limit's message, the limit right-aligned in five characters straight after its text.
+TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
+    const std::string odn = source("Of ", 0, {{"A", 2, 10}});
+    db::WorkArea& t = area("tymczas");
+    for (int i = 0; i < 100; ++i) {
+        db::AreaGuard g(t.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(t, "material", Value("B"));
+        t.table().flush_record();
+    }
+    mv::assign("czy_parag", Value(true));
+    std::string screen;
+    keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    documents::wpisz_oferte(Value(odn), Value("Of "), Value("OF 8001"), 1);
+    mv::assign("czy_parag", Value(false));
+    EXPECT_NE(screen.find("pozycji niz  100 "), std::string::npos)
+        << screen;
+    EXPECT_EQ(lines_now().size(), 100u);
+}
+
 // Orders: the lines carry the order and its line; an order already copied shows so and is
 // refused; Esc in the kind menu chooses nothing and blanks the three.
 TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
