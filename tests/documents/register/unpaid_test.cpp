@@ -51,8 +51,8 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     const Date future{today().jd + 10}, past{today().jd - 10};
     settlement("s", "FV 1/2024", 0.01, future);
     settlement("s", "FV 2/2024", 50, past);
-    settlement("s", "FV 3/2024", 0, past);   // paid
-    settlement("z", "FZ 4/2024", 70, past);  // purchase side
+    settlement("s", "FV 3/2024", 0, past);      // paid
+    settlement("z", "FZ 4/2024", 70, past);     // purchase side
     settlement("s", "FV 5/2024", 20, today());  // due today, not yet overdue
     doc({.odn = 1, .nr = "FV 1/2024"});
     item(1, 1, "TOWAR-X", 1, 1);

@@ -539,7 +539,6 @@ TEST_F(PrintengineDriver, GoodsReceiptTableOfADocumentWithItems) {
     EXPECT_EQ(lines.back(), "Wydruk z programu ZELMORAN");
 }
 
-
 // The document totals: the net values per goods type of the card (the running sum rounded
 // before each addition), the gross value of packaging items, the total quantity (items without
 // a card included), the packaging value and the counterparty's balance after the document.
