@@ -259,14 +259,19 @@ TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument
         }
         EXPECT_TRUE(calls.empty());
         other.reset();
-        // Both headers are free again.
-        db::WorkArea& n = area("naglowek");
-        db::AreaGuard g(n.number());
+        // Both headers are free again: another station, opening the table afresh, can take
+        // each of them.
+        const std::string path = area("naglowek").table().path();
         for (uint32_t rec : {issue, receipt}) {
-            n.go_to(rec);
-            EXPECT_TRUE(db::semaf_t()) << rec;
+            zel_test::StationHolding later([&] {
+                db::areas().close_all();
+                const int a = db::areas().open(path, "naglowek", {}, 0, true);
+                db::areas().select_area(a);
+                db::areas().area(a)->go_to(rec);
+                return db::semaf_t();
+            });
+            EXPECT_TRUE(later.held()) << rec;
         }
-        db::semaf_f(true);
     }
 }
 

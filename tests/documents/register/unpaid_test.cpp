@@ -51,8 +51,9 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     const Date future{today().jd + 10}, past{today().jd - 10};
     settlement("s", "FV 1/2024", 0.01, future);
     settlement("s", "FV 2/2024", 50, past);
-    settlement("s", "FV 3/2024", 0, past);   // paid
-    settlement("z", "FZ 4/2024", 70, past);  // purchase side
+    settlement("s", "FV 3/2024", 0, past);      // paid
+    settlement("z", "FZ 4/2024", 70, past);     // purchase side
+    settlement("s", "FV 5/2024", 20, today());  // due today, not yet overdue
     doc({.odn = 1, .nr = "FV 1/2024"});
     item(1, 1, "TOWAR-X", 1, 1);
     memvar::declare_public("sp_plat") = Value(false);
@@ -66,6 +67,7 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     EXPECT_NE(all.text.find("FV 2/2024"), std::string::npos);
     EXPECT_EQ(all.text.find("FV 3/2024"), std::string::npos);
     EXPECT_EQ(all.text.find("FZ 4/2024"), std::string::npos);
+    EXPECT_NE(all.text.find("FV 5/2024"), std::string::npos);
     EXPECT_NE(all.text.find("TOWAR-X"), std::string::npos);
     EXPECT_EQ(db::areas().current_area(), selected);
     db::WorkArea& r = area("rozrach");
@@ -81,6 +83,7 @@ TEST_F(RegisterUnpaid, ListsTheUnpaidSaleDocumentsWithTheirItems) {
     EXPECT_TRUE(documents::doki_zadl("     5"));
     EXPECT_EQ(overdue.text.find("FV 1/2024"), std::string::npos) << overdue.text;
     EXPECT_NE(overdue.text.find("FV 2/2024"), std::string::npos);
+    EXPECT_EQ(overdue.text.find("FV 5/2024"), std::string::npos) << overdue.text;
 }
 
 TEST_F(RegisterUnpaid, ReceiptCurrencyNoteAndExternalDocumentColumnsShowTheSettlement) {

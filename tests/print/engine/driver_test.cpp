@@ -680,5 +680,113 @@ TEST_F(PrintengineDriver, GoodsReceiptTableOfADocumentWithItems) {
     EXPECT_EQ(lines.back(), "Wydruk z programu ZELMORAN");
 }
 
+// The document totals: the net values per goods type of the card (the running sum rounded
+// before each addition), the gross value of packaging items, the total quantity (items without
+// a card included), the packaging value and the counterparty's balance after the document.
+class PrintengineTotals : public PrintengineDriver {
+  public:
+    void card(const char* mat, const char* grupa) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1)},
+                         {"nazwa_mat", Value(mat)},
+                         {"grupa", Value(grupa)}});
+    }
+    struct Line {
+        const char* mat;
+        double ilosc, cena, wartosc_p, kw_podatku, old_cw, old_kw_pod;
+    };
+    void lines(const std::vector<Line>& items) {
+        int nr = 0;
+        for (const Line& l : items)
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value("000001")},
+                            {"nr_poz", Value(str(++nr, 5, 0))},
+                            {"material", Value(l.mat)},
+                            {"magazyn", Value(1)},
+                            {"ilosc", Value(l.ilosc)},
+                            {"cena", Value(l.cena)},
+                            {"wartosc_p", Value(l.wartosc_p)},
+                            {"kw_podatku", Value(l.kw_podatku)},
+                            {"old_cw", Value(l.old_cw)},
+                            {"old_kw_pod", Value(l.old_kw_pod)}});
+        // A packaging line of the document (item 0): 3 x 10.00 gross.
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value("OPAK")},
+                        {"magazyn", Value(1)},
+                        {"grupa", Value("o")},
+                        {"cena_sp", Value(10.0)},
+                        {"il_analit", Value(3.0)}});
+    }
+    std::string values(const std::string& kind, const std::string& jaka) {
+        set("sp_ilosc", Value(1));
+        for (const char* m : {"T1", "M1", "U1", "W1", "O1"})
+            card(m, std::string(1, static_cast<char>(m[0] | 0x20)).c_str());
+        form("T", "WZOR",
+             "42=#42 43=#43 40=#40 44=#44\n41=#41 E6=#E6\nCB=#CB 3E=#3E 3F=#3F\n~~\n~@\n", 200);
+        document("T", kind);
+        change_header({{"od_brutta", Value(true)}});
+        std::vector<std::string> l = print("000001", 1, jaka);
+        std::string out;
+        for (size_t i = 0; i + 2 < l.size(); ++i) {
+            std::string s = l[i];
+            std::string squeezed;
+            for (char c : s)
+                if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+            while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+            out += squeezed + "\n";
+        }
+        return out;
+    }
+};
+
+TEST_F(PrintengineTotals, SaleSumsNetValuesPerGoodsTypeAndAddsThePackagingToTheBalance) {
+    lines({{"T1", 2, 0, 100.00, 23.00, 0, 0},
+           {"T1", 1, 0, 50.00, 11.50, 0, 0},
+           {"M1", 1.5, 0, 20.00, 4.60, 0, 0},
+           {"U1", 1, 0, 30.00, 6.90, 0, 0},
+           {"W1", 1, 0, 7.00, 1.61, 0, 0},
+           {"O1", 4, 0, 4.00, 0.92, 0, 0},
+           {"X1", 3, 0, 1000.00, 230.00, 0, 0}});
+    // Merchandise 150, materials 20, services 30, products 7; together without services 177;
+    // quantity 2+1+1.5+1+1+4+3 = 13.5; packaging items 4.00 + 0.92 gross,
+    // packaging value 30.00 on a sale issue: balance 0 before, +30.00 after.
+    EXPECT_EQ(values("Fa ", "sprzedaz"),
+              "42= 150.00 43= 20.00 40= 30.00 44= 7.00\n"
+              "41= 177.00 E6= 13.5\n"
+              "CB= 34.92 3E= 0.00 3F= 30.00\n");
+}
+
+TEST_F(PrintengineTotals, SaleCorrectionOfAReversingKindAddsThePreviousValue) {
+    // A correction (stock effect "4") brings each line's previous value with it, negated:
+    lines({{"T1", 1, 0, 60.00, 13.80, 100.00, 0},
+           {"M1", 1, 0, 10.00, 2.30, 40.00, 0},
+           {"O1", 1, 0, 4.00, 0.92, 2.00, 0.46}});
+    // wart_t 60 + 100 = 160; wart_m 10 + 40 = 50; packaging 4.92 + 2.00 - 0.46 = 6.46;
+    // the packaging value is negated for the kind (-30) and taken off the balance: +30.
+    EXPECT_EQ(values("Fk ", "sprzedaz"),
+              "42= 160.00 43= 50.00 40= 0.00 44= 0.00\n"
+              "41= 210.00 E6= 3.0\n"
+              "CB= -23.54 3E= 0.00 3F= 30.00\n");
+}
+
+TEST_F(PrintengineTotals, PurchaseValuesComeFromQuantityTimesPriceRoundedBeforeEachAddition) {
+    // 0.125 each: 0.125, then 0.13 + 0.125 = 0.255, then 0.26 + 0.125 = 0.385, printed 0.39
+    // (the plain sum 0.375 would print 0.38); a purchase takes the packaging off the balance.
+    lines({{"T1", 0.125, 1.00, 0, 0, 0, 0},
+           {"T1", 0.125, 1.00, 0, 0, 0, 0},
+           {"T1", 0.125, 1.00, 0, 0, 0, 0}});
+    EXPECT_EQ(values("Pz ", "zakup"),
+              "42= 0.39 43= 0.00 40= 0.00 44= 0.00\n"
+              "41= 0.39 E6= 0.4\n"
+              "CB= 30.00 3E= 0.00 3F= -30.00\n");
+}
+
 }  // namespace
 }  // namespace print_testing
