@@ -159,6 +159,19 @@ class RulesDocumentChecks : public RulesTest {
         set("sp_speqzak", Value(1.0, 1, 0));
         set("sp_speqmin", Value(1.0, 1, 0));
     }
+    // A value correction (kind 12) of the stored invoice of 30.00 net and 6.90 VAT, the header
+    // table standing on it.
+    void corrected_invoice() {
+        set("_faktura", Value(12.0, 2, 0));
+        set("new_stawki", Value::array());
+        if (area("naglowek").table().record_count() == 0)
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value("000001")},
+                             {"wartosc", money(30)},
+                             {"kw_podatku", money(6.9)}});
+        area("naglowek").go_top();
+    }
 };
 
 TEST_F(RulesDocumentChecks, LinesThatCannotBeSaved) {
@@ -201,13 +214,7 @@ TEST_F(RulesDocumentChecks, ExemptLinesAreCounted) {
 }
 
 TEST_F(RulesDocumentChecks, ValueCorrectionRepricedFromTheCorrectedPrices) {
-    set("_faktura", Value(12.0, 2, 0));
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000001")},
-                     {"wartosc", money(30)},
-                     {"kw_podatku", money(6.9)}});
-    set("new_stawki", Value::array());
+    corrected_invoice();
     for (const char* m : {"A", "B", "C"}) {
         line(m, 1, 10);
         put("old_cena", Value(10.0, 13, 2));
@@ -244,18 +251,10 @@ TEST_F(RulesDocumentChecks, CorrectionShowsTheChangeReachedOnTheHeader) {
     for (const C& c : cases) {
         SCOPED_TRACE(testing::Message() << c.by_percent << c.parag);
         area("tymczas").table().zap();
-        set("_faktura", Value(12.0, 2, 0));
+        corrected_invoice();
         set("_czy_jest", Value(true));
         set("czy_parag", Value(c.parag));
         set("pt_wart_s", Value("9999999.99"));
-        set("new_stawki", Value::array());
-        if (area("naglowek").table().record_count() == 0)
-            add("naglowek", {{"przeds", Value("0001")},
-                             {"zaklad", Value("1")},
-                             {"odnosnik", Value("000001")},
-                             {"wartosc", money(30)},
-                             {"kw_podatku", money(6.9)}});
-        area("naglowek").go_top();
         for (const char* m : {"A", "B", "C"}) {
             line(m, 1, 10);
             put("old_cena", Value(10.0, 13, 2));
@@ -278,14 +277,7 @@ TEST_F(RulesDocumentChecks, CorrectionShowsTheChangeReachedOnTheHeader) {
 
 // A reduction equal to the corrected document's net value is taken, by amount and by percent.
 TEST_F(RulesDocumentChecks, CorrectionEqualToTheDocumentValueIsTaken) {
-    set("_faktura", Value(12.0, 2, 0));
-    set("new_stawki", Value::array());
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000001")},
-                     {"wartosc", money(30)},
-                     {"kw_podatku", money(6.9)}});
-    area("naglowek").go_top();
+    corrected_invoice();
     line("A", 3, 10);
     put("old_cena", Value(10.0, 13, 2));
     put("old_cw", money(30));
@@ -306,15 +298,8 @@ TEST_F(RulesDocumentChecks, CorrectionEqualToTheDocumentValueIsTaken) {
 // By amount on a document priced from gross: the typed 3.69 is a tenth of the gross value
 // 36.90, so each gross price 12.30 loses 1.23, and the change reached is 36.90 - 3 x 11.07.
 TEST_F(RulesDocumentChecks, GrossCorrectionByAmountIsAShareOfTheGrossValue) {
-    set("_faktura", Value(12.0, 2, 0));
+    corrected_invoice();
     set("_czy_vat", Value(false));
-    set("new_stawki", Value::array());
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000001")},
-                     {"wartosc", money(30)},
-                     {"kw_podatku", money(6.9)}});
-    area("naglowek").go_top();
     line("A", 3, 12.3);
     put("old_cena", Value(12.3, 13, 2));
     set("_bonifik_n", money(3.69));
@@ -333,15 +318,8 @@ TEST_F(RulesDocumentChecks, GrossCorrectionByAmountIsAShareOfTheGrossValue) {
 // On a document priced from gross the reduction by percent is worked out from the gross value
 // (30.00 + 6.90) and refused when above the net value: 90 % is 33.21, more than 30.00.
 TEST_F(RulesDocumentChecks, GrossCorrectionPercentIsRefusedAgainstTheNetValue) {
-    set("_faktura", Value(12.0, 2, 0));
+    corrected_invoice();
     set("_czy_vat", Value(false));
-    set("new_stawki", Value::array());
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000001")},
-                     {"wartosc", money(30)},
-                     {"kw_podatku", money(6.9)}});
-    area("naglowek").go_top();
     line("A", 3, 12.3);
     put("old_cena", Value(12.3, 13, 2));
     set("_bon_proc", Value(90.0, 6, 2));
