@@ -2,11 +2,17 @@
 // above its opening quantity, the maximum offered on a shortage, import mode, services and
 // return corrections, recipe components, and a quantity added to a line already entered.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/schema.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -27,6 +33,27 @@ class RulesQuantity : public RulesTest {
         set("ujemna_sprz", Value(1.0, 2, 0));
         set("_typ", Value("rozchod"));
         set("sp_ilosc", Value(3.0, 1, 0));
+    }
+    // The error log of a serial run of the task "Abonament".
+    void serial_run() {
+        const suite::TableSchema* schema = suite::find_schema("baz_bledy");
+        ASSERT_NE(schema, nullptr);
+        suite::create_table(db::przeds_path(), *schema);
+        db::areas().open(suite::table_file(db::przeds_path(), "baz_bledy"), "baz_bledy",
+                         {.exclusive = true}, 0, false);
+        ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+        add("fakt_ser", {{"zaklad", Value("1")}, {"zadanie", Value("Abonament")}});
+        db::areas().select_area(area("tymczas").number());
+    }
+    std::vector<std::pair<std::string, std::string>> error_log() {
+        db::WorkArea& b = area("baz_bledy");
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
+            b.go_to(r);
+            rows.emplace_back(rtrim(db::field_text(b, "dokument")),
+                              rtrim(db::field_text(b, "opis")));
+        }
+        return rows;
     }
 };
 
@@ -97,6 +124,20 @@ TEST_F(RulesQuantity, ImportModeCutsToTheMaximumOrGivesTheReason) {
     line("A", -1, 10);
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "llosc mniejsza od ZERA");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(RulesQuantity, SerialRunLogsTheShortageUnderItsTask) {
+    serial_run();
+    const uint32_t c = card("A", "S", 3);
+    line("A", 5, 10);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 2));
+    using Row = std::pair<std::string, std::string>;
+    const std::vector<Row> expected = {{"Abonament", "Nie wykonane"},
+                                       {"Towar: A mag.:   1", "Brak w magazynie"}};
+    EXPECT_EQ(error_log(), expected);
+    EXPECT_DOUBLE_EQ(num("ilosc"), 5);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -396,6 +437,19 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
     std::string reason;
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+TEST_F(RulesRecipe, SerialRunLogsAShortComponentUnderItsTask) {
+    serial_run();
+    recipe_line(10, 0);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 2));
+    using Row = std::pair<std::string, std::string>;
+    const std::vector<Row> expected = {
+        {"Abonament", "Nie wykonane"},
+        {"Receptura \"CHLEB\" mag: \"  1", text::_p("Za mal`o skl`adnika: MAKA")}};
+    EXPECT_EQ(error_log(), expected);
+    EXPECT_DOUBLE_EQ(num("ilosc"), 10);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
