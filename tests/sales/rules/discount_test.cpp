@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
 #include "rules_fixture.h"
@@ -111,6 +112,30 @@ TEST_F(RulesDiscount, GrossHeaderDiscountCarriesTheVatOfTheLines) {
     EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 12.3);
     sales::del_bon_poz();
     EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 0);
+}
+
+TEST_F(RulesDiscount, DeletedLineShowsTheNewHeaderAmount) {
+    set("pt_wart_s", Value("999 999 999 999.99"));
+    struct C {
+        bool parag;
+        double faktura;
+        int row, col;
+        bool shown;
+    } cases[] = {{false, 1, 6, 20, true}, {true, 2, 5, 58, true}, {false, 12, 6, 20, false}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.row);
+        term::cls();
+        set("czy_parag", Value(c.parag));
+        set("_faktura", Value(c.faktura, 2, 0));
+        set("_bonifik_n", money(35));
+        line("A", 1, 100);
+        put("bonifik_p", money(10));
+        sales::del_bon_poz();
+        EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 25);
+        const std::string row = term::screen_lines().at(static_cast<size_t>(c.row));
+        EXPECT_EQ(row.substr(static_cast<size_t>(c.col), 18) == "             25.00", c.shown)
+            << row;
+    }
 }
 
 TEST_F(RulesDiscount, LineDiscountCheck) {
