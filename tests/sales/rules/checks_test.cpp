@@ -1,15 +1,18 @@
 // The header's number and date checks, the whole-document checks before a save, the transfer
 // marks of a saved header and the recomputation of value corrections, over the branch's
 // headers and the work table.
+#include <chrono>
 #include <cmath>
 #include <string>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/db/locks.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace rules_testing;
@@ -146,6 +149,40 @@ TEST_F(RulesHeaderChecks, TransferMarksOnlyGrow) {
     EXPECT_EQ(db::field_num(area("naglowek"), "lp"), 12);
     EXPECT_EQ(db::field_num(area("naglowek"), "do_fk"), 1);
     EXPECT_TRUE(db::field_value(area("naglowek"), "rozrach").log());
+}
+
+TEST_F(RulesHeaderChecks, TransferMarksWaitForTheHeaderLockAsTheOperatorSays) {
+    const uint32_t h = header("000001", "Fa ", "1", 1, make_date(2024, 3, 1));
+    const std::string path = area("naglowek").table().path();
+    zel_test::StationHolding other([path, h] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(h);
+    });
+    ASSERT_TRUE(other.held());
+    const db::LockPolicy policy = db::lock_policy();
+    db::set_lock_policy({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+                         [](const db::BusyLock&) { return false; }});
+    area("naglowek").go_to(h);
+    // Asked twice: yes tries again, no gives up with nothing written.
+    ScreenShot shot;
+    keys().action(shot.take()).key('T').key('N');
+    sales::pisz_znaczniki(Value::array({Value(0.0), Value(true), Value(1.0), Value(0.0)}));
+    db::set_lock_policy(policy);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Nie zablokowanie rekordu bazy \"NAGLOWEK\" spowoduje brak "
+                             "zaznaczenia"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("faktu dokonania przesyłu. Moze to spowodować niepoprawną pracę "
+                             "programu"),
+              std::string::npos)
+        << shot.text;
+    area("naglowek").go_to(h);
+    EXPECT_FALSE(db::field_value(area("naglowek"), "rozrach").log());
+    EXPECT_EQ(db::field_num(area("naglowek"), "do_vat"), 0);
 }
 
 class RulesDocumentChecks : public RulesTest {
