@@ -11,6 +11,7 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "rules_fixture.h"
@@ -222,6 +223,13 @@ TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHel
     keys().key('N');
     put("ilosc", Value(9.0, 13, 5));
     EXPECT_FALSE(sales::s_ok_zwrot());
+    // Exactly what the corrected document held (2 + 3 of 5) is accepted without a question.
+    put("ilosc", Value(3.0, 13, 5));
+    keys().key('N');
+    EXPECT_TRUE(sales::s_ok_zwrot());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 3);
+    EXPECT_EQ(keys().pending(), 1u);
+    term::inkey(0);
 }
 
 }  // namespace
@@ -437,6 +445,25 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
     std::string reason;
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {
+    // Opened with 5 (10 kg of flour already out), grown to 10 with 4 kg on hand: short by 6;
+    // the most allowed is (4 + 10) / 2 = 7.
+    area("stan_mag").go_top();
+    for (db::WorkArea& m = area("stan_mag"); !m.eof(); m.skip(1))
+        if (rtrim(db::field_text(m, "material")) == "MAKA") {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "ilosc", Value(4.0, 13, 5));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    recipe_line(10, 5);
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_ilosc(5));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 7);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(RulesRecipe, SerialRunLogsAShortComponentUnderItsTask) {
