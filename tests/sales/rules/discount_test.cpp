@@ -300,6 +300,20 @@ TEST_F(RulesVatChecks, FuelStationValueGivesTheQuantity) {
     put("cena_pobon", Value(100.0, 13, 2));
     EXPECT_FALSE(sales::ok_br());  // 0.0001 rounds to no quantity
     EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    // A net-priced line: the gross value is made net first, 123.00 at 23 % is 100.00 net.
+    set("_czy_vat", Value(true));
+    put("vat_symbol", Value("S"));
+    put("wart_brut", money(123));
+    put("cena_pobon", Value(10.0, 13, 2));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 10);
+    // Without a VAT register the net value typed gives the quantity.
+    set("p_vat", Value(false));
+    put("wartosc_p", money(25));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2.5);
+    set("p_vat", Value(true));
+    set("_czy_vat", Value(false));
     put("kw_podatku", money(-0.01));
     EXPECT_FALSE(sales::ok_kwvat(0));
     put("kw_podatku", money(0));

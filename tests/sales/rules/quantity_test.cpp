@@ -298,6 +298,37 @@ TEST_F(RulesGoodsCheck, AReturnPickedFromTheInvoiceIsCreditedAtTheInvoicedPrice)
     EXPECT_DOUBLE_EQ(num("wartosc_p"), 113.10);
 }
 
+// With price history a goods item typed on an invoice must have been bought into the warehouse
+// (a lot record); an offer takes no stock and does not ask.
+TEST_F(RulesGoodsCheck, GoodsTypedDirectlyNeedPurchasedStock) {
+    set("sp_ceny", Value(false));
+    card("A", "S", 10);
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena;
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_NE(shot.text.find("Na magazynie nr 1 nie zakupiono towaru A !"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(text("material"), std::string(13, ' '));
+    set("czy_oferta", Value(true));
+    ASSERT_TRUE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_EQ(text("material"), "A            ");
+    set("czy_oferta", Value(false));
+    put("material", Value(""));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("0 ")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"cena", Value(5.0, 13, 2)},
+                     {"ilosc", Value(10.0, 13, 5)}});
+    EXPECT_TRUE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_EQ(text("material"), "A            ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
     set("sp_kontrol", Value(true));
     set("_typ", Value("rozchod"));
