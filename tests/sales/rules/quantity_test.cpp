@@ -11,9 +11,11 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -327,6 +329,28 @@ TEST_F(RulesGoodsCheck, GoodsTypedDirectlyNeedPurchasedStock) {
     EXPECT_TRUE(sales::ok_mater("A", grupowe, cena));
     EXPECT_EQ(text("material"), "A            ");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The goods check gives the item browse back its key-help line and cursor, taken or refused.
+TEST_F(RulesGoodsCheck, ExitsGiveTheBrowseItsKeyHelpLineAndCursor) {
+    set("tekst_st", Value("F1-Pomoc,Enter-Edycja"));
+    card("A", "S", 10);
+    for (const char* code : {"A", "X"}) {
+        SCOPED_TRACE(code);
+        tk::statline("F2-Lista");
+        term::setcursor(1);
+        line(" ", 0, 0);
+        db::areas().select_area(area("stan_mag").number());
+        bool grupowe = false;
+        Value cena;
+        if (*code == 'X') keys().key(27);  // the goods list of an unknown code: Esc
+        EXPECT_EQ(sales::ok_mater(code, grupowe, cena), *code == 'A');
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string help = term::screen_lines().back();
+        EXPECT_NE(help.find("F1-Pomoc,Enter-Edycja"), std::string::npos) << help;
+        EXPECT_EQ(term::setcursor(), 1);
+        EXPECT_EQ(db::areas().current_area(), area("stan_mag").number());
+    }
 }
 
 TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
