@@ -114,27 +114,34 @@ TEST_F(RulesDiscount, GrossHeaderDiscountCarriesTheVatOfTheLines) {
     EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 0);
 }
 
+// The header's discount line shows the amount left after a line is deleted, where the line
+// shows its amount: on a receipt at column 58, elsewhere at column 30 beside "kwota:".
 TEST_F(RulesDiscount, DeletedLineShowsTheNewHeaderAmount) {
     set("pt_wart_s", Value("999 999 999 999.99"));
     struct C {
         bool parag;
         double faktura;
         int row, col;
-        bool shown;
-    } cases[] = {{false, 1, 6, 20, true}, {true, 2, 5, 58, true}, {false, 12, 6, 20, false}};
+        const char* shown;  // nothing shown when empty
+    } cases[] = {{false, 1, 6, 30, "        25.00"},
+                 {true, 2, 5, 58, "             25.00"},
+                 {false, 12, 6, 30, ""}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.row);
         term::cls();
         set("czy_parag", Value(c.parag));
         set("_faktura", Value(c.faktura, 2, 0));
+        set("_bon_proc", Value(0.0, 6, 2));
         set("_bonifik_n", money(35));
+        sales::show_bonifik(false);
         line("A", 1, 100);
         put("bonifik_p", money(10));
         sales::del_bon_poz();
         EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 25);
         const std::string row = term::screen_lines().at(static_cast<size_t>(c.row));
-        EXPECT_EQ(row.substr(static_cast<size_t>(c.col), 18) == "             25.00", c.shown)
-            << row;
+        const std::string want = *c.shown ? c.shown : "        35.00";
+        EXPECT_EQ(row.substr(static_cast<size_t>(c.col), want.size()), want) << row;
+        if (!c.parag) EXPECT_EQ(row.substr(2, 28), "% bonifikaty:   0.00 kwota: ") << row;
     }
 }
 
