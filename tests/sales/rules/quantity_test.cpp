@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -86,6 +88,13 @@ TEST_F(RulesQuantity, OnlyTheGrowthAboveTheOpeningQuantityIsTakenOff) {
     put("ilosc", Value(12.0, 13, 5));
     ASSERT_TRUE(sales::s_ok_ilosc(8));
     EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 6);
+    // A line added in this edit grown from 4 to 6 takes 2 more off.
+    const uint32_t b = card("B", "S", 20);
+    line("B", 4, 10);
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    put("ilosc", Value(6.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(4));
+    EXPECT_DOUBLE_EQ(stock(b, "zdjety"), 6);
     EXPECT_EQ(db::areas().current_area(), area("tymczas").number());
 }
 
@@ -351,6 +360,84 @@ TEST_F(RulesGoodsCheck, ExitsGiveTheBrowseItsKeyHelpLineAndCursor) {
         EXPECT_EQ(term::setcursor(), 1);
         EXPECT_EQ(db::areas().current_area(), area("stan_mag").number());
     }
+}
+
+// The goods list hands back the goods marked in it.
+namespace marked_goods {
+std::vector<uint32_t> records;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    if (!a.czy_oznacz) return false;
+    for (uint32_t r : records) a.czy_oznacz->arr().push_back(Value(double(r)));
+    return true;
+}
+// Or the card the list was left on.
+uint32_t chosen = 0;
+bool choose(std::string_view, const goods::ViewMaterArgs&) {
+    db::areas().find("stan_mag")->go_to(chosen);
+    return true;
+}
+}  // namespace marked_goods
+
+// Goods marked in the list become lines of their own, the editor's line giving way to them; a
+// goods item already on the document is asked about, "Dopisz wszystkie" adding it and every
+// further one without asking, "Pomin` wszystkie" skipping them all; recipes of undefined type
+// are left out and counted.
+TEST_F(RulesGoodsCheck, MarkedGoodsAreAddedAsLines) {
+    const uint32_t a = card("A", "S"), b = card("B", "S"), c = card("C", "S");
+    const uint32_t r = add("stan_mag", {{"przeds", Value("0001")},
+                                        {"zaklad", Value("1")},
+                                        {"filt", Value("11")},
+                                        {"material", Value("R")},
+                                        {"magazyn", Value(1.0, 3, 0)},
+                                        {"skladniki", Value("         1")},
+                                        {"typ_rec", Value(0.0, 1, 0)}});
+    goods::above::view_mater.install(&marked_goods::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    struct Case {
+        int button;  // the answer to the first repeated goods: 3 add all, 4 skip all
+        std::vector<std::string> lines;
+    } cases[] = {{3, {"A", "B", "A", "B", "C"}}, {4, {"A", "B", "C"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.button);
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1)) t.delete_record();
+        line("A", 1, 10);  // on the document before
+        line("B", 1, 10);
+        line(" ", 0, 0);  // the editor's line
+        marked_goods::records = {a, r, b, c};
+        for (int i = 1; i < k.button; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        bool grupowe = false;
+        Value cena;
+        EXPECT_TRUE(sales::ok_mater("X", grupowe, cena));
+        EXPECT_TRUE(grupowe);
+        EXPECT_EQ(keys().pending(), 0u);
+        std::vector<std::string> got;
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (!t.table().deleted()) got.push_back(rtrim(db::field_text(t, "material")));
+        EXPECT_EQ(got, k.lines);
+    }
+}
+
+// The goods chosen in the list gets its own price: the known price the line editor passed in
+// is cleared.
+TEST_F(RulesGoodsCheck, GoodsChosenInTheListDropTheKnownPrice) {
+    card("A", "S");
+    const uint32_t b = card("B", "S");
+    marked_goods::chosen = b;
+    goods::above::view_mater.install(&marked_goods::choose);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena(12.34, 13, 2);
+    EXPECT_TRUE(sales::ok_mater("X", grupowe, cena));
+    EXPECT_FALSE(grupowe);
+    EXPECT_EQ(text("material"), "B            ");
+    EXPECT_TRUE(cena.is_nil());
 }
 
 TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
