@@ -67,11 +67,22 @@ TEST_F(RulesQuantity, SignOfTheQuantity) {
     struct C {
         double ilosc;
         bool zero_ok, ok;
-    } cases[] = {{-1, false, false}, {-1, true, false}, {0, false, false}, {0, true, true}};
+        const char* window;  // the refusal's second line
+    } cases[] = {{-1, false, false, "Pole ILOŚĆ nie może być ujemne !"},
+                 {-1, true, false, "Pole ILOŚĆ nie może być ujemne !"},
+                 {0, false, false, "Pole ILOŚĆ nie może byc równe zero !"},
+                 {0, true, true, ""}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.ilosc);
         line("A", c.ilosc, 10);
+        ScreenShot shot;
+        if (*c.window) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_EQ(sales::s_ok_ilosc(0, false, 0, true, true, false, nullptr, c.zero_ok), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.window) {
+            EXPECT_NE(shot.text.find("Towar \"A\"."), std::string::npos) << shot.text;
+            EXPECT_NE(shot.text.find(c.window), std::string::npos) << shot.text;
+        }
     }
 }
 
