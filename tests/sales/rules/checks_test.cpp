@@ -279,7 +279,9 @@ TEST_F(RulesDocumentChecks, SmallNetValuesAtSevenAndTwentyTwoPercentOnAnInvoice)
             EXPECT_NE(shot.text.find("niejsz"), std::string::npos);
         }
         EXPECT_EQ(memvar::log("nie_pytaj"), c.kind_change);
-        if (c.kind_change) EXPECT_EQ(term::inkey(0), -5);  // the header key, put for the editor
+        if (c.kind_change) {
+            EXPECT_EQ(term::inkey(0), -5);  // the header key, put for the editor
+        }
     }
 }
 

@@ -141,7 +141,9 @@ TEST_F(RulesDiscount, DeletedLineShowsTheNewHeaderAmount) {
         const std::string row = term::screen_lines().at(static_cast<size_t>(c.row));
         const std::string want = *c.shown ? c.shown : "        35.00";
         EXPECT_EQ(row.substr(static_cast<size_t>(c.col), want.size()), want) << row;
-        if (!c.parag) EXPECT_EQ(row.substr(2, 28), "% bonifikaty:   0.00 kwota: ") << row;
+        if (!c.parag) {
+            EXPECT_EQ(row.substr(2, 28), "% bonifikaty:   0.00 kwota: ") << row;
+        }
     }
 }
 
