@@ -20,6 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
@@ -179,11 +180,11 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
     db::WorkArea& t = *found;
     db::WorkArea& m = stock::stan_mag();
     Ctx c{t, m, memvar::num("_faktura"), cena_z_mag};
-    const int area = db::areas().current_area();
+    // Every exit gives the item browse back its work area, key-help line and cursor.
     struct Back {
-        int area;
-        ~Back() { db::areas().select_area(area); }
-    } back{area};
+        int area, kursor;
+        ~Back() { koncowka(area, kursor); }
+    } back{db::areas().current_area(), term::setcursor()};
     grupowe = false;
     std::string code = padr(mater_pole, 13);
     const uint32_t akt_rek = m.recno();
@@ -243,8 +244,8 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
     m.set_order(1);
     if (c.faktura == 11) {
         Value picked_mat(mat), picked_mag(mag), picked_cena_zak(cena_zak);
-        chosen = pozy_pierw(odn, &picked_mat, &picked_mag, &cena_z_mag, &picked_cena_zak,
-                            &id_st_oss);
+        chosen =
+            pozy_pierw(odn, &picked_mat, &picked_mag, &cena_z_mag, &picked_cena_zak, &id_st_oss);
         if (chosen) {
             mat = picked_mat.as_str();
             mag = picked_mag.as_num(0);
@@ -278,6 +279,7 @@ bool ok_mater(const std::string& mater_pole, bool& grupowe, Value& cena_z_mag,
         t.delete_record();
         ost_rek = t.table().record_count();
     }
+    term::setcursor(0);
     int zle_rec = 0, co_z_powt = 1;
     size_t numerek = 0;
     const bool parag = memvar::log("czy_parag");

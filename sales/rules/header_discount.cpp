@@ -225,6 +225,15 @@ void del_bon_poz() {
     if (!memvar::log("_czy_vat"))
         minus += e_round(suite::getprocptu(db::field_value(t, "vat_symbol")) * bonifik / 100, 2);
     memvar::assign("_bonifik_n", Value(memvar::num("_bonifik_n") - minus, 15, 2));
+    // The header's discount line shows the amount left, where and as the line itself shows it
+    // (further left it would write over the percent and the word before the amount).
+    if (memvar::log("_czy_jest") && memvar::num("_faktura") < 12) {
+        const bool parag = memvar::log("czy_parag");
+        const std::string bold = term::k_bold(Value(0.0), Value(38.0));
+        term::devpos(parag ? 5 : 6, parag ? 58 : 30);
+        term::devoutpict(memvar::value("_bonifik_n"),
+                         parag ? memvar::text("pt_wart_s") : "9999999999.99", bold);
+    }
 }
 
 namespace {

@@ -35,6 +35,12 @@ namespace {
 
 const char kQuote = '"';
 
+// The task of the serial run whose document is being made, as its error log names it.
+Value quantity_log_task() {
+    db::WorkArea* f = db::areas().find("fakt_ser");
+    return Value(f && !f->eof() ? db::field_text(*f, "zadanie") : std::string());
+}
+
 // Where the check's messages go.
 struct Channel {
     bool import;
@@ -48,7 +54,7 @@ struct Channel {
         if (import) {
             if (reason) *reason = import_text;
         } else if (serial) {
-            if (!place.empty()) add_blad(memvar::text("fakt_ser"), place, log, 1, false);
+            if (!place.empty()) add_blad(quantity_log_task(), place, log, 1, false);
         } else if (!window.is_nil()) {
             tk::kom3(window, 0, 0, 3);
         }
@@ -156,7 +162,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
         ch.say("Towar: " + code() + " llosc rowna ZERO", "Towar: " + code(),
                text::_p(" Ilos`c` ro`wna zero"),
                lines({"Towar " + std::string(1, kQuote) + code() + kQuote + ".",
-                      "Pole ILOS`C` nie mox`e byc` ro`wne zero !"}));
+                      "Pole ILOS`C` nie mox`e byc ro`wne zero !"}));
         return false;
     }
 

@@ -25,6 +25,12 @@ namespace sales {
 namespace {
 constexpr int kWidth = 47;
 const std::string kQuote = "\"";
+
+// The task of the serial run whose document is being made, as its error log names it.
+Value recipe_log_task() {
+    db::WorkArea* f = db::areas().find("fakt_ser");
+    return Value(f && !f->eof() ? db::field_text(*f, "zadanie") : std::string());
+}
 }  // namespace
 
 bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
@@ -68,8 +74,8 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
             if (import) {
                 if (opisbledu) *opisbledu = why;
             } else if (serial) {
-                add_blad(memvar::text("fakt_ser"), place,
-                         text::_p("Brak skl`adnika: ") + alltrim(comp), 1, false);
+                add_blad(recipe_log_task(), place, text::_p("Brak skl`adnika: ") + alltrim(comp), 1,
+                         false);
             } else {
                 Value w = Value::array();
                 w.arr().push_back(Value(padc("Receptura " + kQuote + product + kQuote + " mag: " +
@@ -95,8 +101,7 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
             return false;
         }
         if (serial) {
-            add_blad(memvar::text("fakt_ser"), place, "Za mal`o skl`adnika: " + alltrim(comp), 1,
-                     false);
+            add_blad(recipe_log_task(), place, "Za mal`o skl`adnika: " + alltrim(comp), 1, false);
             return false;
         }
         if (per_unit != 0) allowed = std::min(allowed, e_round((a + old_c) / per_unit, 5));

@@ -1,15 +1,20 @@
 // The header's number and date checks, the whole-document checks before a save, the transfer
 // marks of a saved header and the recomputation of value corrections, over the branch's
 // headers and the work table.
+#include <chrono>
 #include <cmath>
 #include <string>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/db/locks.h"
+#include "platform/suite/vat_rates.h"
+#include "platform/term/keyboard.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace rules_testing;
@@ -150,6 +155,40 @@ TEST_F(RulesHeaderChecks, TransferMarksOnlyGrow) {
     EXPECT_TRUE(db::field_value(area("naglowek"), "rozrach").log());
 }
 
+TEST_F(RulesHeaderChecks, TransferMarksWaitForTheHeaderLockAsTheOperatorSays) {
+    const uint32_t h = header("000001", "Fa ", "1", 1, make_date(2024, 3, 1));
+    const std::string path = area("naglowek").table().path();
+    zel_test::StationHolding other([path, h] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(h);
+    });
+    ASSERT_TRUE(other.held());
+    const db::LockPolicy policy = db::lock_policy();
+    db::set_lock_policy({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+                         [](const db::BusyLock&) { return false; }});
+    area("naglowek").go_to(h);
+    // Asked twice: yes tries again, no gives up with nothing written.
+    ScreenShot shot;
+    keys().action(shot.take()).key('T').key('N');
+    sales::pisz_znaczniki(Value::array({Value(0.0), Value(true), Value(1.0), Value(0.0)}));
+    db::set_lock_policy(policy);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Nie zablokowanie rekordu bazy \"NAGLOWEK\" spowoduje brak "
+                             "zaznaczenia"),
+              std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("faktu dokonania przesyłu. Moze to spowodować niepoprawną pracę "
+                             "programu"),
+              std::string::npos)
+        << shot.text;
+    area("naglowek").go_to(h);
+    EXPECT_FALSE(db::field_value(area("naglowek"), "rozrach").log());
+    EXPECT_EQ(db::field_num(area("naglowek"), "do_vat"), 0);
+}
+
 class RulesDocumentChecks : public RulesTest {
   protected:
     void SetUp() override {
@@ -211,6 +250,54 @@ TEST_F(RulesDocumentChecks, ExemptLinesAreCounted) {
     line("C", 1, 10, "S");
     EXPECT_TRUE(sales::spr_pole());
     EXPECT_EQ(memvar::num("sa_zwol"), 2);
+}
+
+TEST_F(RulesDocumentChecks, SmallNetValuesAtSevenAndTwentyTwoPercentOnAnInvoice) {
+    ASSERT_TRUE(suite::load_vat_rates({{1, "", 1, "S", 23, "23%", true},
+                                       {1, "", 2, "C", 22, "22%", true},
+                                       {1, "", 3, "D", 7, "7%", true}},
+                                      1, ""));
+    kind("Fa ", "1", "FV");
+    kinds_ready("Fa ");
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"czy_vat", Value(true)}});
+    struct C {
+        double n7, n22, total;
+        const char* question;  // none when empty
+        const char* rates;
+        bool kind_change;
+    } cases[] = {
+        {5, 100, 105, "Czy chcesz zmienić zawartość dokumentu ?", "stawki 7 % jest", false},
+        {5, 4, 9, "Czy chcesz zmienić rodzaj dokumentu ?", "stawek 7 % i 22 %", true},
+        {5, 4, 20, "Czy chcesz zmienić zawartość dokumentu ?", "stawki 7 % i 22 % jest", false},
+        {100, 4, 104, "Czy chcesz zmienić zawartość dokumentu ?", "stawki 22 % jest", false},
+        {6, 0, 6, "", "", false},
+    };
+    line("A", 1, 10);
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.total);
+        suite::getsetptu_set(Value("ALL"), 3, 0);
+        suite::getsetptu_set(Value("D"), 1, c.n7);
+        suite::getsetptu_set(Value("C"), 1, c.n22);
+        set("global_wart", money(c.total));
+        set("nie_pytaj", Value(false));
+        ScreenShot shot;
+        if (*c.question) keys().action(shot.take()).key('T');
+        EXPECT_EQ(sales::spr_pole(), !*c.question);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.question) {
+            EXPECT_NE(shot.text.find(c.question), std::string::npos) << shot.text;
+            EXPECT_NE(shot.text.find(std::string("Warto") + (c.kind_change ? "ści" : "ść") +
+                                     " NETTO wg " + c.rates),
+                      std::string::npos)
+                << shot.text;
+            EXPECT_NE(shot.text.find("niejsz"), std::string::npos);
+        }
+        EXPECT_EQ(memvar::log("nie_pytaj"), c.kind_change);
+        if (c.kind_change) {
+            EXPECT_EQ(term::inkey(0), -5);  // the header key, put for the editor
+        }
+    }
 }
 
 TEST_F(RulesDocumentChecks, ValueCorrectionRepricedFromTheCorrectedPrices) {

@@ -6,6 +6,7 @@
 #include "platform/core/memvar.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
 #include "rules_fixture.h"
@@ -111,6 +112,39 @@ TEST_F(RulesDiscount, GrossHeaderDiscountCarriesTheVatOfTheLines) {
     EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 12.3);
     sales::del_bon_poz();
     EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 0);
+}
+
+// The header's discount line shows the amount left after a line is deleted, where the line
+// shows its amount: on a receipt at column 58, elsewhere at column 30 beside "kwota:".
+TEST_F(RulesDiscount, DeletedLineShowsTheNewHeaderAmount) {
+    set("pt_wart_s", Value("999 999 999 999.99"));
+    struct C {
+        bool parag;
+        double faktura;
+        int row, col;
+        const char* shown;  // nothing shown when empty
+    } cases[] = {{false, 1, 6, 30, "        25.00"},
+                 {true, 2, 5, 58, "             25.00"},
+                 {false, 12, 6, 30, ""}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.row);
+        term::cls();
+        set("czy_parag", Value(c.parag));
+        set("_faktura", Value(c.faktura, 2, 0));
+        set("_bon_proc", Value(0.0, 6, 2));
+        set("_bonifik_n", money(35));
+        sales::show_bonifik(false);
+        line("A", 1, 100);
+        put("bonifik_p", money(10));
+        sales::del_bon_poz();
+        EXPECT_DOUBLE_EQ(memvar::num("_bonifik_n"), 25);
+        const std::string row = term::screen_lines().at(static_cast<size_t>(c.row));
+        const std::string want = *c.shown ? c.shown : "        35.00";
+        EXPECT_EQ(row.substr(static_cast<size_t>(c.col), want.size()), want) << row;
+        if (!c.parag) {
+            EXPECT_EQ(row.substr(2, 28), "% bonifikaty:   0.00 kwota: ") << row;
+        }
+    }
 }
 
 TEST_F(RulesDiscount, LineDiscountCheck) {
@@ -311,6 +345,20 @@ TEST_F(RulesVatChecks, FuelStationValueGivesTheQuantity) {
     put("cena_pobon", Value(100.0, 13, 2));
     EXPECT_FALSE(sales::ok_br());  // 0.0001 rounds to no quantity
     EXPECT_DOUBLE_EQ(num("ilosc"), 4);
+    // A net-priced line: the gross value is made net first, 123.00 at 23 % is 100.00 net.
+    set("_czy_vat", Value(true));
+    put("vat_symbol", Value("S"));
+    put("wart_brut", money(123));
+    put("cena_pobon", Value(10.0, 13, 2));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 10);
+    // Without a VAT register the net value typed gives the quantity.
+    set("p_vat", Value(false));
+    put("wartosc_p", money(25));
+    EXPECT_TRUE(sales::ok_br());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2.5);
+    set("p_vat", Value(true));
+    set("_czy_vat", Value(false));
     put("kw_podatku", money(-0.01));
     EXPECT_FALSE(sales::ok_kwvat(0));
     put("kw_podatku", money(0));

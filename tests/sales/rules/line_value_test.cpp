@@ -110,6 +110,18 @@ TEST_F(RulesLineValue, KindOutsideTheVatRegisterGetsNoVatOnItsLines) {
     EXPECT_DOUBLE_EQ(num("kw_podatku"), 0);
 }
 
+TEST_F(RulesLineValue, OfferOfAKindOutsideTheVatRegisterCarriesVat) {
+    kind("Rn ", "3", "RN");
+    kinds_ready("Rn ");
+    set("czy_oferta", Value(true));
+    line("A", 2, 50, "S");
+    sales::_oblicz(Value(6));
+    EXPECT_DOUBLE_EQ(num("wartosc_p"), 100);
+    EXPECT_DOUBLE_EQ(num("kw_podatku"), 23);
+    EXPECT_DOUBLE_EQ(num("wart_brut"), 123);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+}
+
 TEST_F(RulesLineValue, RateChangeValuesOnlyTheVat) {
     line("A", 2, 50, "S");
     sales::_oblicz(Value(6));

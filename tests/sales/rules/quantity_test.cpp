@@ -2,11 +2,22 @@
 // above its opening quantity, the maximum offered on a shortage, import mode, services and
 // return corrections, recipe components, and a quantity added to a line already entered.
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/schema.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
@@ -28,6 +39,27 @@ class RulesQuantity : public RulesTest {
         set("_typ", Value("rozchod"));
         set("sp_ilosc", Value(3.0, 1, 0));
     }
+    // The error log of a serial run of the task "Abonament".
+    void serial_run() {
+        const suite::TableSchema* schema = suite::find_schema("baz_bledy");
+        ASSERT_NE(schema, nullptr);
+        suite::create_table(db::przeds_path(), *schema);
+        db::areas().open(suite::table_file(db::przeds_path(), "baz_bledy"), "baz_bledy",
+                         {.exclusive = true}, 0, false);
+        ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+        add("fakt_ser", {{"zaklad", Value("1")}, {"zadanie", Value("Abonament")}});
+        db::areas().select_area(area("tymczas").number());
+    }
+    std::vector<std::pair<std::string, std::string>> error_log() {
+        db::WorkArea& b = area("baz_bledy");
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
+            b.go_to(r);
+            rows.emplace_back(rtrim(db::field_text(b, "dokument")),
+                              rtrim(db::field_text(b, "opis")));
+        }
+        return rows;
+    }
 };
 
 TEST_F(RulesQuantity, SignOfTheQuantity) {
@@ -35,11 +67,22 @@ TEST_F(RulesQuantity, SignOfTheQuantity) {
     struct C {
         double ilosc;
         bool zero_ok, ok;
-    } cases[] = {{-1, false, false}, {-1, true, false}, {0, false, false}, {0, true, true}};
+        const char* window;  // the refusal's second line
+    } cases[] = {{-1, false, false, "Pole ILOŚĆ nie może być ujemne !"},
+                 {-1, true, false, "Pole ILOŚĆ nie może być ujemne !"},
+                 {0, false, false, "Pole ILOŚĆ nie może byc równe zero !"},
+                 {0, true, true, ""}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.ilosc);
         line("A", c.ilosc, 10);
+        ScreenShot shot;
+        if (*c.window) keys().action(shot.take()).key(term::K_ENTER);
         EXPECT_EQ(sales::s_ok_ilosc(0, false, 0, true, true, false, nullptr, c.zero_ok), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.window) {
+            EXPECT_NE(shot.text.find("Towar \"A\"."), std::string::npos) << shot.text;
+            EXPECT_NE(shot.text.find(c.window), std::string::npos) << shot.text;
+        }
     }
 }
 
@@ -56,6 +99,13 @@ TEST_F(RulesQuantity, OnlyTheGrowthAboveTheOpeningQuantityIsTakenOff) {
     put("ilosc", Value(12.0, 13, 5));
     ASSERT_TRUE(sales::s_ok_ilosc(8));
     EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 6);
+    // A line added in this edit grown from 4 to 6 takes 2 more off.
+    const uint32_t b = card("B", "S", 20);
+    line("B", 4, 10);
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    put("ilosc", Value(6.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(4));
+    EXPECT_DOUBLE_EQ(stock(b, "zdjety"), 6);
     EXPECT_EQ(db::areas().current_area(), area("tymczas").number());
 }
 
@@ -97,6 +147,20 @@ TEST_F(RulesQuantity, ImportModeCutsToTheMaximumOrGivesTheReason) {
     line("A", -1, 10);
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "llosc mniejsza od ZERA");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(RulesQuantity, SerialRunLogsTheShortageUnderItsTask) {
+    serial_run();
+    const uint32_t c = card("A", "S", 3);
+    line("A", 5, 10);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 2));
+    using Row = std::pair<std::string, std::string>;
+    const std::vector<Row> expected = {{"Abonament", "Nie wykonane"},
+                                       {"Towar: A mag.:   1", "Brak w magazynie"}};
+    EXPECT_EQ(error_log(), expected);
+    EXPECT_DOUBLE_EQ(num("ilosc"), 5);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -181,6 +245,13 @@ TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHel
     keys().key('N');
     put("ilosc", Value(9.0, 13, 5));
     EXPECT_FALSE(sales::s_ok_zwrot());
+    // Exactly what the corrected document held (2 + 3 of 5) is accepted without a question.
+    put("ilosc", Value(3.0, 13, 5));
+    keys().key('N');
+    EXPECT_TRUE(sales::s_ok_zwrot());
+    EXPECT_DOUBLE_EQ(num("ilosc"), 3);
+    EXPECT_EQ(keys().pending(), 1u);
+    term::inkey(0);
 }
 
 }  // namespace
@@ -247,6 +318,137 @@ TEST_F(RulesGoodsCheck, AReturnPickedFromTheInvoiceIsCreditedAtTheInvoicedPrice)
     sales::_oblicz(Value(2), Value(), Value(), cena);
     EXPECT_DOUBLE_EQ(num("cena_pobon"), 56.55);
     EXPECT_DOUBLE_EQ(num("wartosc_p"), 113.10);
+}
+
+// With price history a goods item typed on an invoice must have been bought into the warehouse
+// (a lot record); an offer takes no stock and does not ask.
+TEST_F(RulesGoodsCheck, GoodsTypedDirectlyNeedPurchasedStock) {
+    set("sp_ceny", Value(false));
+    card("A", "S", 10);
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena;
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_NE(shot.text.find("Na magazynie nr 1 nie zakupiono towaru A !"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(text("material"), std::string(13, ' '));
+    set("czy_oferta", Value(true));
+    ASSERT_TRUE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_EQ(text("material"), "A            ");
+    set("czy_oferta", Value(false));
+    put("material", Value(""));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("0 ")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"cena", Value(5.0, 13, 2)},
+                     {"ilosc", Value(10.0, 13, 5)}});
+    EXPECT_TRUE(sales::ok_mater("A", grupowe, cena));
+    EXPECT_EQ(text("material"), "A            ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The goods check gives the item browse back its key-help line and cursor, taken or refused.
+TEST_F(RulesGoodsCheck, ExitsGiveTheBrowseItsKeyHelpLineAndCursor) {
+    set("tekst_st", Value("F1-Pomoc,Enter-Edycja"));
+    card("A", "S", 10);
+    for (const char* code : {"A", "X"}) {
+        SCOPED_TRACE(code);
+        tk::statline("F2-Lista");
+        term::setcursor(1);
+        line(" ", 0, 0);
+        db::areas().select_area(area("stan_mag").number());
+        bool grupowe = false;
+        Value cena;
+        if (*code == 'X') keys().key(27);  // the goods list of an unknown code: Esc
+        EXPECT_EQ(sales::ok_mater(code, grupowe, cena), *code == 'A');
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string help = term::screen_lines().back();
+        EXPECT_NE(help.find("F1-Pomoc,Enter-Edycja"), std::string::npos) << help;
+        EXPECT_EQ(term::setcursor(), 1);
+        EXPECT_EQ(db::areas().current_area(), area("stan_mag").number());
+    }
+}
+
+// The goods list hands back the goods marked in it.
+namespace marked_goods {
+std::vector<uint32_t> records;
+bool stand_in(std::string_view, const goods::ViewMaterArgs& a) {
+    if (!a.czy_oznacz) return false;
+    for (uint32_t r : records) a.czy_oznacz->arr().push_back(Value(double(r)));
+    return true;
+}
+// Or the card the list was left on.
+uint32_t chosen = 0;
+bool choose(std::string_view, const goods::ViewMaterArgs&) {
+    db::areas().find("stan_mag")->go_to(chosen);
+    return true;
+}
+}  // namespace marked_goods
+
+// Goods marked in the list become lines of their own, the editor's line giving way to them; a
+// goods item already on the document is asked about, "Dopisz wszystkie" adding it and every
+// further one without asking, "Pomin` wszystkie" skipping them all; recipes of undefined type
+// are left out and counted.
+TEST_F(RulesGoodsCheck, MarkedGoodsAreAddedAsLines) {
+    const uint32_t a = card("A", "S"), b = card("B", "S"), c = card("C", "S");
+    const uint32_t r = add("stan_mag", {{"przeds", Value("0001")},
+                                        {"zaklad", Value("1")},
+                                        {"filt", Value("11")},
+                                        {"material", Value("R")},
+                                        {"magazyn", Value(1.0, 3, 0)},
+                                        {"skladniki", Value("         1")},
+                                        {"typ_rec", Value(0.0, 1, 0)}});
+    goods::above::view_mater.install(&marked_goods::stand_in);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    struct Case {
+        int button;  // the answer to the first repeated goods: 3 add all, 4 skip all
+        std::vector<std::string> lines;
+    } cases[] = {{3, {"A", "B", "A", "B", "C"}}, {4, {"A", "B", "C"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.button);
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1)) t.delete_record();
+        line("A", 1, 10);  // on the document before
+        line("B", 1, 10);
+        line(" ", 0, 0);  // the editor's line
+        marked_goods::records = {a, r, b, c};
+        for (int i = 1; i < k.button; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        bool grupowe = false;
+        Value cena;
+        EXPECT_TRUE(sales::ok_mater("X", grupowe, cena));
+        EXPECT_TRUE(grupowe);
+        EXPECT_EQ(keys().pending(), 0u);
+        std::vector<std::string> got;
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (!t.table().deleted()) got.push_back(rtrim(db::field_text(t, "material")));
+        EXPECT_EQ(got, k.lines);
+    }
+}
+
+// The goods chosen in the list gets its own price: the known price the line editor passed in
+// is cleared.
+TEST_F(RulesGoodsCheck, GoodsChosenInTheListDropTheKnownPrice) {
+    card("A", "S");
+    const uint32_t b = card("B", "S");
+    marked_goods::chosen = b;
+    goods::above::view_mater.install(&marked_goods::choose);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
+    } back;
+    line(" ", 0, 0);
+    bool grupowe = false;
+    Value cena(12.34, 13, 2);
+    EXPECT_TRUE(sales::ok_mater("X", grupowe, cena));
+    EXPECT_FALSE(grupowe);
+    EXPECT_EQ(text("material"), "B            ");
+    EXPECT_TRUE(cena.is_nil());
 }
 
 TEST_F(RulesGoodsCheck, KnownQuantityRefusedByStockClearsTheLine) {
@@ -445,6 +647,38 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
     std::string reason;
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {
+    // Opened with 5 (10 kg of flour already out), grown to 10 with 4 kg on hand: short by 6;
+    // the most allowed is (4 + 10) / 2 = 7.
+    area("stan_mag").go_top();
+    for (db::WorkArea& m = area("stan_mag"); !m.eof(); m.skip(1))
+        if (rtrim(db::field_text(m, "material")) == "MAKA") {
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "ilosc", Value(4.0, 13, 5));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    recipe_line(10, 5);
+    keys().key('T');
+    EXPECT_TRUE(sales::s_ok_ilosc(5));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 7);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+TEST_F(RulesRecipe, SerialRunLogsAShortComponentUnderItsTask) {
+    serial_run();
+    recipe_line(10, 0);
+    EXPECT_FALSE(sales::s_ok_ilosc(0, false, 2));
+    using Row = std::pair<std::string, std::string>;
+    const std::vector<Row> expected = {
+        {"Abonament", "Nie wykonane"},
+        {"Receptura \"CHLEB\" mag: \"  1", text::_p("Za mal`o skl`adnika: MAKA")}};
+    EXPECT_EQ(error_log(), expected);
+    EXPECT_DOUBLE_EQ(num("ilosc"), 10);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
