@@ -210,7 +210,7 @@ void pisz_znaczniki(const Value& tab_znacz) {
         if (!tk::decyzja(true, Value("Czy powto`rzyc` operacje` blokowania rekordu ?"), 0, 0,
                          Value::array({Value("Nie zablokowanie rekordu bazy \"NAGLOWEK\" "
                                              "spowoduje brak zaznaczenia"),
-                                       Value("faktu dokonania przesyl`u. Moze to spowodowac` "
+                                       Value("faktu dokonania przesyl`u. Mox`e to spowodowac` "
                                              "niepoprawna` prace` programu !")})))
             return;
     }

@@ -45,7 +45,7 @@ int max_na_parag() {
 }
 
 std::string parag_limit_text() {
-    return "Na paragonie nie mox`e byc` wie`cej pozycji niz" + str(max_na_parag(), 5);
+    return "Na paragonie nie mox`e byc` wie`cej pozycji nix`" + str(max_na_parag(), 5);
 }
 
 void rap_anul() {

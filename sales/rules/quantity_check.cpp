@@ -162,7 +162,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
         ch.say("Towar: " + code() + " llosc rowna ZERO", "Towar: " + code(),
                text::_p(" Ilos`c` ro`wna zero"),
                lines({"Towar " + std::string(1, kQuote) + code() + kQuote + ".",
-                      "Pole ILOS`C` nie mox`e byc ro`wne zero !"}));
+                      "Pole ILOS`C` nie mox`e byc` ro`wne zero !"}));
         return false;
     }
 

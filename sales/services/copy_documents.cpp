@@ -96,7 +96,7 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
     }
     if (ilosc == 0) return true;
     if (memvar::log("czy_parag") && documents::moj_eof() >= max_na_parag()) {
-        tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji niz " + str(max_na_parag(), 5)),
+        tk::kom3(Value("Na paragonie nie mox`e byc` wie`cej pozycji nix` " + str(max_na_parag(), 5)),
                  0, 0, 0);
         run.czy_przerwac = true;
         return false;

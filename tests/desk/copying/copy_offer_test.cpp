@@ -160,7 +160,7 @@ TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
     keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
     documents::wpisz_oferte(Value(odn), Value("Of "), Value("OF 8001"), 1);
     mv::assign("czy_parag", Value(false));
-    EXPECT_NE(screen.find("pozycji niz  100 "), std::string::npos)
+    EXPECT_NE(screen.find("pozycji niż  100 "), std::string::npos)
         << screen;
     EXPECT_EQ(lines_now().size(), 100u);
 }

@@ -180,7 +180,7 @@ TEST_F(RulesHeaderChecks, TransferMarksWaitForTheHeaderLockAsTheOperatorSays) {
                              "zaznaczenia"),
               std::string::npos)
         << shot.text;
-    EXPECT_NE(shot.text.find("faktu dokonania przesyłu. Moze to spowodować niepoprawną pracę "
+    EXPECT_NE(shot.text.find("faktu dokonania przesyłu. Może to spowodować niepoprawną pracę "
                              "programu"),
               std::string::npos)
         << shot.text;

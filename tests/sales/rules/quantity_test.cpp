@@ -70,7 +70,7 @@ TEST_F(RulesQuantity, SignOfTheQuantity) {
         const char* window;  // the refusal's second line
     } cases[] = {{-1, false, false, "Pole ILOŚĆ nie może być ujemne !"},
                  {-1, true, false, "Pole ILOŚĆ nie może być ujemne !"},
-                 {0, false, false, "Pole ILOŚĆ nie może byc równe zero !"},
+                 {0, false, false, "Pole ILOŚĆ nie może być równe zero !"},
                  {0, true, true, ""}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.ilosc);

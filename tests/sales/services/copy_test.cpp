@@ -120,7 +120,7 @@ TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
     keys().key('N').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
     EXPECT_NE(screen.find("Na paragonie nie mo"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(" pozycji niz   100"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" pozycji niż   100"), std::string::npos) << screen;
     // Nothing appended, and the documents after the one that met the limit are not read.
     EXPECT_EQ(area("tymczas").table().record_count(), 100u);
     EXPECT_EQ(tab.arr().size(), 0u);
