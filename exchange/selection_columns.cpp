@@ -16,6 +16,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/term/keyboard.h"
@@ -153,7 +154,9 @@ bool tab_g_exp(Value& values, Value& types, Value& captions) {
          customer_field("nr_d")},
         {"Nr mieszkania kontrahenta", "1c" + width3(k, "nr_m") + ";DajKontr ( 6 )",
          customer_field("nr_m")},
-        {"Kod pocztowy kontrahenta", "1c" + width3(k, "kod") + "\"99-999\";DajKontr ( 7 )",
+        {"Kod pocztowy kontrahenta",
+         "1c" + width3(k, "kod") + platform::suite::customers::kPostCodeColumnPicture +
+             ";DajKontr ( 7 )",
          customer_field("kod")},
         {"Poczta kontrahenta", "1c" + width3(k, "poczta") + ";DajKontr ( 8 )",
          customer_field("poczta")},

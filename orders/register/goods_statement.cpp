@@ -25,6 +25,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/currency/currency.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
@@ -123,7 +124,8 @@ void przyg_tab1(Value& wartosci, Value& typy, Value& naglowki) {
         [] { return zt_fv("kontrahe", "nr_d"); });
     add("1c" + zt_width("kontrahe", "nr_m") + ";DajKontr ( 6 )", "Nr mieszkania kontrahenta",
         [] { return zt_fv("kontrahe", "nr_m"); });
-    add("1c" + zt_width("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+    add("1c" + zt_width("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+            ";DajKontr ( 7 )",
         "Kod pocztowy kontrahenta", [] { return zt_fv("kontrahe", "kod"); });
     add("1c" + zt_width("kontrahe", "poczta") + ";DajKontr ( 8 )", "Poczta kontrahenta",
         [] { return zt_fv("kontrahe", "poczta"); });

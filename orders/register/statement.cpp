@@ -16,6 +16,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/vat_rates.h"
@@ -110,7 +111,8 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, const std::string&
     add("Nr mieszkania kontrahenta", "1c" + width_of("kontrahe", "nr_m") + ";DajKontr ( 6 )",
         [] { return fv("kontrahe", "nr_m"); });
     add("Kod pocztowy kontrahenta",
-        "1c" + width_of("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+        "1c" + width_of("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+            ";DajKontr ( 7 )",
         [] { return fv("kontrahe", "kod"); });
     add("Poczta kontrahenta", "1c" + width_of("kontrahe", "poczta") + ";DajKontr ( 8 )",
         [] { return fv("kontrahe", "poczta"); });

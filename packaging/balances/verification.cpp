@@ -27,6 +27,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/generuj.h"
@@ -349,7 +350,10 @@ void gg_wer_kop() {
     add("Ulica", "1c28 ;DajKontr ( 4,\"\")", knt("ulica"));
     add("Numer domu", "1c9  ;DajKontr ( 5,\"\")", knt("nr_d"));
     add("Numer mieszkania", "1c6  ;DajKontr ( 6,\"\")", knt("nr_m"));
-    add("Kod pocztowy", "1c5  \"99-999\";DajKontr ( 7,\"\")", knt("kod"));
+    add("Kod pocztowy",
+        std::string("1c5  ") + platform::suite::customers::kPostCodeColumnPicture +
+            ";DajKontr ( 7,\"\")",
+        knt("kod"));
     add("Poczta", "1c23 ;DajKontr ( 8,\"\")", knt("poczta"));
     add("REGON", "1c15 ;DajKontr ( 10,\"\")", knt("regon"));
     add("NIP", "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr ( 9,\"\")", [] {

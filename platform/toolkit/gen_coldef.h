@@ -53,8 +53,12 @@ std::string condition_text(const Condition& c);
 
 // Entries of list n of the private T_Glob (code letter first, then the label); empty when none.
 std::vector<std::string> glob_list(int n);
-// A column's value as the report prints it, fitted to width.
+// A column's value as the report prints it, fitted to width. Under a picture that inserts its
+// literals ("@R 99-999") a text that already holds them in their places ("31-000" beside the
+// "31000" the picture is for) is printed as it stands, not given them a second time.
 std::string format_cell(const ColumnDef& def, const Value& v, int width);
+// The width a column's picture prints: its template, without the functions before it ("@R ").
+int picture_width(std::string_view picture);
 
 // Settings of a generator kept between runs in a memory file named after the generator and the
 // caller's `extension` (".ZMV" ...) in report_folder(): the conditions, the chosen order and, for

@@ -1603,7 +1603,9 @@ bool przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
         "Nr domu kontrahenta");
     col(var("k_nr_m"), "1c" + width_of("kontrahe", "nr_m") + " ;DajKontr( 6 )",
         "Nr mieszkania kontrahenta");
-    col(var("k_kod"), "1c" + width_of("kontrahe", "kod", true) + "\"99-999\";DajKontr( 7 )",
+    col(var("k_kod"),
+        "1c" + width_of("kontrahe", "kod", true) +
+            platform::suite::customers::kPostCodeColumnPicture + ";DajKontr( 7 )",
         "Kod pocztowy kontrahenta");
     col(var("k_poczta"), "1c" + width_of("kontrahe", "poczta") + " ;DajKontr( 8 )",
         "Poczta kontrahenta");

@@ -29,6 +29,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -335,7 +336,8 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std
          "Nr mieszkania kontrahenta",
          {}},
         {knt("kod"),
-         cdef("0", "kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+         cdef("0", "kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+             ";DajKontr ( 7 )",
          "Kod pocztowy kontrahenta",
          {}},
         {knt("poczta"),

@@ -26,6 +26,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
@@ -430,7 +431,9 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
          "0n 41;$", "Stawka ryczal`tu dla material`u z dok.", {}},
         {knt("miasto"), "1c" + width3("kontrahe", "miasto") + ";DajKontr ( 3 )",
          "Miasto kontrahenta", {}},
-        {knt("kod"), "1c" + width3("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+        {knt("kod"),
+         "1c" + width3("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+             ";DajKontr ( 7 )",
          "Kod pocztowy kontrahenta", {}},
         {[] { return Value(suite::daj_nip(txt("kontrahe", "nip"))); },
          "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)", "NIP kontrahenta", {}},

@@ -27,6 +27,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -365,7 +366,9 @@ void przyg_karm(Value& wartosci, Value& typy, Value& naglowki) {
          private_value("_nr_d")},
         {"Nr mieszkania kontrahenta", "0c" + w3("kontrahe", "nr_m") + ";DajKontr ( 6 )",
          private_value("_nr_m")},
-        {"Kod pocztowy kontrahenta", "0c" + w3("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+        {"Kod pocztowy kontrahenta",
+         "0c" + w3("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+             ";DajKontr ( 7 )",
          private_value("_kod")},
         {"Poczta kontrahenta", "0c" + w3("kontrahe", "poczta") + ";DajKontr ( 8 )",
          private_value("_poczta")},

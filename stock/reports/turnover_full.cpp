@@ -925,7 +925,9 @@ std::vector<FullCol> body_columns() {
          field("kontrahe", "nr_d")},
         {"Nr mieszkania kontrahenta", "1c" + w3("kontrahe", "nr_m") + ";DajKontr ( 6 )",
          field("kontrahe", "nr_m")},
-        {"Kod pocztowy kontrahenta", "1c" + w3("kontrahe", "kod") + "\"99-999\";DajKontr ( 7 )",
+        {"Kod pocztowy kontrahenta",
+         "1c" + w3("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
+             ";DajKontr ( 7 )",
          field("kontrahe", "kod")},
         {"Poczta kontrahenta", "1c" + w3("kontrahe", "poczta") + ";DajKontr ( 8 )",
          field("kontrahe", "poczta")},

@@ -200,11 +200,14 @@ inline void fresh_run() {
     platform::term::k_zmien_palete();
 }
 
-// What every test leaves behind it: no open table, no memory variable, an empty keyboard.
+// What every test leaves behind it: no open table, no memory variable, an empty keyboard (no
+// last key, no key in the buffer) and a fresh virtual console, so that no key left in a test's
+// script, nor its typing ahead, reaches the next test.
 inline void end_run() {
     platform::db::areas().close_all();
     platform::memvar::reset_all();
     platform::term::reset_keyboard();
+    platform::term::install_virtual();
 }
 
 }  // namespace zel_test

@@ -154,6 +154,9 @@ void przygkontr(const std::string& kind, Value& blocks, Value& definitions, Valu
 // beside whatever else the file holds; Esc stores nothing. The other arguments are taken as
 // given and not used. True when stored.
 bool sel(const std::vector<Value>& args);
+// The picture of a generator column of the customer's postal code: the code is kept as its five
+// digits and printed "31-000" (one kept with its hyphen, as older data has it, prints the same).
+inline constexpr const char* kPostCodeColumnPicture = "\"@R 99-999\"";
 // DajKontr(n): the picker a generator column names for a customer value: the operator chooses a
 // customer and gets its field n (1 short name, 2 name, 3 city, 4 street, 5 house, 6 flat,
 // 7 postal code, 8 post office, 9 NIP, 10 REGON, 11 group, 27 EU VAT number, 40 country code);

@@ -16,6 +16,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -81,6 +82,25 @@ TEST(ColumnDef, QuotedPictureAndShownExpression) {
     // A call giving a text of picture characters is the value's picture.
     ColumnDef p = parse_column_def("1c6  replicate( \"!\", 3 );");
     EXPECT_EQ(format_cell(p, Value("abcd"), 6), "ABC   ");
+}
+
+// The customer's postal code kept as its five digits prints as "31-000", and so does one kept
+// with its hyphen (older data); a condition compares the code as kept.
+TEST(ColumnDef, PostalCodeColumnPrintsBothStoredForms) {
+    const ColumnDef d = parse_column_def(
+        std::string("1c6  ") + suite::customers::kPostCodeColumnPicture + ";DajKontr ( 7 )");
+    EXPECT_EQ(d.picker, "DajKontr ( 7 )");
+    EXPECT_EQ(picture_width(d.picture), 6);
+    struct Case {
+        const char* stored;
+        const char* printed;
+    } cases[] = {
+        {"31000 ", "31-000"}, {"31000", "31-000"}, {"31-000", "31-000"}, {"00950 ", "00-950"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(format_cell(d, Value(c.stored), 6), c.printed) << c.stored;
+    EXPECT_TRUE(condition_holds(d, Value("31000 "), Condition{1, "=", "31000"}));
+    EXPECT_FALSE(condition_holds(d, Value("31000 "), Condition{1, "=", "31-000"}));
+    EXPECT_TRUE(condition_holds(d, Value("31-000"), Condition{1, "=", "31-0"}));
 }
 
 TEST(ColumnDef, ConditionsCompareByTheColumnType) {
@@ -413,6 +433,46 @@ TEST_F(Generators, GenerujPrintsTheChosenColumnsToAFile) {
     // The column choice is kept for the next run of this report.
     GenSettings s = load_settings("GENERUJ", ".RAP");
     EXPECT_EQ(s.columns, "  1  0  2");
+}
+
+// A report column of postal codes is as wide as the code printed and shows either stored form
+// hyphenated once.
+TEST_F(Generators, GenerujPrintsPostalCodesStoredEitherWay) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".RAP"));
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a(25);
+    a[0] = Value(7);
+    a[2] = Value::array(
+        {b("{|| towary->kod}"), b("{|| iif(towary->kod = 'A01', '31000 ', '31-000')}")});
+    a[3] = Value::array(
+        {Value("1c6  ;"), Value(std::string("1c6  ") + suite::customers::kPostCodeColumnPicture +
+                                ";DajKontr ( 7 )")});
+    a[4] = Value::array({Value("Kod"), Value("Pocz.")});
+    a[6] = Value("Kody");
+    a[7] = Value::array({b("{|| 1}")});
+    a[8] = Value::array({Value("Kodu")});
+    a[11] = b("{|| '01'}");
+    a[12] = b("{|| towary->przeds == '01'}");
+    a[13] = Value("  1  2");
+    a[14] = b("{|| iif(towary->kod <= 'A02', 'N', 'T')}");
+    a[16] = Value("");
+    a[22] = b("{|| r_tytul1 := 'Kody', .T.}");
+    vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("kody.txt");
+    vb_->key(K_ENTER);
+    ASSERT_TRUE(generuj(a));
+    std::string got;
+    ASSERT_TRUE(fs::readfile(dir_.file("kody.txt"), got));
+    const std::string want =
+        "Kody\r\n"
+        "Kod    Pocz.\r\n"
+        "------ ------\r\n"
+        "A01    31-000\r\n"
+        "A02    31-000\r\n"
+        "\r\n"
+        "Wydruk z programu ZELMORAN\r\n";
+    EXPECT_EQ(got, want);
 }
 
 // The operator's range (F4) limits the run to keys of the chosen order within it; the before-run

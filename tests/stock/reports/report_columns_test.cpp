@@ -134,12 +134,14 @@ TEST_F(ReportColumns, DocumentsKindWarehouseGtuAndSigns) {
     const size_t at = static_cast<size_t>(
         std::find(caps.begin(), caps.end(), "Kod pocztowy kontrahenta") - caps.begin());
     ASSERT_LT(at, caps.size());
-    EXPECT_EQ(cat.typy.arr()[at].str(), "0c" + kod + "\"99-999\";DajKontr ( 7 )");
-    // As the generator reads it: the field's width and the whole picture.
+    EXPECT_EQ(cat.typy.arr()[at].str(), "0c" + kod + "\"@R 99-999\";DajKontr ( 7 )");
+    // As the generator reads it: the field's width and the whole picture, which prints the five
+    // digits kept with their hyphen.
     const platform::tk::ColumnDef def = platform::tk::parse_column_def(cat.typy.arr()[at].str());
     EXPECT_EQ(def.width, db::field_width(area("kontrahe"), "kod"));
-    EXPECT_EQ(def.picture, "99-999");
+    EXPECT_EQ(def.picture, "@R 99-999");
     EXPECT_EQ(def.picker, "DajKontr ( 7 )");
+    EXPECT_EQ(platform::tk::format_cell(def, Value("31000 "), def.width), "31-000");
 
     // The quantity and the four values enter the totals by the item's sign; nothing else does.
     const std::vector<std::string> signed_columns = {
