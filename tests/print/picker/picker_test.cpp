@@ -230,3 +230,33 @@ TEST_F(PrinttablesPicker, SearchByKindAndDate) {
     ASSERT_TRUE(picker({Value(false), Value(true)}, co));
     EXPECT_EQ(s_odn.str(), "000002");
 }
+
+// The scan keeps to the branch: another enterprise's headers of the same kind, which follow the
+// branch's own in the order, are not listed, for a month, a day or a range.
+TEST_F(PrinttablesPicker, OtherEnterprisesHeadersAreNotListed) {
+    header("000001", "FV ", 3, 5, "FV 1/2024");
+    add("naglowek", {{"przeds", Value("0002")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000002")},
+                     {"dokument", Value("FV ")},
+                     {"data_dok", Value(make_date(2024, 3, 5))},
+                     {"nr_dowodu", Value("FV 9/2024")},
+                     {"aktualny", Value(true)}});
+    for (const char* tekst_1 : {"M", "D", "O"}) {
+        SCOPED_TRACE(tekst_1);
+        memvar::PrivateScope scope;
+        scope.declare("_dokument", Value("FV "));
+        scope.declare("tekst_1", Value(tekst_1));
+        scope.declare("okres", Value("202403"));
+        scope.declare("_data_dok", Value(make_date(2024, 3, 5)));
+        scope.declare("_data_od", Value(make_date(2024, 3, 1)));
+        scope.declare("_data_do", Value(make_date(2024, 3, 31)));
+        scope.declare("s_odn", Value(""));
+        docs_testing::ScreenShot list;
+        keys().action(list.take()).key(term::K_ESC);
+        Value co;
+        EXPECT_FALSE(picker({Value(false), Value(true)}, co));
+        EXPECT_NE(list.text.find("FV 1/2024"), std::string::npos) << list.text;
+        EXPECT_EQ(list.text.find("FV 9/2024"), std::string::npos) << list.text;
+    }
+}
