@@ -129,6 +129,17 @@ TEST_F(PrinttablesBatch, DuplicatesWriteTheirDate) {
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011000001")));
     EXPECT_EQ(dtos(db::field_value(n, "data_dpl").date()), "20240401");
+    // The header's semaphore was given back: another station takes it.
+    const uint32_t rec = n.recno();
+    const std::string path = n.table().path();
+    zel_test::StationHolding other([path, rec] {
+        db::areas().close_all();
+        const int a = db::areas().open(path, "naglowek", {}, 0, true);
+        db::areas().select_area(a);
+        db::areas().area(a)->go_to(rec);
+        return db::semaf_t(false);
+    });
+    EXPECT_TRUE(other.held());
 }
 
 TEST_F(PrinttablesBatch, NothingToPrintSaysSo) {
@@ -212,7 +223,6 @@ TEST_F(PrinttablesBatch, PriceKindFromTheKindAndTheFirstItem) {
 // half (5 lines: 2.5); copies of different documents never do.
 TEST_F(PrinttablesBatch, CopiesShareAPageUpToItsHalf) {
     set("sp_dwa", Value(true));
-    set("p_licz_wie", Value(5));
     header("000001", 5, "K00001", "A");
     header("000002", 6, "K00001", "A");
     memvar::PrivateScope scope;
@@ -222,11 +232,34 @@ TEST_F(PrinttablesBatch, CopiesShareAPageUpToItsHalf) {
     scope.declare("tekst_3", Value("Wszystkie"));
     scope.declare("tekst_4", Value("Wszyscy"));
     scope.declare("tekst_6", Value("Wszyscy"));
-    // Copy 1 ends on line 1, copy 2 on line 2 (both within the half), copy 3 on line 3 (past
-    // it), copy 4 closes the document's page; the second document starts a page of its own.
-    EXPECT_EQ(run(4, 0),
-              "1/1/1/z/p1 1/1/2/z/p1 1/1/3/z/p1 1/1/4/z/p2 "
-              "2/1/1/z/p3 2/1/2/z/p3 2/1/3/z/p3 2/1/4/z/p4 ");
+    // With 4 lines (half 2) or 5 (half 2.5): copy 1 ends on line 1, copy 2 on line 2 (both
+    // within the half), copy 3 on line 3 (past it), copy 4 closes the document's page; the
+    // second document starts a page of its own.
+    for (int lines : {4, 5}) {
+        SCOPED_TRACE(lines);
+        set("p_licz_wie", Value(lines));
+        tk::dev_close();
+        ASSERT_TRUE(tk::dev_open());
+        EXPECT_EQ(run(4, 0),
+                  "1/1/1/z/p1 1/1/2/z/p1 1/1/3/z/p1 1/1/4/z/p2 "
+                  "2/1/1/z/p3 2/1/2/z/p3 2/1/3/z/p3 2/1/4/z/p4 ");
+    }
+}
+
+// The last document of the batch ends without a page eject, also when it has a second format
+// of which no copy is asked.
+TEST_F(PrinttablesBatch, LastDocumentWithNoSecondFormatCopiesEndsWithoutEject) {
+    header("000001", 5, "K00001", "AB");
+    memvar::PrivateScope scope;
+    scope.declare("tekst_1", Value("D"));
+    scope.declare("_data_dok", Value(make_date(2024, 3, 5)));
+    scope.declare("_dokument", Value("FV "));
+    scope.declare("tekst_3", Value("Wszystkie"));
+    scope.declare("tekst_4", Value("Wszyscy"));
+    scope.declare("tekst_6", Value("Wszyscy"));
+    EXPECT_EQ(run(1, 0), "1/1/1/z/p1 ");
+    EXPECT_EQ(memvar::num("dev_ss"), 1);
+    EXPECT_GT(memvar::num("dev_ll"), 0);
 }
 
 // The range runs over the months, the third party narrows it, and a document with no first-format

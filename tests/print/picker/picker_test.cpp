@@ -1,5 +1,7 @@
 // The document picker driven by keys on the virtual console: the list of a kind and period,
 // single choice, marking and its undoing, the VAT-register question and the empty list.
+#include <cstdio>
+
 #include "print/picker/picker.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -259,4 +261,30 @@ TEST_F(PrinttablesPicker, OtherEnterprisesHeadersAreNotListed) {
         EXPECT_NE(list.text.find("FV 1/2024"), std::string::npos) << list.text;
         EXPECT_EQ(list.text.find("FV 9/2024"), std::string::npos) << list.text;
     }
+}
+
+// At most 100 documents can be marked: the 101st is refused and the list of marks stays 700
+// characters long.
+TEST_F(PrinttablesPicker, HundredMarksAtMost) {
+    char odn[8], nr[8];
+    for (int i = 1; i <= 101; ++i) {
+        std::snprintf(odn, sizeof odn, "%06d", i);
+        std::snprintf(nr, sizeof nr, "WZ %03d", i);
+        header(odn, "WZ ", 3, 1, nr);
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("WZ "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    for (int i = 1; i <= 100; ++i) keys().key(term::K_INS);
+    docs_testing::ScreenShot refused;
+    keys().key(term::K_INS).action(refused.take()).key(term::K_ENTER).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker({Value(false), Value(true), Value(true)}, co));
+    EXPECT_EQ(s_odn.str().size(), 700u);
+    EXPECT_EQ(s_odn.str().find("000101"), std::string::npos);
+    EXPECT_EQ(s_odn.str().substr(693), "!000100");
+    EXPECT_NE(refused.text.find("Dalsze oznaczenie nie jest możliwe !"), std::string::npos)
+        << refused.text;
 }
