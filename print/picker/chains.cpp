@@ -17,6 +17,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "print/picker/picker.h"
 #include "sales/sales.h"
@@ -160,6 +161,7 @@ bool pok_pierw_wtor(const Value& cOdn) {
             term::devpos(9, 17);
             term::devout(text::_p("L.p. Dok.            Numer           Data"));
             tk::WindowGuard plain(tk::_rozwin(-1, 10, 15, 13, 60, ""));
+            tk::StatlineGuard help("Ctrl+F5-Dokumenty pierwotne");
             int nCo = 1;
             for (bool koniec = false; !koniec;) {
                 tk::MenuOptions o;

@@ -183,9 +183,10 @@ bool spr_nr(expr::Args& args) {
         n->seek(Value(top), true);
         const std::string date_prefix = prefix;
         auto in_scope = [&] {
-            const std::string key_start = branch + field(*n, "dokument");
-            if (!czy_filt) return left(field(*n, "przeds") + field(*n, "zaklad"), 5) == branch;
-            if (key_start != branch + dokument) return false;
+            // The header's own enterprise and branch: the headers of the next ones follow.
+            const std::string own_branch = field(*n, "przeds") + field(*n, "zaklad");
+            if (!czy_filt) return left(own_branch, 5) == branch;
+            if (own_branch + field(*n, "dokument") != branch + dokument) return false;
             if (order10 && !tk::key_has_prefix(tk::order_prefix(prefix))) return false;
             const Value d = db::field_value(*n, "data_dok");
             const std::string ds = d.is_date() ? dtos(d.date()) : std::string(8, ' ');

@@ -2,9 +2,11 @@
 // the chain window's message for an ordinary document.
 #include <map>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "print/picker/picker.h"
 #include "tests/documents/documents_fixture.h"
@@ -115,4 +117,32 @@ TEST_F(PrinttablesChains, OrdinaryDocumentHasNoChain) {
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_TRUE(print::pokaz_pierwotne(Value("000099")));
     EXPECT_NE(shot.text.find("Brak dokumentu o odnośniku: 000099 !"), std::string::npos);
+}
+
+// The chain window of a secondary invoice of one receipt: the primary document above, the
+// numbered secondary documents in the list, with the list's key-help line.
+TEST_F(PrinttablesChains, ChainWindowListsTheSecondaryDocumentsWithItsKeyHelp) {
+    ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
+    const std::string date = dtoc(make_date(2024, 3, 10));
+    auto chain_header = [&](const char* kind, const char* odn, const char* nr, double wtorny,
+                            const std::string& opis) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(make_date(2024, 3, 10))},
+                         {"wtorny", Value(wtorny)},
+                         {"opis", Value::memo(opis)},
+                         {"aktualny", Value(true)}});
+    };
+    chain_header("Pa ", "     2", "PA 1/03/2024", 2, "Fa  " + padr("FV 2/03/2024", 50) + " " + date);
+    chain_header("Fa ", "     3", "FV 2/03/2024", 1, "Pa  " + padr("PA 1/03/2024", 50) + " " + date);
+    docs_testing::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(print::pok_pierw_wtor(Value("     3")));
+    EXPECT_NE(shot.text.find("Pierwszy dokument pierwotny:"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Pa  PA 1/03/2024"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find(" 1. Fa  FV 2/03/2024"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ctrl+F5-Dokumenty pierwotne"), std::string::npos) << shot.text;
 }

@@ -1,5 +1,7 @@
 // The document picker driven by keys on the virtual console: the list of a kind and period,
 // single choice, marking and its undoing, the VAT-register question and the empty list.
+#include <cstdio>
+
 #include "print/picker/picker.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -229,4 +231,60 @@ TEST_F(PrinttablesPicker, SearchByKindAndDate) {
     Value co;
     ASSERT_TRUE(picker({Value(false), Value(true)}, co));
     EXPECT_EQ(s_odn.str(), "000002");
+}
+
+// The scan keeps to the branch: another enterprise's headers of the same kind, which follow the
+// branch's own in the order, are not listed, for a month, a day or a range.
+TEST_F(PrinttablesPicker, OtherEnterprisesHeadersAreNotListed) {
+    header("000001", "FV ", 3, 5, "FV 1/2024");
+    add("naglowek", {{"przeds", Value("0002")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000002")},
+                     {"dokument", Value("FV ")},
+                     {"data_dok", Value(make_date(2024, 3, 5))},
+                     {"nr_dowodu", Value("FV 9/2024")},
+                     {"aktualny", Value(true)}});
+    for (const char* tekst_1 : {"M", "D", "O"}) {
+        SCOPED_TRACE(tekst_1);
+        memvar::PrivateScope scope;
+        scope.declare("_dokument", Value("FV "));
+        scope.declare("tekst_1", Value(tekst_1));
+        scope.declare("okres", Value("202403"));
+        scope.declare("_data_dok", Value(make_date(2024, 3, 5)));
+        scope.declare("_data_od", Value(make_date(2024, 3, 1)));
+        scope.declare("_data_do", Value(make_date(2024, 3, 31)));
+        scope.declare("s_odn", Value(""));
+        docs_testing::ScreenShot list;
+        keys().action(list.take()).key(term::K_ESC);
+        Value co;
+        EXPECT_FALSE(picker({Value(false), Value(true)}, co));
+        EXPECT_NE(list.text.find("FV 1/2024"), std::string::npos) << list.text;
+        EXPECT_EQ(list.text.find("FV 9/2024"), std::string::npos) << list.text;
+    }
+}
+
+// At most 100 documents can be marked: the 101st is refused and the list of marks stays 700
+// characters long.
+TEST_F(PrinttablesPicker, HundredMarksAtMost) {
+    char odn[8], nr[8];
+    for (int i = 1; i <= 101; ++i) {
+        std::snprintf(odn, sizeof odn, "%06d", i);
+        std::snprintf(nr, sizeof nr, "WZ %03d", i);
+        header(odn, "WZ ", 3, 1, nr);
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("WZ "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    for (int i = 1; i <= 100; ++i) keys().key(term::K_INS);
+    docs_testing::ScreenShot refused;
+    keys().key(term::K_INS).action(refused.take()).key(term::K_ENTER).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker({Value(false), Value(true), Value(true)}, co));
+    EXPECT_EQ(s_odn.str().size(), 700u);
+    EXPECT_EQ(s_odn.str().find("000101"), std::string::npos);
+    EXPECT_EQ(s_odn.str().substr(693), "!000100");
+    EXPECT_NE(refused.text.find("Dalsze oznaczenie nie jest możliwe !"), std::string::npos)
+        << refused.text;
 }
