@@ -87,8 +87,11 @@ class PrinttablesTable : public docs_testing::DocsTest {
             {"czy_otocz", Value(otocz)},    {"czy_rozdz", Value(rozdz)}, {"czy_suma", Value(suma)},
             {"czy_tabela", Value(true)}};
         for (const auto& c : cols) {
-            f.push_back({"P" + std::to_string(c.column), Value(c.def)});
-            f.push_back({"N" + std::to_string(c.column), Value(c.heading)});
+            std::string p = "P", n = "N";
+            p += std::to_string(c.column);
+            n += std::to_string(c.column);
+            f.push_back({p, Value(c.def)});
+            f.push_back({n, Value(c.heading)});
         }
         add_fields("poz_fakt", f);
     }

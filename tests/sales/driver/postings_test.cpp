@@ -177,8 +177,12 @@ class Driver2LumpSum : public DriverSave {
             w.go_to(r);
             if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
             out += qty(db::field_num(w, "lp"));
-            for (int i = 0; i < 10; ++i)
-                out += " " + qty(db::field_num(w, "kw_" + std::to_string(i)));
+            for (int i = 0; i < 10; ++i) {
+                std::string field = "kw_";
+                field += std::to_string(i);
+                out += ' ';
+                out += qty(db::field_num(w, field));
+            }
         }
         return out;
     }

@@ -109,7 +109,11 @@ TEST_F(ServicesCopy, ExportDocumentPricedGrossKeepsTheNetSalePrice) {
 
 TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
     set("czy_parag", Value(true));
-    for (int i = 0; i < 100; ++i) line({{"material", Value("X" + std::to_string(i))}});
+    for (int i = 0; i < 100; ++i) {
+        std::string code = "X";
+        code += std::to_string(i);
+        line({{"material", Value(code)}});
+    }
     header("    10", "Wz ");
     item("    10", 1, "A", 1, 5, "S");
     item("    10", 2, "B", 1, 5, "S");
