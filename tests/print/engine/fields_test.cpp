@@ -37,8 +37,9 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
         {"22", false, "        -1 234.50", "N"},
         {"18", false, "         1 000.25", "N"},
         {"20", false, "            12.50", "N"},
-        {"4A", false, "120.00%", "N"},
-        {"4A", true, "120.00%", "N"},
+        // The percentage in its column of 17, then "%": never a number, so never in words.
+        {"4A", false, "           120.00%", "N"},
+        {"4A", true, "           120.00%", "N"},
         {"52", true, "123", "C"},
         {"37", false, "DUPLIKAT/KOPIA", "C"},
         {"4C", false, "PLN", "C"},
