@@ -120,6 +120,11 @@ long o_dbskip(const Value& k_arg, const Value& browse_arg) {
                 w.go_to(temp);
                 o_dbskip(Value(-1), Value(true));
             }
+            // No document of the register matches: end of file, not a record it hides.
+            if (!matches(w)) {
+                w.go_bottom();
+                w.skip(1);
+            }
         }
         w.skip(0);
     } else if (k > 0) {

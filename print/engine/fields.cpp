@@ -344,7 +344,7 @@ const std::unordered_map<std::string, Rule>& rules() {
         auto over = [](const char* v) {
             return [v](const Totals&) {
                 double p = num(v), lim = num("_op_p_limit");
-                return N(p > 0 && (p > lim || lim == 0) ? alltrim(percent(p)) + "%" : "");
+                return N(p > 0 && (p > lim || lim == 0) ? percent(p) + "%" : "");
             };
         };
         m["4A"] = over("_op_p_przekr");

@@ -106,7 +106,7 @@ Walk header_walk(PrintState& ps, std::string text) {
         WalkResult r = resolve_codes(linia, nowa, ps.sums, WalkMode::Header, ps.tab_nagl);
         set("linia", Value(linia));
         if (r.table_marker && blank(r.przed_hash)) return Walk::Marker;
-        emit_line(nowa, sterki, poz, cut, keep, false);
+        ps.tak_druk = emit_line(nowa, sterki, poz, cut, keep, false);
         if (r.table_marker) return Walk::Marker;
     }
     return Walk::Done;
@@ -126,7 +126,7 @@ void print_marker_rest(PrintState& ps, bool replace_heading) {
                        std::string(static_cast<size_t>(std::max(0, pad)), ' ') + frame_side();
     tk::dev_linia(Value(line));
     if (replace_heading && ps.gdzie_przed > 0 && ps.gdzie_przed <= ps.tab_nagl.size() &&
-        !blank(rest) && form_repeat_empty())
+        (ps.tak_druk || !rest.empty()) && form_repeat_empty())
         ps.tab_nagl[ps.gdzie_przed - 1] = line;
 }
 
@@ -135,10 +135,10 @@ bool item_table(PrintState& ps, const std::string& odn, const Value& korekta, co
     Totals& t = ps.sums;
     Value kom = memvar::value("byl_kom3");
     bool ok = item_table_printer(txt("_rodzaj_fa"), odn, txt("jaka_cena"), korekta, data, wybor,
-                       t.global_w_obl, t.global_w_pod, t.global_w_bon, t.global_brut, ps.tab_nagl,
-                       dl_stopki(ps.adrstopka, "glo"), kom, t.wart_dod, memvar::value("odn_przes"),
-                       czy_inw, ps.nr_str, t.wglob_w_obl, t.wglob_w_pod, t.wglob_w_bon,
-                       t.wglob_brut, t.wwart_dod);
+                                 t.global_w_obl, t.global_w_pod, t.global_w_bon, t.global_brut,
+                                 ps.tab_nagl, dl_stopki(ps.adrstopka, "glo"), kom, t.wart_dod,
+                                 memvar::value("odn_przes"), czy_inw, ps.nr_str, t.wglob_w_obl,
+                                 t.wglob_w_pod, t.wglob_w_bon, t.wglob_brut, t.wwart_dod);
     set("byl_kom3", kom);
     if (!ok) print_stop("Bl`a`d drukowania pozycji dokumentu", "");
     return ok;

@@ -17,6 +17,7 @@ struct PrintState {
     Totals sums;
     int nr_str = 2;
     size_t gdzie_przed = 0;  // 1-based index in tab_nagl of the last kept header line
+    bool tak_druk = true;    // the last header line printed needed no wrapping or cutting
     int line_no = 0;         // template line being walked (for messages)
     std::string section;     // "header", "closing" or the additional file's name
     std::vector<std::string> unknown_reported;
@@ -51,8 +52,9 @@ WalkResult resolve_codes(std::string& linia, std::string& nowa_linia, const Tota
                          WalkMode mode, std::vector<std::string>& tab_nagl, int* licznik = nullptr);
 
 // Prints one assembled output line inside the frame, cut or wrapped to the content width.
-// `keep` appends printed lines to tab_nagl (and sets gdzie_przed) as the header walk does.
-void emit_line(std::string nowa_linia, std::vector<std::string>& sterki,
+// `keep` appends printed lines to tab_nagl as the header walk does, and sets gdzie_przed to
+// the line's last part. False when the line had to be wrapped or cut.
+bool emit_line(std::string nowa_linia, std::vector<std::string>& sterki,
                std::vector<int>& poz_sterki, bool cut, bool keep, bool blank_is_empty,
                int* licznik = nullptr);
 

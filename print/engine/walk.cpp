@@ -137,8 +137,7 @@ WalkResult resolve_codes(std::string& linia, std::string& nowa_linia, const Tota
             std::string value = druk_wyr(co, t, slow);
             // The closing section keeps the text before an empty expression, and so does its
             // count.
-            if (mode != WalkMode::Closing && mode != WalkMode::Count && blank(value) &&
-                co != "00")
+            if (mode != WalkMode::Closing && mode != WalkMode::Count && blank(value) && co != "00")
                 przed = linia_kodow(przed);
             nowa_linia += przed + value;
             size_t next = a1 + 1 + (slow ? 1 : 0);
@@ -215,7 +214,7 @@ WalkResult resolve_codes(std::string& linia, std::string& nowa_linia, const Tota
     }
 }
 
-void emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<int>& poz_sterki,
+bool emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<int>& poz_sterki,
                bool cut, bool keep, bool blank_is_empty, int* licznik) {
     PrintState* ps = current_print();
     const std::string zn = frame_side();
@@ -223,14 +222,14 @@ void emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<i
     const int width = total - 2;
     bool tak_druk = true;
     int ile_minus = 0;
-    auto put = [&](const std::string& line) {
+    auto put = [&](const std::string& line, bool last) {
         if (licznik) {
             ++*licznik;
             return;
         }
         if (keep && ps) {
             ps->tab_nagl.push_back(line);
-            ps->gdzie_przed = ps->tab_nagl.size();
+            if (last) ps->gdzie_przed = ps->tab_nagl.size();
         }
         tk::dev_linia(Value(line));
     };
@@ -255,8 +254,10 @@ void emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<i
             std::string nowa1 = nowa.substr(0, static_cast<size_t>(new_num));
             if (!blank(nowa1))
                 put(zn + nowa1 +
-                    std::string(static_cast<size_t>(std::max(0, width - new_num + ile_min1)), ' ') +
-                    zn);
+                        std::string(static_cast<size_t>(std::max(0, width - new_num + ile_min1)),
+                                    ' ') +
+                        zn,
+                    false);
             nowa = nowa.substr(static_cast<size_t>(new_num));
             ile_minus -= ile_min1;
             memvar::assign("nowa_linia", Value(nowa));
@@ -264,8 +265,9 @@ void emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<i
     }
     if (tak_druk || (blank_is_empty ? !blank(nowa) : !nowa.empty())) {
         int pad = total - static_cast<int>(nowa.size()) + ile_minus - 2;
-        put(zn + nowa + std::string(static_cast<size_t>(std::max(0, pad)), ' ') + zn);
+        put(zn + nowa + std::string(static_cast<size_t>(std::max(0, pad)), ' ') + zn, true);
     }
+    return tak_druk;
 }
 
 bool hasze(std::string& linia, std::string& nowa_lin, const Totals& t) {

@@ -152,6 +152,34 @@ TEST_F(RegisterItems, ThePriceShownDependsOnTheKind) {
     EXPECT_EQ(documents::cena_poz(true), 10);  // a purchase: cena, even in currency mode
 }
 
+// Sale kinds of every stock effect in "3467" show the price after discount; a sale kind of
+// another stock effect shows cena.
+TEST_F(RegisterItems, SaleKindsOfTheStockEffectsThatSellShowThePriceAfterDiscount) {
+    const struct {
+        const char* kind;
+        const char* magazyn;
+        double price;
+    } cases[] = {{"S4 ", "4", 11}, {"S6 ", "6", 11}, {"S7 ", "7", 11}, {"S1 ", "1", 10}};
+    int odn = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(c.kind)},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value(c.magazyn)}});
+        doc({.odn = odn, .dokument = c.kind});
+        item(odn, 1, "T01", 2, 10);
+        header(odn);
+        db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011" + padl(std::to_string(odn), 6) + "    1")));
+        EXPECT_EQ(documents::cena_poz(), c.price);
+        EXPECT_EQ(documents::wart_poz(), 2 * c.price);
+        ++odn;
+    }
+}
+
 TEST_F(RegisterItems, ADocumentWithoutItemsLeavesAtOnce) {
     doc({.odn = 5, .dokument = "Fa "});
     header(5);

@@ -49,6 +49,12 @@ TEST_F(RegisterNavigation, SkipsPassOverDocumentsFailingTheCondition) {
         EXPECT_EQ(documents::o_dbskip(Value(static_cast<double>(c.k)), Value(c.browse)), c.moved);
         EXPECT_EQ(odn_here(), c.lands);
     }
+    // Re-read at end of file: the last matching document.
+    db::WorkArea& n = area("naglowek");
+    at(4);
+    while (!n.eof()) n.skip(1);
+    EXPECT_EQ(documents::o_dbskip(Value(0), Value(true)), 0);
+    EXPECT_EQ(odn_here(), "4");
 }
 
 TEST_F(RegisterNavigation, TopAndBottomStayInsideTheBranchAndTheCondition) {
@@ -70,6 +76,13 @@ TEST_F(RegisterNavigation, NothingCurrentLeavesEveryMoveAtEndOfFile) {
     documents::o_dbgobottom();
     EXPECT_TRUE(n.eof());
     EXPECT_EQ(documents::o_dbskip(Value(1), Value(true)), 0);
+    EXPECT_TRUE(n.eof());
+    // A re-read finds nothing to stand on either, before or after.
+    EXPECT_EQ(documents::o_dbskip(Value(0), Value(true)), 0);
+    EXPECT_TRUE(n.eof());
+    documents::o_dbgotop();
+    n.go_top();
+    EXPECT_EQ(documents::o_dbskip(Value(0), Value(true)), 0);
     EXPECT_TRUE(n.eof());
 }
 

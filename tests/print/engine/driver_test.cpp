@@ -204,6 +204,63 @@ TEST_F(PrintengineDriver, LinesAreWrappedCutHiddenAndBlankedAsTheTemplateSays) {
               "złote 56/100        |\n");
 }
 
+// A piece of a wrapped line that holds only blanks is not printed, in the header and in the
+// closing section alike.
+TEST_F(PrintengineDriver, ABlankPieceOfAWrappedLineIsNotPrinted) {
+    const std::string line = "abcdefghijklmnopqrst" + std::string(20, ' ') + "x\n";
+    EXPECT_EQ(body(line + "~~" + line + "~@\n", 22),
+              "abcdefghijklmnopqrst|\n"
+              "x                   |\n"
+              "abcdefghijklmnopqrst|\n"
+              "x                   |\n");
+}
+
+// The number printed by "11": the foreign document's for the first form of a purchase kind and
+// the second form of a sale kind, both with stock effect 1 and a foreign document recorded;
+// the own number otherwise. Blanks are left out.
+TEST_F(PrintengineDriver, TheNumberOfTheForeignDocumentPrintsOnTheFormsOfItsDirection) {
+    const struct Case {
+        const char* kind;
+        const char* kier;
+        const char* magazyn;
+        const char* dok_obcego;
+        int form;
+        const char* printed;
+    } cases[] = {
+        {"Pz ", "z", "1", "Fz ", 1, "Nr OBCY7/2024"},
+        {"Pz ", "z", "1", "Fz ", 2, "Nr FV1/03/2024"},
+        {"Wz ", "s", "1", "Fz ", 2, "Nr OBCY7/2024"},
+        {"Wz ", "s", "1", "Fz ", 1, "Nr FV1/03/2024"},
+        {"Pz ", "z", "2", "Fz ", 1, "Nr FV1/03/2024"},
+        {"Pz ", "z", "1", "   ", 1, "Nr FV1/03/2024"},
+    };
+    form("T", "WZOR", "Nr #11\n~~\n~@\n", 30);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + c.magazyn + c.dok_obcego + std::to_string(c.form));
+        // Each case has its own kind of the same direction and stock effect.
+        const std::string kind = std::string(1, c.kind[0]) + std::to_string(n) + " ";
+        const std::string odn = "00007" + std::to_string(n++);
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"oper_kier", Value(c.kier)},
+                         {"magazyn", Value(c.magazyn)}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value("FV 1/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"dok_obcego", Value(c.dok_obcego)},
+                         {"nr_obcego", Value("OBCY 7/2024")},
+                         {"rodzaj_fa", Value("TT")}});
+        std::vector<std::string> l = print(odn, c.form, "sprzedaz");
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed);
+    }
+}
+
 // A "}" that closes no pair and has no "{" after it is text of the form: the printout goes on
 // and prints it, in the header and in the closing section alike.
 TEST_F(PrintengineDriver, AClosingBracketThatClosesNoPairIsPrinted) {
@@ -273,9 +330,8 @@ TEST_F(PrintengineDriver, TheFooterCountCountsTheLinesThePrintWillTake) {
     ASSERT_TRUE(print::licz_stopke("", a, t));
     EXPECT_EQ(a, (print::FooterSections{{"glo", 0}}));
     const std::string long_line(250, 'x');
-    ASSERT_TRUE(print::licz_stopke("a\r\n\r\nb #op #ro\r\nc\r\n" + long_line +
-                                       "\r\nx #FZ #fz\r\nd\r\nno end",
-                                   a, t));
+    ASSERT_TRUE(print::licz_stopke(
+        "a\r\n\r\nb #op #ro\r\nc\r\n" + long_line + "\r\nx #FZ #fz\r\nd\r\nno end", a, t));
     EXPECT_EQ(a, (print::FooterSections{{"glo", 2}, {"#op", 4}, {"#fz", 1}}));
     cut(true);
     ASSERT_TRUE(print::licz_stopke(long_line + "\r\n", a, t));
@@ -325,8 +381,8 @@ TEST_F(PrintengineDriver, AnEmptyExpressionInTheFooterIsCountedAsItPrints) {
     set("nSeryjny", Value(0));
     print::Totals t;
     print::FooterSections a;
-    std::vector<std::string> w =
-        windows([&] { ASSERT_TRUE(print::licz_stopke("aaaa bbbb cccc dddd eeee @@2x@@\r\n", a, t)); });
+    std::vector<std::string> w = windows(
+        [&] { ASSERT_TRUE(print::licz_stopke("aaaa bbbb cccc dddd eeee @@2x@@\r\n", a, t)); });
     EXPECT_EQ(w.size(), 1u);
     EXPECT_EQ(a, (print::FooterSections{{"glo", 2}}));
 }

@@ -16,6 +16,7 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
     memvar::PrivateScope s;
     s.declare("_wartosc", Value(-1234.5));
     s.declare("_kw_podatku", Value(-284.0));
+    s.declare("wart_o_sp", Value(100.0));
     s.declare("_bon_proc", Value(12.5));
     s.declare("_op_p_przekr", Value(120.0));
     s.declare("_op_p_limit", Value(100.0));
@@ -37,8 +38,9 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
         {"22", false, "        -1 234.50", "N"},
         {"18", false, "         1 000.25", "N"},
         {"20", false, "            12.50", "N"},
-        {"4A", false, "120.00%", "N"},
-        {"4A", true, "120.00%", "N"},
+        // The percentage in its column of 17, then "%": never a number, so never in words.
+        {"4A", false, "           120.00%", "N"},
+        {"4A", true, "           120.00%", "N"},
         {"52", true, "123", "C"},
         {"37", false, "DUPLIKAT/KOPIA", "C"},
         {"4C", false, "PLN", "C"},
@@ -61,9 +63,12 @@ TEST_F(PrintengineFields, ValuesAndKindsOfCodes) {
               suite::slownie(Value("1000.25"), 1, Value()));
     EXPECT_EQ(kind, "C");
     // "69" switches the amounts of the rest of the line to absolute values.
+    EXPECT_EQ(print::okresl_co("23", t, false).str(), "          -284.00");
     EXPECT_EQ(print::okresl_co("69", t, false).str(), text::_p("zwie`kszenia"));
     EXPECT_EQ(print::okresl_co("22", t, false).str(), "         1 234.50");
-    EXPECT_EQ(print::okresl_co("CA", t, false).str(), "         1 518.50");
+    EXPECT_EQ(print::okresl_co("23", t, false).str(), "           284.00");
+    // The gross value without the packaging items: |-1234.50 - 284.00 - 100.00|.
+    EXPECT_EQ(print::okresl_co("CA", t, false).str(), "         1 618.50");
 }
 
 // The rate-table codes: sums of a rate by its position as amounts, its symbol, description

@@ -91,6 +91,7 @@ TEST_F(PrintengineGolden, InvoiceHeaderPartiesAndTotals) {
 // back their sums: enough to show where the driver places its tables and what it sums.
 struct ListingTable {
     std::vector<std::string> calls;
+    std::vector<std::vector<std::string>> headings;  // the page heading each table was given
     platform::Seam<bool(const std::string&, const std::string&, const std::string&, const Value&,
                         const Value&, const Value&, double&, double&, double&, double&,
                         std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&,
@@ -98,8 +99,10 @@ struct ListingTable {
         print::item_table_printer,
         [this](const std::string&, const std::string& odn, const std::string&, const Value& kor,
                const Value&, const Value& wybor, double& obl, double& pod, double& bon,
-               double& brut, std::vector<std::string>&, int, Value&, double& dod, const Value&,
-               bool, int&, double& wobl, double& wpod, double& wbon, double& wbrut, double& wdod) {
+               double& brut, std::vector<std::string>& tab_nagl, int, Value&, double& dod,
+               const Value&, bool, int&, double& wobl, double& wpod, double& wbon, double& wbrut,
+               double& wdod) {
+            headings.push_back(tab_nagl);
             calls.push_back(odn + "/" +
                             (kor.is_char()               ? kor.str()
                              : kor.is_log() && kor.log() ? ".T."
@@ -201,6 +204,55 @@ TEST_F(PrintengineGolden, CorrectionPrintsTheCorrectedDocumentBeforeAndAfter) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(table.calls, (std::vector<std::string>{"000020/.F./NIL", "000021/n/w"}));
     expect_golden("correction", lines);
+}
+
+// The continuation pages of the corrected items' table repeat, in place of the line printed
+// in front of "##", what follows the marker: also when nothing follows it, as long as that
+// line was printed whole; a line that had to be wrapped keeps its last piece.
+TEST_F(PrintengineGolden, TheSecondTableOfACorrectionRepeatsTheRestOfTheMarkerLine) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")}});
+    customer("000002", "Firma Kowalski", "5260001246");
+    struct Case {
+        const char* marker_line;
+        std::vector<std::string>
+            kept;  // the heading after the first line, as the final table gets it
+    } cases[] = {
+        {"Przed korekta:###Po korekcie:", {"Po korekcie:" + std::string(16, ' ')}},
+        {"Przed korekta:###", {std::string(28, ' ')}},
+        {"Przed korekta:### ", {std::string(28, ' ')}},
+        // Wrapped: the kept pieces stay, the last one is not replaced by an empty rest.
+        {"Przed korekta dokumentu sprzedazy:###",
+         {"Przed korekta dokumentu" + std::string(5, ' '), "sprzedazy:" + std::string(18, ' ')}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker_line);
+        const std::string code(1, static_cast<char>('a' + n));
+        const std::string odn = "00005" + std::to_string(n++);
+        form(code, "KOR" + code, std::string("KOREKTA\n") + c.marker_line + "\n~~\n~@\n", 30, false,
+             true);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Kv ")},
+                         {"nr_dowodu", Value("KV " + odn)},
+                         {"data_dok", Value(make_date(2024, 3, 20))},
+                         {"kontrahent", Value("000002")},
+                         {"nr_obcego", Value("FV 20/03 000020")},
+                         {"rodzaj_fa", Value(code)}});
+        ListingTable table;
+        bool ok = false;
+        print(odn, 1, "sprzedaz", &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(table.headings.size(), 2u);
+        std::vector<std::string> want{"KOREKTA" + std::string(21, ' ')};
+        want.insert(want.end(), c.kept.begin(), c.kept.end());
+        EXPECT_EQ(table.headings[1], want);
+    }
 }
 
 const char* const kCurrency =
