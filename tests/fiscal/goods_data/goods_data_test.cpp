@@ -180,6 +180,24 @@ TEST_F(Fisc1GoodsData, MissingNumbersTakeTheFreeOnes) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Packaging numbered with the other goods (sp_pluopak 0) is named within the packaging length,
+// both when its missing number is filled and when only the missing names are given.
+TEST_F(Fisc1GoodsData, PackagingCardsAreNamedToo) {
+    const uint32_t o1 = goods("O1", "Skrzynka", "", "o");
+    const uint32_t o2 = goods("O2", "Butelka", "9", "o");
+    keys().key('B').key('N').key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(plu(o1), 3);
+    EXPECT_EQ(fis(o1), "SKRZYNKA:000");
+
+    keys().key('N').key('T').key('T');
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(fis(o2), "BUTELKA:000");
+    EXPECT_EQ(fis(o1), "SKRZYNKA:000");
+}
+
 // PLU numbers are unique on each device: with numbers unique per warehouse (p_unik_plu) no two
 // cards of one warehouse share a number, otherwise no two cards of the branch do, after the
 // missing numbers are filled and after everything is numbered anew; goods in two warehouses.
