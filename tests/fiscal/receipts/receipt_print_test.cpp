@@ -125,6 +125,41 @@ TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
     EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
 }
 
+// Each line goes to the printer with the line number on a "DF301" printer and with the goods'
+// PLU number on the others (B has PLU 2, A PLU 1).
+TEST_F(Fisc2Receipt, TheLineNumberOrThePluGoesWithEachLine) {
+    struct Case {
+        const char* family;
+        std::vector<std::string> numbers;
+    };
+    for (const Case& c : {Case{"DF301", {"1", "2"}}, Case{"FP600", {"2", "1"}}}) {
+        SCOPED_TRACE(c.family);
+        printer({{"drukarka.rodzina", c.family}, {"drukarka.paragon", "linie"}});
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        ASSERT_EQ(fiscal::_dfsymbol(), c.family);
+        const std::string odn = save_receipt({{"B", "S", 1, 10}, {"A", "S", 1, 10}});
+        ASSERT_TRUE(fiscal::_druk_parag(odn));
+        const auto lines = journal("LINIA");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2].fields.at("plu"), c.numbers[0]);
+        EXPECT_EQ(lines[lines.size() - 1].fields.at("plu"), c.numbers[1]);
+    }
+}
+
+// The printer kind's highest PLU number is itself in range; one above it stops the receipt.
+TEST_F(Fisc2Receipt, TheHighestPluOfThePrinterIsInRange) {
+    printer({{"drukarka.paragon", "linie"}, {"drukarka.max_plu", "2"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    ASSERT_TRUE(fiscal::_druk_parag(save_receipt({{"B", "S", 1, 10}})));
+    EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
+    change(records("11", "B", 1).front().recno, {{"plu", Value(platform::padl("3", 20))}});
+    app_testing::ScreenShot told;
+    keys().action(told.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(fiscal::_druk_parag(save_receipt({{"B", "S", 1, 10}})));
+    EXPECT_NE(told.text.find("Przekroczony zakres PLU !"), std::string::npos) << told.text;
+    EXPECT_EQ(log_texts(8510)[1], "Przekroczony zakres PLU.");
+}
+
 // The fault profile: the printer refuses the second line. No receipt is stored, the kind's
 // counter is back where it was, the stock is as before, and the events are those of a failed
 // print and of the deletion.
