@@ -34,7 +34,7 @@ constexpr int kOrderFiscalName = 8;
 
 struct Naming {
     db::WorkArea& w;
-    int cut_csf = 1, maxnazwa = 36;
+    int cut_csf = 1, maxnazwa = 36, maxnazopak = 36;
     bool visited = false, stopped = false;
 };
 
@@ -72,7 +72,8 @@ void naming_walk(Naming& n, const std::string& prefix, int warehouse, bool progr
         const int mag = warehouse >= 0 ? warehouse : static_cast<int>(db::field_num(w, "magazyn"));
         const std::string fis = goods::above::fisk_name(
             name, val(db::field_text(w, "plu")), false, Value(static_cast<double>(n.cut_csf)),
-            Value(static_cast<double>(n.maxnazwa)), mag, Value(), Value());
+            Value(static_cast<double>(n.maxnazwa)), mag, Value(),
+            Value(static_cast<double>(n.maxnazopak)));
         n.visited = true;
         done += 1;
         if (alltrim(fis).empty()) {
@@ -103,7 +104,8 @@ void name_towar() {
     db::FileLockHold lock;
     if (!lock) return;
     w.set_order(kOrderFiscalName);
-    Naming n{w, cut_csf, maxnazwa};
+    // Packaging cards are named within the packaging length.
+    Naming n{w, cut_csf, maxnazwa, maxnazopak};
     const std::string blanks(static_cast<size_t>(db::field_width(w, "nazwa_fis")), ' ');
     {
         tk::WindowGuard note(tk::kom4(Value("tworzenie nazwy fiskalnej ...")));

@@ -217,13 +217,15 @@ bool new_plu() {
                         report = tk::wyb_urz("Nadawanie brakuja`cych PLU") != tk::Device::None &&
                                  tk::dev_open();
                 }
+                // A packaging card numbered with the goods is named within the packaging length.
                 const int mag = per_wh ? s.magazyn : static_cast<int>(db::field_num(w, "magazyn"));
                 db::put_field(w, "plu", Value(text));
                 db::put_field(w, "nazwa_fis",
                               Value(goods::above::fisk_name(
                                   alltrim(db::field_text(w, "nazwa_mat")), number, false,
                                   Value(static_cast<double>(cut_csf)),
-                                  Value(static_cast<double>(maxnazwa)), mag, Value(), Value())));
+                                  Value(static_cast<double>(maxnazwa)), mag, Value(),
+                                  Value(static_cast<double>(maxnazopak)))));
                 db::put_field(w, "cenaspfisk", Value("1"));
                 mark_changed(w, false);
                 db::put_field(w, "dzial", Value(" 1"));

@@ -92,9 +92,9 @@ save_receipt() {
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if [[ $shot == *"Wprowadź formę płatności"* ]]; then
+    if [[ $shot == *"Wprowadż formę płatności"* ]]; then
       keys Enter
-      wait_gone "Wprowadź formę płatności"
+      wait_gone "Wprowadż formę płatności"
     elif [[ $shot == *"Wydawanie reszty"* ]]; then
       if [ -n "$cash" ]; then
         settled

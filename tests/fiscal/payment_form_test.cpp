@@ -7,9 +7,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/fiscal/printer/printer_fixture.h"
 
 using namespace fiscal_testing;
+using app_testing::ScreenShot;
 
 namespace {
 
@@ -33,6 +35,17 @@ TEST_F(Stest4PaymentForm, NoPrinterOfTheFamilyWithoutItsDriversConsentAsksThePay
         EXPECT_EQ(platform::term::screen_text(), before);
         EXPECT_TRUE(p.sent().empty());
     }
+}
+
+// The payment-form window: its title, the proposal padded to the field and taken with Enter.
+TEST_F(Stest4PaymentForm, ThePaymentFormWindowShowsItsTitleAndTheProposal) {
+    platform::memvar::PrivateScope editor;
+    editor.declare("_forma_plat", Value(""));
+    ScreenShot s;
+    keys().action(s.take()).key(platform::term::K_ENTER);
+    EXPECT_EQ(fiscal::fp6_fplat("karta"), platform::padr("karta", 30));
+    EXPECT_NE(s.text.find("Wprowadż formę płatności"), std::string::npos) << s.text;
+    EXPECT_NE(s.text.find("F8-Słownik"), std::string::npos) << s.text;
 }
 
 }  // namespace

@@ -180,6 +180,93 @@ TEST_F(Fisc1GoodsData, MissingNumbersTakeTheFreeOnes) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Packaging numbered with the other goods (sp_pluopak 0) is named within the packaging length,
+// both when its missing number is filled and when only the missing names are given.
+TEST_F(Fisc1GoodsData, PackagingCardsAreNamedToo) {
+    const uint32_t o1 = goods("O1", "Skrzynka", "", "o");
+    const uint32_t o2 = goods("O2", "Butelka", "9", "o");
+    keys().key('B').key('N').key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(plu(o1), 3);
+    EXPECT_EQ(fis(o1), "SKRZYNKA:000");
+
+    keys().key('N').key('T').key('T');
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(fis(o2), "BUTELKA:000");
+    EXPECT_EQ(fis(o1), "SKRZYNKA:000");
+}
+
+// Once the goods counter reaches the packaging start, the further goods keep their numbers
+// (still marked as changed); the packaging goes on from the packaging start.
+TEST_F(Fisc1GoodsData, GoodsPastThePackagingStartKeepTheirNumbers) {
+    set("sp_pluopak", Value(3));
+    const uint32_t c = goods("C", "Ser", "77");
+    const uint32_t o = goods("O", "Skrzynka", "", "o");
+    change(c, {{"imp_status", Value(0)}});
+    keys().key('W').key('T');
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(plu(card_of("A")), 1);
+    EXPECT_EQ(plu(card_of("B")), 2);
+    EXPECT_EQ(plu(c), 77);
+    EXPECT_EQ(num(c, "imp_status"), 1);
+    EXPECT_EQ(plu(o), 4);
+}
+
+// Names anew without numbering, on cards of which none has a number of at least 1: the
+// uniqueness walk finds nothing in its range, says so, and the names stay without a counter.
+TEST_F(Fisc1GoodsData, WithoutNumbersTheNamesGetNoCounter) {
+    change(card_of("A"), {{"plu", Value(platform::padl("0", 20))}});
+    change(card_of("B"), {{"plu", Value(std::string(20, ' '))}});
+    ScreenShot told;
+    keys().key('N').key('T').key('N').action(told.take()).key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(told.text.find("Należy wykonać indeksowanie baz danych."), std::string::npos)
+        << told.text;
+    EXPECT_EQ(fis(card_of("A")), "MLEKO");
+    EXPECT_EQ(fis(card_of("B")), "CHLEB");
+    EXPECT_EQ(plu(card_of("A")), 0);
+}
+
+// Missing numbers are searched from the number after sp_plu0, even with lower numbers free;
+// the card's exchange status of the installation profile is left as it was.
+TEST_F(Fisc1GoodsData, MissingNumbersBeginAfterTheStartValue) {
+    set("sp_plu0", Value(100));
+    const uint32_t e = goods("E", "Jajka", "");
+    change(e, {{"stat_kwar", Value("X")}});
+    keys().key('B').key('N').key(term::K_ENTER);
+    fiscal::_ufmakename();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(plu(e), 101);
+    EXPECT_EQ(text(e, "stat_kwar").substr(0, 1), "X");
+    EXPECT_EQ(fis(e), "JAJKA:000");
+}
+
+// Novitus registers with the PLU in the name: the PLU (at most its first five digits) goes in
+// front of the name once, and the whole is cut to the length.
+TEST_F(Fisc1GoodsData, NovitusNamesBeginWithThePlu) {
+    set("sp_naz_fis", Value(5));
+    device_record("FISK_SLO", {{"kodslo", Value("  2  8")},
+                               {"znaki", Value("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.")}});
+    struct Case {
+        const char* name;
+        double plu;
+        int max;
+        const char* want;
+    };
+    for (const Case& c : {Case{"Jogurt", 12, 20, "12JOGURT"}, Case{"12JOGURT", 12, 20, "12JOGURT"},
+                          Case{"Jogurt", 123456, 20, "12345JOGURT"},
+                          Case{"Jogurt", 12, 6, "12JOGU"}}) {
+        SCOPED_TRACE(c.name);
+        std::string sep;
+        EXPECT_EQ(fiscal::zrnazwefis(c.name, c.plu, c.max, 5, sep), c.want);
+        EXPECT_EQ(sep, ":");
+    }
+}
+
 // PLU numbers are unique on each device: with numbers unique per warehouse (p_unik_plu) no two
 // cards of one warehouse share a number, otherwise no two cards of the branch do, after the
 // missing numbers are filled and after everything is numbered anew; goods in two warehouses.

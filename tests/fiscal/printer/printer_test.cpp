@@ -5,6 +5,7 @@
 
 #include "fiscal/config/config.h"
 #include "fiscal/devices.h"
+#include "fiscal/fiscal_check.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
@@ -32,6 +33,38 @@ TEST_F(Dev3FiscalPrinter, WithoutADriverNothingIsTouched) {
     EXPECT_FALSE(fiscal::fdgetlastt(n, Value()));
     EXPECT_EQ(n.num(), 7);
     EXPECT_TRUE(log_texts(8515).empty());
+}
+
+// The fiscal work check on an enterprise without devices: a kind asked for is refused with the
+// line of its family; without a kind nothing is counted; a register without price history is
+// refused before anything else.
+TEST_F(Dev3FiscalPrinter, FiscalWorkCheckNamesTheMissingDevices) {
+    struct Case {
+        Value klucz;
+        bool ok;
+        const char* line;
+    };
+    for (const Case& c : {Case{Value("  1"), false, "żadnych drukarek fiskalnych !"},
+                          Case{Value("  2"), false, "żadnych kas fiskalnych !"},
+                          Case{Value(""), false, "żadnych urządzeń fiskalnych !"},
+                          Case{Value(), true, nullptr}}) {
+        SCOPED_TRACE(c.klucz.is_char() ? "[" + c.klucz.str() + "]" : std::string("no kind"));
+        ScreenShot s;
+        if (!c.ok) keys().action(s.take()).key(term::K_ENTER);
+        EXPECT_EQ(fiscal::ok_fiskal(Value(0.0), c.klucz), c.ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.line) {
+            EXPECT_NE(s.text.find("Przedsiębiorstwo nie ma zdefinowanych"), std::string::npos)
+                << s.text;
+            EXPECT_NE(s.text.find(c.line), std::string::npos) << s.text;
+        }
+    }
+    platform::memvar::assign("sp_ceny", Value(true));
+    ScreenShot s;
+    keys().action(s.take()).key(term::K_ENTER);
+    EXPECT_FALSE(fiscal::ok_fiskal(Value(0.0), Value()));
+    EXPECT_NE(s.text.find("System musi działać z historią cen !"), std::string::npos) << s.text;
+    platform::memvar::assign("sp_ceny", Value(false));
 }
 
 TEST_F(Dev3FiscalPrinter, InitialisesOnceWithTheDeviceRecord) {

@@ -2,11 +2,13 @@
 // recorded in its journal (lines, payments, the buyer's NIP, the total per fiscal rate) is what
 // the tables hold, and the stock went down; a receipt the printer refuses is deleted with its
 // stock given back and its number returned to the kind.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fiscal/receipts/receipts.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -123,6 +125,77 @@ TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
     EXPECT_EQ(journal("LINIA")[0].fields.at("cena"), "12.30");
     EXPECT_EQ(journal("LINIA")[1].fields.at("stawka"), "B");
     EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
+}
+
+// Each line goes to the printer with the line number on a "DF301" printer and with the goods'
+// PLU number on the others (B has PLU 2, A PLU 1).
+TEST_F(Fisc2Receipt, TheLineNumberOrThePluGoesWithEachLine) {
+    struct Case {
+        const char* family;
+        std::vector<std::string> numbers;
+    };
+    for (const Case& c : {Case{"DF301", {"1", "2"}}, Case{"FP600", {"2", "1"}}}) {
+        SCOPED_TRACE(c.family);
+        printer({{"drukarka.rodzina", c.family}, {"drukarka.paragon", "linie"}});
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        ASSERT_EQ(fiscal::_dfsymbol(), c.family);
+        const std::string odn = save_receipt({{"B", "S", 1, 10}, {"A", "S", 1, 10}});
+        ASSERT_TRUE(fiscal::_druk_parag(odn));
+        const auto lines = journal("LINIA");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2].fields.at("plu"), c.numbers[0]);
+        EXPECT_EQ(lines[lines.size() - 1].fields.at("plu"), c.numbers[1]);
+    }
+}
+
+// The printer kind's highest PLU number is itself in range; one above it stops the receipt.
+TEST_F(Fisc2Receipt, TheHighestPluOfThePrinterIsInRange) {
+    printer({{"drukarka.paragon", "linie"}, {"drukarka.max_plu", "2"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    ASSERT_TRUE(fiscal::_druk_parag(save_receipt({{"B", "S", 1, 10}})));
+    EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
+    change(records("11", "B", 1).front().recno, {{"plu", Value(platform::padl("3", 20))}});
+    app_testing::ScreenShot told;
+    keys().action(told.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(fiscal::_druk_parag(save_receipt({{"B", "S", 1, 10}})));
+    EXPECT_NE(told.text.find("Przekroczony zakres PLU !"), std::string::npos) << told.text;
+    EXPECT_EQ(log_texts(8510)[1], "Przekroczony zakres PLU.");
+}
+
+// Quantities go to the printer in thousandths after rounding to the quantity decimals of the
+// moment: 1.125 with two decimals is sent as 1130.
+TEST_F(Fisc2Receipt, QuantitiesAreRoundedToTheirDecimalsFirst) {
+    printer({{"drukarka.paragon", "linie"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const std::string odn = save_receipt({{"A", "S", 1.125, 10}});
+    set("sp_ilosc", Value(2));
+    ASSERT_TRUE(fiscal::_druk_parag(odn));
+    set("sp_ilosc", Value(3));
+    ASSERT_EQ(journal("LINIA").size(), 1u);
+    EXPECT_EQ(journal("LINIA")[0].fields.at("ilosc"), "1130");
+}
+
+// The printer's station number is kept while it is within the printer's stations, its highest
+// included; above them station 1 is defined.
+TEST_F(Fisc2Receipt, TheCashiersStationWithinThePrintersStations) {
+    struct Case {
+        int stations;
+        int defined;
+        bool told;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{0, 1, true}}) {
+        SCOPED_TRACE(c.stations);
+        pdev::VirtualFiscalPrinter& p = printer();
+        p.stations = c.stations;
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        fiscal::_dfkasjer(nullptr);
+        const auto cashiers = journal("KASJER");
+        ASSERT_FALSE(cashiers.empty());
+        EXPECT_EQ(cashiers.back().fields.at("stanowisko"), std::to_string(c.defined));
+        const auto events = log_texts(8510);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Przekroczenie zakresu nr kas") > 0,
+                  c.told);
+    }
 }
 
 // The fault profile: the printer refuses the second line. No receipt is stored, the kind's
