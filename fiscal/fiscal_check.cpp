@@ -40,7 +40,7 @@ bool ok_fiskal(const Value& nr_blokady, const Value& klucz) {
             line = "x`adnych kas ENTRY01 !";
         else if (k == "  2")
             line = "x`adnych kas fiskalnych !";
-        tk::kom3(Value::array({Value("Przedsie`biorstwo nie ma zdefinowanych"), Value(line)}), 0,
+        tk::kom3(Value::array({Value("Przedsie`biorstwo nie ma zdefiniowanych"), Value(line)}), 0,
                  0, 3);
         return false;
     }

@@ -21,7 +21,7 @@ namespace fiscal {
 std::string fp6_fplat(const std::string& cFormaPl) {
     const Value old_set = term::k_set_zestaw(Value(38));
     tk::WindowGuard window(
-        tk::_rozwin(-2, 10, 14, 14, 67, "Wprowadx` forme` pl`atnos`ci", Value(38)));
+        tk::_rozwin(-2, 10, 14, 14, 67, "Wprowadz` forme` pl`atnos`ci", Value(38)));
     const Value f8 = term::setkey(term::K_F8, Value(expr::make_block([](std::span<Value>) {
                                       suite::_forma_pl();
                                       return Value();

@@ -92,9 +92,9 @@ save_receipt() {
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
     shot="$(screen)"
-    if [[ $shot == *"Wprowadż formę płatności"* ]]; then
+    if [[ $shot == *"Wprowadź formę płatności"* ]]; then
       keys Enter
-      wait_gone "Wprowadż formę płatności"
+      wait_gone "Wprowadź formę płatności"
     elif [[ $shot == *"Wydawanie reszty"* ]]; then
       if [ -n "$cash" ]; then
         settled

@@ -44,7 +44,7 @@ TEST_F(Stest4PaymentForm, ThePaymentFormWindowShowsItsTitleAndTheProposal) {
     ScreenShot s;
     keys().action(s.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(fiscal::fp6_fplat("karta"), platform::padr("karta", 30));
-    EXPECT_NE(s.text.find("Wprowadż formę płatności"), std::string::npos) << s.text;
+    EXPECT_NE(s.text.find("Wprowadź formę płatności"), std::string::npos) << s.text;
     EXPECT_NE(s.text.find("F8-Słownik"), std::string::npos) << s.text;
 }
 

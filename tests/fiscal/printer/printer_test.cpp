@@ -54,7 +54,7 @@ TEST_F(Dev3FiscalPrinter, FiscalWorkCheckNamesTheMissingDevices) {
         EXPECT_EQ(fiscal::ok_fiskal(Value(0.0), c.klucz), c.ok);
         EXPECT_EQ(keys().pending(), 0u);
         if (c.line) {
-            EXPECT_NE(s.text.find("Przedsiębiorstwo nie ma zdefinowanych"), std::string::npos)
+            EXPECT_NE(s.text.find("Przedsiębiorstwo nie ma zdefiniowanych"), std::string::npos)
                 << s.text;
             EXPECT_NE(s.text.find(c.line), std::string::npos) << s.text;
         }
