@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/devices/scale.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/warehouse/editor/editor_fixture.h"
@@ -51,6 +52,53 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
     EXPECT_NE(totals.text.find("RAZEM WARTOŚĆ:"), std::string::npos) << totals.text;
     EXPECT_NE(totals.text.find("20.00"), std::string::npos) << totals.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The operator's right "08" is asked for an internal receipt only, "09" for every document;
+// without them the item form of a receipt offers no purchase prices (F2).
+TEST_F(EditorTest, TheRightsToPurchasePricesAreTheOperatorsOwn) {
+    goods("TOWAR1", 1, 10, 5);
+    const struct {
+        const char* code;
+        std::vector<const char*> rights;
+        bool r08, r09, f2_offered;
+        int escapes;  // the lot list opened on the price closes first
+    } cases[] = {
+        {"3", {"08", "09"}, true, true, true, 3},
+        {"3", {"09"}, false, true, false, 2},
+        {"3", {"08"}, true, false, false, 2},
+        {"1", {}, true, false, false, 2},
+    };
+    for (const auto& c : cases) {
+        std::string trace = std::string(c.code) + " with:";
+        for (const char* r : c.rights) trace += std::string(" ") + r;
+        SCOPED_TRACE(trace);
+        suite::Operator op;
+        op.numer = 2;
+        op.uprawn = 1;
+        std::vector<suite::Right> rights;
+        for (const char* r : c.rights) rights.push_back({"f", r, ""});
+        suite::set_operator(op, rights);
+        bool r08 = !c.r08, r09 = !c.r09;
+        ScreenShot form;
+        keys()
+            .key(K_ENTER)  // kind
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number
+            .action([&] {
+                r08 = memvar::log("spr_upr_08");
+                r09 = memvar::log("spr_upr_09");
+            })
+            .type("TOWAR1")
+            .key(K_ENTER)  // goods: the price is read next
+            .action(form.take());
+        for (int i = 0; i < c.escapes; ++i) keys().key(K_ESC);
+        run(c.code);
+        EXPECT_EQ(r08, c.r08);
+        EXPECT_EQ(r09, c.r09);
+        EXPECT_EQ(form.text.find("- ceny zakupu") != std::string::npos, c.f2_offered) << form.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace
