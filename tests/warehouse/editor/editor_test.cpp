@@ -195,6 +195,36 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An edited purchase loads each item's price before discount as the price the item had.
+TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
+    const uint32_t rec = header(1, "Pz ", "PZ 0001/03/2024", "Fo ", "FV 1/2024");
+    change("naglowek", rec,
+           {{"numer", Value("     1")}, {"kontrahent", Value("     1")}, {"o_p_vat", Value("1")}});
+    const uint32_t it = item(1, 1, "TOWAR1", 2, 2, 9, "S");
+    change("pozycje", it, {{"bonifik_p", Value(1.0, 13, 2)}});
+    area("naglowek").go_to(rec);
+    double old_cena = -1, cena = -1;
+    keys()
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // the stored number
+        .key(K_ENTER)  // supplier's kind
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            old_cena = db::field_num(t, "old_cena");
+            cena = db::field_num(t, "cena");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("4 E"));
+    EXPECT_DOUBLE_EQ(cena, 9);
+    EXPECT_DOUBLE_EQ(old_cena, 10);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
     header_keys();
