@@ -323,6 +323,31 @@ TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
 
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
+// The accepted header shows its percentage, supplier's document and KSeF number in the colour of
+// the accepted values, as the kind beside them.
+TEST_F(PurchaseEditor, TheAcceptedSuppliersDocumentIsShownAsAccepted) {
+    set("sp_cz_kres", Value(4));  // the browse is shown before the first item
+    header_keys();
+    uint8_t kind = 0, percent = 1, dok_obcy = 1, nr_obcy = 1, ksef = 1;
+    std::string row6;
+    keys()
+        .action([&] {
+            kind = term::attr_at(4, 15);
+            percent = term::attr_at(5, 54);
+            dok_obcy = term::attr_at(6, 20);
+            nr_obcy = term::attr_at(6, 61);
+            ksef = term::attr_at(7, 14);
+        })
+        .key(K_ESC)     // abandoned: nothing entered
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(percent, kind);
+    EXPECT_EQ(dok_obcy, kind);
+    EXPECT_EQ(nr_obcy, kind);
+    EXPECT_EQ(ksef, kind);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
     purchase_kind("szablon", Value("PZ ****/@@/!!!!"));
     set("sp_cz_kres", Value(4));  // the scanner is on: the browse is shown before the first item
