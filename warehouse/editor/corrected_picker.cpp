@@ -161,6 +161,12 @@ bool daj_z_koryg() {
             continue;
         }
         if (tk::obs_obiekt(key, *b)) continue;
+        if (key == term::K_CTRL_K) {
+            // The legend of the single row colour, where the program shows its colours.
+            if (mv::num("sp_kolory") == 1)
+                tk::legenda(Value::array({Value::array({Value(1), Value("Dokumenty")})}));
+            continue;
+        }
         if (key == term::K_ESC) break;
         const bool confirm =
             key == term::K_ENTER || key == term::K_CTRL_W || key == term::K_CTRL_ENTER;

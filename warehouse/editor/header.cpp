@@ -564,6 +564,22 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
     show(4, 46 + dx, mv::value("_data_dok"));
     if (code == "4" && !zamow) show(4, 67 + dx, mv::value("_data_dost"));
     show_number(5, 9, T("text_dowodu"), T("_szablon"));
+    if (!zamow && (code == "4" || code == "5a" || code == "5b")) {
+        const int col = code == "5a" ? 53 : code == "5b" ? 56 : 54;
+        term::devpos(5, col + dx);
+        term::devoutpict(mv::value("_bon_proc"), "99.99", b);
+    }
+    if (!zamow && code_in(code, "45a5b5c")) {
+        show(6, 20 + dx, mv::value("_dok_obcy"));
+        const size_t width = static_cast<size_t>(std::max(10, def_cols() - 64));
+        show(6, 61 + dx, Value(platform::padr(T("_nr_obcy"), width)));
+        show(7, 14 + dx, Value(platform::padr(T("_nr_ksef"), 36)));
+    }
+    if (code_in(code, "5,5a,5b,5c")) {
+        show(8, 26 + dx, mv::value("_kzp_dokum"));
+        show(8, 42 + dx, Value(platform::padr(T("_kzp_numer"), 15)));
+        show(8, 65 + dx, mv::value("_kzp_data"));
+    }
     return Step::next;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/operators.h"
 #include "platform/text/polish.h"
 #include "warehouse/editor_state.h"
 
@@ -226,6 +227,10 @@ void reset_document_state() {
         set("_dok_obcy", Value(s.dok_obcy));
         if (!s.dok_2.empty()) set("_dok_2", Value(s.dok_2));
     }
+    // The operator's rights "08" (an internal receipt only) and "09" shape the price fields and
+    // the purchase-price lists of the items.
+    if (code == "3") set("spr_upr_08", Value(platform::suite::spr_upraw("08", "f", "")));
+    set("spr_upr_09", Value(platform::suite::spr_upraw("09", "f", "")));
     // The correction of a purchase in a foreign currency takes a kind in that currency.
     const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
     if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {

@@ -91,6 +91,26 @@ TEST_F(CorrectedPicker, TheQuickSearchFindsByTheSymbolAndTheDate) {
     }
 }
 
+// Ctrl+K shows the legend of the list's colour where the program shows its colours (a key closes
+// it) and does nothing otherwise.
+TEST_F(CorrectedPicker, CtrlKShowsTheColourLegendOnlyWhereColoursAreShown) {
+    for (const int kolory : {1, 2}) {
+        SCOPED_TRACE(kolory);
+        set("sp_kolory", Value(kolory));
+        ScreenShot after_k;
+        bool chosen = true;
+        pick(
+            [&](auto& k) {
+                k.key(K_CTRL_K).action(after_k.take()).key(K_F2);  // F2: no key of the list
+                k.key(K_ESC);
+            },
+            &chosen);
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(after_k.text.find("Dokumenty") != std::string::npos, kolory == 1)
+            << after_k.text;
+    }
+}
+
 TEST_F(CorrectedPicker, EscChoosesNothing) {
     bool chosen = true;
     pick([](auto& k) { k.key(K_ESC); }, &chosen);

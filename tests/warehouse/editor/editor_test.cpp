@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/devices/scale.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/warehouse/editor/editor_fixture.h"
@@ -51,6 +52,53 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
     EXPECT_NE(totals.text.find("RAZEM WARTOŚĆ:"), std::string::npos) << totals.text;
     EXPECT_NE(totals.text.find("20.00"), std::string::npos) << totals.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The operator's right "08" is asked for an internal receipt only, "09" for every document;
+// without them the item form of a receipt offers no purchase prices (F2).
+TEST_F(EditorTest, TheRightsToPurchasePricesAreTheOperatorsOwn) {
+    goods("TOWAR1", 1, 10, 5);
+    const struct {
+        const char* code;
+        std::vector<const char*> rights;
+        bool r08, r09, f2_offered;
+        int escapes;  // the lot list opened on the price closes first
+    } cases[] = {
+        {"3", {"08", "09"}, true, true, true, 3},
+        {"3", {"09"}, false, true, false, 2},
+        {"3", {"08"}, true, false, false, 2},
+        {"1", {}, true, false, false, 2},
+    };
+    for (const auto& c : cases) {
+        std::string trace = std::string(c.code) + " with:";
+        for (const char* r : c.rights) trace += std::string(" ") + r;
+        SCOPED_TRACE(trace);
+        suite::Operator op;
+        op.numer = 2;
+        op.uprawn = 1;
+        std::vector<suite::Right> rights;
+        for (const char* r : c.rights) rights.push_back({"f", r, ""});
+        suite::set_operator(op, rights);
+        bool r08 = !c.r08, r09 = !c.r09;
+        ScreenShot form;
+        keys()
+            .key(K_ENTER)  // kind
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number
+            .action([&] {
+                r08 = memvar::log("spr_upr_08");
+                r09 = memvar::log("spr_upr_09");
+            })
+            .type("TOWAR1")
+            .key(K_ENTER)  // goods: the price is read next
+            .action(form.take());
+        for (int i = 0; i < c.escapes; ++i) keys().key(K_ESC);
+        run(c.code);
+        EXPECT_EQ(r08, c.r08);
+        EXPECT_EQ(r09, c.r09);
+        EXPECT_EQ(form.text.find("- ceny zakupu") != std::string::npos, c.f2_offered) << form.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace
@@ -144,6 +192,36 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
     EXPECT_NE(totals.text.find("36.90"), std::string::npos) << totals.text;
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.front(), "locks");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An edited purchase loads each item's price before discount as the price the item had.
+TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
+    const uint32_t rec = header(1, "Pz ", "PZ 0001/03/2024", "Fo ", "FV 1/2024");
+    change("naglowek", rec,
+           {{"numer", Value("     1")}, {"kontrahent", Value("     1")}, {"o_p_vat", Value("1")}});
+    const uint32_t it = item(1, 1, "TOWAR1", 2, 2, 9, "S");
+    change("pozycje", it, {{"bonifik_p", Value(1.0, 13, 2)}});
+    area("naglowek").go_to(rec);
+    double old_cena = -1, cena = -1;
+    keys()
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // the stored number
+        .key(K_ENTER)  // supplier's kind
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            old_cena = db::field_num(t, "old_cena");
+            cena = db::field_num(t, "cena");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("4 E"));
+    EXPECT_DOUBLE_EQ(cena, 9);
+    EXPECT_DOUBLE_EQ(old_cena, 10);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -245,6 +323,31 @@ TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
 
 // The accepted number is shown over the fields its template laid out, and the first item of an
 // empty document is shown whole in the browse (its columns are not measured on no rows).
+// The accepted header shows its percentage, supplier's document and KSeF number in the colour of
+// the accepted values, as the kind beside them.
+TEST_F(PurchaseEditor, TheAcceptedSuppliersDocumentIsShownAsAccepted) {
+    set("sp_cz_kres", Value(4));  // the browse is shown before the first item
+    header_keys();
+    uint8_t kind = 0, percent = 1, dok_obcy = 1, nr_obcy = 1, ksef = 1;
+    std::string row6;
+    keys()
+        .action([&] {
+            kind = term::attr_at(4, 15);
+            percent = term::attr_at(5, 54);
+            dok_obcy = term::attr_at(6, 20);
+            nr_obcy = term::attr_at(6, 61);
+            ksef = term::attr_at(7, 14);
+        })
+        .key(K_ESC)     // abandoned: nothing entered
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(percent, kind);
+    EXPECT_EQ(dok_obcy, kind);
+    EXPECT_EQ(nr_obcy, kind);
+    EXPECT_EQ(ksef, kind);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(PurchaseEditor, TheAcceptedNumberAndTheFirstItemAreShownWhole) {
     purchase_kind("szablon", Value("PZ ****/@@/!!!!"));
     set("sp_cz_kres", Value(4));  // the scanner is on: the browse is shown before the first item
