@@ -306,6 +306,42 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
+// not of the invoice's own lines; it is handed back, counted, and the pair is marked.
+TEST_F(Driver3bSecondaryReceipt, TheReceiptOfAnAdvanceInvoiceGetsItsAdvanceLinesAndIsKept) {
+    begin();
+    lines({{"A", 2}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    const size_t headers = live("naglowek").size();
+    // The test-version note, the number as proposed, then the advance goods made (yes) and
+    // its confirmation.
+    for (int k = 0; k < 4; ++k) keys().key(term::K_ENTER);
+    Value odn(sale);
+    print::drukru(odn, Value("Par"), Value(""), Value(false), Value(true), Value(), Value(1, 1, 0),
+                  Value(), Value());
+    const std::string receipt = odn.as_str();
+    ASSERT_FALSE(platform::alltrim(receipt).empty());
+    EXPECT_EQ(live("naglowek").size(), headers + 1);
+    db::WorkArea& p = header(receipt);
+    EXPECT_EQ(db::field_text(p, "dokument"), "Par");
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     0");
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "odn_poprz")), "");
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "odn_nast")), "");
+    EXPECT_EQ(db::field_num(p, "wtorny"), 1);
+    EXPECT_EQ(db::field_num(header(sale), "wtorny"), 2);
+    EXPECT_EQ(kind_counter("Par"), 1);
+    // One advance line of the invoice's single rate: quantity 1, net 20.00 (2 x 10.00).
+    const std::vector<std::string> got = lines_of(receipt);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(0, 5), "    1");
+    EXPECT_NE(got[0].find(" 1.0 20.00 "), std::string::npos) << got[0];
+    ASSERT_EQ(log_lines(8510).size(), 1u);
+    EXPECT_EQ(log_lines(8510)[0],
+              "Zapis wtornego, paragonu\"" + receipt + "\"dla dokumentuodn.\"" + sale + "\"");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The finance-accounting amounts of a saved invoice split by the goods accounts of its lines;
 // a line whose goods have no account stops the split.
 TEST_F(Driver3bFollowUp, ASavedInvoiceIsSplitByTheAccountsOfItsGoods) {
