@@ -364,9 +364,13 @@ TEST_F(Dev3FiscalPrinter, DepositBalanceOfADay) {
     add_device({});
     pdev::VirtualFiscalPrinter& p = printer("DF301");
     // A driver that does not take whole documents is sent nothing.
-    keys().key(term::K_ENTER);
+    ScreenShot form;
+    keys().action(form.take()).key(term::K_ENTER);
     fiscal::_dfkaucje();
     EXPECT_EQ(p.count("WD_DRKAUCJE"), 0);
+    EXPECT_NE(form.text.find("Wprowadż datę raportowania salda opakowań"), std::string::npos)
+        << form.text;
+    EXPECT_NE(form.text.find("Data raportowania salda opakowań:"), std::string::npos);
     p.whole_receipts = true;
     keys().key(term::K_ENTER);
     fiscal::_dfkaucje();
