@@ -306,6 +306,49 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A document made on a saved invoice: the invoice's role as an offer stays, its description
+// keeps what it had and gains the new document's line after "/", the new document takes the
+// customer, the book column 7 and the noted buyer NIP without its separators.
+TEST_F(Driver3bSecondaryReceipt, ADocumentMadeOnAnOfferKeepsItsRoleAndDescription) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    begin();
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wtorny", Value(3, 1, 0));
+        db::put_field(n, "opis", Value("OPIS  "));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::string sale_no = db::field_text(header(sale), "nr_dowodu");
+    mv::assign("czy_parag", Value(false));
+    mv::assign("_nip_parag", Value("12-3.4/5\\6_7 8"));
+    keys().key(term::K_ENTER);  // the number as proposed
+    Value odn(sale);
+    print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                  Value(), Value(), Value());
+    const std::string made = odn.as_str();
+    ASSERT_FALSE(platform::alltrim(made).empty());
+    db::WorkArea& p = header(made);
+    EXPECT_EQ(db::field_num(p, "kol_ks"), 7);
+    EXPECT_EQ(platform::rtrim(db::field_text(p, "nip_parag")), "12345678");
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     1");
+    EXPECT_EQ(platform::rtrim(db::field_text(p, "skrot")), "KLIENT");
+    EXPECT_EQ(db::field_num(p, "wtorny"), 1);
+    // kind, blank, the number as stored (not trimmed), blank, the date
+    EXPECT_EQ(db::field_text(p, "opis").rfind("Fa  " + sale_no + " ", 0), 0u)
+        << db::field_text(p, "opis");
+    db::WorkArea& s = header(sale);
+    EXPECT_EQ(db::field_num(s, "wtorny"), 3);
+    EXPECT_EQ(db::field_text(s, "opis").rfind("OPIS/\r\nFw  ", 0), 0u) << db::field_text(s, "opis");
+    EXPECT_EQ(db::field_text(s, "kontrahent"), "     0");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
 // not of the invoice's own lines; it is handed back, counted, and the pair is marked.
 TEST_F(Driver3bSecondaryReceipt, TheReceiptOfAnAdvanceInvoiceGetsItsAdvanceLinesAndIsKept) {
