@@ -349,6 +349,66 @@ TEST_F(Driver3bSecondaryReceipt, ADocumentMadeOnAnOfferKeepsItsRoleAndDescriptio
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The number of a document made on a saved one: the kind's next number is proposed, a number
+// the kind already has is refused and offered again as typed, a number of 0 (what the window
+// proposes with numbers entered by hand) is refused; the number agreed is the document's and
+// the kind's counter.
+TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedWhenUsed) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    begin();
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    auto make = [&] {
+        Value odn(sale);
+        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                      Value(), Value(), Value());
+        return odn.as_str();
+    };
+    auto number = [&](const std::string& odn) {
+        return platform::alltrim(db::field_text(header(odn), "nr_dowodu"));
+    };
+    keys().key(term::K_ENTER);  // the proposal: the counter 0 + 1
+    const std::string first = make();
+    ASSERT_FALSE(platform::alltrim(first).empty());
+    EXPECT_EQ(number(first), "1");
+    EXPECT_EQ(kind_counter("Fw "), 1);
+
+    // The counter put back: 1 is proposed again and refused, the field keeps it, 4 is taken.
+    {
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Fw ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "nr_dow_os", Value(0, 6, 0));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ScreenShot used, again;
+    keys().key(term::K_ENTER).action(used.take()).key(term::K_ENTER);
+    keys().action(again.take()).type("4").key(term::K_ENTER);
+    const std::string second = make();
+    EXPECT_NE(used.text.find("Dokument o takim numerze już istnieje !"), std::string::npos)
+        << used.text;
+    ASSERT_FALSE(platform::alltrim(second).empty());
+    EXPECT_EQ(number(second), "4");
+    EXPECT_EQ(kind_counter("Fw "), 4);
+
+    // Numbers entered by hand: 0 is proposed and refused.
+    set("sp_num", Value(1));
+    ScreenShot zero;
+    keys().key(term::K_ENTER).action(zero.take()).key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    const std::string third = make();
+    EXPECT_NE(zero.text.find("Numer dokumentu nie może być zerowy !"), std::string::npos)
+        << zero.text;
+    EXPECT_EQ(number(third), "7");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
 // not of the invoice's own lines; it is handed back, counted, and the pair is marked.
 TEST_F(Driver3bSecondaryReceipt, TheReceiptOfAnAdvanceInvoiceGetsItsAdvanceLinesAndIsKept) {
