@@ -155,6 +155,31 @@ TEST_F(Driver3bFollowUp, DepositPackagingBecomesADocumentOfItsOwnLinkedBothWays)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A sale priced gross gives deposit lines valued from the gross: 4 x 0.50 at 23 % is gross
+// 2.00, of which VAT 0.37 and net 1.63.
+TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(2));
+    const std::string sale = mv::text("_odnosnik");
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "od_brutta", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_EQ(lines_of(deposit), (std::vector<std::string>{"    1 OP1  4.0  1.63  0.37"}))
+        << ::testing::PrintToString(lines_of(deposit));
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "kw_podatku"), 0.37);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
     set("sp_psk_wys", Value(2));
     packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});
