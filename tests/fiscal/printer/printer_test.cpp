@@ -667,3 +667,51 @@ TEST_F(Dev3FiscalPrinter, TheInformationScreenShowsEachFactOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fiscal day: begun after the question and logged; ended with the daily report, an
+// "FP600" printer without the report choice and with its EPROM kind.
+TEST_F(Dev3FiscalPrinter, TheFiscalDayIsBegunAndEndedOnAnFp600) {
+    Device dev;
+    dev.eprom = "E7";
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    keys().key(term::K_ENTER);  // yes, begin
+    fiscal::_dfzmiana(true);
+    EXPECT_EQ(p.count("FDBEGINSHI"), 1);
+    keys().key(term::K_ENTER);  // yes, end (no report choice)
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(p.count("FDSHIFTEND"), 1);
+    const std::vector<std::string> sent = p.sent();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const std::string& s) { return s.starts_with("FDSHIFTEND"); });
+    EXPECT_EQ(*at, "FDSHIFTEND E7");
+    EXPECT_EQ(log_texts(8512),
+              (std::vector<std::string>{"Rozpoczecie doby - OK.", "Zamkniecie doby - OK."}));
+}
+
+// On a "DF301" printer the report is chosen; Esc there ends nothing; the daily report goes
+// without an EPROM kind.
+TEST_F(Dev3FiscalPrinter, TheFiscalDayOfADf301IsEndedByTheChosenReport) {
+    Device dev;
+    dev.eprom = "E7";
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    keys().key(term::K_ESC);
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(p.count("FDSHIFTEND"), 0);
+    EXPECT_EQ(p.count("FDPARMAXSH"), 0);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // "Fiskalny dobowy", then yes
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(p.count("FDSHIFTEND"), 1);
+    const std::vector<std::string> sent = p.sent();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const std::string& s) { return s.starts_with("FDSHIFTEND"); });
+    EXPECT_EQ(*at, "FDSHIFTEND");
+    EXPECT_EQ(log_texts(8512), (std::vector<std::string>{"Zamkniecie doby - OK."}));
+}
+
+}  // namespace
