@@ -348,7 +348,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                     built = copied && sales::poz_par_zal(codnosnik, new_odn, npar_zal) &&
                             (nag.seek(Value(key(new_odn))), spr_nr_dow());
                 }
-                if (n == 0 || n == 1) {
+                if (npar_zal == 0 && (n == 0 || n == 1)) {
                     // the header and the lines copied so far stay; no reference is handed back
                 } else if (built) {
                     nag.seek(Value(key(new_odn)));

@@ -397,9 +397,13 @@ TEST_F(Dev3FiscalPrinter, DepositBalanceOfADay) {
     add_device({});
     pdev::VirtualFiscalPrinter& p = printer("DF301");
     // A driver that does not take whole documents is sent nothing.
-    keys().key(term::K_ENTER);
+    ScreenShot form;
+    keys().action(form.take()).key(term::K_ENTER);
     fiscal::_dfkaucje();
     EXPECT_EQ(p.count("WD_DRKAUCJE"), 0);
+    EXPECT_NE(form.text.find("Wprowadż datę raportowania salda opakowań"), std::string::npos)
+        << form.text;
+    EXPECT_NE(form.text.find("Data raportowania salda opakowań:"), std::string::npos);
     p.whole_receipts = true;
     keys().key(term::K_ENTER);
     fiscal::_dfkaucje();
@@ -693,6 +697,54 @@ TEST_F(Dev3FiscalPrinter, TheInformationScreenShowsEachFactOnce) {
     EXPECT_NE(at_once.text.find(" G="), std::string::npos) << at_once.text;
     EXPECT_EQ(at_once.text.find("|||NIM|||"), std::string::npos) << at_once.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The fiscal day: begun after the question and logged; ended with the daily report, an
+// "FP600" printer without the report choice and with its EPROM kind.
+TEST_F(Dev3FiscalPrinter, TheFiscalDayIsBegunAndEndedOnAnFp600) {
+    Device dev;
+    dev.eprom = "E7";
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("FP600");
+    keys().key(term::K_ENTER);  // yes, begin
+    fiscal::_dfzmiana(true);
+    EXPECT_EQ(p.count("FDBEGINSHI"), 1);
+    keys().key(term::K_ENTER);  // yes, end (no report choice)
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(p.count("FDSHIFTEND"), 1);
+    const std::vector<std::string> sent = p.sent();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const std::string& s) { return s.starts_with("FDSHIFTEND"); });
+    EXPECT_EQ(*at, "FDSHIFTEND E7");
+    EXPECT_EQ(log_texts(8512),
+              (std::vector<std::string>{"Rozpoczecie doby - OK.", "Zamkniecie doby - OK."}));
+}
+
+// On a "DF301" printer the report is chosen; Esc there ends nothing; the daily report goes
+// without an EPROM kind.
+TEST_F(Dev3FiscalPrinter, TheFiscalDayOfADf301IsEndedByTheChosenReport) {
+    Device dev;
+    dev.eprom = "E7";
+    add_device(dev);
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    keys().key(term::K_ESC);
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(p.count("FDSHIFTEND"), 0);
+    EXPECT_EQ(p.count("FDPARMAXSH"), 0);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // "Fiskalny dobowy", then yes
+    fiscal::_dfzmiana(false);
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(p.count("FDSHIFTEND"), 1);
+    const std::vector<std::string> sent = p.sent();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const std::string& s) { return s.starts_with("FDSHIFTEND"); });
+    EXPECT_EQ(*at, "FDSHIFTEND");
+    EXPECT_EQ(log_texts(8512), (std::vector<std::string>{"Zamkniecie doby - OK."}));
 }
 
 }  // namespace

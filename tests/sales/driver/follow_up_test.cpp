@@ -155,6 +155,31 @@ TEST_F(Driver3bFollowUp, DepositPackagingBecomesADocumentOfItsOwnLinkedBothWays)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A sale priced gross gives deposit lines valued from the gross: 4 x 0.50 at 23 % is gross
+// 2.00, of which VAT 0.37 and net 1.63.
+TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(2));
+    const std::string sale = mv::text("_odnosnik");
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "od_brutta", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_EQ(lines_of(deposit), (std::vector<std::string>{"    1 OP1  4.0  1.63  0.37"}))
+        << ::testing::PrintToString(lines_of(deposit));
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "kw_podatku"), 0.37);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
     set("sp_psk_wys", Value(2));
     packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});
@@ -303,6 +328,145 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(log_lines(6005).size(), 1u);
     EXPECT_EQ(log_lines(8510).size(), 1u);  // "Zapis wtornego - FAIL"
     EXPECT_EQ(kind_counter("Fw "), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A document made on a saved invoice: the invoice's role as an offer stays, its description
+// keeps what it had and gains the new document's line after "/", the new document takes the
+// customer, the book column 7 and the noted buyer NIP without its separators.
+TEST_F(Driver3bSecondaryReceipt, ADocumentMadeOnAnOfferKeepsItsRoleAndDescription) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    begin();
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wtorny", Value(3, 1, 0));
+        db::put_field(n, "opis", Value("OPIS  "));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::string sale_no = db::field_text(header(sale), "nr_dowodu");
+    mv::assign("czy_parag", Value(false));
+    mv::assign("_nip_parag", Value("12-3.4/5\\6_7 8"));
+    keys().key(term::K_ENTER);  // the number as proposed
+    Value odn(sale);
+    print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                  Value(), Value(), Value());
+    const std::string made = odn.as_str();
+    ASSERT_FALSE(platform::alltrim(made).empty());
+    db::WorkArea& p = header(made);
+    EXPECT_EQ(db::field_num(p, "kol_ks"), 7);
+    EXPECT_EQ(platform::rtrim(db::field_text(p, "nip_parag")), "12345678");
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     1");
+    EXPECT_EQ(platform::rtrim(db::field_text(p, "skrot")), "KLIENT");
+    EXPECT_EQ(db::field_num(p, "wtorny"), 1);
+    // kind, blank, the number as stored (not trimmed), blank, the date
+    EXPECT_EQ(db::field_text(p, "opis").rfind("Fa  " + sale_no + " ", 0), 0u)
+        << db::field_text(p, "opis");
+    db::WorkArea& s = header(sale);
+    EXPECT_EQ(db::field_num(s, "wtorny"), 3);
+    EXPECT_EQ(db::field_text(s, "opis").rfind("OPIS/\r\nFw  ", 0), 0u) << db::field_text(s, "opis");
+    EXPECT_EQ(db::field_text(s, "kontrahent"), "     0");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The number of a document made on a saved one: the kind's next number is proposed, a number
+// the kind already has is refused and offered again as typed, a number of 0 (what the window
+// proposes with numbers entered by hand) is refused; the number agreed is the document's and
+// the kind's counter.
+TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedWhenUsed) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    begin();
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    auto make = [&] {
+        Value odn(sale);
+        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                      Value(), Value(), Value());
+        return odn.as_str();
+    };
+    auto number = [&](const std::string& odn) {
+        return platform::alltrim(db::field_text(header(odn), "nr_dowodu"));
+    };
+    keys().key(term::K_ENTER);  // the proposal: the counter 0 + 1
+    const std::string first = make();
+    ASSERT_FALSE(platform::alltrim(first).empty());
+    EXPECT_EQ(number(first), "1");
+    EXPECT_EQ(kind_counter("Fw "), 1);
+
+    // The counter put back: 1 is proposed again and refused, the field keeps it, 4 is taken.
+    {
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") != "Fw ") continue;
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "nr_dow_os", Value(0, 6, 0));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ScreenShot used, again;
+    keys().key(term::K_ENTER).action(used.take()).key(term::K_ENTER);
+    keys().action(again.take()).type("4").key(term::K_ENTER);
+    const std::string second = make();
+    EXPECT_NE(used.text.find("Dokument o takim numerze już istnieje !"), std::string::npos)
+        << used.text;
+    ASSERT_FALSE(platform::alltrim(second).empty());
+    EXPECT_EQ(number(second), "4");
+    EXPECT_EQ(kind_counter("Fw "), 4);
+
+    // Numbers entered by hand: 0 is proposed and refused.
+    set("sp_num", Value(1));
+    ScreenShot zero;
+    keys().key(term::K_ENTER).action(zero.take()).key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    const std::string third = make();
+    EXPECT_NE(zero.text.find("Numer dokumentu nie może być zerowy !"), std::string::npos)
+        << zero.text;
+    EXPECT_EQ(number(third), "7");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
+// not of the invoice's own lines; it is handed back, counted, and the pair is marked.
+TEST_F(Driver3bSecondaryReceipt, TheReceiptOfAnAdvanceInvoiceGetsItsAdvanceLinesAndIsKept) {
+    begin();
+    lines({{"A", 2}});
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    const size_t headers = live("naglowek").size();
+    // The test-version note, the number as proposed, then the advance goods made (yes) and
+    // its confirmation.
+    for (int k = 0; k < 4; ++k) keys().key(term::K_ENTER);
+    Value odn(sale);
+    print::drukru(odn, Value("Par"), Value(""), Value(false), Value(true), Value(), Value(1, 1, 0),
+                  Value(), Value());
+    const std::string receipt = odn.as_str();
+    ASSERT_FALSE(platform::alltrim(receipt).empty());
+    EXPECT_EQ(live("naglowek").size(), headers + 1);
+    db::WorkArea& p = header(receipt);
+    EXPECT_EQ(db::field_text(p, "dokument"), "Par");
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     0");
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "odn_poprz")), "");
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "odn_nast")), "");
+    EXPECT_EQ(db::field_num(p, "wtorny"), 1);
+    EXPECT_EQ(db::field_num(header(sale), "wtorny"), 2);
+    EXPECT_EQ(kind_counter("Par"), 1);
+    // One advance line of the invoice's single rate: quantity 1, net 20.00 (2 x 10.00).
+    const std::vector<std::string> got = lines_of(receipt);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(0, 5), "    1");
+    EXPECT_NE(got[0].find(" 1.0 20.00 "), std::string::npos) << got[0];
+    ASSERT_EQ(log_lines(8510).size(), 1u);
+    EXPECT_EQ(log_lines(8510)[0],
+              "Zapis wtornego, paragonu\"" + receipt + "\"dla dokumentuodn.\"" + sale + "\"");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
