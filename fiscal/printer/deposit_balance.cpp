@@ -71,7 +71,7 @@ void _dfkaucje() {
     }
     {
         tk::WindowGuard window(tk::_rozwin(-2, 10, 15, 13, 65,
-                                           text::_p("Wprowadx` date` raportowania salda opakowan`"),
+                                           text::_p("Wprowadz` date` raportowania salda opakowan`"),
                                            Value(38)));
         const std::string label = text::_p("Data raportowania salda opakowan`:");
         term::devpos(12, 18);

@@ -401,7 +401,7 @@ TEST_F(Dev3FiscalPrinter, DepositBalanceOfADay) {
     keys().action(form.take()).key(term::K_ENTER);
     fiscal::_dfkaucje();
     EXPECT_EQ(p.count("WD_DRKAUCJE"), 0);
-    EXPECT_NE(form.text.find("Wprowadż datę raportowania salda opakowań"), std::string::npos)
+    EXPECT_NE(form.text.find("Wprowadź datę raportowania salda opakowań"), std::string::npos)
         << form.text;
     EXPECT_NE(form.text.find("Data raportowania salda opakowań:"), std::string::npos);
     p.whole_receipts = true;
