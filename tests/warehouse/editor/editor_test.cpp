@@ -53,6 +53,33 @@ TEST_F(EditorTest, ANewInternalReceiptTakesItsFirstItemAndAbandonsIt) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The quantity field stands one column after its label, as every field of the item form: the
+// label "Ilość:" at column 49 of row xx + 3 + 1 (row 15), the field of the picture "9 999 999"
+// over columns 56 to 64, the starting 0 at its right end.
+TEST_F(EditorTest, TheQuantityFieldStandsOneColumnAfterItsLabel) {
+    goods("TOWAR1", 1, 10, 5);
+    std::string label, gap, field;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date, number
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)  // the lot at 5.00
+        .key(K_ENTER)  // price
+        .action([&] {
+            label = text_at(15, 49, 6);
+            gap = text_at(15, 55, 1);
+            field = text_at(15, 56, 9);
+        })
+        .key(K_ESC)   // the item abandoned (p_query 1)
+        .key(K_ESC);  // and the document
+    EXPECT_FALSE(run("3"));
+    EXPECT_EQ(label, "Ilość:");
+    EXPECT_EQ(gap, " ");
+    EXPECT_EQ(field, "        0");
+}
+
 }  // namespace
 
 namespace {
