@@ -8,6 +8,7 @@
 //
 // The document discount _bon_proc is the same after the form as before: a discount typed for an
 // item lives only in the item's prices.
+#include <algorithm>
 #include <string>
 
 #include "fiscal/scale.h"
@@ -445,6 +446,19 @@ Pass price_fields(Item& it, tk::GetList& list) {
     return Pass::accept;
 }
 
+// The highest additional line number of a stocktaking's work table (0 when none), the table
+// left on its record.
+double highest_extra_number(db::WorkArea& t) {
+    const uint32_t rec = t.recno();
+    double top = 0;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted()) top = std::max(top, db::field_num(t, "lp_dodat"));
+    }
+    t.go_to(rec);
+    return top;
+}
+
 // The item valued and written into its TYMCZAS record.
 void accept(Item& it) {
     term::clear_keyboard();
@@ -508,6 +522,8 @@ void accept(Item& it) {
         put("wcena", mv::value("wal_cena"));
         put("wbonifik_p", Value(N("wal_cena_bez") - N("wal_cena")));
     }
+    if (code == "9")
+        put("lp_dodat", Value(db::field_num(t, "ilosc") != 0 ? highest_extra_number(t) + 1 : 0.0));
     if (it.czy_new) {
         put("tzam_mat", mv::value("_material"));
         put("tzam_mag", mv::value("_magazyn"));
@@ -578,7 +594,7 @@ Pass pass(Item& it) {
         term::devout(" - odczyt wagi");
     }
     say(qrow, 49, "Ilos`c`:");
-    auto q = tk::Get::memvar(qrow, 57, "_ilosc", qpict);
+    auto q = tk::Get::memvar(qrow, 56, "_ilosc", qpict);
     Item* itp = &it;
     q->valid([itp, code](tk::Get&) {
         const double cena = (code == "5a" || code == "5b") ? N("_cena_bez") : N("_cena");

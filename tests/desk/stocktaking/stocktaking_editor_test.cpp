@@ -73,11 +73,11 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     };
     const Case cases[] = {
         // The row typed by hand stays; summed into, it keeps its number.
-        {"summed", "!" + source, 'T', {"B 1 5.00 2 0", "A 1 2.00 5 1"}, 20},
+        {"summed", "!" + source, 'T', {"B 1 5.00 2 1", "A 1 2.00 5 2"}, 20},
         {"not summed", "!" + source, 'N',
-         {"B 1 5.00 1 0", "A 1 2.00 2 1", "B 1 5.00 1 2", "A 1 2.00 3 3"}, 20},
+         {"B 1 5.00 1 1", "A 1 2.00 2 2", "B 1 5.00 1 3", "A 1 2.00 3 4"}, 20},
         {"a document gone: said, the others copied", "!" + source + "!  9999", 'T',
-         {"B 1 5.00 2 0", "A 1 2.00 5 1"}, 20},
+         {"B 1 5.00 2 1", "A 1 2.00 5 2"}, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,10 +117,10 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
     };
     const Case cases[] = {
         {"within the lots", {'8', k::K_ENTER}, true,
-         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 2 2"}},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"}},
         {"beyond the lots", {'1', '2', k::K_ENTER}, true,
-         {"B 1 5.00 1 0", "A 1 3.00 8 1", "A 1 2.00 4 2"}},
-        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 0"}},
+         {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"}},
+        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,11 +161,11 @@ TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
     };
     const Case cases[] = {
         {"surplus onto the newest lot in stock", {{'1', '5', k::K_ENTER}},
-         {"B 1 5.00 1 0", "A 1 3.00 11 1", "A 1 2.00 4 2"}, 46},
+         {"B 1 5.00 1 1", "A 1 3.00 11 2", "A 1 2.00 4 3"}, 46},
         {"the newest lot counted in full", {{'6', k::K_ENTER}, {'5', k::K_ENTER}},
-         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 5 2"}, 33},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 5 3"}, 33},
         {"every lot counted in full", {{'1', '0', k::K_ENTER}, {'2', k::K_ENTER}},
-         {"B 1 5.00 1 0", "A 1 3.00 6 1", "A 1 2.00 4 2", "A 1 3.00 2 3"}, 37},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 4 3", "A 1 3.00 2 4"}, 37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +241,7 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSaysAnErrorWhenALaterShareIsRefused) {
     EXPECT_NE(message.text.find("Nie dodany rekord w bazie TYMCZAS"), std::string::npos)
         << message.text;
     EXPECT_EQ(message.text.find("Towar został dodany!"), std::string::npos) << message.text;
-    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "A 1 3.00 6 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 3.00 6 2"}));
 }
 
 
@@ -268,17 +268,17 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
     };
     const Case cases[] = {
         {"only new, with quantities", false, {'T', 'T', k::K_F10, 'T'},
-         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "R 1 8.00 1 3 "}, 39,
+         {"B 1 5.00 1 1", "A 1 2.00 4 2 B", "A 1 3.00 6 3 B", "R 1 8.00 1 4 "}, 39,
          "Liczba towarów na dokumencie: 4"},
         {"all, without quantities", false, {'T', 'N', k::K_F10, 'W'},
-         {"B 1 5.00 1 0", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
+         {"B 1 5.00 1 1", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
          5, "Liczba towarów na dokumencie: 5"},
-        {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 0"}, 5, ""},
-        {"the copy declined", false, {'N'}, {"B 1 5.00 1 0"}, 5, ""},
+        {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 1"}, 5, ""},
+        {"the copy declined", false, {'N'}, {"B 1 5.00 1 1"}, 5, ""},
         // An opening balance walks the cards: the lots of each, or a card without lots itself
         // (A and B in warehouse 2 have none).
         {"opening balance, only new", true, {'T', 'T', k::K_F10, 'T'},
-         {"B 1 5.00 1 0", "A 1 2.00 4 1 B", "A 1 3.00 6 2 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
+         {"B 1 5.00 1 1", "A 1 2.00 4 2 B", "A 1 3.00 6 3 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
           "B 2 0.00 0 0 "},
          31, "Liczba towarów na dokumencie: 6"},
     };
@@ -331,14 +331,14 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         std::vector<int> run;  // in the generator
         std::vector<std::string> rows;
     };
-    const std::vector<std::string> all = {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0",
+    const std::vector<std::string> all = {"B 1 5.00 1 1", "A 1 2.00 0 0", "A 1 3.00 0 0",
                                           "B 1 5.00 0 0"};
     const Case cases[] = {
         {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}, all},
         // The kept choice asks whether to add the goods before the run.
         {"Ctrl+W keeps all", {k::K_F7, ' ', ' ', k::K_CTRL_W, k::K_F10, 'T'}, all},
         {"Ctrl+W keeps only new", {k::K_F7, ' ', k::K_CTRL_W, k::K_F10, 'T'},
-         {"B 1 5.00 1 0", "A 1 2.00 0 0", "A 1 3.00 0 0"}},
+         {"B 1 5.00 1 1", "A 1 2.00 0 0", "A 1 3.00 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +376,7 @@ TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
     give_up();
     stock::inwentar(1);
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 0", "M 1 9.00 0 0", "A 1 2.00 0 0",
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "M 1 9.00 0 0", "A 1 2.00 0 0",
                                                "A 1 3.00 0 0", "B 1 5.00 0 0"}));
 }
 
@@ -409,6 +409,26 @@ TEST_F(StocktakingEditor, AnAddedItemIsShownUnderTheEarlierOnes) {
     ASSERT_GE(b, 0) << screen;
     EXPECT_EQ(a2, b + 1) << screen;
     EXPECT_EQ(a3, b + 2) << screen;
+}
+
+}  // namespace
+
+namespace {
+
+// Items typed into the stocktaking are numbered in the order they come, those with a quantity
+// 1, 2, ... after the highest number present, those counted 0 without a number.
+TEST_F(StocktakingEditor, TypedItemsTakeTheNextAdditionalNumberUnlessCountedZero) {
+    open_new();  // B at 5.00 counted 1
+    for (const char* count : {"4", "0", "2"})
+        keys().key(k::K_INS).type("A").key(k::K_ENTER).key(k::K_ENTER).type("2").key(
+            k::K_ENTER).type(count).key(k::K_ENTER);
+    std::vector<std::string> seen;
+    keys().action([&] { seen = rows(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 2.00 4 2", "A 1 2.00 0 0",
+                                              "A 1 2.00 2 3"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -99,6 +100,31 @@ TEST_F(EditorTest, TheRightsToPurchasePricesAreTheOperatorsOwn) {
         EXPECT_EQ(form.text.find("- ceny zakupu") != std::string::npos, c.f2_offered) << form.text;
         EXPECT_EQ(keys().pending(), 0u);
     }
+// The quantity field stands one column after its label, as every field of the item form: the
+// label "Ilość:" at column 49 of row xx + 3 + 1 (row 15), the field of the picture "9 999 999"
+// over columns 56 to 64, the starting 0 at its right end.
+TEST_F(EditorTest, TheQuantityFieldStandsOneColumnAfterItsLabel) {
+    goods("TOWAR1", 1, 10, 5);
+    std::string label, gap, field;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date, number
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)  // the lot at 5.00
+        .key(K_ENTER)  // price
+        .action([&] {
+            label = text_at(15, 49, 6);
+            gap = text_at(15, 55, 1);
+            field = text_at(15, 56, 9);
+        })
+        .key(K_ESC)   // the item abandoned (p_query 1)
+        .key(K_ESC);  // and the document
+    EXPECT_FALSE(run("3"));
+    EXPECT_EQ(label, "Ilość:");
+    EXPECT_EQ(gap, " ");
+    EXPECT_EQ(field, "        0");
 }
 
 }  // namespace
@@ -222,6 +248,53 @@ TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
     EXPECT_FALSE(run("4 E"));
     EXPECT_DOUBLE_EQ(cena, 9);
     EXPECT_DOUBLE_EQ(old_cena, 10);
+// A purchase item of 4 units at 10.00 with the document's discount of 5 % (9.50 after it), at
+// the card's 23 %: worth 38.00, 0.50 discount a unit, VAT 8.74, gross 46.74.
+TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
+    keys()
+        .type("DOSTAWCA")
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind "Pz "
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // number
+        .type("5")
+        .key(K_ENTER)  // discount percent
+        .key(K_ENTER)  // supplier's kind "Fo "
+        .type("FV 12/2024")
+        .key(K_ENTER)   // supplier's number
+        .key(K_ENTER);  // KSeF number
+    std::map<std::string, double> got;
+    std::string odl_vat, vat_symbol;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("10")
+        .key(K_ENTER)  // price before discount
+        .type("4")
+        .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            for (const char* f : {"cena", "old_cena", "bonifik_p", "wartosc_p", "kw_podatku",
+                                  "wart_brut"})
+                got[f] = db::field_num(t, f);
+            odl_vat = db::field_text(t, "odl_vat");
+            vat_symbol = rtrim(db::field_text(t, "vat_symbol"));
+        })
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_DOUBLE_EQ(got["old_cena"], 10);
+    EXPECT_DOUBLE_EQ(got["cena"], 9.5);
+    EXPECT_DOUBLE_EQ(got["bonifik_p"], 0.5);
+    EXPECT_DOUBLE_EQ(got["wartosc_p"], 38);
+    EXPECT_NEAR(got["kw_podatku"], 8.74, 0.001);
+    EXPECT_NEAR(got["wart_brut"], 46.74, 0.001);
+    EXPECT_EQ(vat_symbol, "S");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
