@@ -100,6 +100,8 @@ TEST_F(EditorTest, TheRightsToPurchasePricesAreTheOperatorsOwn) {
         EXPECT_EQ(form.text.find("- ceny zakupu") != std::string::npos, c.f2_offered) << form.text;
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
 // The quantity field stands one column after its label, as every field of the item form: the
 // label "Ilość:" at column 49 of row xx + 3 + 1 (row 15), the field of the picture "9 999 999"
 // over columns 56 to 64, the starting 0 at its right end.
@@ -248,6 +250,8 @@ TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
     EXPECT_FALSE(run("4 E"));
     EXPECT_DOUBLE_EQ(cena, 9);
     EXPECT_DOUBLE_EQ(old_cena, 10);
+}
+
 // A purchase item of 4 units at 10.00 with the document's discount of 5 % (9.50 after it), at
 // the card's 23 %: worth 38.00, 0.50 discount a unit, VAT 8.74, gross 46.74.
 TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
