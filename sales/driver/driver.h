@@ -14,6 +14,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
+#include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 
 namespace sales {
@@ -46,6 +47,10 @@ void new_header_marks(const std::string& uwagi);
 // kRate when its foreign currency has no stored rate (the semaphore given back).
 enum class StoredHeader { kLoaded, kSemaphore, kRate };
 StoredHeader load_stored_header();
+// The tax marks of the stored header h into the editor state (exemption reason, JPK marks,
+// split payment, GTU and procedure marks, the e-invoice mark): what an edited document and a
+// new advance invoice continuing a chain both take from a header.
+void take_tax_marks(platform::db::WorkArea& h);
 
 // TOW2VATED(lEdycja, @cTow2Vat, @sv_info_ue, @czy_stat_7): the subject of taxation of the
 // document and its EU-summary answer, proposed and asked in a small form where the kind needs

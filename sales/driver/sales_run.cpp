@@ -129,22 +129,7 @@ void chain_marks() {
     db::KeepArea keep(nag, db::KeepArea::kRecord);
     nag->go_to(static_cast<uint32_t>(N("rek_num")));
     if (nag->eof()) return;
-    auto f = [nag](std::string_view n) { return db::field_value(*nag, n); };
-    auto trimmed = [nag](std::string_view n) {
-        return Value(platform::alltrim(db::field_text(*nag, n)));
-    };
-    set("_prz_zwol", f("prz_zwol"));
-    set("jpk_samo", f("samofaktur"));
-    set("jpk_troj2", f("trojstr2"));
-    set("jpk_marza", f("marza"));
-    set("_vat_marza", f("vat_marza"));
-    set("_podz_plat", f("split_pay"));
-    set("_NowySrTran", f("nowysrtran"));
-    set("_oz_tow_GTU", trimmed("oz_tow_gtu"));
-    set("_oz_SW_MPP", trimmed("oz_sw_mpp"));
-    set("_oz_dow_dok", trimmed("oz_dow_dok"));
-    set("_znacz_ksef", f("znacz_ksef"));
-    set("_odwr_obc", f("odwr_obc"));
+    take_tax_marks(*nag);
 }
 
 // The home VAT rates put back after a one-stop-shop document; without them the program cannot

@@ -195,25 +195,33 @@ StoredHeader load_stored_header() {
     if (mode < 11) set("_zam_fakt", f("zam_fakt"));
     if (mode > 10) set("_data_korekty", stored_date);
     if (edit || serial || (mv::log("f_zalicz") && mv::num("rek_num") != 0)) {
-        set("_prz_zwol", f("prz_zwol"));
-        set("jpk_samo", f("samofaktur"));
-        set("jpk_troj2", f("trojstr2"));
-        set("jpk_marza", f("marza"));
-        set("_vat_marza", f("vat_marza"));
-        set("_podz_plat", f("split_pay"));
-        set("_NowySrTran", f("nowysrtran"));
-        set("_oz_tow_GTU", Value(platform::alltrim(ft("oz_tow_gtu"))));
-        set("_oz_SW_MPP", Value(platform::alltrim(ft("oz_sw_mpp"))));
-        set("_oz_dow_dok", Value(platform::alltrim(ft("oz_dow_dok"))));
+        take_tax_marks(nag);
         set("_status_vat", f("status_vat"));
-        set("_znacz_ksef", f("znacz_ksef"));
         set("os_panstwo", Value(documents::os_panstwo(Value(), f("dokument"))));
-        set("_odwr_obc", f("odwr_obc"));
     }
     set("psk_odn_2", Value(ft("odn_kauc")));
     if (!platform::alltrim(ft("odn_kauc")).empty()) set("psk_czy_dk", Value(true));
     set("_bank", f("bank"));
     return StoredHeader::kLoaded;
+}
+
+void take_tax_marks(db::WorkArea& h) {
+    auto f = [&h](std::string_view n) { return db::field_value(h, n); };
+    auto trimmed = [&h](std::string_view n) {
+        return Value(platform::alltrim(db::field_text(h, n)));
+    };
+    set("_prz_zwol", f("prz_zwol"));
+    set("jpk_samo", f("samofaktur"));
+    set("jpk_troj2", f("trojstr2"));
+    set("jpk_marza", f("marza"));
+    set("_vat_marza", f("vat_marza"));
+    set("_podz_plat", f("split_pay"));
+    set("_NowySrTran", f("nowysrtran"));
+    set("_oz_tow_GTU", trimmed("oz_tow_gtu"));
+    set("_oz_SW_MPP", trimmed("oz_sw_mpp"));
+    set("_oz_dow_dok", trimmed("oz_dow_dok"));
+    set("_znacz_ksef", f("znacz_ksef"));
+    set("_odwr_obc", f("odwr_obc"));
 }
 
 }  // namespace sales
