@@ -190,11 +190,6 @@ TEST_F(JpkFa, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
              doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
          },
          "Podatnik VAT bez numeru NIP."},
-        {"an unknown VAT rate",
-         [this] {
-             doc("     1", "Fa ", "1/2024", 4, {{"A", "X"}});
-         },
-         "Nieznana stawka VAT \"X\"."},
         {"an exempt line without a reason",
          [this] {
              doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}});
@@ -476,6 +471,83 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
         EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
         EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
     }
+}
+
+// A one-stop-shop advance invoice (linked into a chain) is an advance invoice ("ZAL"), but the
+// currency group is not taken for it: its chain is not listed in NRFAZAL.
+TEST_F(JpkFa, AOneStopShopAdvanceListsNoChain) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 1, 100, 100, 19};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"odn_poprz", Value("     0")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[0], "KODWALUTY"), "EUR");
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
+}
+
+// A line whose VAT symbol has no rate code is reported with an empty code; the document is
+// no fault of the run.
+TEST_F(JpkFa, ALineOfASymbolWithoutARateCodeHasAnEmptyCode) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 1, 100, 100, 23}, {"B", "A", 1, 10, 10, 0}});
+    ASSERT_TRUE(run_march()) << error_log();
+    ASSERT_EQ(records("FAFAKTUR").size(), 1u) << error_log();
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(t(rows[0], "P_12"), "23");
+    EXPECT_EQ(t(rows[1], "P_12"), "");
+    EXPECT_DOUBLE_EQ(n(rows[1], "P_11"), 10);
+    EXPECT_EQ(error_log().find("Pozycja 2"), std::string::npos) << error_log();
+}
+
+// A header without a customer number is told so, and the customer it names (none) is sought
+// all the same: the register's entry follows.
+TEST_F(JpkFa, AHeaderWithoutACustomerIsToldTwice) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("      ")}});
+    EXPECT_TRUE(run_march());
+    EXPECT_TRUE(records("FAFAKTUR").empty());
+    const std::string desc = "Dokument Fa nr 1/2024 z dnia " + platform::dtoc(make_date(2024, 3, 4));
+    const std::string log = error_log();
+    const size_t first = log.find(desc + " - brak kontrahenta.");
+    const size_t second = log.find(desc + " - brak kontrahenta w bazie kontrahent");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second) << log;
+}
+
+// The buyer's postal code kept as five digits is written in the address with its hyphen; one
+// kept with it stays as it is.
+TEST_F(JpkFa, TheBuyersPostalCodeIsWrittenWithItsHyphen) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Hurt Sp. z o.o.")},
+                     {"ulica", Value("Dluga")},
+                     {"nr_d", Value("7")},
+                     {"miasto", Value("Krakow")},
+                     {"kod", Value("31000")},
+                     {"nip", Value("5260250274")}});
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    EXPECT_EQ(t(inv[0], "P_3B"), "Dluga 7, 31-000 Krakow");
+    EXPECT_EQ(t(inv[1], "P_3B"), "Kwiatowa 5, 30-001 Krakow");
 }
 
 // The menu option asks the period first, then its parameters, where a currency code that is not

@@ -178,6 +178,50 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     EXPECT_EQ(log.find("4/2024"), std::string::npos) << log;
 }
 
+// A fault of a document stays a fault of the run: a faultless document after it is written,
+// but the flag the driver hands the converter on stays false.
+TEST_F(RrWalk, AFaultBeforeAFaultlessDocumentWithholdsTheFile) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Jan Rolnik")},
+                     {"miasto", Value("Wies")},
+                     {"pesel", Value("80010112345")}});
+    header("000001", "Rr ", "1/2024", "RR ", 100, 0);  // items numbered from 2
+    item("000001", 2, "O", 1, 100);
+    header("000002", "Rr ", "2/2024", "XX ", 100, 0);  // no such supplier kind
+    item("000002", 1, "O", 1, 100);
+    header("000003", "Rr ", "3/2024", "RR ", 100, 0);
+    item("000003", 1, "O", 1, 100);
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(3);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (bool second_only : {false, true}) {
+        SCOPED_TRACE(second_only);
+        if (second_only) {
+            // Only the unknown supplier kind before the faultless document.
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "aktualny", Value(false));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        bool ok = true;
+        ASSERT_TRUE(walk(ok));
+        EXPECT_FALSE(ok) << log;
+        const auto f = records("RRFAKTUR");
+        ASSERT_EQ(f.size(), 1u) << log;
+        EXPECT_EQ(platform::alltrim(f[0].at("P_4C1").str()), "3/2024");
+    }
+}
+
 class RrRun : public RrWalk {
   protected:
     void SetUp() override {
