@@ -550,6 +550,71 @@ TEST_F(JpkFa, TheBuyersPostalCodeIsWrittenWithItsHyphen) {
     EXPECT_EQ(t(inv[1], "P_3B"), "Kwiatowa 5, 30-001 Krakow");
 }
 
+// The date of delivery or of the earliest payment: a payment before the delivery wins, a later
+// one does not; a document whose settlement has no payment, or that has none at all, keeps its
+// delivery date; a payment of another settlement plays no part.
+TEST_F(JpkFa, TheDateOfDeliveryOrOfTheEarliestPayment) {
+    auto settlement = [&](const char* number, int day, const char* ref) {
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value("s")},
+                        {"dokument", Value("Fa ")},
+                        {"nr_dowodu", Value(number)},
+                        {"data_dok", Value(make_date(2024, 3, day))},
+                        {"rozr_odn", Value(ref)}});
+    };
+    auto payment = [&](const char* ref, int day) {
+        add("platnosc", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rozr_odn", Value(ref)},
+                         {"data_zapl", day ? Value(make_date(2024, 3, day)) : Value(platform::Date{})}});
+    };
+    // Delivered on the 10th: paid on the 12th and the 8th (and a payment without its date).
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 10))}});
+    settlement("1/2024", 4, "R1");
+    payment("R1", 12);
+    payment("R1", 0);
+    payment("R1", 8);
+    // Delivered on the 5th, paid on the 20th.
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 5))}});
+    settlement("2/2024", 5, "R2");
+    payment("R2", 20);
+    // A settlement without payments; the payment of the 1st belongs to another settlement.
+    doc("     3", "Fa ", "3/2024", 6, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 7))}});
+    settlement("3/2024", 6, "R3");
+    payment("R9", 1);
+    // No delivery date, paid on the 9th.
+    doc("     4", "Fa ", "4/2024", 7, {{"A"}}, {{"data_dost", Value(platform::Date{})}});
+    settlement("4/2024", 7, "R4");
+    payment("R4", 9);
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 4u) << error_log();
+    const int want[] = {8, 5, 7, 9};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(platform::dtos(inv[i].at("P_6").date()), platform::dtos(make_date(2024, 3, want[i])));
+    }
+}
+
+// The triangular-transaction mark: the VAT register's entry of the document decides (2 a
+// triangular transaction); without an entry the header's mark.
+TEST_F(JpkFa, TheTriangularMarkComesFromTheRegisterEntry) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"trojstr2", Value(false)}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"trojstr2", Value(true)}});
+    doc("     3", "Fa ", "3/2024", 6, {{"A"}}, {{"trojstr2", Value(true)}});
+    add("vat", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("     1")},
+                {"str3", Value(2, 1, 0)}});
+    add("vat", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("     2")},
+                {"str3", Value(1, 1, 0)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 3u) << error_log();
+    EXPECT_TRUE(inv[0].at("P_23").as_log());
+    EXPECT_FALSE(inv[1].at("P_23").as_log());
+    EXPECT_TRUE(inv[2].at("P_23").as_log());
+}
+
 // The menu option asks the period first, then its parameters, where a currency code that is not
 // in the currency table is not taken: the table is offered instead, and Esc leaves.
 TEST_F(JpkFa, TheMenuRefusesACurrencyCodeOutsideTheCurrencyTable) {
