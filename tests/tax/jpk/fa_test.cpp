@@ -541,6 +541,15 @@ TEST_F(JpkFa, TheBuyersPostalCodeIsWrittenWithItsHyphen) {
                      {"miasto", Value("Krakow")},
                      {"kod", Value("31000")},
                      {"nip", Value("5260250274")}});
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "kod", Value("00950"));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
     doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
     doc("     2", "Fa ", "2/2024", 5, {{"A"}});
     ASSERT_TRUE(run_march()) << error_log();
@@ -548,6 +557,12 @@ TEST_F(JpkFa, TheBuyersPostalCodeIsWrittenWithItsHyphen) {
     ASSERT_EQ(inv.size(), 2u) << error_log();
     EXPECT_EQ(t(inv[0], "P_3B"), "Dluga 7, 31-000 Krakow");
     EXPECT_EQ(t(inv[1], "P_3B"), "Kwiatowa 5, 30-001 Krakow");
+    // The seller's address and the subject's postal code alike.
+    EXPECT_EQ(t(inv[0], "P_3D"), "Prosta 12, 00-950 Warszawa");
+    std::ifstream in(xml_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("KodPocztowy>00-950</"), std::string::npos);
 }
 
 // The date of delivery or of the earliest payment: a payment before the delivery wins, a later
