@@ -630,6 +630,54 @@ TEST_F(JpkFa, TheTriangularMarkComesFromTheRegisterEntry) {
     EXPECT_TRUE(inv[2].at("P_23").as_log());
 }
 
+// The zero rate's net adds the symbols of 0 % and of sales not subject to VAT; the exempt net
+// stands apart.
+TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "E", 1, 10, 10, 0}, {"B", "K", 1, 20, 20, 0}, {"A", "B", 1, 5, 5, 0}},
+        {{"prz_zwol", Value("     1")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_6"), 30);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_7"), 5);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 0);
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(t(rows[0], "P_12"), "0");
+    EXPECT_EQ(t(rows[1], "P_12"), "np");
+}
+
+// Fiscal documents: left out unless the run takes them; then reported with "BRAK" for the
+// buyer (and of the kind "POZ" in form variant 1 only); a kind of fiscal code 3 never.
+TEST_F(JpkFa, FiscalDocumentsWhenTheRunTakesThem) {
+    kind_of("Pf ", "s", "3", "SP", "0", "3");
+    doc("     1", "Pa ", "1/2024", 4, {{"A"}});
+    doc("     2", "Pf ", "2/2024", 5, {{"A"}});
+    struct Case {
+        bool fiski;
+        int variant;
+        size_t records;
+        const char* kind;
+    } cases[] = {{false, 4, 0, ""}, {true, 4, 1, "VAT"}, {true, 1, 1, "POZ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fiski) + " " + std::to_string(c.variant));
+        tax::jpk::FaParams p;
+        p.fiski = c.fiski;
+        p.warform = c.variant;
+        tax::jpk::zr_bazy_fa(make_date(2024, 3, 1), make_date(2024, 3, 31), p);
+        const auto inv = records("FAFAKTUR");
+        ASSERT_EQ(inv.size(), c.records) << error_log();
+        if (c.records == 0) continue;
+        EXPECT_EQ(t(inv[0], "P_2A"), "1/2024");
+        EXPECT_EQ(t(inv[0], "RODZAJFAKT"), c.kind);
+        EXPECT_EQ(t(inv[0], "P_3A"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_3B"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_5B"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_5A"), "");
+    }
+}
+
 // The menu option asks the period first, then its parameters, where a currency code that is not
 // in the currency table is not taken: the table is offered instead, and Esc leaves.
 TEST_F(JpkFa, TheMenuRefusesACurrencyCodeOutsideTheCurrencyTable) {

@@ -167,6 +167,8 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     }
     header("000004", "Rr ", "4/2024", "RR ", 100, 0);  // only a VAT line: passed over
     item("000004", 1, "S", 1, 100);
+    header("000005", "Rr ", "5/2024", "Fz ", 100, 0);  // not an RR register kind: passed over
+    item("000005", 1, "O", 1, 100);
     bool ok = true;
     ASSERT_TRUE(walk(ok));
     EXPECT_TRUE(records("RRFAKTUR").empty());
@@ -176,6 +178,7 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     EXPECT_NE(log.find("brak pozycji dokumentu."), std::string::npos) << log;
     EXPECT_NE(log.find("Brak towaru w magazynie."), std::string::npos) << log;
     EXPECT_EQ(log.find("4/2024"), std::string::npos) << log;
+    EXPECT_EQ(log.find("5/2024"), std::string::npos) << log;
 }
 
 // A correction whose line also changed its VAT symbol: the old refund at the old symbol's
