@@ -521,7 +521,8 @@ TEST_F(JpkFa, AHeaderWithoutACustomerIsToldTwice) {
     doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("      ")}});
     EXPECT_TRUE(run_march());
     EXPECT_TRUE(records("FAFAKTUR").empty());
-    const std::string desc = "Dokument Fa nr 1/2024 z dnia " + platform::dtoc(make_date(2024, 3, 4));
+    const std::string desc =
+        "Dokument Fa nr 1/2024 z dnia " + platform::dtoc(make_date(2024, 3, 4));
     const std::string log = error_log();
     const size_t first = log.find(desc + " - brak kontrahenta.");
     const size_t second = log.find(desc + " - brak kontrahenta w bazie kontrahent");
@@ -579,10 +580,11 @@ TEST_F(JpkFa, TheDateOfDeliveryOrOfTheEarliestPayment) {
                         {"rozr_odn", Value(ref)}});
     };
     auto payment = [&](const char* ref, int day) {
-        add("platnosc", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rozr_odn", Value(ref)},
-                         {"data_zapl", day ? Value(make_date(2024, 3, day)) : Value(platform::Date{})}});
+        add("platnosc",
+            {{"przeds", Value("0001")},
+             {"zaklad", Value("1")},
+             {"rozr_odn", Value(ref)},
+             {"data_zapl", day ? Value(make_date(2024, 3, day)) : Value(platform::Date{})}});
     };
     // Delivered on the 10th: paid on the 12th and the 8th (and a payment without its date).
     doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 10))}});
@@ -608,7 +610,8 @@ TEST_F(JpkFa, TheDateOfDeliveryOrOfTheEarliestPayment) {
     const int want[] = {8, 5, 7, 9};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(platform::dtos(inv[i].at("P_6").date()), platform::dtos(make_date(2024, 3, want[i])));
+        EXPECT_EQ(platform::dtos(inv[i].at("P_6").date()),
+                  platform::dtos(make_date(2024, 3, want[i])));
     }
 }
 
@@ -618,9 +621,13 @@ TEST_F(JpkFa, TheTriangularMarkComesFromTheRegisterEntry) {
     doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"trojstr2", Value(false)}});
     doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"trojstr2", Value(true)}});
     doc("     3", "Fa ", "3/2024", 6, {{"A"}}, {{"trojstr2", Value(true)}});
-    add("vat", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("     1")},
+    add("vat", {{"przeds", Value("0001")},
+                {"zaklad", Value("1")},
+                {"odnosnik", Value("     1")},
                 {"str3", Value(2, 1, 0)}});
-    add("vat", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("     2")},
+    add("vat", {{"przeds", Value("0001")},
+                {"zaklad", Value("1")},
+                {"odnosnik", Value("     2")},
                 {"str3", Value(1, 1, 0)}});
     ASSERT_TRUE(run_march()) << error_log();
     const auto inv = records("FAFAKTUR");
