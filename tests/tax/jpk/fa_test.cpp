@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
@@ -683,6 +684,57 @@ TEST_F(JpkFa, FiscalDocumentsWhenTheRunTakesThem) {
         EXPECT_EQ(t(inv[0], "P_5B"), "BRAK");
         EXPECT_EQ(t(inv[0], "P_5A"), "");
     }
+}
+
+// The marks of an invoice from its header and its exemption reason: the margin procedure and
+// its text, the basis of a directive or another basis (also named on an invoice without exempt
+// lines), self-billing, reverse charge, split payment, a new means of transport, and the amounts
+// of an advance.
+TEST_F(JpkFa, TheMarksOfAnInvoiceComeFromItsHeaderAndReason) {
+    add("prz_zwol", {{"prz_zwol", Value("     2")},
+                     {"przepis", Value(0)},
+                     {"dyrektywa", Value("art. 132 ust. 1 lit. i")}});
+    add("prz_zwol", {{"prz_zwol", Value("     3")},
+                     {"przepis", Value(0)},
+                     {"inna_pods", Value("inna podstawa")}});
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}},
+        {{"prz_zwol", Value("     2")}, {"marza", Value(3, 1, 0)}, {"samofaktur", Value(true)}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}},
+        {{"prz_zwol", Value("     3")},
+         {"marza", Value(5, 1, 0)},
+         {"odwr_obc", Value(true)},
+         {"split_pay", Value(true)},
+         {"nowysrtran", Value(true)}});
+    doc("     3", "Fa ", "3/2024", 6, {{"A", "S", 1, 100, 100, 23}},
+        {{"odn_poprz", Value("     0")}, {"marza", Value(4, 1, 0)}});
+    run_march();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 3u) << error_log();
+    EXPECT_TRUE(inv[0].at("P_106E_3").as_log());
+    EXPECT_EQ(t(inv[0], "P_106E_3A"),
+              platform::text::_p("Procedura marx`y - przedmioty kolekcjonerskie i antyki"));
+    EXPECT_TRUE(inv[0].at("P_19").as_log());
+    EXPECT_EQ(t(inv[0], "P_19A"), "");
+    EXPECT_EQ(t(inv[0], "P_19B"), "art. 132 ust. 1 lit. i");
+    EXPECT_TRUE(inv[0].at("P_17").as_log());
+    EXPECT_FALSE(inv[0].at("P_18").as_log());
+    EXPECT_FALSE(inv[0].at("P_18A").as_log());
+
+    EXPECT_TRUE(inv[1].at("P_106E_3").as_log());
+    EXPECT_EQ(t(inv[1], "P_106E_3A"), "");
+    EXPECT_FALSE(inv[1].at("P_19").as_log());
+    EXPECT_EQ(t(inv[1], "P_19C"), "inna podstawa");
+    EXPECT_FALSE(inv[1].at("P_17").as_log());
+    EXPECT_TRUE(inv[1].at("P_18").as_log());
+    EXPECT_TRUE(inv[1].at("P_18A").as_log());
+    EXPECT_TRUE(inv[1].at("P_22").as_log());
+
+    EXPECT_EQ(t(inv[2], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[2], "P_106E_3A"),
+              platform::text::_p("Procedura marx`y dla biur podro`x`y (art. 119 ust.1)"));
+    EXPECT_DOUBLE_EQ(n(inv[2], "ZALZAPLATA"), 123);
+    EXPECT_DOUBLE_EQ(n(inv[2], "ZALPODATEK"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[0], "ZALZAPLATA"), 0);
 }
 
 // The menu option asks the period first, then its parameters, where a currency code that is not
