@@ -698,13 +698,15 @@ TEST_F(JpkFa, TheMarksOfAnInvoiceComeFromItsHeaderAndReason) {
                      {"przepis", Value(0)},
                      {"inna_pods", Value("inna podstawa")}});
     doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}},
-        {{"prz_zwol", Value("     2")}, {"marza", Value(3, 1, 0)}, {"samofaktur", Value(true)}});
+        {{"prz_zwol", Value("     2")},
+         {"marza", Value(3, 1, 0)},
+         {"samofaktur", Value(true)},
+         {"nowysrtran", Value(true)}});
     doc("     2", "Fa ", "2/2024", 5, {{"A"}},
         {{"prz_zwol", Value("     3")},
          {"marza", Value(5, 1, 0)},
          {"odwr_obc", Value(true)},
-         {"split_pay", Value(true)},
-         {"nowysrtran", Value(true)}});
+         {"split_pay", Value(true)}});
     doc("     3", "Fa ", "3/2024", 6, {{"A", "S", 1, 100, 100, 23}},
         {{"odn_poprz", Value("     0")}, {"marza", Value(4, 1, 0)}});
     run_march();
@@ -719,6 +721,7 @@ TEST_F(JpkFa, TheMarksOfAnInvoiceComeFromItsHeaderAndReason) {
     EXPECT_TRUE(inv[0].at("P_17").as_log());
     EXPECT_FALSE(inv[0].at("P_18").as_log());
     EXPECT_FALSE(inv[0].at("P_18A").as_log());
+    EXPECT_TRUE(inv[0].at("P_22").as_log());
 
     EXPECT_TRUE(inv[1].at("P_106E_3").as_log());
     EXPECT_EQ(t(inv[1], "P_106E_3A"), "");
@@ -727,7 +730,7 @@ TEST_F(JpkFa, TheMarksOfAnInvoiceComeFromItsHeaderAndReason) {
     EXPECT_FALSE(inv[1].at("P_17").as_log());
     EXPECT_TRUE(inv[1].at("P_18").as_log());
     EXPECT_TRUE(inv[1].at("P_18A").as_log());
-    EXPECT_TRUE(inv[1].at("P_22").as_log());
+    EXPECT_FALSE(inv[1].at("P_22").as_log());
 
     EXPECT_EQ(t(inv[2], "RODZAJFAKT"), "ZAL");
     EXPECT_EQ(t(inv[2], "P_106E_3A"),
