@@ -251,11 +251,6 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
             const std::string sym = txt(p, "vat_symbol");
             r.p_12 = daj_p12(sym, reverse_charge);
             if (sym == "B") exempt = true;
-            if (r.p_12.empty()) {
-                entry({"Dokument " + desc, "Pozycja " + nr_poz + " material` " + alltrim(material),
-                       "Nieznana stawka VAT \"" + sym + "\"."});
-                walk.ok = false;
-            }
         }
         rows.push_back(r);
     }
@@ -457,7 +452,7 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
                 f.p_5a = c.as_str();
                 f.p_5b = e.as_str();
             }
-        } else if (!alltrim(kontrahent).empty()) {
+        } else {
             entry({"Dokument " + desc + " - brak kontrahenta w bazie kontrahento`w."});
             walk.ok = false;
         }
@@ -612,7 +607,9 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         f.p_22 = flag(n, "nowysrtran");
     }
     tk::daj_wzorzec(Value(), Value());
-    if (walk.ok && f.rodzaj == "ZAL" && walk.war >= 3) f.nrfazal = left(daj_pop_zal(), 100);
+    // A one-stop-shop document takes no currency group: no chain in NRFAZAL.
+    if (walk.ok && !oss_document && f.rodzaj == "ZAL" && walk.war >= 3)
+        f.nrfazal = left(daj_pop_zal(), 100);
     if (walk.ok) {
         write_invoice(f, walk.war);
         write_rows(rows);

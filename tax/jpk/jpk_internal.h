@@ -102,7 +102,8 @@ bool zr_fakt_rr();
 bool zr_rrwiersz();
 // B_FA of the JPK_FA_RR module: the VAT RR invoices and their corrections of the period among
 // the chosen kinds into RRFAKTUR and RRWIERSZ (open); false only when the operator stopped it.
-// ok_dok: the flag of the last document visited (false when the enterprise's data are missing).
+// ok_dok: lowered by a fault of any document of the period (or when the enterprise's data are
+// missing), never raised.
 bool b_fa_rr(platform::Date od, platform::Date do_, bool& ok_dok, const std::string& doki_rr);
 
 // The run parameters of JPK_FA_RR (JPK_PAR_RR): the purpose, the default currency and the

@@ -87,8 +87,12 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
     tk::WindowGuard bar(tk::initprogres());
     long long counter = 0;
     const bool ceny = memvar::log("sp_ceny");
+    // Each document has its flag; a fault of any document stays a fault of the run, so that no
+    // file leaves out a document the error log names.
+    bool doc_ok = true;
     for (; in_period(); n.skip(1)) {
-        ok_dok = true;
+        if (!doc_ok) ok_dok = false;
+        doc_ok = true;
         ++counter;
         tk::goprogres(static_cast<double>(counter), static_cast<double>(total));
         if (tk::przerwa_z_interwalem(10, counter)) return false;
@@ -98,6 +102,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
         const std::string obcy = text_of(n, "dok_obcego");
         if (!kind_found(dk, obcy)) {
             log_entry({"Brak dokumentu " + alltrim(obcy) + " w bazie DOKUMENT.dbf"});
+            doc_ok = false;
             continue;
         }
         if (alltrim(text_of(dk, "rodz_ewid")).empty() || alltrim(text_of(dk, "nr_ewid")).empty() ||
@@ -106,6 +111,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
         const bool korekta = text_of(dk, "vat") == "1";
         if (!kind_found(dk, kind)) {
             log_entry({"Brak dokumentu " + alltrim(kind) + " w bazie DOKUMENT.dbf"});
+            doc_ok = false;
             continue;
         }
         const std::string mag = text_of(dk, "magazyn");
@@ -117,7 +123,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
         double sum_value = 0, sum_refund = 0;
         if (!p.seek(Value(branch + odn + str(1, 5)))) {
             log_entry({"Dokument " + doc + " - brak pozycji dokumentu."});
-            ok_dok = false;
+            doc_ok = false;
         } else {
             for (; !p.eof() && text_of(p, "odnosnik") == odn &&
                    text_of(p, "przeds") + text_of(p, "zaklad") == branch;
@@ -138,7 +144,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
                                    "Pozycja " + alltrim(text_of(p, "nr_poz")) + " material` " +
                                        alltrim(text_of(p, "material")),
                                    "Brak towaru w magazynie."});
-                        ok_dok = false;
+                        doc_ok = false;
                     }
                     const double ilosc = db::field_num(p, "ilosc");
                     l.qty = ilosc;
@@ -162,22 +168,22 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
                     sum_refund += l.refund;
                     lines.push_back(l);
                 }
-                if (!ok_dok) break;
+                if (!doc_ok) break;
             }
         }
-        if (!ok_dok || lines.empty()) continue;
+        if (!doc_ok || lines.empty()) continue;
         const std::string kontrahent = text_of(n, "kontrahent");
         Value kn, ka, kp, knip;
         if (alltrim(kontrahent).empty()) {
             log_entry({"Dokument " + doc + " - brak kontrahenta."});
-            ok_dok = false;
+            doc_ok = false;
         } else if (!kh.seek(Value(suite::przeds() + kontrahent))) {
             log_entry({"Dokument " + doc + " - brak kontrahenta w bazie kontrahento`w."});
-            ok_dok = false;
+            doc_ok = false;
         } else if (!sj::jpk_kontr(kn, &ka, &kp, &knip)) {
-            ok_dok = false;
+            doc_ok = false;
         }
-        if (!ok_dok) continue;
+        if (!doc_ok) continue;
         // A farmer without a tax number (the party routine says "BRAK") is named by the
         // personal number.
         std::string p_2a = kp.as_str() + (knip.as_str() == "BRAK" ? "" : knip.as_str());
@@ -223,6 +229,7 @@ bool b_fa_rr(Date od, Date do_, bool& ok_dok, const std::string& doki_rr) {
             db::put_field(rw, "P_10", Value(l.refund));
         }
     }
+    if (!doc_ok) ok_dok = false;
     return true;
 }
 

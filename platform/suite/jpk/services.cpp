@@ -121,6 +121,14 @@ std::string digits_and_letters(const std::string& s) {
     return out;
 }
 
+// A postal code kept as its five digits with its hyphen ("31-000"); one kept otherwise as it is.
+std::string postal_code(const std::string& kod) {
+    const std::string k = alltrim(kod);
+    if (k.size() == 5 && k.find_first_not_of("0123456789") == std::string::npos)
+        return k.substr(0, 2) + "-" + k.substr(2);
+    return k;
+}
+
 // "ulica nr_d/nr_m, kod miasto" of a record with those fields.
 std::string address_of(db::WorkArea& w) {
     std::string street = alltrim(db::field_text(w, "ulica"));
@@ -128,7 +136,7 @@ std::string address_of(db::WorkArea& w) {
     const std::string flat = alltrim(db::field_text(w, "nr_m"));
     if (!house.empty()) street += (street.empty() ? "" : " ") + house;
     if (!flat.empty()) street += "/" + flat;
-    std::string town = alltrim(db::field_text(w, "kod"));
+    std::string town = postal_code(db::field_text(w, "kod"));
     const std::string city = alltrim(db::field_text(w, "miasto"));
     if (!city.empty()) town += (town.empty() ? "" : " ") + city;
     if (street.empty()) return town;
@@ -157,7 +165,7 @@ bool read_subject(Subject& s) {
         s.nr_d = alltrim(db::field_text(zw, "nr_d"));
         s.nr_m = alltrim(db::field_text(zw, "nr_m"));
         s.miasto = alltrim(db::field_text(zw, "miasto"));
-        s.kod = alltrim(db::field_text(zw, "kod"));
+        s.kod = postal_code(db::field_text(zw, "kod"));
         s.adres = address_of(zw);
         if (s.nip.empty()) s.nip = digits_and_letters(db::field_text(zw, "nip"));
     }

@@ -4,7 +4,8 @@
 # month, which holds the demo's invoice of a month ago). The file validates against the official schema (xmllint
 # with the schemas' catalog), lists the month's reported invoices that an outside reader
 # (python3-dbf) finds in NAGLOWEK with their gross sum, each by its number as the document holds
-# it and the screens show it (P_2A, and P_2B of its lines), and the run's error log holds no entry.
+# it and the screens show it (P_2A, and P_2B of its lines), the buyers' addresses with their
+# postal codes written "31-000", and the run's error log holds no entry.
 # Then an invoice of that month loses its customer: the run says the data are wrong, the error
 # log names the invoice and no file is made.
 # Usage: jpk_fa_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -96,6 +97,11 @@ assert lines and all(l.find('j:P_2B', ns).text in numbers for l in lines), numbe
 assert len(lines) == int(root.find('j:FakturaWierszCtrl/j:LiczbaWierszyFaktur', ns).text)
 assert '%.2f' % sum(float(l.find('j:P_11', ns).text) for l in lines) == \
     root.find('j:FakturaWierszCtrl/j:WartoscWierszyFaktur', ns).text
+# The buyers' postal codes, kept as five digits, are written with their hyphen.
+import re
+for f in invoices:
+    address = f.find('j:P_3B', ns).text
+    assert re.search(r'\b\d{2}-\d{3}\b', address) and not re.search(r'\b\d{5}\b', address), address
 PY
 log="$(find "$data" -ipath "*/JPKTMP_1/JPK_FA.err" | head -n 1)"
 [ "$(grep -c . "$log")" -eq 3 ] || e2e_fail "the error log has entries: $(cat "$log")"

@@ -16,6 +16,8 @@ class ZwolDocument : public ZwolTest {
         ASSERT_TRUE(db::_test_open("DOKUMENT"));
         kind("XA", "1");
         kind("XB", "6");
+        kind("XD", "0");
+        kind("XE", "7");
         reasons({{kBlank}, {"     1", 1}, {"     2", 2}, {"     3", 0, "art. 132 ust. 1 lit. i"}});
     }
     void kind(const char* symbol, const char* magazyn) {
@@ -67,6 +69,8 @@ TEST_F(ZwolDocument, DocumentsThatTakeNoReasonAreToldWhy) {
     };
     const Case cases[] = {
         {"XB", {"B"}, "Dla dokumentu XB nie ustawia się przyczyny zwolnienia."},
+        {"XD", {"B"}, "Dla dokumentu XD nie ustawia się przyczyny zwolnienia."},
+        {"XE", {"B"}, "Dla dokumentu XE nie ustawia się przyczyny zwolnienia."},
         {"XC", {"B"}, "Brak dokumentu XC w bazie dokumentów"},
         {"XA", {"S", "T", "K"}, "Brak pozycji ze stawką ZW na dokumencie!"},
     };

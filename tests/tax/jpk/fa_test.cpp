@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
@@ -190,11 +191,6 @@ TEST_F(JpkFa, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {
              doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
          },
          "Podatnik VAT bez numeru NIP."},
-        {"an unknown VAT rate",
-         [this] {
-             doc("     1", "Fa ", "1/2024", 4, {{"A", "X"}});
-         },
-         "Nieznana stawka VAT \"X\"."},
         {"an exempt line without a reason",
          [this] {
              doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}});
@@ -476,6 +472,272 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
         EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
         EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
     }
+}
+
+// A one-stop-shop advance invoice (linked into a chain) is an advance invoice ("ZAL"), but the
+// currency group is not taken for it: its chain is not listed in NRFAZAL.
+TEST_F(JpkFa, AOneStopShopAdvanceListsNoChain) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 1, 100, 100, 19};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"odn_poprz", Value("     0")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[0], "KODWALUTY"), "EUR");
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
+}
+
+// A line whose VAT symbol has no rate code is reported with an empty code; the document is
+// no fault of the run.
+TEST_F(JpkFa, ALineOfASymbolWithoutARateCodeHasAnEmptyCode) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "S", 1, 100, 100, 23}, {"B", "A", 1, 10, 10, 0}});
+    ASSERT_TRUE(run_march()) << error_log();
+    ASSERT_EQ(records("FAFAKTUR").size(), 1u) << error_log();
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(t(rows[0], "P_12"), "23");
+    EXPECT_EQ(t(rows[1], "P_12"), "");
+    EXPECT_DOUBLE_EQ(n(rows[1], "P_11"), 10);
+    EXPECT_EQ(error_log().find("Pozycja 2"), std::string::npos) << error_log();
+}
+
+// A header without a customer number is told so, and the customer it names (none) is sought
+// all the same: the register's entry follows.
+TEST_F(JpkFa, AHeaderWithoutACustomerIsToldTwice) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("      ")}});
+    EXPECT_TRUE(run_march());
+    EXPECT_TRUE(records("FAFAKTUR").empty());
+    const std::string desc =
+        "Dokument Fa nr 1/2024 z dnia " + platform::dtoc(make_date(2024, 3, 4));
+    const std::string log = error_log();
+    const size_t first = log.find(desc + " - brak kontrahenta.");
+    const size_t second = log.find(desc + " - brak kontrahenta w bazie kontrahent");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second) << log;
+}
+
+// The buyer's postal code kept as five digits is written in the address with its hyphen; one
+// kept with it stays as it is.
+TEST_F(JpkFa, TheBuyersPostalCodeIsWrittenWithItsHyphen) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Hurt Sp. z o.o.")},
+                     {"ulica", Value("Dluga")},
+                     {"nr_d", Value("7")},
+                     {"miasto", Value("Krakow")},
+                     {"kod", Value("31000")},
+                     {"nip", Value("5260250274")}});
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "kod", Value("00950"));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"kontrahent", Value("     2")}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    EXPECT_EQ(t(inv[0], "P_3B"), "Dluga 7, 31-000 Krakow");
+    EXPECT_EQ(t(inv[1], "P_3B"), "Kwiatowa 5, 30-001 Krakow");
+    // The seller's address and the subject's postal code alike.
+    EXPECT_EQ(t(inv[0], "P_3D"), "Prosta 12, 00-950 Warszawa");
+    std::ifstream in(xml_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("KodPocztowy>00-950</"), std::string::npos);
+}
+
+// The date of delivery or of the earliest payment: a payment before the delivery wins, a later
+// one does not; a document whose settlement has no payment, or that has none at all, keeps its
+// delivery date; a payment of another settlement plays no part.
+TEST_F(JpkFa, TheDateOfDeliveryOrOfTheEarliestPayment) {
+    auto settlement = [&](const char* number, int day, const char* ref) {
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value("s")},
+                        {"dokument", Value("Fa ")},
+                        {"nr_dowodu", Value(number)},
+                        {"data_dok", Value(make_date(2024, 3, day))},
+                        {"rozr_odn", Value(ref)}});
+    };
+    auto payment = [&](const char* ref, int day) {
+        add("platnosc",
+            {{"przeds", Value("0001")},
+             {"zaklad", Value("1")},
+             {"rozr_odn", Value(ref)},
+             {"data_zapl", day ? Value(make_date(2024, 3, day)) : Value(platform::Date{})}});
+    };
+    // Delivered on the 10th: paid on the 12th and the 8th (and a payment without its date).
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 10))}});
+    settlement("1/2024", 4, "R1");
+    payment("R1", 12);
+    payment("R1", 0);
+    payment("R1", 8);
+    // Delivered on the 5th, paid on the 20th.
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 5))}});
+    settlement("2/2024", 5, "R2");
+    payment("R2", 20);
+    // A settlement without payments; the payment of the 1st belongs to another settlement.
+    doc("     3", "Fa ", "3/2024", 6, {{"A"}}, {{"data_dost", Value(make_date(2024, 3, 7))}});
+    settlement("3/2024", 6, "R3");
+    payment("R9", 1);
+    // No delivery date, paid on the 9th.
+    doc("     4", "Fa ", "4/2024", 7, {{"A"}}, {{"data_dost", Value(platform::Date{})}});
+    settlement("4/2024", 7, "R4");
+    payment("R4", 9);
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 4u) << error_log();
+    const int want[] = {8, 5, 7, 9};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(platform::dtos(inv[i].at("P_6").date()),
+                  platform::dtos(make_date(2024, 3, want[i])));
+    }
+}
+
+// The triangular-transaction mark: the VAT register's entry of the document decides (2 a
+// triangular transaction); without an entry the header's mark.
+TEST_F(JpkFa, TheTriangularMarkComesFromTheRegisterEntry) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}}, {{"trojstr2", Value(false)}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"trojstr2", Value(true)}});
+    doc("     3", "Fa ", "3/2024", 6, {{"A"}}, {{"trojstr2", Value(true)}});
+    add("vat", {{"przeds", Value("0001")},
+                {"zaklad", Value("1")},
+                {"odnosnik", Value("     1")},
+                {"str3", Value(2, 1, 0)}});
+    add("vat", {{"przeds", Value("0001")},
+                {"zaklad", Value("1")},
+                {"odnosnik", Value("     2")},
+                {"str3", Value(1, 1, 0)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 3u) << error_log();
+    EXPECT_TRUE(inv[0].at("P_23").as_log());
+    EXPECT_FALSE(inv[1].at("P_23").as_log());
+    EXPECT_TRUE(inv[2].at("P_23").as_log());
+}
+
+// The zero rate's net adds the symbols of 0 % and of sales not subject to VAT; the exempt net
+// stands apart.
+TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "E", 1, 10, 10, 0}, {"B", "K", 1, 20, 20, 0}, {"A", "B", 1, 5, 5, 0}},
+        {{"prz_zwol", Value("     1")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_6"), 30);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_7"), 5);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 0);
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(t(rows[0], "P_12"), "0");
+    EXPECT_EQ(t(rows[1], "P_12"), "np");
+}
+
+// Fiscal documents: left out unless the run takes them; then reported with "BRAK" for the
+// buyer (and of the kind "POZ" in form variant 1 only); a kind of fiscal code 3 never.
+TEST_F(JpkFa, FiscalDocumentsWhenTheRunTakesThem) {
+    kind_of("Pf ", "s", "3", "SP", "0", "3");
+    doc("     1", "Pa ", "1/2024", 4, {{"A"}});
+    doc("     2", "Pf ", "2/2024", 5, {{"A"}});
+    struct Case {
+        bool fiski;
+        int variant;
+        size_t records;
+        const char* kind;
+    } cases[] = {{false, 4, 0, ""}, {true, 4, 1, "VAT"}, {true, 1, 1, "POZ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fiski) + " " + std::to_string(c.variant));
+        tax::jpk::FaParams p;
+        p.fiski = c.fiski;
+        p.warform = c.variant;
+        tax::jpk::zr_bazy_fa(make_date(2024, 3, 1), make_date(2024, 3, 31), p);
+        const auto inv = records("FAFAKTUR");
+        ASSERT_EQ(inv.size(), c.records) << error_log();
+        if (c.records == 0) continue;
+        EXPECT_EQ(t(inv[0], "P_2A"), "1/2024");
+        EXPECT_EQ(t(inv[0], "RODZAJFAKT"), c.kind);
+        EXPECT_EQ(t(inv[0], "P_3A"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_3B"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_5B"), "BRAK");
+        EXPECT_EQ(t(inv[0], "P_5A"), "");
+    }
+}
+
+// The marks of an invoice from its header and its exemption reason: the margin procedure and
+// its text, the basis of a directive or another basis (also named on an invoice without exempt
+// lines), self-billing, reverse charge, split payment, a new means of transport, and the amounts
+// of an advance.
+TEST_F(JpkFa, TheMarksOfAnInvoiceComeFromItsHeaderAndReason) {
+    add("prz_zwol", {{"prz_zwol", Value("     2")},
+                     {"przepis", Value(0)},
+                     {"dyrektywa", Value("art. 132 ust. 1 lit. i")}});
+    add("prz_zwol", {{"prz_zwol", Value("     3")},
+                     {"przepis", Value(0)},
+                     {"inna_pods", Value("inna podstawa")}});
+    doc("     1", "Fa ", "1/2024", 4, {{"A", "B", 1, 10, 10, 0}},
+        {{"prz_zwol", Value("     2")},
+         {"marza", Value(3, 1, 0)},
+         {"samofaktur", Value(true)},
+         {"nowysrtran", Value(true)}});
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}},
+        {{"prz_zwol", Value("     3")},
+         {"marza", Value(5, 1, 0)},
+         {"odwr_obc", Value(true)},
+         {"split_pay", Value(true)}});
+    doc("     3", "Fa ", "3/2024", 6, {{"A", "S", 1, 100, 100, 23}},
+        {{"odn_poprz", Value("     0")}, {"marza", Value(4, 1, 0)}});
+    run_march();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 3u) << error_log();
+    EXPECT_TRUE(inv[0].at("P_106E_3").as_log());
+    EXPECT_EQ(t(inv[0], "P_106E_3A"),
+              platform::text::_p("Procedura marx`y - przedmioty kolekcjonerskie i antyki"));
+    EXPECT_TRUE(inv[0].at("P_19").as_log());
+    EXPECT_EQ(t(inv[0], "P_19A"), "");
+    EXPECT_EQ(t(inv[0], "P_19B"), "art. 132 ust. 1 lit. i");
+    EXPECT_TRUE(inv[0].at("P_17").as_log());
+    EXPECT_FALSE(inv[0].at("P_18").as_log());
+    EXPECT_FALSE(inv[0].at("P_18A").as_log());
+    EXPECT_TRUE(inv[0].at("P_22").as_log());
+
+    EXPECT_TRUE(inv[1].at("P_106E_3").as_log());
+    EXPECT_EQ(t(inv[1], "P_106E_3A"), "");
+    EXPECT_FALSE(inv[1].at("P_19").as_log());
+    EXPECT_EQ(t(inv[1], "P_19C"), "inna podstawa");
+    EXPECT_FALSE(inv[1].at("P_17").as_log());
+    EXPECT_TRUE(inv[1].at("P_18").as_log());
+    EXPECT_TRUE(inv[1].at("P_18A").as_log());
+    EXPECT_FALSE(inv[1].at("P_22").as_log());
+
+    EXPECT_EQ(t(inv[2], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[2], "P_106E_3A"),
+              platform::text::_p("Procedura marx`y dla biur podro`x`y (art. 119 ust.1)"));
+    EXPECT_DOUBLE_EQ(n(inv[2], "ZALZAPLATA"), 123);
+    EXPECT_DOUBLE_EQ(n(inv[2], "ZALPODATEK"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[0], "ZALZAPLATA"), 0);
 }
 
 // The menu option asks the period first, then its parameters, where a currency code that is not

@@ -118,6 +118,20 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
 }
 
+// A document saved without any stock movement is not reported, nor looked up among the kinds:
+// a receipt marked so, and one of a kind missing from the kinds, leave no record and no entry.
+TEST_F(JpkMag, ADocumentSavedWithoutAMovementIsLeftOut) {
+    doc("     1", "Pz ", "1/2024", 4, {{"A"}},
+        {{"dok_obcego", Value("FV ")}, {"nr_obcego", Value("1")}, {"czy_nic", Value(true)}});
+    doc("     2", "Xx ", "2/2024", 5, {{"A"}}, {{"czy_nic", Value(true)}});
+    ASSERT_TRUE(run()) << log();
+    EXPECT_TRUE(records("MAPZWART").empty());
+    EXPECT_TRUE(records("MAPZWIER").empty());
+    EXPECT_EQ(log().find("Dokument"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Brak dokumentu Xx"), std::string::npos) << log();
+    EXPECT_TRUE(exists(file()));
+}
+
 // A receipt without its supplier's document and an issue without a customer: each fault is an
 // entry of the log, later documents are still checked, and no file is made.
 TEST_F(JpkMag, FaultsOfDocumentsGoToTheErrorLogAndNoFileIsMade) {

@@ -49,7 +49,7 @@ class RrWalk : public JpkTest {
         }
     }
     void item(const std::string& ref, int nr, const char* symbol, double ilosc, double cena,
-              double old_cw = 0) {
+              double old_cw = 0, const char* old_vat = "O") {
         add("pozycje", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
                         {"odnosnik", Value(ref)},
@@ -60,7 +60,7 @@ class RrWalk : public JpkTest {
                         {"ilosc", Value(ilosc, 13, 5)},
                         {"cena", Value(cena, 13, 2)},
                         {"old_cw", Value(old_cw, 13, 2)},
-                        {"old_vat", Value("O")}});
+                        {"old_vat", Value(old_vat)}});
     }
     void header(const std::string& ref, const char* kind, const char* number, const char* obcy,
                 double net, double vat) {
@@ -167,6 +167,8 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     }
     header("000004", "Rr ", "4/2024", "RR ", 100, 0);  // only a VAT line: passed over
     item("000004", 1, "S", 1, 100);
+    header("000005", "Rr ", "5/2024", "Fz ", 100, 0);  // not an RR register kind: passed over
+    item("000005", 1, "O", 1, 100);
     bool ok = true;
     ASSERT_TRUE(walk(ok));
     EXPECT_TRUE(records("RRFAKTUR").empty());
@@ -176,6 +178,78 @@ TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
     EXPECT_NE(log.find("brak pozycji dokumentu."), std::string::npos) << log;
     EXPECT_NE(log.find("Brak towaru w magazynie."), std::string::npos) << log;
     EXPECT_EQ(log.find("4/2024"), std::string::npos) << log;
+    EXPECT_EQ(log.find("5/2024"), std::string::npos) << log;
+}
+
+// A correction whose line also changed its VAT symbol: the old refund at the old symbol's
+// rate (2 x 50.00 at 8 % = 8.00), the new one at the flat rate (2 x 55.00 at 5 % = 5.50).
+TEST_F(RrWalk, ACorrectionTakesTheOldRefundAtTheOldSymbol) {
+    header("000001", "Rr ", "1/2024", "KR ", 10, 0);
+    item("000001", 1, "O", 2, 55, 50, "T");
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     1"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    bool ok = true;
+    ASSERT_TRUE(walk(ok));
+    EXPECT_TRUE(ok) << log;
+    const auto f = records("RRFAKTUR");
+    const auto l = records("RRWIERSZ");
+    ASSERT_EQ(f.size(), 1u) << log;
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_DOUBLE_EQ(l[0].at("P_8").num(), 10);
+    EXPECT_DOUBLE_EQ(l[0].at("P_9").num(), 5);
+    EXPECT_DOUBLE_EQ(l[0].at("P_10").num(), -2.5);
+    EXPECT_DOUBLE_EQ(f[0].at("P_11_2").num(), -2.5);
+}
+
+// A fault of a document stays a fault of the run: a faultless document after it is written,
+// but the flag the driver hands the converter on stays false.
+TEST_F(RrWalk, AFaultBeforeAFaultlessDocumentWithholdsTheFile) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Jan Rolnik")},
+                     {"miasto", Value("Wies")},
+                     {"pesel", Value("80010112345")}});
+    header("000001", "Rr ", "1/2024", "RR ", 100, 0);  // items numbered from 2
+    item("000001", 2, "O", 1, 100);
+    header("000002", "Rr ", "2/2024", "XX ", 100, 0);  // no such supplier kind
+    item("000002", 1, "O", 1, 100);
+    header("000003", "Rr ", "3/2024", "RR ", 100, 0);
+    item("000003", 1, "O", 1, 100);
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(3);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (bool second_only : {false, true}) {
+        SCOPED_TRACE(second_only);
+        if (second_only) {
+            // Only the unknown supplier kind before the faultless document.
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "aktualny", Value(false));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        bool ok = true;
+        ASSERT_TRUE(walk(ok));
+        EXPECT_FALSE(ok) << log;
+        const auto f = records("RRFAKTUR");
+        ASSERT_EQ(f.size(), 1u) << log;
+        EXPECT_EQ(platform::alltrim(f[0].at("P_4C1").str()), "3/2024");
+    }
 }
 
 class RrRun : public RrWalk {
