@@ -97,9 +97,7 @@ Value show_kon_kar(int y, const Value& title, const Value& alias) {
         term::devoutpict(w ? db::field_value(*w, f) : Value(), picture, bold);
     };
     pict(0, 62, "regon", "999999999999999");
-    // A postal code stored with its hyphen is shown as one stored as five digits.
-    term::devpos(y + 3, 7);
-    term::devoutpict(w ? Value(strtran(text("kod"), "-", "")) : Value(), "@R 99-999", bold);
+    pict(3, 7, "kod", "@R 99-999");
     pict(7, 47, "upust", "999.99");
     pict(7, 62, "limit_z", "999999999999.99");
     term::dispend();

@@ -126,9 +126,7 @@ std::string town(db::WorkArea& a) {
     if (miasto.empty()) return "";
     std::string s;
     const std::string kod = db::field_text(a, "kod");
-    // A code stored with its hyphen is shown as one stored as five digits.
-    if (!platform::alltrim(kod).empty())
-        s = platform::transform(Value(platform::strtran(kod, "-", "")), "@R 99-999 ") + " ";
+    if (!platform::alltrim(kod).empty()) s = platform::transform(Value(kod), "@R 99-999 ") + " ";
     return s + miasto;
 }
 

@@ -407,14 +407,43 @@ std::string apply_number_functions(std::string s, double n, const Picture& p, bo
     return s;
 }
 
+bool is_char_slot(char c) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u == 'X' || u == '9' || u == '#' || u == '!' || u == 'A' || u == 'N' || u == 'L' ||
+           u == 'Y';
+}
+
+// Whether a text already holds the template's literals in their places: without its trailing
+// blanks it is exactly as long as the template without its trailing blanks, the template has a
+// literal there, and every such literal stands in the text where the template has it.
+bool holds_literals(const std::string& v, std::string_view tmpl) {
+    const size_t text_end = v.find_last_not_of(' ') + 1;  // 0 for a blank text
+    const size_t tmpl_end = tmpl.find_last_not_of(' ') + 1;
+    if (tmpl_end == 0 || text_end != tmpl_end) return false;
+    bool literal = false;
+    for (size_t i = 0; i < tmpl_end; ++i) {
+        if (is_char_slot(tmpl[i])) continue;
+        if (v[i] != tmpl[i]) return false;
+        literal = true;
+    }
+    return literal;
+}
+
 std::string char_template(const std::string& v, const Picture& p) {
     std::string out;
     size_t src = 0;
-    bool insert = p.has('R');
+    // Under @R the value's characters fill the template's places and the literals are put
+    // between them; a text that holds them already (a postal code kept as "31-000" under
+    // "@R 99-999") is shown as it stands, not given them a second time.
+    const bool insert = p.has('R');
+    if (insert && holds_literals(v, p.tmpl)) {
+        for (size_t i = 0; i < p.tmpl.size(); ++i)
+            out += is_char_slot(p.tmpl[i]) ? (i < v.size() ? v[i] : ' ') : p.tmpl[i];
+        return out;
+    }
     for (char c : p.tmpl) {
         char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        bool slot = u == 'X' || u == '9' || u == '#' || u == '!' || u == 'A' || u == 'N' ||
-                    u == 'L' || u == 'Y';
+        bool slot = is_char_slot(c);
         if (slot) {
             char ch = src < v.size() ? v[src] : ' ';
             ++src;

@@ -48,6 +48,9 @@ double e_int(double x);
 // TRANSFORM(value, picture): functions after "@" ("@!", "@Z", "@E", "@K", "@S<n>", "@R",
 // "@B", "@(", "@C", "@X") and templates ("9", "#", "X", "!", "A", "N", "L", "Y", ".", ",",
 // other characters inserted as they are). An empty picture gives the runtime's default form.
+// Under "@R" a text that already holds every literal of the template in its place, as long as
+// the template (trailing blanks aside), is shown as it stands: "20-001" under "@R 99-999" gives
+// "20-001" as "20001" does; any other text has the literals put between its characters.
 std::string transform(const Value& v, std::string_view picture);
 
 // How `?` and DEVOUT show a value: numbers STR'ed with their own width and decimals, dates

@@ -172,31 +172,6 @@ std::pair<std::string_view, std::string_view> picture_parts(std::string_view pic
     return {picture.substr(1, blank - 1), picture.substr(blank + 1)};
 }
 
-// Whether a text already holds every literal of an inserting template in its place, with as
-// many characters as the template prints.
-bool holds_literals(std::string_view text, std::string_view tmpl) {
-    if (tmpl.empty() || text.size() != tmpl.size()) return false;
-    bool literal = false;
-    for (size_t i = 0; i < tmpl.size(); ++i) {
-        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(tmpl[i])));
-        if (std::string_view("X9#!ANLY").find(u) != std::string_view::npos) continue;
-        if (text[i] != tmpl[i]) return false;
-        literal = true;
-    }
-    return literal;
-}
-
-// The value under the column's picture.
-std::string with_picture(const Value& v, const std::string& picture) {
-    const auto [functions, tmpl] = picture_parts(picture);
-    const bool inserts = functions.find_first_of("Rr") != std::string_view::npos;
-    if (inserts && v.is_char()) {
-        const std::string stored = rtrim(v.str());
-        if (holds_literals(stored, tmpl)) return stored;
-    }
-    return transform(v, picture);
-}
-
 }  // namespace
 
 int picture_width(std::string_view picture) {
@@ -217,7 +192,7 @@ std::string format_cell(const ColumnDef& def, const Value& v, int width) {
     } else if (shown_picture && !v.is_nil()) {
         s = transform(v, shown.str());
     } else if (!def.picture.empty() && !v.is_nil()) {
-        s = with_picture(v, def.picture);
+        s = transform(v, def.picture);
     } else {
         switch (def.type) {
             case 'n':

@@ -183,7 +183,7 @@ bool knt_koryg(const std::string& odn) {
     if (!blank(zagr))
         pkod = zagr;
     else if (val(kod) != 0)
-        pkod = transform(Value(strtran(kod, "-", "")), "@R 99-999 ");  // stored hyphen or not
+        pkod = transform(Value(kod), "@R 99-999 ");
     else
         pkod = std::string(6, ' ');
     memvar::assign("pkod", Value(pkod));

@@ -106,8 +106,7 @@ std::string date_or_dtoc(const Value& d) {
 }
 std::string postal(const Value& v) {
     std::string s = v.is_char() ? v.str() : "";
-    // A code stored with its hyphen is shown as one stored as five digits.
-    return blank(s) ? std::string(6, ' ') : transform(Value(strtran(s, "-", "")), "@R 99-999 ");
+    return blank(s) ? std::string(6, ' ') : transform(Value(s), "@R 99-999 ");
 }
 std::string trimmed_or_blank(const char* name) {
     std::string s = trimmed_var(name);

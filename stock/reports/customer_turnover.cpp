@@ -1275,7 +1275,7 @@ BatLine bat_line(const std::string& oddzial) {
         alltrim(db::field_text(o, "NAZWA_KON")),
         alltrim(db::field_text(*k, "ulica")) + " " + number,
         alltrim(db::field_text(*k, "miasto")),
-        alltrim(kod).empty() ? std::string() : transform(Value(strtran(kod, "-", "")), "@R 99-999"),
+        alltrim(kod).empty() ? std::string() : transform(Value(kod), "@R 99-999"),
         suite::daj_nip(db::field_text(*k, "nip")),
         goods         ? alltrim(db::field_text(*sm, "material"))
         : kind == "T" ? "TOTAL"

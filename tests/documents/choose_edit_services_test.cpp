@@ -100,6 +100,44 @@ TEST_F(EditServices, CorrectionsAlreadyIssued) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The refusal lists every correction up to ten; from the eleventh on it lists the first nine
+// and "..." in place of the rest.
+TEST_F(EditServices, TheRefusalListsTenCorrectionsAtMost) {
+    memvar::declare_public("sp_dbl_kor") = Value(3);
+    // A screen tall enough for the whole message, each document line wrapping onto a second.
+    term::install_virtual(50, 80);
+    db::WorkArea& n = area("naglowek");
+    struct {
+        const char* odn;
+        const char* kind;  // of the corrections' numbers
+        int issued;
+        int listed;
+    } cases[] = {{"1", "KA", 10, 10}, {"2", "KB", 11, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.issued);
+        const uint32_t doc = header("Fa ", c.odn, std::string("FV ") + c.odn + "/03/2024");
+        for (int i = 1; i <= c.issued; ++i)
+            header("Fk ", c.kind + std::to_string(i), std::string(c.kind) + " " +
+                   std::to_string(i) + "/2024",
+                   {{"dok_obcego", Value("   ")}, {"nr_obcego", Value(padl(c.odn, 15))}});
+        n.go_to(doc);
+        ScreenShot s;
+        keys().action(s.take()).key(term::K_ENTER);
+        Value byl(true);
+        EXPECT_FALSE(print::spr_dok_kor(Value(false), &byl));
+        EXPECT_FALSE(byl.log());
+        for (int i = 1; i <= c.issued; ++i) {
+            const std::string nr = std::string(c.kind) + " " + std::to_string(i) + "/2024";
+            EXPECT_EQ(s.text.find(nr) != std::string::npos, i <= c.listed) << nr << "\n" << s.text;
+        }
+        EXPECT_EQ(s.text.find("...") != std::string::npos, c.issued > 10) << s.text;
+        EXPECT_NE(s.text.find("Ponowne wystawienie korekty niemożliwe!"), std::string::npos)
+            << s.text;
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    term::install_virtual();
+}
+
 TEST_F(EditServices, NumberCheckAndColumnFitting) {
     const uint32_t a = header("Fa ", "1", "FV 12/03/2024");
     header("Fa ", "2", "FV 1/03/2024");

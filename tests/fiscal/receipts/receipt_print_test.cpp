@@ -12,6 +12,8 @@
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "print/print.h"
+#include "sales/driver.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
 using namespace fiscal_testing;
@@ -241,6 +243,74 @@ TEST_F(Fisc2Receipt, ARefusedSecondLineLeavesNothing) {
         const std::vector<pdev::JournalRecord> all = journal();
         EXPECT_EQ(all.back().name, "ANULOWANY");
         EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A receipt issued from the menu gets its secondary document when the header it was saved
+// under names a customer (a code of a non-zero value) or the editor gives one back, and then
+// with the receipt's reference, the customer given back and the receipt's totals; a receipt
+// without either gets none. The editor saves a receipt with the customer code zero.
+TEST_F(Fisc2Receipt, AReceiptWithACustomerGetsItsSecondaryDocument) {
+    printer();
+    const struct Case {
+        const char* header_customer;  // written over the saved header's code; nullptr: as saved
+        const char* given_back;       // the customer the editor gives back
+        bool secondary;
+    } cases[] = {{nullptr, "", false},
+                 {nullptr, "     7", true},
+                 {"     1", "", true},
+                 {"      ", "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + (c.header_customer ? c.header_customer : "saved") +
+                     "' '" + c.given_back + "'");
+        std::string odn, saved_customer;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn editor{
+            sales::faktura, [&](platform::expr::Args& a) {
+                EXPECT_EQ(a[0].as_num(), 2);  // the receipt mode
+                odn = save_receipt({{"A", "S", 1, 10}});
+                // Where the save left the headers stays for the issue to read.
+                const uint32_t at = area("naglowek").recno();
+                db::WorkArea* h = header(odn);
+                if (!h) return false;
+                EXPECT_EQ(h->recno(), at);
+                saved_customer = db::field_text(*h, "kontrahent");
+                if (c.header_customer) {
+                    db::AreaGuard g(h->number());
+                    EXPECT_TRUE(db::_rec_lock());
+                    db::put_field(*h, "kontrahent", Value(c.header_customer));
+                    h->table().flush_record();
+                    db::_db_unlock(0);
+                }
+                a[1] = Value(odn);
+                a[3] = Value(c.given_back);
+                return true;
+            }};
+        struct Call {
+            std::string org, ckontr;
+            double wart, podat;
+        };
+        std::vector<Call> calls;
+        platform::Seam<void(Value&, const Value&, const Value&, const Value&, const Value&,
+                            const Value&, const Value&, const Value&, const Value&)>::StandIn
+            secondary{print::drukru,
+                      [&](Value& org, const Value&, const Value&, const Value&, const Value&,
+                          const Value& ckontr, const Value&, const Value&, const Value&) {
+                          calls.push_back({org.as_str(), ckontr.as_str(), mv::num("global_wart"),
+                                           mv::num("global_podat")});
+                      }};
+        fiscal::_dfparag();
+        ASSERT_FALSE(odn.empty());
+        EXPECT_EQ(saved_customer, "     0");
+        EXPECT_NE(header(odn), nullptr);  // printed, so kept
+        if (!c.secondary) {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].org, odn);
+        EXPECT_EQ(calls[0].ckontr, c.given_back);
+        EXPECT_DOUBLE_EQ(calls[0].wart, 10);  // one line of 10.00 at 23%
+        EXPECT_DOUBLE_EQ(calls[0].podat, 2.3);
     }
 }
 

@@ -288,6 +288,42 @@ TEST(Transform, TextsDatesLogicals) {
     EXPECT_THROW(transform(Value::array(), "X"), RuntimeError);
 }
 
+// Under "@R" the value's characters fill the template's places and its literals are put between
+// them; a text that already holds every literal in its place, as long as the template, is
+// shown as it stands (a postal code kept with its hyphen). Any other text keeps the insertion.
+TEST(Transform, InsertingPictureOverATextThatHoldsItsLiterals) {
+    struct Case {
+        const char* text;
+        const char* pic;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"20001", "@R 99-999", "20-001"},
+        {"20-001", "@R 99-999", "20-001"},
+        {"20-001    ", "@R 99-999", "20-001"},  // as a wider field keeps it
+        {"20001", "@R 99-999 ", "20-001 "},
+        {"20-001", "@R 99-999 ", "20-001 "},
+        {"", "@R 99-999", "  -   "},
+        {"      ", "@R 99-999 ", "  -    "},
+        {"2000", "@R 99-999", "20-00 "},
+        {"20-00", "@R 99-999", "20--00"},    // short: the hyphen is a character of the code
+        {"20-0011", "@R 99-999", "20--00"},  // long
+        {"2-0001", "@R 99-999", "2--000"},   // another character at the literal's place
+        {"20 001", "@R 99-999", "20- 00"},
+        {"1234567890", "@R 999-999-99-99", "123-456-78-90"},
+        {"123-456-78-90", "@R 999-999-99-99", "123-456-78-90"},
+        {"123-456-7890", "@R 999-999-99-99", "123--45-6--78"},
+        {"123 456 78 90", "@R 999-999-99-99", "123- 45-6 -78"},
+        {"abcd", "@R !!-!!", "AB-CD"},
+        {"ab-cd", "@R !!-!!", "ab-cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pic);
+        EXPECT_EQ(transform(Value(c.text), c.pic), c.want);
+    }
+    EXPECT_EQ(transform(Value(20001), "@R 99-999"), "20-001");
+}
+
 TEST(ToDisplay, EachType) {
     EXPECT_EQ(to_display(Value(12)), "        12");
     EXPECT_EQ(to_display(Value(1.5, 6, 2)), "  1.50");

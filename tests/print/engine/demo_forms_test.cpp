@@ -162,5 +162,48 @@ TEST_F(PrintengineDemo, Print2EveryDemoFormStaysWithinItsFrame) {
     }
 }
 
+// With page numbers on, every page of a printout begins with "str. " and its number: the first
+// one, a page the item table continues on (which then tells the page it carries over from) and a
+// page the closing section goes on to.
+TEST_F(PrintengineDemo, EveryPageBeginsWithItsNumber) {
+    memvar::declare_public("sp_str") = Value(true);
+    memvar::declare_public("p_licz_wie") = Value(34);  // the three items and the closing: 3 pages
+    db::WorkArea* nag = db::areas().find("naglowek");
+    ASSERT_NE(nag, nullptr);
+    {
+        db::AreaGuard g(nag->number());
+        nag->set_order(3);
+        ASSERT_TRUE(nag->seek(Value("00011     1")));
+        ASSERT_TRUE(db::_rec_lock());
+        nag->put(nag->field_index("rodzaj_fa"), Value("F"));
+        nag->table().flush_record();
+        db::_db_unlock(0);
+    }
+    tk::choose_device(tk::Device::File, "demo.txt");
+    ASSERT_TRUE(tk::dev_open());
+    ASSERT_TRUE(print::druk_fakt(Value("     1"), Value(1), Value("sprzedaz"), Value(1)));
+    ASSERT_TRUE(tk::dev_close());
+    std::string out;
+    ASSERT_TRUE(fs::readfile(folder->path() + "/demo.txt", out));
+    // The first line of each page: the printout's first and each one after a page's last line.
+    std::vector<std::string> firsts;
+    bool page_begins = true;
+    std::string line;
+    bool carried = false;
+    for (char c : text::to_utf8(out, 852)) {
+        if (c == '\r') continue;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (page_begins) firsts.push_back(line);
+        page_begins = line == "Wydruk z programu ZELMORAN";
+        carried = carried || line.find("Przeniesione ze str. 1 ") != std::string::npos;
+        line.clear();
+    }
+    EXPECT_EQ(firsts, (std::vector<std::string>{"str. 1", "str. 2", "str. 3"})) << out;
+    EXPECT_TRUE(carried) << out;
+}
+
 }  // namespace
 }  // namespace print_testing

@@ -217,6 +217,56 @@ TEST_F(PrinttablesPicker, MarkingRulesOfChains) {
     EXPECT_NE(panel.text.find("FV 9/2024"), std::string::npos);  // the partners of row 1
 }
 
+// Primary-document mode: a document whose chain of primary and secondary documents holds five
+// documents already is refused with its message, whatever the repeated-use setting; one of a
+// chain of four is marked.
+TEST_F(PrinttablesPicker, AChainOfFiveDocumentsTakesNoMore) {
+    set("sp_blok_wt", Value(1));
+    const auto ref = [](int day) {
+        return "Fa  " + padr("FV " + std::to_string(day), 50) + " " + dtoc(make_date(2024, 3, day));
+    };
+    // Days 1 to 5 a chain of five, days 6 to 9 one of four: the first primary, each next one
+    // secondary to the one before it.
+    for (auto [first, last] : {std::pair{1, 5}, std::pair{6, 9}}) {
+        for (int day = first; day <= last; ++day) {
+            const std::string odn = "00000" + std::to_string(day);
+            header(odn.c_str(), "Fa ", 3, day, ("FV " + std::to_string(day)).c_str());
+            std::string opis = day == first ? ref(day + 1) : ref(day - 1);
+            if (day != first && day != last) opis += "\r\n/\r\n" + ref(day + 1);
+            auto& n = area("naglowek");
+            platform::db::AreaGuard g(n.number());
+            n.go_to(n.table().record_count());
+            ASSERT_TRUE(platform::db::_rec_lock());
+            platform::db::put_field(n, "wtorny", Value(day == first ? 2 : 1));
+            platform::db::put_field(n, "opis", Value::memo(opis));
+            n.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+    }
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Fa "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    Value& s_odn = scope.declare("s_odn", Value(""));
+    std::vector<Value> args(9);
+    args[1] = Value(true);
+    args[2] = Value(true);  // marking
+    args[8] = Value(true);  // lWz
+    docs_testing::ScreenShot refused;
+    // Ins on the first of the five, the highlight moves to the second; four rows down to the
+    // first of the four.
+    keys().key(term::K_INS).action(refused.take()).key(term::K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_INS).key(term::K_ENTER);
+    Value co;
+    ASSERT_TRUE(picker(args, co));
+    EXPECT_EQ(s_odn.str(), "!000006");
+    EXPECT_NE(refused.text.find("W ciągu dokumentów pierwotnych i wtórnych"), std::string::npos)
+        << refused.text;
+    EXPECT_NE(refused.text.find("można utworzyć tylko 5 dokumentów!"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Typing searches the list by kind, date and number.
 TEST_F(PrinttablesPicker, SearchByKindAndDate) {
     header("000001", "FV ", 3, 1, "FV 1");
