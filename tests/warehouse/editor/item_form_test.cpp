@@ -45,9 +45,9 @@ class ItemFormTest : public EditorTest {
 };
 
 // A recipe product P (5 units of K a unit, realised on internal receipts) on an internal
-// receipt whose operator has right 08 without 09: its components booked, Ctrl+F2 in the price
-// field opens the production cost of the recipe.
-TEST_F(ItemFormTest, CtrlF2OpensTheProductionCostOfARecipeWithRight08Alone) {
+// receipt, its components booked: Ctrl+F2 in the price field opens the production cost of the
+// recipe for an operator with right 08, also without 09; without 08 the key does nothing.
+TEST_F(ItemFormTest, CtrlF2OpensTheProductionCostOfARecipeWithRight08) {
     goods("K", 1, 10, 2);
     goods("P", 1, 0, 7);
     const std::string recipe = padl("5", 10);
@@ -59,29 +59,40 @@ TEST_F(ItemFormTest, CtrlF2OpensTheProductionCostOfARecipeWithRight08Alone) {
                      {"material", Value("K")},
                      {"magazyn", Value(1)},
                      {"ilosc", Value(5)}});
-    rights({"08"});
-    ScreenShot question, cost;
-    keys()
-        .key(K_ENTER)  // kind "Pw "
-        .key(K_ENTER)  // date
-        .key(K_ENTER)  // number
-        .type("P")
-        .key(K_ENTER)  // goods
-        .action(question.take())
-        .key('T')  // the components' stock is updated
-        .key(K_CTRL_F2)
-        .action(cost.take())
-        .key(K_ESC)    // the cost list left
-        .key(K_ESC)    // the item abandoned (p_query 1)
-        .key(K_ESC);   // and the document
-    EXPECT_FALSE(run("3"));
-    EXPECT_NE(question.text.find("Czy aktualizować stan magazynowy składników receptury ?"),
-              std::string::npos)
-        << question.text;
-    EXPECT_NE(cost.text.find("Koszt wytworzenia (kryterium/koszt)"), std::string::npos)
-        << cost.text;
-    EXPECT_NE(cost.text.find("Ostatnie ceny zakupu składników"), std::string::npos) << cost.text;
-    EXPECT_EQ(keys().pending(), 0u);
+    const struct {
+        std::initializer_list<const char*> rights;
+        bool cost_offered;
+    } cases[] = {{{"08"}, true}, {{"09"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cost_offered ? "right 08" : "right 09");
+        rights(c.rights);
+        ScreenShot question, cost;
+        keys()
+            .key(K_ENTER)  // kind "Pw "
+            .key(K_ENTER)  // date
+            .key(K_ENTER)  // number
+            .type("P")
+            .key(K_ENTER)  // goods
+            .action(question.take())
+            .key('T')  // the components' stock is updated
+            .key(K_CTRL_F2)
+            .action(cost.take());
+        if (c.cost_offered) keys().key(K_ESC);  // the cost list left
+        keys()
+            .key(K_ESC)   // the item abandoned (p_query 1)
+            .key(K_ESC);  // and the document
+        EXPECT_FALSE(run("3"));
+        EXPECT_NE(question.text.find("Czy aktualizować stan magazynowy składników receptury ?"),
+                  std::string::npos)
+            << question.text;
+        EXPECT_EQ(cost.text.find("Koszt wytworzenia (kryterium/koszt)") != std::string::npos,
+                  c.cost_offered)
+            << cost.text;
+        EXPECT_EQ(cost.text.find("Ostatnie ceny zakupu składników") != std::string::npos,
+                  c.cost_offered)
+            << cost.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // A move of a goods with a fiscal name and PLU 12 into warehouse 2, where it has no card: the
