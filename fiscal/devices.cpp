@@ -81,6 +81,10 @@ int ile_fiskal(const Value& klucz) {
     return count;
 }
 
+bool szyfrfis() {
+    return ile_fiskal(Value("")) != 0;
+}
+
 bool is_waga() {
     const int station = fs::station_nr();
     bool found = false;
@@ -241,6 +245,8 @@ static const expr::Registrar reg_k_novitus("K_NOVITUS",
                                            [](expr::Args& a) { return Value(k_novitus(a[0])); });
 static const expr::Registrar reg_ile_fiskal("ILE_FISKAL",
                                             [](expr::Args& a) { return Value(ile_fiskal(a[0])); });
+static const expr::Registrar reg_szyfrfis("SZYFRFIS",
+                                          [](expr::Args&) { return Value(szyfrfis()); });
 static const expr::Registrar reg_is_waga("IS_WAGA", [](expr::Args&) { return Value(is_waga()); });
 static const expr::Registrar reg_dfszuflady("_DFSZUFLADY", [](expr::Args& a) {
     _dfszuflady(a[0].as_log(false));

@@ -15,6 +15,10 @@ namespace fiscal {
 // table cannot be opened.
 int ile_fiskal(const platform::Value& klucz);
 
+// SZYFRFIS(): the enterprise works with fiscal devices: its current branch has a device
+// configured in FISK_URZ.
+bool szyfrfis();
+
 // The families of cash registers by their FISK_URZ kind code (six characters): true exactly for
 // the family's codes ("  2  1" and "  2  3" for PS2000, "  2  2" ENTRY01, "  2  4" SYSTEM
 // 600/ALFA, "  2  5" SHARP, "  2  6" DATECS, "  2  7" POSNET, "  2  8" NOVITUS).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "fiscal/devices.h"
 #include "fiscal/scale.h"
 #include "documents/book_columns.h"
 #include "documents/checks_documents.h"
@@ -174,13 +175,14 @@ Pass target_warehouse(Item& it) {
                 it.czytorec = tk::decyzja(
                     true, Value("Czy towar w nowym magazynie tex` ma byc` receptura` ?"), 0, 0,
                     Value("Wybrany towar jest receptura` !"));
-            if (L("p_szyfrfis") && fiskinold(T("_material"), N("_magazyn"))) {
+            if (fiscal::szyfrfis() && fiskinold(T("_material"), N("_magazyn"))) {
                 if (L("p_unik_plu")) {
                     int c = tk::_alert(
                         Value(_p("Wybierz sposo`b dzial`ania")),
                         Value::array({Value(_p(" Nadac` nowe ")), Value(_p(" Przenies`c`  ")),
                                       Value(_p(" Puste      "))}),
-                        1);
+                        1, Value(),
+                        Value("Nadanie numeru PLU i nazwy fiskalnej towarowi w nowym magazynie"));
                     it.czyfiski = c > 2 || c < 0 ? 0 : c;
                 } else {
                     it.czyfiski = tk::decyzja(true, Value("Nadac` numer PLU i nazwe` fiskalna` "
@@ -540,12 +542,17 @@ Pass pass(Item& it) {
     tk::GetList list;
     if (alltrim(T("_material")).empty()) {
         say(xx + 1, 7, "Towar:");
+        const Value entry = mv::value("_material");
         auto g = tk::Get::memvar(xx + 1, 14, "_material", T("sp_pict"));
         g->valid([](tk::Get&) { return ok_mat(); });
         tk::GetList one{g};
         tk::readmodal(one);
-        if (term::lastkey() == term::K_PGUP) return Pass::goods;
-        if (alltrim(T("_material")).empty()) return Pass::abandon;
+        // A field left by PgUp or Esc holds what was typed, not a goods the check accepted (a
+        // refused code stays in the field): the goods is asked again or the item abandoned.
+        const int k = term::lastkey();
+        if (k == term::K_PGUP || k == term::K_ESC) set("_material", entry);
+        if (k == term::K_PGUP) return Pass::goods;
+        if (k == term::K_ESC || alltrim(T("_material")).empty()) return Pass::abandon;
     } else {
         set("znam_cene", Value(N("_cena_bez") != 0 && N("_cena") != 0));
         say(xx + 1, 7, "Towar:");
@@ -596,9 +603,12 @@ Pass pass(Item& it) {
     say(qrow, 49, "Ilos`c`:");
     auto q = tk::Get::memvar(qrow, 56, "_ilosc", qpict);
     Item* itp = &it;
-    q->valid([itp, code](tk::Get&) {
-        const double cena = (code == "5a" || code == "5b") ? N("_cena_bez") : N("_cena");
+    q->valid([itp, code, import](tk::Get&) {
         const std::string uw = daj_uwagi(card_text("material"), card_num("magazyn"), N("_cena"));
+        // An import item is checked at its price with the markup, without the new-item flag,
+        // the recipe's actual value and the fiscal choice of a move.
+        if (import) return z_ok_ilosc(N("old_il"), N("_cena"), itp->czytorec, uw);
+        const double cena = (code == "5a" || code == "5b") ? N("_cena_bez") : N("_cena");
         return z_ok_ilosc(N("old_il"), cena, itp->czytorec, uw, Value(itp->czy_new),
                           Value(itp->rec_rzecz), Value(itp->czyfiski));
     });
@@ -608,15 +618,16 @@ Pass pass(Item& it) {
     if (L("spr_upr_08") && L("spr_upr_09")) {
         f2.emplace(term::K_F2, [] { ceny_zak(); });
         keys.push_back(term::K_F2);
-        // The production cost of a recipe product on an internal receipt.
-        if (code == "3" && it.czytorec && !L("sp_ceny")) {
-            cost.emplace(term::K_CTRL_F2, [itp] {
-                Value real(itp->rec_rzecz);
-                koszt_wytw(card_text("material"), card_num("magazyn"), true, real);
-                itp->rec_rzecz = real.as_num(0);
-            });
-            keys.push_back(term::K_CTRL_F2);
-        }
+    }
+    // The production cost of a recipe product whose components are booked on an internal
+    // receipt, for an operator who may see purchase prices of receipts.
+    if (it.czytorec && code == "3" && L("spr_upr_08")) {
+        cost.emplace(term::K_CTRL_F2, [itp] {
+            Value real(itp->rec_rzecz);
+            koszt_wytw(card_text("material"), card_num("magazyn"), true, real);
+            itp->rec_rzecz = real.as_num(0);
+        });
+        keys.push_back(term::K_CTRL_F2);
     }
     std::optional<HotKey> ctrl_q;
     if (scale) {

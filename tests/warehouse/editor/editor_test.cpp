@@ -142,12 +142,12 @@ class PurchaseEditor : public EditorTest {
         goods("TOWAR1", 1, 0, 0);
     }
     // A field of the purchase kind "Pz ", in the kinds table and in the run's work copy of it.
-    void purchase_kind(const char* field, const Value& value) {
+    void purchase_kind(const char* field, const Value& value, const char* kind = "Pz ") {
         for (const char* alias : {"dokument", "baza_dok"}) {
             db::WorkArea& d = area(alias);
             for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
                 d.go_to(r);
-                if (db::field_text(d, "dokument") != "Pz ") continue;
+                if (db::field_text(d, "dokument") != kind) continue;
                 db::AreaGuard g(d.number());
                 ASSERT_TRUE(db::_rec_lock());
                 db::put_field(d, field, value);
@@ -299,6 +299,52 @@ TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
     EXPECT_NEAR(got["kw_podatku"], 8.74, 0.001);
     EXPECT_NEAR(got["wart_brut"], 46.74, 0.001);
     EXPECT_EQ(vat_symbol, "S");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A purchase on a supplier's kind of the import register: the price before discount read on
+// its own (10.00, PLN), a markup of 10.0 % raising the item's price to 11.00, the book price
+// 10.00 kept; the quantity of 2 checked and booked at 11.00 like any purchase item, the only
+// question on the way the one about the sale prices of the lot.
+TEST_F(PurchaseEditor, AnImportItemIsBookedAtItsPriceWithTheMarkup) {
+    purchase_kind("rodz_ewid", Value("IM"), "Fo ");
+    header_keys();
+    std::map<std::string, double> got;
+    ScreenShot question;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("10")
+        .key(K_ENTER)  // price before discount, read on its own
+        .type("10")
+        .key(K_ENTER)  // markup percent
+        .key(K_ENTER)  // price with the markup
+        .type("2")
+        .key(K_ENTER)  // quantity
+        .action(question.take())
+        .key('N')  // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            for (const char* f : {"ilosc", "cena", "old_cena", "wartosc_p", "r_netto",
+                                  "podat_obr", "kw_podatku"})
+                got[f] = db::field_num(t, f);
+        })
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(question.text.find("Czy zmienić (wprowadzić) ceny sprzedaży ?"), std::string::npos)
+        << question.text;
+    EXPECT_DOUBLE_EQ(got["ilosc"], 2);
+    EXPECT_DOUBLE_EQ(got["old_cena"], 10);
+    EXPECT_DOUBLE_EQ(got["cena"], 11);
+    EXPECT_DOUBLE_EQ(got["wartosc_p"], 22);
+    EXPECT_DOUBLE_EQ(got["r_netto"], 10);
+    EXPECT_DOUBLE_EQ(got["podat_obr"], 10);
+    EXPECT_NEAR(got["kw_podatku"], 5.06, 0.001);
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -1,0 +1,75 @@
+// A purchase-correction item entered in the item form as the browse's Ins key opens it: goods C
+// (23 %) with a lot of 4 at 10.00 in warehouse 1; the form values the correction and writes its
+// value and VAT differences into the work table.
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "tests/warehouse/save/save_fixture.h"
+
+using namespace warehouse_save_testing;
+using namespace platform::term;
+
+namespace {
+
+class CorrectionItem : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        card("C", 1, 0, 4, {{"vat_symbol", Value("S")}});
+        lot("C", 1, 10.0, 4, 1);
+        set("sp_ceny", Value(false));
+        set("sp_kontrol", Value(false));
+        set("sp_kkol", Value(1));
+        set("sp_ilosc", Value(0));
+        set("sp_axiscom", Value(0));
+        set("sp_shcenyz", Value(false));
+        set("sp_bonzak", Value(false));
+        set("sp_pict", Value("@!"));
+        set("p_vat", Value(true));
+    }
+    // A new item of the document of the operation code, typed in the item form.
+    bool new_item(const char* operacja) {
+        begin_wh(operacja);
+        for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"_rodz_ewid", Value("")},
+                 {"spr_upr_09", Value(false)},
+                 {"spr_upr_08", Value(false)},
+                 {"wal_cena", Value(0)},
+                 {"wal_cena_bez", Value(0)},
+                 {"_o_p_vat", Value("2")},
+                 {"jest_tym_rec", Value(false)},
+                 {"czy_opak", Value(false)},
+                 {"ok_pow_op", Value(false)},
+                 {"suma_wart", Value(0)},
+                 {"wart_import", Value(0)},
+                 {"suma_brut", Value(0)}})
+            wh_state_->declare(n, v);
+        db::areas().select_area(area("tymczas").number());
+        return warehouse::ins_poz("C", 1, 0);
+    }
+};
+
+// A discount correction "5a" from 10.00 to 9.00 on 4 units at 23 %: the value before is
+// 4 x 10.00 = 40.00, after 4 x 9.00 = 36.00, so r_netto -4.00; the VAT after 36.00 x 23 % =
+// 8.28 less the VAT before 40.00 x 23 % = 9.20 gives old_kw_pod -0.92.
+TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
+    keys()
+        .key(K_ENTER)  // the card's VAT rate
+        .key(K_ENTER)  // deducted in full
+        .type("10")
+        .key(K_ENTER)  // the price of the lot
+        .type("9")
+        .key(K_ENTER)  // the new price
+        .type("4")
+        .key(K_ENTER);  // quantity
+    ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 4);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "old_cena"), 10);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 36);
+    EXPECT_NEAR(db::field_num(t, "r_netto"), -4.00, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -0.92, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "kw_podatku"), 8.28, 1e-9);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
