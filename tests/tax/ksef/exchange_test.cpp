@@ -838,6 +838,107 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
 }
 
+// A line's goods are found by its whole GTIN among the goods cards' barcodes: a GTIN that is only
+// the beginning of a card's barcode (or a barcode that is only the beginning of the GTIN) names
+// no goods, and the line waits for the operator's choice.
+TEST_F(ExchangeTest, AReceivedLineTakesTheGoodsOfItsWholeBarcodeOnly) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(s.seek(Value(platform::text::_pl("0001111" + material + platform::str(magazyn, 3)))));
+    set(s, {{"kodpaskowy", Value("5900000000017")}});
+    const struct {
+        const char* gtin;
+        bool found;
+    } cases[] = {
+        {"5900000000017", true},
+        {"590000000001", false},   // the card's barcode without its last digit
+        {"59", false},
+        {"59000000000170", false},  // the card's barcode is only the beginning of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gtin);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        const std::string from = "<GTIN>5900000000017</GTIN>";
+        ASSERT_NE(t.find(from), std::string::npos);
+        t.replace(t.find(from), from.size(), std::string("<GTIN>") + c.gtin + "</GTIN>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_EQ(db::field_num(p, "nr_wiersza"), 1);
+        EXPECT_EQ(platform::rtrim(db::field_text(p, "gtin")), c.gtin);
+        EXPECT_EQ(db::field_text(p, "material"),
+                  c.found ? material : std::string(material.size(), ' '));
+        EXPECT_EQ(db::field_num(p, "magazyn"), c.found ? magazyn : 0);
+        o.Destroy();
+    }
+}
+
+// The price of a received line: under a discount (P_10 above 0) from the line's net value, its
+// gross value, its net or its gross unit price times the quantity, in that order; else the net
+// unit price or the gross one made net at the line's rate. The totals add each line's rounded
+// value and its VAT at its rate.
+TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const struct {
+        const char* what;
+        const char* elements;  // after P_8A
+        double ilosc, cena, suma, podatek;
+    } cases[] = {
+        {"no quantity: the net unit price, nothing to the totals", "<P_9A>12.50</P_9A>"
+         "<P_12>23</P_12>", 0, 12.50, 0, 0},
+        {"a discount: the net value over the quantity, whatever the unit price",
+         "<P_8B>4</P_8B><P_9A>99.00</P_9A><P_10>20.00</P_10><P_11>380.00</P_11><P_12>23</P_12>",
+         4, 95.00, 380.00, 87.40},
+        {"a discount without a net value: the gross value made net",
+         "<P_8B>1</P_8B><P_10>5.00</P_10><P_11A>123.00</P_11A><P_12>23</P_12>", 1, 100.00,
+         100.00, 23.00},
+        {"a discount, a gross value and no rate: the net unit price times the quantity",
+         "<P_8B>3</P_8B><P_9A>10.004</P_9A><P_10>1.00</P_10><P_11A>40.00</P_11A>", 3, 10.00,
+         30.00, 0},
+        {"a discount and only a gross unit price: made net at the rate",
+         "<P_8B>2</P_8B><P_9B>54.00</P_9B><P_10>2.00</P_10><P_12>8</P_12>", 2, 50.00, 100.00,
+         8.00},
+        {"no discount: the gross unit price made net at the rate",
+         "<P_8B>1</P_8B><P_9B>108.00</P_9B><P_12>8</P_12>", 1, 100.00, 100.00, 8.00},
+        {"an exempt rate: the gross unit price is the net one",
+         "<P_8B>2</P_8B><P_9B>50.00</P_9B><P_12>zw</P_12>", 2, 50.00, 100.00, 0},
+        {"a discount of nothing: the unit price, not the net value",
+         "<P_8B>4</P_8B><P_9A>5.00</P_9A><P_10>0.00</P_10><P_11>17.00</P_11><P_12>23</P_12>", 4,
+         5.00, 20.00, 4.60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        // One line in place of the file's two.
+        const size_t from = t.find("<FaWiersz>"), to = t.rfind("</FaWiersz>");
+        ASSERT_NE(from, std::string::npos);
+        t.replace(from, to + std::string("</FaWiersz>").size() - from,
+                  std::string("<FaWiersz><NrWierszaFa>1</NrWierszaFa><P_7>Towar</P_7>"
+                              "<P_8A>szt</P_8A>") +
+                      c.elements + "</FaWiersz>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        EXPECT_NEAR(o.suma(), c.suma, 0.001);
+        EXPECT_NEAR(o.podatek(), c.podatek, 0.001);
+        o.Destroy();
+    }
+}
+
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
 // euro turned at the line's rate whole (828.00 EUR x 4.2350 = 3 506.58), not its rounded złoty
 // unit price times the quantity (87.66 x 40 = 3 506.40), so that the purchase equals the invoice.
