@@ -133,7 +133,11 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
         EXPECT_EQ(db::field_value(k, "data_wyst").date(), platform::make_date(2025, 3, 5));
         marks.push_back(k.recno());
     }
-    // The second document's header is gone before the hand-off.
+    // The second row was handed over in an earlier run; its document's header is gone before
+    // this hand-off, and the row fails.
+    k.go_to(marks[1]);
+    db::put_field(k, "status", Value(1));  // under the queue's lock of the visit
+    k.table().flush_record();
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011   902")));
@@ -316,8 +320,20 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     }
     tax::ksef_imp::TKSF_IMP o(true);
     ASSERT_TRUE(o.OpenSet());
-    platform::term::keyboard("\r");  // the four counts
-    EXPECT_TRUE(o.XMLe2Baza());
+    // The four counts, each in three places: files found, read wrongly, saved, found registered.
+    auto counts_said = [&o] {
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        return said;
+    };
+    std::string said = counts_said();
+    EXPECT_NE(said.find("Liczba zaimportowanych plików:            3"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     3"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   0"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(fs::path(folder) / "BLOK_DOK.kop"));
     db::WorkArea& k = area("ksef_imp");
     k.set_order(4);
@@ -361,8 +377,9 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
         EXPECT_TRUE(d->eof());
         db::_close_local("DOKI_IMP");
     }
-    platform::term::keyboard("\r");
-    EXPECT_TRUE(o.XMLe2Baza());
+    said = counts_said();
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   3"), std::string::npos) << said;
     EXPECT_EQ(rows(), 3);
     // While the receiver imports nothing is read.
     lay_received("purchase1.xml", "5260250274-20260305-0102030405AB-09.xml", nip_digits);
@@ -782,7 +799,19 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
         s.seek(Value(platform::text::_pl("00011"
                                          "11" +
                                          material + platform::str(magazyn, 3)))));
-    set(s, {{"kodpaskowy", Value("5900000000017")}, {"vat_symbol", Value("S")}});
+    set(s, {{"kodpaskowy", Value("5900000000017")},
+            {"vat_symbol", Value("S")},
+            {"cena1", Value(10.01, 13, 2)},
+            {"cena2", Value(20.02, 13, 2)},
+            {"cena3", Value(30.03, 13, 2)}});
+    const std::string card_name = db::field_text(s, "nazwa_mat"), card_jm = db::field_text(s, "jm"),
+                      card_group = db::field_text(s, "grupa");
+    s.set_order(2);
+    const std::string lot_at_425 =
+        platform::text::_pl("00011"
+                            "0 " +
+                            material + platform::str(4.25, 13, 2) + platform::str(magazyn, 3));
+    ASSERT_FALSE(s.seek(Value(lot_at_425)));
     // The editor's work table of the document lines.
     const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
     ASSERT_NE(ts, nullptr);
@@ -832,6 +861,17 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
             "0 " +
             material + platform::str(price, 13, 2) + platform::str(magazyn, 3)))))
             << price;
+    // The new lot: the card's names, unit, type, selling prices and VAT symbol, no quantity.
+    ASSERT_TRUE(s.seek(Value(lot_at_425)));
+    EXPECT_EQ(db::field_text(s, "nazwa_mat"), card_name);
+    EXPECT_EQ(db::field_text(s, "jm"), card_jm);
+    EXPECT_EQ(db::field_text(s, "grupa"), card_group);
+    EXPECT_EQ(db::field_text(s, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena1"), 10.01);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena2"), 20.02);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena3"), 30.03);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "ilosc"), 0);
+    EXPECT_TRUE(db::field_value(s, "data_fifo").date().empty());
     const std::string table = o.nazwa_bazy();
     o.Destroy();
     EXPECT_FALSE(db::areas().find("pozyksef"));
