@@ -662,20 +662,16 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
                     continue;
                 }
             }
-            if (suite::blokada_kom(3)) {
-                if (empty) break;
-                continue;
-            }
+            // A refused right or an editor left unsaved: an empty register asks again.
+            if (suite::blokada_kom(3)) continue;
             if (edytcert(true, cOperator, cSrod)) {
                 db::areas().select_area(c.number());
                 c.set_order(1);
                 tk::after(*b);
-            } else if (empty && memvar::num("p_query") <= 1) {
-                break;
             }
         } else if (k == K_F4 || (k == K_ENTER && edycja)) {
             if (memvar::num("p_query") > 1 &&
-                !tk::decyzja(true, Value(pm("Chcesz przeedytowac` certyfikat ?"))))
+                !tk::decyzja(true, Value(pm("Przeprowadzic` edycje` certyfikatu ?"))))
                 continue;
             if (suite::blokada_kom(3)) continue;
             Semaphore s;

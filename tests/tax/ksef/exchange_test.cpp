@@ -1073,6 +1073,57 @@ TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
     EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
 }
 
+// The register asks before it opens the editor on an entry in the Part's words, and an operator
+// without entries in the environment is asked again to add one after leaving the editor unsaved,
+// until the answer is No.
+TEST_F(ExchangeTest, TheCertificateRegisterAsksAsItShould) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    auto on_screen = [](const char* text) {
+        return platform::term::screen_text().find(text) != std::string::npos;
+    };
+    // A script the register left unread is dropped with its backend.
+    auto script_read = [] {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        return left == 0;
+    };
+    int asked = 0;
+    std::string said;
+    {
+        // An empty register, questions at level 1: Yes, the editor left with Esc, and the
+        // question again; No leaves.
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        platform::memvar::assign("p_query", Value(1));
+        auto count = [&] { asked += on_screen("Czy dodać nowy certyfikat ?") ? 1 : 0; };
+        keys.action(count).key('T');
+        keys.key(platform::term::K_ESC);
+        keys.action(count).key('N');
+        EXPECT_EQ(tax::qrcerty::shqrkody(Value(op), Value("T"), Value("edycja")), "");
+        EXPECT_TRUE(script_read());
+        EXPECT_EQ(asked, 2);
+    }
+    {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value("cert-a")},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value("*")}});
+        platform::memvar::assign("p_query", Value(2));
+        keys.key(platform::term::K_F4);
+        keys.action([&] { said = platform::term::screen_text(); }).key('N');
+        keys.key(platform::term::K_ESC);
+        keys.key('N');  // do not go on browsing
+        EXPECT_EQ(tax::qrcerty::shqrkody(Value(op), Value("T"), Value("edycja")), "");
+        EXPECT_TRUE(script_read());
+        EXPECT_NE(said.find("Przeprowadzić edycję certyfikatu ?"), std::string::npos) << said;
+        platform::memvar::assign("p_query", Value(1));
+    }
+}
+
 // A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
 // into the environment's folder as .crt and .pem; the certificate list offers it by name and
 // Del erases its files.
