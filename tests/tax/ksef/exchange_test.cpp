@@ -397,7 +397,7 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         const char* what;
         std::string from, to;
         bool stranger = false;
-        bool line = false;     // the message names the line of the fault
+        bool line = false;    // the message names the line of the fault
         std::string whole{};  // the file's whole text, when it is no invoice at all
     } cases[] = {
         {"no namespace", ns, ""},
@@ -426,8 +426,7 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
          "<Potwierdzenie xmlns=\"http://upo.schematy.mf.gov.pl/KSeF/v4-3\">\n"
          "<NazwaPodmiotuPrzyjmujacego>KSeF</NazwaPodmiotuPrzyjmujacego>\n"
          "</Potwierdzenie>\n"},
-        {"a file of another format", "", "", false, false,
-         "FV 1/03/2025;2026-03-04;51.66;PLN\r\n"},
+        {"a file of another format", "", "", false, false, "FV 1/03/2025;2026-03-04;51.66;PLN\r\n"},
     };
     const std::string sound = "5260250274-20260304-0102030405AB-01";
     for (const auto& c : cases) {
@@ -807,10 +806,10 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     const std::string card_name = db::field_text(s, "nazwa_mat"), card_jm = db::field_text(s, "jm"),
                       card_group = db::field_text(s, "grupa");
     s.set_order(2);
-    const std::string lot_at_425 =
-        platform::text::_pl("00011"
-                            "0 " +
-                            material + platform::str(4.25, 13, 2) + platform::str(magazyn, 3));
+    const std::string lot_at_425 = platform::text::_pl(
+        "00011"
+        "0 " +
+        material + platform::str(4.25, 13, 2) + platform::str(magazyn, 3));
     ASSERT_FALSE(s.seek(Value(lot_at_425)));
     // The editor's work table of the document lines.
     const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
@@ -885,14 +884,15 @@ TEST_F(ExchangeTest, AReceivedLineTakesTheGoodsOfItsWholeBarcodeOnly) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     db::WorkArea& s = area("stan_mag");
     s.set_order(4);
-    ASSERT_TRUE(s.seek(Value(platform::text::_pl("0001111" + material + platform::str(magazyn, 3)))));
+    ASSERT_TRUE(
+        s.seek(Value(platform::text::_pl("0001111" + material + platform::str(magazyn, 3)))));
     set(s, {{"kodpaskowy", Value("5900000000017")}});
     const struct {
         const char* gtin;
         bool found;
     } cases[] = {
         {"5900000000017", true},
-        {"590000000001", false},   // the card's barcode without its last digit
+        {"590000000001", false},  // the card's barcode without its last digit
         {"59", false},
         {"59000000000170", false},  // the card's barcode is only the beginning of it
     };
@@ -930,20 +930,21 @@ TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
         const char* elements;  // after P_8A
         double ilosc, cena, suma, podatek;
     } cases[] = {
-        {"no quantity: the net unit price, nothing to the totals", "<P_9A>12.50</P_9A>"
-         "<P_12>23</P_12>", 0, 12.50, 0, 0},
+        {"no quantity: the net unit price, nothing to the totals",
+         "<P_9A>12.50</P_9A>"
+         "<P_12>23</P_12>",
+         0, 12.50, 0, 0},
         {"a discount: the net value over the quantity, whatever the unit price",
-         "<P_8B>4</P_8B><P_9A>99.00</P_9A><P_10>20.00</P_10><P_11>380.00</P_11><P_12>23</P_12>",
-         4, 95.00, 380.00, 87.40},
+         "<P_8B>4</P_8B><P_9A>99.00</P_9A><P_10>20.00</P_10><P_11>380.00</P_11><P_12>23</P_12>", 4,
+         95.00, 380.00, 87.40},
         {"a discount without a net value: the gross value made net",
-         "<P_8B>1</P_8B><P_10>5.00</P_10><P_11A>123.00</P_11A><P_12>23</P_12>", 1, 100.00,
-         100.00, 23.00},
+         "<P_8B>1</P_8B><P_10>5.00</P_10><P_11A>123.00</P_11A><P_12>23</P_12>", 1, 100.00, 100.00,
+         23.00},
         {"a discount, a gross value and no rate: the net unit price times the quantity",
-         "<P_8B>3</P_8B><P_9A>10.004</P_9A><P_10>1.00</P_10><P_11A>40.00</P_11A>", 3, 10.00,
-         30.00, 0},
+         "<P_8B>3</P_8B><P_9A>10.004</P_9A><P_10>1.00</P_10><P_11A>40.00</P_11A>", 3, 10.00, 30.00,
+         0},
         {"a discount and only a gross unit price: made net at the rate",
-         "<P_8B>2</P_8B><P_9B>54.00</P_9B><P_10>2.00</P_10><P_12>8</P_12>", 2, 50.00, 100.00,
-         8.00},
+         "<P_8B>2</P_8B><P_9B>54.00</P_9B><P_10>2.00</P_10><P_12>8</P_12>", 2, 50.00, 100.00, 8.00},
         {"no discount: the gross unit price made net at the rate",
          "<P_8B>1</P_8B><P_9B>108.00</P_9B><P_12>8</P_12>", 1, 100.00, 100.00, 8.00},
         {"an exempt rate: the gross unit price is the net one",
@@ -979,6 +980,46 @@ TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
     }
 }
 
+// Enter on a line without goods asks how goods are to be assigned; the lines under the question
+// stand as one block, each beginning where the first begins (the box centres them whole).
+TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::vector<std::string> seen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DOWN);  // line 2, without goods
+    keys.key(platform::term::K_ENTER);
+    keys.action([&] { seen = platform::term::screen_lines(); })
+        .key(platform::term::K_ESC);  // the choice left
+    keys.key(platform::term::K_ESC);  // the browse left
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    // The column of a text on the screen (cells, not bytes), -1 when it is not there.
+    auto column = [&seen](const std::string& text) {
+        for (const std::string& row : seen) {
+            const size_t at = row.find(text);
+            if (at == std::string::npos) continue;
+            int cells = 0;
+            for (size_t i = 0; i < at; ++i)
+                if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++cells;
+            return cells;
+        }
+        return -1;
+    };
+    const int first = column("Do pozycji może być przypisany:");
+    ASSERT_GE(first, 0) << platform::term::screen_text();
+    EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
+    EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
+    EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
+    EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
+    o.Destroy();
+}
+
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
 // euro turned at the line's rate whole (828.00 EUR x 4.2350 = 3 506.58), not its rounded złoty
 // unit price times the quantity (87.66 x 40 = 3 506.40), so that the purchase equals the invoice.
@@ -994,10 +1035,11 @@ TEST_F(ExchangeTest, ACurrencyLineKeepsItsValueTurnedWhole) {
             t.replace(at, from.size(), to);
         };
         swap("<KodWaluty>PLN</KodWaluty>", "<KodWaluty>EUR</KodWaluty>");
-        swap("<P_8B>2</P_8B>\n      <P_9A>12.50</P_9A>\n      <P_11>25.00</P_11>\n      "
-             "<P_12>23</P_12>",
-             "<P_8B>40</P_8B>\n      <P_9A>20.70</P_9A>\n      <P_11>828.00</P_11>\n      "
-             "<P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
+        swap(
+            "<P_8B>2</P_8B>\n      <P_9A>12.50</P_9A>\n      <P_11>25.00</P_11>\n      "
+            "<P_12>23</P_12>",
+            "<P_8B>40</P_8B>\n      <P_9A>20.70</P_9A>\n      <P_11>828.00</P_11>\n      "
+            "<P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
         swap("<P_11>17.00</P_11>\n      <P_12>23</P_12>",
              "<P_11>17.00</P_11>\n      <P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
