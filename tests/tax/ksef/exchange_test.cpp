@@ -389,6 +389,56 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     EXPECT_EQ(rows(), 3);
 }
 
+// A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
+// separators, its EU country code followed by its EU VAT number, its other identifier as given,
+// or none; with the buyer's first address line, or none when it gives no address.
+TEST_F(ExchangeTest, ASaleIsRegisteredWithTheBuyersIdentifierAndAddress) {
+    const struct {
+        const char* buyer;  // Podmiot2's content
+        const char* nip;
+        const char* adres;
+    } cases[] = {
+        {"<DaneIdentyfikacyjne><NIP>1234563218</NIP><Nazwa>Firma</Nazwa></DaneIdentyfikacyjne>"
+         "<Adres><KodKraju>PL</KodKraju><AdresL1>ul. Długa 5</AdresL1></Adres>",
+         "1234563218", "ul. Długa 5"},
+        {"<DaneIdentyfikacyjne><KodUE>DE</KodUE><NrVatUE>123456789</NrVatUE><Nazwa>GmbH</Nazwa>"
+         "</DaneIdentyfikacyjne>",
+         "DE123456789", ""},
+        {"<DaneIdentyfikacyjne><KodKraju>US</KodKraju><NrID>A-77 X</NrID><Nazwa>Inc</Nazwa>"
+         "</DaneIdentyfikacyjne>",
+         "A-77 X", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nip);
+        const std::string k3 = "1111111111-20260304-000000000000-0" + std::to_string(++n);
+        fs::remove_all(tax::ksef_files::import_folder());
+        lay_received("sale3.xml", k3 + ".xml", nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / (k3 + ".xml");
+        std::string t = read_text(path);
+        const size_t from = t.find("<DaneIdentyfikacyjne>", t.find("<Podmiot2>"));
+        const size_t to = t.find("<JST>", from);
+        ASSERT_NE(from, std::string::npos);
+        t.replace(from, to - from, c.buyer);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos)
+            << said;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        ASSERT_TRUE(k.seek(Value(k3)));
+        EXPECT_EQ(db::field_text(k, "oper_kier"), "s");
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "nip")), c.nip);
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "adres")), tax::ksef::konwutf2std(c.adres));
+        o.Destroy();
+    }
+}
+
 // A received file that is not an FA(3) invoice of this enterprise's purchase, or whose values do
 // not fit the register whole, is named and refused; the sound one beside it is registered.
 TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAndNamed) {
