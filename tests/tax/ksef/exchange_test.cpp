@@ -28,6 +28,7 @@
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
@@ -387,6 +388,44 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     platform::term::keyboard("\r");
     EXPECT_TRUE(o.XMLe2Baza());
     EXPECT_EQ(rows(), 3);
+}
+
+// While another station copies a received e-invoice (it holds that row's lock for the whole
+// editing), a reading still registers the new files: a row is appended with its own lock.
+TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    const std::string k2 = "7740001454-20260304-0A0B0C0D0E0F-02";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    EXPECT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    const std::string path = k.table().path();
+    zel_test::StationHolding copying([path, row] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(row);
+    });
+    ASSERT_TRUE(copying.held());
+    lay_received("purchase2.xml", k2 + ".xml", nip_digits);
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_TRUE(o.XMLe2Baza());
+    EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   1"), std::string::npos) << said;
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k2)));
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "plik_xml")), k2 + ".xml");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "oper_kier")), "z");
+    // The row is not left locked by the reading.
+    EXPECT_FALSE(k.table().record_locked(k.recno()));
+    o.Destroy();
 }
 
 // A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
