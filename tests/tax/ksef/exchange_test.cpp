@@ -176,6 +176,30 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     q.Destroy();
 }
 
+// The queue whose table another station holds locked (its own visit to the queue) takes no file
+// in and writes nothing: the file stays in the export folder for a later visit.
+TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
+    document("   931", "Fa ", "F931/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   931"));
+    open_extra("KSEF_EXP");
+    const std::string path = area("ksef_exp").table().path();
+    zel_test::StationHoldingTable other(path);
+    ASSERT_TRUE(other.locked());
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_FALSE(q.zablokowany());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (int i = 0; i < 4; ++i) keys.key(platform::term::K_ESC);
+    EXPECT_NO_THROW(q.DajDok1());
+    if (keys.pending()) platform::term::install_virtual();
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    EXPECT_EQ(files.size(), 1u);
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    EXPECT_FALSE(k.seek(Value("1   931")));
+    q.Destroy();
+}
+
 // A file of the export folder is queued only as the e-invoice of its document: one whose total,
 // number or namespace was changed is named and left, the others are queued, and the queue opens
 // even when the refused file is read last. A file without the writer's name parts is named.
