@@ -132,6 +132,13 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
         EXPECT_EQ(db::field_text(k, "dokument"), "Fa ");
         EXPECT_DOUBLE_EQ(db::field_num(k, "wartosc"), 123);
         EXPECT_EQ(db::field_value(k, "data_wyst").date(), platform::make_date(2025, 3, 5));
+        // The other party is the document's customer; the file is named without its folder.
+        db::WorkArea& h = area("naglowek");
+        h.set_order(3);
+        ASSERT_TRUE(h.seek(Value(std::string("00011") + ref)));
+        EXPECT_EQ(db::field_text(k, "kontrahent"), db::field_text(h, "kontrahent"));
+        const std::string plik = platform::alltrim(db::field_text(k, "plik"));
+        EXPECT_TRUE(std::find(files.begin(), files.end(), plik) != files.end()) << plik;
         marks.push_back(k.recno());
     }
     // The second row was handed over in an earlier run; its document's header is gone before
