@@ -242,7 +242,8 @@ struct FileRow {
     std::time_t time = 0;
 };
 
-// The regular files of a folder whose extension is ext ("*": all), exactly as spelled.
+// The regular files of a folder whose extension is ext ("*": all), in any letter case, as a
+// folder listing of the station's system gives them; the names as spelled.
 std::vector<FileRow> files_of(const std::string& folder, const std::string& ext) {
     std::vector<FileRow> out;
     std::error_code ec;
@@ -250,7 +251,8 @@ std::vector<FileRow> files_of(const std::string& folder, const std::string& ext)
         if (!e.is_regular_file(ec)) continue;
         const std::string n = e.path().filename().string();
         if (ext != "*" && (n.size() <= ext.size() + 1 ||
-                           n.compare(n.size() - ext.size() - 1, std::string::npos, "." + ext) != 0))
+                           lower_ascii(n.substr(n.size() - ext.size() - 1)) !=
+                               lower_ascii("." + ext)))
             continue;
         struct stat st {};
         const std::time_t t = ::stat(e.path().c_str(), &st) == 0 ? st.st_mtime : 0;

@@ -1286,6 +1286,25 @@ TEST_F(ExchangeTest, TheCertificateRegisterAsksAsItShould) {
     }
 }
 
+// The certificate list takes a certificate file whatever the letter case of its extension, as the
+// folder lists it; only the lower-case ".crt" is taken off the name shown.
+TEST_F(ExchangeTest, TheCertificateListShowsAnUpperCaseExtensionWithItsName) {
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(fs::path(folder) / "alfa.crt") << "CERT";
+    std::ofstream(fs::path(folder) / "Beta.CRT") << "CERT";
+    std::string said, chosen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_DOWN);
+    keys.key(platform::term::K_ENTER);
+    EXPECT_TRUE(tax::qrcerty::daj_pliki("T", chosen));
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_NE(said.find(" alfa "), std::string::npos) << said;
+    EXPECT_NE(said.find(" Beta.CRT "), std::string::npos) << said;
+    EXPECT_EQ(platform::alltrim(chosen), "alfa");  // " Beta.CRT " sorts before " alfa "
+    fs::remove_all(fs::path(folder).parent_path());
+}
+
 // A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
 // into the environment's folder as .crt and .pem; the certificate list offers it by name and
 // Del erases its files.
