@@ -604,16 +604,12 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                         db::put_field(q, "status", Value(1));
                         q.table().flush_record();
                     }
-                    const std::string fresh = fs::join(sciezkaExp, plik);
-                    if (fs::file(fresh)) {
-                        if (fs::copyfile(fresh, fs::join(sciezkaOdcz, plik)) == 0) {
-                            good = XML2Baza(plik, aOpis);
-                            q.go_to(czy_oznacz[i]);
-                        } else {
-                            aOpis = {"Plik: " + plik,
-                                     pm("Bl`a`d kopiowania pliku do katalogu ...\\EOcdczyt")};
-                            good = false;
-                        }
+                    // A file written anew since the intake is taken in again: the intake
+                    // checks it against its document before its copy replaces the one in the
+                    // read folder, so a refused file never stands where the sender reads.
+                    if (fs::file(fs::join(sciezkaExp, plik))) {
+                        good = XML2Baza(plik, aOpis);
+                        q.go_to(czy_oznacz[i]);
                     }
                     if (good) {
                         result = ini.writeinistring("Pliki", "Plik_" + pos, plik);

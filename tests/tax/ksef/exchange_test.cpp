@@ -183,6 +183,54 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     q.Destroy();
 }
 
+// A marked row whose file turns up anew in the export folder is taken in again before it is
+// handed over; a new file that does not agree with its document fails the row and leaves the
+// copy taken in before, the one the sender would read, as it was.
+TEST_F(ExchangeTest, ANewFileThatIsRefusedLeavesTheCopyTakenInBefore) {
+    document("   941", "Fa ", "F941/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   941"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string f = files[0];
+    tax::ksef_exp::Opis o;
+    ASSERT_TRUE(q.XML2Baza(f, o)) << o[1];
+    const fs::path read_copy = fs::path(q.sciezka_odcz()) / f;
+    const std::string taken = read_text(read_copy);
+    // The file again in the export folder, its total changed.
+    std::string changed = taken;
+    const std::string total = "<P_15>123.00</P_15>";
+    ASSERT_NE(changed.find(total), std::string::npos);
+    changed.replace(changed.find(total), total.size(), "<P_15>999.00</P_15>");
+    std::ofstream(fs::path(q.sciezka_exp()) / f, std::ios::binary) << changed;
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   941")));
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    EXPECT_EQ(read_text(read_copy), taken);
+    EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / f));
+    // A new file that agrees replaces the copy and the row is handed over.
+    std::string sound = taken;
+    const size_t made = sound.find("<DataWytworzeniaFa>");
+    ASSERT_NE(made, std::string::npos);
+    sound.replace(made + 19, 20, "2026-12-31T08:00:00Z");
+    std::ofstream(fs::path(q.sciezka_exp()) / f, std::ios::binary | std::ios::trunc) << sound;
+    ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    EXPECT_EQ(read_text(read_copy), sound);
+    EXPECT_FALSE(fs::exists(fs::path(q.sciezka_exp()) / f));
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
