@@ -231,6 +231,32 @@ TEST_F(ExchangeTest, ANewFileThatIsRefusedLeavesTheCopyTakenInBefore) {
     q.Destroy();
 }
 
+// The month's export folder spelled in other letters on the disk ("EKSPORT") is still the
+// export folder: the intake writes its report and the hand-off writes its file.
+TEST_F(ExchangeTest, AnExportFolderSpelledInCapitalsIsTheExportFolder) {
+    const std::string month = tax::ksef_files::month_folder(2025, 3);
+    fs::create_directories(fs::path(month) / "EKSPORT");
+    document("   951", "Fa ", "F951/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   951"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    platform::term::keyboard("N");  // the report not viewed
+    EXPECT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
+    EXPECT_TRUE(fs::exists(fs::path(month) / "KopXML2Baza.rap"));
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   951")));
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 1);
+    EXPECT_TRUE(fs::exists(fs::path(month) / ini_name));
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
