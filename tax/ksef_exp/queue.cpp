@@ -60,6 +60,12 @@ std::string pm(const std::string& t) {
     return text::_p(t);
 }
 
+// Whether the path holds the export folder's name "Eksport", in whatever letters the disk
+// spells the folder (the month's folder is found whatever its letter case).
+bool names_export_folder(const std::string& path) {
+    return lower_ascii(path).rfind("eksport") != std::string::npos;
+}
+
 db::WorkArea& area(const char* alias) {
     db::WorkArea* w = db::areas().find(alias);
     if (!w) throw RuntimeError("KSF_EXP", std::string("nie otwarta baza ") + alias);
@@ -431,7 +437,7 @@ bool TKSF_EXP::Odcz_XMLe() {
         rap.insert(rap.end(), {"", l1, l2, "", tk::txt_reklama()});
     }
     const std::string l1 = rap[rap.size() - 4], l2 = rap[rap.size() - 3];
-    if (sciezkaExp.find("Eksport") == std::string::npos) {
+    if (!names_export_folder(sciezkaExp)) {
         tk::kom3(
             Value::array({Value(pm("Raport z przebiegu kopiowania pliko`w XML do bazy")),
                           Value(pm("nie zostal` skopiowany do pliku.")),
@@ -462,7 +468,7 @@ bool TKSF_EXP::DokSeF(const std::vector<uint32_t>& czy_oznacz) {
         "",
         "Plik/opis:",
         kLine80};
-    if (sciezkaExp.rfind("Eksport") == std::string::npos) {
+    if (!names_export_folder(sciezkaExp)) {
         tk::kom3(Value::array({Value(pm("Niepoprawna s`ciex`ka do katalogu eksportu do KSeF.")),
                                Value(pm("Brak klauzuli \"Eksport\" w s`ciex`ce pierwotnej."))}),
                  0, 0, 0);
@@ -529,7 +535,7 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                        std::vector<std::string>& aRaport, int& ile_ok) {
     Opis aOpis;
     cPlikIni = fs::nazwa_procesu() + "e.ini";
-    if (sciezkaExp.rfind("Eksport") == std::string::npos) {
+    if (!names_export_folder(sciezkaExp)) {
         const std::string m = pm("Niepoprawna s`ciex`ka do katalogu eksportu do KSeF");
         tk::kom3(Value(m), 0, 0, 0);
         aRaport.push_back(m);
@@ -604,16 +610,12 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                         db::put_field(q, "status", Value(1));
                         q.table().flush_record();
                     }
-                    const std::string fresh = fs::join(sciezkaExp, plik);
-                    if (fs::file(fresh)) {
-                        if (fs::copyfile(fresh, fs::join(sciezkaOdcz, plik)) == 0) {
-                            good = XML2Baza(plik, aOpis);
-                            q.go_to(czy_oznacz[i]);
-                        } else {
-                            aOpis = {"Plik: " + plik,
-                                     pm("Bl`a`d kopiowania pliku do katalogu ...\\EOcdczyt")};
-                            good = false;
-                        }
+                    // A file written anew since the intake is taken in again: the intake
+                    // checks it against its document before its copy replaces the one in the
+                    // read folder, so a refused file never stands where the sender reads.
+                    if (fs::file(fs::join(sciezkaExp, plik))) {
+                        good = XML2Baza(plik, aOpis);
+                        q.go_to(czy_oznacz[i]);
                     }
                     if (good) {
                         result = ini.writeinistring("Pliki", "Plik_" + pos, plik);

@@ -14,7 +14,6 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
-#include "platform/db/holds.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -357,26 +356,25 @@ bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest) {
         ++ile_juz_jest;
         return true;
     }
-    // The row reaches the file whole, its fields in it: under the table's lock it is held until
-    // they are put, then written once. A blank row, left by a station that died between the
-    // append and the write of its fields, would stay in the register naming no file.
-    db::FileLockHold lock;
-    if (!lock) return false;
-    db::Table::WriteBatch whole(k.table(), true);
-    if (!db::_appe_blan(false)) return false;
-    db::put_field(k, "rodz_dok", Value(d.rodz_dok));
-    db::put_field(k, "oper_kier", Value(d.oper_kier));
-    db::put_field(k, "nr_dowodu", Value(d.nr_dowodu));
-    db::put_field(k, "data_wyst", Value(d.data_wyst));
-    db::put_field(k, "wartosc", Value(d.wartosc, 15, 2));
-    db::put_field(k, "waluta", Value(d.waluta));
-    db::put_field(k, "nr_ksef", Value(d.nr_ksef));
-    db::put_field(k, "nazwa_knt", Value(d.nazwa_knt));
-    db::put_field(k, "nip", Value(d.nip));
-    db::put_field(k, "adres", Value(d.adres));
-    db::put_field(k, "plik_xml", Value(cPlik));
+    // The row is made whole in memory and appended in one write with its own lock, the lock
+    // given back at once: a station killed meanwhile leaves no blank row naming no file, and a
+    // row another station holds (a copy being edited) does not stop the reading.
+    db::AreaGuard g(k.number());
+    db::NewRecord r(k.table());
+    r.put("rodz_dok", Value(d.rodz_dok));
+    r.put("oper_kier", Value(d.oper_kier));
+    r.put("nr_dowodu", Value(d.nr_dowodu));
+    r.put("data_wyst", Value(d.data_wyst));
+    r.put("wartosc", Value(d.wartosc, 15, 2));
+    r.put("waluta", Value(d.waluta));
+    r.put("nr_ksef", Value(d.nr_ksef));
+    r.put("nazwa_knt", Value(d.nazwa_knt));
+    r.put("nip", Value(d.nip));
+    r.put("adres", Value(d.adres));
+    r.put("plik_xml", Value(cPlik));
+    if (!db::_appe_image(r.image(), false)) return false;
     k.table().flush_record();
-    whole.end();
+    db::_db_unlock(1);
     return true;
 }
 

@@ -76,16 +76,17 @@ void TPOZYKSEF::przypisz() {
                              ? Value::array({Value(code), Value(0), Value(name), Value(gtin)})
                              : Value::array({Value(code), Value(0), Value(name), Value(gtin),
                                              Value(false), Value(symbol)});
-            const int b =
-                tk::_alert(Value(text::_p("Wybierz sposo`b przypisania przedmiotu obrotu:")),
-                           Value::array({Value("Odczytany z pozycji"), Value("Utworzony od nowa"),
-                                         Value(text::_p("Istnieja`cy"))}),
-                           1, {},
-                           Value::array({Value(text::_p("Do pozycji mox`e byc` przypisany:")),
-                                         Value(" - przedmiot obrotu utworzony na podstawie danych"),
-                                         Value("   odczytanych z pozycji,"),
-                                         Value(" - przedmiot obrotu utworzony od nowa,"),
-                                         Value(text::_p(" - lub istnieja`cy przedmiot obrotu"))}));
+            const int b = tk::_alert(
+                Value(text::_p("Wybierz sposo`b przypisania przedmiotu obrotu:")),
+                Value::array({Value("Odczytany z pozycji"), Value("Utworzony od nowa"),
+                              Value(text::_p("Istnieja`cy"))}),
+                1, {},
+                // The lines at one width, so that the box shows them as a block.
+                Value::array({Value(padr(text::_p("Do pozycji mox`e byc` przypisany:"), 49)),
+                              Value(" - przedmiot obrotu utworzony na podstawie danych"),
+                              Value(padr("   odczytanych z pozycji,", 49)),
+                              Value(padr(" - przedmiot obrotu utworzony od nowa,", 49)),
+                              Value(padr(text::_p(" - lub istnieja`cy przedmiot obrotu"), 49))}));
             if (b == 0) return;
             if (b == 1) args.aNewTowar = nowy;
         }

@@ -349,8 +349,13 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             db::put_field(p, "wartosc", Value(e_round(net * kurs, 2), 15, 2));
         }
         if (!alltrim(text("GTU")).empty()) db::put_field(p, "gtu", Value(text("GTU")));
+        // The goods of the line's whole GTIN: sought as the field holds it, padded, so that a
+        // GTIN that only begins a card's barcode finds none; one longer than the barcodes are
+        // kept finds none either.
         const std::string gtin = alltrim(text("GTIN"));
-        if (sm && !gtin.empty() && sm->seek(Value(text::_pl(przeds + zaklad + "11" + gtin)))) {
+        if (sm && !gtin.empty() &&
+            sm->seek(Value(text::_pl(przeds + zaklad + "11" + db::field_text(p, "gtin")))) &&
+            alltrim(db::field_text(*sm, "kodpaskowy")) == gtin) {
             db::put_field(p, "material", db::field_value(*sm, "material"));
             db::put_field(p, "magazyn", db::field_value(*sm, "magazyn"));
         }

@@ -242,7 +242,8 @@ struct FileRow {
     std::time_t time = 0;
 };
 
-// The regular files of a folder whose extension is ext ("*": all), exactly as spelled.
+// The regular files of a folder whose extension is ext ("*": all), in any letter case, as a
+// folder listing of the station's system gives them; the names as spelled.
 std::vector<FileRow> files_of(const std::string& folder, const std::string& ext) {
     std::vector<FileRow> out;
     std::error_code ec;
@@ -250,7 +251,8 @@ std::vector<FileRow> files_of(const std::string& folder, const std::string& ext)
         if (!e.is_regular_file(ec)) continue;
         const std::string n = e.path().filename().string();
         if (ext != "*" && (n.size() <= ext.size() + 1 ||
-                           n.compare(n.size() - ext.size() - 1, std::string::npos, "." + ext) != 0))
+                           lower_ascii(n.substr(n.size() - ext.size() - 1)) !=
+                               lower_ascii("." + ext)))
             continue;
         struct stat st {};
         const std::time_t t = ::stat(e.path().c_str(), &st) == 0 ? st.st_mtime : 0;
@@ -662,20 +664,16 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
                     continue;
                 }
             }
-            if (suite::blokada_kom(3)) {
-                if (empty) break;
-                continue;
-            }
+            // A refused right or an editor left unsaved: an empty register asks again.
+            if (suite::blokada_kom(3)) continue;
             if (edytcert(true, cOperator, cSrod)) {
                 db::areas().select_area(c.number());
                 c.set_order(1);
                 tk::after(*b);
-            } else if (empty && memvar::num("p_query") <= 1) {
-                break;
             }
         } else if (k == K_F4 || (k == K_ENTER && edycja)) {
             if (memvar::num("p_query") > 1 &&
-                !tk::decyzja(true, Value(pm("Chcesz przeedytowac` certyfikat ?"))))
+                !tk::decyzja(true, Value(pm("Przeprowadzic` edycje` certyfikatu ?"))))
                 continue;
             if (suite::blokada_kom(3)) continue;
             Semaphore s;

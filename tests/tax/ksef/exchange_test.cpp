@@ -28,6 +28,7 @@
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
@@ -131,9 +132,20 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
         EXPECT_EQ(db::field_text(k, "dokument"), "Fa ");
         EXPECT_DOUBLE_EQ(db::field_num(k, "wartosc"), 123);
         EXPECT_EQ(db::field_value(k, "data_wyst").date(), platform::make_date(2025, 3, 5));
+        // The other party is the document's customer; the file is named without its folder.
+        db::WorkArea& h = area("naglowek");
+        h.set_order(3);
+        ASSERT_TRUE(h.seek(Value(std::string("00011") + ref)));
+        EXPECT_EQ(db::field_text(k, "kontrahent"), db::field_text(h, "kontrahent"));
+        const std::string plik = platform::alltrim(db::field_text(k, "plik"));
+        EXPECT_TRUE(std::find(files.begin(), files.end(), plik) != files.end()) << plik;
         marks.push_back(k.recno());
     }
-    // The second document's header is gone before the hand-off.
+    // The second row was handed over in an earlier run; its document's header is gone before
+    // this hand-off, and the row fails.
+    k.go_to(marks[1]);
+    db::put_field(k, "status", Value(1));  // under the queue's lock of the visit
+    k.table().flush_record();
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011   902")));
@@ -168,6 +180,104 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     EXPECT_EQ(again.get_number("Pliki", "LiczbaPlikow"), 1);
     EXPECT_FALSE(again.get("Pliki", "Plik_3"));
 
+    q.Destroy();
+}
+
+// A marked row whose file turns up anew in the export folder is taken in again before it is
+// handed over; a new file that does not agree with its document fails the row and leaves the
+// copy taken in before, the one the sender would read, as it was.
+TEST_F(ExchangeTest, ANewFileThatIsRefusedLeavesTheCopyTakenInBefore) {
+    document("   941", "Fa ", "F941/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   941"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string f = files[0];
+    tax::ksef_exp::Opis o;
+    ASSERT_TRUE(q.XML2Baza(f, o)) << o[1];
+    const fs::path read_copy = fs::path(q.sciezka_odcz()) / f;
+    const std::string taken = read_text(read_copy);
+    // The file again in the export folder, its total changed.
+    std::string changed = taken;
+    const std::string total = "<P_15>123.00</P_15>";
+    ASSERT_NE(changed.find(total), std::string::npos);
+    changed.replace(changed.find(total), total.size(), "<P_15>999.00</P_15>");
+    std::ofstream(fs::path(q.sciezka_exp()) / f, std::ios::binary) << changed;
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   941")));
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    EXPECT_EQ(read_text(read_copy), taken);
+    EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / f));
+    // A new file that agrees replaces the copy and the row is handed over.
+    std::string sound = taken;
+    const size_t made = sound.find("<DataWytworzeniaFa>");
+    ASSERT_NE(made, std::string::npos);
+    sound.replace(made + 19, 20, "2026-12-31T08:00:00Z");
+    std::ofstream(fs::path(q.sciezka_exp()) / f, std::ios::binary | std::ios::trunc) << sound;
+    ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    EXPECT_EQ(read_text(read_copy), sound);
+    EXPECT_FALSE(fs::exists(fs::path(q.sciezka_exp()) / f));
+    q.Destroy();
+}
+
+// The month's export folder spelled in other letters on the disk ("EKSPORT") is still the
+// export folder: the intake writes its report and the hand-off writes its file.
+TEST_F(ExchangeTest, AnExportFolderSpelledInCapitalsIsTheExportFolder) {
+    const std::string month = tax::ksef_files::month_folder(2025, 3);
+    fs::create_directories(fs::path(month) / "EKSPORT");
+    document("   951", "Fa ", "F951/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   951"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    platform::term::keyboard("N");  // the report not viewed
+    EXPECT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
+    EXPECT_TRUE(fs::exists(fs::path(month) / "KopXML2Baza.rap"));
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   951")));
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({k.recno()}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 1);
+    EXPECT_TRUE(fs::exists(fs::path(month) / ini_name));
+    q.Destroy();
+}
+
+// The queue whose table another station holds locked (its own visit to the queue) takes no file
+// in and writes nothing: the file stays in the export folder for a later visit.
+TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
+    document("   931", "Fa ", "F931/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   931"));
+    open_extra("KSEF_EXP");
+    const std::string path = area("ksef_exp").table().path();
+    zel_test::StationHoldingTable other(path);
+    ASSERT_TRUE(other.locked());
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_FALSE(q.zablokowany());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (int i = 0; i < 4; ++i) keys.key(platform::term::K_ESC);
+    EXPECT_NO_THROW(q.DajDok1());
+    if (keys.pending()) platform::term::install_virtual();
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    EXPECT_EQ(files.size(), 1u);
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    EXPECT_FALSE(k.seek(Value("1   931")));
     q.Destroy();
 }
 
@@ -316,8 +426,20 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     }
     tax::ksef_imp::TKSF_IMP o(true);
     ASSERT_TRUE(o.OpenSet());
-    platform::term::keyboard("\r");  // the four counts
-    EXPECT_TRUE(o.XMLe2Baza());
+    // The four counts, each in three places: files found, read wrongly, saved, found registered.
+    auto counts_said = [&o] {
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        return said;
+    };
+    std::string said = counts_said();
+    EXPECT_NE(said.find("Liczba zaimportowanych plików:            3"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     3"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   0"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(fs::path(folder) / "BLOK_DOK.kop"));
     db::WorkArea& k = area("ksef_imp");
     k.set_order(4);
@@ -361,8 +483,9 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
         EXPECT_TRUE(d->eof());
         db::_close_local("DOKI_IMP");
     }
-    platform::term::keyboard("\r");
-    EXPECT_TRUE(o.XMLe2Baza());
+    said = counts_said();
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   3"), std::string::npos) << said;
     EXPECT_EQ(rows(), 3);
     // While the receiver imports nothing is read.
     lay_received("purchase1.xml", "5260250274-20260305-0102030405AB-09.xml", nip_digits);
@@ -370,6 +493,94 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     platform::term::keyboard("\r");
     EXPECT_TRUE(o.XMLe2Baza());
     EXPECT_EQ(rows(), 3);
+}
+
+// While another station copies a received e-invoice (it holds that row's lock for the whole
+// editing), a reading still registers the new files: a row is appended with its own lock.
+TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    const std::string k2 = "7740001454-20260304-0A0B0C0D0E0F-02";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    EXPECT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    const std::string path = k.table().path();
+    zel_test::StationHolding copying([path, row] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(row);
+    });
+    ASSERT_TRUE(copying.held());
+    lay_received("purchase2.xml", k2 + ".xml", nip_digits);
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_TRUE(o.XMLe2Baza());
+    EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        0"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos) << said;
+    EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   1"), std::string::npos) << said;
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k2)));
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "plik_xml")), k2 + ".xml");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "oper_kier")), "z");
+    // The row is not left locked by the reading.
+    EXPECT_FALSE(k.table().record_locked(k.recno()));
+    o.Destroy();
+}
+
+// A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
+// separators, its EU country code followed by its EU VAT number, its other identifier as given,
+// or none; with the buyer's first address line, or none when it gives no address.
+TEST_F(ExchangeTest, ASaleIsRegisteredWithTheBuyersIdentifierAndAddress) {
+    const struct {
+        const char* buyer;  // Podmiot2's content
+        const char* nip;
+        const char* adres;
+    } cases[] = {
+        {"<DaneIdentyfikacyjne><NIP>1234563218</NIP><Nazwa>Firma</Nazwa></DaneIdentyfikacyjne>"
+         "<Adres><KodKraju>PL</KodKraju><AdresL1>ul. Długa 5</AdresL1></Adres>",
+         "1234563218", "ul. Długa 5"},
+        {"<DaneIdentyfikacyjne><KodUE>DE</KodUE><NrVatUE>123456789</NrVatUE><Nazwa>GmbH</Nazwa>"
+         "</DaneIdentyfikacyjne>",
+         "DE123456789", ""},
+        {"<DaneIdentyfikacyjne><KodKraju>US</KodKraju><NrID>A-77 X</NrID><Nazwa>Inc</Nazwa>"
+         "</DaneIdentyfikacyjne>",
+         "A-77 X", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nip);
+        const std::string k3 = "1111111111-20260304-000000000000-0" + std::to_string(++n);
+        fs::remove_all(tax::ksef_files::import_folder());
+        lay_received("sale3.xml", k3 + ".xml", nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / (k3 + ".xml");
+        std::string t = read_text(path);
+        const size_t from = t.find("<DaneIdentyfikacyjne>", t.find("<Podmiot2>"));
+        const size_t to = t.find("<JST>", from);
+        ASSERT_NE(from, std::string::npos);
+        t.replace(from, to - from, c.buyer);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos)
+            << said;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        ASSERT_TRUE(k.seek(Value(k3)));
+        EXPECT_EQ(db::field_text(k, "oper_kier"), "s");
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "nip")), c.nip);
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "adres")), tax::ksef::konwutf2std(c.adres));
+        o.Destroy();
+    }
 }
 
 // A received file that is not an FA(3) invoice of this enterprise's purchase, or whose values do
@@ -380,7 +591,7 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
         const char* what;
         std::string from, to;
         bool stranger = false;
-        bool line = false;     // the message names the line of the fault
+        bool line = false;    // the message names the line of the fault
         std::string whole{};  // the file's whole text, when it is no invoice at all
     } cases[] = {
         {"no namespace", ns, ""},
@@ -409,8 +620,7 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
          "<Potwierdzenie xmlns=\"http://upo.schematy.mf.gov.pl/KSeF/v4-3\">\n"
          "<NazwaPodmiotuPrzyjmujacego>KSeF</NazwaPodmiotuPrzyjmujacego>\n"
          "</Potwierdzenie>\n"},
-        {"a file of another format", "", "", false, false,
-         "FV 1/03/2025;2026-03-04;51.66;PLN\r\n"},
+        {"a file of another format", "", "", false, false, "FV 1/03/2025;2026-03-04;51.66;PLN\r\n"},
     };
     const std::string sound = "5260250274-20260304-0102030405AB-01";
     for (const auto& c : cases) {
@@ -782,7 +992,19 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
         s.seek(Value(platform::text::_pl("00011"
                                          "11" +
                                          material + platform::str(magazyn, 3)))));
-    set(s, {{"kodpaskowy", Value("5900000000017")}, {"vat_symbol", Value("S")}});
+    set(s, {{"kodpaskowy", Value("5900000000017")},
+            {"vat_symbol", Value("S")},
+            {"cena1", Value(10.01, 13, 2)},
+            {"cena2", Value(20.02, 13, 2)},
+            {"cena3", Value(30.03, 13, 2)}});
+    const std::string card_name = db::field_text(s, "nazwa_mat"), card_jm = db::field_text(s, "jm"),
+                      card_group = db::field_text(s, "grupa");
+    s.set_order(2);
+    const std::string lot_at_425 = platform::text::_pl(
+        "00011"
+        "0 " +
+        material + platform::str(4.25, 13, 2) + platform::str(magazyn, 3));
+    ASSERT_FALSE(s.seek(Value(lot_at_425)));
     // The editor's work table of the document lines.
     const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
     ASSERT_NE(ts, nullptr);
@@ -832,10 +1054,164 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
             "0 " +
             material + platform::str(price, 13, 2) + platform::str(magazyn, 3)))))
             << price;
+    // The new lot: the card's names, unit, type, selling prices and VAT symbol, no quantity.
+    ASSERT_TRUE(s.seek(Value(lot_at_425)));
+    EXPECT_EQ(db::field_text(s, "nazwa_mat"), card_name);
+    EXPECT_EQ(db::field_text(s, "jm"), card_jm);
+    EXPECT_EQ(db::field_text(s, "grupa"), card_group);
+    EXPECT_EQ(db::field_text(s, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena1"), 10.01);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena2"), 20.02);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "cena3"), 30.03);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "ilosc"), 0);
+    EXPECT_TRUE(db::field_value(s, "data_fifo").date().empty());
     const std::string table = o.nazwa_bazy();
     o.Destroy();
     EXPECT_FALSE(db::areas().find("pozyksef"));
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
+}
+
+// A line's goods are found by its whole GTIN among the goods cards' barcodes: a GTIN that is only
+// the beginning of a card's barcode (or a barcode that is only the beginning of the GTIN) names
+// no goods, and the line waits for the operator's choice.
+TEST_F(ExchangeTest, AReceivedLineTakesTheGoodsOfItsWholeBarcodeOnly) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(
+        s.seek(Value(platform::text::_pl("0001111" + material + platform::str(magazyn, 3)))));
+    set(s, {{"kodpaskowy", Value("5900000000017")}});
+    const struct {
+        const char* gtin;
+        bool found;
+    } cases[] = {
+        {"5900000000017", true},
+        {"590000000001", false},  // the card's barcode without its last digit
+        {"59", false},
+        {"59000000000170", false},  // the card's barcode is only the beginning of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gtin);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        const std::string from = "<GTIN>5900000000017</GTIN>";
+        ASSERT_NE(t.find(from), std::string::npos);
+        t.replace(t.find(from), from.size(), std::string("<GTIN>") + c.gtin + "</GTIN>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_EQ(db::field_num(p, "nr_wiersza"), 1);
+        EXPECT_EQ(platform::rtrim(db::field_text(p, "gtin")), c.gtin);
+        EXPECT_EQ(db::field_text(p, "material"),
+                  c.found ? material : std::string(material.size(), ' '));
+        EXPECT_EQ(db::field_num(p, "magazyn"), c.found ? magazyn : 0);
+        o.Destroy();
+    }
+}
+
+// The price of a received line: under a discount (P_10 above 0) from the line's net value, its
+// gross value, its net or its gross unit price times the quantity, in that order; else the net
+// unit price or the gross one made net at the line's rate. The totals add each line's rounded
+// value and its VAT at its rate.
+TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const struct {
+        const char* what;
+        const char* elements;  // after P_8A
+        double ilosc, cena, suma, podatek;
+    } cases[] = {
+        {"no quantity: the net unit price, nothing to the totals",
+         "<P_9A>12.50</P_9A>"
+         "<P_12>23</P_12>",
+         0, 12.50, 0, 0},
+        {"a discount: the net value over the quantity, whatever the unit price",
+         "<P_8B>4</P_8B><P_9A>99.00</P_9A><P_10>20.00</P_10><P_11>380.00</P_11><P_12>23</P_12>", 4,
+         95.00, 380.00, 87.40},
+        {"a discount without a net value: the gross value made net",
+         "<P_8B>1</P_8B><P_10>5.00</P_10><P_11A>123.00</P_11A><P_12>23</P_12>", 1, 100.00, 100.00,
+         23.00},
+        {"a discount, a gross value and no rate: the net unit price times the quantity",
+         "<P_8B>3</P_8B><P_9A>10.004</P_9A><P_10>1.00</P_10><P_11A>40.00</P_11A>", 3, 10.00, 30.00,
+         0},
+        {"a discount and only a gross unit price: made net at the rate",
+         "<P_8B>2</P_8B><P_9B>54.00</P_9B><P_10>2.00</P_10><P_12>8</P_12>", 2, 50.00, 100.00, 8.00},
+        {"no discount: the gross unit price made net at the rate",
+         "<P_8B>1</P_8B><P_9B>108.00</P_9B><P_12>8</P_12>", 1, 100.00, 100.00, 8.00},
+        {"an exempt rate: the gross unit price is the net one",
+         "<P_8B>2</P_8B><P_9B>50.00</P_9B><P_12>zw</P_12>", 2, 50.00, 100.00, 0},
+        {"a discount of nothing: the unit price, not the net value",
+         "<P_8B>4</P_8B><P_9A>5.00</P_9A><P_10>0.00</P_10><P_11>17.00</P_11><P_12>23</P_12>", 4,
+         5.00, 20.00, 4.60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        // One line in place of the file's two.
+        const size_t from = t.find("<FaWiersz>"), to = t.rfind("</FaWiersz>");
+        ASSERT_NE(from, std::string::npos);
+        t.replace(from, to + std::string("</FaWiersz>").size() - from,
+                  std::string("<FaWiersz><NrWierszaFa>1</NrWierszaFa><P_7>Towar</P_7>"
+                              "<P_8A>szt</P_8A>") +
+                      c.elements + "</FaWiersz>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        EXPECT_NEAR(o.suma(), c.suma, 0.001);
+        EXPECT_NEAR(o.podatek(), c.podatek, 0.001);
+        o.Destroy();
+    }
+}
+
+// Enter on a line without goods asks how goods are to be assigned; the lines under the question
+// stand as one block, each beginning where the first begins (the box centres them whole).
+TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::vector<std::string> seen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DOWN);  // line 2, without goods
+    keys.key(platform::term::K_ENTER);
+    keys.action([&] { seen = platform::term::screen_lines(); })
+        .key(platform::term::K_ESC);  // the choice left
+    keys.key(platform::term::K_ESC);  // the browse left
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    // The column of a text on the screen (cells, not bytes), -1 when it is not there.
+    auto column = [&seen](const std::string& text) {
+        for (const std::string& row : seen) {
+            const size_t at = row.find(text);
+            if (at == std::string::npos) continue;
+            int cells = 0;
+            for (size_t i = 0; i < at; ++i)
+                if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++cells;
+            return cells;
+        }
+        return -1;
+    };
+    const int first = column("Do pozycji może być przypisany:");
+    ASSERT_GE(first, 0) << platform::term::screen_text();
+    EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
+    EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
+    EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
+    EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
+    o.Destroy();
 }
 
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
@@ -853,10 +1229,11 @@ TEST_F(ExchangeTest, ACurrencyLineKeepsItsValueTurnedWhole) {
             t.replace(at, from.size(), to);
         };
         swap("<KodWaluty>PLN</KodWaluty>", "<KodWaluty>EUR</KodWaluty>");
-        swap("<P_8B>2</P_8B>\n      <P_9A>12.50</P_9A>\n      <P_11>25.00</P_11>\n      "
-             "<P_12>23</P_12>",
-             "<P_8B>40</P_8B>\n      <P_9A>20.70</P_9A>\n      <P_11>828.00</P_11>\n      "
-             "<P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
+        swap(
+            "<P_8B>2</P_8B>\n      <P_9A>12.50</P_9A>\n      <P_11>25.00</P_11>\n      "
+            "<P_12>23</P_12>",
+            "<P_8B>40</P_8B>\n      <P_9A>20.70</P_9A>\n      <P_11>828.00</P_11>\n      "
+            "<P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
         swap("<P_11>17.00</P_11>\n      <P_12>23</P_12>",
              "<P_11>17.00</P_11>\n      <P_12>23</P_12>\n      <KursWaluty>4.2350</KursWaluty>");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
@@ -930,6 +1307,76 @@ TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
     ASSERT_TRUE(tax::qrcerty::get_secr1(10, 10, typed, true, 30));
     EXPECT_EQ(platform::alltrim(typed), "acd");
     EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
+}
+
+// The register asks before it opens the editor on an entry in the Part's words, and an operator
+// without entries in the environment is asked again to add one after leaving the editor unsaved,
+// until the answer is No.
+TEST_F(ExchangeTest, TheCertificateRegisterAsksAsItShould) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    auto on_screen = [](const char* text) {
+        return platform::term::screen_text().find(text) != std::string::npos;
+    };
+    // A script the register left unread is dropped with its backend.
+    auto script_read = [] {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        return left == 0;
+    };
+    int asked = 0;
+    std::string said;
+    {
+        // An empty register, questions at level 1: Yes, the editor left with Esc, and the
+        // question again; No leaves.
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        platform::memvar::assign("p_query", Value(1));
+        auto count = [&] { asked += on_screen("Czy dodać nowy certyfikat ?") ? 1 : 0; };
+        keys.action(count).key('T');
+        keys.key(platform::term::K_ESC);
+        keys.action(count).key('N');
+        EXPECT_EQ(tax::qrcerty::shqrkody(Value(op), Value("T"), Value("edycja")), "");
+        EXPECT_TRUE(script_read());
+        EXPECT_EQ(asked, 2);
+    }
+    {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value("cert-a")},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value("*")}});
+        platform::memvar::assign("p_query", Value(2));
+        keys.key(platform::term::K_F4);
+        keys.action([&] { said = platform::term::screen_text(); }).key('N');
+        keys.key(platform::term::K_ESC);
+        keys.key('N');  // do not go on browsing
+        EXPECT_EQ(tax::qrcerty::shqrkody(Value(op), Value("T"), Value("edycja")), "");
+        EXPECT_TRUE(script_read());
+        EXPECT_NE(said.find("Przeprowadzić edycję certyfikatu ?"), std::string::npos) << said;
+        platform::memvar::assign("p_query", Value(1));
+    }
+}
+
+// The certificate list takes a certificate file whatever the letter case of its extension, as the
+// folder lists it; only the lower-case ".crt" is taken off the name shown.
+TEST_F(ExchangeTest, TheCertificateListShowsAnUpperCaseExtensionWithItsName) {
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(fs::path(folder) / "alfa.crt") << "CERT";
+    std::ofstream(fs::path(folder) / "Beta.CRT") << "CERT";
+    std::string said, chosen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_DOWN);
+    keys.key(platform::term::K_ENTER);
+    EXPECT_TRUE(tax::qrcerty::daj_pliki("T", chosen));
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_NE(said.find(" alfa "), std::string::npos) << said;
+    EXPECT_NE(said.find(" Beta.CRT "), std::string::npos) << said;
+    EXPECT_EQ(platform::alltrim(chosen), "alfa");  // " Beta.CRT " sorts before " alfa "
+    fs::remove_all(fs::path(folder).parent_path());
 }
 
 // A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
