@@ -420,6 +420,17 @@ void packaging_amount(db::WorkArea& h) {
     h.go_to(rec);
 }
 
+// A sale kind that takes goods back into stock (a return): its amounts go with the sign
+// changed, the rate-sum table the VAT register reads included.
+bool zn_ujemny(db::WorkArea& dk) {
+    return db::field_text(dk, "oper_kier") == "s" && db::field_text(dk, "magazyn") == "4";
+}
+void change_sign() {
+    Value c[10];
+    for (Value& v : c) v = Value(0);
+    documents::zmien_znak(Value(-1), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+}
+
 // The kind and number a document is posted under to finance-accounting, cash and the book:
 // the foreign document's when it names one whose kind the branch has (not for an internal
 // issue), else its own.
@@ -711,6 +722,7 @@ struct CollectiveRun {
     BookDescription opis;
     double &ile_ok, &ile_bad;
     int do_rap = 0;
+    bool ujemny = false;
 
     bool vat() const { return nZnacz == 1; }
     Date date_of(uint32_t rec) {
@@ -831,6 +843,7 @@ struct CollectiveRun {
         bool ok = false;
         if (vat()) {
             sums.finish(lStrStWszystkie(), lNetFisk);
+            if (ujemny) change_sign();
             if (all_odnosnik.empty()) {
                 wykasuj(odn);
                 return true;
@@ -849,7 +862,8 @@ struct CollectiveRun {
             u.all_odnosnik = all_odnosnik;
             u.zmiana_dat = przesyl == 2;
             u.zn_fk = zn_fk;
-            u.dostdata = dokivat == 2 ? Date{} : ostatnia;
+            // The delivery date is the unit's first date, the one its number was asked under.
+            u.dostdata = dokivat == 2 ? Date{} : dokdata;
             ok = m_do_vatu(u, ile_ok, ile_bad);
         } else if (nZnacz == 2) {
             sums.finish(lStrStWszystkie(), lNetFisk);
@@ -1101,7 +1115,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         CollectiveRun c{
             *h,        *dk,      nZnacz,   przesyl, (dokivat == 1 || dokivat == 2) ? dokivat : 0,
             juz_ksieg, lNetFisk, ksdatasp, zn_fk,   opis,
-            ile_ok,    ile_bad,  do_rap};
+            ile_ok,    ile_bad,  do_rap,  zn_ujemny(*dk)};
         c.run(records);
         records.clear();
     }
@@ -1139,6 +1153,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         document_amounts(*h, zn_fk);
+        if (zn_ujemny(*dk)) change_sign();
         packaging_amount(*h);
         h->go_to(rec);
         VatUnit u;

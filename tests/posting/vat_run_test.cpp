@@ -338,6 +338,8 @@ TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
             if (c.units == 1) {
                 EXPECT_EQ(d.jd, last.jd);
             }
+            // The delivery date is the date the unit began with.
+            EXPECT_EQ(db::field_value(h, "data_dost").date().jd, c.units == 1 ? first.jd : d.jd);
             ASSERT_EQ(entries[odn].count, 1) << odn;
             EXPECT_EQ(before.count(odn), 0u);
             got_net += entries[odn].net;
@@ -1658,3 +1660,25 @@ TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
 }
 
 }  // namespace
+
+// A sale kind that takes goods back into stock (a return) enters the VAT register with the
+// sign changed: its lines, stored as positive quantities, lower the sales of the month.
+TEST_F(VatRun, AReturnKindEntersItsAmountsWithTheSignChanged) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "4"}});
+    put(rec, "do_vat", Value(0));
+    delete_all("vat");
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    ASSERT_GT(net, 0);
+    run("Wybo`r numeru dokumentu", odn, 1);
+    const auto entries = register_entries();
+    ASSERT_EQ(entries.count(odn), 1u);
+    EXPECT_NEAR(entries.at(odn).net, -net, 0.005);
+    EXPECT_NEAR(entries.at(odn).vat, -vat, 0.005);
+    EXPECT_EQ(mark(rec), 1);
+}
