@@ -469,8 +469,8 @@ void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std:
         const Value d = db::field_value(h, "data_dok");
         show_posted(d.is_date() ? d.date() : Date{});
     }
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + alltrim(kind) +
-                           "-" + alltrim(number) + "\"");
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + kind + "-" +
+                           alltrim(number) + "\"");
 }
 
 // One document of the statement to finance-accounting: its amounts, the hand-over unless the

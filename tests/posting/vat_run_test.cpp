@@ -4,11 +4,14 @@
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/posting_undo.h"
@@ -1681,4 +1684,30 @@ TEST_F(VatRun, AReturnKindEntersItsAmountsWithTheSignChanged) {
     EXPECT_NEAR(entries.at(odn).net, -net, 0.005);
     EXPECT_NEAR(entries.at(odn).vat, -vat, 0.005);
     EXPECT_EQ(mark(rec), 1);
+}
+
+// The event log of a run names each document posted by its kind, as the kind table holds it
+// ("Fa " with its blank), and its number: one line per document, under the code of a kind that
+// is not fiscal.
+TEST_F(FkRun, TheEventLogNamesEachDocumentByItsKindAndNumber) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    auto log_text = [] {
+        std::ifstream in(platform::fs::event_log_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const size_t before = log_text().size();
+    run("Wszystkie - pojedynczo", "", 2);
+    const std::string added = log_text().substr(before);
+    EXPECT_NE(added.find("6012 Rozpoczecie przesylu => FK"), std::string::npos) << added;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        const std::string line = "6012 Przeslano \"Fa -" +
+                                 platform::alltrim(db::field_text(h, "nr_dowodu")) + "\"\r\n";
+        EXPECT_NE(added.find(line), std::string::npos) << added;
+    }
 }
