@@ -476,8 +476,8 @@ void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std:
 // One document of the statement to finance-accounting: its amounts, the hand-over unless the
 // account split refused, the rows by account closed, the event log. A document naming a
 // foreign document is posted under that document's kind and number.
-void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, double& ile_ok,
-                double& ile_bad, int do_rap) {
+void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, bool ksdatasp,
+                double& ile_ok, double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
     const std::string magazyn = db::field_text(dk, "magazyn");
     Value ackwoty = Value::array();
@@ -486,7 +486,8 @@ void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, dou
     FkUnit u;
     u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
     posted_under(h, dk, u.dokument, u.text_dowodu);
-    const Value d_dok = db::field_value(h, "data_dok");
+    // A run by the dates of sale dates its documents by their receipt dates.
+    const Value d_dok = db::field_value(h, ksdatasp ? "data_wpl" : "data_dok");
     u.dokdata2 = d_dok.is_date() ? d_dok.date() : Date{};
     const Value wpl = db::field_value(h, "data_wpl");
     u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
@@ -576,7 +577,7 @@ struct BookDescription {
 // over the expense columns for a purchase to the book, the chain's value for the document that
 // closes its chain), its lump-sum amounts, then the hand-over and the event log. A document
 // naming a foreign document is posted under that document's kind and number.
-void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_sn,
+void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_sn, bool ksdatasp,
                   BookDescription& opis, double& ile_ok, double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
     bool lOstZal = false;
@@ -614,7 +615,8 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_s
     u.kw[0] = 0;
     const Value wpl = db::field_value(h, "data_wpl");
     u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
-    const Value d = documents::data_ksieg(Value("ks"), db::field_value(h, "data_dok"),
+    const Value d = documents::data_ksieg(Value("ks"),
+                                          db::field_value(h, ksdatasp ? "data_wpl" : "data_dok"),
                                           db::field_value(h, "data_obow"), wpl);
     u.dokdata = d.is_date() ? d.date() : Date{};
     posted_under(h, dk, u.dokument, u.text_dowodu);
@@ -1137,7 +1139,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
         if (fk) {
-            fk_posting(*h, *dk, zn_fk, ile_ok, ile_bad, do_rap);
+            fk_posting(*h, *dk, zn_fk, ksdatasp, ile_ok, ile_bad, do_rap);
             continue;
         }
         if (settle) {
@@ -1145,7 +1147,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         if (book) {
-            book_posting(*h, *dk, lAllOsobno, sn_single, opis, ile_ok, ile_bad, do_rap);
+            book_posting(*h, *dk, lAllOsobno, sn_single, ksdatasp, opis, ile_ok, ile_bad, do_rap);
             continue;
         }
         if (cash) {

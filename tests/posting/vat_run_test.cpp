@@ -1334,10 +1334,19 @@ TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
     for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
     delete_all("ksiega");
     ksdatasp_ = true;
+    // The book's own setting dates an entry by the date the run dates its document by.
+    set("sp_dat_s_k", Value(1));
     run("Wszystkie - pojedynczo", "", 4, "\r");
     const auto b = book();
     EXPECT_EQ(b.count(fa.begin()->first), 0u);
     EXPECT_EQ(b.count(std::next(fa.begin())->first), 1u);
+    db::WorkArea& k = area("ksiega");
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted() || db::field_text(k, "odnosnik") != std::next(fa.begin())->first)
+            continue;
+        EXPECT_EQ(db::field_value(k, "data").date().jd, make_date(2024, 3, 25).jd);
+    }
 }
 
 // A one-by-one run to the book that asks the description for each document shows, over the
