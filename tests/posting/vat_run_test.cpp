@@ -1819,12 +1819,20 @@ TEST_F(BookRun, AnInvoiceInsideAnAdvanceChainIsNotEntered) {
 }
 
 // A sale whose payer is given goes to the payer's account when the setting sends settlements
-// to the payer (sp_kontr other than 1), to the customer's with sp_kontr 1.
+// to the payer (sp_kontr other than 1), to the customer's with sp_kontr 1; a sale without a
+// payer (a code that reads as 0) goes to the customer's.
 TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
-    const std::pair<int, bool> cases[] = {{3, true}, {1, false}};
-    for (const auto& [sp_kontr, to_payer] : cases) {
-        SCOPED_TRACE(sp_kontr);
-        if (&sp_kontr != &cases[0].first) {
+    struct Case {
+        int sp_kontr;
+        const char* platnik;
+        bool to_payer;
+    };
+    const Case cases[] = {{3, "    77", true}, {1, "    77", false}, {3, "     0", false}};
+    for (const Case& c : cases) {
+        const int sp_kontr = c.sp_kontr;
+        const bool to_payer = c.to_payer;
+        SCOPED_TRACE(std::to_string(sp_kontr) + c.platnik);
+        if (&c != cases) {
             TearDown();
             SetUp();
         }
@@ -1835,7 +1843,7 @@ TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
         const auto [odn, rec] = *fa.begin();
         put(rec, "rozrach", Value(false));
         put(rec, "data_plat", Value(make_date(2024, 4, 15)));
-        put(rec, "platnik", Value("    77"));
+        put(rec, "platnik", Value(c.platnik));
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
         const std::string kontrahent = db::field_text(h, "kontrahent");
@@ -1972,4 +1980,54 @@ TEST_F(FkRun, AnInternalDocumentsValuesAreItsLinesAtTheirPrices) {
     posting::daj_global_wew("999999", l_wart, l_sp);
     EXPECT_EQ(l_wart, 0);
     EXPECT_EQ(l_sp, 0);
+}
+
+// The lump-sum register (no book kept): an invoice's lines at 3 % enter the register at that
+// rate; the amount the register's sums give in the place the posting leaves out (the first rate
+// position) does not reach the entry.
+TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
+    month();
+    for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
+    for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(true));
+    for (const char* t : {"RYCZALT", "RYCZAL_S"})
+        if (!db::_test_open(t)) {
+            ASSERT_TRUE(db::_open_set(t, "S"));
+        }
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "lp", Value(0));
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+            put_in("pozycje", r, "ryczalt", Value(0));
+    }
+    put_in("pozycje", items[0], "ryczalt", Value(3));
+    put_in("pozycje", items[0], "wart_obl", Value(50.0));
+    // A second line of the invoice at the rate of the first position, 20 %.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    9")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"ryczalt", Value(20)},
+                    {"wart_obl", Value(100.0)}});
+    run("Wybo`r numeru dokumentu", odn, 4);
+    db::WorkArea& w = area("ryczalt");
+    int entries = 0;
+    for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+        w.go_to(i);
+        if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_NEAR(db::field_num(w, "kw_0"), 0.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_1"), 50.0, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    EXPECT_GT(db::field_num(h, "lp"), 0);
 }
