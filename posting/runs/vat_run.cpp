@@ -802,6 +802,11 @@ struct CollectiveRun {
         bool lczyFK = true;
         CashUnit k;
         BookUnit b;
+        UnitSums book_rates, book_rates_dod;
+        if (book_by_rates()) {
+            book_rates.reset();
+            book_rates_dod.reset();
+        }
         std::string all_odnosnik;
         Date ostatnia = dokdata;
         // The receipt and issue dates of the last document taken.
@@ -832,7 +837,7 @@ struct CollectiveRun {
                                            alltrim(text_dowodu) + "\"");
                     return false;
                 }
-            } else if (!book_document(rec, b)) {
+            } else if (!book_document(rec, b, book_rates, book_rates_dod)) {
                 continue;
             }
             if (przesyl == 2) {
@@ -901,6 +906,10 @@ struct CollectiveRun {
             ok = m_do_kasy(k, ile_ok, ile_bad);
         } else {
             if (all_odnosnik.empty()) return true;
+            if (book_by_rates()) {
+                b.wart_dod = net_of(book_rates_dod);
+                b.wartosc = net_of(book_rates);
+            }
             b.jaki_opis = opis.jaki_opis;
             b.opis_szcz = opis.opis_szcz;
             b.kol = kol;
@@ -949,17 +958,23 @@ struct CollectiveRun {
     // The book amounts of one document of a collective unit: its value (in the currency for a
     // currency document) in the unit's column, or aside for the columns 8 and 16, and its
     // lump-sum amounts. False for a document that is in the book already or counts as in it.
-    bool book_document(uint32_t rec, BookUnit& b) {
+    bool book_document(uint32_t rec, BookUnit& b, UnitSums& stawki, UnitSums& stawki_dod) {
         bool lOstZal = false;
         if (mozna_do_ks(lOstZal) != 0) return false;
         h.go_to(rec);
         const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
         const bool waluta = documents::jestwaluta();
         const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
-        if (kol_ks == 8 || kol_ks == 16)
+        if (book_by_rates()) {
+            // Receipts: the VAT structure of their lines, summed per rate for the unit.
+            document_amounts(h, zn_fk);
+            (kol_ks == 8 || kol_ks == 16 ? stawki_dod : stawki).add_document();
+            h.go_to(rec);
+        } else if (kol_ks == 8 || kol_ks == 16) {
             b.wart_dod += value;
-        else
+        } else {
             b.wartosc += value;
+        }
         double kw[10]{};
         suite::sumy_rycz(suite::zaklad(), db::field_text(h, "odnosnik"), waluta, kw);
         kw[0] = 0;
@@ -968,6 +983,14 @@ struct CollectiveRun {
         const Value wpl = db::field_value(h, "data_wpl");
         b.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
         return true;
+    }
+
+    // A collective unit of receipts enters the book with the net of its rate sums.
+    bool book_by_rates() const { return nZnacz == 4 && memvar::log("p_vat") && lStrStWszystkie(); }
+    // The net of a unit's rate sums, completed as the VAT register's are.
+    double net_of(UnitSums& sums) const {
+        sums.finish(true, lNetFisk);
+        return suite::getsetptu_get(Value("ALL"), 1).value_or(0);
     }
 
     bool lStrStWszystkie() const {

@@ -2031,3 +2031,47 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
     h.go_to(rec);
     EXPECT_GT(db::field_num(h, "lp"), 0);
 }
+
+// A collective unit of receipts (a fiscal sale kind) enters the book with the net of the rate
+// sums of their lines, the structure the VAT register takes for the day, not the headers' own
+// values.
+TEST_F(BookRun, ACollectiveUnitOfReceiptsEntersTheNetOfTheirRateSums) {
+    month();
+    mark_kind("Fa ", {{"fiskalny", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    double lines = 0;
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (auto [odn, rec] : fa) {
+        put(rec, "lp", Value(0));
+        for (uint32_t r : main_items(odn)) {
+            p.go_to(r);
+            lines += db::field_num(p, "wartosc_p");
+        }
+        h.go_to(rec);
+        put(rec, "wartosc", Value(db::field_num(h, "wartosc") + 5));
+    }
+    ASSERT_GT(lines, 0);
+    const auto before = book();
+    std::set<double> known;
+    for (const auto& [odn, e] : before) known.insert(e.positions.begin(), e.positions.end());
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER})  // the whole period
+        platform::term::push_key(k);
+    platform::term::push_key(platform::term::K_ENTER);  // the description of economic events
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    double entered = 0;
+    int rows = 0;
+    db::WorkArea& k = area("ksiega");
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted() || known.count(db::field_num(k, "lp"))) continue;
+        ++rows;
+        entered += db::field_num(k, "kwota");
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_NEAR(entered, lines, 0.005);
+}
