@@ -446,6 +446,23 @@ void posted_under(db::WorkArea& h, db::WorkArea& dk, std::string& kind, std::str
     }
 }
 
+// The VAT register a document enters: that of the kind of the document it names (a receipt of
+// goods enters the register of the supplier's invoice, as its save enters it), unless the
+// statement's kind is an internal issue or a return, or the kind table has no such kind; else
+// its own kind's.
+void vat_register_of(db::WorkArea& h, db::WorkArea& dk, std::string& nr_ew, std::string& rodz_ew) {
+    nr_ew = db::field_text(dk, "nr_ewid");
+    rodz_ew = db::field_text(dk, "rodz_ewid");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    if (alltrim(obcy).empty() || magazyn == "1" || magazyn == "4") return;
+    db::KeepArea keep(&dk, db::KeepArea::kRecord);
+    if (dk.seek(Value(vr_branch() + obcy))) {
+        nr_ew = db::field_text(dk, "nr_ewid");
+        rodz_ew = db::field_text(dk, "rodz_ewid");
+    }
+}
+
 // After a document's posting: the header table back on the document in order 1, and the event
 // log's line of the document.
 // The progress window's line, "Dokumenty z dnia: ... zaksie`gowane !", and the date of the
@@ -725,6 +742,8 @@ struct CollectiveRun {
     double &ile_ok, &ile_bad;
     int do_rap = 0;
     bool ujemny = false;
+    // The register of the run's entries: the first document's (see vat_register_of).
+    std::string nr_ew, rodz_ew;
 
     bool vat() const { return nZnacz == 1; }
     Date date_of(uint32_t rec) {
@@ -857,8 +876,8 @@ struct CollectiveRun {
             }
             if (zn_fk.rfind("zk", 0) == 0) save_sumy(odn, kol);
             VatUnit u;
-            u.nr_ew = db::field_text(dk, "nr_ewid");
-            u.rodz_ew = db::field_text(dk, "rodz_ewid");
+            u.nr_ew = nr_ew;
+            u.rodz_ew = rodz_ew;
             u.odnosnik = odn;
             u.dokdata = ostatnia;
             u.cdata_wpl = last_wpl;
@@ -1078,8 +1097,6 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             return;
         }
     }
-    const std::string nr_ew = db::field_text(*dk, "nr_ewid");
-    const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
     const std::string zn_fk = operation_key();
     const SideRates rates(zn_fk);
     if (!rates.ok()) {
@@ -1140,7 +1157,9 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         CollectiveRun c{
             *h,        *dk,      nZnacz,   przesyl, (dokivat == 1 || dokivat == 2) ? dokivat : 0,
             juz_ksieg, lNetFisk, ksdatasp, zn_fk,   opis,
-            ile_ok,    ile_bad,  do_rap,  zn_ujemny(*dk)};
+            ile_ok,    ile_bad,  do_rap,  zn_ujemny(*dk), "", ""};
+        if (!records.empty()) h->go_to(records.front());
+        vat_register_of(*h, *dk, c.nr_ew, c.rodz_ew);
         c.run(records);
         records.clear();
     }
@@ -1182,8 +1201,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         packaging_amount(*h);
         h->go_to(rec);
         VatUnit u;
-        u.nr_ew = nr_ew;
-        u.rodz_ew = rodz_ew;
+        vat_register_of(*h, *dk, u.nr_ew, u.rodz_ew);
         u.odnosnik = odn;
         u.dokdata = db::field_value(*h, "data_dok").date();
         u.cdata_wpl = db::field_value(*h, "data_wpl").date();

@@ -2075,3 +2075,52 @@ TEST_F(BookRun, ACollectiveUnitOfReceiptsEntersTheNetOfTheirRateSums) {
     EXPECT_EQ(rows, 1);
     EXPECT_NEAR(entered, lines, 0.005);
 }
+
+// A receipt of goods that names the supplier's invoice enters the VAT register of that
+// invoice's kind, under its own reference, as the receipt's save enters it: here
+// the receipt's own kind keeps no register.
+TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
+    march();
+    mark_kind("Pz ", {{"rodz_ewid", "  "}, {"nr_ewid", "   "}, {"vat", "0"}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fz ")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"nr_ewid", Value("2  ")},
+                     {"vat", Value("0")}});
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    put(pz, "do_vat", Value(0));
+    put(pz, "dok_obcego", Value("Fz "));
+    put(pz, "nr_obcego", Value("FZ/7"));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    double net = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        put_in("pozycje", r, "odl_vat", Value("P"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        p.go_to(r);
+        net += platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena"), 2);
+    }
+    ASSERT_GT(net, 0);
+    delete_all("vat");
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, "S" at 23 %
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 1);
+    EXPECT_EQ(mark(pz), 1);
+    db::WorkArea& v = area("vat");
+    int entries = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_EQ(db::field_text(v, "rodz_ewid"), "ZV");
+        EXPECT_EQ(db::field_text(v, "nr_ewid"), "2  ");
+        EXPECT_NEAR(db::field_num(v, "netto_bezp"), net, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+}
