@@ -146,7 +146,10 @@ class VatRun : public StockReports {
             platform::term::_keyboard(end);
         else
             platform::term::keyboard(std::string(keys) + end);
-        posting::przesyl_do(nZnacz, false, true, ksdatasp_, dokivat_);
+        if (questions_)
+            posting::pytania_przesylu(true, ksdatasp_, dokivat_);
+        else
+            posting::przesyl_do(nZnacz, false, true, ksdatasp_, dokivat_);
     }
     // The first of March's invoices made a sale of 100.00 + 23.00 EUR, under a rate record of
     // 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the VAT register; its
@@ -181,6 +184,7 @@ class VatRun : public StockReports {
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
     int dokivat_ = 0;           // the statement's choice of deliveries for the VAT register
+    bool questions_ = false;    // the statement's posting questions instead of one run
     bool end_key_ = true;       // the end window's key typed ahead
     std::string table_kind_;    // the kind the kind table stands on, when not the statement's
 };
@@ -2123,4 +2127,29 @@ TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
         EXPECT_NEAR(db::field_num(v, "netto_bezp"), net, 0.005);
     }
     EXPECT_EQ(entries, 1);
+}
+
+// After the statement the VAT register is offered for a kind of the register unless the kind's
+// VAT setting is "2": then neither the question nor a message comes, and nothing is posted.
+TEST_F(VatRun, TheRegisterIsNotOfferedForAKindWithVatSettingTwo) {
+    for (const char* n : {"_wrk_ksiega", "p_ksiega", "_wrk_ryczalt", "p_ryczalt", "_wrk_fk",
+                          "p_fk", "_wrk_rozrach"})
+        set(n, Value(false));
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    questions_ = true;
+    for (const auto& [vat, offered] :
+         {std::pair<const char*, bool>{"2", false}, std::pair<const char*, bool>{"0", true}}) {
+        SCOPED_TRACE(vat);
+        mark_kind("Fa ", {{"vat", vat}});
+        put(rec, "do_vat", Value(0));
+        delete_all("vat");
+        // Yes to the question, when it comes; the run's end window.
+        run("Wybo`r numeru dokumentu", odn, 1, "\r");
+        platform::term::clear_keyboard();
+        EXPECT_EQ(mark(rec), offered ? 1 : 0);
+        EXPECT_EQ(register_entries().count(odn), offered ? 1u : 0u);
+    }
 }
