@@ -632,9 +632,9 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_s
     u.kw[0] = 0;
     const Value wpl = db::field_value(h, "data_wpl");
     u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
-    const Value d = documents::data_ksieg(Value("ks"),
-                                          db::field_value(h, ksdatasp ? "data_wpl" : "data_dok"),
-                                          db::field_value(h, "data_obow"), wpl);
+    const Value d =
+        documents::data_ksieg(Value("ks"), db::field_value(h, ksdatasp ? "data_wpl" : "data_dok"),
+                              db::field_value(h, "data_obow"), wpl);
     u.dokdata = d.is_date() ? d.date() : Date{};
     posted_under(h, dk, u.dokument, u.text_dowodu);
     u.uwagi = db::field_text(h, "uwagi_ks");
@@ -743,7 +743,7 @@ struct CollectiveRun {
     int do_rap = 0;
     bool ujemny = false;
     // The register of the run's entries: the first document's (see vat_register_of).
-    std::string nr_ew, rodz_ew;
+    std::string nr_ew = {}, rodz_ew = {};
 
     bool vat() const { return nZnacz == 1; }
     Date date_of(uint32_t rec) {
@@ -1157,7 +1157,8 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         CollectiveRun c{
             *h,        *dk,      nZnacz,   przesyl, (dokivat == 1 || dokivat == 2) ? dokivat : 0,
             juz_ksieg, lNetFisk, ksdatasp, zn_fk,   opis,
-            ile_ok,    ile_bad,  do_rap,  zn_ujemny(*dk), "", ""};
+            ile_ok,    ile_bad,  do_rap};
+        c.ujemny = zn_ujemny(*dk);
         if (!records.empty()) h->go_to(records.front());
         vat_register_of(*h, *dk, c.nr_ew, c.rodz_ew);
         c.run(records);

@@ -1720,8 +1720,8 @@ TEST_F(FkRun, TheEventLogNamesEachDocumentByItsKindAndNumber) {
     db::WorkArea& h = area("naglowek");
     for (auto [odn, rec] : fa) {
         h.go_to(rec);
-        const std::string line = "6012 Przeslano \"Fa -" +
-                                 platform::alltrim(db::field_text(h, "nr_dowodu")) + "\"\r\n";
+        const std::string line =
+            "6012 Przeslano \"Fa -" + platform::alltrim(db::field_text(h, "nr_dowodu")) + "\"\r\n";
         EXPECT_NE(added.find(line), std::string::npos) << added;
     }
 }
@@ -2132,8 +2132,8 @@ TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
 // After the statement the VAT register is offered for a kind of the register unless the kind's
 // VAT setting is "2": then neither the question nor a message comes, and nothing is posted.
 TEST_F(VatRun, TheRegisterIsNotOfferedForAKindWithVatSettingTwo) {
-    for (const char* n : {"_wrk_ksiega", "p_ksiega", "_wrk_ryczalt", "p_ryczalt", "_wrk_fk",
-                          "p_fk", "_wrk_rozrach"})
+    for (const char* n : {"_wrk_ksiega", "p_ksiega", "_wrk_ryczalt", "p_ryczalt", "_wrk_fk", "p_fk",
+                          "_wrk_rozrach"})
         set(n, Value(false));
     march();
     const auto fa = invoices();
