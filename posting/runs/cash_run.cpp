@@ -35,7 +35,11 @@ double daj_wart_zapl(const std::string& zn) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (r && (zn == "z" || zn == "s")) {
         db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-        if (r->seek(Value(suite::przeds() + suite::zaklad() + zn + kind + nr +
+        // The supplier's number is kept narrower in the header than in the settlement: the key
+        // takes it at the settlement's width.
+        const std::string number =
+            db::has_field(*r, "nr_dowodu") ? padr(nr, db::field_width(*r, "nr_dowodu")) : nr;
+        if (r->seek(Value(suite::przeds() + suite::zaklad() + zn + kind + number +
                           db::field_text(*h, "kontrahent"))))
             kwota = db::field_num(*r, "do_zaplaty");
     }

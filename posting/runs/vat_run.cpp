@@ -420,6 +420,17 @@ void packaging_amount(db::WorkArea& h) {
     h.go_to(rec);
 }
 
+// A sale kind that takes goods back into stock (a return): its amounts go with the sign
+// changed, the rate-sum table the VAT register reads included.
+bool zn_ujemny(db::WorkArea& dk) {
+    return db::field_text(dk, "oper_kier") == "s" && db::field_text(dk, "magazyn") == "4";
+}
+void change_sign() {
+    Value c[10];
+    for (Value& v : c) v = Value(0);
+    documents::zmien_znak(Value(-1), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+}
+
 // The kind and number a document is posted under to finance-accounting, cash and the book:
 // the foreign document's when it names one whose kind the branch has (not for an internal
 // issue), else its own.
@@ -432,6 +443,23 @@ void posted_under(db::WorkArea& h, db::WorkArea& dk, std::string& kind, std::str
     if (dk.seek(Value(vr_branch() + obcy))) {
         kind = obcy;
         number = db::field_text(h, "nr_obcego");
+    }
+}
+
+// The VAT register a document enters: that of the kind of the document it names (a receipt of
+// goods enters the register of the supplier's invoice, as its save enters it), unless the
+// statement's kind is an internal issue or a return, or the kind table has no such kind; else
+// its own kind's.
+void vat_register_of(db::WorkArea& h, db::WorkArea& dk, std::string& nr_ew, std::string& rodz_ew) {
+    nr_ew = db::field_text(dk, "nr_ewid");
+    rodz_ew = db::field_text(dk, "rodz_ewid");
+    const std::string obcy = db::field_text(h, "dok_obcego");
+    const std::string magazyn = db::field_text(dk, "magazyn");
+    if (alltrim(obcy).empty() || magazyn == "1" || magazyn == "4") return;
+    db::KeepArea keep(&dk, db::KeepArea::kRecord);
+    if (dk.seek(Value(vr_branch() + obcy))) {
+        nr_ew = db::field_text(dk, "nr_ewid");
+        rodz_ew = db::field_text(dk, "rodz_ewid");
     }
 }
 
@@ -458,15 +486,15 @@ void posting_done(db::WorkArea& h, uint32_t rec, int do_rap, bool ok, const std:
         const Value d = db::field_value(h, "data_dok");
         show_posted(d.is_date() ? d.date() : Date{});
     }
-    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + alltrim(kind) +
-                           "-" + alltrim(number) + "\"");
+    fs::raport(do_rap, std::string(ok ? "Przeslano" : "Nie przeslano") + " \"" + kind + "-" +
+                           alltrim(number) + "\"");
 }
 
 // One document of the statement to finance-accounting: its amounts, the hand-over unless the
 // account split refused, the rows by account closed, the event log. A document naming a
 // foreign document is posted under that document's kind and number.
-void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, double& ile_ok,
-                double& ile_bad, int do_rap) {
+void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, bool ksdatasp,
+                double& ile_ok, double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
     const std::string magazyn = db::field_text(dk, "magazyn");
     Value ackwoty = Value::array();
@@ -475,7 +503,8 @@ void fk_posting(db::WorkArea& h, db::WorkArea& dk, const std::string& zn_fk, dou
     FkUnit u;
     u.zn_f = (magazyn == "1" || magazyn == "2") ? "w" : zn_fk.substr(0, 1);
     posted_under(h, dk, u.dokument, u.text_dowodu);
-    const Value d_dok = db::field_value(h, "data_dok");
+    // A run by the dates of sale dates its documents by their receipt dates.
+    const Value d_dok = db::field_value(h, ksdatasp ? "data_wpl" : "data_dok");
     u.dokdata2 = d_dok.is_date() ? d_dok.date() : Date{};
     const Value wpl = db::field_value(h, "data_wpl");
     u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
@@ -565,7 +594,7 @@ struct BookDescription {
 // over the expense columns for a purchase to the book, the chain's value for the document that
 // closes its chain), its lump-sum amounts, then the hand-over and the event log. A document
 // naming a foreign document is posted under that document's kind and number.
-void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_sn,
+void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_sn, bool ksdatasp,
                   BookDescription& opis, double& ile_ok, double& ile_bad, int do_rap) {
     const uint32_t rec = h.recno();
     bool lOstZal = false;
@@ -603,8 +632,9 @@ void book_posting(db::WorkArea& h, db::WorkArea& dk, bool lAllOsobno, bool ask_s
     u.kw[0] = 0;
     const Value wpl = db::field_value(h, "data_wpl");
     u.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
-    const Value d = documents::data_ksieg(Value("ks"), db::field_value(h, "data_dok"),
-                                          db::field_value(h, "data_obow"), wpl);
+    const Value d =
+        documents::data_ksieg(Value("ks"), db::field_value(h, ksdatasp ? "data_wpl" : "data_dok"),
+                              db::field_value(h, "data_obow"), wpl);
     u.dokdata = d.is_date() ? d.date() : Date{};
     posted_under(h, dk, u.dokument, u.text_dowodu);
     u.uwagi = db::field_text(h, "uwagi_ks");
@@ -711,6 +741,9 @@ struct CollectiveRun {
     BookDescription opis;
     double &ile_ok, &ile_bad;
     int do_rap = 0;
+    bool ujemny = false;
+    // The register of the run's entries: the first document's (see vat_register_of).
+    std::string nr_ew = {}, rodz_ew = {};
 
     bool vat() const { return nZnacz == 1; }
     Date date_of(uint32_t rec) {
@@ -788,6 +821,11 @@ struct CollectiveRun {
         bool lczyFK = true;
         CashUnit k;
         BookUnit b;
+        UnitSums book_rates, book_rates_dod;
+        if (book_by_rates()) {
+            book_rates.reset();
+            book_rates_dod.reset();
+        }
         std::string all_odnosnik;
         Date ostatnia = dokdata;
         // The receipt and issue dates of the last document taken.
@@ -818,7 +856,7 @@ struct CollectiveRun {
                                            alltrim(text_dowodu) + "\"");
                     return false;
                 }
-            } else if (!book_document(rec, b)) {
+            } else if (!book_document(rec, b, book_rates, book_rates_dod)) {
                 continue;
             }
             if (przesyl == 2) {
@@ -831,14 +869,15 @@ struct CollectiveRun {
         bool ok = false;
         if (vat()) {
             sums.finish(lStrStWszystkie(), lNetFisk);
+            if (ujemny) change_sign();
             if (all_odnosnik.empty()) {
                 wykasuj(odn);
                 return true;
             }
             if (zn_fk.rfind("zk", 0) == 0) save_sumy(odn, kol);
             VatUnit u;
-            u.nr_ew = db::field_text(dk, "nr_ewid");
-            u.rodz_ew = db::field_text(dk, "rodz_ewid");
+            u.nr_ew = nr_ew;
+            u.rodz_ew = rodz_ew;
             u.odnosnik = odn;
             u.dokdata = ostatnia;
             u.cdata_wpl = last_wpl;
@@ -849,7 +888,8 @@ struct CollectiveRun {
             u.all_odnosnik = all_odnosnik;
             u.zmiana_dat = przesyl == 2;
             u.zn_fk = zn_fk;
-            u.dostdata = dokivat == 2 ? Date{} : ostatnia;
+            // The delivery date is the unit's first date, the one its number was asked under.
+            u.dostdata = dokivat == 2 ? Date{} : dokdata;
             ok = m_do_vatu(u, ile_ok, ile_bad);
         } else if (nZnacz == 2) {
             sums.finish(lStrStWszystkie(), lNetFisk);
@@ -885,6 +925,10 @@ struct CollectiveRun {
             ok = m_do_kasy(k, ile_ok, ile_bad);
         } else {
             if (all_odnosnik.empty()) return true;
+            if (book_by_rates()) {
+                b.wart_dod = net_of(book_rates_dod);
+                b.wartosc = net_of(book_rates);
+            }
             b.jaki_opis = opis.jaki_opis;
             b.opis_szcz = opis.opis_szcz;
             b.kol = kol;
@@ -933,17 +977,23 @@ struct CollectiveRun {
     // The book amounts of one document of a collective unit: its value (in the currency for a
     // currency document) in the unit's column, or aside for the columns 8 and 16, and its
     // lump-sum amounts. False for a document that is in the book already or counts as in it.
-    bool book_document(uint32_t rec, BookUnit& b) {
+    bool book_document(uint32_t rec, BookUnit& b, UnitSums& stawki, UnitSums& stawki_dod) {
         bool lOstZal = false;
         if (mozna_do_ks(lOstZal) != 0) return false;
         h.go_to(rec);
         const int kol_ks = static_cast<int>(db::field_num(h, "kol_ks"));
         const bool waluta = documents::jestwaluta();
         const double value = waluta ? db::field_num(h, "wal_wart") : db::field_num(h, "wartosc");
-        if (kol_ks == 8 || kol_ks == 16)
+        if (book_by_rates()) {
+            // Receipts: the VAT structure of their lines, summed per rate for the unit.
+            document_amounts(h, zn_fk);
+            (kol_ks == 8 || kol_ks == 16 ? stawki_dod : stawki).add_document();
+            h.go_to(rec);
+        } else if (kol_ks == 8 || kol_ks == 16) {
             b.wart_dod += value;
-        else
+        } else {
             b.wartosc += value;
+        }
         double kw[10]{};
         suite::sumy_rycz(suite::zaklad(), db::field_text(h, "odnosnik"), waluta, kw);
         kw[0] = 0;
@@ -952,6 +1002,14 @@ struct CollectiveRun {
         const Value wpl = db::field_value(h, "data_wpl");
         b.cdata_wpl = wpl.is_date() ? wpl.date() : Date{};
         return true;
+    }
+
+    // A collective unit of receipts enters the book with the net of its rate sums.
+    bool book_by_rates() const { return nZnacz == 4 && memvar::log("p_vat") && lStrStWszystkie(); }
+    // The net of a unit's rate sums, completed as the VAT register's are.
+    double net_of(UnitSums& sums) const {
+        sums.finish(true, lNetFisk);
+        return suite::getsetptu_get(Value("ALL"), 1).value_or(0);
     }
 
     bool lStrStWszystkie() const {
@@ -1039,8 +1097,6 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             return;
         }
     }
-    const std::string nr_ew = db::field_text(*dk, "nr_ewid");
-    const std::string rodz_ew = db::field_text(*dk, "rodz_ewid");
     const std::string zn_fk = operation_key();
     const SideRates rates(zn_fk);
     if (!rates.ok()) {
@@ -1102,6 +1158,9 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             *h,        *dk,      nZnacz,   przesyl, (dokivat == 1 || dokivat == 2) ? dokivat : 0,
             juz_ksieg, lNetFisk, ksdatasp, zn_fk,   opis,
             ile_ok,    ile_bad,  do_rap};
+        c.ujemny = zn_ujemny(*dk);
+        if (!records.empty()) h->go_to(records.front());
+        vat_register_of(*h, *dk, c.nr_ew, c.rodz_ew);
         c.run(records);
         records.clear();
     }
@@ -1123,7 +1182,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
         if (fk) {
-            fk_posting(*h, *dk, zn_fk, ile_ok, ile_bad, do_rap);
+            fk_posting(*h, *dk, zn_fk, ksdatasp, ile_ok, ile_bad, do_rap);
             continue;
         }
         if (settle) {
@@ -1131,7 +1190,7 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         if (book) {
-            book_posting(*h, *dk, lAllOsobno, sn_single, opis, ile_ok, ile_bad, do_rap);
+            book_posting(*h, *dk, lAllOsobno, sn_single, ksdatasp, opis, ile_ok, ile_bad, do_rap);
             continue;
         }
         if (cash) {
@@ -1139,11 +1198,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
             continue;
         }
         document_amounts(*h, zn_fk);
+        if (zn_ujemny(*dk)) change_sign();
         packaging_amount(*h);
         h->go_to(rec);
         VatUnit u;
-        u.nr_ew = nr_ew;
-        u.rodz_ew = rodz_ew;
+        vat_register_of(*h, *dk, u.nr_ew, u.rodz_ew);
         u.odnosnik = odn;
         u.dokdata = db::field_value(*h, "data_dok").date();
         u.cdata_wpl = db::field_value(*h, "data_wpl").date();

@@ -313,3 +313,62 @@ TEST_F(Statement, AReceiptKindOffersNoCustomerChoice) {
 }
 
 }  // namespace
+
+// A document whose only posting still to be made is to settlements is listed when the
+// documents are posted one by one, and left out when they are posted collectively ("Wszystkie"),
+// since settlements are never posted collectively.
+TEST_F(Statement, ADocumentLeftOnlyForSettlementsIsListedOnlyOneByOne) {
+    march();
+    set("_wrk_rozrach", Value(true));
+    const auto fa = headers("Fa ");
+    ASSERT_EQ(fa.size(), 2u);
+    const uint32_t first = fa.begin()->second, second = std::next(fa.begin())->second;
+    for (uint32_t r : {first, second}) {
+        put(r, "do_vat", Value(1));
+        put(r, "do_kasy", Value(1));
+        put(r, "rozrach", Value(true));
+    }
+    put(first, "rozrach", Value(false));
+    auto rows = [&](const std::vector<std::string>& lines) {
+        int n = 0;
+        for (const std::string& l : lines) n += is_row(l);
+        return n;
+    };
+    auto lines = print("Fa ", "Wszystkie - pojedynczo");
+    EXPECT_FALSE(brak);
+    EXPECT_EQ(rows(lines), 1) << joined(lines);
+    lines = print("Fa ", "Wszystkie");
+    EXPECT_TRUE(brak);
+    EXPECT_EQ(rows(lines), 0) << joined(lines);
+}
+
+// A document dated before 5 July 1993 shows its net value as its gross, its VAT still printed;
+// one dated on that day adds the VAT.
+TEST_F(Statement, BeforeTheVatTheGrossIsTheNet) {
+    march();
+    const auto fa = headers("Fa ");
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "do_vat", Value(0));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    ASSERT_GT(vat, 0);
+    for (const auto& [day, with_vat] :
+         {std::pair<int, bool>{4, false}, std::pair<int, bool>{5, true}}) {
+        SCOPED_TRACE(day);
+        put(rec, "data_dok", Value(make_date(1993, 7, day)));
+        const auto lines = print("Fa ", "Wybo`r numeru dokumentu", odn);
+        int found = 0;
+        for (const std::string& l : lines) {
+            if (!is_row(l)) continue;
+            ++found;
+            const auto a = amounts(l.substr(l.size() - 66));  // the three value columns
+            ASSERT_EQ(a.size(), 3u) << l;
+            EXPECT_NEAR(a[0], net, 0.005);
+            EXPECT_NEAR(a[1], with_vat ? net + vat : net, 0.005);
+            EXPECT_NEAR(a[2], vat, 0.005);
+        }
+        EXPECT_EQ(found, 1) << joined(lines);
+    }
+}

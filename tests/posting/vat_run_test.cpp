@@ -4,11 +4,14 @@
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/posting_undo.h"
@@ -143,7 +146,10 @@ class VatRun : public StockReports {
             platform::term::_keyboard(end);
         else
             platform::term::keyboard(std::string(keys) + end);
-        posting::przesyl_do(nZnacz, false, true, ksdatasp_, 0);
+        if (questions_)
+            posting::pytania_przesylu(true, ksdatasp_, dokivat_);
+        else
+            posting::przesyl_do(nZnacz, false, true, ksdatasp_, dokivat_);
     }
     // The first of March's invoices made a sale of 100.00 + 23.00 EUR, under a rate record of
     // 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the VAT register; its
@@ -177,6 +183,8 @@ class VatRun : public StockReports {
     }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
+    int dokivat_ = 0;           // the statement's choice of deliveries for the VAT register
+    bool questions_ = false;    // the statement's posting questions instead of one run
     bool end_key_ = true;       // the end window's key typed ahead
     std::string table_kind_;    // the kind the kind table stands on, when not the statement's
 };
@@ -338,6 +346,8 @@ TEST_F(VatRun, ACollectiveRunEntersEachUnitUnderItsOwnHeader) {
             if (c.units == 1) {
                 EXPECT_EQ(d.jd, last.jd);
             }
+            // The delivery date is the date the unit began with.
+            EXPECT_EQ(db::field_value(h, "data_dost").date().jd, c.units == 1 ? first.jd : d.jd);
             ASSERT_EQ(entries[odn].count, 1) << odn;
             EXPECT_EQ(before.count(odn), 0u);
             got_net += entries[odn].net;
@@ -1329,10 +1339,19 @@ TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
     for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
     delete_all("ksiega");
     ksdatasp_ = true;
+    // The book's own setting dates an entry by the date the run dates its document by.
+    set("sp_dat_s_k", Value(1));
     run("Wszystkie - pojedynczo", "", 4, "\r");
     const auto b = book();
     EXPECT_EQ(b.count(fa.begin()->first), 0u);
     EXPECT_EQ(b.count(std::next(fa.begin())->first), 1u);
+    db::WorkArea& k = area("ksiega");
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted() || db::field_text(k, "odnosnik") != std::next(fa.begin())->first)
+            continue;
+        EXPECT_EQ(db::field_value(k, "data").date().jd, make_date(2024, 3, 25).jd);
+    }
 }
 
 // A one-by-one run to the book that asks the description for each document shows, over the
@@ -1658,3 +1677,479 @@ TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
 }
 
 }  // namespace
+
+// A sale kind that takes goods back into stock (a return) enters the VAT register with the
+// sign changed: its lines, stored as positive quantities, lower the sales of the month.
+TEST_F(VatRun, AReturnKindEntersItsAmountsWithTheSignChanged) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "4"}});
+    put(rec, "do_vat", Value(0));
+    delete_all("vat");
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    ASSERT_GT(net, 0);
+    run("Wybo`r numeru dokumentu", odn, 1);
+    const auto entries = register_entries();
+    ASSERT_EQ(entries.count(odn), 1u);
+    EXPECT_NEAR(entries.at(odn).net, -net, 0.005);
+    EXPECT_NEAR(entries.at(odn).vat, -vat, 0.005);
+    EXPECT_EQ(mark(rec), 1);
+}
+
+// The event log of a run names each document posted by its kind, as the kind table holds it
+// ("Fa " with its blank), and its number: one line per document, under the code of a kind that
+// is not fiscal.
+TEST_F(FkRun, TheEventLogNamesEachDocumentByItsKindAndNumber) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    auto log_text = [] {
+        std::ifstream in(platform::fs::event_log_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const size_t before = log_text().size();
+    run("Wszystkie - pojedynczo", "", 2);
+    const std::string added = log_text().substr(before);
+    EXPECT_NE(added.find("6012 Rozpoczecie przesylu => FK"), std::string::npos) << added;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        const std::string line =
+            "6012 Przeslano \"Fa -" + platform::alltrim(db::field_text(h, "nr_dowodu")) + "\"\r\n";
+        EXPECT_NE(added.find(line), std::string::npos) << added;
+    }
+}
+
+// A collective VAT run of the deliveries ("Dostawy") takes only the invoices that carry a
+// delivery date: the other one stays unposted, outside the entry.
+TEST_F(VatRun, ACollectiveRunOfDeliveriesTakesOnlyTheDocumentsWithADeliveryDate) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const auto [with_odn, with_rec] = *fa.begin();
+    const auto [without_odn, without_rec] = *std::next(fa.begin());
+    for (auto [o, r] : fa) put(r, "do_vat", Value(0));
+    put(with_rec, "data_dost", Value(make_date(2024, 3, 20)));
+    put(without_rec, "data_dost", Value(platform::Date{}));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(with_rec);
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    const uint32_t headers = h.table().record_count();
+    const auto before = register_entries();
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER})  // the whole period
+        platform::term::push_key(k);
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    dokivat_ = 1;
+    run("Wszystkie", "", 1, "", true);
+    EXPECT_EQ(mark(with_rec), 1);
+    EXPECT_EQ(mark(without_rec), 0);
+    ASSERT_EQ(h.table().record_count(), headers + 1);
+    h.go_to(headers + 1);
+    const auto entries = register_entries();
+    const std::string collective = db::field_text(h, "odnosnik");
+    ASSERT_EQ(entries.count(collective), 1u);
+    EXPECT_EQ(before.count(collective), 0u);
+    EXPECT_NEAR(entries.at(collective).net, net, 0.005);
+    EXPECT_NEAR(entries.at(collective).vat, vat, 0.005);
+}
+
+// A price correction of a purchase (stock effect "5") enters the book with, for each line
+// whose former price is kept, its quantity times the change of price; a line without a former
+// price with its purchase value.
+TEST_F(BookRun, APriceCorrectionEntersTheChangeOfPriceOfItsLines) {
+    month();
+    kind_ = "Pz ";
+    mark_kind("Pz ", {{"magazyn", "5"}});
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    put(pz, "lp", Value(0));
+    put(pz, "kol_ks", Value(0));
+    double expected = 0;
+    bool first = true;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        p.go_to(r);
+        put_in("pozycje", r, "kol_ks", Value(0));
+        if (first) {
+            const double ilosc = db::field_num(p, "ilosc"), cena = db::field_num(p, "cena");
+            ASSERT_GT(ilosc, 0);
+            put_in("pozycje", r, "old_cw", Value(cena + 1.25));
+            expected += platform::e_round(ilosc * -1.25, 2);
+            first = false;
+        } else {
+            put_in("pozycje", r, "old_cw", Value(0));
+            expected += db::field_num(p, "wartosc_p");
+        }
+    }
+    ASSERT_FALSE(first);
+    delete_all("ksiega");
+    run("Wybo`r numeru dokumentu", odn, 4, "\r");
+    const auto b = book_columns(area("ksiega"));
+    ASSERT_EQ(b.count(odn), 1u);
+    ASSERT_EQ(b.at(odn).count(10), 1u);
+    EXPECT_NEAR(b.at(odn).at(10), expected, 0.005);
+}
+
+// An invoice inside an advance-invoice chain (it has a document before it and one after it)
+// counts as in the book already: a run to the book passes over it and enters the other one.
+TEST_F(BookRun, AnInvoiceInsideAnAdvanceChainIsNotEntered) {
+    month();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const auto [inside, inside_rec] = *fa.begin();
+    const auto [other, other_rec] = *std::next(fa.begin());
+    for (auto [odn, rec] : fa) put(rec, "lp", Value(0));
+    put(inside_rec, "odn_poprz", Value("    98"));
+    put(inside_rec, "odn_nast", Value("    99"));
+    delete_all("ksiega");
+    run("Wszystkie - pojedynczo", "", 4, "\r");
+    const auto b = book();
+    EXPECT_EQ(b.count(inside), 0u);
+    EXPECT_EQ(b.count(other), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(inside_rec);
+    EXPECT_EQ(db::field_num(h, "lp"), 0);
+}
+
+// A sale whose payer is given goes to the payer's account when the setting sends settlements
+// to the payer (sp_kontr other than 1), to the customer's with sp_kontr 1; a sale without a
+// payer (a code that reads as 0) goes to the customer's.
+TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
+    struct Case {
+        int sp_kontr;
+        const char* platnik;
+        bool to_payer;
+    };
+    const Case cases[] = {{3, "    77", true}, {1, "    77", false}, {3, "     0", false}};
+    for (const Case& c : cases) {
+        const int sp_kontr = c.sp_kontr;
+        const bool to_payer = c.to_payer;
+        SCOPED_TRACE(std::to_string(sp_kontr) + c.platnik);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        set("sp_kontr", Value(sp_kontr));
+        const auto fa = invoices();
+        ASSERT_FALSE(fa.empty());
+        const auto [odn, rec] = *fa.begin();
+        put(rec, "rozrach", Value(false));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+        put(rec, "platnik", Value(c.platnik));
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        const std::string kontrahent = db::field_text(h, "kontrahent");
+        ASSERT_NE(kontrahent, "    77");
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        run("Wybo`r numeru dokumentu", odn, 5);
+        db::WorkArea& r = area("rozrach");
+        int found = 0;
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            ++found;
+            EXPECT_EQ(db::field_text(r, "kontrahent"), to_payer ? "    77" : kontrahent);
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+// The amount still to be paid on a document: its settlement's, found under the supplier's
+// document for a purchase, under its own kind and number for a purchase correction (stock
+// effect "4"), a register correction "KZ" and a sale; its gross when there is no settlement.
+TEST_F(CashRun, TheAmountStillToPayIsTheSettlementsOfTheDocumentItIsKeptUnder) {
+    month();
+    if (!db::_test_open("ROZRACH")) {
+        ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
+    }
+    delete_all("rozrach");
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    put(pz, "dok_obcego", Value("Fz "));
+    put(pz, "nr_obcego", Value("Z/1"));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string kontr = db::field_text(h, "kontrahent");
+    const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+    auto settlement = [&](const char* kier, const std::string& dok, const std::string& nr,
+                          double do_zaplaty) {
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value(kier)},
+                        {"dokument", Value(dok)},
+                        {"nr_dowodu", Value(nr)},
+                        {"kontrahent", Value(kontr)},
+                        {"wartosc", Value(1230.0)},
+                        {"do_zaplaty", Value(do_zaplaty)}});
+    };
+    settlement("z", "Pz ", db::field_text(h, "nr_dowodu"), 100.0);
+    settlement("z", "Fz ", db::field_text(h, "nr_obcego"), 400.0);
+    db::WorkArea& r = area("rozrach");
+    r.set_order(1);
+    struct Case {
+        const char* zn;
+        const char* magazyn;
+        const char* rodz_ewid;
+        const char* vat;
+        double expected;
+    } cases[] = {{"z", "3", "ZV", "0", 400.0},
+                 {"z", "4", "ZV", "0", 100.0},
+                 {"z", "3", "KZ", "1", 100.0},
+                 {"z", "3", "KZ", "0", 400.0},
+                 {"s", "3", "ZV", "0", gross}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zn) + c.magazyn + c.rodz_ewid + c.vat);
+        mark_kind("Pz ", {{"magazyn", c.magazyn}, {"rodz_ewid", c.rodz_ewid}, {"vat", c.vat}});
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Pz ")));
+        mv::PrivateScope scope;
+        scope.declare("jest_waluta", Value(false));
+        h.go_to(pz);
+        EXPECT_NEAR(posting::daj_wart_zapl(c.zn), c.expected, 0.005);
+    }
+    // Without a settlement of its own the correction's amount is its gross.
+    delete_all("rozrach");
+    mark_kind("Pz ", {{"magazyn", "4"}, {"rodz_ewid", "ZV"}, {"vat", "0"}});
+    db::WorkArea& d = area("dokument");
+    ASSERT_TRUE(d.seek(Value("00011Pz ")));
+    mv::PrivateScope scope;
+    scope.declare("jest_waluta", Value(false));
+    h.go_to(pz);
+    EXPECT_NEAR(posting::daj_wart_zapl("z"), gross, 0.005);
+}
+
+// Finance-accounting with the amounts by goods accounts only ("Towaro`w") sends none of the
+// document's own amounts: its VAT structure is not taken.
+TEST_F(FkRun, WithAmountsByGoodsOnlyTheDocumentsOwnAmountsAreLeftOut) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    for (const auto& [fktowar, own] : {std::pair<int, bool>{3, false}, {1, true}}) {
+        SCOPED_TRACE(fktowar);
+        set("sp_fktowar", Value(fktowar));
+        mv::PrivateScope scope;
+        h.go_to(rec);
+        Value ackwoty = Value::array();
+        (void)posting::fk_document_amounts(h, d, "sp", ackwoty);
+        h.go_to(rec);
+        const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        EXPECT_NEAR(mv::num("F_BRUTTO"), own ? gross : 0.0, 0.005);
+    }
+}
+
+// The values of an internal warehouse document for finance-accounting: every line's quantity
+// at its purchase price (lines numbered 0 included), and at the valuation price, which is the
+// purchase price under the setting of the average price.
+TEST_F(FkRun, AnInternalDocumentsValuesAreItsLinesAtTheirPrices) {
+    march();
+    const uint32_t ww = header_of("Ww ");
+    ASSERT_NE(ww, 0u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(ww);
+    const std::string odn = db::field_text(h, "odnosnik");
+    double expected = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != odn) continue;
+        expected =
+            platform::e_round(expected + db::field_num(p, "cena") * db::field_num(p, "ilosc"), 2);
+    }
+    ASSERT_NE(expected, 0);
+    set("sp_cfk", Value(4));
+    double l_wart = -1, l_sp = -1;
+    posting::daj_global_wew(odn, l_wart, l_sp);
+    EXPECT_NEAR(l_wart, expected, 0.005);
+    EXPECT_NEAR(l_sp, expected, 0.005);
+    posting::daj_global_wew("999999", l_wart, l_sp);
+    EXPECT_EQ(l_wart, 0);
+    EXPECT_EQ(l_sp, 0);
+}
+
+// The lump-sum register (no book kept): an invoice's lines at 3 % enter the register at that
+// rate; the amount the register's sums give in the place the posting leaves out (the first rate
+// position) does not reach the entry.
+TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
+    month();
+    for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
+    for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(true));
+    for (const char* t : {"RYCZALT", "RYCZAL_S"})
+        if (!db::_test_open(t)) {
+            ASSERT_TRUE(db::_open_set(t, "S"));
+        }
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "lp", Value(0));
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+            put_in("pozycje", r, "ryczalt", Value(0));
+    }
+    put_in("pozycje", items[0], "ryczalt", Value(3));
+    put_in("pozycje", items[0], "wart_obl", Value(50.0));
+    // A second line of the invoice at the rate of the first position, 20 %.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    9")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"ryczalt", Value(20)},
+                    {"wart_obl", Value(100.0)}});
+    run("Wybo`r numeru dokumentu", odn, 4);
+    db::WorkArea& w = area("ryczalt");
+    int entries = 0;
+    for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+        w.go_to(i);
+        if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_NEAR(db::field_num(w, "kw_0"), 0.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_1"), 50.0, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    EXPECT_GT(db::field_num(h, "lp"), 0);
+}
+
+// A collective unit of receipts (a fiscal sale kind) enters the book with the net of the rate
+// sums of their lines, the structure the VAT register takes for the day, not the headers' own
+// values.
+TEST_F(BookRun, ACollectiveUnitOfReceiptsEntersTheNetOfTheirRateSums) {
+    month();
+    mark_kind("Fa ", {{"fiskalny", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    double lines = 0;
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (auto [odn, rec] : fa) {
+        put(rec, "lp", Value(0));
+        for (uint32_t r : main_items(odn)) {
+            p.go_to(r);
+            lines += db::field_num(p, "wartosc_p");
+        }
+        h.go_to(rec);
+        put(rec, "wartosc", Value(db::field_num(h, "wartosc") + 5));
+    }
+    ASSERT_GT(lines, 0);
+    const auto before = book();
+    std::set<double> known;
+    for (const auto& [odn, e] : before) known.insert(e.positions.begin(), e.positions.end());
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER})  // the whole period
+        platform::term::push_key(k);
+    platform::term::push_key(platform::term::K_ENTER);  // the description of economic events
+    for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    double entered = 0;
+    int rows = 0;
+    db::WorkArea& k = area("ksiega");
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted() || known.count(db::field_num(k, "lp"))) continue;
+        ++rows;
+        entered += db::field_num(k, "kwota");
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_NEAR(entered, lines, 0.005);
+}
+
+// A receipt of goods that names the supplier's invoice enters the VAT register of that
+// invoice's kind, under its own reference, as the receipt's save enters it: here
+// the receipt's own kind keeps no register.
+TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
+    march();
+    mark_kind("Pz ", {{"rodz_ewid", "  "}, {"nr_ewid", "   "}, {"vat", "0"}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fz ")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"nr_ewid", Value("2  ")},
+                     {"vat", Value("0")}});
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    put(pz, "do_vat", Value(0));
+    put(pz, "dok_obcego", Value("Fz "));
+    put(pz, "nr_obcego", Value("FZ/7"));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    double net = 0;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : main_items(odn)) {
+        put_in("pozycje", r, "odl_vat", Value("P"));
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        p.go_to(r);
+        net += platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena"), 2);
+    }
+    ASSERT_GT(net, 0);
+    delete_all("vat");
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, "S" at 23 %
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 1);
+    EXPECT_EQ(mark(pz), 1);
+    db::WorkArea& v = area("vat");
+    int entries = 0;
+    for (uint32_t i = 1; i <= v.table().record_count(); ++i) {
+        v.go_to(i);
+        if (v.table().deleted() || db::field_text(v, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_EQ(db::field_text(v, "rodz_ewid"), "ZV");
+        EXPECT_EQ(db::field_text(v, "nr_ewid"), "2  ");
+        EXPECT_NEAR(db::field_num(v, "netto_bezp"), net, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+// After the statement the VAT register is offered for a kind of the register unless the kind's
+// VAT setting is "2": then neither the question nor a message comes, and nothing is posted.
+TEST_F(VatRun, TheRegisterIsNotOfferedForAKindWithVatSettingTwo) {
+    for (const char* n : {"_wrk_ksiega", "p_ksiega", "_wrk_ryczalt", "p_ryczalt", "_wrk_fk", "p_fk",
+                          "_wrk_rozrach"})
+        set(n, Value(false));
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    questions_ = true;
+    for (const auto& [vat, offered] :
+         {std::pair<const char*, bool>{"2", false}, std::pair<const char*, bool>{"0", true}}) {
+        SCOPED_TRACE(vat);
+        mark_kind("Fa ", {{"vat", vat}});
+        put(rec, "do_vat", Value(0));
+        delete_all("vat");
+        // Yes to the question, when it comes; the run's end window.
+        run("Wybo`r numeru dokumentu", odn, 1, "\r");
+        platform::term::clear_keyboard();
+        EXPECT_EQ(mark(rec), offered ? 1 : 0);
+        EXPECT_EQ(register_entries().count(odn), offered ? 1u : 0u);
+    }
+}
