@@ -122,6 +122,7 @@ std::vector<Case> cases() {
                     6,
                     "VAT",
                     {{"Fa/P_2", "12/03/2025"},
+                     {"Podmiot1/PrefiksPodatnika", "<none>"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
     // The legal basis of an exempt line comes from the reason's data: a statutory basis as its
@@ -270,6 +271,7 @@ std::vector<Case> cases() {
                     2,
                     "VAT",
                     {{"Fa/FaWiersz/P_12", "0 WDT"},
+                     {"Podmiot1/PrefiksPodatnika", "PL"},
                      {"Fa/P_13_6_1", "<none>"},
                      {"Fa/P_13_9", "<none>"},
                      {"Fa/P_13_1", "<none>"}}}});
@@ -330,7 +332,8 @@ std::vector<Case> cases() {
         {"general_correction",
          [](KsefTest& t) {
              t.document("   899", "Fa ", "18/03/2025", {line("S", 100, 23)},
-                        {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")}});
+                        {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")},
+                         {"data_dost", Value(platform::make_date(2025, 3, 3))}});
              Item back = line("S", 40, 23);
              t.document("   900", "Fk ", "1/03/2025", {back},
                         {{"uwagi", Value("Zwrot towaru")},
@@ -343,6 +346,8 @@ std::vector<Case> cases() {
            // the corrected invoice's number as its own e-invoice gives it (P_2)
            {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "18/03/2025"},
            {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
+           // the corrected invoice's date of delivery
+           {"Fa/P_6", "2025-03-03"},
            {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
     out.push_back({"final_invoice_of_advance_chain",
                    [](KsefTest& t) {

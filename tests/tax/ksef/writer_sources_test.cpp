@@ -1,0 +1,157 @@
+// Where the e-invoice takes what its lines, its advance invoices and its triangular mark say:
+// the goods name as the name setting asks (its full name's line breaks made blanks), the GTU
+// mark in two digits, the document's procedure marks without those the schema has elsewhere;
+// the earlier documents of an advance chain each followed by its corrections; the mark of the
+// simplified triangular procedure from the document's VAT register entry before the header's
+// own. Each file is checked against the official schema.
+#include <string>
+#include <vector>
+
+#include "platform/core/numfmt.h"
+#include "platform/xml/xml.h"
+#include "tests/tax/ksef/ksef_fixture.h"
+
+using namespace ksef_test;
+using platform::Value;
+namespace xml = platform::xml;
+
+namespace {
+
+Item sale(double net) {
+    Item i;
+    i.net = net;
+    i.vat = net * 0.23;
+    i.cena_sp = net;
+    return i;
+}
+
+TEST_F(KsefTest, ALineTakesItsGoodsNameGtuAndProcedureAsTheSettingsAndMarksSay) {
+    platform::db::WorkArea& s = area("stan_mag");
+    // The goods card of the document's lines.
+    auto card = [&] {
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (platform::db::field_text(s, "filt") == "11" &&
+                platform::db::field_text(s, "material") == material &&
+                platform::db::field_num(s, "magazyn") == magazyn)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(card());
+    const std::string nazwa = platform::alltrim(platform::db::field_text(s, "nazwa_mat"));
+    ASSERT_FALSE(nazwa.empty());
+    const struct {
+        const char* ref;
+        int sp_ks_naz;
+        const char* opis;
+        const char* gtu;
+        const char* oz_sw_mpp;
+        std::string p7;
+        const char* gtu_element;  // "" none
+        const char* procedura;    // "" none
+    } cases[] = {
+        {"   901", 0, "Pelna\r\nnazwa", "5", "TP|I_42|", nazwa, "GTU_05", "I_42 "},
+        {"   902", 1, "Pelna\r\nnazwa", "12", "TP|", "Pelna nazwa", "GTU_12", ""},
+        {"   903", 2, "Pelna\r\nnazwa", "", "", nazwa + ", Pelna nazwa", "", ""},
+        {"   904", 1, "", "", "B_SPV|", nazwa, "", "B_SPV "},
+        {"   905", 2, "", "", "TT_WNT|MR_T|MR_UZ|I_63|", nazwa, "", "I_63 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        platform::memvar::declare_public("sp_ks_naz") = Value(c.sp_ks_naz);
+        ASSERT_TRUE(card());
+        set(s, {{"opis", Value(std::string(c.opis))}, {"oz_tow_gtu", Value(c.gtu)}});
+        document(c.ref, "Fa ", std::string("FV ") + c.ref, {sale(100), sale(50)},
+                 {{"oz_sw_mpp", Value(c.oz_sw_mpp)}});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        auto lines = doc->root().child("Fa").children("FaWiersz");
+        ASSERT_EQ(lines.size(), 2u);
+        for (auto& l : lines) {
+            EXPECT_EQ(l.child_text("P_7").value_or(""), c.p7);
+            EXPECT_EQ(l.child_text("GTU").value_or(""), c.gtu_element);
+            EXPECT_EQ(l.child_text("Procedura").value_or(""), c.procedura);
+        }
+    }
+}
+
+// A chain: the first advance invoice, its correction, the second advance invoice (sent, with
+// its KSeF number), and the settlement that closes the chain. Each document names the ones
+// before it in the chain, each followed by its corrections.
+TEST_F(KsefTest, AnAdvanceChainNamesItsEarlierDocumentsWithTheirCorrections) {
+    const std::string ksef = "5265877635-20250305-0100001AF629-AF";
+    document("   870", "Fa ", "FZ 1/2025", {sale(100)},
+             {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("   871")}});
+    set_kind("Kv ", {{"vat", Value("1")}});
+    document("   872", "Kv ", "KFZ 1/2025", {sale(90)},
+             {{"uwagi", Value("Zmiana ceny")}, {"nr_obcego", Value(platform::padl("   870", 15))}});
+    document("   871", "Fa ", "FZ 2/2025", {sale(100)},
+             {{"odn_poprz", Value("   870")},
+              {"odn_nast", Value("   873")},
+              {"nr_ksef", Value(ksef)}});
+    document("   873", "Fa ", "FV 3/2025", {sale(300)},
+             {{"odn_poprz", Value("   871")}, {"odn_nast", Value("ZAMK")}});
+    struct Named {
+        std::string numer, nr_ksef;  // NrFaZaliczkowej (with NrKSeFZN), or NrKSeFFaZaliczkowej
+        bool operator==(const Named&) const = default;
+    };
+    const struct {
+        const char* ref;
+        const char* rodzaj;
+        std::vector<Named> named;
+    } cases[] = {
+        {"   870", "ZAL", {}},
+        {"   871", "ZAL", {{"FZ 1/2025", ""}, {"KFZ 1/2025", ""}}},
+        {"   873", "ROZ", {{"FZ 1/2025", ""}, {"KFZ 1/2025", ""}, {"", ksef}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        xml::Node fa = doc->root().child("Fa");
+        EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), c.rodzaj);
+        std::vector<Named> named;
+        for (auto& z : fa.children("FakturaZaliczkowa")) {
+            const bool no_ksef = z.child_text("NrKSeFZN").value_or("") == "1";
+            named.push_back({z.child_text("NrFaZaliczkowej").value_or(""),
+                             z.child_text("NrKSeFFaZaliczkowej").value_or("")});
+            EXPECT_EQ(no_ksef, named.back().nr_ksef.empty());
+        }
+        EXPECT_EQ(named.size(), c.named.size());
+        for (size_t i = 0; i < named.size() && i < c.named.size(); ++i) {
+            EXPECT_EQ(named[i].numer, c.named[i].numer) << i;
+            EXPECT_EQ(named[i].nr_ksef, c.named[i].nr_ksef) << i;
+        }
+    }
+}
+
+// The simplified triangular procedure: the document's VAT register entry decides (its str3 of
+// 2 marks it); without an entry the header's own mark does.
+TEST_F(KsefTest, TheTriangularMarkComesFromTheRegisterEntryBeforeTheHeader) {
+    open_extra("VAT");
+    const struct {
+        const char* ref;
+        int str3;  // -1: no register entry
+        bool trojstr2;
+        const char* p23;
+    } cases[] = {
+        {"   901", 2, false, "1"},
+        {"   902", 0, true, "2"},
+        {"   903", -1, true, "1"},
+        {"   904", -1, false, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        if (c.str3 >= 0)
+            add("vat", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(c.ref)},
+                        {"str3", Value(c.str3)}});
+        document(c.ref, "Fa ", std::string("FV ") + c.ref, {sale(100)},
+                 {{"trojstr2", Value(c.trojstr2)}});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->root().child_text("Fa/Adnotacje/P_23").value_or(""), c.p23);
+    }
+}
+
+}  // namespace
