@@ -295,9 +295,10 @@ bool ksef_podm(Run& r, Party& p, const Value& date, bool with_register, bool& ka
              padc(text::_p("Brak NIP przedsie`biorstwa podmiotu."), w)});
         return false;
     }
-    std::string kod_ue, nr_vat_ue;
-    split_tax_number(raw_nip, p.nip, p.prefix, kod_ue, nr_vat_ue);
-    p.kraj = country(kod_ue, item(data, "KOD_KRAJU"));
+    // An EU VAT number goes with its country code: the buyer of a self-invoiced purchase is
+    // identified by them (the seller writes its prefix and NIP only).
+    split_tax_number(raw_nip, p.nip, p.prefix, p.kod_ue, p.nr_vat_ue);
+    p.kraj = country(p.kod_ue, item(data, "KOD_KRAJU"));
     p.nazwa = alltrim(item(data, "NAZWA") + item(data, "NAZWA2"));
     if (p.nazwa.empty()) {
         kom({kTitle, "Brak nazwy przedsie`biorstwa podmiotu."});

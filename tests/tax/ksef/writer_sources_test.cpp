@@ -154,4 +154,23 @@ TEST_F(KsefTest, TheTriangularMarkComesFromTheRegisterEntryBeforeTheHeader) {
     }
 }
 
+// A self-invoiced purchase: the supplier sells and the own enterprise buys. An enterprise whose
+// tax number carries an EU country's prefix is the buyer by its EU code and VAT number.
+TEST_F(KsefTest, TheOwnEnterpriseBuyingOnASelfInvoiceKeepsItsEuVatNumber) {
+    platform::db::WorkArea& p = area("przeds");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("0001")));
+    set(p, {{"nip", Value("DE 123456789")}});
+    set_kind("Fa ", {{"oper_kier", Value("z")}});
+    document("   900", "Fa ", "FS 1/2025", {sale(100)}, {{"samofaktur", Value(true)}});
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    xml::Node id = doc->root().child("Podmiot2").child("DaneIdentyfikacyjne");
+    EXPECT_EQ(id.child_text("KodUE").value_or(""), "DE");
+    EXPECT_EQ(id.child_text("NrVatUE").value_or(""), "123456789");
+    EXPECT_FALSE(id.child_text("BrakID"));
+    EXPECT_FALSE(id.child_text("NIP"));
+    EXPECT_EQ(doc->root().child_text("Podmiot2/Adres/KodKraju").value_or(""), "DE");
+}
+
 }  // namespace
