@@ -1431,7 +1431,8 @@ void xml_korekta(Writer& w, const Run& r) {
             w.ok = false;
         }
         w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
-        if (w.ok && r.nr_fa_kor.empty()) {
+        // A missing number is said also after a missing date: the operator learns both gaps.
+        if (r.nr_fa_kor.empty()) {
             kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
             w.ok = false;
         }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/core/numfmt.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
@@ -171,6 +173,35 @@ TEST_F(KsefTest, TheOwnEnterpriseBuyingOnASelfInvoiceKeepsItsEuVatNumber) {
     EXPECT_FALSE(id.child_text("BrakID"));
     EXPECT_FALSE(id.child_text("NIP"));
     EXPECT_EQ(doc->root().child_text("Podmiot2/Adres/KodKraju").value_or(""), "DE");
+}
+
+}  // namespace
+
+namespace {
+
+// A correction of an invoice whose header lost its date and number (only its KSeF number and
+// delivery date left): both gaps are said, one after the other, and no file is made.
+TEST_F(KsefTest, ACorrectedInvoiceWithoutDateAndNumberSaysBoth) {
+    set_kind("Fk ", {{"magazyn", Value("4")}});
+    document("   899", "Fa ", "", {sale(100)},
+             {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")},
+              {"data_dok", Value(platform::Date())},
+              {"data_dost", Value(platform::make_date(2025, 3, 3))}});
+    document("   900", "Fk ", "FK 1/2025", {sale(40)},
+             {{"uwagi", Value("Zwrot towaru")},
+              {"nr_obcego", Value(platform::padl("   899", 15))}});
+    std::vector<std::string> said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (int i = 0; i < 2; ++i)
+        keys.action([&] { said.push_back(platform::term::screen_text()); })
+            .key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(keys.pending(), 0u);
+    ASSERT_EQ(said.size(), 2u) << (said.empty() ? "" : said[0]);
+    EXPECT_NE(said[0].find("Brak daty wystawienia dokumentu korygowanego."), std::string::npos)
+        << said[0];
+    EXPECT_NE(said[1].find("Brak numeru dokumentu korygowanego."), std::string::npos) << said[1];
+    EXPECT_EQ(plik_ksef("   900"), "");
 }
 
 }  // namespace
