@@ -721,7 +721,9 @@ bool danezmag(Run& r, db::WorkArea& p, Row& row) {
     db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
     s.set_order(2);
     bool found = s.seek(Value(text::_pl(key + str(ceny ? N(p, "cena") : 0.0, 13, 2) + mag)));
-    if (!found) {
+    // With one card per purchase price a card of the goods in the warehouse at another price
+    // serves; with price history the goods have their one card at price 0 or none.
+    if (!found && ceny) {
         s.set_order(4);
         found = s.seek(Value(text::_pl(key + mag)));
     }

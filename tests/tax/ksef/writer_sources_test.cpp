@@ -205,3 +205,38 @@ TEST_F(KsefTest, ACorrectedInvoiceWithoutDateAndNumberSaysBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The goods card of a line: with one card per purchase price (sp_ceny) the card at the line's
+// price, else any card of the goods in its warehouse; with price history the one card at price
+// 0, and a line whose goods have no such card gets no file.
+TEST_F(KsefTest, ALinesGoodsCardIsSoughtAsTheStockRegisterKeepsIt) {
+    platform::db::WorkArea& s = area("stan_mag");
+    bool found = false;
+    for (s.go_top(); !s.eof() && !found; s.skip(1))
+        found = platform::db::field_text(s, "filt") == "11" &&
+                platform::db::field_text(s, "material") == material &&
+                platform::db::field_num(s, "magazyn") == magazyn;
+    ASSERT_TRUE(found);
+    s.skip(-1);
+    set(s, {{"cena", Value(5, 13, 2)}});
+    // One card per price: no card at the line's price 0, the card at 5 serves.
+    platform::memvar::declare_public("sp_ceny") = Value(true);
+    document("   901", "Fa ", "FV 1/2025", {sale(100)});
+    auto doc = written("   901");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child("Fa").children("FaWiersz").size(), 1u);
+    // Price history: the card must stand at price 0.
+    platform::memvar::declare_public("sp_ceny") = Value(false);
+    document("   902", "Fa ", "FV 2/2025", {sale(100)});
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa("   902"));
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find("Brak towaru w magazynie."), std::string::npos) << said;
+    EXPECT_EQ(plik_ksef("   902"), "");
+}
+
+}  // namespace
