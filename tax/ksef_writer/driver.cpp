@@ -1075,7 +1075,6 @@ bool gather(Run& r) {
     else if (!dost.empty())
         p6 = dost;
     r.p6 = Value(p6);
-    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
     // The header's totals carry the document's sign as the save stores them: a return's are
     // negative (its lines hold the returned amounts positive, turned for its rates and rows).
@@ -1116,6 +1115,9 @@ bool gather(Run& r) {
         r.p13_5 = N(n, "wartosc");
         r.p14_5 = N(n, "kw_podatku");
     }
+    // The correction data once the document is known to have lines (and to be a sound OSS
+    // sale); they give the corrected invoice's date of delivery.
+    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     if (contains("ZAL", r.rodzaj) || contains("ROZ", r.rodzaj))
         r.zaliczki = ksef_zaliczki(r.odnosnik);
     r.termin = F(n, "data_plat");

@@ -240,3 +240,31 @@ TEST_F(KsefTest, ALinesGoodsCardIsSoughtAsTheStockRegisterKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A correction without lines is told so before its correction data are gathered: a purchase
+// correction whose corrected invoice was not self-invoiced says only that it has no lines.
+TEST_F(KsefTest, ACorrectionWithoutLinesIsToldSoBeforeItsCorrectionData) {
+    set_kind("Fk ", {{"magazyn", Value("4")}, {"oper_kier", Value("z")}});
+    document("   899", "Fa ", "FS 1/2025", {sale(100)});
+    tax::ksef::KorParam kp;
+    kp.seller = true;
+    document("   900", "Fk ", "FK 1/2025", {},
+             {{"uwagi", Value("Zwrot towaru")},
+              {"samofaktur", Value(true)},
+              {"kor_param", Value(tax::ksef::compose_kor_param(kp))},
+              {"nr_obcego", Value(platform::padl("   899", 15))}});
+    std::vector<std::string> said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (int i = 0; i < 2; ++i)
+        keys.action([&] { said.push_back(platform::term::screen_text()); })
+            .key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("FK 1/2025 z dnia"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("- brak pozycji dokumentu."), std::string::npos) << said[0];
+    EXPECT_EQ(plik_ksef("   900"), "");
+}
+
+}  // namespace
