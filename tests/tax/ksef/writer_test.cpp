@@ -438,6 +438,27 @@ TEST(KsefCodes, RateCodesBothWays) {
     EXPECT_TRUE(odwr);
     EXPECT_EQ(tax::ksef::kf_vat_symb("0 KR", &odwr), "");
     EXPECT_FALSE(odwr);
+    // Every symbol of a line, on a domestic register and with status 0.
+    const std::pair<const char*, const char*> codes[] = {
+        {"B", "zw"}, {"C", "22"}, {"D", "7"},  {"H", "2"},  {"I", "4"},  {"E", "0 KR"},
+        {"J", "0 EX"}, {"K", "np II"}, {"P", "np II"}, {"Q", "np II"}, {"M", "3"},
+        {"N", "12"}, {"O", "5"}, {"S", "23"}, {"T", "8"}, {"F", "oo"}, {"A", ""}, {"G", ""},
+        {" ", ""}};
+    for (const auto& [sym, code] : codes) EXPECT_EQ(daj_p12(sym, Value(), "", 0), code) << sym;
+    EXPECT_EQ(daj_p12("P", Value(), "", 4), "np I");
+    EXPECT_EQ(daj_p12("J", Value(), "WD", 4), "0 EX");
+    EXPECT_EQ(daj_p12("B", Value(true), "", 0), "oo");
+    EXPECT_EQ(daj_p12("S", Value(false), "", 0), "23");
+    // The received codes: the short ones only.
+    const std::pair<const char*, const char*> symbols[] = {
+        {"zw", "B"}, {"22", "C"}, {"7", "D"}, {"0", "E"}, {"2", "H"}, {"4", "I"},
+        {"np", "K"}, {"3", "M"}, {"12", "N"}, {"5", "O"}, {"6", "Q"}, {"23", "S"},
+        {"8", "T"},  {"ZW", ""}, {"0 WDT", ""}, {"0 EX", ""}, {"np I", ""}, {"np II", ""}};
+    for (const auto& [code, sym] : symbols) {
+        odwr = true;
+        EXPECT_EQ(tax::ksef::kf_vat_symb(code, &odwr), sym) << code;
+        EXPECT_FALSE(odwr) << code;
+    }
 }
 
 TEST(KsefCodes, FileNameAndDateForm) {
