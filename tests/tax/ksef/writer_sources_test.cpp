@@ -268,3 +268,51 @@ TEST_F(KsefTest, ACorrectionWithoutLinesIsToldSoBeforeItsCorrectionData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buyer's address in one line: the postal code kept as five digits gets its hyphen (one
+// kept with it, as an imported supplier's is, stays as it is), the town, the street after
+// "ul.", the house and flat numbers, the post office when it is not the town. A buyer without a
+// town is taken with what there is; a payer without one stops the file.
+TEST_F(KsefTest, TheBuyersAddressLineIsBuiltFromItsParts) {
+    const struct {
+        const char* ref;
+        const char *kod, *miasto, *ulica, *nr_d, *nr_m, *poczta;
+        const char* line;  // "<none>": no Adres
+    } cases[] = {
+        {"   901", "00950", "Lublin", "Polna", "5", "3", "Lublin", "00-950 Lublin, ul. Polna 5/3"},
+        {"   902", "00950", "Lublin", "Polna", "5", "3", "Swidnik",
+         "00-950 Lublin, ul. Polna 5/3, Poczta: Swidnik"},
+        {"   903", "00950", "Lublin", "Polna", "5", "", "LUBLIN", "00-950 Lublin, ul. Polna 5"},
+        {"   904", "00-950", "Lublin", "", "12", "4", "", "00-950 Lublin 12/4"},
+        {"   905", "", "Lublin", "Polna", "", "4", "", "Lublin, ul. Polna"},
+        {"   906", "00950", "", "Polna", "5", "", "", "00-950"},
+        {"   907", "", "", "Polna", "5", "", "", "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        set_customer("1", {{"kod", Value(c.kod)},
+                           {"miasto", Value(c.miasto)},
+                           {"ulica", Value(c.ulica)},
+                           {"nr_d", Value(c.nr_d)},
+                           {"nr_m", Value(c.nr_m)},
+                           {"poczta", Value(c.poczta)}});
+        document(c.ref, "Fa ", std::string("FV ") + c.ref, {sale(100)});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->root().child_text("Podmiot2/Adres/AdresL1").value_or("<none>"), c.line);
+    }
+    // The same customer without a town as the payer.
+    document("   908", "Fa ", "FV 908", {sale(100)},
+             {{"platnik", Value(platform::padl("1", 6))}, {"rola_plat", Value(6)}});
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa("   908"));
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find(". Brak miejscowo\xc5\x9b" "ci!"), std::string::npos) << said;
+    EXPECT_EQ(plik_ksef("   908"), "");
+}
+
+}  // namespace
