@@ -94,7 +94,6 @@ TEST_F(KsefTest, AnAdvanceChainNamesItsEarlierDocumentsWithTheirCorrections) {
              {{"odn_poprz", Value("   871")}, {"odn_nast", Value("ZAMK")}});
     struct Named {
         std::string numer, nr_ksef;  // NrFaZaliczkowej (with NrKSeFZN), or NrKSeFFaZaliczkowej
-        bool operator==(const Named&) const = default;
     };
     const struct {
         const char* ref;
