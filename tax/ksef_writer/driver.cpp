@@ -7,12 +7,14 @@
 // itself is closed again and every table it moves is put back on its order and record, on every
 // exit, an exception included (guards, not releases at each return).
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "documents/vat_oss.h"
@@ -1994,6 +1996,19 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                 r.ok = false;
             }
         }
+        // The run's name in the branch's e-invoice folder, "KS" + the time as hhmmss + ".INI",
+        // one that no file there holds yet; the message of a header that cannot be marked
+        // gives it.
+        std::string plik_ini;
+        if (r.ok) {
+            const std::string katalog =
+                fs::map_path(suite::przeds_path() + "KSEF_" + suite::zaklad());
+            for (;;) {
+                plik_ini = "KS" + strtran(time_hhmmss(), ":", "") + ".INI";
+                if (!fs::file(fs::join(katalog, plik_ini))) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
         std::string file;
         if (r.ok) {
             const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_XML\\Eksport");
@@ -2032,7 +2047,7 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                              "Plik jest gotowy do przesl`ania do KSeF."},
                             4);
                 } else {
-                    kom({"Plik " + file + " nie zostal` utworzony.",
+                    kom({"Plik " + plik_ini + " nie zostal` utworzony.",
                          "Informacja o jego utworzeniu nie zostal`a zapisana do bazy.",
                          "Nalex`y powto`rzyc` tworzenie pliku XML."});
                 }

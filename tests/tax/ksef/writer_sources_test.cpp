@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/core/numfmt.h"
+#include "platform/db/locks.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
+#include "tests/support/other_station.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
 using namespace ksef_test;
@@ -312,6 +314,47 @@ TEST_F(KsefTest, TheBuyersAddressLineIsBuiltFromItsParts) {
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_NE(said.find(". Brak miejscowo\xc5\x9b" "ci!"), std::string::npos) << said;
     EXPECT_EQ(plik_ksef("   908"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Another station holds the header: the file stays saved, the header unmarked, and the run
+// says so naming its KS<hhmmss>.INI name of the branch's e-invoice folder.
+TEST_F(KsefTest, AHeaderHeldByAnotherStationLeavesTheFileUnmarkedAndSaysSo) {
+    document("   900", "Fa ", "FV 1/2025", {sale(100)});
+    platform::db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011   900")));
+    const uint32_t rec = n.recno();
+    const std::string path = n.table().path();
+    zel_test::StationHolding other([path, rec] {
+        platform::db::areas().close_all();
+        const int a = platform::db::areas().open(path, "held", {}, 0, true);
+        return platform::db::areas().area(a)->table().lock_record(rec);
+    });
+    ASSERT_TRUE(other.held());
+    const platform::db::LockPolicy before = platform::db::lock_policy();
+    platform::db::set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(25), {}});
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    tax::ksef_rap_fa("   900");
+    platform::db::set_lock_policy(before);
+    EXPECT_EQ(keys.pending(), 0u);
+    const size_t at = said.find("Plik KS");
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.substr(at + 13, 27), ".INI nie zosta\xc5\x82 utworzony.") << said;
+    EXPECT_NE(said.find("Informacja o jego utworzeniu nie zosta\xc5\x82" "a zapisana do bazy."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(plik_ksef("   900"), "");
+    bool saved = false;
+    for (const auto& e : std::filesystem::directory_iterator(
+             platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport")))
+        saved = saved || e.path().filename().string().find("_900_") != std::string::npos;
+    EXPECT_TRUE(saved);
 }
 
 }  // namespace
