@@ -327,10 +327,12 @@ bool ksef_podm(Run& r, Party& p, const Value& date, bool with_register, bool& ka
     return true;
 }
 
-// KSEF_KONTR: the counterparty on which KONTRAHE stands, as archived at the date.
+// KSEF_KONTR: the counterparty on which KONTRAHE stands, as archived at the date. A party of
+// the document (podmiot) gets its correspondence address, contacts and register row too; a
+// party as on a corrected invoice only its name, identification and address.
 bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
                 std::vector<std::array<std::string, 4>>* rejestry,
-                std::vector<std::array<std::string, 3>>* rach) {
+                std::vector<std::array<std::string, 3>>* rach, bool podmiot = true) {
     db::WorkArea& k = A("kontrahe");
     const Value data = suite::customers::dane_arch("KONTRAHE", date);
     const std::string word = rola == 0 ? "Kontrahent" : "Pl`atnik";
@@ -371,7 +373,7 @@ bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
     std::string prefix;
     if (!raw.empty()) split_tax_number(raw, p.nip, prefix, p.kod_ue, p.nr_vat_ue);
     p.prefix = prefix;
-    if (!item(data, "KORKOD").empty()) {
+    if (podmiot && !item(data, "KORKOD").empty()) {
         const std::string err =
             "Kontrahent: " + item(data, "SKROT") + ". Brak miejscowos`ci korespondencyjnej!";
         if (!address_line(data, "KORKOD", "KORMIASTO", "KORULICA", "KORNR_D", "KORNR_M", nullptr,
@@ -380,13 +382,15 @@ bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
             return false;
         }
     }
-    p.email[0] = item(data, "EMAIL");
-    p.tel[0] = item(data, "TEL");
-    p.tel[1] = item(data, "KORTEL");
-    p.tel[2] = item(data, "OSOBA_TEL");
+    if (podmiot) {
+        p.email[0] = item(data, "EMAIL");
+        p.tel[0] = item(data, "TEL");
+        p.tel[1] = item(data, "KORTEL");
+        p.tel[2] = item(data, "OSOBA_TEL");
+    }
     if (export_kind) p.nr_id = alltrim(T(k, "nip"));
     p.kraj = country(p.kod_ue, item(data, "KOD_KRAJU"));
-    if (rejestry && (!item(data, "NAZWAPELNA").empty() || !item(data, "REGON").empty()))
+    if (podmiot && rejestry && (!item(data, "NAZWAPELNA").empty() || !item(data, "REGON").empty()))
         rejestry->push_back({item(data, "NAZWAPELNA"), " ", item(data, "REGON"), " "});
     if (rach && !item(data, "KONTO").empty())
         rach->push_back({item(data, "KONTO"), item(data, "BANK"), ""});
@@ -550,7 +554,7 @@ bool daj_dan_kor(Run& r) {
     auto counterparty = [&](Party& p) {
         k.set_order(1);
         k.seek(Value(suite::przeds() + kontr));
-        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr);
+        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr, false);
     };
     if (!blank_text(kp)) {
         r.typ_kor = typ_korekty(kp);
@@ -579,8 +583,8 @@ bool daj_dan_kor(Run& r) {
                     kom({kTitle, corr, corrected + " - brak pl`atnika w bazie kontrahento`w."});
                     result = false;
                 } else {
-                    result =
-                        ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr, nullptr);
+                    result = ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr,
+                                        nullptr, false);
                     if (result) split_lines(r.p21k.adr1, r.p21k.adr2);
                 }
             }

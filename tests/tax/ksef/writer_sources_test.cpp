@@ -9,6 +9,7 @@
 
 #include "platform/core/numfmt.h"
 #include "platform/db/locks.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
@@ -355,6 +356,54 @@ TEST_F(KsefTest, AHeaderHeldByAnotherStationLeavesTheFileUnmarkedAndSaysSo) {
              platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport")))
         saved = saved || e.path().filename().string().find("_900_") != std::string::npos;
     EXPECT_TRUE(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The buyer as on the corrected invoice is its identification and address only: a
+// correspondence postal code without its town in the customer's data of that time does not
+// stop the correction's file.
+TEST_F(KsefTest, TheCorrectedBuyerIsItsIdentificationAndAddressOnly) {
+    open_extra("ARCHDANE");
+    // The customer's data valid until 3 March 2025 had a correspondence postal code alone.
+    platform::db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    Value now, before;
+    {
+        platform::db::AreaGuard g(k.number());
+        now = platform::db::read_rekord();
+        before = platform::db::read_rekord();
+        for (Value& item : before.arr()) {
+            const std::string name = platform::upper_ascii(item.at(1).as_str());
+            if (name == "KORKOD") item.arr()[1] = Value("00950");
+            if (name == "KORMIASTO") item.arr()[1] = Value("");
+        }
+        ASSERT_TRUE(platform::db::_rec_lock());
+        ASSERT_TRUE(platform::suite::customers::zmiany2bazy(now, "KONTRAHE",
+                                                             "0001" + platform::padl("1", 6),
+                                                             before));
+        platform::db::_db_unlock(0);
+    }
+    platform::db::WorkArea& a = area("archdane");
+    a.go_bottom();
+    set(a, {{"data_do", Value(platform::make_date(2025, 3, 3))}});
+    document("   899", "Fa ", "FV 1/2025", {sale(100)},
+             {{"data_kontr", Value(platform::make_date(2025, 3, 1))}});
+    tax::ksef::KorParam kp;
+    kp.buyer = true;
+    set_kind("Kv ", {{"vat", Value("1")}});
+    document("   900", "Kv ", "KV 1/2025", {sale(90)},
+             {{"uwagi", Value("Zmiana ceny")},
+              {"kor_param", Value(tax::ksef::compose_kor_param(kp))},
+              {"nr_obcego", Value(platform::padl("   899", 15))}});
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    xml::Node p2k = doc->root().child("Fa").child("Podmiot2K");
+    EXPECT_FALSE(p2k.child_text("DaneIdentyfikacyjne/Nazwa").value_or("").empty());
+    EXPECT_FALSE(p2k.child("AdresKoresp").child_text("AdresL1"));
 }
 
 }  // namespace
