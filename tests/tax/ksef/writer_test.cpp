@@ -10,6 +10,8 @@
 #include "exchange/exchange.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/backend.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
@@ -486,6 +488,26 @@ TEST_F(KsefTest, SubordinateUnitBecomesThePayer) {
     EXPECT_EQ(platnik.as_str(), platform::padl("2", 6));
     EXPECT_EQ(skr_plat.as_str(), "UNIT");
     EXPECT_EQ(rola.as_num(), 8);
+    // Given the place of the customer's name in the header form, the parent's name is shown
+    // there, padded to the screen's width less 29, in the highlight colour.
+    platform::term::devpos(20, 0);
+    platform::term::devout("X", platform::term::k_bold(Value(0), Value(38)));
+    const uint8_t bold = platform::term::cell_at(20, 0).attr;
+    platform::term::devpos(3, 25 + 51);
+    platform::term::devout("#");
+    platform::term::keyboard(std::string(1, '\r'));  // the message
+    Value kontr3, skrot3(Value("UNIT")), platnik3, skr_plat3, rola3;
+    ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("2", 6)), kontr3, skrot3, platnik3,
+                                    skr_plat3, rola3, Value(3), Value(25)));
+    platform::db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    const std::string parent = platform::alltrim(platform::db::field_text(k, "nazwa"));
+    const std::string row = platform::term::screen_lines()[3];
+    EXPECT_NE(row.find(parent), std::string::npos) << row;
+    EXPECT_EQ(platform::term::cell_at(3, 25).attr, bold);
+    EXPECT_EQ(platform::term::cell_at(3, 25 + 50).attr, bold);  // the padding, 80 - 29 wide
+    EXPECT_EQ(platform::term::cell_at(3, 25 + 51).ch, '#');
     Value k2, s2(Value("X")), p2, sp2, r2;
     ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("3", 6)), k2, s2, p2, sp2, r2));
     EXPECT_EQ(k2.as_str(), platform::padl("3", 6));
