@@ -384,6 +384,11 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.suma_odl, "4.92");
     EXPECT_EQ(s.do_zaplaty, "");
     EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
+    // A balance of nothing is neither to pay nor to settle.
+    s = settled(invoice(0, "Fa ", material, 4, {Pack{-4, -4, -0.92, false}}));
+    EXPECT_EQ(s.suma_odl, "4.92");
+    EXPECT_EQ(s.do_zaplaty, "");  // 4.92 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "");
     // A correction taking stock back deducts what was given out and charges what was taken
     // back; its balance is the amount due plus deductions less charges, owed when below 0 and
     // to settle when above.
@@ -398,6 +403,9 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     s = settled(invoice(0, "Fk ", material, 10));
     EXPECT_EQ(s.do_zaplaty, "");
     EXPECT_EQ(s.do_rozliczenia, "19.68");  // -12.30 + 36.90 - 4.92
+    s = settled(invoice(0, "Fk ", material, 26));
+    EXPECT_EQ(s.do_zaplaty, "");  // -31.98 + 36.90 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "");
     // A packaging card missing from the warehouse: no file.
     EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
 }

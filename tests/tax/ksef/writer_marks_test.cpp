@@ -214,4 +214,37 @@ TEST_F(KsefTest, TheSettlementsPaymentsGiveThePaymentStateAndTheDateOfDelivery) 
     }
 }
 
+// The seller's bank account the header chooses among the branch's: 1 its first (konto), 2 to
+// 6 the further ones (konto1 to konto5); 0 or an empty slot none.
+TEST_F(KsefTest, TheHeadersBankChoosesTheSellersAccount) {
+    platform::db::WorkArea& z = area("zaklad");
+    z.set_order(1);
+    ASSERT_TRUE(z.seek(Value("00011")));
+    set(z, {{"konto", Value("11 1111 1111")},
+            {"konto1", Value("22 2222 2222")},
+            {"konto2", Value("33 3333 3333")},
+            {"konto3", Value("")},
+            {"bank", Value("Bank Polski")}});
+    const struct {
+        const char* ref;
+        int bank;
+        const char* nr_rb;  // "<none>": no account
+    } cases[] = {
+        {"   901", 0, "<none>"},     {"   902", 1, "1111111111"}, {"   903", 2, "2222222222"},
+        {"   904", 3, "3333333333"}, {"   905", 4, "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        document(c.ref, "Fa ", std::string("FV ") + c.ref, {sale(100)},
+                 {{"bank", Value(c.bank)}, {"data_plat", Value(platform::make_date(2025, 3, 19))}});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        xml::Node pl = doc->root().child("Fa").child("Platnosc");
+        EXPECT_EQ(pl.child_text("RachunekBankowy/NrRB").value_or("<none>"), c.nr_rb);
+        if (std::string(c.nr_rb) != "<none>")
+            EXPECT_EQ(pl.child_text("RachunekBankowy/NazwaBanku").value_or(""), "Bank Polski");
+        EXPECT_LE(pl.children("RachunekBankowy").size(), 1u);
+    }
+}
+
 }  // namespace
