@@ -421,8 +421,17 @@ TEST_F(KsefTest, AnExemptLineWithoutALegalBasisIsRefusedSayingWhatToFillIn) {
 TEST_F(KsefTest, MissingSchemaIsSaidAndNotAPass) {
     std::filesystem::remove(platform::suite::ksef_schema_file());
     document("   900", "Fa ", "21/03/2025", {line("S", 10, 23)});
-    platform::term::keyboard(std::string(1, '\r'));
+    // Said while the check's key-help line stands at the bottom of the screen.
+    std::vector<std::string> shown;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { shown = platform::term::screen_lines(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(keys.pending(), 0u);
+    ASSERT_FALSE(shown.empty());
+    std::string said;
+    for (const std::string& l : shown) said += l + "\n";
+    EXPECT_NE(said.find("Brak schematu XSD e-faktury"), std::string::npos) << said;
+    EXPECT_EQ(platform::alltrim(shown.back()), "Uruchamianie programu komunikacyjnego ...") << said;
     EXPECT_EQ(plik_ksef("   900"), "");
 }
 
