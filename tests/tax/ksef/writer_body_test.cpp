@@ -62,9 +62,17 @@ TEST(KsefCorrectionParams, LayoutBothWays) {
 // flag, which no field shows, stays, and a stray type is saved as not given.
 TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
     Value v("x" + spaces(52) + "1");
-    platform::term::keyboard(std::string("\x1b") + "T");
+    std::string asked;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ESC)
+        .action([&] { asked = platform::term::screen_text(); })
+        .key('T');
     tax::ed_kor_par(v);
     EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
+    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b" "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
+                         "zapami\xc4\x99tania?"),
+              std::string::npos)
+        << asked;
 
     platform::term::clear_keyboard();
     platform::term::push_key(platform::term::K_CTRL_W);

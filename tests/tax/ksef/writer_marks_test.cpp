@@ -206,9 +206,10 @@ TEST_F(KsefTest, TheSettlementsPaymentsGiveThePaymentStateAndTheDateOfDelivery) 
         EXPECT_EQ(text(pl, "DataZaplaty"), c.data_zaplaty);
         EXPECT_EQ(text(pl, "ZnacznikZaplatyCzesciowej"), c.znacznik);
         std::vector<double> czesci;
-        for (auto& z : pl.children("ZaplataCzesciowa"))
-            czesci.push_back(
-                platform::read_number(z.child_text("KwotaZaplatyCzesciowej").value_or("0").c_str()));
+        for (auto& z : pl.children("ZaplataCzesciowa")) {
+            const std::string kwota = z.child_text("KwotaZaplatyCzesciowej").value_or("0");
+            czesci.push_back(platform::read_number(kwota.c_str()));
+        }
         EXPECT_EQ(czesci, c.czesci);
         EXPECT_EQ(text(fa, "P_6"), c.p6);
     }

@@ -337,7 +337,8 @@ TEST_F(KsefTest, AHeaderHeldByAnotherStationLeavesTheFileUnmarkedAndSaysSo) {
     });
     ASSERT_TRUE(other.held());
     const platform::db::LockPolicy before = platform::db::lock_policy();
-    platform::db::set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(25), {}});
+    platform::db::set_lock_policy(
+        {std::chrono::milliseconds(100), std::chrono::milliseconds(25), {}});
     std::string said;
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
