@@ -65,7 +65,9 @@ TEST_F(KsefTest, TheAnnotationsFollowTheHeader) {
         EXPECT_EQ(pm.child_text("P_PMarzy").value_or(""), c.marza > 0 ? "1" : "");
         for (const char* other :
              {"P_PMarzy_2", "P_PMarzy_3_1", "P_PMarzy_3_2", "P_PMarzy_3_3", "P_PMarzyN"})
-            if (std::string(other) != c.pmarzy) EXPECT_FALSE(pm.child_text(other)) << other;
+            if (std::string(other) != c.pmarzy) {
+                EXPECT_FALSE(pm.child_text(other)) << other;
+            }
         if (c.p13_11 != 0) {
             EXPECT_NEAR(platform::read_number(fa.child_text("P_13_11").value_or("0").c_str()),
                         c.p13_11, 0.001);
@@ -242,8 +244,9 @@ TEST_F(KsefTest, TheHeadersBankChoosesTheSellersAccount) {
         ASSERT_TRUE(doc);
         xml::Node pl = doc->root().child("Fa").child("Platnosc");
         EXPECT_EQ(pl.child_text("RachunekBankowy/NrRB").value_or("<none>"), c.nr_rb);
-        if (std::string(c.nr_rb) != "<none>")
+        if (std::string(c.nr_rb) != "<none>") {
             EXPECT_EQ(pl.child_text("RachunekBankowy/NazwaBanku").value_or(""), "Bank Polski");
+        }
         EXPECT_LE(pl.children("RachunekBankowy").size(), 1u);
     }
 }
