@@ -2033,15 +2033,15 @@ bool fb_fa_ksef(const std::string& odnosnik) {
             }
         }
         if (r.ok && !file.empty() && fs::file(file)) {
+            std::string where, plain;
+            fs::split_path(file, where, plain);
             const int check = static_cast<int>(memvar::num("ksf_sprxsd", 2));
             if (check == 2 ||
                 (check == 1 && tk::decyzja(true, Value("Sprawdzic` poprawnos`c` pliku XML?"), 0, 0,
-                                           Value::array({Value("Plik: " + file)}))))
+                                           Value::array({Value("Plik: " + plain)}))))
                 r.ok = ksef_xsd_runlink(file);
             if (r.ok) {
                 if (db::AreaGuard g(n.number()); db::_rec_lock()) {
-                    std::string where, plain;
-                    fs::split_path(file, where, plain);
                     db::put_field(n, "plik_ksef", Value(plain));
                     n.table().flush_record();
                     db::_db_unlock(1);

@@ -408,3 +408,25 @@ TEST_F(KsefTest, TheCorrectedBuyerIsItsIdentificationAndAddressOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The schema check on request: asked naming the file; answered no, the file is marked unchecked.
+TEST_F(KsefTest, TheSchemaCheckOnRequestAsksNamingTheFile) {
+    platform::memvar::declare_public("ksf_sprxsd") = Value(1);
+    // A buyer's tax number the schema would refuse: unchecked, the file is marked all the same.
+    set_customer("1", {{"nip", Value("12-34")}});
+    document("   900", "Fa ", "FV 1/2025", {sale(100)});
+    std::string asked;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { asked = platform::term::screen_text(); }).key('N');
+    EXPECT_TRUE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(keys.pending(), 0u);
+    const std::string name = plik_ksef("   900");
+    ASSERT_FALSE(name.empty());
+    EXPECT_NE(asked.find("Sprawdzi\xc4\x87 poprawno\xc5\x9b\xc4\x87 pliku XML?"), std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("Plik: " + name), std::string::npos) << asked;
+}
+
+}  // namespace
