@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "sales/subordinate_unit.h"
+#include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -64,7 +66,9 @@ bool knt4podm3(const Value& wybrany, Value& kontrahent, Value& skrot, Value& pla
     platnik = wybrany;
     if (row.is_num() && col.is_num()) {
         term::devpos(static_cast<int>(row.num()), static_cast<int>(col.num()));
-        term::devout(padr(db::field_text(*k, "nazwa"), 80 - 29));
+        const int cols = static_cast<int>(memvar::num("_DefCols", term::maxcol() + 1));
+        term::devout(padr(db::field_text(*k, "nazwa"), cols - 29),
+                     term::k_bold(Value(0), Value(38)));
     }
     return true;
 }

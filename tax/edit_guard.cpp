@@ -90,16 +90,16 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
             } else if (!db::_rec_lock()) {
                 // The sender holds the row: its state cannot be changed now.
                 kom({"Wybrany dokument nie mox`e byc` edytowany,",
-                     "poniewaz nie zostal zalozony plik informujacy",
-                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
+                     "poniewax` nie zostal` zal`ox`ony plik informuja`cy",
+                     "o usunie`ciu rekordu z bazy DOKI_EXP.dbf."},
                     5);
                 allowed = false;
             } else if (!fs::array2file(folder_of(ksef, {"INFO_DEL.exp"}),
                                        std::vector<std::string>{"Usunieto rekord"})) {
                 db::_db_unlock(1);
                 kom({"Wybrany dokument nie mox`e byc` edytowany,",
-                     "poniewaz nie zostal zalozony plik informujacy",
-                     "o usunieciu rekordu z bazy DOKI_EXP.dbf."},
+                     "poniewax` nie zostal` zal`ox`ony plik informuja`cy",
+                     "o usunie`ciu rekordu z bazy DOKI_EXP.dbf."},
                     5);
                 allowed = false;
             } else {

@@ -145,7 +145,7 @@ void kom(std::vector<std::string> lines, int seconds = 0) {
 
 bool ksef_xsd_runlink(const std::string& xml_file) {
     const Value saved = tk::savestatline();
-    tk::statline("Sprawdzanie pliku XML ...");
+    tk::statline("Uruchamianie programu komunikacyjnego ...");
     const Value note = tk::kom4(Value("weryfikacja zgodnos`ci pliku XML ze schema` XSD..."));
     const std::string schema = suite::ksef_schema_file();
     xml::Validation v;

@@ -129,7 +129,7 @@ void ed_kor_par(Value& kor_param) {
         if (!tk::inc_opcje(opcja, 7, 3)) continue;
         if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true,
-                            Value("Chcesz opus`cic` edycje` parametro`w bez ich zapamietania?")))
+                            Value("Chcesz opus`cic` edycje` parametro`w bez ich zapamie`tania?")))
                 return;
             continue;
         }

@@ -7,12 +7,14 @@
 // itself is closed again and every table it moves is put back on its order and record, on every
 // exit, an exception included (guards, not releases at each return).
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "documents/vat_oss.h"
@@ -295,9 +297,10 @@ bool ksef_podm(Run& r, Party& p, const Value& date, bool with_register, bool& ka
              padc(text::_p("Brak NIP przedsie`biorstwa podmiotu."), w)});
         return false;
     }
-    std::string kod_ue, nr_vat_ue;
-    split_tax_number(raw_nip, p.nip, p.prefix, kod_ue, nr_vat_ue);
-    p.kraj = country(kod_ue, item(data, "KOD_KRAJU"));
+    // An EU VAT number goes with its country code: the buyer of a self-invoiced purchase is
+    // identified by them (the seller writes its prefix and NIP only).
+    split_tax_number(raw_nip, p.nip, p.prefix, p.kod_ue, p.nr_vat_ue);
+    p.kraj = country(p.kod_ue, item(data, "KOD_KRAJU"));
     p.nazwa = alltrim(item(data, "NAZWA") + item(data, "NAZWA2"));
     if (p.nazwa.empty()) {
         kom({kTitle, "Brak nazwy przedsie`biorstwa podmiotu."});
@@ -324,10 +327,12 @@ bool ksef_podm(Run& r, Party& p, const Value& date, bool with_register, bool& ka
     return true;
 }
 
-// KSEF_KONTR: the counterparty on which KONTRAHE stands, as archived at the date.
+// KSEF_KONTR: the counterparty on which KONTRAHE stands, as archived at the date. A party of
+// the document (podmiot) gets its correspondence address, contacts and register row too; a
+// party as on a corrected invoice only its name, identification and address.
 bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
                 std::vector<std::array<std::string, 4>>* rejestry,
-                std::vector<std::array<std::string, 3>>* rach) {
+                std::vector<std::array<std::string, 3>>* rach, bool podmiot = true) {
     db::WorkArea& k = A("kontrahe");
     const Value data = suite::customers::dane_arch("KONTRAHE", date);
     const std::string word = rola == 0 ? "Kontrahent" : "Pl`atnik";
@@ -368,7 +373,7 @@ bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
     std::string prefix;
     if (!raw.empty()) split_tax_number(raw, p.nip, prefix, p.kod_ue, p.nr_vat_ue);
     p.prefix = prefix;
-    if (!item(data, "KORKOD").empty()) {
+    if (podmiot && !item(data, "KORKOD").empty()) {
         const std::string err =
             "Kontrahent: " + item(data, "SKROT") + ". Brak miejscowos`ci korespondencyjnej!";
         if (!address_line(data, "KORKOD", "KORMIASTO", "KORULICA", "KORNR_D", "KORNR_M", nullptr,
@@ -377,13 +382,15 @@ bool ksef_kontr(const Value& date, int rola, Party& p, bool export_kind,
             return false;
         }
     }
-    p.email[0] = item(data, "EMAIL");
-    p.tel[0] = item(data, "TEL");
-    p.tel[1] = item(data, "KORTEL");
-    p.tel[2] = item(data, "OSOBA_TEL");
+    if (podmiot) {
+        p.email[0] = item(data, "EMAIL");
+        p.tel[0] = item(data, "TEL");
+        p.tel[1] = item(data, "KORTEL");
+        p.tel[2] = item(data, "OSOBA_TEL");
+    }
     if (export_kind) p.nr_id = alltrim(T(k, "nip"));
     p.kraj = country(p.kod_ue, item(data, "KOD_KRAJU"));
-    if (rejestry && (!item(data, "NAZWAPELNA").empty() || !item(data, "REGON").empty()))
+    if (podmiot && rejestry && (!item(data, "NAZWAPELNA").empty() || !item(data, "REGON").empty()))
         rejestry->push_back({item(data, "NAZWAPELNA"), " ", item(data, "REGON"), " "});
     if (rach && !item(data, "KONTO").empty())
         rach->push_back({item(data, "KONTO"), item(data, "BANK"), ""});
@@ -547,7 +554,7 @@ bool daj_dan_kor(Run& r) {
     auto counterparty = [&](Party& p) {
         k.set_order(1);
         k.seek(Value(suite::przeds() + kontr));
-        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr);
+        return ksef_kontr(F(n, "data_kontr"), 0, p, export_kind, nullptr, nullptr, false);
     };
     if (!blank_text(kp)) {
         r.typ_kor = typ_korekty(kp);
@@ -576,8 +583,8 @@ bool daj_dan_kor(Run& r) {
                     kom({kTitle, corr, corrected + " - brak pl`atnika w bazie kontrahento`w."});
                     result = false;
                 } else {
-                    result =
-                        ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr, nullptr);
+                    result = ksef_kontr(F(n, "data_kontr"), 6, r.p21k, export_kind, nullptr,
+                                        nullptr, false);
                     if (result) split_lines(r.p21k.adr1, r.p21k.adr2);
                 }
             }
@@ -720,7 +727,9 @@ bool danezmag(Run& r, db::WorkArea& p, Row& row) {
     db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
     s.set_order(2);
     bool found = s.seek(Value(text::_pl(key + str(ceny ? N(p, "cena") : 0.0, 13, 2) + mag)));
-    if (!found) {
+    // With one card per purchase price a card of the goods in the warehouse at another price
+    // serves; with price history the goods have their one card at price 0 or none.
+    if (!found && ceny) {
         s.set_order(4);
         found = s.seek(Value(text::_pl(key + mag)));
     }
@@ -1072,7 +1081,6 @@ bool gather(Run& r) {
     else if (!dost.empty())
         p6 = dost;
     r.p6 = Value(p6);
-    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     const std::string waluta = T(n, "waluta");
     // The header's totals carry the document's sign as the save stores them: a return's are
     // negative (its lines hold the returned amounts positive, turned for its rates and rows).
@@ -1113,6 +1121,9 @@ bool gather(Run& r) {
         r.p13_5 = N(n, "wartosc");
         r.p14_5 = N(n, "kw_podatku");
     }
+    // The correction data once the document is known to have lines (and to be a sound OSS
+    // sale); they give the corrected invoice's date of delivery.
+    if (r.rodzaj.rfind("KOR", 0) == 0 && !daj_dan_kor(r)) return false;
     if (contains("ZAL", r.rodzaj) || contains("ROZ", r.rodzaj))
         r.zaliczki = ksef_zaliczki(r.odnosnik);
     r.termin = F(n, "data_plat");
@@ -1430,7 +1441,8 @@ void xml_korekta(Writer& w, const Run& r) {
             w.ok = false;
         }
         w.raw("DataWystFaKorygowanej", d2ksfd(r.data_fa_kor));
-        if (w.ok && r.nr_fa_kor.empty()) {
+        // A missing number is said also after a missing date: the operator learns both gaps.
+        if (r.nr_fa_kor.empty()) {
             kom({"Tworzenie dokumentu XML.", "Brak numeru dokumentu korygowanego."}, 4);
             w.ok = false;
         }
@@ -1988,6 +2000,19 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                 r.ok = false;
             }
         }
+        // The run's name in the branch's e-invoice folder, "KS" + the time as hhmmss + ".INI",
+        // one that no file there holds yet; the message of a header that cannot be marked
+        // gives it.
+        std::string plik_ini;
+        if (r.ok) {
+            const std::string katalog =
+                fs::map_path(suite::przeds_path() + "KSEF_" + suite::zaklad());
+            for (;;) {
+                plik_ini = "KS" + strtran(time_hhmmss(), ":", "") + ".INI";
+                if (!fs::file(fs::join(katalog, plik_ini))) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
         std::string file;
         if (r.ok) {
             const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_XML\\Eksport");
@@ -2008,15 +2033,15 @@ bool fb_fa_ksef(const std::string& odnosnik) {
             }
         }
         if (r.ok && !file.empty() && fs::file(file)) {
+            std::string where, plain;
+            fs::split_path(file, where, plain);
             const int check = static_cast<int>(memvar::num("ksf_sprxsd", 2));
             if (check == 2 ||
                 (check == 1 && tk::decyzja(true, Value("Sprawdzic` poprawnos`c` pliku XML?"), 0, 0,
-                                           Value::array({Value("Plik: " + file)}))))
+                                           Value::array({Value("Plik: " + plain)}))))
                 r.ok = ksef_xsd_runlink(file);
             if (r.ok) {
                 if (db::AreaGuard g(n.number()); db::_rec_lock()) {
-                    std::string where, plain;
-                    fs::split_path(file, where, plain);
                     db::put_field(n, "plik_ksef", Value(plain));
                     n.table().flush_record();
                     db::_db_unlock(1);
@@ -2026,7 +2051,7 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                              "Plik jest gotowy do przesl`ania do KSeF."},
                             4);
                 } else {
-                    kom({"Plik " + file + " nie zostal` utworzony.",
+                    kom({"Plik " + plik_ini + " nie zostal` utworzony.",
                          "Informacja o jego utworzeniu nie zostal`a zapisana do bazy.",
                          "Nalex`y powto`rzyc` tworzenie pliku XML."});
                 }

@@ -364,6 +364,50 @@ TEST_F(KsefGuard, WaitingFileIsTakenBackSentOrBusyOnesAreRefused) {
     EXPECT_EQ(rows_left(), 1);
 }
 
+// A file the sender has synchronised is taken back without the lock marker (the sender's marker
+// does not stop it): its row and file go when the row has no KSeF number; a sent row refuses;
+// a file with no row of the document is left and the document may be edited.
+TEST_F(KsefGuard, SynchronisedFileIsTakenBackWithoutTheLockMarker) {
+    const auto marker = std::filesystem::path(ksef) / "BLOK_DOK.exp";
+    std::ofstream(marker) << "x";
+    header("Fa ", "42", "FV 42/03/2024", {{"plik_ksef", Value("FV42.xml")}});
+    touch(file("SYNCHR", "FV42.xml"));
+    EXPECT_TRUE(tax::ok_ed_ksef());
+    EXPECT_FALSE(std::filesystem::exists(file("SYNCHR", "FV42.xml")));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ksef) / "INFO_DEL.exp"));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(rows_left(), 1);
+
+    header("Fa ", "41", "FV 41/03/2024", {{"plik_ksef", Value("FV41.xml")}});
+    touch(file("SYNCHR", "FV41.xml"));
+    std::string shot = shot_after([&] { EXPECT_FALSE(tax::ok_ed_ksef()); }, {term::K_ENTER});
+    EXPECT_NE(shot.find("Wybrany dokument został przesłany do KSeF."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file("SYNCHR", "FV41.xml")));
+    EXPECT_EQ(rows_left(), 1);
+
+    header("Fa ", "43", "FV 43/03/2024", {{"plik_ksef", Value("FV43.xml")}});
+    touch(file("SYNCHR", "FV43.xml"));
+    EXPECT_TRUE(tax::ok_ed_ksef());
+    EXPECT_TRUE(std::filesystem::exists(file("SYNCHR", "FV43.xml")));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The marker telling the sender of a deleted row cannot be written (a folder stands in its
+// place): the document is refused with its message in Polish, and its row and file stay.
+TEST_F(KsefGuard, AMarkerThatCannotBeWrittenRefusesTheDocument) {
+    std::filesystem::create_directories(std::filesystem::path(ksef) / "INFO_DEL.exp");
+    header("Fa ", "42", "FV 42/03/2024", {{"plik_ksef", Value("FV42.xml")}});
+    touch(file("PRZETW", "FV42.xml"));
+    std::string shot = shot_after([&] { EXPECT_FALSE(tax::ok_ed_ksef()); }, {term::K_ENTER});
+    EXPECT_NE(shot.find("Wybrany dokument nie może być edytowany,"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("ponieważ nie został założony plik informujący"), std::string::npos)
+        << shot;
+    EXPECT_NE(shot.find("o usunięciu rekordu z bazy DOKI_EXP.dbf."), std::string::npos) << shot;
+    EXPECT_TRUE(std::filesystem::exists(file("PRZETW", "FV42.xml")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ksef) / "BLOK_DOK.exp"));
+    EXPECT_EQ(rows_left(), 2);
+}
+
 TEST_F(KsefGuard, KsefNumberPurchaseKindsAndNamesLeavingTheFolder) {
     header("Fa ", "7", "FV 7/03/2024", {{"nr_ksef", Value("NR-7")}});
     std::string shot = shot_after([&] { EXPECT_FALSE(tax::ok_ed_ksef()); }, {term::K_ENTER});

@@ -62,9 +62,17 @@ TEST(KsefCorrectionParams, LayoutBothWays) {
 // flag, which no field shows, stays, and a stray type is saved as not given.
 TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
     Value v("x" + spaces(52) + "1");
-    platform::term::keyboard(std::string("\x1b") + "T");
+    std::string asked;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ESC)
+        .action([&] { asked = platform::term::screen_text(); })
+        .key('T');
     tax::ed_kor_par(v);
     EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
+    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b" "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
+                         "zapami\xc4\x99tania?"),
+              std::string::npos)
+        << asked;
 
     platform::term::clear_keyboard();
     platform::term::push_key(platform::term::K_CTRL_W);
@@ -384,6 +392,11 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.suma_odl, "4.92");
     EXPECT_EQ(s.do_zaplaty, "");
     EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
+    // A balance of nothing is neither to pay nor to settle.
+    s = settled(invoice(0, "Fa ", material, 4, {Pack{-4, -4, -0.92, false}}));
+    EXPECT_EQ(s.suma_odl, "4.92");
+    EXPECT_EQ(s.do_zaplaty, "");  // 4.92 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "");
     // A correction taking stock back deducts what was given out and charges what was taken
     // back; its balance is the amount due plus deductions less charges, owed when below 0 and
     // to settle when above.
@@ -398,6 +411,9 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     s = settled(invoice(0, "Fk ", material, 10));
     EXPECT_EQ(s.do_zaplaty, "");
     EXPECT_EQ(s.do_rozliczenia, "19.68");  // -12.30 + 36.90 - 4.92
+    s = settled(invoice(0, "Fk ", material, 26));
+    EXPECT_EQ(s.do_zaplaty, "");  // -31.98 + 36.90 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "");
     // A packaging card missing from the warehouse: no file.
     EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
 }

@@ -10,6 +10,8 @@
 #include "exchange/exchange.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/backend.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
@@ -122,6 +124,7 @@ std::vector<Case> cases() {
                     6,
                     "VAT",
                     {{"Fa/P_2", "12/03/2025"},
+                     {"Podmiot1/PrefiksPodatnika", "<none>"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
     // The legal basis of an exempt line comes from the reason's data: a statutory basis as its
@@ -270,6 +273,7 @@ std::vector<Case> cases() {
                     2,
                     "VAT",
                     {{"Fa/FaWiersz/P_12", "0 WDT"},
+                     {"Podmiot1/PrefiksPodatnika", "PL"},
                      {"Fa/P_13_6_1", "<none>"},
                      {"Fa/P_13_9", "<none>"},
                      {"Fa/P_13_1", "<none>"}}}});
@@ -330,7 +334,8 @@ std::vector<Case> cases() {
         {"general_correction",
          [](KsefTest& t) {
              t.document("   899", "Fa ", "18/03/2025", {line("S", 100, 23)},
-                        {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")}});
+                        {{"nr_ksef", Value("5265877635-20250305-0100001AF629-AF")},
+                         {"data_dost", Value(platform::make_date(2025, 3, 3))}});
              Item back = line("S", 40, 23);
              t.document("   900", "Fk ", "1/03/2025", {back},
                         {{"uwagi", Value("Zwrot towaru")},
@@ -343,6 +348,8 @@ std::vector<Case> cases() {
            // the corrected invoice's number as its own e-invoice gives it (P_2)
            {"Fa/DaneFaKorygowanej/NrFaKorygowanej", "18/03/2025"},
            {"Fa/PrzyczynaKorekty", "Zwrot towaru"},
+           // the corrected invoice's date of delivery
+           {"Fa/P_6", "2025-03-03"},
            {"Fa/FaWiersz/P_8B", "-1.00000"}}}});
     out.push_back({"final_invoice_of_advance_chain",
                    [](KsefTest& t) {
@@ -414,8 +421,17 @@ TEST_F(KsefTest, AnExemptLineWithoutALegalBasisIsRefusedSayingWhatToFillIn) {
 TEST_F(KsefTest, MissingSchemaIsSaidAndNotAPass) {
     std::filesystem::remove(platform::suite::ksef_schema_file());
     document("   900", "Fa ", "21/03/2025", {line("S", 10, 23)});
-    platform::term::keyboard(std::string(1, '\r'));
+    // Said while the check's key-help line stands at the bottom of the screen.
+    std::vector<std::string> shown;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { shown = platform::term::screen_lines(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(keys.pending(), 0u);
+    ASSERT_FALSE(shown.empty());
+    std::string said;
+    for (const std::string& l : shown) said += l + "\n";
+    EXPECT_NE(said.find("Brak schematu XSD e-faktury"), std::string::npos) << said;
+    EXPECT_EQ(platform::alltrim(shown.back()), "Uruchamianie programu komunikacyjnego ...") << said;
     EXPECT_EQ(plik_ksef("   900"), "");
 }
 
@@ -433,6 +449,27 @@ TEST(KsefCodes, RateCodesBothWays) {
     EXPECT_TRUE(odwr);
     EXPECT_EQ(tax::ksef::kf_vat_symb("0 KR", &odwr), "");
     EXPECT_FALSE(odwr);
+    // Every symbol of a line, on a domestic register and with status 0.
+    const std::pair<const char*, const char*> codes[] = {
+        {"B", "zw"}, {"C", "22"}, {"D", "7"},  {"H", "2"},  {"I", "4"},  {"E", "0 KR"},
+        {"J", "0 EX"}, {"K", "np II"}, {"P", "np II"}, {"Q", "np II"}, {"M", "3"},
+        {"N", "12"}, {"O", "5"}, {"S", "23"}, {"T", "8"}, {"F", "oo"}, {"A", ""}, {"G", ""},
+        {" ", ""}};
+    for (const auto& [sym, code] : codes) EXPECT_EQ(daj_p12(sym, Value(), "", 0), code) << sym;
+    EXPECT_EQ(daj_p12("P", Value(), "", 4), "np I");
+    EXPECT_EQ(daj_p12("J", Value(), "WD", 4), "0 EX");
+    EXPECT_EQ(daj_p12("B", Value(true), "", 0), "oo");
+    EXPECT_EQ(daj_p12("S", Value(false), "", 0), "23");
+    // The received codes: the short ones only.
+    const std::pair<const char*, const char*> symbols[] = {
+        {"zw", "B"}, {"22", "C"}, {"7", "D"}, {"0", "E"}, {"2", "H"}, {"4", "I"},
+        {"np", "K"}, {"3", "M"}, {"12", "N"}, {"5", "O"}, {"6", "Q"}, {"23", "S"},
+        {"8", "T"},  {"ZW", ""}, {"0 WDT", ""}, {"0 EX", ""}, {"np I", ""}, {"np II", ""}};
+    for (const auto& [code, sym] : symbols) {
+        odwr = true;
+        EXPECT_EQ(tax::ksef::kf_vat_symb(code, &odwr), sym) << code;
+        EXPECT_FALSE(odwr) << code;
+    }
 }
 
 TEST(KsefCodes, FileNameAndDateForm) {
@@ -460,6 +497,26 @@ TEST_F(KsefTest, SubordinateUnitBecomesThePayer) {
     EXPECT_EQ(platnik.as_str(), platform::padl("2", 6));
     EXPECT_EQ(skr_plat.as_str(), "UNIT");
     EXPECT_EQ(rola.as_num(), 8);
+    // Given the place of the customer's name in the header form, the parent's name is shown
+    // there, padded to the screen's width less 29, in the highlight colour.
+    platform::term::devpos(20, 0);
+    platform::term::devout("X", platform::term::k_bold(Value(0), Value(38)));
+    const uint8_t bold = platform::term::cell_at(20, 0).attr;
+    platform::term::devpos(3, 25 + 51);
+    platform::term::devout("#");
+    platform::term::keyboard(std::string(1, '\r'));  // the message
+    Value kontr3, skrot3(Value("UNIT")), platnik3, skr_plat3, rola3;
+    ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("2", 6)), kontr3, skrot3, platnik3,
+                                    skr_plat3, rola3, Value(3), Value(25)));
+    platform::db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    const std::string parent = platform::alltrim(platform::db::field_text(k, "nazwa"));
+    const std::string row = platform::term::screen_lines()[3];
+    EXPECT_NE(row.find(parent), std::string::npos) << row;
+    EXPECT_EQ(platform::term::cell_at(3, 25).attr, bold);
+    EXPECT_EQ(platform::term::cell_at(3, 25 + 50).attr, bold);  // the padding, 80 - 29 wide
+    EXPECT_EQ(platform::term::cell_at(3, 25 + 51).ch, '#');
     Value k2, s2(Value("X")), p2, sp2, r2;
     ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("3", 6)), k2, s2, p2, sp2, r2));
     EXPECT_EQ(k2.as_str(), platform::padl("3", 6));
