@@ -554,6 +554,57 @@ TEST_F(Fisc3DeviceEditor, ThePrinterKeysActOnAPrinterOnly) {
     EXPECT_NE(box.text.find("Wybierz działanie dla kasetki"), std::string::npos) << box.text;
 }
 
+// Del confirmed on a device deletes it and leaves the cursor on the next device of the list, on
+// which Enter then opens the settings; the devices before it stay.
+TEST_F(Fisc3DeviceEditor, DeletingADeviceLeavesTheCursorOnTheNextOne) {
+    // The program works with deleted records hidden.
+    struct Hidden {
+        bool was = db::set_deleted(true);
+        ~Hidden() { db::set_deleted(was); }
+    } hidden;
+    add_device({});
+    for (const char* code : {"  2", "  3"}) {
+        Device kasa;
+        kasa.kodurz = code;
+        kasa.kodslo = "  2  1";
+        kasa.opis = std::string("Kasa") + platform::alltrim(code);
+        add_device(kasa);
+    }
+    ScreenShot settings, asked;
+    keys().key(term::K_DOWN).key(term::K_DEL).action(asked.take()).type("T");  // "Czy skasowac` urza`dzenie ?"
+    keys().key(term::K_ENTER).action(settings.take()).key(term::K_ESC);
+    // The last device deleted: the cursor stays on the one that is last now, and no question
+    // about a new device comes while the list holds one.
+    ScreenShot last;
+    keys().key(term::K_DEL).type("T").key(term::K_ENTER).action(last.take());
+    keys().key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.text.find("Czy skasować urządzenie ?"), std::string::npos) << asked.text;
+    EXPECT_NE(settings.text.find("Parametry PS2000"), std::string::npos) << settings.text;
+    EXPECT_NE(settings.text.find("Kasa3"), std::string::npos) << settings.text;
+    EXPECT_NE(last.text.find("Parametry DRUKARKA"), std::string::npos) << last.text;
+    std::vector<std::string> left;
+    for (const Row& r : rows()) left.push_back(r.kodurz + " " + r.opis);
+    EXPECT_EQ(left, (std::vector<std::string>{"  1 Drukarka"}));
+}
+
+// A device added with Ins is the one the cursor stands on when the list comes back.
+TEST_F(Fisc3DeviceEditor, ADeviceAddedIsUnderTheCursor) {
+    add_device({});
+    ScreenShot settings;
+    keys().key(term::K_INS).type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Nowa").key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).action(settings.take()).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(settings.text.find("Parametry PS2000"), std::string::npos) << settings.text;
+    EXPECT_NE(settings.text.find("Nowa"), std::string::npos) << settings.text;
+    std::vector<std::string> codes;
+    for (const Row& r : rows()) codes.push_back(r.kodurz + " " + r.kodslo);
+    EXPECT_EQ(codes, (std::vector<std::string>{"  1   1  1", "  2   2  1"}));
+}
+
 // The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives
 // three blanks; with wybor the only register is offered in the list too; the caller's table
 // keeps its order and stands on the device chosen.
