@@ -60,6 +60,10 @@ TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
 }
 
 TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
+    // The source card's sale price and VAT symbol, which both halves' items take.
+    change(records("11", "A", 1).front().recno,
+           {{"cena1", Value(4.0)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(false)}});
+    set("sp_cena_sp", Value(1));
     begin_wh("8");
     rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
     ASSERT_TRUE(save_wh());
@@ -81,6 +85,15 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
               platform::alltrim(mv::text("text_d_2")));
     EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 1 2/2"}));
     EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1", "B 2 5.00 1 2/2"}));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "material") != platform::padr("A", 13)) continue;
+        SCOPED_TRACE(db::field_text(p, "odnosnik"));
+        EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
+        EXPECT_EQ(db::field_text(p, "old_vat"), "S");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 4.0);
+    }
     EXPECT_EQ(card_quantity("A", 1), 7);
     EXPECT_EQ(card_quantity("A", 2), 3);
     EXPECT_EQ(lot_quantities("A", 1), (std::vector<double>{1, 6}));
