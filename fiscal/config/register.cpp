@@ -415,8 +415,8 @@ void _ufkonfig() {
                 // The cursor goes on to the next device; after the last one of the branch it
                 // stays on the one that is last now (the end of the table only when none is left).
                 urz.skip(1);
-                if (urz.eof() || db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") !=
-                                     prefix)
+                if (urz.eof() ||
+                    db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") != prefix)
                     tk::na_dol(prefix);
                 if (sys600) save_konfig();
                 b->refresh_all();

@@ -580,7 +580,8 @@ TEST_F(Fisc3DeviceEditor, DeletingADeviceLeavesTheCursorOnTheNextOne) {
         add_device(kasa);
     }
     ScreenShot settings, asked;
-    keys().key(term::K_DOWN).key(term::K_DEL).action(asked.take()).type("T");  // "Czy skasowac` urza`dzenie ?"
+    // Down to the second device, Del, and yes to "Czy skasowac` urza`dzenie ?".
+    keys().key(term::K_DOWN).key(term::K_DEL).action(asked.take()).type("T");
     keys().key(term::K_ENTER).action(settings.take()).key(term::K_ESC);
     // The last device deleted: the cursor stays on the one that is last now, and no question
     // about a new device comes while the list holds one.
