@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+#include "platform/fs/files.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/term/console.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -104,6 +106,38 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
     EXPECT_EQ(kind_counter("Ww "), 1);
     EXPECT_EQ(kind_counter("Pw "), 1);
     expect_consistent();
+}
+
+// A move printed in its print format prints its issuing half: after the write the editor's
+// reference names the receiving half, and the copies are of the reference one below it.
+TEST_F(WarehouseSave, AMovePrintsItsIssuingHalf) {
+    ASSERT_TRUE(platform::suite::add_default_forms("0001", "1"));
+    ASSERT_TRUE(db::_open_set("POZ_FAKT|POZ_FA1|ZAKLAD", "SSS"));
+    begin_wh("8");
+    mv::assign("_rodzaj_fa", Value("x"));  // the internal issue's form
+    set("sp_kopii", Value(1));
+    set("sp_dwa", Value(false));
+    set("sp_lmargin", Value(0));
+    set("p_licz_wie", Value(60));
+    const std::string before = platform::tk::report_folder();
+    platform::tk::set_report_folder(dir);
+    rows({{"A", 3, 2.0, 1, 2}});
+    keys().key(platform::term::K_ENTER);  // one copy
+    // To a file ("Plik", the third device), under the name proposed.
+    keys().key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);
+    const bool saved = save_wh();
+    platform::tk::set_report_folder(before);
+    db::_close_set("POZ_FAKT|POZ_FA1|ZAKLAD");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string printed;
+    for (const std::string& l : platform::fs::file2array(dir + "/1.TXT")) printed += l + "\n";
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Ww "));
+    const std::string issue_nr = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    EXPECT_NE(printed.find("Ww nr " + issue_nr), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Pw nr "), std::string::npos) << printed;
 }
 
 // Each step made to fail: the save is false, nothing reached the masters, no lock or journal
