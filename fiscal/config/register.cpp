@@ -396,8 +396,11 @@ void _ufkonfig() {
                     yes = tk::decyzja(true, Value("Czy dopisac` nowe urza`dzenie ?"));
                 }
                 if (yes) {
+                    // The list comes back on the record the editor left current: the device
+                    // just added, or the one the cursor stood on.
                     f_edytuj(Value());
-                    tk::na_gore(prefix);
+                    db::areas().select_area(urz.number());
+                    urz.skip(0);
                     b->refresh_all();
                 }
             } else if (key == term::K_DEL && czy_edycja && !urz.eof()) {
@@ -409,8 +412,13 @@ void _ufkonfig() {
                 urz.delete_record();
                 urz.table().flush_record();
                 db::_db_unlock(0);
+                // The cursor goes on to the next device; after the last one of the branch it
+                // stays on the one that is last now (the end of the table only when none is left).
+                urz.skip(1);
+                if (urz.eof() ||
+                    db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") != prefix)
+                    tk::na_dol(prefix);
                 if (sys600) save_konfig();
-                tk::na_gore(prefix);
                 b->refresh_all();
             } else if ((key == term::K_ENTER || key == term::K_F4) && !urz.eof()) {
                 f_edytuj(Value(db::field_text(urz, "kodurz")));

@@ -197,12 +197,13 @@ bool edyc_poz1(bool lNewPoz, const std::string& zn_Mat, double zn_Mag, double zn
                 if (fiskinold(zn_Mat, zn_Mag)) {
                     if (L("p_unik_plu")) {
                         czyfiski = platform::tk::_alert(
-                            Value(
-                                "Nadanie numeru PLU i nazwy fiskalnej towarowi w nowym magazynie"),
+                            Value(platform::text::_p("Wybierz sposo`b dzial`ania")),
                             Value::array({Value(platform::text::_p(" Nadac` nowe ")),
                                           Value(platform::text::_p(" Przenies`c`  ")),
                                           Value(platform::text::_p(" Puste      "))}),
-                            1);
+                            1, Value(),
+                            Value::array({Value("Nadanie numeru PLU i nazwy fiskalnej towarowi "
+                                                "w nowym magazynie")}));
                         if (czyfiski > 2 || czyfiski < 0) czyfiski = 0;
                     } else {
                         czyfiski = platform::tk::decyzja(true, Value("Nadac` numer PLU i nazwe` "

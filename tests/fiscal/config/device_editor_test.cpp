@@ -205,7 +205,13 @@ TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
     d.eprom = "3";
     d.szybkosc = " 1234";
     d.port = "0";
+    d.numer = " 4";
     add_device(d);
+    // The values the screen keeps without showing them are written back as they were.
+    change_device([](db::WorkArea& w) {
+        db::put_field(w, "nr_nad", Value("  7"));
+        db::put_field(w, "mplekser", Value("235"));
+    });
     ScreenShot screen;
     keys().key(term::K_ENTER).action(screen.take()).key(term::K_CTRL_W);
     keys().key(term::K_ENTER).type("Inna nazwa").key(term::K_ESC).key(term::K_ESC);
@@ -222,6 +228,9 @@ TEST_F(Fisc3DeviceEditor, AStoredDeviceOpensOnItsValues) {
     EXPECT_EQ(r[0].eprom, "3");
     EXPECT_EQ(r[0].szybkosct, "  9600");
     EXPECT_EQ(r[0].port, "1");
+    EXPECT_EQ(r[0].numer, " 4 ");
+    EXPECT_EQ(r[0].nr_nad, "  7");
+    EXPECT_EQ(r[0].mplekser, "235");
     // The semaphore was given back.
     ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
     db::WorkArea& w = *db::areas().find("fisk_urz");
@@ -552,6 +561,92 @@ TEST_F(Fisc3DeviceEditor, ThePrinterKeysActOnAPrinterOnly) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(on_register.text.find("kasetki"), std::string::npos) << on_register.text;
     EXPECT_NE(box.text.find("Wybierz działanie dla kasetki"), std::string::npos) << box.text;
+}
+
+// Del confirmed on a device deletes it and leaves the cursor on the next device of the list, on
+// which Enter then opens the settings; the devices before it stay.
+TEST_F(Fisc3DeviceEditor, DeletingADeviceLeavesTheCursorOnTheNextOne) {
+    // The program works with deleted records hidden.
+    struct Hidden {
+        bool was = db::set_deleted(true);
+        ~Hidden() { db::set_deleted(was); }
+    } hidden;
+    add_device({});
+    for (const char* code : {"  2", "  3"}) {
+        Device kasa;
+        kasa.kodurz = code;
+        kasa.kodslo = "  2  1";
+        kasa.opis = std::string("Kasa") + platform::alltrim(code);
+        add_device(kasa);
+    }
+    ScreenShot settings, asked;
+    // Down to the second device, Del, and yes to "Czy skasowac` urza`dzenie ?".
+    keys().key(term::K_DOWN).key(term::K_DEL).action(asked.take()).type("T");
+    keys().key(term::K_ENTER).action(settings.take()).key(term::K_ESC);
+    // The last device deleted: the cursor stays on the one that is last now, and no question
+    // about a new device comes while the list holds one.
+    ScreenShot last;
+    keys().key(term::K_DEL).type("T").key(term::K_ENTER).action(last.take());
+    keys().key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.text.find("Czy skasować urządzenie ?"), std::string::npos) << asked.text;
+    EXPECT_NE(settings.text.find("Parametry PS2000"), std::string::npos) << settings.text;
+    EXPECT_NE(settings.text.find("Kasa3"), std::string::npos) << settings.text;
+    EXPECT_NE(last.text.find("Parametry DRUKARKA"), std::string::npos) << last.text;
+    std::vector<std::string> left;
+    for (const Row& r : rows()) left.push_back(r.kodurz + " " + r.opis);
+    EXPECT_EQ(left, (std::vector<std::string>{"  1 Drukarka"}));
+}
+
+// Deleting a SYSTEM 600/ALFA register writes the link configuration file again from the
+// registers left; deleting any other device leaves the file alone.
+TEST_F(Fisc3DeviceEditor, DeletingASystem600RegisterRewritesTheLinkConfiguration) {
+    struct Hidden {
+        bool was = db::set_deleted(true);
+        ~Hidden() { db::set_deleted(was); }
+    } hidden;
+    std::filesystem::create_directories(dir + "/FISK");
+    const std::string konfig = dir + "/FISK/KONFIG.TXT";
+    add_device({});
+    for (auto [code, numer] : {std::pair{"  2", " 5"}, std::pair{"  3", " 6"}}) {
+        Device kasa;
+        kasa.kodurz = code;
+        kasa.kodslo = "  2  4";
+        kasa.numer = numer;
+        kasa.eprom = "ALFA";
+        kasa.opis = std::string("Alfa") + platform::alltrim(numer);
+        add_device(kasa);
+    }
+    // The printer first: the file is not written.
+    keys().key(term::K_DEL).type("T");
+    // Then the first register, which is under the cursor now.
+    keys().action([&] { EXPECT_FALSE(std::filesystem::exists(konfig)); });
+    keys().key(term::K_DEL).type("T").key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> left;
+    for (const Row& r : rows()) left.push_back(r.kodurz + " " + r.opis);
+    EXPECT_EQ(left, (std::vector<std::string>{"  3 Alfa6"}));
+    const auto lines = platform::fs::file2array(konfig);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("$6\t", 0), 0u) << lines[0];
+}
+
+// A device added with Ins is the one the cursor stands on when the list comes back.
+TEST_F(Fisc3DeviceEditor, ADeviceAddedIsUnderTheCursor) {
+    add_device({});
+    ScreenShot settings;
+    keys().key(term::K_INS).type("T");  // "Czy dopisac` nowe urza`dzenie ?"
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Nowa").key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).action(settings.take()).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(settings.text.find("Parametry PS2000"), std::string::npos) << settings.text;
+    EXPECT_NE(settings.text.find("Nowa"), std::string::npos) << settings.text;
+    std::vector<std::string> codes;
+    for (const Row& r : rows()) codes.push_back(r.kodurz + " " + r.kodslo);
+    EXPECT_EQ(codes, (std::vector<std::string>{"  1   1  1", "  2   2  1"}));
 }
 
 // The device picker: ten printers fill the list's rows 7 to 16 at the default place, Esc gives

@@ -130,4 +130,37 @@ TEST_F(LotInsertion, EarlyRefusalsGiveTheirReason) {
     EXPECT_EQ(reason.as_str(), "Ujemna ilos`c` dla pozycji");
 }
 
+// A move of goods with a fiscal name and PLU number onto a warehouse where the goods has no card
+// yet: with PLU numbers unique across the devices the operator chooses, in the box "Wybierz
+// sposób działania" under the line about the new warehouse, how the goods gets its PLU there;
+// "Przenieść" moves the issuing card's number and fiscal name to the receiving card.
+TEST_F(LotInsertion, MoveOfFiscalGoodsAsksHowTheNewWarehouseGetsItsPlu) {
+    card("F", 1, 0, 5, {{"nazwa_fis", Value("FISK F")}, {"plu", Value("12")}});
+    lot("F", 1, 2.0, 5, 1);
+    begin_wh("8");
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_cz_dop", Value(false));
+    set("sp_minim", Value(false));
+    set("p_unik_plu", Value(true));
+    std::string seen;
+    keys().action([&] { seen = platform::term::screen_text(); }).key('P');
+    Value left(3), reason("");
+    EXPECT_TRUE(warehouse::ins_poz1("F", 1, &left, &reason, false));
+    EXPECT_DOUBLE_EQ(left.as_num(), 0);
+    EXPECT_NE(seen.find("Wybierz sposób działania"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Nadanie numeru PLU i nazwy fiskalnej towarowi w nowym magazynie"),
+              std::string::npos)
+        << seen;
+    for (const char* button : {"Nadać nowe", "Przenieść", "Puste"})
+        EXPECT_NE(seen.find(button), std::string::npos) << button;
+    const std::vector<Row> there = records("11", "F", 2);
+    ASSERT_EQ(there.size(), 1u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(there.front().recno);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "plu")), "12");
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "nazwa_fis")), "FISK F");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

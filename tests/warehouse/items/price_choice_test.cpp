@@ -100,6 +100,10 @@ TEST_F(ReceiptScan, TheDefaultQuantityAtTheChosenLotPrice) {
             EXPECT_EQ(platform::alltrim(db::field_text(t, "nazwa_mat")), "Towar " + g);
             EXPECT_EQ(db::field_text(t, "grupa"), "t");
             EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), "S");
+            // The new row has no price before a discount, no target warehouse, no discount and
+            // no book column.
+            for (const char* f : {"old_cena", "mag_new", "bonifik_p", "kol_ks"})
+                EXPECT_EQ(db::field_num(t, f), 0) << f;
         }
     }
 }

@@ -268,9 +268,12 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
     EXPECT_EQ(db::field_text(n, "dokument"), "Zd ");
     EXPECT_NEAR(db::field_num(n, "wartosc"), -5.0, 0.001);
     EXPECT_NEAR(db::field_num(n, "kw_podatku"), -1.15, 0.001);
-    const Ledger item = ledger("pozycje", odn, "kw_podatku", nullptr, "odnosnik");
+    const Ledger item = ledger("pozycje", odn, "kw_podatku", nullptr, "vat_symbol");
     EXPECT_EQ(item.records, 1);
     EXPECT_NEAR(item.amount, -1.15, 0.001);
+    // The item's old value is twice its old price; its VAT symbol is the row's.
+    EXPECT_NEAR(ledger("pozycje", odn, "old_cw", nullptr, "odnosnik").amount, 5.0, 0.001);
+    EXPECT_EQ(item.number, "S");
     const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
     EXPECT_EQ(payable.records, 1);
     EXPECT_NEAR(payable.amount, -6.15, 0.001);

@@ -565,6 +565,13 @@ TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheir
     while (db::field_text(area("skladnik"), "skladniki") != kRecipeW) area("skladnik").skip(1);
     EXPECT_FALSE(warehouse::ok_an_skl(0));
     EXPECT_TRUE(warehouse::ok_an_skl(1));
+    // The component's card needs only what the item no longer brings: with 2 free there, the
+    // unchanged quantity needs nothing of it, the deletion all 3 the item brought.
+    for (const Row_& r : lot_rows("K", 1)) change(r.recno, {{"zdjety", Value(0)}});
+    const Row_ k = records("11", "K", 1).front();
+    change(k.recno, {{"zdjety", Value(k.ilosc - 2)}});
+    EXPECT_TRUE(warehouse::ok_an_skl(1));
+    EXPECT_FALSE(warehouse::ok_an_skl(0));
 }
 
 TEST_F(RecipeDocument, AnItemWithoutItsComponentRowsAbandonsTheWholeSave) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+#include "platform/fs/files.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/term/console.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -60,6 +62,10 @@ TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
 }
 
 TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
+    // The source card's sale price and VAT symbol, which both halves' items take.
+    change(records("11", "A", 1).front().recno,
+           {{"cena1", Value(4.0)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(false)}});
+    set("sp_cena_sp", Value(1));
     begin_wh("8");
     rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
     ASSERT_TRUE(save_wh());
@@ -81,6 +87,15 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
               platform::alltrim(mv::text("text_d_2")));
     EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1", "B 1 5.00 1 2/2"}));
     EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1", "B 2 5.00 1 2/2"}));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "material") != platform::padr("A", 13)) continue;
+        SCOPED_TRACE(db::field_text(p, "odnosnik"));
+        EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
+        EXPECT_EQ(db::field_text(p, "old_vat"), "S");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 4.0);
+    }
     EXPECT_EQ(card_quantity("A", 1), 7);
     EXPECT_EQ(card_quantity("A", 2), 3);
     EXPECT_EQ(lot_quantities("A", 1), (std::vector<double>{1, 6}));
@@ -91,6 +106,38 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
     EXPECT_EQ(kind_counter("Ww "), 1);
     EXPECT_EQ(kind_counter("Pw "), 1);
     expect_consistent();
+}
+
+// A move printed in its print format prints its issuing half: after the write the editor's
+// reference names the receiving half, and the copies are of the reference one below it.
+TEST_F(WarehouseSave, AMovePrintsItsIssuingHalf) {
+    ASSERT_TRUE(platform::suite::add_default_forms("0001", "1"));
+    ASSERT_TRUE(db::_open_set("POZ_FAKT|POZ_FA1|ZAKLAD", "SSS"));
+    begin_wh("8");
+    mv::assign("_rodzaj_fa", Value("x"));  // the internal issue's form
+    set("sp_kopii", Value(1));
+    set("sp_dwa", Value(false));
+    set("sp_lmargin", Value(0));
+    set("p_licz_wie", Value(60));
+    const std::string before = platform::tk::report_folder();
+    platform::tk::set_report_folder(dir);
+    rows({{"A", 3, 2.0, 1, 2}});
+    keys().key(platform::term::K_ENTER);  // one copy
+    // To a file ("Plik", the third device), under the name proposed.
+    keys().key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ENTER);
+    const bool saved = save_wh();
+    platform::tk::set_report_folder(before);
+    db::_close_set("POZ_FAKT|POZ_FA1|ZAKLAD");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string printed;
+    for (const std::string& l : platform::fs::file2array(dir + "/1.TXT")) printed += l + "\n";
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Ww "));
+    const std::string issue_nr = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    EXPECT_NE(printed.find("Ww nr " + issue_nr), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Pw nr "), std::string::npos) << printed;
 }
 
 // Each step made to fail: the save is false, nothing reached the masters, no lock or journal
