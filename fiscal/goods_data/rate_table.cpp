@@ -21,6 +21,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/windows.h"
@@ -169,6 +170,7 @@ void _ufstawki() {
             }
             if (tk::inc_opcje(i, n, 3)) break;
         }
+        tk::daj_wzorzec(Value(), Value("Przypisywanie stawek fiskalnych stawkom aktywnym"));
         if (term::lastkey() == term::K_ESC) break;
         // A fiscal rate on the rate not subject to VAT: back to the table, or (No) on to the
         // duplicate check and the save, as the operator wants it.

@@ -43,6 +43,18 @@ TEST_F(Fisc1RateTable, ADuplicateLeftAsItIsSavesNothing) {
     EXPECT_TRUE(log_texts(8502).empty());
 }
 
+// When the editing ends the pattern line names what the table was for, also on Esc.
+TEST_F(Fisc1RateTable, ThePatternLineNamesTheAssignmentAfterTheEditing) {
+    printer();
+    keys().key('T').key(term::K_ENTER).key(term::K_ESC);
+    fiscal::_ufstawki();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(term::screen_text().find("Przypisywanie stawek fiskalnych stawkom aktywnym"),
+              std::string::npos)
+        << term::screen_text();
+    EXPECT_TRUE(log_texts(8502).empty());
+}
+
 // The registers that bind their VAT rates to departments get no rate table.
 TEST_F(Fisc1RateTable, DepartmentRegistersAreRefused) {
     printer();
