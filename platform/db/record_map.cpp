@@ -143,6 +143,18 @@ bool RecordMap::read(int fd, uint64_t off, size_t n, char* out) {
     return true;
 }
 
+bool RecordMap::read_spans(int fd, uint64_t off, const Span* spans, size_t n, char* out) {
+    if (n == 0) return true;
+    const uint64_t end = off + spans[n - 1].at + spans[n - 1].len;
+    if (!copy(fd, end, [&] {
+            for (size_t i = 0; i < n; ++i)
+                std::memcpy(out + spans[i].at, base_ + off + spans[i].at, spans[i].len);
+        }))
+        return false;
+    passing(off);
+    return true;
+}
+
 void RecordMap::prefetch(uint64_t off, size_t n) const {
     if (!base_ || n == 0 || off + n > size_) return;
     constexpr uint64_t kLine = 64;

@@ -35,6 +35,14 @@ class RecordMap {
     // Reads the n bytes at off of the file open as fd into out; false (out left unspecified)
     // when the file does not reach them all or the view cannot be had.
     bool read(int fd, uint64_t off, size_t n, char* out);
+    // A stretch of bytes of a record, from its start.
+    struct Span {
+        uint32_t at = 0, len = 0;
+    };
+    // Reads, of the record at off of the file open as fd, only the bytes of the n spans (in
+    // rising order), each into out at its own place from the record's start, in one guarded
+    // copy; false as for read.
+    bool read_spans(int fd, uint64_t off, const Span* spans, size_t n, char* out);
     // Reads n single bytes, the i-th at offs[i], into out[i]; false as for read.
     bool bytes_at(int fd, const uint64_t* offs, size_t n, char* out);
     // Asks the processor to bring the n bytes at off into its cache ahead of a read, when the

@@ -815,12 +815,14 @@ void Table::go_to(uint32_t recno) {
     recno_ = recno;
     phantom_ = false;
     loaded_ = false;
+    partial_ = false;
 }
 
 void Table::stand_on_phantom() {
     recno_ = count_ + 1;
     phantom_ = true;
     loaded_ = true;
+    partial_ = false;
     buf_ = blank_;
 }
 
@@ -847,6 +849,48 @@ bool Table::mapped_reads() {
     if (fd_ < 0 || !g_file_views.load(std::memory_order_relaxed)) return false;
     if (local_disk_ < 0) local_disk_ = fileio::local_file_system(fd_) ? 1 : 0;
     return local_disk_ == 1;
+}
+
+void Table::set_read_plan(const std::vector<int>& fields) {
+    plan_.clear();
+    plan_spans_.clear();
+    partial_ = false;
+    if (fields.empty()) return;
+    plan_.assign(h_.fields.size(), 0);
+    std::vector<RecordMap::Span> spans{{0, 1}};  // the deletion mark
+    for (const int i : fields) {
+        const Field& f = h_.fields.at(static_cast<size_t>(i));
+        plan_[static_cast<size_t>(i)] = 1;
+        spans.push_back({f.offset, static_cast<uint32_t>(f.length)});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const RecordMap::Span& a, const RecordMap::Span& b) { return a.at < b.at; });
+    // Neighbouring fields (and those a few bytes apart) are copied as one stretch.
+    for (const RecordMap::Span& sp : spans) {
+        if (!plan_spans_.empty() && sp.at <= plan_spans_.back().at + plan_spans_.back().len + 16) {
+            RecordMap::Span& last = plan_spans_.back();
+            last.len = std::max(last.at + last.len, sp.at + sp.len) - last.at;
+        } else {
+            plan_spans_.push_back(sp);
+        }
+    }
+}
+
+bool Table::load_planned() {
+    // Only a record load would read from the view: one held or appended in memory, or read
+    // without a view, is read whole (a file the view does not reach too, which load reports).
+    if (loaded_ || phantom_ || dirty_ || held_record(recno_) ||
+        (pending_count_ && recno_ >= pending_first_ && recno_ < pending_first_ + pending_count_) ||
+        !mapped_reads())
+        return false;
+    buf_.resize(h_.record_length);
+    if (!map_.read_spans(fd_, offset_of(recno_), plan_spans_.data(), plan_spans_.size(),
+                         buf_.data()))
+        return false;
+    ++g_records_read;
+    partial_ = true;
+    last_loaded_ = recno_;
+    return true;
 }
 
 std::string_view Table::stored_view(uint32_t recno) {
@@ -880,6 +924,16 @@ void Table::prefetch_next(uint32_t from, uint32_t next) {
     map_.prefetch(offset_of(next), h_.record_length);
 }
 
+void Table::prefetch_record(uint32_t recno) const {
+    if (recno == 0 || recno > count_ || local_disk_ != 1) return;
+    const uint64_t at = offset_of(recno);
+    if (plan_spans_.empty()) {
+        map_.prefetch(at, h_.record_length);
+        return;
+    }
+    for (const RecordMap::Span& sp : plan_spans_) map_.prefetch(at + sp.at, sp.len);
+}
+
 uint32_t Table::find_stored(int index, const std::function<bool(std::string_view)>& test,
                             uint32_t from) {
     const Field& f = field_for(index, "FIELDGET");
@@ -911,7 +965,9 @@ uint32_t Table::find_stored(int index, const std::function<bool(std::string_view
 }
 
 void Table::load(uint32_t recno) {
-    ++g_records_read;
+    // A record whose planned fields were read is counted once.
+    if (!(partial_ && recno == recno_)) ++g_records_read;
+    partial_ = false;
     const size_t rl = h_.record_length;
     buf_.resize(rl);
     // A table read through a view of the file (on a local disk) reads the one record from the
@@ -1072,6 +1128,7 @@ void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) 
     recno_ = newi.recno;
     phantom_ = false;
     loaded_ = true;
+    partial_ = false;
     buf_.assign(newi.bytes);
     if (!bags_.empty()) {
         ShownImage show(*this, newi.bytes);
@@ -1112,6 +1169,8 @@ bool Table::deleted() {
     // in shared use through the view of the file (the mark as it stands when it is asked; the
     // record is read, as it stands then, when something first looks at a field).
     if (shown_.empty() && !loaded_ && !phantom_) {
+        // A walk with a read plan reads the mark with the planned fields.
+        if (!plan_.empty() && (partial_ || load_planned())) return buf_[0] == kDeletedMark;
         if (exclusive_) return record_deleted(recno_);
         // A record the view does not reach is read as a record, which tells what is wrong.
         bool deleted = false;
@@ -1311,7 +1370,10 @@ const Field& Table::field_for(int index, const char* operation) const {
 
 Value Table::get(int index) {
     const Field& f = field_for(index, "FIELDGET");
-    std::string_view r = image().substr(f.offset, static_cast<size_t>(f.length));
+    std::string_view r =
+        !loaded_ && planned(index)
+            ? std::string_view(buf_.data() + f.offset, static_cast<size_t>(f.length))
+            : image().substr(f.offset, static_cast<size_t>(f.length));
     if (is_memo_type(f.type)) {
         std::optional<uint32_t> block = parse_memo_block(f, r);
         if (!block)
@@ -1505,6 +1567,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         recno_ = recno;
         phantom_ = false;
         loaded_ = true;
+        partial_ = false;
         buf_.assign(image);
         append_unindexed_ = !bags_.empty();
     };

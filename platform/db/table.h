@@ -155,6 +155,10 @@ class Table {
     // now, while the caller still works on `from`, when the table reads through a view of its
     // file. Nothing is read or moved; a walk that reads no records asks nothing.
     void prefetch_next(uint32_t from, uint32_t next);
+    // Asks memory for the bytes a read of record recno would copy out of the view of the file
+    // (those of the read plan, else the whole record), for a walk that knows the records it
+    // reads next: nothing is read or moved, and nothing is asked without a view.
+    void prefetch_record(uint32_t recno) const;
     // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
     // stored, `test` accepts; 0 when none. The records are read straight from the file in large
     // reads into a buffer of the call's own (those this table holds in memory as it holds them),
@@ -185,8 +189,16 @@ class Table {
     // The raw bytes of one field of the current record.
     std::string_view raw(int index) {
         const Field& f = h_.fields.at(static_cast<size_t>(index));
+        if (!loaded_ && planned(index))
+            return std::string_view(buf_.data() + f.offset, static_cast<size_t>(f.length));
         return image().substr(f.offset, static_cast<size_t>(f.length));
     }
+    // The fields a walk reads of each record it stands on (0-based indexes; none: every record
+    // is read whole, as without a plan). A record read through the view of the file then has
+    // only its deletion mark and these fields copied out of the view, together, when the first
+    // of them is looked at; anything else asked of it reads it whole. The values are the same
+    // either way: only what is copied differs.
+    void set_read_plan(const std::vector<int>& fields);
 
     // Appends a blank record and stands on it. In shared use the new record is locked (other
     // record locks are released first when release_locks; a lock of the whole table is kept);
@@ -458,6 +470,19 @@ class Table {
     // The n bytes at `at` read through the view, where there is one and it reaches them (false:
     // a read call is to read them).
     bool read_viewed(char* out, size_t n, uint64_t at);
+    // The read plan (set_read_plan): per field whether it is in it, and the record's bytes it
+    // copies. partial_: buf_ holds the planned bytes of recno_ (and nothing else of it), while
+    // the record is not loaded.
+    std::vector<uint8_t> plan_;
+    std::vector<RecordMap::Span> plan_spans_;
+    bool partial_ = false;
+    // Whether field index is planned and its bytes are in buf_ (copied now when they are not
+    // yet); false leaves the field to a whole read.
+    bool planned(int index) {
+        return !plan_.empty() && plan_[static_cast<size_t>(index)] && shown_.empty() &&
+               (partial_ || load_planned());
+    }
+    bool load_planned();
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
         return h_.header_length + uint64_t(recno - 1) * h_.record_length;
@@ -685,5 +710,17 @@ class TablesCommit {
 // The file in folder whose name equals name ignoring letter case ("" when there is none);
 // an exact match wins (fs::find_in_folder, under the name the table layer's callers use).
 std::string find_file_nocase(const std::string& folder, const std::string& name);
+
+// A read plan (Table::set_read_plan) for the life of the object, taken off on every exit.
+class ReadPlanScope {
+  public:
+    ReadPlanScope(Table& t, const std::vector<int>& fields) : t_(t) { t_.set_read_plan(fields); }
+    ~ReadPlanScope() { t_.set_read_plan({}); }
+    ReadPlanScope(const ReadPlanScope&) = delete;
+    ReadPlanScope& operator=(const ReadPlanScope&) = delete;
+
+  private:
+    Table& t_;
+};
 
 }  // namespace platform::db

@@ -441,8 +441,13 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
         });
     std::sort(single.begin(), single.end());
     db::KeepArea keep(&sm, db::KeepArea::kOrderRecord);
+    const db::ReadPlanScope plan(sm.table(),
+                                 {db::field_at(sm, "material"), db::field_at(sm, "nazwa_mat"),
+                                  db::field_at(sm, "magazyn"), db::field_at(sm, "typ_rec")});
     std::string key;
-    for (const uint32_t r : single) {
+    for (size_t at = 0; at < single.size(); ++at) {
+        if (at + 8 < single.size()) sm.table().prefetch_record(single[at + 8]);
+        const uint32_t r = single[at];
         sm.go_to(r);
         if (!sm.visible()) continue;
         KindTable::CardFacts f = card_facts(sm);
@@ -786,8 +791,13 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         });
         db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
         const HeaderFields hf(h);
+        const db::ReadPlanScope plan(
+            h.table(), {hf.data_dok, hf.status, hf.dokument, hf.czy_nic, hf.aktualny, hf.odnosnik,
+                        hf.odl_vat, db::field_at(h, "od_brutta")});
         std::string room;
-        for (const uint32_t i : by_file) {
+        for (size_t at = 0; at < by_file.size(); ++at) {
+            if (at + 8 < by_file.size()) h.table().prefetch_record(entries[by_file[at + 8]].recno);
+            const uint32_t i = by_file[at];
             h.go_to(entries[i].recno);
             if (!h.visible()) continue;
             HeaderRead& r = reads[i];
@@ -873,10 +883,17 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     {
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         const ItemFields pf(p);
+        std::vector<int> planned = {pf.nr_poz, pf.material, pf.magazyn,
+                                    pf.grupa,  pf.ilosc,    pf.il_analit};
+        planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
+        const db::ReadPlanScope plan(p.table(), planned);
         ShortKeyMap<uint32_t> row_at;  // by customer and goods row (eight bytes)
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         std::unordered_map<std::string, uint32_t> row_keys;
+        // The records a few items on are asked of memory while this one is counted.
+        constexpr size_t kAhead = 8;
         for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kAhead < items.size()) p.table().prefetch_record(items[i + kAhead].recno);
             const ItemEntry& e = items[i];
             const HeaderUse& u = uses[e.use];
             CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
