@@ -607,4 +607,24 @@ TEST_F(Dev5PriceList, ASharpDepartmentsRateIsAskedOnce) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A name read back from a Datecs register has its Polish letters turned into the program's;
+// a character of the register's set that is no Polish letter stays as it came.
+TEST_F(Dev5PriceList, ADatecsNameReadBackHasItsPolishLettersTranslated) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    link("  2  6", "datecs.exe", {{"sysop", Value(2)}, {"eprom", Value("3")}});
+    // "żółty" and a low double quote (0x84), which code page 852 lacks.
+    const std::string name = platform::padr("\xbf\xf3\xb3ty \x84", 18);
+    const std::string line =
+        "$000000000000012" + name + ";" + padl("1234", 12) + ";0;A;" + std::string(12, '0');
+    devices::DeptRates rates;
+    devices::PriceLine got;
+    ASSERT_TRUE(devices::dajwar_cen(line, "  2  6", got, rates));
+    EXPECT_EQ(got.nazwa, platform::padr(platform::text::_p("x`o`l`ty ") + "\x84", 18));
+    EXPECT_EQ(alltrim(got.plu), "12");
+    EXPECT_DOUBLE_EQ(got.cena, 12.34);
+    EXPECT_EQ(got.vat, symbol);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
