@@ -10,6 +10,8 @@
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
+#include "goods/hooks.h"
+#include "platform/term/keyboard.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -624,6 +626,35 @@ TEST_F(Dev5PriceList, ADatecsNameReadBackHasItsPolishLettersTranslated) {
     EXPECT_EQ(alltrim(got.plu), "12");
     EXPECT_DOUBLE_EQ(got.cena, 12.34);
     EXPECT_EQ(got.vat, symbol);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The goods list left with Ctrl+Enter, its choice of every goods item.
+bool all_goods_chosen(std::string_view, const goods::ViewMaterArgs&) {
+    platform::term::push_key(platform::term::K_CTRL_ENTER);
+    return true;
+}
+
+// Every goods item chosen into an empty list is taken in PLU order: the cards without a PLU
+// come first and are passed over, so they stop nothing.
+TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
+    set("p_query", Value(1));
+    device("  2  4");
+    goods("A1", "5", "PIEC", 5);
+    goods("A2", "", "BEZ PLU", 2);
+    goods("A3", "3", "TRZY", 3);
+    goods::above::view_mater.install(&all_goods_chosen);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(nullptr); }
+    } back;
+    // The run looks for an Esc between goods: the operator's Esc comes only after it.
+    keys().key('T').pause().key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cennikfisk("  5", true, kasowac);
+    }
+    EXPECT_EQ(entries(), "3:D 5:D ");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
