@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
@@ -656,6 +657,38 @@ TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
     }
     EXPECT_EQ(entries(), "3:D 5:D ");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The packaging of an entry is the returnable packaging linked to the goods item; a carton
+// linked to it is no returnable packaging.
+TEST_F(Dev5PriceList, AnEntryCarriesOnlyTheReturnablePackagingOfItsGoods) {
+    ASSERT_TRUE(db::_open_set("OPAKOW", "S"));
+    struct Close {
+        ~Close() { db::_close_set("OPAKOW"); }
+    } close;
+    const uint32_t piwo = goods("PIWO", "21", "PIWO", 3);
+    const uint32_t sok = goods("SOK", "22", "SOK", 4);
+    auto link = [&](const char* mat, const char* typ, const char* opak) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(0.0)},
+                       {"typ", Value(typ)},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(2)}});
+    };
+    link("PIWO", " ", "BUTELKA");
+    link("SOK", "K", "KARTON");
+    for (const auto& [card, want, mag] :
+         {std::tuple{piwo, "BUTELKA", 2.0}, std::tuple{sok, "", 0.0}}) {
+        area("stan_mag").go_to(card);
+        {
+            db::AreaGuard g(area("fiskal").number());
+            ASSERT_TRUE(devices::dopisz(false));
+        }
+        EXPECT_EQ(alltrim(text("fiskal", "opakowanie")), want);
+        EXPECT_EQ(db::field_num(area("fiskal"), "mag_opak"), mag);
+    }
 }
 
 }  // namespace
