@@ -530,12 +530,14 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
     db::WorkArea& f = area("fiskal");
     f.set_order(2);
     struct Run {
-        std::vector<int> answers;  // to the two questions
+        std::vector<int> answers;  // to the questions
         bool all_printed;
     };
-    for (const Run& r : {Run{{'N', 'N'}, true}, Run{{'T'}, false}}) {
+    // No to a missing card is followed by the name question too, which meets no card: the line
+    // then has blank goods data and warehouse 0.
+    for (const Run& r : {Run{{'N', 'N', 'N'}, true}, Run{{'T'}, false}}) {
         SCOPED_TRACE(r.all_printed);
-        stock_testing::ScreenShot name_question, plu_question, printed;
+        stock_testing::ScreenShot name_question, plu_question, no_card_name_question, printed;
         keys()
             .key(platform::term::K_F6)
             .key('N')
@@ -543,7 +545,10 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
             .key(platform::term::K_DOWN)
             .key(platform::term::K_ENTER);
         keys().action(name_question.take()).key(r.answers[0]);
-        if (r.all_printed) keys().action(plu_question.take()).key(r.answers[1]);
+        if (r.all_printed) {
+            keys().action(plu_question.take()).key(r.answers[1]);
+            keys().action(no_card_name_question.take()).key(r.answers[2]);
+        }
         keys().action(printed.take()).key(platform::term::K_ESC).key(platform::term::K_ESC);
         bool kasowac = false;
         {
@@ -559,7 +564,15 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
             EXPECT_NE(plu_question.text.find("Nie znaleziono nr PLU w bazie STAN_MAG !"),
                       std::string::npos)
                 << plu_question.text;
+            EXPECT_NE(no_card_name_question.text.find("Nazwa fiskalna w bazie STAN_MAG różna od "
+                                                      "nazwy w cenniku !"),
+                      std::string::npos)
+                << no_card_name_question.text;
             EXPECT_NE(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
+            EXPECT_NE(printed.text.find(padl("9", 20) + "|" + std::string(13, ' ') + "|  0|" +
+                                        std::string(30, ' ')),
+                      std::string::npos)
+                << printed.text;
         } else {
             EXPECT_EQ(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
         }
