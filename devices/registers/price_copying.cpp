@@ -599,6 +599,7 @@ bool fc_kombinacja(const std::string& kodurz, int jak) {
         rep.line(" ");
         rep.line(" ");
         for (const std::string& l : counts(c.skopiowane, c.jest, c.zmieniono)) rep.text_line(l);
+        rep.text_line("");
     }
     rep.close_and_offer();
     return c.skopiowane > 0;

@@ -704,4 +704,44 @@ TEST_F(Dev5PriceList, AnEntryCarriesOnlyTheReturnablePackagingOfItsGoods) {
     }
 }
 
+// The three selections in one run: one report whose footer counts what all of them copied,
+// closed by an empty line, another one and the program's footer line.
+TEST_F(Dev5PriceList, TheCombinedSelectionRunsTheThreeIntoOneReport) {
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("2", 20))},
+                     {"nazwa_fis", Value("DWA")}, {"vat_symbol", Value("A")}, {"cena", Value(2.5)}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("7", 20))},
+                     {"nazwa_fis", Value("SIODEMKA")}, {"vat_symbol", Value("A")},
+                     {"cena", Value(9.0)}});
+    stock_testing::ScreenShot end;
+    keys().key('T').key(platform::term::K_CTRL_PGDN).action(end.take()).key(platform::term::K_ESC);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_kombinacja("  5", 6));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D 7:K ");
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> rows;
+    for (size_t p = 0, q; (q = end.text.find('\n', p)) != std::string::npos; p = q + 1)
+        rows.push_back(end.text.substr(p, q - p));
+    size_t at = 0;
+    while (at < rows.size() && rows[at].find("zmieniono dane:") == std::string::npos) ++at;
+    ASSERT_LT(at + 3, rows.size()) << end.text;
+    EXPECT_NE(rows[at - 2].find("Liczba towarów skopiowanych do cennika:      3"),
+              std::string::npos)
+        << end.text;
+    EXPECT_NE(rows[at - 1].find("Liczba towarów dodanych do cennika:          3"),
+              std::string::npos)
+        << end.text;
+    EXPECT_NE(rows[at].find("Liczba towarów, którym zmieniono dane:       0"), std::string::npos)
+        << end.text;
+    auto blank = [](const std::string& r) {
+        return r.find_first_not_of(" |", 1) == std::string::npos;
+    };
+    EXPECT_TRUE(blank(rows[at + 1])) << end.text;
+    EXPECT_TRUE(blank(rows[at + 2])) << end.text;
+    EXPECT_NE(rows[at + 3].find("Wydruk z programu"), std::string::npos) << end.text;
+}
+
 }  // namespace
