@@ -17,6 +17,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
@@ -742,6 +743,30 @@ TEST_F(Dev5PriceList, TheCombinedSelectionRunsTheThreeIntoOneReport) {
     EXPECT_TRUE(blank(rows[at + 1])) << end.text;
     EXPECT_TRUE(blank(rows[at + 2])) << end.text;
     EXPECT_NE(rows[at + 3].find("Wydruk z programu"), std::string::npos) << end.text;
+}
+
+// The numbered codes of a stem end at 999: an entry that would need a thousandth is refused,
+// so that no two goods cards of a warehouse share a code.
+TEST_F(Dev5PriceList, AGoodsCodeWhoseNumbersAreUsedUpIsRefused) {
+    device("  2  4");
+    goods("CZEKOLADA MLE", "1", "STARA", 1);
+    goods("CZEKOLADA:999", "2", "STARSZA", 1);
+    const uint32_t e = entry("31", "CZEKOLADA MLECZNA 300G", 5);
+    db::WorkArea& f = area("fiskal");
+    f.go_to(e);
+    db::WorkArea& s = area("stan_mag");
+    const uint32_t cards = s.table().record_count();
+    Value tekst;
+    {
+        db::AreaGuard g(s.number());
+        db::FileLockHold lock;
+        ASSERT_TRUE(lock);
+        db::areas().select_area(f.number());
+        EXPECT_FALSE(devices::zrob_towar(tekst, 1, 1, "m"));
+    }
+    EXPECT_EQ(s.table().record_count(), cards);
+    ASSERT_TRUE(tekst.is_array());
+    EXPECT_FALSE(tekst.arr().empty());
 }
 
 }  // namespace
