@@ -769,4 +769,64 @@ TEST_F(Dev5PriceList, AGoodsCodeWhoseNumbersAreUsedUpIsRefused) {
     EXPECT_FALSE(tekst.arr().empty());
 }
 
+// One line of each family's price-list file cut into an entry: PLU, name, price, rate,
+// department, blocking, barcode, unit and the family's group mark.
+TEST_F(Dev5PriceList, APriceListLineOfEachFamilyIntoAnEntry) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    goods("E1", "123", "BREAD", 1);
+    const std::string card_vat = text("stan_mag", "vat_symbol");
+    std::string ps2000 = "xx0000000000123xxCHLEB       xx 2x00001234xxxx A";
+    ps2000 += std::string(120 - ps2000.size(), ' ');
+    const std::string datecs = "$000000000000012" + platform::padr("SER", 18) + ";" +
+                               padl("1234", 12) + ";1;A;" + std::string(12, '0');
+    const std::string sys600 = "$12\tMLEKO\tA\t3\tx\tszt\t1\t5900000000012\t1234";
+    const std::string posnet =
+        "\"0012\",\"SER\",\"590\",\"1234\",\"0\",\"0\",\"0\",\"0\",\"5\",\"A\",\"77\"";
+    const struct {
+        const char* what;
+        const char* kod;
+        const char* eprom;
+        std::string line;
+        devices::PriceLine want;
+    } cases[] = {
+        {"PS2000", "  2  1", "", ps2000,
+         {"       0000000000123", "CHLEB       ", symbol, " 2", "", "", "", "", "", 12.34}},
+        {"ENTRY01", "  2  2", "", "00001@B,N1,R01,C123,P1250,:BREAD,",
+         {padl("123", 20), "BREAD", card_vat, "01", "", "", "", "", "", 12.50}},
+        {"SYSTEM 600 packaging", "  2  4", "", sys600 + "\t1",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "o", "szt", "", 12.34}},
+        {"SYSTEM 600 mark 2", "  2  4", "", sys600 + "\t2",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"SYSTEM 600 mark 0", "  2  4", "", sys600 + "\t0",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"SYSTEM 600 no mark", "  2  4", "", sys600,
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"Datecs", "  2  6", "3", datecs,
+         {"12", platform::padr("SER", 18), symbol, "", "", "", "1", "", "", 12.34}},
+        {"Posnet on its link", "  2  7", "ecr", posnet,
+         {"12", "SER", symbol, "", "", "590", "", "", "", 12.34}},
+        {"Posnet on the library", "  2  7", "ergo", posnet,
+         {"12", "SER", symbol, "5", "", "590", "", "", "77", 12.34}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod, {{"eprom", Value(c.eprom)}});
+        devices::DeptRates rates;
+        devices::PriceLine got;
+        ASSERT_TRUE(devices::dajwar_cen(c.line, c.kod, got, rates));
+        EXPECT_EQ(got.plu, c.want.plu);
+        EXPECT_EQ(got.nazwa, c.want.nazwa);
+        EXPECT_EQ(got.vat, c.want.vat);
+        EXPECT_EQ(got.dzial, c.want.dzial);
+        EXPECT_EQ(got.blokada, c.want.blokada);
+        EXPECT_EQ(got.barcode, c.want.barcode);
+        EXPECT_EQ(got.grupa, c.want.grupa);
+        EXPECT_EQ(got.jm, c.want.jm);
+        EXPECT_EQ(got.opak, c.want.opak);
+        EXPECT_DOUBLE_EQ(got.cena, c.want.cena);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
