@@ -829,4 +829,34 @@ TEST_F(Dev5PriceList, APriceListLineOfEachFamilyIntoAnEntry) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A line that fails two checks is skipped with one message, that of the first check of its
+// family: the name for Posnet, the fiscal name's goods card for Novitus in its two-codes mode.
+TEST_F(Dev5PriceList, ALineFailingTwoChecksShowsOneMessage) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    // A low double quote (0x84) has no place in the program's letters; the rate "Q" is none.
+    const std::string line =
+        "\"12\",\"SER \x84\",\"\",\"100\",\"0\",\"0\",\"0\",\"0\",\"0\",\"Q\"";
+    const Value novi2c = platform::memvar::value("sp_novi2c");
+    set("sp_novi2c", Value(2));
+    const struct {
+        const char* kod;
+        const char* eprom;
+        const char* message;
+    } cases[] = {{"  2  7", "ecr", "Błąd przy konwersji nazwy fiskalnej."},
+                 {"  2  8", "NOVI", "Nie znaleziono PLU dla towaru o nazwie fiskalnej:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kod);
+        device(c.kod, {{"eprom", Value(c.eprom)}});
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        devices::DeptRates rates;
+        devices::PriceLine got;
+        EXPECT_FALSE(devices::dajwar_cen(line, c.kod, got, rates));
+        EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    set("sp_novi2c", novi2c);
+}
+
 }  // namespace
