@@ -859,4 +859,27 @@ TEST_F(Dev5PriceList, ALineFailingTwoChecksShowsOneMessage) {
     set("sp_novi2c", novi2c);
 }
 
+// A list of a Novitus register gives every new card the goods type chosen on the screen,
+// whatever its entries hold; another register's entry keeps its own letter.
+TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
+    for (const auto& [kod, plu, nazwa, want] :
+         {std::tuple{"  2  8", "41", "HERBATA", "m"}, std::tuple{"  2  4", "42", "KAKAO", "t"}}) {
+        SCOPED_TRACE(kod);
+        device(kod);
+        const uint32_t e = entry(plu, nazwa, 5);  // an entry of goods type "t"
+        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+        const std::vector<double> marked = {static_cast<double>(e)};
+        {
+            db::AreaGuard g(area("fiskal").number());
+            devices::cen2mag(&marked, "  5");
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& s = area("stan_mag");
+        std::string grupa = "none";
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (alltrim(db::field_text(s, "nazwa_fis")) == nazwa) grupa = db::field_text(s, "grupa");
+        EXPECT_EQ(grupa, want);
+    }
+}
+
 }  // namespace
