@@ -35,8 +35,8 @@ std::string cena_ps2(std::string_view cena);
 // there. changelat_back turns a text read from a register into the data code page.
 bool changelat(std::string& text);
 bool changelat_back(std::string& text);
-// dts_pl(@string, lNaDTS): the Polish letters for (true) or from (false) a Datecs register; false
-// for an empty text.
+// dts_pl(@string, lNaDTS): the eighteen Polish letters for (true) or from (false) a Datecs
+// register (Windows-1250), every other character left as it stands; always true.
 bool dts_pl(std::string& text, bool na_dts = true);
 
 // ---- Reading the files a register leaves -----------------------------------------------------

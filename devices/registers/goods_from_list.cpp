@@ -97,6 +97,12 @@ bool zrob_towar(Value& tekst, double mag, int cena, const std::string& gr) {
                 if (rest.size() == 3 && suffix_digits(rest)) highest = std::stoi(rest);
             }
         }
+        // The numbers of a stem end at 999: a further one would repeat a code in use.
+        if (highest >= 999) {
+            tekst = Value::array({Value("Brak wolnego kodu dla towaru: " + alltrim(nazwa)),
+                                  Value("Towar nie be`dzie zapisany !")});
+            return false;
+        }
         material = stem + strzero(highest + 1, 3);
     }
     s->set_order(7);

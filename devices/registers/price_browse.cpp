@@ -226,8 +226,9 @@ void Browse::add_goods() {
         };
         double total = static_cast<double>(chosen.size()), done = 0;
         if (all) {
-            s->set_order(4);
-            for (s->seek(Value(text::_pl(branch() + "11")), true); card_ok(); s->skip(1))
+            // In PLU order (7) the cards without a PLU come first and are passed over.
+            const std::string part = wh.empty() ? std::string(3, ' ') : wh;
+            for (s->seek(Value(text::_pl(branch() + "11" + part)), true); card_ok(); s->skip(1))
                 if (!alltrim(db::field_text(*s, "plu")).empty()) break;
             if (!card_ok()) {
                 tk::kom3(Value("Nie znaleziono towaru"), 0, 0, 3);

@@ -599,6 +599,7 @@ bool fc_kombinacja(const std::string& kodurz, int jak) {
         rep.line(" ");
         rep.line(" ");
         for (const std::string& l : counts(c.skopiowane, c.jest, c.zmieniono)) rep.text_line(l);
+        rep.text_line("");
     }
     rep.close_and_offer();
     return c.skopiowane > 0;
@@ -669,24 +670,27 @@ void druk_cenn(bool czy_przesyl) {
             return tk::decyzja(true, Value("Czy przerwac` wydruk ?"), 0, 0,
                                Value::array({Value(why)}));
         };
+        // The goods card's data; blank when no card has the PLU.
+        auto card_text = [&](const char* name) {
+            return card ? db::field_text(*s, name) : std::string();
+        };
         if (czy_przesyl && !card && stop("Nie znaleziono nr PLU w bazie STAN_MAG !")) return;
-        if (czy_przesyl && card &&
-            rtrim(db::field_text(*f, "nazwa")) != rtrim(db::field_text(*s, "nazwa_fis")) &&
+        // Printed on after a missing card, the entry's name meets no card name either.
+        if (czy_przesyl && rtrim(db::field_text(*f, "nazwa")) != rtrim(card_text("nazwa_fis")) &&
             stop("Nazwa fiskalna w bazie STAN_MAG ro`x`na od nazwy w cenniku !"))
             return;
         std::string line = fr.v + padl(plu, 20) + fr.v +
                            (card ? padr(text::_p(db::field_text(*s, "material")), 13)
                                  : std::string(13, ' ')) +
                            fr.v + str(card ? db::field_num(*s, "magazyn") : 0, 3, 0) + fr.v +
-                           padr(text::_p(czy_przesyl && card ? db::field_text(*s, "nazwa_fis")
-                                                             : db::field_text(*f, "nazwa")),
+                           padr(text::_p(czy_przesyl ? card_text("nazwa_fis")
+                                                     : db::field_text(*f, "nazwa")),
                                 40) +
                            fr.v;
         if (prices) line += str(db::field_num(*f, "cena"), 13, 2) + fr.v;
         if (rates)
-            line += padc(suite::getopsptu(Value(czy_przesyl && card
-                                                     ? db::field_text(*s, "vat_symbol")
-                                                     : db::field_text(*f, "vat_symbol"))),
+            line += padc(suite::getopsptu(Value(czy_przesyl ? card_text("vat_symbol")
+                                                            : db::field_text(*f, "vat_symbol"))),
                          10) +
                     fr.v;
         tk::dev_linia(Value(line));

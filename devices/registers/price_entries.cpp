@@ -8,6 +8,7 @@
 
 #include "devices/registers/exchange.h"
 #include "devices/registers/price_list.h"
+#include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -138,21 +139,11 @@ bool dopisz(bool show) {
     db::areas().select_area(f->number());
     if (!db::_appe_blan()) return false;
     const double price = fiscal_gross_price(*s);
+    // The returnable packaging linked to the goods item ("" and 0 when none is).
     std::string opak;
-    double mag_opak = 0;
-    {
-        db::WorkArea* o = area("opakow");
-        if (o) {
-            db::KeepArea keep_o(o, db::KeepArea::kRecord);
-            const std::string key = suite::zaklad() + db::field_text(*s, "material") +
-                                    str(db::field_num(*s, "magazyn"), 3, 0) +
-                                    str(db::field_num(*s, "cena"), 13, 2);
-            if (o->seek(Value(text::_pl(key)))) {
-                opak = db::field_text(*o, "opakowanie");
-                mag_opak = db::field_num(*o, "mag_opak");
-            }
-        }
-    }
+    int mag_opak = 0;
+    packaging::daj_opak(db::field_text(*s, "material"),
+                        static_cast<int>(db::field_num(*s, "magazyn")), opak, mag_opak);
     const std::string d = db::field_text(*s, "dzial");
     auto put = [&](const char* name, const Value& v) { db::put_field(*f, name, v); };
     put("przeds", Value(suite::przeds()));
@@ -168,7 +159,7 @@ bool dopisz(bool show) {
     put("rodz_ceny", Value("O"));
     put("jm", Value(db::field_text(*s, "jm")));
     put("opakowanie", Value(opak));
-    put("mag_opak", Value(mag_opak));
+    put("mag_opak", Value(static_cast<double>(mag_opak)));
     f->table().flush_record();
     db::_db_unlock(0);
     f->skip(0);

@@ -46,7 +46,7 @@ void refuse(const std::string& message, const char* event, bool& ok) {
 }
 
 void letters(std::string& name, bool datecs, bool& ok) {
-    if (!(datecs ? dts_pl(name, true) || name.empty() : changelat(name)))
+    if (!(datecs ? dts_pl(name, true) : changelat(name)))
         refuse("Bl`a`d przy konwersji polskich znako`w !", "Konwersja na Latin - FAIL.", ok);
 }
 

@@ -344,9 +344,9 @@ std::string record_fault(Family f, const std::string& r, int n) {
             return {};
         }
         case Family::sys600: {
+            // The ";" that may close the record is no part of its value.
             std::string body = r.substr(1);
-            if (body.empty() || body.back() != ';') return "rekord bez zakon`czenia \";\"";
-            body.pop_back();
+            if (!body.empty() && body.back() == ';') body.pop_back();
             const std::vector<std::string> fields = split_at(body, '\t');
             if (fields.size() != 3) return "rekord innej budowy";
             if (!digits_only(fields[0]) || fields[0].size() > 13) return "PLU nie jest liczba`";

@@ -72,8 +72,15 @@ bool changelat_back(std::string& text) {
 }
 
 bool dts_pl(std::string& text, bool na_dts) {
-    if (text.empty()) return false;
-    return na_dts ? changelat(text) : changelat_back(text);
+    // The eighteen letters of a Datecs register (Windows-1250), in the order of DAJ_POL.
+    static const std::string kDatecs =
+        "\xa5\xc6\xca\xa3\xd1\xd3\x8c\x8f\xaf\xb9\xe6\xea\xb3\xf1\xf3\x9c\x9f\xbf";
+    const int pol = text::data_codepage();
+    // Plain letters of a data folder without Polish letters are not taken for Polish ones.
+    if (na_dts && pol == text::kNoPolish) return true;
+    const std::string program = text::daj_pol(pol);
+    text = na_dts ? text::_rt(text, program, kDatecs) : text::_rt(text, kDatecs, program);
+    return true;
 }
 
 }  // namespace devices

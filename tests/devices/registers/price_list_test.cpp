@@ -7,13 +7,17 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
+#include "goods/hooks.h"
+#include "platform/term/keyboard.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
@@ -527,12 +531,14 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
     db::WorkArea& f = area("fiskal");
     f.set_order(2);
     struct Run {
-        std::vector<int> answers;  // to the two questions
+        std::vector<int> answers;  // to the questions
         bool all_printed;
     };
-    for (const Run& r : {Run{{'N', 'N'}, true}, Run{{'T'}, false}}) {
+    // No to a missing card is followed by the name question too, which meets no card: the line
+    // then has blank goods data and warehouse 0.
+    for (const Run& r : {Run{{'N', 'N', 'N'}, true}, Run{{'T'}, false}}) {
         SCOPED_TRACE(r.all_printed);
-        stock_testing::ScreenShot name_question, plu_question, printed;
+        stock_testing::ScreenShot name_question, plu_question, no_card_name_question, printed;
         keys()
             .key(platform::term::K_F6)
             .key('N')
@@ -540,7 +546,10 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
             .key(platform::term::K_DOWN)
             .key(platform::term::K_ENTER);
         keys().action(name_question.take()).key(r.answers[0]);
-        if (r.all_printed) keys().action(plu_question.take()).key(r.answers[1]);
+        if (r.all_printed) {
+            keys().action(plu_question.take()).key(r.answers[1]);
+            keys().action(no_card_name_question.take()).key(r.answers[2]);
+        }
         keys().action(printed.take()).key(platform::term::K_ESC).key(platform::term::K_ESC);
         bool kasowac = false;
         {
@@ -556,7 +565,15 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
             EXPECT_NE(plu_question.text.find("Nie znaleziono nr PLU w bazie STAN_MAG !"),
                       std::string::npos)
                 << plu_question.text;
+            EXPECT_NE(no_card_name_question.text.find("Nazwa fiskalna w bazie STAN_MAG różna od "
+                                                      "nazwy w cenniku !"),
+                      std::string::npos)
+                << no_card_name_question.text;
             EXPECT_NE(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
+            EXPECT_NE(printed.text.find(padl("9", 20) + "|" + std::string(13, ' ') + "|  0|" +
+                                        std::string(30, ' ')),
+                      std::string::npos)
+                << printed.text;
         } else {
             EXPECT_EQ(printed.text.find("MLEKO 3.2"), std::string::npos) << printed.text;
         }
@@ -605,6 +622,264 @@ TEST_F(Dev5PriceList, ASharpDepartmentsRateIsAskedOnce) {
     EXPECT_EQ(rates.size(), 1u);
     EXPECT_NE(shot.text.find("Nie przypisano stawki do działu."), std::string::npos) << shot.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A name read back from a Datecs register has its Polish letters turned into the program's;
+// a character of the register's set that is no Polish letter stays as it came.
+TEST_F(Dev5PriceList, ADatecsNameReadBackHasItsPolishLettersTranslated) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    link("  2  6", "datecs.exe", {{"sysop", Value(2)}, {"eprom", Value("3")}});
+    // "żółty" and a low double quote (0x84), which code page 852 lacks.
+    const std::string name = platform::padr("\xbf\xf3\xb3ty \x84", 18);
+    const std::string line =
+        "$000000000000012" + name + ";" + padl("1234", 12) + ";0;A;" + std::string(12, '0');
+    devices::DeptRates rates;
+    devices::PriceLine got;
+    ASSERT_TRUE(devices::dajwar_cen(line, "  2  6", got, rates));
+    EXPECT_EQ(got.nazwa, platform::padr(platform::text::_p("x`o`l`ty ") + "\x84", 18));
+    EXPECT_EQ(alltrim(got.plu), "12");
+    EXPECT_DOUBLE_EQ(got.cena, 12.34);
+    EXPECT_EQ(got.vat, symbol);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The goods list left with Ctrl+Enter, its choice of every goods item.
+bool all_goods_chosen(std::string_view, const goods::ViewMaterArgs&) {
+    platform::term::push_key(platform::term::K_CTRL_ENTER);
+    return true;
+}
+
+// Every goods item chosen into an empty list is taken in PLU order: the cards without a PLU
+// come first and are passed over, so they stop nothing.
+TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
+    set("p_query", Value(1));
+    device("  2  4");
+    goods("A1", "5", "PIEC", 5);
+    goods("A2", "", "BEZ PLU", 2);
+    goods("A3", "3", "TRZY", 3);
+    goods::above::view_mater.install(&all_goods_chosen);
+    struct Back {
+        ~Back() { goods::above::view_mater.install(nullptr); }
+    } back;
+    // The run looks for an Esc between goods: the operator's Esc comes only after it.
+    keys().key('T').pause().key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cennikfisk("  5", true, kasowac);
+    }
+    EXPECT_EQ(entries(), "3:D 5:D ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The packaging of an entry is the returnable packaging linked to the goods item; a carton
+// linked to it is no returnable packaging.
+TEST_F(Dev5PriceList, AnEntryCarriesOnlyTheReturnablePackagingOfItsGoods) {
+    ASSERT_TRUE(db::_open_set("OPAKOW", "S"));
+    struct Close {
+        ~Close() { db::_close_set("OPAKOW"); }
+    } close;
+    const uint32_t piwo = goods("PIWO", "21", "PIWO", 3);
+    const uint32_t sok = goods("SOK", "22", "SOK", 4);
+    auto link = [&](const char* mat, const char* typ, const char* opak) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(0.0)},
+                       {"typ", Value(typ)},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(2)}});
+    };
+    link("PIWO", " ", "BUTELKA");
+    link("SOK", "K", "KARTON");
+    for (const auto& [card, want, mag] :
+         {std::tuple{piwo, "BUTELKA", 2.0}, std::tuple{sok, "", 0.0}}) {
+        area("stan_mag").go_to(card);
+        {
+            db::AreaGuard g(area("fiskal").number());
+            ASSERT_TRUE(devices::dopisz(false));
+        }
+        EXPECT_EQ(alltrim(text("fiskal", "opakowanie")), want);
+        EXPECT_EQ(db::field_num(area("fiskal"), "mag_opak"), mag);
+    }
+}
+
+// The three selections in one run: one report whose footer counts what all of them copied,
+// closed by an empty line, another one and the program's footer line.
+TEST_F(Dev5PriceList, TheCombinedSelectionRunsTheThreeIntoOneReport) {
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("2", 20))},
+                     {"nazwa_fis", Value("DWA")}, {"vat_symbol", Value("A")}, {"cena", Value(2.5)}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("7", 20))},
+                     {"nazwa_fis", Value("SIODEMKA")}, {"vat_symbol", Value("A")},
+                     {"cena", Value(9.0)}});
+    stock_testing::ScreenShot end;
+    keys().key('T').key(platform::term::K_CTRL_PGDN).action(end.take()).key(platform::term::K_ESC);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_kombinacja("  5", 6));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D 7:K ");
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> rows;
+    for (size_t p = 0, q; (q = end.text.find('\n', p)) != std::string::npos; p = q + 1)
+        rows.push_back(end.text.substr(p, q - p));
+    size_t at = 0;
+    while (at < rows.size() && rows[at].find("zmieniono dane:") == std::string::npos) ++at;
+    ASSERT_LT(at + 3, rows.size()) << end.text;
+    EXPECT_NE(rows[at - 2].find("Liczba towarów skopiowanych do cennika:      3"),
+              std::string::npos)
+        << end.text;
+    EXPECT_NE(rows[at - 1].find("Liczba towarów dodanych do cennika:          3"),
+              std::string::npos)
+        << end.text;
+    EXPECT_NE(rows[at].find("Liczba towarów, którym zmieniono dane:       0"), std::string::npos)
+        << end.text;
+    auto blank = [](const std::string& r) {
+        return r.find_first_not_of(" |", 1) == std::string::npos;
+    };
+    EXPECT_TRUE(blank(rows[at + 1])) << end.text;
+    EXPECT_TRUE(blank(rows[at + 2])) << end.text;
+    EXPECT_NE(rows[at + 3].find("Wydruk z programu"), std::string::npos) << end.text;
+}
+
+// The numbered codes of a stem end at 999: an entry that would need a thousandth is refused,
+// so that no two goods cards of a warehouse share a code.
+TEST_F(Dev5PriceList, AGoodsCodeWhoseNumbersAreUsedUpIsRefused) {
+    device("  2  4");
+    goods("CZEKOLADA MLE", "1", "STARA", 1);
+    goods("CZEKOLADA:999", "2", "STARSZA", 1);
+    const uint32_t e = entry("31", "CZEKOLADA MLECZNA 300G", 5);
+    db::WorkArea& f = area("fiskal");
+    f.go_to(e);
+    db::WorkArea& s = area("stan_mag");
+    const uint32_t cards = s.table().record_count();
+    Value tekst;
+    {
+        db::AreaGuard g(s.number());
+        db::FileLockHold lock;
+        ASSERT_TRUE(lock);
+        db::areas().select_area(f.number());
+        EXPECT_FALSE(devices::zrob_towar(tekst, 1, 1, "m"));
+    }
+    EXPECT_EQ(s.table().record_count(), cards);
+    ASSERT_TRUE(tekst.is_array());
+    EXPECT_FALSE(tekst.arr().empty());
+}
+
+// One line of each family's price-list file cut into an entry: PLU, name, price, rate,
+// department, blocking, barcode, unit and the family's group mark.
+TEST_F(Dev5PriceList, APriceListLineOfEachFamilyIntoAnEntry) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    goods("E1", "123", "BREAD", 1);
+    const std::string card_vat = text("stan_mag", "vat_symbol");
+    std::string ps2000 = "xx0000000000123xxCHLEB       xx 2x00001234xxxx A";
+    ps2000 += std::string(120 - ps2000.size(), ' ');
+    const std::string datecs = "$000000000000012" + platform::padr("SER", 18) + ";" +
+                               padl("1234", 12) + ";1;A;" + std::string(12, '0');
+    const std::string sys600 = "$12\tMLEKO\tA\t3\tx\tszt\t1\t5900000000012\t1234";
+    const std::string posnet =
+        "\"0012\",\"SER\",\"590\",\"1234\",\"0\",\"0\",\"0\",\"0\",\"5\",\"A\",\"77\"";
+    const struct {
+        const char* what;
+        const char* kod;
+        const char* eprom;
+        std::string line;
+        devices::PriceLine want;
+    } cases[] = {
+        {"PS2000", "  2  1", "", ps2000,
+         {"       0000000000123", "CHLEB       ", symbol, " 2", "", "", "", "", "", 12.34}},
+        {"ENTRY01", "  2  2", "", "00001@B,N1,R01,C123,P1250,:BREAD,",
+         {padl("123", 20), "BREAD", card_vat, "01", "", "", "", "", "", 12.50}},
+        {"SYSTEM 600 packaging", "  2  4", "", sys600 + "\t1",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "o", "szt", "", 12.34}},
+        {"SYSTEM 600 mark 2", "  2  4", "", sys600 + "\t2",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"SYSTEM 600 mark 0", "  2  4", "", sys600 + "\t0",
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"SYSTEM 600 no mark", "  2  4", "", sys600,
+         {padl("12", 20), "MLEKO", symbol, "3", "1", "5900000000012", "", "szt", "", 12.34}},
+        {"Datecs", "  2  6", "3", datecs,
+         {"12", platform::padr("SER", 18), symbol, "", "", "", "1", "", "", 12.34}},
+        {"Posnet on its link", "  2  7", "ecr", posnet,
+         {"12", "SER", symbol, "", "", "590", "", "", "", 12.34}},
+        {"Posnet on the library", "  2  7", "ergo", posnet,
+         {"12", "SER", symbol, "5", "", "590", "", "", "77", 12.34}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod, {{"eprom", Value(c.eprom)}});
+        devices::DeptRates rates;
+        devices::PriceLine got;
+        ASSERT_TRUE(devices::dajwar_cen(c.line, c.kod, got, rates));
+        EXPECT_EQ(got.plu, c.want.plu);
+        EXPECT_EQ(got.nazwa, c.want.nazwa);
+        EXPECT_EQ(got.vat, c.want.vat);
+        EXPECT_EQ(got.dzial, c.want.dzial);
+        EXPECT_EQ(got.blokada, c.want.blokada);
+        EXPECT_EQ(got.barcode, c.want.barcode);
+        EXPECT_EQ(got.grupa, c.want.grupa);
+        EXPECT_EQ(got.jm, c.want.jm);
+        EXPECT_EQ(got.opak, c.want.opak);
+        EXPECT_DOUBLE_EQ(got.cena, c.want.cena);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A line that fails two checks is skipped with one message, that of the first check of its
+// family: the name for Posnet, the fiscal name's goods card for Novitus in its two-codes mode.
+TEST_F(Dev5PriceList, ALineFailingTwoChecksShowsOneMessage) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    // A low double quote (0x84) has no place in the program's letters; the rate "Q" is none.
+    const std::string line =
+        "\"12\",\"SER \x84\",\"\",\"100\",\"0\",\"0\",\"0\",\"0\",\"0\",\"Q\"";
+    const Value novi2c = platform::memvar::value("sp_novi2c");
+    set("sp_novi2c", Value(2));
+    const struct {
+        const char* kod;
+        const char* eprom;
+        const char* message;
+    } cases[] = {{"  2  7", "ecr", "Błąd przy konwersji nazwy fiskalnej."},
+                 {"  2  8", "NOVI", "Nie znaleziono PLU dla towaru o nazwie fiskalnej:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kod);
+        device(c.kod, {{"eprom", Value(c.eprom)}});
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        devices::DeptRates rates;
+        devices::PriceLine got;
+        EXPECT_FALSE(devices::dajwar_cen(line, c.kod, got, rates));
+        EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    set("sp_novi2c", novi2c);
+}
+
+// A list of a Novitus register gives every new card the goods type chosen on the screen,
+// whatever its entries hold; another register's entry keeps its own letter.
+TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
+    for (const auto& [kod, plu, nazwa, want] :
+         {std::tuple{"  2  8", "41", "HERBATA", "m"}, std::tuple{"  2  4", "42", "KAKAO", "t"}}) {
+        SCOPED_TRACE(kod);
+        device(kod);
+        const uint32_t e = entry(plu, nazwa, 5);  // an entry of goods type "t"
+        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+        const std::vector<double> marked = {static_cast<double>(e)};
+        {
+            db::AreaGuard g(area("fiskal").number());
+            devices::cen2mag(&marked, "  5");
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& s = area("stan_mag");
+        std::string grupa = "none";
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (alltrim(db::field_text(s, "nazwa_fis")) == nazwa) grupa = db::field_text(s, "grupa");
+        EXPECT_EQ(grupa, want);
+    }
 }
 
 }  // namespace

@@ -199,3 +199,34 @@ TEST_F(Dev4PriceRecords, RefusedEntriesWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Datecs register takes the eighteen Polish letters in its own set; every other character of
+// the name goes to it as it stands, and the entry is written.
+TEST_F(Dev4PriceRecords, DatecsNamesHaveOnlyTheirPolishLettersTranslated) {
+    // A character of the data code page that Windows-1250 lacks.
+    std::string odd;
+    for (int b = 0x80; b <= 0xff && odd.empty(); ++b) {
+        unsigned char out = 0;
+        if (!text::from_unicode(
+                text::to_unicode(static_cast<unsigned char>(b), text::data_codepage()),
+                text::kWin1250, out))
+            odd = std::string(1, static_cast<char>(b));
+    }
+    ASSERT_FALSE(odd.empty());
+    edit("fiskal", first, {{"nazwa", Value(text::_p("x`o`l`ty ") + odd)}});
+    device("  2  6", {{"sysop", Value(0)}});
+    area("fiskal").go_to(first);
+    std::string line;
+    EXPECT_EQ(devices::getline("  2  6", line, 18, false, 9999),
+              "$00000000000012 " + platform::padr("\xbf\xf3\xb3ty " + odd, 18) + " " + space(8) +
+                  "1234 0 1 " + space(11) + "0 " + space(11) + "0" + kCrLf);
+    // An empty text is translated too.
+    std::string empty;
+    EXPECT_TRUE(devices::dts_pl(empty, true));
+    EXPECT_TRUE(devices::dts_pl(empty, false));
+    EXPECT_EQ(empty, "");
+}
+
+}  // namespace

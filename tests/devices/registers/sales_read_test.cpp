@@ -252,6 +252,17 @@ TEST_F(Dev4SalesRead, TwoUnitsWhosePriceDoesNotGiveTheValueBackAreSplit) {
     EXPECT_EQ(lines(), want);
 }
 
+// A SYSTEM 600/ALFA record is read with or without the ";" that may close it: the value is the
+// same either way.
+TEST_F(Dev4SalesRead, ASystem600RecordWithoutItsClosingSemicolonIsRead) {
+    link("  2  4", "sys600.exe", {});
+    write_all(dir + "/FISK/sys600.sales", "#12\r\n$9\t2\t1000\r\n$12\t1\t250;\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::vector<Line> want = {{padl("9", 20), 2, 10.00, 2, 10.00},
+                                    {padl("12", 20), 1, 2.50, 1, 2.50}};
+    EXPECT_EQ(lines(), want);
+}
+
 // A SYSTEM 600/ALFA register on a dial-up modem is called before its sales are read and let go
 // after the read; a read the link reports failed stays failed, the hang-up taking none of its
 // error file.
