@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
+#include "platform/core/strings.h"
+#include "platform/expr/expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/docdata/docdata.h"
 #include "stock/journal/journal.h"
@@ -125,6 +128,48 @@ class Deletion : public driver_testing::DriverSave {
         return odn;
     }
 };
+
+// The deletion run's generator: the catalogue of selection columns over the document and its
+// customer, and the text naming the document the run is at.
+TEST_F(Deletion, TheDeletionRunOffersItsColumnsAndNamesTheDocumentItIsAt) {
+    const std::string odn = invoice();
+    std::vector<std::string> captions, defs;
+    std::string label, nr;
+    std::map<std::string, std::string> w;
+    platform::Seam<bool(const std::vector<Value>&)>::StandIn gen(
+        documents::deletion_generator, [&](const std::vector<Value>& a) {
+            for (const Value& c : a[4].arr()) captions.push_back(c.str());
+            for (const Value& d : a[3].arr()) defs.push_back(d.str());
+            db::WorkArea& n = area("naglowek");
+            n.set_order(3);
+            EXPECT_TRUE(n.seek(Value("00011" + odn)));
+            nr = db::field_text(n, "nr_dowodu");
+            label = platform::expr::eval_block(a[16]).as_str();
+            db::WorkArea& k = area("kontrahe");
+            for (const char* f : {"miasto", "nr_d", "kod"})
+                w[f] = platform::padr(std::to_string(db::field_width(k, f)), 3);
+            return true;
+        });
+    EXPECT_TRUE(documents::zeruj());
+    EXPECT_EQ(label, "Dok.: Fa  " + nr);
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{
+                  "Symbol dok.", "Data dok.", "Nr dok.", "Symbol dok. obcego", "Nr dok. obcego",
+                  "Bonifikata ogo`lna dla dok.", "SUMA wartos`ci NETTO dla dok.",
+                  "SUMA podatku VAT dla dok.", "SUMA wartos`ci BRUTTO dla dok.",
+                  "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)", "Forma pl`atnos`ci dok.",
+                  "Osoba uprawniona", "Numer zamo`wienia", "Skro`t kontrahenta",
+                  "Nazwa kontrahenta", "Nr grupy kontrahenta", "NIP kontrahenta",
+                  "REGON kontrahenta", "Miasto kontrahenta", "Ulica kontrahenta",
+                  "Nr domu kontrahenta", "Nr mieszkania kontrahenta", "Kod pocztowy kontrahenta",
+                  "Poczta kontrahenta", "NIP UE kontrahenta"}));
+    ASSERT_EQ(defs.size(), 25u);
+    EXPECT_EQ(defs[16], "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)");
+    EXPECT_EQ(defs[18], "1c" + w["miasto"] + ";DajKontr ( 3 )");
+    EXPECT_EQ(defs[20], "1c" + w["nr_d"] + ";DajKontr ( 5 )");
+    EXPECT_EQ(defs[22], "1c" + w["kod"] + "\"99-999\";DajKontr ( 7 )");
+    EXPECT_EQ(defs[24], "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)");
+}
 
 TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
     const std::string odn = invoice();
