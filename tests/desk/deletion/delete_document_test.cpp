@@ -309,6 +309,121 @@ TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
     EXPECT_FALSE(journal_left());
 }
 
+// Two lines of one lot are taken out of it together: 3 and 3 of the lot at 2.00 that holds 10,
+// 5 of them held by documents under edit, are more than its 5 available, although each alone
+// is not; the second line is named.
+TEST_F(Deletion, TheLinesOfOneLotAreCheckedTogether) {
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", 3, 0, 2.0), DocLine("A", 3, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Pz "));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(3.0));
+        db::put_field(p, "cena", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{10, 6}));
+    db::WorkArea& m = area("stan_mag");
+    uint32_t lot = 0;
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") == "0 " && platform::alltrim(db::field_text(m, "material")) == "A" &&
+            db::field_num(m, "cena") == 2.0)
+            lot = r;
+    }
+    ASSERT_NE(lot, 0u);
+    auto held = [&](double zdjety) {
+        db::AreaGuard g(m.number());
+        m.go_to(lot);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "zdjety", Value(zdjety));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    };
+    held(5);
+    std::string why;
+    EXPECT_FALSE(del(odn, why));
+    EXPECT_EQ(why, "P: " + platform::str(2, 5) + " brak t: " + "A" + std::string(12, ' '));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{10, 6}));
+    // With 4 held the 6 are there: the receipt goes with them.
+    held(4);
+    why.clear();
+    EXPECT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+}
+
+// A purchase price correction deleted: its quantity goes back to the lot of the price before
+// the correction and out of the lot of the corrected price; the card is as it was.
+TEST_F(Deletion, APurchasePriceCorrectionMovesItsQuantityBackToTheOldPrice) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kz ")},
+                     {"nazwa_dok", Value("Korekta ceny zakupu")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    // The 4 of the lot at 2.00 now stand at 2.50.
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", 4, 0, 2.5)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Kz "));
+    set_header(odn, "wartosc", Value(2.0));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(4.0));
+        db::put_field(p, "cena", Value(2.5));
+        db::put_field(p, "old_cw", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
+    const double card = on_hand("A");
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{8, 6, 0}));
+    EXPECT_EQ(on_hand("A"), card);
+}
+
+// An internal issue deleted: its goods go back to their lot.
+TEST_F(Deletion, AnInternalIssueGivesItsGoodsBack) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Ww ")},
+                     {"nazwa_dok", Value("Rozchod wewnetrzny")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")}});
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    ASSERT_TRUE(EngineTest::save(0, "rozchod_wew", {DocLine("A", 3, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Ww "));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(3.0));
+        db::put_field(p, "cena", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{1, 6}));
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(on_hand("A"), 10);
+}
+
 TEST_F(Deletion, AReceiptWhoseGoodsAreStillThereIsDeletedWithThem) {
     const std::string odn = receipt();
     std::string why;
