@@ -394,6 +394,32 @@ TEST_F(Deletion, APurchasePriceCorrectionMovesItsQuantityBackToTheOldPrice) {
     EXPECT_EQ(on_hand("A"), card);
 }
 
+// A register without price history keeps the goods card per purchase price and books the
+// item's own quantity: the receipt deleted takes its 4 out of the card at its price again.
+TEST_F(Deletion, WithoutPriceHistoryAReceiptTakesItsQuantityOutOfItsCard) {
+    set("sp_ceny", Value(true));
+    card("C", 1, 2.0, 5);
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("C", 4, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Pz "));
+    // As the warehouse save writes it: the line carries its purchase price, and no lot share.
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "cena", Value(2.0));
+        db::put_field(p, "il_analit", Value(0.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(card_quantity("C"), 9);
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(card_quantity("C"), 5);
+}
+
 // An internal issue deleted: its goods go back to their lot.
 TEST_F(Deletion, AnInternalIssueGivesItsGoodsBack) {
     add("dokument", {{"przeds", Value("0001")},
