@@ -509,6 +509,16 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
     EXPECT_NE((*screens_)[0].find("wcześniejsza niż data początkowa"), std::string::npos);
     EXPECT_TRUE(documents::ok_daty(false, false, " ", stored, e, "M  115WN", "M  115WN"));
     EXPECT_EQ(keys().pending(), 0u);
+    // Only the shift rule changed: an ordinary task keeps its planned date and finds its term
+    // again; a task whose term could not be found is planned after its stored term.
+    for (const auto& [zazn, plan] : {std::pair{" ", make_date(2024, 3, 15)},
+                                     std::pair{"2", make_date(2024, 4, 15)}}) {
+        SCOPED_TRACE(zazn);
+        e = stored;
+        EXPECT_TRUE(documents::ok_daty(true, false, zazn, stored, e, "M  115WN", "M  115WP"));
+        EXPECT_EQ(e.plan, plan);
+        EXPECT_EQ(e.term, plan);
+    }
 }
 
 }  // namespace
