@@ -262,6 +262,28 @@ TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
                                     "w.dbf"));
 }
 
+
+// A period whose start is after its end is refused with its message also when the form is
+// left with Esc; the kind menu comes back.
+TEST_F(CopyOffer, APeriodEndingBeforeItStartsIsRefused) {
+    source("Of ", 0, {{"A", 1, 10}});
+    std::vector<int> ks = {term::K_ENTER};
+    for (char c : std::string("01012099")) ks.push_back(static_cast<unsigned char>(c));
+    // The start confirmed, the form left with Esc from the end date.
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ESC);
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ESC);
+    Value chosen;
+    EXPECT_FALSE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), ks.size());
+    EXPECT_NE(shots[shots.size() - 2].find("Data początkowa jest większa niż końcowa !"),
+              std::string::npos)
+        << shots[shots.size() - 2];
+    EXPECT_NE(shots.back().find("Wybierz dok. oferty"), std::string::npos) << shots.back();
+}
+
 }  // namespace
 
 namespace {
