@@ -772,6 +772,9 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         }
         if (bar) bar->step(++done, static_cast<double>(items.size()));
     }
+    // A balance row the deletion brings back to 0 goes.
+    if (ok && kntopak && !packaging::delopak0(db::field_text(*nag, "kontrahent")))
+        ok = false, opisbledu = "niesk.- blad aktualizacji stanow";
     if (!ok) {
         if (opisbledu.empty()) opisbledu = "nieskasowany - nie dodany rekord";
         return false;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "documents/deletion_options.h"
+#include "platform/core/seam.h"
 #include "platform/core/value.h"
 
 namespace documents {
@@ -63,8 +64,10 @@ std::string cut_link(const std::string& list, std::string& entry);
 // the references; repeatable.
 void cut_from_linked(const std::vector<std::string>& refs, const std::string& entry);
 
-// ZERUJ: the menu entry "Usuwanie dokumento`w".
+// ZERUJ: the menu entry "Usuwanie dokumento`w". It lays the documents out in the selection
+// generator (GEN) through deletion_generator, which a test may stand in for.
 bool zeruj();
+extern platform::Seam<bool(const std::vector<platform::Value>&)> deletion_generator;
 
 // The deletions left by stations that died part-way, carried to their end (their documents are
 // gone) or dropped (their documents are still there). Run at start-up and before a deletion.

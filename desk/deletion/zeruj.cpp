@@ -10,6 +10,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/seam.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -27,6 +28,9 @@
 using namespace platform;
 
 namespace documents {
+
+Seam<bool(const std::vector<Value>&)> deletion_generator{&tk::gen};
+
 namespace {
 
 Value block(std::function<Value()> fn) {
@@ -50,6 +54,13 @@ Value customer_field(const char* f) {
     });
 }
 
+// The customer's NIP in its printed form (the EU form with eu).
+Value customer_nip(bool eu) {
+    return block([eu] {
+        db::WorkArea* k = db::areas().find("kontrahe");
+        return Value(k && !k->eof() ? suite::daj_nip(db::field_text(*k, "nip"), eu) : "");
+    });
+}
 // A column of the marking list read from the current document's own customer (KONTRAHE
 // sought by the header's enterprise and customer code); empty when there is none.
 Value row_customer(std::function<Value(db::WorkArea&)> read) {
@@ -276,6 +287,11 @@ bool zeruj() {
         Value value;
     };
     auto width = [&](const char* f) { return db::field_width(n, f); };
+    // A customer field's width, left-aligned in three characters.
+    auto customer_width = [](const char* f) {
+        db::WorkArea* k = db::areas().find("kontrahe");
+        return padr(std::to_string(k ? db::field_width(*k, f) : 0), 3);
+    };
     const std::vector<Col> cols = {
         {"Symbol dok.", "1c" + str(width("dokument"), 1) + "  ;daj_dokum( 10, 5, .f., .t. )",
          header_field("dokument")},
@@ -310,9 +326,22 @@ bool zeruj() {
         {"Skro`t kontrahenta", "1c10 ;DajKontr(1)", customer_field("skrot")},
         {"Nazwa kontrahenta", "1c70 ;DajKontr(2)", customer_field("nazwa")},
         {"Nr grupy kontrahenta", "1c1  ;DajKontr(11)", customer_field("grupa")},
+        {"NIP kontrahenta", "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)", customer_nip(false)},
         {"REGON kontrahenta", "1c15 ;DajKontr(10)", customer_field("regon")},
-        {"Miasto kontrahenta", "1c30 ;DajKontr ( 3 )", customer_field("miasto")},
-        {"Ulica kontrahenta", "1c30 ;DajKontr ( 4 )", customer_field("ulica")},
+        {"Miasto kontrahenta", "1c" + customer_width("miasto") + ";DajKontr ( 3 )",
+         customer_field("miasto")},
+        {"Ulica kontrahenta", "1c" + customer_width("ulica") + ";DajKontr ( 4 )",
+         customer_field("ulica")},
+        {"Nr domu kontrahenta", "1c" + customer_width("nr_d") + ";DajKontr ( 5 )",
+         customer_field("nr_d")},
+        {"Nr mieszkania kontrahenta", "1c" + customer_width("nr_m") + ";DajKontr ( 6 )",
+         customer_field("nr_m")},
+        {"Kod pocztowy kontrahenta",
+         "1c" + customer_width("kod") + "\"99-999\";DajKontr ( 7 )", customer_field("kod")},
+        {"Poczta kontrahenta", "1c" + customer_width("poczta") + ";DajKontr ( 8 )",
+         customer_field("poczta")},
+        {"NIP UE kontrahenta", "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",
+         customer_nip(true)},
     };
     Array vals, defs, caps;
     for (const Col& c : cols) {
@@ -384,13 +413,13 @@ bool zeruj() {
         return Value(true);
     });
     a[16] = block([] {
-        return Value(db::field_text(header(), "dokument") + " " +
-                     db::field_text(header(), "numer"));
+        return Value("Dok.: " + db::field_text(header(), "dokument") + " " +
+                     db::field_text(header(), "nr_dowodu"));
     });
     a[17] = block(
         [&run] { return daj_koniec(run.jak_aktual, run.l_porz, run.dok_skas, run.kept_vat); });
     a[19] = Value("Dla aktualnego zakl`adu brak dokumento`w !");
-    tk::gen(a);
+    deletion_generator(a);
     n.set_filter("");
     return true;
 }

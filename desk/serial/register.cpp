@@ -134,7 +134,8 @@ int ser_kolory() {
     std::string z;
     const bool has = mark_of(f->recno(), z);
     if (has && (z == "3" || z == "4")) return 5;
-    if (due(db::field_value(*f, "d_term").date()) && (zazn == " " || zazn == "0") && !has) return 6;
+    // Due for the run, whether left marked for it or not.
+    if (due(db::field_value(*f, "d_term").date()) && (zazn == " " || zazn == "0")) return 6;
     return 1;
 }
 

@@ -375,11 +375,13 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
             else
                 scope = 1;
         }
-        if (!period(status, editable, scope, from, to)) continue;
+        // The dates are checked however the form was left.
+        const bool confirmed = period(status, editable, scope, from, to);
         if (from > to) {
             tk::kom3(Value("Data pocza`tkowa jest wie`ksza nix` kon`cowa !"), 0, 0, 3);
             continue;
         }
+        if (!confirmed) continue;
         WorkTable work;
         db::WorkArea* t = work.make();
         if (!t) continue;

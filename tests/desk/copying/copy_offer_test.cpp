@@ -144,6 +144,35 @@ TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
     EXPECT_EQ(taken("A"), a + 2);
 }
 
+// The line's discount after the parameter of discount rounding: the discount amount rounded
+// before it is taken off the price (3.00 less 0.015 rounded, 0.02), or the discounted price
+// rounded as a whole (2.985 rounded).
+TEST_F(CopyOffer, TheDiscountedPriceFollowsTheDiscountRounding) {
+    const std::string odn = source("Of ", 0, {{"A", 1, 3.0}});
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        p.go_to(p.table().record_count());
+        ASSERT_EQ(db::field_text(p, "odnosnik"), odn);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "bon_proc", Value(0.5));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (const auto& [bonifki, pobon] : {std::pair{true, 2.98}, std::pair{false, 2.99}}) {
+        SCOPED_TRACE(bonifki);
+        mv::assign("sp_bonifki", Value(bonifki));
+        db::WorkArea& t = area("tymczas");
+        const uint32_t before = t.table().record_count();
+        documents::wpisz_oferte(Value(odn), Value("Of "), Value("OF 8001"), 1);
+        ASSERT_EQ(t.table().record_count(), before + 1);
+        t.go_to(before + 1);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), pobon);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), pobon);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_obl"), 3.0);
+    }
+}
+
 // A fiscal receipt already holding as many lines as a receipt may: the copy stops with the
 // limit's message, the limit right-aligned in five characters straight after its text.
 TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
@@ -231,6 +260,28 @@ TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
     // The work table of the list is gone with it.
     EXPECT_FALSE(platform::fs::file(db::przeds_path() + "/" + platform::fs::nazwa_procesu() +
                                     "w.dbf"));
+}
+
+
+// A period whose start is after its end is refused with its message also when the form is
+// left with Esc; the kind menu comes back.
+TEST_F(CopyOffer, APeriodEndingBeforeItStartsIsRefused) {
+    source("Of ", 0, {{"A", 1, 10}});
+    std::vector<int> ks = {term::K_ENTER};
+    for (char c : std::string("01012099")) ks.push_back(static_cast<unsigned char>(c));
+    // The start confirmed, the form left with Esc from the end date.
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ESC);
+    ks.push_back(term::K_ENTER);
+    ks.push_back(term::K_ESC);
+    Value chosen;
+    EXPECT_FALSE(choose(1, "", ks, chosen));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(shots.size(), ks.size());
+    EXPECT_NE(shots[shots.size() - 2].find("Data początkowa jest większa niż końcowa !"),
+              std::string::npos)
+        << shots[shots.size() - 2];
+    EXPECT_NE(shots.back().find("Wybierz dok. oferty"), std::string::npos) << shots.back();
 }
 
 }  // namespace

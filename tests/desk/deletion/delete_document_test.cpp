@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
+#include "platform/core/strings.h"
+#include "platform/expr/expr.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/docdata/docdata.h"
 #include "stock/journal/journal.h"
@@ -125,6 +128,48 @@ class Deletion : public driver_testing::DriverSave {
         return odn;
     }
 };
+
+// The deletion run's generator: the catalogue of selection columns over the document and its
+// customer, and the text naming the document the run is at.
+TEST_F(Deletion, TheDeletionRunOffersItsColumnsAndNamesTheDocumentItIsAt) {
+    const std::string odn = invoice();
+    std::vector<std::string> captions, defs;
+    std::string label, nr;
+    std::map<std::string, std::string> w;
+    platform::Seam<bool(const std::vector<Value>&)>::StandIn gen(
+        documents::deletion_generator, [&](const std::vector<Value>& a) {
+            for (const Value& c : a[4].arr()) captions.push_back(c.str());
+            for (const Value& d : a[3].arr()) defs.push_back(d.str());
+            db::WorkArea& n = area("naglowek");
+            n.set_order(3);
+            EXPECT_TRUE(n.seek(Value("00011" + odn)));
+            nr = db::field_text(n, "nr_dowodu");
+            label = platform::expr::eval_block(a[16]).as_str();
+            db::WorkArea& k = area("kontrahe");
+            for (const char* f : {"miasto", "nr_d", "kod"})
+                w[f] = platform::padr(std::to_string(db::field_width(k, f)), 3);
+            return true;
+        });
+    EXPECT_TRUE(documents::zeruj());
+    EXPECT_EQ(label, "Dok.: Fa  " + nr);
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{
+                  "Symbol dok.", "Data dok.", "Nr dok.", "Symbol dok. obcego", "Nr dok. obcego",
+                  "Bonifikata ogo`lna dla dok.", "SUMA wartos`ci NETTO dla dok.",
+                  "SUMA podatku VAT dla dok.", "SUMA wartos`ci BRUTTO dla dok.",
+                  "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)", "Forma pl`atnos`ci dok.",
+                  "Osoba uprawniona", "Numer zamo`wienia", "Skro`t kontrahenta",
+                  "Nazwa kontrahenta", "Nr grupy kontrahenta", "NIP kontrahenta",
+                  "REGON kontrahenta", "Miasto kontrahenta", "Ulica kontrahenta",
+                  "Nr domu kontrahenta", "Nr mieszkania kontrahenta", "Kod pocztowy kontrahenta",
+                  "Poczta kontrahenta", "NIP UE kontrahenta"}));
+    ASSERT_EQ(defs.size(), 25u);
+    EXPECT_EQ(defs[16], "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)");
+    EXPECT_EQ(defs[18], "1c" + w["miasto"] + ";DajKontr ( 3 )");
+    EXPECT_EQ(defs[20], "1c" + w["nr_d"] + ";DajKontr ( 5 )");
+    EXPECT_EQ(defs[22], "1c" + w["kod"] + "\"99-999\";DajKontr ( 7 )");
+    EXPECT_EQ(defs[24], "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)");
+}
 
 TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
     const std::string odn = invoice();
@@ -262,6 +307,147 @@ TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
     EXPECT_EQ(on_hand("A"), before);
     EXPECT_EQ(live("naglowek").size(), 2u);
     EXPECT_FALSE(journal_left());
+}
+
+// Two lines of one lot are taken out of it together: 3 and 3 of the lot at 2.00 that holds 10,
+// 5 of them held by documents under edit, are more than its 5 available, although each alone
+// is not; the second line is named.
+TEST_F(Deletion, TheLinesOfOneLotAreCheckedTogether) {
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", 3, 0, 2.0), DocLine("A", 3, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Pz "));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(3.0));
+        db::put_field(p, "cena", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{10, 6}));
+    db::WorkArea& m = area("stan_mag");
+    uint32_t lot = 0;
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") == "0 " && platform::alltrim(db::field_text(m, "material")) == "A" &&
+            db::field_num(m, "cena") == 2.0)
+            lot = r;
+    }
+    ASSERT_NE(lot, 0u);
+    auto held = [&](double zdjety) {
+        db::AreaGuard g(m.number());
+        m.go_to(lot);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "zdjety", Value(zdjety));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    };
+    held(5);
+    std::string why;
+    EXPECT_FALSE(del(odn, why));
+    EXPECT_EQ(why, "P: " + platform::str(2, 5) + " brak t: " + "A" + std::string(12, ' '));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{10, 6}));
+    // With 4 held the 6 are there: the receipt goes with them.
+    held(4);
+    why.clear();
+    EXPECT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+}
+
+// A purchase price correction deleted: its quantity goes back to the lot of the price before
+// the correction and out of the lot of the corrected price; the card is as it was.
+TEST_F(Deletion, APurchasePriceCorrectionMovesItsQuantityBackToTheOldPrice) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kz ")},
+                     {"nazwa_dok", Value("Korekta ceny zakupu")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    // The 4 of the lot at 2.00 now stand at 2.50.
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", 4, 0, 2.5)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Kz "));
+    set_header(odn, "wartosc", Value(2.0));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(4.0));
+        db::put_field(p, "cena", Value(2.5));
+        db::put_field(p, "old_cw", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
+    const double card = on_hand("A");
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{8, 6, 0}));
+    EXPECT_EQ(on_hand("A"), card);
+}
+
+// A register without price history keeps the goods card per purchase price and books the
+// item's own quantity: the receipt deleted takes its 4 out of the card at its price again.
+TEST_F(Deletion, WithoutPriceHistoryAReceiptTakesItsQuantityOutOfItsCard) {
+    set("sp_ceny", Value(true));
+    card("C", 1, 2.0, 5);
+    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("C", 4, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Pz "));
+    // As the warehouse save writes it: the line carries its purchase price, and no lot share.
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "cena", Value(2.0));
+        db::put_field(p, "il_analit", Value(0.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(card_quantity("C"), 9);
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(card_quantity("C"), 5);
+}
+
+// An internal issue deleted: its goods go back to their lot.
+TEST_F(Deletion, AnInternalIssueGivesItsGoodsBack) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Ww ")},
+                     {"nazwa_dok", Value("Rozchod wewnetrzny")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")}});
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    ASSERT_TRUE(EngineTest::save(0, "rozchod_wew", {DocLine("A", 3, 0, 2.0)}));
+    const std::string odn = platform::str(counter(), 6);
+    set_header(odn, "dokument", Value("Ww "));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(3.0));
+        db::put_field(p, "cena", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{1, 6}));
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(on_hand("A"), 10);
 }
 
 TEST_F(Deletion, AReceiptWhoseGoodsAreStillThereIsDeletedWithThem) {

@@ -266,6 +266,41 @@ TEST_F(SerialTaskRun, TheBatchPrintPrintsTheSelectedDocumentsAndKeepsTheRest) {
     EXPECT_EQ(copies, 1u) << printed.substr(0, 2000);
 }
 
+// The mark column and the row colour of a task from its state, its term and its mark-table
+// entry, with coloured rows: 4 no term found, 5 a document left unprinted, 6 due for the run
+// (marked or not), 1 otherwise.
+TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
+    struct Case {
+        const char* zazn;
+        bool due;
+        const char* entry;  // nullptr: no entry in the mark table
+        const char* mark;
+        int colour;
+    };
+    const Case cases[] = {
+        {"2", true, nullptr, " ", 4}, {"2", true, "3", "*", 4},    {" ", true, "3", "*", 5},
+        {" ", false, "4", " ", 5},    {" ", true, nullptr, "*", 6}, {" ", true, " ", " ", 6},
+        {"0", true, " ", " ", 6},     {"1", true, nullptr, "*", 1}, {" ", false, nullptr, " ", 1},
+        {"1", true, " ", " ", 1},
+    };
+    mv::assign("sp_kolory", Value(1.0));
+    const std::string odn = model();
+    double rec = 0;
+    for (const Case& c : cases) {
+        task(odn, "M  115WN",
+             c.due ? platform::today() : platform::Date{platform::today().jd + 5}, c.zazn);
+        rec = area("fakt_ser").recno();
+        if (c.entry) queue({{rec, c.entry}});
+    }
+    db::WorkArea& f = area("fakt_ser");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        f.go_to(static_cast<uint32_t>(rec) - static_cast<uint32_t>(std::size(cases) - 1 - i));
+        EXPECT_EQ(documents::zaznacz(), cases[i].mark);
+        EXPECT_EQ(documents::ser_kolory(), cases[i].colour);
+    }
+}
+
 // Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of
 // the run stays, and the removal of a due task's entry reports that the list changed.
 TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {
@@ -474,6 +509,16 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
     EXPECT_NE((*screens_)[0].find("wcześniejsza niż data początkowa"), std::string::npos);
     EXPECT_TRUE(documents::ok_daty(false, false, " ", stored, e, "M  115WN", "M  115WN"));
     EXPECT_EQ(keys().pending(), 0u);
+    // Only the shift rule changed: an ordinary task keeps its planned date and finds its term
+    // again; a task whose term could not be found is planned after its stored term.
+    for (const auto& [zazn, plan] : {std::pair{" ", make_date(2024, 3, 15)},
+                                     std::pair{"2", make_date(2024, 4, 15)}}) {
+        SCOPED_TRACE(zazn);
+        e = stored;
+        EXPECT_TRUE(documents::ok_daty(true, false, zazn, stored, e, "M  115WN", "M  115WP"));
+        EXPECT_EQ(e.plan, plan);
+        EXPECT_EQ(e.term, plan);
+    }
 }
 
 }  // namespace

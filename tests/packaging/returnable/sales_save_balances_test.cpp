@@ -1,7 +1,10 @@
 // The packaging balances through the sales save itself (WRITE_ALL with balances kept): the
 // customer's balance before the document kept with the new document, the packaging sold
 // posted, and nothing at all when the save gives up.
+#include <algorithm>
+
 #include "desk/deletion/deletion.h"
+#include "platform/db/holds.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -177,6 +180,34 @@ TEST_F(Pack3SalesSave, DeletedDocumentGivesTheBalanceBack) {
     std::string why;
     ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
     EXPECT_EQ(balances(), (std::vector<std::string>{"1 -4 1.23  "}));
+    Value nr;
+    EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_FALSE(journal_left());
+}
+
+// A customer who held none of the packaging before the invoice: the deletion takes the balance
+// back to 0, and a balance row at 0 goes.
+TEST_F(Pack3SalesSave, DeletedDocumentDropsABalanceItBringsToZero) {
+    {
+        db::WorkArea& k = area("knt_opak");
+        db::AreaGuard g(k.number());
+        const db::FileLockHold lock;
+        k.go_to(1);
+        k.delete_record();
+        k.table().flush_record();
+    }
+    begin();
+    lines({{"A", 2}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::vector<std::string> after_sale = balances();
+    ASSERT_NE(std::find(after_sale.begin(), after_sale.end(), "1 -3 1.23  "), after_sale.end());
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(mv::text("_odnosnik"), true, o, why)) << why;
+    EXPECT_EQ(balances(), std::vector<std::string>{});
     Value nr;
     EXPECT_FALSE(packaging::t_niezreal(nr));
     EXPECT_FALSE(journal_left());
