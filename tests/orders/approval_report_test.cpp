@@ -105,6 +105,22 @@ TEST_F(Orders3ApprovalReport, VerdictIsCumulativeInDateOrder) {
     EXPECT_EQ(status_of(o3), 2);
 }
 
+// Under debt control a realised order adds nothing to the debt: after one realised order of
+// 400, two unrealised ones of 400 each still fit under a limit of 1000 and are approved.
+TEST_F(Orders3ApprovalReport, ARealisedOrderAddsNothingToTheDebt) {
+    settings(true, false, true);
+    customer_k1(1000);
+    card("A");
+    const uint32_t o1 = valued("000001", 400, -3, 3);
+    const uint32_t o2 = valued("000002", 400, -2, 1);
+    const uint32_t o3 = valued("000003", 400, -1, 1);
+    const std::string report = run();
+    EXPECT_EQ(status_of(o1), 3);
+    EXPECT_EQ(status_of(o2), 2);
+    EXPECT_EQ(status_of(o3), 2);
+    EXPECT_EQ(report.find("Nie dopuszczone"), std::string::npos) << report;
+}
+
 // Without debt control the report only tells: statuses stay, a realised order adds nothing and
 // is "Zrealizowane"; a customer without orders in the period has its one row.
 TEST_F(Orders3ApprovalReport, WithoutControlNothingChanges) {

@@ -170,6 +170,8 @@ TEST_F(Orders3GoodsReservations, DialogEscOrViewOnlyWritesNothing) {
     operator_level(5);
     keys().keys({term::K_SPACE, term::K_ENTER, term::K_SPACE, term::K_SPACE, term::K_ESC});
     EXPECT_FALSE(orders::ed_blok_zam(Value(1.0)));  // still controlled, 2 reserved above 1
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::ed_blok_zam(Value(2.0)));  // the 2 reserved fit exactly in what is left
     operator_level(1);
     keys().key(term::K_ENTER);
     EXPECT_FALSE(orders::ed_blok_zam());

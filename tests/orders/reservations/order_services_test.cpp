@@ -82,6 +82,34 @@ TEST_F(Orders3Services, ApprovalAgainstTheCreditLimit) {
     EXPECT_FALSE(orders::zap_dop_zam("999999"));  // no such order: nothing written
 }
 
+// The value of a customer's unrealised orders: the gross value of the orders not approved (1)
+// and approved (2); an ordinary (0) or realised (3) order counts for nothing, and nothing at all
+// counts while the setting of unrealised orders is off.
+TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
+    db::WorkArea& n = area("naglowek");
+    const struct {
+        const char* odn;
+        double status, wartosc, kw_podatku;
+    } orders_of_k1[] = {
+        {"000001", 0, 80, 20}, {"000002", 1, 160, 40}, {"000003", 2, 240, 60}, {"000004", 3, 320, 80}};
+    for (const auto& o : orders_of_k1) {
+        const uint32_t h = order(o.odn, {{"A", 1}});
+        db::AreaGuard g(n.number());
+        n.go_to(h);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "status", Value(o.status));
+        db::put_field(n, "wartosc", Value(o.wartosc, 13, 2));
+        db::put_field(n, "kw_podatku", Value(o.kw_podatku, 13, 2));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    setting(3, Value(true));
+    EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 200 + 300);
+    EXPECT_DOUBLE_EQ(orders::all_wart_zam("K2    ", Value(true)), 0);
+    setting(3, Value(false));
+    EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 0);
+}
+
 // An approval within the limit whose header another station holds locked: the operator is told
 // that the status stays, and it stays.
 TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {

@@ -97,6 +97,19 @@ TEST_F(Orders3ReservationEditor, NewQuantityStaysWithinTheOrderedOne) {
     EXPECT_EQ(on_card("A"), 4);
 }
 
+// A negative new reservation is refused in the field: after the message the operator leaves
+// the field with Esc, and the line keeps what it held.
+TEST_F(Orders3ReservationEditor, NegativeNewQuantityIsRefused) {
+    saved_order();
+    reopen();
+    keys().key(term::K_ENTER).type("-1").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_ESC).key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::errorplik("000001", false, false));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 4, 4}, {2, 6, 6, 6}}));
+    EXPECT_EQ(on_card("A"), 4);
+    EXPECT_EQ(keys().pending(), 0U);
+}
+
 // Leftovers of an abandoned edit: taken into the next edit (and written with it), or reset to
 // what stock carries.
 class Orders3ReservationLeftovers : public Orders3ReservationEditor,
