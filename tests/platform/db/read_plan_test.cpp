@@ -27,8 +27,17 @@ const std::vector<FieldDef> kFields = {{"KOD", 'C', 8, 0},    {"ILOSC", 'N', 10,
                                        {"CENA", 'N', 9, 2},   {"UWAGI", 'C', 100, 0}};
 constexpr int kKod = 0, kIlosc = 1, kOpis = 2, kZnak = 3, kCena = 4, kUwagi = 5;
 
+// A letter followed by the number, built by appending.
+std::string tagged(char letter, int i) {
+    std::string s(1, letter);
+    s += std::to_string(i);
+    return s;
+}
+
 std::string kod(int i) {
-    return "K" + std::to_string(1000 + i) + "   ";
+    std::string s = tagged('K', 1000 + i);
+    s += "   ";
+    return s;
 }
 
 // n records; record i (1-based) holds KOD K<1000+i>, ILOSC i.25, OPIS "o<i>", ZNAK odd i,
@@ -41,10 +50,10 @@ std::string make_table(const TempFolder& dir, int n) {
         t->append_blank();
         t->put(kKod, Value(kod(i)));
         t->put(kIlosc, Value(i + 0.25, 10, 2));
-        t->put(kOpis, Value("o" + std::to_string(i)));
+        t->put(kOpis, Value(tagged('o', i)));
         t->put(kZnak, Value(i % 2 == 1));
         t->put(kCena, Value(2.0 * i, 9, 2));
-        t->put(kUwagi, Value("u" + std::to_string(i)));
+        t->put(kUwagi, Value(tagged('u', i)));
         if (i % 5 == 0) t->set_deleted(true);
         t->flush_record();
     }
@@ -73,15 +82,17 @@ TEST(ReadPlan, PlannedAndOtherFieldsReadAsStored) {
             SCOPED_TRACE("order " + std::to_string(order) + ", record " + std::to_string(i));
             const uint64_t before = records_read();
             t->go_to(static_cast<uint32_t>(i));
-            if (order == others_first) EXPECT_EQ(trimmed(t->raw(kUwagi)), "u" + std::to_string(i));
+            if (order == others_first) {
+                EXPECT_EQ(trimmed(t->raw(kUwagi)), tagged('u', i));
+            }
             EXPECT_EQ(t->deleted(), i % 5 == 0);
             EXPECT_EQ(trimmed(t->raw(kIlosc)), std::to_string(i) + ".25");
             EXPECT_EQ(t->get(kZnak).log(), i % 2 == 1);
             if (order != planned_only) {
                 EXPECT_EQ(t->get(kKod).str(), kod(i));
-                EXPECT_EQ(trimmed(t->raw(kOpis)), "o" + std::to_string(i));
+                EXPECT_EQ(trimmed(t->raw(kOpis)), tagged('o', i));
                 EXPECT_DOUBLE_EQ(t->get(kCena).num(), 2.0 * i);
-                EXPECT_EQ(trimmed(t->raw(kUwagi)), "u" + std::to_string(i));
+                EXPECT_EQ(trimmed(t->raw(kUwagi)), tagged('u', i));
             }
             // Counted as one record read, however it was read.
             EXPECT_EQ(records_read() - before, 1u);
