@@ -162,6 +162,49 @@ TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     EXPECT_TRUE(found);
 }
 
+// The save of the third date's delivery: its one item is item 1 of the delivery and is linked to
+// base item 3; the base header's description, with text around its blanks, gains the delivery's
+// line after a "/"; the delivery's description is the base's line and an empty line; with no
+// tax-obligation date of its own the delivery takes its delivery date.
+TEST_F(Delivery, TheSaveLinksTheBaseItemToTheDeliveryItemAndDescribesBothDocuments) {
+    const std::string base = base_sale();
+    db::WorkArea& bh = header_of(base);
+    {
+        db::AreaGuard g(bh.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(bh, "opis", Value::memo("  Uwagi do dostaw  "));
+        bh.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::string base_line = db::field_text(bh, "dokument") + " " +
+                                  db::field_text(bh, "nr_dowodu") + " " +
+                                  platform::dtoc(db::field_value(bh, "data_dok").date()) + "\r\n";
+    delivery_state(base, kDay3);
+    mv::assign("_data_obow", Value(Date()));
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay3));
+    ASSERT_TRUE(save_on_screen());
+    db::WorkArea& d = saved_header();
+    const std::string dost = db::field_text(d, "odnosnik");
+    ASSERT_NE(dost, base);
+    EXPECT_EQ(db::field_text(d, "opis"), base_line + "\r\n");
+    ASSERT_NE(db::field_value(d, "data_dok").date(), kDay3);
+    EXPECT_EQ(db::field_value(d, "data_obow").date(), kDay3);
+    const std::string delivery_line = mv::text("_dokument") + " " + mv::text("text_dowodu") + " " +
+                                      platform::dtoc(mv::value("_data_dok").date()) + "\r\n";
+    EXPECT_EQ(db::field_text(header_of(base), "opis"), "Uwagi do dostaw/\r\n" + delivery_line);
+    const std::string a = platform::alltrim(dost);
+    EXPECT_EQ(base_links(base), (std::vector<std::string>{"1:/", "2:/", "3:" + a + "/1"}));
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> items;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != dost) continue;
+        items.push_back(db::field_text(p, "nr_poz") + "|" + db::field_text(p, "nr_poz_gl") + "|" +
+                        db::field_text(p, "odn_dost") + "|" + db::field_text(p, "poz_dost"));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"    1|    1|" + base + "|    3"}));
+}
+
 TEST_F(Delivery, TheSaveOfASecondDateLinksOnlyItsItems) {
     const std::string base = base_sale();
     for (Date day : {kDay1, kDay3}) {
