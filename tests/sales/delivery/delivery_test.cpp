@@ -11,6 +11,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/delivery/delivery.h"
+#include "stock/records/records.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -124,6 +125,54 @@ TEST_F(Delivery, OnlyTheItemsOfTheDateAreCopiedWithTheirStockTakenOff) {
     // The quantity is held off stock while the document is edited, not yet issued.
     EXPECT_EQ(on_hand("A"), a_before);
     EXPECT_NEAR(mv::num("global_wart"), 20, 1e-9);
+}
+
+// The copied line of A (2 at a net 10.00 with 23% VAT on the net base sale) in the price kind,
+// currency and export status of the delivery document.
+TEST_F(Delivery, TheCopiedItemIsPricedInTheDeliveryDocumentsKindAndCurrency) {
+    struct Case {
+        const char* name;
+        bool netto;
+        const char* waluta;  // blank: the national currency
+        double kurs;
+        const char* eksport;
+        const char* vat;
+        double cena_sp, wartosc_p, kw_podatku, wart_brut, wart_obl, bonifik_p;
+    } cases[] = {
+        {"net, PLN", true, "", 0, "N", "S", 10.00, 20.00, 4.60, 24.60, 20.00, 0},
+        {"gross, PLN", false, "", 0, "N", "S", 12.30, 20.00, 4.60, 24.60, 20.00, 0},
+        {"net, in EUR at 4", true, "EUR", 4, "N", "S", 2.50, 5.00, 1.15, 6.15, 5.00, 0},
+        {"export", true, "", 0, "T", "J", 10.00, 20.00, 0, 20.00, 20.00, 0},
+        {"intra-community delivery", true, "", 0, "W", "E", 10.00, 20.00, 0, 20.00, 20.00, 0},
+    };
+    const std::string base = base_sale();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivery_state(base, kDay1);
+        mv::assign("_czy_vat", Value(c.netto));
+        mv::assign("_czy_export", Value(c.eksport));
+        const bool foreign = *c.waluta != 0;
+        mv::assign("_waluta", Value(foreign ? c.waluta : "PLN"));
+        mv::assign("jest_waluta", Value(foreign));
+        mv::assign("_wart_kursu", Value(c.kurs));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        ASSERT_EQ(t.table().record_count(), 1u);
+        EXPECT_EQ(db::field_text(t, "vat_symbol"), c.vat);
+        EXPECT_EQ(db::field_text(t, "old_vat"), "S");
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "cena_pobon"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wart_obl"), c.wart_obl, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "bonifik_p"), c.bonifik_p, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "old_cw"), c.wartosc_p, 1e-9);
+        // What the copy took off stock is given back before the next case.
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+        EXPECT_EQ(held("A"), 0);
+    }
 }
 
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
