@@ -306,6 +306,45 @@ TEST_F(Orders3Register, SettingsScreenShowsAndWritesTheDefaults) {
     EXPECT_EQ(orders::daj_par_zam(8).str(), platform::padr("ZAMOW\\", 20));
 }
 
+// Switching the debt control off on the screen switches off both preliminary debts with it: the
+// screen shows "Nie" beside them, and the file and the table hold false for both.
+TEST_F(Orders3Register, SwitchingTheDebtControlOffClearsThePreliminaryDebts) {
+    orders::ini_tab_par();
+    Value v = orders::tab_par_zam();
+    v.arr()[0] = Value(true);
+    v.arr()[1] = Value(true);
+    v.arr()[2] = Value(true);
+    ASSERT_TRUE(platform::fs::arywrite(orders::order_settings_file(), v));
+    keys().key(term::K_SPACE).key(term::K_ENTER);
+    look();
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    EXPECT_NE(screen.find("Kontrola należności kontrahenta:  Nie"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("wynikających z rozrachunków:  Nie"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("wynikających z niezrealizowanych zamówień:  Nie"), std::string::npos)
+        << screen;
+    EXPECT_FALSE(orders::daj_par_zam(1).log());
+    EXPECT_FALSE(orders::daj_par_zam(2).log());
+    EXPECT_FALSE(orders::daj_par_zam(3).log());
+    orders::ini_tab_par();
+    EXPECT_FALSE(orders::daj_par_zam(2).log());
+    EXPECT_FALSE(orders::daj_par_zam(3).log());
+    EXPECT_EQ(keys().pending(), 0U);
+}
+
+// The choices of the Polish letters of the order files, as the marker file shows them.
+TEST_F(Orders3Register, TheSettingsScreenNamesTheCodePagesOfTheOrderFiles) {
+    std::filesystem::remove(orders::order_settings_file());
+    std::ofstream("PIRO.WUD") << "";
+    look();
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    std::filesystem::remove("PIRO.WUD");
+    EXPECT_NE(screen.find("Standard polskich znaków dla plików zamówień:  Latin2      "),
+              std::string::npos)
+        << screen;
+}
+
 // With the debt control off, settings 2 and 3 are passed over and leaving the screen keeps
 // what they hold.
 TEST_F(Orders3Register, SettingsScreenKeepsTheDebtSettingsItPassesOver) {
