@@ -56,6 +56,9 @@ Value daj_d_dost(const Value& dok, Date data, Value& dost, bool edycja, bool val
             } else if ((dostawa == 2 && !oferta) || (dostawa == 3 && fisk)) {
                 wynik = Date();
             }
+        } else if (dok.is_char()) {
+            // A kind that is not among the kinds proposes no date.
+            wynik = Date();
         }
     }
     if (!valid) return Value(wynik);

@@ -183,7 +183,7 @@ bool par_zam() {
     const Value choices7 = Value::array({Value(tk::screen_form(" Nie kopiowac` ")),
                                          Value(" Po zapytaniu "), Value(" plik EPACTA  ")});
     const Value choices10 =
-        Value::array({Value(" Latin2/852 "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
+        Value::array({Value(" Latin2     "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
     const Value* choices[10] = {nullptr,   nullptr,   nullptr, &choices4, nullptr,
                                 &choices6, &choices7, nullptr, nullptr,   &choices10};
     Value lens = Value::array();
@@ -231,10 +231,18 @@ bool par_zam() {
         if (opcja > static_cast<int>(order.size())) opcja = static_cast<int>(order.size());
         const int field = order[static_cast<size_t>(opcja - 1)];
         const size_t i = static_cast<size_t>(field);
+        const bool control_before = v[0].log();
         if (i == 7 || i == 8)
             tk::read_par(fields[i].row, col_of(field), v[i], Value(i == 7 ? "@S20" : "@S12"));
         else
             tk::wybor_op(fields[i].row, col_of(field), v[i], choices[i] ? *choices[i] : Value());
+        // The debt control switched off takes both preliminary debts with it.
+        if (field == 0 && control_before && !v[0].log()) {
+            v[1] = Value(false);
+            v[2] = Value(false);
+            show(1);
+            show(2);
+        }
         // settings 2 and 3 are passed over while setting 1 is off, and keep what they hold
         if (tk::inc_opcje(opcja, static_cast<int>(order.size()), 3)) break;
     }

@@ -2,6 +2,7 @@
 // one invoice, a copy of its last document with the kind's next number, takes it as its last
 // document and moves to the term a month later, all in the run's log; a task without a term
 // is logged as not run and nothing is issued.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -299,6 +300,43 @@ TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
         EXPECT_EQ(documents::zaznacz(), cases[i].mark);
         EXPECT_EQ(documents::ser_kolory(), cases[i].colour);
     }
+}
+
+// Two queued documents in two copies each on the printer: without two documents to a page every
+// copy ends its page but the very last one (which the closing of the printer ends); with them,
+// on a page long enough, the copies of one document share a page and only a document's last
+// copy ends it.
+TEST_F(SerialTaskRun, TheCopiesOfTheBatchEndTheirPagesByTheTwoToAPageSetting) {
+    const std::string odn = model();
+    const std::string prn = dir + "/drukarka.prn";
+    const platform::tk::PrinterConfig before = platform::tk::printer_config();
+    platform::tk::PrinterConfig c;
+    c.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
+    c.name = prn;
+    platform::tk::set_printer_config(c);
+    mv::assign("p_licz_wie", Value(10000));
+    // As at the program's start: the entries printed by the first pass are passed over.
+    const bool deleted_before = db::set_deleted(true);
+    task(odn, "M  115WN", platform::today());
+    task(odn, "M  115WN", platform::today());
+    for (const auto& [dwa, pages] : {std::pair{false, 4}, std::pair{true, 2}}) {
+        SCOPED_TRACE(dwa ? "two to a page" : "one to a page");
+        std::filesystem::remove(prn);
+        mv::assign("sp_dwa", Value(dwa));
+        queue({{1, "3"}, {2, "3"}});
+        ASSERT_TRUE(documents::dr_ser_dok(1, 2, 0, 2, true));
+        EXPECT_EQ(marks(), std::vector<std::string>{});
+        std::ifstream in(prn, std::ios::binary);
+        const std::string printed((std::istreambuf_iterator<char>(in)), {});
+        size_t copies = 0;
+        for (size_t at = printed.find("FAKTURA VAT nr"); at != std::string::npos;
+             at = printed.find("FAKTURA VAT nr", at + 1))
+            ++copies;
+        EXPECT_EQ(copies, 4u);
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), pages);
+    }
+    platform::tk::set_printer_config(before);
+    db::set_deleted(deleted_before);
 }
 
 // Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of

@@ -106,6 +106,61 @@ TEST_F(Orders3Register, StatusKeys) {
     }
 }
 
+// The customer's running debt (debt control and unrealised orders on, limit 1000) starts from
+// the approved and not approved orders and follows the realisation key; the
+// debt window shows what is left of the limit.
+TEST_F(Orders3Register, TheRunningDebtFollowsTheRealisationKey) {
+    struct Case {
+        const char* name;
+        std::vector<double> statuses;  // orders 000001, 000002, ... of a net 100 (gross 123)
+        int key;
+        bool marker;
+        double left;  // the limit less the debt after the key
+    } cases[] = {
+        {"F7 takes a realised order back", {3}, term::K_F7, false, 877},
+        {"F7 marks an approved order realised", {2}, term::K_F7, true, 1000},
+    };
+    Value v = orders::tab_par_zam();
+    v.arr()[0] = Value(true);
+    v.arr()[2] = Value(true);
+    ASSERT_TRUE(platform::fs::arywrite(orders::order_settings_file(), v));
+    orders::ini_tab_par();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> refs;
+        for (double st : c.statuses) {
+            refs.push_back(platform::str(++n, 6));
+            for (char& ch : refs.back())
+                if (ch == ' ') ch = '0';
+            order_of(refs.back(), st);
+        }
+        orders::set_akt_limit(1000);
+        if (c.marker) std::ofstream("lobrant") << "";
+        keys().key(c.key);
+        if (c.key == term::K_F7) keys().key('T');
+        keys().key(term::K_F9);
+        look();
+        keys().key(term::K_ENTER).key(term::K_ESC);
+        open_register();
+        std::filesystem::remove("lobrant");
+        const std::string want = "Do wykorzystania:" + platform::str(c.left, 15, 2);
+        EXPECT_NE(screen.find(want), std::string::npos) << want << "\n" << screen;
+        EXPECT_EQ(keys().pending(), 0U);
+        // The next case starts without this one's orders.
+        db::WorkArea& h = area("naglowek");
+        for (const std::string& odn : refs) {
+            h.set_order(3);
+            if (!h.seek(Value("00011" + odn))) continue;
+            db::AreaGuard g(h.number());
+            ASSERT_TRUE(db::_rec_lock());
+            h.delete_record();
+            h.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+}
+
 TEST_F(Orders3Register, RemarksValueAndColumns) {
     order_of("000001", 2, 100);
     order_of("000002", 3, 50);
@@ -249,6 +304,45 @@ TEST_F(Orders3Register, SettingsScreenShowsAndWritesTheDefaults) {
     orders::ini_tab_par();
     EXPECT_EQ(orders::daj_par_zam(4).num(), 3);
     EXPECT_EQ(orders::daj_par_zam(8).str(), platform::padr("ZAMOW\\", 20));
+}
+
+// Switching the debt control off on the screen switches off both preliminary debts with it: the
+// screen shows "Nie" beside them, and the file and the table hold false for both.
+TEST_F(Orders3Register, SwitchingTheDebtControlOffClearsThePreliminaryDebts) {
+    orders::ini_tab_par();
+    Value v = orders::tab_par_zam();
+    v.arr()[0] = Value(true);
+    v.arr()[1] = Value(true);
+    v.arr()[2] = Value(true);
+    ASSERT_TRUE(platform::fs::arywrite(orders::order_settings_file(), v));
+    keys().key(term::K_SPACE).key(term::K_ENTER);
+    look();
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    EXPECT_NE(screen.find("Kontrola należności kontrahenta:  Nie"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("wynikających z rozrachunków:  Nie"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("wynikających z niezrealizowanych zamówień:  Nie"), std::string::npos)
+        << screen;
+    EXPECT_FALSE(orders::daj_par_zam(1).log());
+    EXPECT_FALSE(orders::daj_par_zam(2).log());
+    EXPECT_FALSE(orders::daj_par_zam(3).log());
+    orders::ini_tab_par();
+    EXPECT_FALSE(orders::daj_par_zam(2).log());
+    EXPECT_FALSE(orders::daj_par_zam(3).log());
+    EXPECT_EQ(keys().pending(), 0U);
+}
+
+// The choices of the Polish letters of the order files, as the marker file shows them.
+TEST_F(Orders3Register, TheSettingsScreenNamesTheCodePagesOfTheOrderFiles) {
+    std::filesystem::remove(orders::order_settings_file());
+    std::ofstream("PIRO.WUD") << "";
+    look();
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(orders::par_zam());
+    std::filesystem::remove("PIRO.WUD");
+    EXPECT_NE(screen.find("Standard polskich znaków dla plików zamówień:  Latin2      "),
+              std::string::npos)
+        << screen;
 }
 
 // With the debt control off, settings 2 and 3 are passed over and leaving the screen keeps

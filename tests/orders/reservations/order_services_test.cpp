@@ -4,6 +4,7 @@
 // unit of measure, the ordering data of a goods card and the list of its reservations.
 #include "documents/order_settings.h"
 #include "orders/orders.h"
+#include "orders/register/register.h"
 #include "platform/core/dates.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -108,6 +109,52 @@ TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K2    ", Value(true)), 0);
     setting(3, Value(false));
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 0);
+}
+
+// The approval step as the register runs it: the increment joins the caller's debt only under
+// debt control, a debt equal to the limit is within it, and the excess is told to the cent.
+TEST_F(Orders3Services, TheApprovalStepAddsTheIncrementAndComparesWithTheLimit) {
+    struct Case {
+        const char* name;
+        bool control;
+        double limit, debt, inc, start;
+        double debt_after, status_after;
+        const char* excess;  // the excess line shown, "" none
+    } cases[] = {
+        {"up to the limit", true, 1000, 900, 100, 1, 1000, 2, ""},
+        {"a cent above, approved before", true, 1000, 900, 100.01, 2, 1000.01, 1, "0.01"},
+        {"a cent above, not approved", true, 1000, 900, 100.01, 1, 1000.01, 1, "0.01"},
+        {"no debt control", false, 1000, 900, 5000, 1, 900, 2, ""},
+        {"no limit", true, 0, 0, 0.01, 0, 0.01, 0, "0.01"},
+    };
+    const uint32_t h = order("000001", {{"A", 1}});
+    db::WorkArea& n = area("naglowek");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting(1, Value(c.control));
+        {
+            db::AreaGuard g(n.number());
+            n.go_to(h);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.start));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        orders::set_akt_limit(c.limit);
+        std::string shown;
+        if (*c.excess) keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        double debt = c.debt;
+        n.go_to(h);
+        EXPECT_TRUE(orders::spr_dopuszczenie(debt, c.inc));
+        EXPECT_NEAR(debt, c.debt_after, 1e-9);
+        EXPECT_EQ(status_of(n, h), c.status_after);
+        if (*c.excess) {
+            const std::string line = "Wielkość przekroczenia: " + platform::padl(c.excess, 15);
+            EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+            EXPECT_NE(shown.find("Zamówienie nie dopuszczone do realizacji !"), std::string::npos);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // An approval within the limit whose header another station holds locked: the operator is told

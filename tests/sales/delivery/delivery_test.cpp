@@ -11,6 +11,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/delivery/delivery.h"
+#include "stock/records/records.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -126,6 +127,54 @@ TEST_F(Delivery, OnlyTheItemsOfTheDateAreCopiedWithTheirStockTakenOff) {
     EXPECT_NEAR(mv::num("global_wart"), 20, 1e-9);
 }
 
+// The copied line of A (2 at a net 10.00 with 23% VAT on the net base sale) in the price kind,
+// currency and export status of the delivery document.
+TEST_F(Delivery, TheCopiedItemIsPricedInTheDeliveryDocumentsKindAndCurrency) {
+    struct Case {
+        const char* name;
+        bool netto;
+        const char* waluta;  // blank: the national currency
+        double kurs;
+        const char* eksport;
+        const char* vat;
+        double cena_sp, wartosc_p, kw_podatku, wart_brut, wart_obl, bonifik_p;
+    } cases[] = {
+        {"net, PLN", true, "", 0, "N", "S", 10.00, 20.00, 4.60, 24.60, 20.00, 0},
+        {"gross, PLN", false, "", 0, "N", "S", 12.30, 20.00, 4.60, 24.60, 20.00, 0},
+        {"net, in EUR at 4", true, "EUR", 4, "N", "S", 2.50, 5.00, 1.15, 6.15, 5.00, 0},
+        {"export", true, "", 0, "T", "J", 10.00, 20.00, 0, 20.00, 20.00, 0},
+        {"intra-community delivery", true, "", 0, "W", "E", 10.00, 20.00, 0, 20.00, 20.00, 0},
+    };
+    const std::string base = base_sale();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivery_state(base, kDay1);
+        mv::assign("_czy_vat", Value(c.netto));
+        mv::assign("_czy_export", Value(c.eksport));
+        const bool foreign = *c.waluta != 0;
+        mv::assign("_waluta", Value(foreign ? c.waluta : "PLN"));
+        mv::assign("jest_waluta", Value(foreign));
+        mv::assign("_wart_kursu", Value(c.kurs));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        ASSERT_EQ(t.table().record_count(), 1u);
+        EXPECT_EQ(db::field_text(t, "vat_symbol"), c.vat);
+        EXPECT_EQ(db::field_text(t, "old_vat"), "S");
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "cena_pobon"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wart_obl"), c.wart_obl, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "bonifik_p"), c.bonifik_p, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "old_cw"), c.wartosc_p, 1e-9);
+        // What the copy took off stock is given back before the next case.
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+        EXPECT_EQ(held("A"), 0);
+    }
+}
+
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     const std::string base = base_sale();
     const double a_before = on_hand("A");
@@ -160,6 +209,49 @@ TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
         EXPECT_EQ(platform::alltrim(db::field_text(p, "poz_dost")), "1");
     }
     EXPECT_TRUE(found);
+}
+
+// The save of the third date's delivery: its one item is item 1 of the delivery and is linked to
+// base item 3; the base header's description, with text around its blanks, gains the delivery's
+// line after a "/"; the delivery's description is the base's line and an empty line; with no
+// tax-obligation date of its own the delivery takes its delivery date.
+TEST_F(Delivery, TheSaveLinksTheBaseItemToTheDeliveryItemAndDescribesBothDocuments) {
+    const std::string base = base_sale();
+    db::WorkArea& bh = header_of(base);
+    {
+        db::AreaGuard g(bh.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(bh, "opis", Value::memo("  Uwagi do dostaw  "));
+        bh.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::string base_line = db::field_text(bh, "dokument") + " " +
+                                  db::field_text(bh, "nr_dowodu") + " " +
+                                  platform::dtoc(db::field_value(bh, "data_dok").date()) + "\r\n";
+    delivery_state(base, kDay3);
+    mv::assign("_data_obow", Value(Date()));
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay3));
+    ASSERT_TRUE(save_on_screen());
+    db::WorkArea& d = saved_header();
+    const std::string dost = db::field_text(d, "odnosnik");
+    ASSERT_NE(dost, base);
+    EXPECT_EQ(db::field_text(d, "opis"), base_line + "\r\n");
+    ASSERT_NE(db::field_value(d, "data_dok").date(), kDay3);
+    EXPECT_EQ(db::field_value(d, "data_obow").date(), kDay3);
+    const std::string delivery_line = mv::text("_dokument") + " " + mv::text("text_dowodu") + " " +
+                                      platform::dtoc(mv::value("_data_dok").date()) + "\r\n";
+    EXPECT_EQ(db::field_text(header_of(base), "opis"), "Uwagi do dostaw/\r\n" + delivery_line);
+    const std::string a = platform::alltrim(dost);
+    EXPECT_EQ(base_links(base), (std::vector<std::string>{"1:/", "2:/", "3:" + a + "/1"}));
+    db::WorkArea& p = area("pozycje");
+    std::vector<std::string> items;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != dost) continue;
+        items.push_back(db::field_text(p, "nr_poz") + "|" + db::field_text(p, "nr_poz_gl") + "|" +
+                        db::field_text(p, "odn_dost") + "|" + db::field_text(p, "poz_dost"));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"    1|    1|" + base + "|    3"}));
 }
 
 TEST_F(Delivery, TheSaveOfASecondDateLinksOnlyItsItems) {

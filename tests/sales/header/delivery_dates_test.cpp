@@ -45,6 +45,11 @@ TEST_F(HeaderDeliveryDates, DateByTheKindsSetting) {
     Value dost(given);
     EXPECT_TRUE(warehouse::daj_d_dost(Value(), doc, dost, true, true).log());
     EXPECT_EQ(dost.date(), given);
+    // A kind that is not among the kinds proposes no date, as a proposal and as a field check.
+    EXPECT_EQ(warehouse::daj_d_dost(Value("XYZ"), doc, dost, false, false).date(), Date());
+    EXPECT_TRUE(warehouse::daj_d_dost(Value("XYZ"), doc, dost, false, true).log());
+    EXPECT_EQ(dost.date(), Date());
+    EXPECT_EQ(warehouse::daj_w_dost(Value("XYZ"), Value("BAZA_DOK")), 0);
 }
 
 TEST_F(HeaderDeliveryDates, ChangedDateReachesEveryItem) {
