@@ -107,6 +107,36 @@ TEST_F(Driver3aAdvanceChain, TheStockMovingDocumentIsFoundBackwardsAndForwardsOr
     }
 }
 
+// A chain whose first document is a secondary one, issued from a primary document that took the
+// goods off stock: no document of the chain moved stock, yet none may take it over and nothing is
+// asked. The same chain issued from a primary document without stock effect asks.
+TEST_F(Driver3aAdvanceChain, AChainIssuedFromAStockMovingPrimaryDocumentTakesNoStockOver) {
+    for (const bool primary_moves : {true, false}) {
+        SCOPED_TRACE(primary_moves ? "primary moved stock" : "primary did not");
+        const std::string nr = primary_moves ? "P1" : "P2";
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(ref(primary_moves ? 8301 : 8302))},
+                         {"dokument", Value("WZ ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(platform::make_date(2024, 3, 10))},
+                         {"czy_nic", Value(!primary_moves)}});
+        const std::vector<uint32_t> recs = chain(3);
+        edit("naglowek", recs[0],
+             {{"wtorny", Value(1)},
+              {"opis", Value("WZ  " + platform::padr(nr, 50) + " 10.03.2024\r\n")}});
+        ScreenShot shot;
+        if (!primary_moves) keys().action(shot.take()).key('N');
+        bool mozna = true;
+        EXPECT_EQ(sales::spr_akt_st(recs[2], mozna), 0);
+        EXPECT_EQ(mozna, !primary_moves);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!primary_moves) {
+            EXPECT_NE(shot.text.find("Chcesz teraz przeprowadzić"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExamined) {
     const std::vector<uint32_t> recs = chain(61);
     ScreenShot shot;
@@ -121,6 +151,35 @@ TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExam
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::spr_akt_st(two[1], mozna), 0);
     EXPECT_NE(shot.text.find("\"9999\"!"), std::string::npos);
+}
+
+// The rows of a chain from its first document: the whole chain, up to a document, or only those
+// before it; the stock-moving document among those listed, and whether the walk reached the end.
+TEST_F(Driver3aAdvanceChain, TheChainIsListedWholeUpToOrBeforeADocument) {
+    const std::vector<uint32_t> recs = chain(3, {2});
+    const int base = next_ - 100;
+    struct Case {
+        int extent;
+        std::vector<int> listed;
+        int moving;  // 0: none listed
+        bool end;
+    };
+    for (const Case& c : {Case{0, {1, 2, 3}, 2, true}, Case{1, {1, 2}, 0, false},
+                          Case{2, {1}, 0, false}}) {
+        SCOPED_TRACE(c.extent);
+        std::string odn_akt = "x";
+        bool end = true;
+        const Value rows = sales::zal_doki(Value(static_cast<double>(recs[1])), Value(c.extent),
+                                           &odn_akt, false, false, &end);
+        std::vector<std::string> refs;
+        for (const Value& r : rows.arr()) refs.push_back(r.at(1).as_str());
+        std::vector<std::string> expected;
+        for (int i : c.listed) expected.push_back(ref(base + i));
+        EXPECT_EQ(refs, expected);
+        if (!rows.arr().empty()) EXPECT_DOUBLE_EQ(rows.at(1).at(4).as_num(), 123);
+        EXPECT_EQ(odn_akt, c.moving ? ref(base + c.moving) : "");
+        EXPECT_EQ(end, c.end);
+    }
 }
 
 // Closing: what the chain's documents invoiced plus the amount added must cover the chain's
@@ -745,6 +804,36 @@ TEST_F(Driver3aAdvanceChain, TheReceiptOfAChainDocumentHasOneAdvanceItemPerRate)
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_NE(screens[1].find("Zaliczka nie została utworzona!"), std::string::npos) << screens[1];
     EXPECT_TRUE(items_of(ref(7004)).empty());
+
+    // A settlement card with a PLU number and no fiscal name is not completed either.
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (m.table().deleted() || db::field_text(m, "zaklad") != "1") continue;
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("Rozl. zal. T")},
+                         {"magazyn", db::field_value(m, "magazyn")},
+                         {"grupa", Value("u")},
+                         {"vat_symbol", Value("T")},
+                         {"plu", Value("77")}});
+    }
+    screens.clear();
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    {
+        db::AreaGuard g(s.number());
+        s.set_order(4);
+        EXPECT_FALSE(sales::jest_st_zal("T", 2));
+    }
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("Zaliczka nie została utworzona!"), std::string::npos) << screens[1];
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "material") != "Rozl. zal. T ") continue;
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "plu")), "77");
+        EXPECT_TRUE(platform::alltrim(db::field_text(s, "nazwa_fis")).empty());
+    }
 
     // Missing headers and a wrong kind are told and write nothing.
     ScreenShot shot;
