@@ -410,3 +410,42 @@ TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Novitus register on its resident link whose link settings do not fit its way of
+// communication is not called: the first wrong setting is told and the run is a failure.
+TEST_F(Dev4SalesRead, ANovitusRegisterWithWrongLinkSettingsIsNotCalled) {
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<const char*, Value>> fields;
+        const char* message;
+    } cases[] = {
+        {"a speed the link does not know",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}, {"szybkosct", Value(" 9601")}},
+         "Bl`e`dnie okres`lona pre`dkos`c` transmisji !"},
+        {"a LAN link without its address",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(7)}, {"naglowek", Value("")}},
+         "Niewypel`niony adres IP !"},
+        {"a multiplexer link without its multiplexer",
+         {{"eprom", Value("NOVI")},
+          {"szuflady", Value(2)},
+          {"szybkosct", Value(" 9600")},
+          {"mplekser", Value("")}},
+         "Bl`e`dnie okres`lony typ multipleksera !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link("  2  8", "novitus.exe", c.fields);
+        write_all(dir + "/FISK/novitus.sales", "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n");
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_FALSE(devices::readps2());
+        EXPECT_NE(shot.text.find(utf8(c.message)), std::string::npos) << shot.text;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt")) << calls();
+        EXPECT_TRUE(lines().empty());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace
