@@ -367,7 +367,7 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     const std::string read = "fisk\\" + devices::file_ok("  2  1");
     int opened = 0;
     bool read_still_there = true;
-    double vat = 0, price = 0;
+    double vat = 0, price = 0, net = 0, net_obl = 0;
     std::string material;
     platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
         sales::faktura, [&](platform::expr::Args& a) {
@@ -381,6 +381,8 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
             material = platform::rtrim(db::field_text(t, "material"));
             vat = db::field_num(t, "kw_podatku");
             price = db::field_num(t, "cena_sp");
+            net = db::field_num(t, "wartosc_p");
+            net_obl = db::field_num(t, "wart_obl");
             return true;
         });
     db::_close_set("FISK_URZ");
@@ -391,6 +393,9 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     EXPECT_EQ(material, "SER");
     // The VAT the gross value holds: 6.66 x 23 / 123, kept in hundredths.
     EXPECT_DOUBLE_EQ(vat, 1.25);
+    // The net value is the gross less that VAT: 6.66 - 1.25.
+    EXPECT_DOUBLE_EQ(net, 5.41);
+    EXPECT_DOUBLE_EQ(net_obl, 5.41);
     EXPECT_NEAR(price, 3.33, 1e-9);
     EXPECT_NE(calls().find("/D3"), std::string::npos) << calls();
 }
