@@ -658,8 +658,9 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     const bool kntopak = czy_z_akt && memvar::log("sp_kntopak") && packaging_items;
 
     // The decisions about the settlement entry and the payments. A settlement entry deleted
-    // takes its payments with it; an answer for a single document (2 or 3) holds for this one
-    // only, the next of a run is asked again.
+    // takes its payments with it (a single document is still asked about them, a run's "Tak" or
+    // "Usuna`c` wszystkie" answers for them too); an answer for a single document (2 or 3) holds
+    // for this one only, the next of a run is asked again.
     int own_rozrach = 0, own_platnosc = 0;
     int& mode_r = o.nDelRozrach ? *o.nDelRozrach : own_rozrach;
     int& mode_p = o.nDelPlatnosc ? *o.nDelPlatnosc : own_platnosc;
@@ -674,14 +675,13 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             rozrach = deletes(mode_r);
         }
         if (has_payments(key)) {
-            if (!rozrach)
-                mode_p = ask_mode(
-                    mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
-                    mode_p == 1
-                        ? Value::array({Value("Usuwany dokument: " + named(h)),
-                                        Value("zostal` przesl`any do bazy pl`atnos`ci")})
-                        : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
-                                        Value("Wpis znajduje sie` w bazie platnos`ci")}));
+            mode_p = ask_mode(
+                mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
+                mode_p == 1
+                    ? Value::array({Value("Usuwany dokument: " + named(h)),
+                                    Value("zostal` przesl`any do bazy pl`atnos`ci")})
+                    : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
+                                    Value("Wpis znajduje sie` w bazie platnos`ci")}));
             platnosc = rozrach || deletes(mode_p);
         }
     }

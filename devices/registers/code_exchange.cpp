@@ -60,8 +60,9 @@ bool device_ready(int event, const char* no_kind, db::WorkArea*& urz, db::WorkAr
     return true;
 }
 
-// After a link run: its error file looked at, the outcome logged.
-bool after_run(bool ran, int event) {
+// After a link run: its error file looked at, the outcome logged (the error's text is the
+// reads' own, a sending's ends "link'a.").
+bool after_run(bool ran, int event, const char* error = "Blad podczas dzialania linka") {
     bool ok = ran;
     if (ran) {
         ok = !err_link();
@@ -69,7 +70,7 @@ bool after_run(bool ran, int event) {
             tk::kom3(Value("Uruchomienie programu komunikacyjnego przebiegl`o poprawnie !"), 0, 0,
                      3);
         fs::raport(event, "Uruchomienie link'a - OK.");
-        if (!ok) fs::raport(event, "Blad podczas dzialania linka");
+        if (!ok) fs::raport(event, error);
     } else {
         fs::raport(event, "Uruchomienie link'a - FAIL.");
     }
@@ -102,6 +103,8 @@ ModemCall::~ModemCall() {
 }
 
 namespace {
+
+const char* const kSendError = "Blad podczas dzialania link'a.";
 
 void remove_work_files() {
     remove_link_work_files();
@@ -192,23 +195,35 @@ bool p_kodyzkasy(std::string& filename) {
     db::WorkArea *urz = nullptr, *slo = nullptr;
     if (!device_ready(kEvent, "Bl`e`dne dane w bazie fiskalnej (slownikowej) !", urz, slo))
         return false;
+    // Only a register driven through the driver library's DLL, with the newer link's files.
+    if (!czy_posdll(db::field_text(*urz, "eprom")) || !spr_posnew_prog()) return false;
     const std::string program = "posnnew.exe";
     if (!debug && !fs::file("fisk\\" + program)) {
         tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
         fs::raport(kEvent, "Nie znaleziono link'a");
         return false;
     }
-    if (debug) return true;
-    const int h = fs::fcreate("fisk\\" + filename);
-    if (h < 0 || !fs::fclose(h)) {
-        fs::raport(kEvent, "Blad przy tworzeniu zbioru pomocniczego");
-        tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
-        return false;
+    if (!debug) {
+        const int h = fs::fcreate("fisk\\" + filename);
+        if (h < 0) {
+            fs::raport(kEvent, "Blad przy tworzeniu zbioru pomocniczego");
+            tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
+        if (!fs::fclose(h)) {
+            fs::raport(kEvent, "Blad zamkniecia pliku pomocniczego");
+            tk::kom3(Value("Bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
+            return false;
+        }
     }
     bool ran = true;
     {
         tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
-        ran = run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
+        if (debug)
+            tk::mk_viewer(fs::map_path("fisk\\" + filename),
+                          "Kody kreskowe odczytane z kasy POSNET, plik: " + filename);
+        else
+            ran = run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, "11"));
     }
     const bool ok = after_run(ran, kEvent);
     if (!ok) {
@@ -244,7 +259,7 @@ bool kodydokasy(const std::string& co, const std::string& filename) {
                               db::field_text(*urz, "kodurz"));
         ok = after_run(modem.ok() && run_link(program + getprogline(db::field_text(*urz, "kodslo"),
                                                                     filename, co)),
-                       event);
+                       event, kSendError);
     }
     remove_work_files();
     return ok;
@@ -268,12 +283,13 @@ bool kodypos2kasa(const std::string& co, const std::string& filename, const std:
         if (!fs::file("fisk\\" + program)) {
             fs::raport(event, "Nie znaleziono linka");
             tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+            fs::raport(8500, "Nie znaleziono link'a kasy fiskalnej.");
             return false;
         }
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
         ok = after_run(run_link(program + getprogline(db::field_text(*urz, "kodslo"), filename, co,
                                                       0, Value(), Value(), 0, cplu)),
-                       event);
+                       event, kSendError);
     }
     remove_work_files();
     return ok;

@@ -94,6 +94,10 @@ bool haslo_kier(std::string& haslo);
 // them (autoryz "TAK"), joined by " " CHR(179) " " for the link's parameter file; true at once,
 // empty, for any other register. False on Esc at the name or when no password was given.
 bool nvs_haslo(std::string& haslo);
+// nvs_link_ok(): the link settings of the current Novitus register (FISK_URZ) are usable for its
+// way of communication (OK_PAR_NVS on szuflady, port, szybkosct, mplekser, nrtel, numer,
+// nr_nad, naglowek and stopka); false after the message naming the first wrong one.
+bool nvs_link_ok();
 
 // ---- Price-list records ----------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "devices/registers/exchange.h"
+#include "fiscal/devices.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -84,6 +86,18 @@ bool nvs_haslo(std::string& haslo) {
     }
     haslo = alltrim(name.as_str()) + " " + std::string(1, static_cast<char>(179)) + " " + password;
     return true;
+}
+
+bool nvs_link_ok() {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    if (!urz) return false;
+    const std::string mplekser = device_text("mplekser");
+    return fiscal::ok_par_nvs(db::field_num(*urz, "szuflady"), val(device_text("port")),
+                              val(device_text("szybkosct")), val(substr(mplekser, 1, 1)),
+                              val(substr(mplekser, 2)), device_text("nrtel"),
+                              val(substr(device_text("numer"), 1, 2)), val(device_text("nr_nad")),
+                              alltrim(device_text("naglowek")),
+                              val(alltrim(device_text("stopka"))));
 }
 
 }  // namespace devices

@@ -466,7 +466,8 @@ bool cennps2(const std::string&) {
         // is read.
         std::string haslo;
         if (!haslo_kier(haslo) ||
-            (family_of(kod) == Family::novitus && ret == 0 && !nvs_haslo(haslo))) {
+            (family_of(kod) == Family::novitus && ret == 0 &&
+             (!nvs_link_ok() || !nvs_haslo(haslo)))) {
             fs::raport(kReadLog, "Uruchomienie link'a - FAIL.");
             fs::e_filedelete("fisk\\" + goods_file);
             return false;

@@ -276,7 +276,7 @@ bool sendps2(const Value& kasowac_v) {
         } else if (!haslo_kier(haslo)) {
             ok = false;
         } else if (fam == Family::novitus && ret == 0) {
-            if (!nvs_haslo(haslo)) {
+            if (!nvs_link_ok() || !nvs_haslo(haslo)) {
                 ok = false;
             } else if (goods_written || packaging) {
                 ok = run_link(program + getprogline(kod, goods_file, "1", count, Value(haslo),

@@ -573,7 +573,8 @@ bool readps2() {
         std::optional<ModemCall> modem;
         if (!debug || fs::file("DEBUGNVS")) {
             if (!haslo_kier(haslo) ||
-                (f == Family::novitus && db::field_num(*urz, "ret") == 0 && !nvs_haslo(haslo))) {
+                (f == Family::novitus && db::field_num(*urz, "ret") == 0 &&
+                 (!nvs_link_ok() || !nvs_haslo(haslo)))) {
                 fs::raport(kSalesLog, "Uruchomienie link'a - FAIL.");
                 fs::e_filedelete("fisk\\" + read_file);
                 return false;

@@ -70,6 +70,40 @@ TEST_F(AdvanceChainPrint, TheChainTableListsTheEarlierDocuments) {
     EXPECT_EQ(count(lines, "369.00"), 1u) << all;  // the totals line
 }
 
+// A correction of an earlier advance is listed right after it, its value counted in the total:
+// 3 x 123.00 less 12.30.
+TEST_F(AdvanceChainPrint, ACorrectionOfAnAdvanceIsListedAfterIt) {
+    customer("000001", "Odbiorca Testowy", "5260001246");
+    const std::string odn = chain(3);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(str(90, 6))},
+                     {"dokument", Value("Fk ")},
+                     {"nr_dowodu", Value("KOR/1")},
+                     {"data_dok", Value(make_date(2024, 3, 15))},
+                     {"kontrahent", Value("000001")},
+                     {"dok_obcego", Value("   ")},
+                     {"nr_obcego", Value(padl(alltrim(str(1, 6)), 15))},
+                     {"odn_poprz", Value(str(-2, 6))},
+                     {"wartosc", Value(-10.0)},
+                     {"kw_podatku", Value(-2.3)},
+                     {"forma_plat", Value("")}});
+    bool ok = false;
+    const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_TRUE(ok) << all;
+    size_t first = lines.size(), correction = lines.size(), second = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("Fa  ZAL/1 ") != std::string::npos) first = i;
+        if (lines[i].find("Fk  KOR/1") != std::string::npos) correction = i;
+        if (lines[i].find("Fa  ZAL/2 ") != std::string::npos) second = i;
+    }
+    EXPECT_LT(first, correction) << all;
+    EXPECT_LT(correction, second) << all;
+    EXPECT_LT(second, lines.size()) << all;
+    EXPECT_EQ(count(lines, "356.70"), 1u) << all;
+}
+
 // Thirty advances on pages of 30 lines: the rows run on over the page end; the continuation
 // page opens with "Przeniesione ze str. 1" and the total of the rows printed before it, the
 // captions come again, and the table ends with the total of all rows.

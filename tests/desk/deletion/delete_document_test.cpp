@@ -206,7 +206,8 @@ TEST_F(Deletion, SettlementAndPaymentsGoOnlyOnTheOperatorsAnswer) {
         {"no messages, one document", false, 0, {}, false, 0},
         {"no messages, a run", false, 1, {}, false, 1},
         {"one document, the default answer", true, 0, {enter, enter}, false, 1},
-        {"one document, yes", true, 0, {'T'}, true, 1},
+        // The payments are still asked about, and go with their entry whatever the answer.
+        {"one document, yes", true, 0, {'T', 'N'}, true, 1},
         {"one document, yes to the payment only", true, 0, {'N', 'T'}, false, 1},
         {"a run, the preselected button", true, 1, {enter, enter}, false, 1},
         {"a run, delete all", true, 1, {'U'}, true, 5},

@@ -12,9 +12,11 @@
 
 #include "catalog/catalog.h"
 #include "devices/devices.h"
+#include "devices/register_codes.h"
 #include "goods/barcodes/codes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
@@ -443,6 +445,60 @@ TEST_F(Dev4CodeExchange, RecordsOfTheCodesFile) {
     EXPECT_EQ(code, "$590000000001");
     EXPECT_EQ(goods::d_getline(Value("7"), Value("123")), "$00007\t123          \r\n");
     EXPECT_EQ(goods::d_getline(Value("1234567890123"), Value()), "$1234567890123\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A sending whose link leaves its error file logs the sendings' own text of the error; a read's
+// keeps its own.
+TEST_F(Dev4CodeExchange, ASendingsLinkErrorIsLoggedAsASendingsOne) {
+    platform::fs::set_event_log_folder(dir);
+    const struct {
+        const char* what;
+        bool posnet;
+        const char* logged;
+    } cases[] = {
+        {"Delta", false, " 8528 Blad podczas dzialania link'a."},
+        {"Posnet", true, " 8528 Blad podczas dzialania link'a."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(platform::fs::event_log_path());
+        if (c.posnet) {
+            link("  2  7", "posnnew.exe",
+                 {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+            write_all(dir + "/FISK/posnet.fail", "");
+            write_all(dir + "/FISK/codes.txt", "\"41\",\"590\",\"D\"\r\n");
+        } else {
+            link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+            write_all(dir + "/FISK/sys600.fail", "");
+            write_all(dir + "/FISK/codes.txt", "#12\r\n#\r\n#\r\n$41\t590\r\n");
+        }
+        keys().key('N');  // the error file not viewed
+        EXPECT_FALSE(c.posnet ? devices::kodypos2kasa("12", "codes.txt", "41")
+                              : devices::kodydokasy("12", "codes.txt"));
+        const std::string log = read_all(platform::fs::event_log_path());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("dzialania linka"), std::string::npos) << log;
+        EXPECT_EQ(keys().pending(), 0u);
+        std::filesystem::remove(dir + "/FISK/posnet.fail");
+        std::filesystem::remove(dir + "/FISK/sys600.fail");
+    }
+    platform::fs::set_event_log_folder("");
+}
+
+// The codes of a Posnet register are read only through the newer link of a register driven
+// through the driver library's DLL: an older Posnet is not called.
+TEST_F(Dev4CodeExchange, AnOlderPosnetIsNotReadForItsCodes) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("ecr")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099\"\r\n");
+    std::string filename;
+    EXPECT_FALSE(devices::p_kodyzkasy(filename));
+    EXPECT_EQ(calls().find("posnnew.exe|"), std::string::npos) << calls();
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // value, the price texts, and the empty-file tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "devices/registers/exchange.h"
 #include "platform/core/strings.h"
 #include "platform/fs/lowio.h"
+#include "platform/suite/current.h"
 #include "tests/devices/registers/registers_fixture.h"
 
 using namespace registers_testing;
@@ -246,6 +248,26 @@ TEST(Dev4PriceText, PointPutAndTaken) {
         {"005", "0.05"},   {"   1234", "   12.34"}, {"", "0."},     {"    12.34", "    1234"},
         {"1.2.3", "12.3"}};
     for (const auto& c : cases) EXPECT_EQ(devices::cena_ps2(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+// The file a System 600/Alfa link writes its reading into names the enterprise (its blanks as
+// "_"), the branch and the station as two digits; its packaging returns go beside it.
+TEST_F(Dev4ExchangeFiles, TheSys600ReadingIsNamedAfterItsStation) {
+    const char* kept = std::getenv("ZEL_STATION");
+    const std::string before = kept ? kept : "";
+    ::setenv("ZEL_STATION", "3", 1);
+    std::string stem = "s" + platform::strtran(platform::suite::przeds(), " ", "_") +
+                       platform::suite::zaklad() + "03";
+    EXPECT_EQ(devices::file_ok("  2  4"), stem + ".odb");
+    EXPECT_EQ(devices::file_ok("  2  4", true), stem + ".opa");
+    if (kept)
+        ::setenv("ZEL_STATION", before.c_str(), 1);
+    else
+        ::unsetenv("ZEL_STATION");
 }
 
 }  // namespace

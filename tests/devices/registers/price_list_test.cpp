@@ -350,7 +350,11 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     // A Novitus register whose rate "A" is the first VAT symbol of the program.
     const std::string symbol = platform::suite::getsymbptu(1);
     for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
-    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    link("  2  8", "novitus.exe",
+         {{"eprom", Value("NOVI")},
+          {"szuflady", Value(1)},
+          {"port", Value("1")},
+          {"szybkosct", Value(" 9600")}});
     // Two goods, one with a rate the register's table lacks (skipped with its message), a closed
     // price kind on the second.
     write_all(dir + "/FISK/novitus.prices",
@@ -392,6 +396,31 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     db::AreaGuard g(area("fiskal").number());
     EXPECT_FALSE(devices::cennps2("  5"));
     EXPECT_EQ(entries(), "");
+}
+
+// A Novitus register on its resident link whose speed its link does not know is not read.
+TEST_F(Dev5PriceList, ANovitusRegisterWithAWrongSpeedIsNotRead) {
+    link("  2  8", "novitus.exe",
+         {{"eprom", Value("NOVI")},
+          {"szuflady", Value(1)},
+          {"port", Value("1")},
+          {"szybkosct", Value(" 9601")}});
+    write_all(dir + "/FISK/novitus.prices",
+              "\"00000000000012\",\"SER\",\"5900000000012\",\"1234\",\"0\",\"0\",\"0\","
+              "\"0\",\"0\",\"A\"\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennps2("  5"));
+    }
+    EXPECT_NE(shot.text.find("Błędnie określona prędkość transmisji !"), std::string::npos)
+        << shot.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt"));
+    EXPECT_EQ(entries(), "");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A price list the link reports failed to read stays unread on a register called by modem: the

@@ -145,6 +145,24 @@ TEST_F(Dev4PriceRecords, PosnetPackagingPluShifted) {
               "\"5007\",");
 }
 
+// A Posnet register takes PLU numbers up to its highest one, that one included; its price goes
+// in grosze rounded (1.15 is 115, though 1.15 x 100 falls just short of it in binary).
+TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {
+    device("  2  7", {{"eprom", Value("ergo")}});
+    edit("fiskal", second, {{"cena", Value(1.15)}});
+    area("fiskal").go_to(second);
+    std::string line;
+    const std::string record = devices::getline("  2  7", line, 40, false, 7, Value(true));
+    EXPECT_EQ(record.substr(0, 4), "\"7\",");
+    EXPECT_NE(record.find(",\"115\","), std::string::npos) << record;
+    EXPECT_EQ(keys().pending(), 0u);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_EQ(devices::getline("  2  7", line, 40, false, 6, Value(true)), "");
+    EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4PriceRecords, RefusedEntriesWriteNothing) {
     // A character the registers' letters do not have.
     std::string odd;

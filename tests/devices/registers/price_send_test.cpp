@@ -103,6 +103,20 @@ TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A Novitus register on its resident link whose speed its link does not know is sent nothing.
+TEST_F(Dev4PriceSend, ANovitusRegisterWithAWrongSpeedIsSentNothing) {
+    link("  2  8", "novitus.exe",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}, {"szybkosct", Value(" 9601")}});
+    stock_testing::ScreenShot shot;
+    keys().key('N');  // the whole list, not only the changed goods
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(shot.text.find("Błędnie określona prędkość transmisji !"), std::string::npos)
+        << shot.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt")) << fisk("calls.txt");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev4PriceSend, AFailingLinkIsReported) {
     link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
     write_all(dir + "/FISK/exit.code", "1");

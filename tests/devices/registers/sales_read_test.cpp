@@ -378,7 +378,7 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     const std::string read = "fisk\\" + devices::file_ok("  2  1");
     int opened = 0;
     bool read_still_there = true;
-    double vat = 0, price = 0;
+    double vat = 0, price = 0, net = 0, net_obl = 0;
     std::string material;
     platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
         sales::faktura, [&](platform::expr::Args& a) {
@@ -392,6 +392,8 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
             material = platform::rtrim(db::field_text(t, "material"));
             vat = db::field_num(t, "kw_podatku");
             price = db::field_num(t, "cena_sp");
+            net = db::field_num(t, "wartosc_p");
+            net_obl = db::field_num(t, "wart_obl");
             return true;
         });
     db::_close_set("FISK_URZ");
@@ -402,6 +404,9 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     EXPECT_EQ(material, "SER");
     // The VAT the gross value holds: 6.66 x 23 / 123, kept in hundredths.
     EXPECT_DOUBLE_EQ(vat, 1.25);
+    // The net value is the gross less that VAT: 6.66 - 1.25.
+    EXPECT_DOUBLE_EQ(net, 5.41);
+    EXPECT_DOUBLE_EQ(net_obl, 5.41);
     EXPECT_NEAR(price, 3.33, 1e-9);
     EXPECT_NE(calls().find("/D3"), std::string::npos) << calls();
 }
@@ -418,6 +423,45 @@ TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
     EXPECT_FALSE(devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1")));
     EXPECT_EQ(opened, 0);
     EXPECT_NE(shot.text.find("PLU : \"0000000000099\""), std::string::npos) << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+// A Novitus register on its resident link whose link settings do not fit its way of
+// communication is not called: the first wrong setting is told and the run is a failure.
+TEST_F(Dev4SalesRead, ANovitusRegisterWithWrongLinkSettingsIsNotCalled) {
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<const char*, Value>> fields;
+        const char* message;
+    } cases[] = {
+        {"a speed the link does not know",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}, {"szybkosct", Value(" 9601")}},
+         "Bl`e`dnie okres`lona pre`dkos`c` transmisji !"},
+        {"a LAN link without its address",
+         {{"eprom", Value("NOVI")}, {"szuflady", Value(7)}, {"naglowek", Value("")}},
+         "Niewypel`niony adres IP !"},
+        {"a multiplexer link without its multiplexer",
+         {{"eprom", Value("NOVI")},
+          {"szuflady", Value(2)},
+          {"szybkosct", Value(" 9600")},
+          {"mplekser", Value("")}},
+         "Bl`e`dnie okres`lony typ multipleksera !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link("  2  8", "novitus.exe", c.fields);
+        write_all(dir + "/FISK/novitus.sales", "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n");
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_FALSE(devices::readps2());
+        EXPECT_NE(shot.text.find(utf8(c.message)), std::string::npos) << shot.text;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt")) << calls();
+        EXPECT_TRUE(lines().empty());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace

@@ -594,6 +594,12 @@ TEST_F(PrintengineDriver, ChainDocumentsPrintTheTablesOfTheirEarlierAndPrimaryDo
             EXPECT_EQ(it->rfind("  ", 0), 0u) << "indented like the marker: " << *it;
         }
         EXPECT_EQ(at[1], at[0] + 1) << all;
+        if (std::string(c.marker) == "#FZ") {
+            // Net, VAT and the gross they make: 100.00 + 23.00, 200.00 + 46.00.
+            EXPECT_NE(lines[at[0]].find("123.00"), std::string::npos) << lines[at[0]];
+            EXPECT_NE(lines[at[1]].find("46.00"), std::string::npos) << lines[at[1]];
+            EXPECT_NE(lines[at[1]].find("246.00"), std::string::npos) << lines[at[1]];
+        }
         EXPECT_EQ(line_with("FV 9/03/2024"), lines.end()) << all;
         if (*c.total) {
             // From the top border to the bottom border every line is as wide as the top one,

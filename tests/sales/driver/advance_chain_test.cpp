@@ -107,6 +107,36 @@ TEST_F(Driver3aAdvanceChain, TheStockMovingDocumentIsFoundBackwardsAndForwardsOr
     }
 }
 
+// A chain whose first document is a secondary one, issued from a primary document that took the
+// goods off stock: no document of the chain moved stock, yet none may take it over and nothing is
+// asked. The same chain issued from a primary document without stock effect asks.
+TEST_F(Driver3aAdvanceChain, AChainIssuedFromAStockMovingPrimaryDocumentTakesNoStockOver) {
+    for (const bool primary_moves : {true, false}) {
+        SCOPED_TRACE(primary_moves ? "primary moved stock" : "primary did not");
+        const std::string nr = primary_moves ? "P1" : "P2";
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(ref(primary_moves ? 8301 : 8302))},
+                         {"dokument", Value("WZ ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(platform::make_date(2024, 3, 10))},
+                         {"czy_nic", Value(!primary_moves)}});
+        const std::vector<uint32_t> recs = chain(3);
+        edit("naglowek", recs[0],
+             {{"wtorny", Value(1)},
+              {"opis", Value("WZ  " + platform::padr(nr, 50) + " 10.03.2024\r\n")}});
+        ScreenShot shot;
+        if (!primary_moves) keys().action(shot.take()).key('N');
+        bool mozna = true;
+        EXPECT_EQ(sales::spr_akt_st(recs[2], mozna), 0);
+        EXPECT_EQ(mozna, !primary_moves);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!primary_moves) {
+            EXPECT_NE(shot.text.find("Chcesz teraz przeprowadzić"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExamined) {
     const std::vector<uint32_t> recs = chain(61);
     ScreenShot shot;
@@ -121,6 +151,35 @@ TEST_F(Driver3aAdvanceChain, AWalkOfMoreThanSixtyDocumentsOrABrokenLinkIsNotExam
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::spr_akt_st(two[1], mozna), 0);
     EXPECT_NE(shot.text.find("\"9999\"!"), std::string::npos);
+}
+
+// The rows of a chain from its first document: the whole chain, up to a document, or only those
+// before it; the stock-moving document among those listed, and whether the walk reached the end.
+TEST_F(Driver3aAdvanceChain, TheChainIsListedWholeUpToOrBeforeADocument) {
+    const std::vector<uint32_t> recs = chain(3, {2});
+    const int base = next_ - 100;
+    struct Case {
+        int extent;
+        std::vector<int> listed;
+        int moving;  // 0: none listed
+        bool end;
+    };
+    for (const Case& c : {Case{0, {1, 2, 3}, 2, true}, Case{1, {1, 2}, 0, false},
+                          Case{2, {1}, 0, false}}) {
+        SCOPED_TRACE(c.extent);
+        std::string odn_akt = "x";
+        bool end = true;
+        const Value rows = sales::zal_doki(Value(static_cast<double>(recs[1])), Value(c.extent),
+                                           &odn_akt, false, false, &end);
+        std::vector<std::string> refs;
+        for (const Value& r : rows.arr()) refs.push_back(r.at(1).as_str());
+        std::vector<std::string> expected;
+        for (int i : c.listed) expected.push_back(ref(base + i));
+        EXPECT_EQ(refs, expected);
+        if (!rows.arr().empty()) EXPECT_DOUBLE_EQ(rows.at(1).at(4).as_num(), 123);
+        EXPECT_EQ(odn_akt, c.moving ? ref(base + c.moving) : "");
+        EXPECT_EQ(end, c.end);
+    }
 }
 
 // Closing: what the chain's documents invoiced plus the amount added must cover the chain's
@@ -746,6 +805,36 @@ TEST_F(Driver3aAdvanceChain, TheReceiptOfAChainDocumentHasOneAdvanceItemPerRate)
     EXPECT_NE(screens[1].find("Zaliczka nie została utworzona!"), std::string::npos) << screens[1];
     EXPECT_TRUE(items_of(ref(7004)).empty());
 
+    // A settlement card with a PLU number and no fiscal name is not completed either.
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (m.table().deleted() || db::field_text(m, "zaklad") != "1") continue;
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("Rozl. zal. T")},
+                         {"magazyn", db::field_value(m, "magazyn")},
+                         {"grupa", Value("u")},
+                         {"vat_symbol", Value("T")},
+                         {"plu", Value("77")}});
+    }
+    screens.clear();
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    {
+        db::AreaGuard g(s.number());
+        s.set_order(4);
+        EXPECT_FALSE(sales::jest_st_zal("T", 2));
+    }
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("Zaliczka nie została utworzona!"), std::string::npos) << screens[1];
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "material") != "Rozl. zal. T ") continue;
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "plu")), "77");
+        EXPECT_TRUE(platform::alltrim(db::field_text(s, "nazwa_fis")).empty());
+    }
+
     // Missing headers and a wrong kind are told and write nothing.
     ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ENTER);
@@ -841,6 +930,167 @@ TEST_F(Driver3aAdvanceChain, WholeAppendTheReceiptsAdvanceItemsKilledAtEveryChan
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
     EXPECT_GT(whole, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The VAT of a line of a chain document: what the earlier advances carried at their rates plus
+// the line's own rate (8%: gross share 8/108) on the rest of its gross; with nothing carried the
+// ordinary VAT of the gross. Without a gross given, quantity times the gross unit price.
+TEST_F(Driver3aAdvanceChain, TheVatOfAChainLineIsTheCarriedVatAndTheRestAtItsRate) {
+    struct Case {
+        const char* name;
+        double poprz_net, poprz_vat;
+        Value gross;
+        double expected;
+    };
+    const Case cases[] = {
+        // 500 - 200 - 50 = 250 at 8/108: 18.52.
+        {"carried, gross given", 200, 50, Value(500), 68.52},
+        {"carried, gross from the line", 200, 50, Value(), 68.52},
+        // 500 at 8/108: 37.04.
+        {"nothing carried", 0, 0, Value(500), 37.04},
+        // 300 - 100 = 200 at 8/108: 14.81.
+        {"only net carried", 100, 0, Value(300), 14.81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"vat_symbol", Value("T")},
+                        {"ilosc", Value(4)},
+                        {"cena_sp", Value(125)},
+                        {"poprz_net", Value(c.poprz_net)},
+                        {"poprz_vat", Value(c.poprz_vat)}});
+        EXPECT_DOUBLE_EQ(sales::wyl_vatpoz(c.gross), c.expected);
+    }
+}
+
+// The rate column of a printed item of a chain document priced from gross: ten stars where the
+// item's VAT is more than 0.01 away from its gross times the rate's share (23%: 123.00 gross
+// gives 23.00), in the currency of the document; the rate otherwise, and always outside a chain
+// or on a document priced from net.
+TEST_F(Driver3aAdvanceChain, APrintedChainItemShowsStarsWhereItsVatIsNotThatOfItsGross) {
+    struct Case {
+        const char* name;
+        const char* odn_poprz;
+        bool od_brutta;
+        const char* waluta;
+        double net, vat, wnet, wvat;
+        const char* expected;
+    };
+    const char* stars = "**********";
+    const Case cases[] = {
+        {"agrees", "-1", true, "", 100, 23, 0, 0, "23%"},
+        {"off by 0.02", "-1", true, "", 99.98, 23.02, 0, 0, stars},
+        {"off by 0.01", "-1", true, "PLN", 99.99, 23.01, 0, 0, "23%"},
+        {"priced from net", "-1", false, "", 99.98, 23.02, 0, 0, "23%"},
+        {"outside a chain", "", true, "", 99.98, 23.02, 0, 0, "23%"},
+        {"currency amounts off", "-1", true, "EUR", 100, 23, 99.98, 23.02, stars},
+        {"currency amounts agree", "-1", true, "EUR", 99.98, 23.02, 100, 23, "23%"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string odn = ref(8100 + ++i);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Fa ")},
+                         {"odn_poprz", Value(c.odn_poprz[0] ? platform::str(-1, 6) : "")},
+                         {"od_brutta", Value(c.od_brutta)},
+                         {"waluta", Value(c.waluta)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"vat_symbol", Value("S")},
+                        {"wartosc_p", Value(c.net)},
+                        {"kw_podatku", Value(c.vat)},
+                        {"wwartosc_p", Value(c.wnet)},
+                        {"wkw_podatk", Value(c.wvat)}});
+        EXPECT_EQ(platform::alltrim(sales::zalopsptu()), c.expected);
+    }
+}
+
+// The earlier documents of a chain as the header of the next one reads them: per document its
+// reference, its net and VAT per rate scaled to its gross (1000.00 gross at 23%: VAT 186.99, net
+// 813.01), and its items' own net and VAT totals; all of them, or only those before the one
+// edited. The rate-sum table the editor holds comes back as it was.
+TEST_F(Driver3aAdvanceChain, TheEarlierAdvancesAreListedWithTheirRatesScaledToTheirGross) {
+    auto header = [&](int i, const std::string& poprz, const std::string& nast, double net,
+                      double vat) {
+        return add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", Value(ref(i))},
+                                {"dokument", Value("Fa ")},
+                                {"nr_dowodu", Value(std::to_string(i))},
+                                {"data_dok", Value(platform::make_date(2024, 3, 1))},
+                                {"odn_poprz", Value(poprz)},
+                                {"odn_nast", Value(nast)},
+                                {"od_brutta", Value(true)},
+                                {"wartosc", Value(net)},
+                                {"kw_podatku", Value(vat)}});
+    };
+    auto item = [&](int i, double net, double vat) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref(i))},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"vat_symbol", Value("S")},
+                        {"wartosc_p", Value(net)},
+                        {"kw_podatku", Value(vat)}});
+    };
+    // The first advance invoiced 1000.00 of items worth 2000.00; the second 123.00 of 246.00.
+    header(8201, platform::str(-1, 6), ref(8202), 813.01, 186.99);
+    item(8201, 1626.02, 373.98);
+    const uint32_t second = header(8202, ref(8201), "", 100, 23);
+    item(8202, 200, 46);
+    area("naglowek").set_order(3);
+
+    namespace vr = platform::suite;
+    vr::getsetptu_set(Value("ALL"), 3, 0);
+    vr::getsetptu_set(Value("T"), 1, 50);
+    vr::getsetptu_set(Value("T"), 2, 4);
+    const int s_row = vr::getpozptu(Value("S"));
+    ASSERT_GT(s_row, 0);
+    auto rate = [&](const Value& entry, int row, int col) {
+        return entry.at(2).at(row).at(col).as_num();
+    };
+
+    area("naglowek").go_to(second);
+    const Value before = sales::sumaptuzal(second, 2);
+    ASSERT_EQ(before.arr().size(), 1u);
+    EXPECT_EQ(before.at(1).at(1).as_str(), ref(8201));
+    EXPECT_EQ(static_cast<int>(before.at(1).at(2).arr().size()), vr::lstawek());
+    EXPECT_DOUBLE_EQ(rate(before.at(1), s_row, 1), 813.01);
+    EXPECT_DOUBLE_EQ(rate(before.at(1), s_row, 2), 186.99);
+    EXPECT_DOUBLE_EQ(rate(before.at(1), vr::getpozptu(Value("T")), 1), 0);
+    EXPECT_DOUBLE_EQ(before.at(1).at(3).at(1).as_num(), 1626.02);
+    EXPECT_DOUBLE_EQ(before.at(1).at(3).at(2).as_num(), 373.98);
+    EXPECT_DOUBLE_EQ(vr::getsetptu_get(Value("T"), 1).value_or(0), 50);
+    EXPECT_DOUBLE_EQ(vr::getsetptu_get(Value("T"), 2).value_or(0), 4);
+    EXPECT_DOUBLE_EQ(vr::getsetptu_get(Value("S"), 1).value_or(0), 0);
+
+    area("naglowek").go_to(second);
+    const Value all = sales::sumaptuzal(second, 0);
+    ASSERT_EQ(all.arr().size(), 2u);
+    EXPECT_EQ(all.at(1).at(1).as_str(), ref(8201));
+    EXPECT_EQ(all.at(2).at(1).as_str(), ref(8202));
+    EXPECT_DOUBLE_EQ(rate(all.at(2), s_row, 1), 100);
+    EXPECT_DOUBLE_EQ(rate(all.at(2), s_row, 2), 23);
+    EXPECT_DOUBLE_EQ(all.at(2).at(3).at(1).as_num(), 200);
+
+    EXPECT_TRUE(sales::sumaptuzal(0, 0).arr().empty());
+    EXPECT_DOUBLE_EQ(vr::getsetptu_get(Value("T"), 1).value_or(0), 50);
 }
 
 }  // namespace
