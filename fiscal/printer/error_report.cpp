@@ -96,7 +96,8 @@ void show_det(int rezultat, int nerror, std::string group, std::string detail,
     const std::string bold = term::k_bold(Value(0.0), Value(38.0));
     const std::string full = detail;
     group = left(group, 69);
-    detail = left(detail, 69);
+    // The device's text comes in the program's form: shown with its Polish letters.
+    detail = left(text::_p(detail), 69);
     tk::statline("F2-Szczego`l`y,Dowolny inny klawisz ...");
     for (;;) {
         term::dispbegin();
@@ -222,7 +223,7 @@ std::vector<std::string> detail_lines(const std::string& detail) {
 
 bool sh_szczegoly(const std::string& tytul, const std::string& detail) {
     const Value old_set = term::k_set_zestaw(Value(38.0));
-    const std::vector<std::string> lines = detail_lines(detail);
+    const std::vector<std::string> lines = detail_lines(text::_p(detail));
     if (!lines.empty()) {
         tk::statline("Nacis`nij dowolny klawisz...");
         term::dispbegin();

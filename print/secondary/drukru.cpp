@@ -138,8 +138,13 @@ void drukru_real(Value& org_odn, const Value& sym_dok_in, const Value& osoba_upr
                     memvar::assign("_skr_plat", db::field_value(k, "skrot"));
                 documents::add_info(Value(true), Value("1"));
                 k.set_order(2);
+                // The payer is the customer of that whole short name: a blank one names none
+                // (a part of a key would find the first customer of the register).
+                const std::string skr_plat = memvar::text("_skr_plat");
+                const int width = static_cast<int>(db::field_text(k, "skrot").size());
                 const bool payer =
-                    k.seek(Value(text::_pl(suite::przeds() + memvar::text("_skr_plat"))));
+                    !platform::alltrim(skr_plat).empty() &&
+                    k.seek(Value(text::_pl(suite::przeds() + platform::padr(skr_plat, width))));
                 Value tab = Value::array();
                 for (const char* v : {"_forma_plat", "_data_dok", "_data_plat", "_data_wpl",
                                       "_data_wst", "_osoba", "_rodzaj_fa", "_nr_zamow"})

@@ -300,7 +300,9 @@ bool run(platform::expr::Args& args) {
     set("czy_edycja", Value(m == 3 || m == 4));
     set("czy_parag", Value(vars[1]->is_char()));
     if (L("czy_parag")) {
-        scope.declare("_wtorny_pr", Value(m == 11 ? "Zo " : T("sp_podp_ru")));
+        // Assigned, not declared: a caller holding the variable (the receipt issue) reads the
+        // kind chosen in the run after it.
+        set("_wtorny_pr", Value(m == 11 ? "Zo " : T("sp_podp_ru")));
         *vars[1] = Value("0");
         *vars[3] = Value();
     }

@@ -364,6 +364,25 @@ TEST_F(Dev3FiscalPrinter, CollectorErrorDetails) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The device's detail text in the program's form shows with its Polish letters, on the
+// details screen and in the whole-text window of F2.
+TEST_F(Dev3FiscalPrinter, TheDetailTextShowsWithItsPolishLetters) {
+    platform::devices::set_collector_error(7, "Bl`a`d transmisji",
+                                           "Kolektor nie odpowiada na x`a`danie");
+    ScreenShot details, whole;
+    keys().action([] {}).key(term::K_RIGHT).key(term::K_ENTER);
+    keys().action(details.take()).key(term::K_F2);
+    keys().action(whole.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(fiscal::_dfbladkom(-2, false, false, Value(" 10  1"), "KL_TEST"), 2);
+    for (const ScreenShot* s : {&details, &whole}) {
+        EXPECT_NE(s->text.find("Kolektor nie odpowiada na żądanie"), std::string::npos) << s->text;
+        EXPECT_EQ(s->text.find('`'), std::string::npos) << s->text;
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST(Dev3DetailText, LinesOfTheWholeDetailText) {
     auto lines = fiscal::detail_lines(std::string(57, 'a'));
     ASSERT_EQ(lines.size(), 1u);

@@ -374,6 +374,37 @@ TEST_F(Driver3bSecondaryReceipt, ADocumentMadeOnAnOfferKeepsItsRoleAndDescriptio
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The payer of a document made on a saved one is the customer named by the payer's short name:
+// the saved document's payer when it has one, none when it has none (a receipt's payer is the
+// code zero), never the first customer of the register.
+TEST_F(Driver3bSecondaryReceipt, TheMadeDocumentsPayerIsTheSavedDocumentsOrNone) {
+    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+    for (const char* platnik : {"     1", "     0", "      "}) {
+        SCOPED_TRACE(std::string("'") + platnik + "'");
+        begin();
+        lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        const std::string sale = mv::text("_odnosnik");
+        {
+            db::WorkArea& n = header(sale);
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "platnik", Value(platnik));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        keys().key(term::K_ENTER);  // the number as proposed
+        Value odn(sale);
+        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                      Value(), Value(), Value());
+        const std::string made = odn.as_str();
+        ASSERT_FALSE(platform::alltrim(made).empty());
+        EXPECT_EQ(db::field_text(header(made), "platnik"),
+                  std::string(platnik) == "     1" ? "     1" : "      ");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // The number of a document made on a saved one: the kind's next number is proposed, a number
 // the kind already has is refused and offered again as typed, a number of 0 (what the window
 // proposes with numbers entered by hand) is refused; the number agreed is the document's and

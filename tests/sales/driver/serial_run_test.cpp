@@ -529,6 +529,38 @@ TEST_F(Driver3aRunState, TheWarehouseSideComesFromTheCallerOrTheMode) {
     }
 }
 
+// The kind of a receipt's secondary document chosen in the run reaches the caller that holds
+// the variable (the receipt issue makes the secondary document from it after the run); a
+// caller without it gets none left behind.
+TEST_F(Driver3aRunState, TheSecondaryKindOfAReceiptReachesTheCallerThatHoldsIt) {
+    for (const bool caller_has_it : {true, false}) {
+        SCOPED_TRACE(caller_has_it);
+        ASSERT_NE(model(), 0u);
+        mv::PrivateScope caller;
+        if (caller_has_it) caller.declare("_wtorny_pr", Value(""));
+        std::string in_run = "?";
+        abandon_header(
+            [&] {
+                in_run = mv::text("_wtorny_pr");
+                mv::assign("_wtorny_pr", Value("Fa "));
+            },
+            false);
+        platform::expr::Args a;
+        Value codnosnik(""), kontr("");
+        a.push(Value(2.0));
+        a.push_ref(codnosnik);
+        a.push(Value());
+        a.push_ref(kontr);
+        EXPECT_FALSE(sales::faktura(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(in_run, mv::text("sp_podp_ru"));
+        if (caller_has_it)
+            EXPECT_EQ(mv::text("_wtorny_pr"), "Fa ");
+        else
+            EXPECT_EQ(mv::find("_wtorny_pr"), nullptr);
+    }
+}
+
 // The packaging work table the run made is closed (and its files erased) when the run ends.
 TEST_F(Driver3aRunState, ThePackagingTableOfTheRunGoesWithIt) {
     bool open_in_run = false;
