@@ -402,6 +402,8 @@ TEST_F(DeliveryOrders, EnterIssuesTheDocumentTheOrderAsksFor) {
         {"invoice", "I", "77", {}, 1, 0, nullptr},
         {"receipt", "R", "77", {}, 0, 1, nullptr},
         {"lower-case kind", "i", "77", {term::K_ESC}, 0, 0, "Nie okre"},
+        {"lower-case receipt kind", "r", "77", {term::K_ESC}, 0, 0, "Nie okre"},
+        {"blank kind", " ", "77", {term::K_ESC}, 0, 0, "Nie okre"},
         {"payer unknown, picker declined", "I", "78", {'N'}, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
