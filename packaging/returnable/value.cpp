@@ -3,6 +3,7 @@
 // the sale prices of the edited document's packaging lines (TYMOPAK) converted with the
 // document between net and gross; it writes only the process's own work table.
 #include <string>
+#include <vector>
 
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
@@ -71,7 +72,11 @@ bool op_zm_ceny(bool lNettoStare, bool lNettoNowe) {
     db::WorkArea& s = *db::areas().find("stan_mag");
     const std::string branch =
         platform::memvar::text("p_przds") + platform::memvar::text("p_zkld") + "11";
-    for (t->go_top(); !t->eof(); t->skip(1)) {
+    // The lines are taken first: a new sale price moves a line within the work table's order.
+    std::vector<uint32_t> lines;
+    for (t->go_top(); !t->eof(); t->skip(1)) lines.push_back(t->recno());
+    for (const uint32_t r : lines) {
+        t->go_to(r);
         const std::string key =
             platform::text::_pl(branch + db::field_text(*t, "opakowanie") +
                                 platform::str(db::field_num(*t, "cen_opak"), 13, 2) +

@@ -402,6 +402,8 @@ TEST_F(DeliveryOrders, EnterIssuesTheDocumentTheOrderAsksFor) {
         {"invoice", "I", "77", {}, 1, 0, nullptr},
         {"receipt", "R", "77", {}, 0, 1, nullptr},
         {"lower-case kind", "i", "77", {term::K_ESC}, 0, 0, "Nie okre"},
+        {"lower-case receipt kind", "r", "77", {term::K_ESC}, 0, 0, "Nie okre"},
+        {"blank kind", " ", "77", {term::K_ESC}, 0, 0, "Nie okre"},
         {"payer unknown, picker declined", "I", "78", {'N'}, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -518,6 +520,48 @@ TEST_F(DeliveryOrders, ColumnsAndFittedTexts) {
     };
     for (const Addr& a : addresses)
         EXPECT_EQ(edi::address(a.pcode, a.city, a.street, a.no), a.expected) << a.expected;
+}
+
+// The full order number: up to 40 characters on one line of a window ending at row 13; a longer
+// number on two lines, the second beginning with the 41st character.
+TEST_F(DeliveryOrders, TheFullNumberWindowTakesASecondLineAbove40Characters) {
+    lay_tables();
+    const std::string n40 = std::string(39, 'A') + "B", n41 = n40 + "C";
+    lay("DELNAGL", {{"hdo_onbr", Value(n40)}});
+    lay("DELNAGL", {{"hdo_onbr", Value(n41)}});
+    ASSERT_TRUE(db::_open_local(folder, "DELNAGL.dbf", "DELNAGL", "E"));
+    db::WorkArea& w = *db::areas().find("delnagl");
+    auto row = [](const std::string& shot, int r) {
+        size_t at = 0;
+        for (int i = 0; i < r && at != std::string::npos; ++i) at = shot.find('\n', at) + 1;
+        return shot.substr(at, shot.find('\n', at) - at);
+    };
+    auto blank = [](const std::string& line) {
+        return line.find_first_not_of(' ') == std::string::npos;
+    };
+    for (uint32_t rec : {1u, 2u}) {
+        SCOPED_TRACE(rec);
+        w.go_to(rec);
+        db::areas().select_area(w.number());
+        screen.clear();
+        look();
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(edi::daj_nr_zlec());
+        EXPECT_NE(row(screen, 12).find(n40), std::string::npos) << screen;
+        if (rec == 1) {
+            // The frame's bottom at row 13, nothing below it.
+            EXPECT_EQ(row(screen, 13).find('C'), std::string::npos) << screen;
+            EXPECT_TRUE(blank(row(screen, 14))) << screen;
+        } else {
+            EXPECT_EQ(row(screen, 12).find('C'), std::string::npos) << screen;
+            // Column 20: the frame at 17, two blanks, then the 41st character.
+            EXPECT_EQ(row(screen, 13).find("\xE2\x95\x91  C"), 17u)
+                << screen;
+            EXPECT_FALSE(blank(row(screen, 14))) << screen;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    db::_close_local("DELNAGL");
 }
 
 // The items window of the order: Tab makes it active; the search by item number is typed as the

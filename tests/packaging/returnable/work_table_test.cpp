@@ -124,6 +124,35 @@ TEST_F(Pack1WorkTable, PackagingPricesFollowTheDocumentsNetGrossSwitch) {
     sales::zamknij_tymczas();
 }
 
+// Lines of one packaging at several sale prices are each converted once, though the new price
+// moves a line past the next one in the work table's order.
+TEST_F(Pack1WorkTable, EveryLineOfOnePackagingIsConvertedOnce) {
+    Value name;
+    ASSERT_TRUE(packaging::zrob_tymopak(name));
+    card("OP", 1, 0, 10, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+    const uint32_t a = line(" ", "OP", 1.00);
+    const uint32_t b = line(" ", "OP", 1.10);
+    const uint32_t c = line(" ", "OP", 1.20);
+    ASSERT_TRUE(sales::przep_tymczas());
+    set("_czy_vat", Value(true));
+    auto price = [&](uint32_t r) {
+        db::WorkArea& t = area("tymopak");
+        t.go_to(r);
+        return db::field_num(t, "cena_sp");
+    };
+    // Net to gross at 23%: 1.00 + 0.23, 1.10 + 0.25 (0.253), 1.20 + 0.28 (0.276).
+    EXPECT_TRUE(sales::przel_netto_br(false, Value(false)));
+    EXPECT_DOUBLE_EQ(price(a), 1.23);
+    EXPECT_DOUBLE_EQ(price(b), 1.35);
+    EXPECT_DOUBLE_EQ(price(c), 1.48);
+    // And back to net: 1.23 - 0.23, 1.35 - 0.25 (0.2524), 1.48 - 0.28 (0.2767).
+    EXPECT_TRUE(sales::przel_netto_br(true, Value(false)));
+    EXPECT_DOUBLE_EQ(price(a), 1.00);
+    EXPECT_DOUBLE_EQ(price(b), 1.10);
+    EXPECT_DOUBLE_EQ(price(c), 1.20);
+    sales::zamknij_tymczas();
+}
+
 TEST_F(Pack1WorkTable, TotalPaintedAtItsPlace) {
     packaging::s_wart_opak(0);
     EXPECT_EQ(platform::term::screen_text().substr(20 * 81 + 23, 13), std::string(9, ' ') + "0.00")

@@ -171,4 +171,39 @@ TEST_F(DeliveryOrderLines, PriceOfTheCustomersGroupAndTheDiscountRounding) {
     }
 }
 
+// A document priced gross: the line's value is gross, the VAT taken out of it, and the list value
+// and the discount amount are reckoned on the net list price.
+TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (platform::alltrim(db::field_text(m, "material")) == "P")
+            change(r, {{"vat_symbol", Value("S")}});
+    }
+    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"grupa", Value("1")}});
+    area("kontrahe").set_order(1);
+    set("sp_bonifki", Value(true));
+    set("p_vat", Value(true));
+    begin();
+    mv::assign("_czy_vat", Value(false));
+    area("delnagl").go_top();
+    ASSERT_TRUE(orders::wpisz_zlecenie());
+    db::WorkArea& t = area("tymczas");
+    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
+    t.go_top();
+    // 10.10 net at 23% is 12.42 gross; less 15%: 12.42 - R2(1.863) = 10.56; for 2 pieces 21.12
+    // gross, of which R2(21.12 * 23/123) = 3.95 VAT and 17.17 net. The list value: 24.84 less its
+    // VAT 4.64 is 20.20, and the discount 20.20 - 17.17 = 3.03.
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 12.42);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), 10.56);
+    EXPECT_NEAR(db::field_num(t, "wart_brut"), 21.12, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "kw_podatku"), 3.95, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 17.17, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wart_obl"), 20.20, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "bonifik_p"), 3.03, 1e-9);
+}
+
 }  // namespace
