@@ -87,6 +87,10 @@ TEST_F(Pack3Balances, BalancesThatEndAtZeroAreDeletedOrNeverMade) {
     ASSERT_TRUE(post("OQ", 1.0, 0.3, 5));
     ASSERT_TRUE(post("OR", 1.0, 0.3, -1));
     ASSERT_TRUE(packaging::delopak0(kKontr));
+    // Until the commit the balance row brought to 0 carries the deletion mark of this save.
+    db::WorkArea& w = area("knt_opak");
+    w.go_to(r);
+    EXPECT_EQ(db::field_text(w, "operacja"), "D" + name().substr(4));
     commit_save();
     EXPECT_TRUE(deleted("knt_opak", r));
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 OR 1 1.00 0.30 -1"}));
