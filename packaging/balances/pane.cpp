@@ -108,11 +108,26 @@ bool seek_packaging_card(const std::string& code, int mag) {
            db::field_text(stock::stan_mag(), "grupa") == "o";
 }
 
+// A card of the same packaging code (another warehouse) right after the card found makes the
+// typed code ambiguous; the found card is current again afterwards.
+bool another_card_follows(const std::string& code) {
+    db::WorkArea& s = stock::stan_mag();
+    const uint32_t found = s.recno();
+    const std::string przeds = db::field_text(s, "przeds"), zaklad = db::field_text(s, "zaklad");
+    s.skip(1);
+    const bool more = !s.eof() && db::field_text(s, "filt") == "11" &&
+                      db::field_text(s, "grupa") == "o" &&
+                      db::field_text(s, "material") == padr(code, 13) &&
+                      db::field_text(s, "przeds") == przeds && db::field_text(s, "zaklad") == zaklad;
+    s.go_to(found);
+    return more;
+}
+
 bool ok_knt_opak_code(std::string& code, int& mag) {
     Value saved;
     db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsPriceWh);
     bool ok = true;
-    if (alltrim(code).empty() || !seek_packaging_card(code, mag)) {
+    if (alltrim(code).empty() || !seek_packaging_card(code, mag) || another_card_follows(code)) {
         if (!view_opak(code)) {
             say("Nie wybrano x`adnego opakowania !");
             ok = false;

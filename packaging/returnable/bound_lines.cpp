@@ -361,6 +361,7 @@ bool mozna_kauc() {
         !db::field_value(s, "dok_kauc").as_log())
         return true;
     if (kauc_par == 3) return false;
+    if (kauc_par != 2) return true;
     return tk::decyzja(
         true,
         Value("Kopiowac` opak. kaucyjne " +

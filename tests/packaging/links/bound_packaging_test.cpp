@@ -220,4 +220,51 @@ TEST_F(Pack12BoundPackaging, AssignmentShownCancelledAndRestoredFromAStoredItem)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// On a receipt a deposit crate follows the bottles by the setting of copying deposit packaging:
+// 1 always, 3 never, 2 after the question (yes preselected); any other value copies it without a
+// question. On an invoice the setting is not looked at.
+TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
+    put_stock("kaucyjne", Value(" Butelka "));
+    put_stock("dok_kauc", Value(true));
+    struct Case {
+        bool receipt;
+        int setting;
+        int key;  // answer to the question; 0: no question asked
+        double crates;
+    } cases[] = {
+        {true, 1, 0, 2}, {true, 3, 0, 0},  {true, 2, term::K_ENTER, 2}, {true, 2, 'N', 0},
+        {true, 0, 0, 2}, {false, 3, 0, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        set("czy_parag", Value(c.receipt));
+        set("sp_kauc_par", Value(c.setting));
+        const std::string goods = "PIWOK" + std::to_string(n++);
+        card(goods.c_str(), "S", 500);
+        link(24, 0, "  1", goods.c_str());
+        const uint32_t l = line(goods.c_str(), 0, 3);
+        const double before = crates();
+        ScreenShot question;
+        if (c.key != 0) keys().action(question.take()).key(c.key);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(l);
+        put("ilosc", Value(48.0, 13, 5));
+        t.table().flush_record();
+        db::areas().select_area(t.number());
+        if (c.crates != 0) keys().action(shot.take()).key(term::K_ENTER);
+        sales::s_ok_ilosc(0, false, 0, true, true, false, nullptr, false, true);
+        EXPECT_DOUBLE_EQ(crates() - before, c.crates);
+        if (c.key != 0)
+            EXPECT_NE(question.text.find("Kopiować opak. kaucyjne SKRZYNKA z magazynu: 1 na "
+                                         "dokument?"),
+                      std::string::npos)
+                << question.text;
+        else
+            EXPECT_EQ(shot.text.find("Kopiować opak. kaucyjne"), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending() != 0) term::inkey(0);
+    }
+}
+
 }  // namespace

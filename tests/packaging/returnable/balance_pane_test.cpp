@@ -120,4 +120,25 @@ TEST_F(Pack42BalancePane, NotesOfARowEditedAlone) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A typed packaging code settles the packaging only when one card has it: a code with cards in
+// two warehouses opens the list even when the typed warehouse has one of them.
+TEST_F(Pack42BalancePane, ACodeWithCardsInTwoWarehousesOpensTheList) {
+    card("OQ", 1, 0, 10, {{"grupa", Value("o")}});
+    card("OQ", 2, 0, 10, {{"grupa", Value("o")}});
+    for (const char* typed : {"OP", "OQ"}) {
+        SCOPED_TRACE(typed);
+        const bool twice = std::string(typed) == "OQ";
+        stock_testing::ScreenShot after;
+        keys().type(typed).key(K_ENTER).action(after.take());
+        if (twice) keys().key(K_ESC).key(K_ENTER);  // the list left: its message confirmed
+        keys().key(K_ESC);
+        std::string code;
+        int mag = 1;
+        double cena = 0, sp = 0, q = 0;
+        EXPECT_FALSE(packaging::ed_opak(true, kKontr, code, mag, cena, sp, q));
+        EXPECT_EQ(after.text.find("Lista opakowań") != std::string::npos, twice) << after.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 }  // namespace

@@ -54,6 +54,14 @@ TEST_F(Pack3Balances, PostingsReachTheBalancesOnlyAtTheCommit) {
     commit_save();
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 2.00 0.50 -13", "8 OP 1 2.00 0.50 -1",
                                                 "7 OQ 1 1.00 0.30 -3", "7 OP 1 2.00 0.70 -5"}));
+    // Committed rows, the new ones too, keep nothing of the journal.
+    db::WorkArea& w = area("knt_opak");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (w.table().deleted()) continue;
+        for (const char* f : {"transakcja", "rekord", "operacja"})
+            EXPECT_EQ(platform::alltrim(db::field_text(w, f)), "") << "record " << r << " " << f;
+    }
 }
 
 TEST_F(Pack3Balances, AbandonedSaveLeavesTheBalancesAndClearsTheMarks) {
@@ -79,6 +87,10 @@ TEST_F(Pack3Balances, BalancesThatEndAtZeroAreDeletedOrNeverMade) {
     ASSERT_TRUE(post("OQ", 1.0, 0.3, 5));
     ASSERT_TRUE(post("OR", 1.0, 0.3, -1));
     ASSERT_TRUE(packaging::delopak0(kKontr));
+    // Until the commit the balance row brought to 0 carries the deletion mark of this save.
+    db::WorkArea& w = area("knt_opak");
+    w.go_to(r);
+    EXPECT_EQ(db::field_text(w, "operacja"), "D" + name().substr(4));
     commit_save();
     EXPECT_TRUE(deleted("knt_opak", r));
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 OR 1 1.00 0.30 -1"}));

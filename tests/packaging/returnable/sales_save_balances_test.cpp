@@ -83,6 +83,29 @@ TEST_F(Pack3SalesSave, SoldPackagingIsPostedAndTheBalanceBeforeIsKept) {
     EXPECT_FALSE(journal_left());
 }
 
+// A correction that takes packaging back (the first correction mode) posts the quantity it
+// takes back: the customer held 4 and bought 3 (7), the correction returns 2, 5 are left.
+TEST_F(Pack3SalesSave, ACorrectionTakingPackagingBackPostsItBack) {
+    begin();
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string invoice = mv::text("_odnosnik");
+    area("tymczas").table().zap();
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));  // a correction is an invoice-type document
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(invoice));
+    mv::assign("odn_list", Value(invoice + "|"));
+    packaging_line(2);
+    ASSERT_TRUE(save());
+    std::vector<std::string> general;
+    for (const std::string& b : balances())
+        if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") general.push_back(b);
+    EXPECT_EQ(general, (std::vector<std::string>{"1 -5 1.23  "}));
+    EXPECT_FALSE(journal_left());
+}
+
 // An invoice that moves no stock (its goods left on another document) does not post the
 // packaging it names: the customer's balance stays as it was (the same line on an invoice that
 // moves stock is posted, above).

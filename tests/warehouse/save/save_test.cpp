@@ -442,3 +442,64 @@ TEST_F(WarehouseSave, FourStationsSavingPurchasesAndInvoicesAtOnceKeepStockExact
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase receipt carrying returnable packaging, with the customers' packaging balances
+// kept: the received packaging goes to the supplier's balance; the receipt edited from 10 to 4
+// takes the difference back, so the supplier's balance is 4.
+class WarehousePackagingSave : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        if (!db::areas().find("knt_opak")) {
+            ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        }
+        set("sp_kntopak", Value(true));
+        card("OP", 1, 0, 0, {{"grupa", Value("o")}, {"vat_symbol", Value("A")}});
+    }
+    void packaging_row(double ilosc, double old_ilosc) {
+        add("tymczas", {{"material", Value("OP")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(ilosc)},
+                        {"old_ilosc", Value(old_ilosc)},
+                        {"cena", Value(1.0)},
+                        {"old_cena", Value(1.0)},
+                        {"wartosc_p", Value(ilosc)},
+                        {"kw_podatku", Value(platform::e_round(ilosc * 0.23, 2))},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("o")}});
+    }
+    // The supplier's balance of the packaging (committed balance rows).
+    double held() {
+        double q = 0;
+        db::WorkArea& w = area("knt_opak");
+        for (uint32_t r : live("knt_opak")) {
+            w.go_to(r);
+            if (platform::alltrim(db::field_text(w, "transakcja")).empty() &&
+                platform::alltrim(db::field_text(w, "odnosnik")).empty() &&
+                db::field_text(w, "kontrahent") == "     1" &&
+                platform::alltrim(db::field_text(w, "opakowanie")) == "OP")
+                q += db::field_num(w, "ilosc");
+        }
+        return q;
+    }
+};
+
+TEST_F(WarehousePackagingSave, AReceiptPostsItsPackagingAndAnEditPostsTheDifference) {
+    begin_wh("4");
+    packaging_row(10, 0);
+    ASSERT_TRUE(save_wh());
+    EXPECT_DOUBLE_EQ(held(), 10);
+    const std::string odn = mv::text("_odnosnik");
+    area("tymczas").table().zap();
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_odnosnik", Value(odn));
+    mv::assign("_kontr_old", Value("     1"));
+    packaging_row(4, 10);
+    ASSERT_TRUE(save_wh());
+    EXPECT_DOUBLE_EQ(held(), 4);
+    EXPECT_FALSE(journal_left());
+}
+
+}  // namespace
