@@ -46,6 +46,16 @@ class ReportFileNames : public PrintedReports {
         platform::fs::readfile(dir + "/" + name, s);
         return s;
     }
+    // The file's text with the time of printing in its heading blanked, so that two runs a
+    // second apart compare equal.
+    std::string text_without_time(const std::string& name) {
+        std::string s = text_of(name);
+        const std::string label = "godz: ";
+        const size_t at = s.find(label);
+        if (at != std::string::npos && at + label.size() + 8 <= s.size())
+            s.replace(at + label.size(), 8, "--:--:--");
+        return s;
+    }
 };
 
 // One report: the keys up to its device window, the run, the keys after the window, the file
@@ -94,7 +104,7 @@ TEST_F(ReportFileNames, EachReportProposesItsTitleAndAsksBeforeReplacingIt) {
         r.run();
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(seen.find("Nazwa pliku: " + r.file), std::string::npos) << seen;
-        const std::string first = text_of(r.file);
+        const std::string first = text_without_time(r.file);
         EXPECT_NE(first.find(r.title), std::string::npos) << first;
         // Again, with the file there: "Nie", then Esc to the name asked again: nothing is
         // printed and the file stays as it was.
@@ -116,7 +126,7 @@ TEST_F(ReportFileNames, EachReportProposesItsTitleAndAsksBeforeReplacingIt) {
         r.after(keys());
         r.run();
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(text_of(r.file), first);
+        EXPECT_EQ(text_without_time(r.file), first);
     }
 }
 
