@@ -558,10 +558,10 @@ bool has_tasks(db::WorkArea& f) {
     return f.seek(Value(suite::zaklad()), true) && db::field_text(f, "zaklad") == suite::zaklad();
 }
 
-// + : the task's work-table mark toggled.
-void toggle_mark(db::WorkArea& f) {
+// + : the task's work-table mark toggled; false when the mark could not be appended.
+bool toggle_mark(db::WorkArea& f) {
     db::WorkArea* t = find("tym_ser");
-    if (!t) return;
+    if (!t) return true;
     db::AreaGuard g(t->number());
     t->set_order(2);
     if (t->seek(Value(rec7(f.recno())))) {
@@ -575,8 +575,10 @@ void toggle_mark(db::WorkArea& f) {
         db::put_field(*t, "zazn", Value(" "));
     } else {
         tk::kom3(Value("Brak mox`liwos`ci zaznaczenia/odznaczenia!"), 0, 0, 3);
+        return false;
     }
     t->table().flush_record();
+    return true;
 }
 
 void next_term(db::WorkArea& f) {
@@ -727,9 +729,9 @@ bool ser_doki() {
             draw_lower();
         }
         if (stable)
-            tk::daj_wzorzec(Value(wzorzec), Value(f.order_number() == 2
-                                                     ? "Symbol, nr i data dok."
-                                                     : "Termin wykonania (RRRRMMDD)"));
+            tk::daj_wzorzec(Value(wzorzec),
+                            Value(f.order_number() == 2 ? "Symbol, nr i data dok."
+                                                        : "Termin wykonania (RRRRMMDD)"));
         int key = 0;
         if (stable && !has_tasks(f))
             key = K_INS;
@@ -744,8 +746,7 @@ bool ser_doki() {
         };
         if (key == '+') {
             if (f.eof()) continue;
-            toggle_mark(f);
-            b->down();
+            if (toggle_mark(f)) b->down();
             refresh();
         } else if (key == K_CTRL_F9) {
             const std::string okres = db::field_text(f, "okres");
@@ -847,8 +848,7 @@ bool ser_doki() {
             {
                 const int width = 50 + (C - 80);
                 tk::ColourSetGuard c38{Value(38)};
-                tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, C - 7,
-                                                "Selekcja", Value(38)));
+                tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, C - 7, "Selekcja", Value(38)));
                 tk::StatlineGuard h("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
                 memvar::PrivateScope sc;
                 sc.declare("cSelekcja", Value(padr(selekcja, width)));
@@ -871,13 +871,13 @@ bool ser_doki() {
                 refresh();
             }
         } else if (key == K_CTRL_F3) {
-            const Value blocks = Value::array(
-                {Value(expr::make_block([&f](std::span<Value>) {
-                     return Value(db::field_text(f, "zadanie"));
-                 })),
-                 Value(expr::make_block([&f](std::span<Value>) {
-                     return Value(dtos(db::field_value(f, "d_plan").date()));
-                 }))});
+            const Value blocks =
+                Value::array({Value(expr::make_block([&f](std::span<Value>) {
+                                  return Value(db::field_text(f, "zadanie"));
+                              })),
+                              Value(expr::make_block([&f](std::span<Value>) {
+                                  return Value(dtos(db::field_value(f, "d_plan").date()));
+                              }))});
             if (tk::szuk_lin(blocks,
                              Value::array({Value(" Symbol, nr i data dokumentu "),
                                            Value(" Termin wykonania ")}),
