@@ -729,9 +729,9 @@ bool ser_doki() {
             draw_lower();
         }
         if (stable)
-            tk::daj_wzorzec(Value(wzorzec),
-                            Value(f.order_number() == 2 ? "Symbol, nr i data dok."
-                                                        : "Termin wykonania (RRRRMMDD)"));
+            tk::daj_wzorzec(Value(wzorzec), Value(f.order_number() == 2
+                                                     ? "Symbol, nr i data dok."
+                                                     : "Termin wykonania (RRRRMMDD)"));
         int key = 0;
         if (stable && !has_tasks(f))
             key = K_INS;
@@ -848,7 +848,8 @@ bool ser_doki() {
             {
                 const int width = 50 + (C - 80);
                 tk::ColourSetGuard c38{Value(38)};
-                tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, C - 7, "Selekcja", Value(38)));
+                tk::WindowGuard win(tk::_rozwin(-2, 8, 7, 11, C - 7,
+                                                "Selekcja", Value(38)));
                 tk::StatlineGuard h("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
                 memvar::PrivateScope sc;
                 sc.declare("cSelekcja", Value(padr(selekcja, width)));
@@ -871,13 +872,13 @@ bool ser_doki() {
                 refresh();
             }
         } else if (key == K_CTRL_F3) {
-            const Value blocks =
-                Value::array({Value(expr::make_block([&f](std::span<Value>) {
-                                  return Value(db::field_text(f, "zadanie"));
-                              })),
-                              Value(expr::make_block([&f](std::span<Value>) {
-                                  return Value(dtos(db::field_value(f, "d_plan").date()));
-                              }))});
+            const Value blocks = Value::array(
+                {Value(expr::make_block([&f](std::span<Value>) {
+                     return Value(db::field_text(f, "zadanie"));
+                 })),
+                 Value(expr::make_block([&f](std::span<Value>) {
+                     return Value(dtos(db::field_value(f, "d_plan").date()));
+                 }))});
             if (tk::szuk_lin(blocks,
                              Value::array({Value(" Symbol, nr i data dokumentu "),
                                            Value(" Termin wykonania ")}),

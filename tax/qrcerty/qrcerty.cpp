@@ -250,9 +250,9 @@ std::vector<FileRow> files_of(const std::string& folder, const std::string& ext)
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec)) continue;
         const std::string n = e.path().filename().string();
-        if (ext != "*" &&
-            (n.size() <= ext.size() + 1 ||
-             lower_ascii(n.substr(n.size() - ext.size() - 1)) != lower_ascii("." + ext)))
+        if (ext != "*" && (n.size() <= ext.size() + 1 ||
+                           lower_ascii(n.substr(n.size() - ext.size() - 1)) !=
+                               lower_ascii("." + ext)))
             continue;
         struct stat st {};
         const std::time_t t = ::stat(e.path().c_str(), &st) == 0 ? st.st_mtime : 0;

@@ -255,13 +255,12 @@ TEST_F(SerialTaskRun, TheBatchPrintPrintsTheSelectedDocumentsAndKeepsTheRest) {
     const bool ok = documents::dr_ser_dok(3, 1, 0, 2, true);
     platform::tk::set_report_folder("");
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt"))
-        << ::testing::PrintToString(run_log());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt")) << ::testing::PrintToString(run_log());
     EXPECT_EQ(marks(), (std::vector<std::string>{"2:4", "3:3"}));
     const std::vector<std::string> log = run_log();
     bool gone = false;
-    for (const std::string& l : log)
-        gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") != std::string::npos;
+    for (const std::string& l : log) gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") !=
+                                                         std::string::npos;
     EXPECT_TRUE(gone) << ::testing::PrintToString(log);
     std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
     const std::string printed((std::istreambuf_iterator<char>(in)), {});
@@ -285,7 +284,7 @@ TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
         int colour;
     };
     const Case cases[] = {
-        {"2", true, nullptr, " ", 4}, {"2", true, "3", "*", 4},     {" ", true, "3", "*", 5},
+        {"2", true, nullptr, " ", 4}, {"2", true, "3", "*", 4},    {" ", true, "3", "*", 5},
         {" ", false, "4", " ", 5},    {" ", true, nullptr, "*", 6}, {" ", true, " ", " ", 6},
         {"0", true, " ", " ", 6},     {"1", true, nullptr, "*", 1}, {" ", false, nullptr, " ", 1},
         {"1", true, " ", " ", 1},
@@ -294,8 +293,8 @@ TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
     const std::string odn = model();
     double rec = 0;
     for (const Case& c : cases) {
-        task(odn, "M  115WN", c.due ? platform::today() : platform::Date{platform::today().jd + 5},
-             c.zazn);
+        task(odn, "M  115WN",
+             c.due ? platform::today() : platform::Date{platform::today().jd + 5}, c.zazn);
         rec = area("fakt_ser").recno();
         if (c.entry) queue({{rec, c.entry}});
     }
@@ -582,8 +581,8 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
     EXPECT_EQ(keys().pending(), 0u);
     // Only the shift rule changed: an ordinary task keeps its planned date and finds its term
     // again; a task whose term could not be found is planned after its stored term.
-    for (const auto& [zazn, plan] :
-         {std::pair{" ", make_date(2024, 3, 15)}, std::pair{"2", make_date(2024, 4, 15)}}) {
+    for (const auto& [zazn, plan] : {std::pair{" ", make_date(2024, 3, 15)},
+                                     std::pair{"2", make_date(2024, 4, 15)}}) {
         SCOPED_TRACE(zazn);
         e = stored;
         EXPECT_TRUE(documents::ok_daty(true, false, zazn, stored, e, "M  115WN", "M  115WP"));
@@ -611,8 +610,8 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     // report, the end.
     // No copies asked for: the copies window is left as it is and no device is chosen.
     mv::assign("sp_kopii", Value(0));
-    script(
-        {platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC, K_ESC});
+    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC,
+            K_ESC});
     EXPECT_TRUE(documents::ser_doki());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(live_headers(), headers + 1);
