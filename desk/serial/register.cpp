@@ -558,10 +558,10 @@ bool has_tasks(db::WorkArea& f) {
     return f.seek(Value(suite::zaklad()), true) && db::field_text(f, "zaklad") == suite::zaklad();
 }
 
-// + : the task's work-table mark toggled.
-void toggle_mark(db::WorkArea& f) {
+// + : the task's work-table mark toggled; false when the mark could not be appended.
+bool toggle_mark(db::WorkArea& f) {
     db::WorkArea* t = find("tym_ser");
-    if (!t) return;
+    if (!t) return true;
     db::AreaGuard g(t->number());
     t->set_order(2);
     if (t->seek(Value(rec7(f.recno())))) {
@@ -575,8 +575,10 @@ void toggle_mark(db::WorkArea& f) {
         db::put_field(*t, "zazn", Value(" "));
     } else {
         tk::kom3(Value("Brak mox`liwos`ci zaznaczenia/odznaczenia!"), 0, 0, 3);
+        return false;
     }
     t->table().flush_record();
+    return true;
 }
 
 void next_term(db::WorkArea& f) {
@@ -744,8 +746,7 @@ bool ser_doki() {
         };
         if (key == '+') {
             if (f.eof()) continue;
-            toggle_mark(f);
-            b->down();
+            if (toggle_mark(f)) b->down();
             refresh();
         } else if (key == K_CTRL_F9) {
             const std::string okres = db::field_text(f, "okres");

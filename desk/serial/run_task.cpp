@@ -144,7 +144,8 @@ bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew, bool only_due) 
                 if (!next_termin(false, false, automat == 1))
                     log(zadanie, "Wyznaczenie terminu przed wykonaniem", "Nie wyznaczony termin");
             }
-            if (db::field_text(*f, "zazn") != " " || db::field_value(*f, "d_term").date().empty()) {
+            if (go && (db::field_text(*f, "zazn") != " " ||
+                       db::field_value(*f, "d_term").date().empty())) {
                 log(zadanie, "Zapis stanu wykonania", "Niepopawny zapis stanu wykonania");
                 go = false;
             }

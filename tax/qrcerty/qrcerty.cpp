@@ -702,6 +702,9 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
                     deleted = true;
                 }
             }
+            // The browse comes back to where the deleted entry stood.
+            c.skip(0);
+            const uint32_t after_deletion = c.recno();
             if (!deleted) continue;
             const std::string sciezka = cert_folder(cSrod);
             if (tk::decyzja(true, Value(pm("Usuna`c` ro`wniex` pliki?")), 0, 0,
@@ -743,8 +746,9 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
                 }
                 if (!set) tk::kom3(Value(pm("Certyfikat domys`lny nie zostal` wybrany.")), 0, 0, 3);
             }
-            tk::na_gore(prefix);
-            b->refresh_all();
+            db::areas().select_area(c.number());
+            c.go_to(after_deletion);
+            tk::after(*b);
         } else if (k == K_SPACE) {
             if (!empty && ust_dom(cOperator, cSrod)) b->refresh_all();
         } else if (k == K_RIGHT) {

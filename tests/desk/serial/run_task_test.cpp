@@ -2,6 +2,9 @@
 // one invoice, a copy of its last document with the kind's next number, takes it as its last
 // document and moves to the term a month later, all in the run's log; a task without a term
 // is logged as not run and nothing is issued.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,9 @@
 #include "documents/serial_errors.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
+#include "platform/term/colour.h"
 #include "platform/toolkit/print_dev.h"
 #include "sales/driver.h"
 #include "sales/sales.h"
@@ -492,6 +497,33 @@ TEST_F(SerialRegister, AnEmptyRegisterAddsATaskOfTheChosenDocument) {
         << (*screens_)[1];
 }
 
+// A changed cycle kind and a changed days kind are written again in their field in the form's
+// colour of a changed choice (pair 5 of the form's set).
+TEST_F(SerialRegister, AChangedKindIsShownInTheColourOfAChangedChoice) {
+    const std::string odn = model();
+    platform::Seam<std::string()>::StandIn chosen(documents::choose_base_document,
+                                                  [odn] { return odn; });
+    const int R = platform::term::maxrow() + 1 - 13;
+    const uint8_t changed = platform::term::pair_attr(38, 5);
+    std::vector<uint8_t> kind, days;
+    auto field = [](int row, int col) {
+        std::vector<uint8_t> a;
+        for (int i = 0; i < 8; ++i) a.push_back(platform::term::cell_at(row, col + i).attr);
+        return a;
+    };
+    // Yes to adding; Down to the kind, Space three times (monthly), Down leaves it.
+    for (int k : {K_ENTER, K_DOWN, K_SPACE, K_SPACE, K_SPACE, K_DOWN}) keys().key(k);
+    // Down from the start date to the days kind, Space (working days), Down leaves it.
+    keys().action([&] { kind = field(R + 2, 10); }).key(K_DOWN);
+    for (int k : {K_DOWN, K_DOWN, K_DOWN, K_SPACE, K_DOWN}) keys().key(k);
+    // Esc leaves the form unsaved, and the empty register with it.
+    keys().action([&] { days = field(R + 3, 40); }).key(K_ESC);
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(kind, std::vector<uint8_t>(8, changed));
+    EXPECT_EQ(days, std::vector<uint8_t>(8, changed));
+}
+
 // The checks of the form's fields: the count, the day of the month, the day and month of a
 // yearly cycle; every refusal is told.
 TEST_F(SerialRegister, TheFormsFieldChecksRefuseWhatNoCalendarHas) {
@@ -618,6 +650,151 @@ TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
             (*screens_)[1].find("zadania zaznaczone do wykonania") != std::string::npos;
         EXPECT_EQ(shown, kolory == 1) << (*screens_)[1];
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Another station holding the whole of a table: a forked process that opens it shared on its own
+// and keeps its file lock until the object lets it go.
+class StationHoldingTable {
+  public:
+    explicit StationHoldingTable(std::string path) {
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(up[0]);
+            close(down[1]);
+            db::areas().close_all();
+            char c = 'n';
+            try {
+                db::areas().open(path, "held", {}, 0, true);
+                if (db::_file_lock()) c = 'y';
+            } catch (...) {
+            }
+            if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+            _exit(0);
+        }
+        close(up[1]);
+        close(down[0]);
+        char c = 'n';
+        held_ = read(up[0], &c, 1) == 1 && c == 'y';
+        close(up[0]);
+        release_ = down[1];
+    }
+    ~StationHoldingTable() { release(); }
+    StationHoldingTable(const StationHoldingTable&) = delete;
+    StationHoldingTable& operator=(const StationHoldingTable&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (release_ >= 0) close(release_);
+        release_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// When + cannot append the task's mark, the register says so and the cursor stays on the task:
+// Del then deletes that task, not the one below it.
+TEST_F(SerialRegister, AMarkThatCannotBeAppendedLeavesTheCursorOnTheTask) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string okres = "M  1" + platform::str(d, 2) + "WN";
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 1, first by its term
+    task(odn, okres, platform::Date{platform::today().jd + 2});  // record 2
+    const db::LockPolicy kept = db::lock_policy();
+    db::LockPolicy quick;
+    quick.wait = std::chrono::milliseconds(40);
+    quick.step = std::chrono::milliseconds(5);
+    db::set_lock_policy(quick);
+    std::unique_ptr<StationHoldingTable> other;
+    bool held = false;
+    std::string said;
+    // The register's mark table, shared, held whole by another station as + is read.
+    keys()
+        .action([&] {
+            db::WorkArea* t = db::areas().find("tym_ser");
+            if (!t) return;
+            const std::string path = t->table().path();
+            const int number = t->number();
+            db::_close_only("tym_ser");
+            db::areas().open(path, "tym_ser", {}, number, false);
+            other = std::make_unique<StationHoldingTable>(path);
+            held = other->held();
+        })
+        .key('+');
+    keys().action([&] { said = platform::term::screen_text(); }).key(K_ENTER);
+    keys().action([&] { other.reset(); }).key(platform::term::K_DEL);
+    keys().key(K_ESC);
+    EXPECT_TRUE(documents::ser_doki());
+    db::set_lock_policy(kept);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(held);
+    EXPECT_NE(said.find("Brak możliwości zaznaczenia/odznaczenia!"), std::string::npos) << said;
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    f.go_to(1);
+    EXPECT_TRUE(f.table().deleted());
+    f.go_to(2);
+    EXPECT_FALSE(f.table().deleted());
+}
+
+// A run of the due tasks that finds the task no longer due once it holds the task's semaphore
+// (another station ran the one-off task meanwhile: its term is empty now) says so once and
+// issues nothing.
+TEST_F(SerialTaskRun, ATaskNoLongerDueWhenTakenIsLoggedOnce) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    db::WorkArea& f = area("fakt_ser");
+    const uint32_t rec = f.recno();
+    const size_t headers = live_headers();
+    // The run's log shared and held whole by another station while the run writes the task's
+    // entry; meanwhile the task is run elsewhere.
+    db::WorkArea& log_area = area("baz_bledy");
+    const std::string path = log_area.table().path();
+    const int number = log_area.number();
+    db::_close_only("baz_bledy");
+    db::areas().open(path, "baz_bledy", {}, number, false);
+    auto other = std::make_unique<StationHoldingTable>(path);
+    ASSERT_TRUE(other->held());
+    const db::LockPolicy kept = db::lock_policy();
+    db::LockPolicy quick;
+    quick.wait = std::chrono::milliseconds(40);
+    quick.step = std::chrono::milliseconds(5);
+    quick.on_busy = [&](const db::BusyLock&) {
+        if (!other) return false;
+        db::AreaGuard g(f.number());
+        f.go_to(rec);
+        if (db::_rec_lock()) {
+            db::put_field(f, "d_term", Value(platform::Date{}));
+            f.table().flush_record();
+            db::_db_unlock(1);
+        }
+        other.reset();
+        return true;
+    };
+    db::set_lock_policy(quick);
+    f.go_to(rec);
+    double marked = 0;
+    const bool ran = documents::jedno_zadanie(2, marked, false, true);
+    db::set_lock_policy(kept);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(live_headers(), headers);
+    const std::vector<std::string> log = run_log();
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "Abonament miesieczny | Nie wykonane");
+    EXPECT_EQ(log[1], "Zapis stanu wykonania | Niepopawny zapis stanu wykonania");
 }
 
 }  // namespace

@@ -1360,6 +1360,39 @@ TEST_F(ExchangeTest, TheCertificateRegisterAsksAsItShould) {
     }
 }
 
+// After a deletion the register stands on the entry that followed the deleted one, not on the
+// first entry of the operator.
+TEST_F(ExchangeTest, AfterADeletionTheRegisterStandsOnTheFollowingEntry) {
+    // Deleted records hidden, as the program has them.
+    struct HideDeleted {
+        bool was = db::set_deleted(true);
+        ~HideDeleted() { db::set_deleted(was); }
+    } hide;
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    for (const char* name : {"cert-a", "cert-b", "cert-c", "cert-d"})
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value(name)},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value("")}});
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DOWN);
+    keys.key(platform::term::K_DOWN);  // on cert-c
+    keys.key(platform::term::K_DEL);
+    keys.key('N');                      // keep the files
+    keys.key(platform::term::K_ENTER);  // choose the entry under the cursor
+    const std::string chosen = tax::qrcerty::shqrkody(Value(op), Value("T"), Value("wybor"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(platform::alltrim(chosen), "cert-d");
+    c.set_order(1);
+    EXPECT_FALSE(c.seek(Value(op + "T" + platform::padr("cert-c", db::field_width(c, "cert")))));
+}
+
 // The certificate list takes a certificate file whatever the letter case of its extension, as the
 // folder lists it; only the lower-case ".crt" is taken off the name shown.
 TEST_F(ExchangeTest, TheCertificateListShowsAnUpperCaseExtensionWithItsName) {
