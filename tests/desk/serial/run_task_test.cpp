@@ -24,6 +24,7 @@
 #include "sales/driver.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -656,50 +657,7 @@ TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
 
 namespace {
 
-// Another station holding the whole of a table: a forked process that opens it shared on its own
-// and keeps its file lock until the object lets it go.
-class StationHoldingTable {
-  public:
-    explicit StationHoldingTable(std::string path) {
-        int up[2], down[2];
-        if (pipe(up) != 0 || pipe(down) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(up[0]);
-            close(down[1]);
-            db::areas().close_all();
-            char c = 'n';
-            try {
-                db::areas().open(path, "held", {}, 0, true);
-                if (db::_file_lock()) c = 'y';
-            } catch (...) {
-            }
-            if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
-            _exit(0);
-        }
-        close(up[1]);
-        close(down[0]);
-        char c = 'n';
-        held_ = read(up[0], &c, 1) == 1 && c == 'y';
-        close(up[0]);
-        release_ = down[1];
-    }
-    ~StationHoldingTable() { release(); }
-    StationHoldingTable(const StationHoldingTable&) = delete;
-    StationHoldingTable& operator=(const StationHoldingTable&) = delete;
-    bool held() const { return held_; }
-    void release() {
-        if (release_ >= 0) close(release_);
-        release_ = -1;
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
+using zel_test::StationHoldingTable;
 
 // When + cannot append the task's mark, the register says so and the cursor stays on the task:
 // Del then deletes that task, not the one below it.
