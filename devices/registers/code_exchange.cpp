@@ -60,6 +60,23 @@ bool device_ready(int event, const char* no_kind, db::WorkArea*& urz, db::WorkAr
     return true;
 }
 
+// The empty file the link program reads the codes into, made in the fiscal folder; a failure
+// is logged and told.
+bool empty_read_file(const std::string& filename, int event) {
+    const int h = fs::fcreate("fisk\\" + filename);
+    if (h < 0) {
+        fs::raport(event, "Blad przy tworzeniu zbioru pomocniczego");
+        tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
+        return false;
+    }
+    if (!fs::fclose(h)) {
+        fs::raport(event, "Blad zamkniecia pliku pomocniczego");
+        tk::kom3(Value("Bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
 // After a link run: its error file looked at, the outcome logged (the error's text is the
 // reads' own, a sending's ends "link'a.").
 bool after_run(bool ran, int event, const char* error = "Blad podczas dzialania linka") {
@@ -152,17 +169,7 @@ bool d_kodyzkasy(const std::string&, std::string& filename) {
         fs::raport(kEvent, "Nie znaleziono link'a");
         return false;
     }
-    const int h = fs::fcreate("fisk\\" + filename);
-    if (h < 0) {
-        fs::raport(kEvent, "Blad przy tworzeniu zbioru pomocniczego");
-        tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
-        return false;
-    }
-    if (!fs::fclose(h)) {
-        fs::raport(kEvent, "Blad zamkniecia pliku pomocniczego");
-        tk::kom3(Value("Bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
-        return false;
-    }
+    if (!empty_read_file(filename, kEvent)) return false;
     bool ran = true;
     // A register on a dial-up modem is let go once the link's error file was looked for: the
     // hang-up's own check would take it otherwise.
@@ -203,19 +210,7 @@ bool p_kodyzkasy(std::string& filename) {
         fs::raport(kEvent, "Nie znaleziono link'a");
         return false;
     }
-    if (!debug) {
-        const int h = fs::fcreate("fisk\\" + filename);
-        if (h < 0) {
-            fs::raport(kEvent, "Blad przy tworzeniu zbioru pomocniczego");
-            tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego !"), 0, 0, 3);
-            return false;
-        }
-        if (!fs::fclose(h)) {
-            fs::raport(kEvent, "Blad zamkniecia pliku pomocniczego");
-            tk::kom3(Value("Bl`a`d zamknie`cia zbioru pomocniczego !"), 0, 0, 3);
-            return false;
-        }
-    }
+    if (!debug && !empty_read_file(filename, kEvent)) return false;
     bool ran = true;
     {
         tk::WindowGuard note(tk::kom4(Value("czytanie kodo`w kreskowych z kasy fiskalnej ...")));
