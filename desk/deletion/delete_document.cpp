@@ -823,11 +823,20 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
 void complete_left_deletions() {
     auto left = deletion_detail::left_deletions();
     if (left.empty()) return;
+    // The records' locks taken here are given back on every exit, a recovery that throws
+    // included: a record kept for the next start is not held by this station meanwhile.
+    struct CloseLeft {
+        std::vector<deletion_detail::LeftDeletion>& left;
+        ~CloseLeft() {
+            for (auto& l : left)
+                if (l.fd >= 0) {
+                    ::close(l.fd);
+                    l.fd = -1;
+                }
+        }
+    } close_left{left};
     db::WorkArea* nag = find("naglowek");
-    if (!nag) {
-        for (auto& l : left) ::close(l.fd);
-        return;
-    }
+    if (!nag) return;
     // The journal of the dead deletion first: completed or discarded.
     stock::old_trans(memvar::value("p_przds"), Value(true));
     for (auto& l : left) {
@@ -835,10 +844,7 @@ void complete_left_deletions() {
         nag->set_order(3);
         const std::string odn = l.facts["odnosnik"];
         // A journal still left (its recovery failed) keeps the record for the next start.
-        if (stock::spr_pl_tra().at(0) != 0) {
-            ::close(l.fd);
-            continue;
-        }
+        if (stock::spr_pl_tra().at(0) != 0) continue;
         // A header still there: the journal was discarded, nothing of the deletion happened.
         if (!nag->seek(Value(suite::branch_key() + odn))) after_effects(l.facts, true);
         deletion_detail::release(l);

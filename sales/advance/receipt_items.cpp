@@ -46,6 +46,30 @@ std::string card_key(const std::string& code) {
     return text::_pl(suite::branch_key() + "11" + code);
 }
 
+struct FiscalData {
+    double plu = 0;
+    std::string name;
+};
+
+// The next PLU number of warehouse mag and the fiscal name of a card named name, found among
+// all the goods cards whatever filter STAN_MAG is under (grupa: the card's group, nil for the
+// current card's).
+FiscalData fiscal_data(db::WorkArea& s, const std::string& name, int mag, const Value& grupa) {
+    const std::string filter = s.filter_text();
+    if (!alltrim(filter).empty()) {
+        db::AreaGuard g(s.number());
+        db::cmfilter(std::nullopt);
+    }
+    FiscalData fd;
+    goods::above::last_plu(fd.plu, mag, grupa);
+    fd.name = goods::above::fisk_name(name, fd.plu, false, Value(), Value(), mag, grupa, Value());
+    if (!alltrim(filter).empty()) {
+        db::AreaGuard g(s.number());
+        db::cmfilter(filter);
+    }
+    return fd;
+}
+
 // The card of the advance item of a rate made in one warehouse of the branch: a card of the code
 // there is completed when it is a service of the rate without fiscal data, otherwise the next
 // warehouse is tried; a warehouse without one gets a new card. The made card's warehouse in
@@ -75,19 +99,29 @@ bool make_card(db::WorkArea& s, const std::string& code, const std::string& staw
                 db::FileLockHold lock;
                 if (lock) made = dane_fisk();
             } else {
+                // The card is made whole in memory and appended in one write: a station killed
+                // meanwhile leaves no blank or half-filled card in the goods table.
                 db::FileLockHold lock;
-                if (lock && db::_appe_blan()) {
-                    db::put_field(s, "przeds", Value(suite::przeds()));
-                    db::put_field(s, "zaklad", Value(suite::zaklad()));
-                    db::put_field(s, "filt", Value("11"));
-                    db::put_field(s, "material", Value(code));
-                    db::put_field(s, "magazyn", Value(mag, 3, 0));
-                    db::put_field(s, "grupa", Value("u"));
-                    db::put_field(s, "vat_symbol", Value(stawka));
-                    db::put_field(s, "czy_brut", Value(true));
-                    db::put_field(s, "nazwa_mat",
-                                  Value((nParZal == 1 ? "Zaliczka." : "Rozl.zaliczki.") + stawka));
-                    made = dane_fisk();
+                if (lock) {
+                    const std::string name =
+                        (nParZal == 1 ? "Zaliczka." : "Rozl.zaliczki.") + stawka;
+                    const FiscalData fd = fiscal_data(s, name, static_cast<int>(mag), Value("u"));
+                    db::NewRecord card(s.table());
+                    card.put("przeds", Value(suite::przeds()));
+                    card.put("zaklad", Value(suite::zaklad()));
+                    card.put("filt", Value("11"));
+                    card.put("material", Value(code));
+                    card.put("magazyn", Value(mag, 3, 0));
+                    card.put("grupa", Value("u"));
+                    card.put("vat_symbol", Value(stawka));
+                    card.put("czy_brut", Value(true));
+                    card.put("nazwa_mat", Value(name));
+                    card.put("plu", Value(str(fd.plu, 20)));
+                    card.put("nazwa_fis", Value(fd.name));
+                    card.put("imp_status", Value(db::get_import(false), 2, 0));
+                    card.put("stat_kwar", Value(""));
+                    db::areas().select_area(s.number());
+                    made = db::_appe_image(card.image());
                 }
             }
             if (made) {
@@ -106,25 +140,12 @@ bool make_card(db::WorkArea& s, const std::string& code, const std::string& staw
 bool dane_fisk() {
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return false;
-    const std::string name = db::field_text(*s, "nazwa_mat");
-    const int mag = static_cast<int>(db::field_num(*s, "magazyn"));
-    const std::string filter = s->filter_text();
-    if (!alltrim(filter).empty()) {
-        db::AreaGuard g(s->number());
-        db::cmfilter(std::nullopt);
-    }
-    double plu = 0;
-    plu = goods::above::last_plu(plu, mag, Value());
-    const std::string fis =
-        goods::above::fisk_name(name, plu, false, Value(), Value(), mag, Value(), Value());
-    db::put_field(*s, "plu", Value(str(plu, 20)));
-    db::put_field(*s, "nazwa_fis", Value(fis));
+    const FiscalData fd = fiscal_data(*s, db::field_text(*s, "nazwa_mat"),
+                                      static_cast<int>(db::field_num(*s, "magazyn")), Value());
+    db::put_field(*s, "plu", Value(str(fd.plu, 20)));
+    db::put_field(*s, "nazwa_fis", Value(fd.name));
     db::put_field(*s, "imp_status", Value(db::get_import(false), 2, 0));
     db::put_field(*s, "stat_kwar", Value(""));
-    if (!alltrim(filter).empty()) {
-        db::AreaGuard g(s->number());
-        db::cmfilter(filter);
-    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "goods/goods.h"
 #include "stock/hooks.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -40,6 +41,13 @@ int file_sum(const std::vector<int>& flags) {
     int sum = 0;
     for (int f : flags) sum += f;
     return sum;
+}
+
+// The tables a replay writes.
+bool is_master(std::string_view alias) {
+    for (const char* m : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "KNT_OPAK"})
+        if (platform::upper_ascii(alias) == m) return true;
+    return false;
 }
 
 bool lock_table(const char* alias) {
@@ -145,25 +153,54 @@ bool old_trans(const Value&, const Value& lBlokada) {
         platform::fs::raport(6231, "nie otwarta baza KNT_OPAK");
         return false;
     }
-    auto close_knt = [&] {
-        if (knt_otwierac) db::_close_set("KNT_OPAK");
-    };
+    // The tables' locks, KNT_OPAK opened here and the note are given back on every exit, a
+    // replay that throws (a write that fails) included: a failed recovery holds nothing.
+    struct GiveBack {
+        bool knt = false;
+        bool locks = false;
+        Value note;
+        ~GiveBack() { now(); }
+        void now() {
+            if (locks) {
+                locks = false;
+                for (int i = 1; i <= db::areas().highest_used(); ++i) {
+                    db::WorkArea* w = db::areas().area(i);
+                    if (!w) continue;
+                    try {
+                        w->table().unlock_all();
+                    } catch (...) {
+                        // A master's change the disk refused is the journal's still: dropped
+                        // here, it is replayed by the next recovery, and the lock goes.
+                        try {
+                            if (!is_master(w->alias())) continue;
+                            w->table().read_afresh();
+                            w->table().unlock_all();
+                        } catch (...) {
+                        }
+                    }
+                }
+            }
+            try {
+                if (knt) db::_close_set("KNT_OPAK");
+            } catch (...) {
+            }
+            knt = false;
+            if (!note.is_nil()) platform::tk::zwin(note);
+            note = Value();
+        }
+    } give_back;
+    give_back.knt = knt_otwierac;
     Value tr_numer;
-    if (file_sum(files) == 0 && !stock::above::t_niezreal(tr_numer)) {
-        close_knt();
-        return true;
-    }
-    Value kk4 = platform::tk::kom4(Value("realizacja niedokon`czonej starej transakcji"));
+    if (file_sum(files) == 0 && !stock::above::t_niezreal(tr_numer)) return true;
+    give_back.note = platform::tk::kom4(Value("realizacja niedokon`czonej starej transakcji"));
     platform::fs::raport(6230, "Wykryto niezrealizowana transakcje");
 
+    give_back.locks = lock;
     bool locked =
         !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") && lock_table("STAN_MAG"));
     if (locked && stock::above::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
     if (!locked) {
-        db::_db_unlock(2);
-        close_knt();
         platform::fs::raport(6231, "nie zablokowane bazy");
-        platform::tk::zwin(kk4);
         return false;
     }
     files = spr_pl_tra();
@@ -220,9 +257,8 @@ bool old_trans(const Value&, const Value& lBlokada) {
         incomplete_journal();
     }
     if (lock) db::_db_unlock(2);
-    close_knt();
+    give_back.now();
     keep.restore();
-    platform::tk::zwin(kk4);
     return result;
 }
 

@@ -866,4 +866,64 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
                  zel_test::file_kill_step(loop.step), deleted_runs);
 }
 
+
+// A deletion whose writes to the header table fail (a full disk) is refused and keeps its
+// journal for the next start, and gives back what it took: the next deletion, which first
+// finishes the left one, fails at the same write and still leaves none of the tables locked by
+// this station, nor its header's semaphore taken; once the disk takes the writes again the next
+// start finishes the deletion whole.
+TEST_F(Deletion, AFailedWriteLeavesNoLockAndTheNextStartFinishesTheDeletion) {
+    const std::string odn = invoice();
+    settle(odn);
+    const std::string file =
+        std::filesystem::path(area("naglowek").table().path()).filename().string();
+    documents::set_deletion_point_hook([&](std::string_view p) {
+        if (p == "record")
+            platform::fileio::inject_fault({platform::fileio::Fault::Kind::NoSpace, 1, file});
+    });
+    const auto refused = [&] {
+        std::string why;
+        try {
+            return !del(odn, why);
+        } catch (const db::FileError&) {
+            return true;
+        }
+    };
+    EXPECT_TRUE(refused());
+    documents::set_deletion_point_hook({});
+    EXPECT_TRUE(journal_left());
+    EXPECT_TRUE(refused());
+    const char* tables[] = {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "zamow"};
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(area(t).table().file_locked());
+        EXPECT_TRUE(area(t).table().locked_records().empty());
+    }
+    platform::fileio::clear_fault();
+    {
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.go_to(live("naglowek").at(0));
+            return db::semaf_t();
+        });
+        EXPECT_TRUE(editor.held());
+    }
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        zel_test::StationHoldingTable other(area(t).table().path());
+        EXPECT_TRUE(other.locked());
+    }
+    zel_test::recover_before_tables();
+    again();
+    zel_test::recover_with_tables();
+    EXPECT_FALSE(journal_left());
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_TRUE(live("rozrach").empty());
+    EXPECT_TRUE(live("platnosc").empty());
+    EXPECT_EQ(on_hand("A"), 10);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // end), whether the chain ends closed with the document, the share of the earlier advances a
 // line carries at their rates, and the check that the document still adds value.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "documents/doc_kinds.h"
@@ -924,6 +925,89 @@ TEST_F(Driver3aAdvanceChain, WholeAppendTheReceiptsAdvanceItemsKilledAtEveryChan
         whole += items.size() == expected.size();
         if (!run.killed) {
             EXPECT_EQ(items.size(), expected.size());
+        }
+        zel_test::expect_open_tables_agree();
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
+}
+
+
+// The advance goods cards the first receipt of a chain document makes, killed before each change
+// to a file: each card then in the goods table is whole (its code, warehouse, service group, rate,
+// gross prices, PLU number and fiscal name), never a blank or half-filled card, and the goods
+// table opens with its tags agreeing.
+TEST_F(Driver3aAdvanceChain, WholeAppendTheAdvanceGoodsCardsKilledAtEveryChangeAreWhole) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7001))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(ref(7001))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 5))},
+                     {"wartosc", Value(300)},
+                     {"kw_podatku", Value(39)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7002))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(ref(7002))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 5))}});
+    int nr = 0;
+    for (const auto& [vat, net, tax] : {std::tuple{"S", 100.0, 23.0}, {"T", 200.0, 16.0}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref(7001))},
+                        {"nr_poz", Value(platform::str(++nr, 5))},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_sp", Value(net)},
+                        {"wart_obl", Value(net)},
+                        {"wartosc_p", Value(net)},
+                        {"kw_podatku", Value(tax)},
+                        {"vat_symbol", Value(vat)},
+                        {"grupa", Value("t")}});
+    const uint32_t before = area("stan_mag").table().record_count();
+    db::areas().close_all();
+    int whole = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        restart();
+        // Two questions (yes) and two confirmations.
+        for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+        zel_test::die_at_file_change(n);
+        return sales::poz_par_zal(ref(7001), ref(7002), 1);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        restart();
+        db::WorkArea& s = area("stan_mag");
+        const bool hidden = db::set_deleted(false);
+        std::vector<std::string> cards;
+        for (uint32_t r = before + 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            SCOPED_TRACE(r);
+            EXPECT_FALSE(s.table().deleted());
+            const std::string code = platform::rtrim(db::field_text(s, "material"));
+            cards.push_back(code);
+            const std::string rate = code == "Zaliczka S" ? "S" : code == "Zaliczka T" ? "T" : "";
+            EXPECT_FALSE(rate.empty()) << code;
+            EXPECT_EQ(db::field_text(s, "przeds") + db::field_text(s, "zaklad"), "00011");
+            EXPECT_EQ(db::field_text(s, "filt"), "11");
+            EXPECT_EQ(db::field_num(s, "magazyn"), 1);
+            EXPECT_EQ(db::field_text(s, "grupa"), "u");
+            EXPECT_EQ(db::field_text(s, "vat_symbol"), rate);
+            EXPECT_TRUE(db::field_value(s, "czy_brut").as_log());
+            EXPECT_EQ(platform::rtrim(db::field_text(s, "nazwa_mat")), "Zaliczka." + rate);
+            EXPECT_GT(platform::val(db::field_text(s, "plu")), 0);
+            EXPECT_FALSE(platform::alltrim(db::field_text(s, "nazwa_fis")).empty());
+        }
+        db::set_deleted(hidden);
+        ASSERT_LE(cards.size(), 2u);
+        whole += cards.size() == 2;
+        if (!run.killed) {
+            EXPECT_EQ(cards, (std::vector<std::string>{"Zaliczka S", "Zaliczka T"}));
         }
         zel_test::expect_open_tables_agree();
         db::areas().close_all();
