@@ -76,8 +76,13 @@ bool jm_ilosci(const std::string& _odn) {
         return true;
     }
     std::vector<std::string> rows;
-    for (const auto& [jm, sum] : units)
-        rows.push_back(" " + text::_p(suite::jm_nazwa(Value(jm))) + " " + str(sum, 15, 2));
+    for (const auto& [jm, sum] : units) {
+        std::string row = " ";
+        row += text::_p(suite::jm_nazwa(Value(jm)));
+        row += " ";
+        row += str(sum, 15, 2);
+        rows.push_back(row);
+    }
     tk::MenuOptions o;
     o.title = "Ilos`ci dla jm (Jm/Ilos`c`)";
     tk::menu(rows, o);

@@ -90,7 +90,9 @@ TEST_F(Pack3Balances, BalancesThatEndAtZeroAreDeletedOrNeverMade) {
     // Until the commit the balance row brought to 0 carries the deletion mark of this save.
     db::WorkArea& w = area("knt_opak");
     w.go_to(r);
-    EXPECT_EQ(db::field_text(w, "operacja"), "D" + name().substr(4));
+    std::string deletion_mark = "D";
+    deletion_mark += name().substr(4);
+    EXPECT_EQ(db::field_text(w, "operacja"), deletion_mark);
     commit_save();
     EXPECT_TRUE(deleted("knt_opak", r));
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 OR 1 1.00 0.30 -1"}));

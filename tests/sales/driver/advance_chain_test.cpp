@@ -177,7 +177,9 @@ TEST_F(Driver3aAdvanceChain, TheChainIsListedWholeUpToOrBeforeADocument) {
         std::vector<std::string> expected;
         for (int i : c.listed) expected.push_back(ref(base + i));
         EXPECT_EQ(refs, expected);
-        if (!rows.arr().empty()) EXPECT_DOUBLE_EQ(rows.at(1).at(4).as_num(), 123);
+        if (!rows.arr().empty()) {
+            EXPECT_DOUBLE_EQ(rows.at(1).at(4).as_num(), 123);
+        }
         EXPECT_EQ(odn_akt, c.moving ? ref(base + c.moving) : "");
         EXPECT_EQ(end, c.end);
     }
