@@ -208,6 +208,7 @@ void opakukontr() {
                 bar.step(++row, records);
                 if (row % 10 == 0 && tk::przerwanie()) {
                     note("Wydruk przerwany przez ux`ytkownika!");
+                    interrupted = true;
                     break;
                 }
                 const std::string code = db::field_text(t, "opakowanie");
@@ -221,7 +222,9 @@ void opakukontr() {
                      platform::str(db::field_num(t, "ilosc"), 13, 5) + " " + b.v + " " +
                      platform::str(stock, 13, 5) + " " + b.v);
             }
-            line(b.rule(b.bl, b.bj, b.br));
+            // A printing stopped by the operator is shown as far as it went, without its
+            // closing border.
+            if (!interrupted) line(b.rule(b.bl, b.bj, b.br));
             if (platform::fs::write_file_atomic(name, out))
                 tk::mk_viewer(name);
             else

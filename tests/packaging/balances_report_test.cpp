@@ -74,6 +74,23 @@ TEST_F(Pack4HoldingsReport, BalancesSummedPerPackagingAndWarehouseBesideTheStock
     EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + name() + "o.dbf"));
 }
 
+// Stopping during the printing shows what was written without the closing border; a "no" to
+// the stop question while summing goes on.
+TEST_F(Pack4HoldingsReport, PrintingStoppedShowsThePartialFileWithoutItsClosingBorder) {
+    set("p_graf", Value(false));
+    const char* codes[] = {"A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10",
+                           "A11"};
+    for (const char* c : codes) balance("     7", c, 1, 1.23, 2);
+    keys().key('T').key(K_ESC).key('N').key(K_ESC).key('T').key(K_ENTER).key(K_ESC);
+    packaging::opakukontr();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::string> l = printed();
+    // Ten heading lines and the nine rows before the tenth record, where the stop was asked.
+    ASSERT_EQ(l.size(), 19u) << testing::PrintToString(l);
+    EXPECT_EQ(l[18], "|      9 | A09           |   1 |       2.00000 |       0.00000 |");
+    EXPECT_EQ(db::areas().find("tmp_opknt"), nullptr);
+}
+
 // A full disk while the report is written: no cut report is left under its name nor shown as
 // complete; the operator is told.
 TEST_F(Pack4HoldingsReport, AReportCutShortByAFullDiskIsNotShown) {

@@ -87,6 +87,34 @@ TEST_F(Pack42BalancePane, PaneCorrectsAQuantityAndDeletesARow) {
     db::_db_unlock(0);
 }
 
+// Ins in the pane adds a balance row of the customer with the packaging, warehouse, purchase
+// price, sale price and quantity typed in the row form.
+TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {
+    balance("     8", "OP", 1.5, 2, -9);
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    keys()
+        .key(K_INS)
+        .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
+        .type("OP")
+        .key(K_ENTER)
+        .key(K_ENTER)  // the list of the packaging's cards: its card chosen
+        .type("1.5")
+        .key(K_ENTER)
+        .type("2.5")
+        .key(K_ENTER)
+        .type("-4")
+        .key(K_CTRL_W)
+        .key(K_TAB);
+    packaging::shkopak(pane, kKontr);
+    packaging::clshkopak(pane);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"8 OP 1 1.50 2.00 -9", "7 OP 1 1.50 2.50 -4"}));
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
 // With the notes key on, Alt+F4 edits the notes of the row alone and writes them; the notes of a
 // row whose quantity is 0 cannot be confirmed.
 TEST_F(Pack42BalancePane, NotesOfARowEditedAlone) {

@@ -127,6 +127,44 @@ TEST_F(Pack3Entry, WindowShowsTheLinesAndDeletesOneAfterItsQuestion) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The window shows a sales document's quantity with its sign reversed, a purchase's or a
+// return's as stored, with the quantity decimals of the settings, and the purchase price only for
+// a register without price history.
+TEST_F(Pack3Entry, WindowShowsTheSignedQuantityValueAndPriceColumns) {
+    add("tymopak", {{"opakowanie", Value("OP")},
+                    {"mag_opak", Value(1)},
+                    {"cen_opak", Value(1.37)},
+                    {"cena_sp", Value(0.5)},
+                    {"ilosc", Value(-2)},
+                    {"stary", Value(" ")}});
+    struct Case {
+        bool oper_zak;
+        const char* odn_zwr;
+        int decimals;
+        bool sp_ceny;
+        const char* quantity;
+        bool negative_value;
+    } cases[] = {
+        {false, "", 0, false, "        2 ", false},
+        {true, "", 0, false, "       -2 ", true},
+        {false, "    12", 0, false, "       -2 ", true},
+        {false, "", 1, true, "        2.0 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.oper_zak << " '" << c.odn_zwr << "' " << c.decimals);
+        set("sp_ilosc", Value(c.decimals));
+        set("sp_ceny", Value(c.sp_ceny));
+        stock_testing::ScreenShot shown;
+        keys().action(shown.take()).key(K_ESC);
+        packaging::shtymopak(9, 2, 17, 77, c.oper_zak, false, false, false, c.odn_zwr);
+        EXPECT_NE(shown.text.find(c.quantity), std::string::npos) << shown.text;
+        EXPECT_EQ(shown.text.find("-1.00") != std::string::npos, c.negative_value) << shown.text;
+        EXPECT_NE(shown.text.find("1.00"), std::string::npos) << shown.text;
+        EXPECT_EQ(shown.text.find("1.37") != std::string::npos, c.sp_ceny) << shown.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Pack3Entry, ReadOnlyWindowOfAnEmptyTableSaysSoAndCloses) {
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(K_ENTER);
