@@ -176,4 +176,32 @@ TEST_F(Link3LinkedGoods, ABadLinkUndoesWhatWasAdded) {
     EXPECT_EQ(l["A"].powtyp, " ");
 }
 
+// A raised main quantity that one linked line cannot follow is refused whole: the linked lines
+// re-quantified before it return to the quantities of the main line's kept quantity, in their
+// quantity fields and in their taken-off stock alike.
+TEST_F(Link3LinkedGoods, ARefusedQuantityChangePutsTheLinkedLinesBack) {
+    const uint32_t ca = card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    const uint32_t ce = card("E", "S", 2);
+    link("A", "B", 0.5, 0);
+    link("A", "E", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 3));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    ASSERT_DOUBLE_EQ(l["B"].ilosc, 1.5);
+    ASSERT_DOUBLE_EQ(l["E"].ilosc, 1.5);
+    // 10 x 0.5 = 5 of E, with 2 in stock: the shortage's question is answered with Esc.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(confirm(a, 10));
+    EXPECT_EQ(keys().pending(), 0u);
+    l = lines();
+    EXPECT_DOUBLE_EQ(l["A"].ilosc, 3);
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(l["E"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 3);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 1.5);
+    EXPECT_DOUBLE_EQ(stock(ce, "zdjety"), 1.5);
+}
+
 }  // namespace
