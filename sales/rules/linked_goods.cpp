@@ -510,11 +510,20 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
             t.go_to(r);
             const Goods l = goods_of(t);
             if (!o.seek(Value(text::_pl(suite::zaklad() + g.key() + kLinkGoods + l.key())))) break;
-            if (!book(e_round(db::field_num(o, "ilosc") * nowa, 5))) break;
+            const double target = e_round(db::field_num(o, "ilosc") * nowa, 5);
+            if (!book(target)) break;
+            // The line's quantity follows its booking, so its next booking starts from it.
+            db::put_field(t, "ilosc", Value(target, 13, 5));
+            t.table().flush_record();
+            value_line(t);
             if (ostatni_ok && *ostatni_ok == r) break;
         }
         t.go_to(rec);
-        if (del_main) book(nowa);
+        if (del_main && book(nowa)) {
+            db::put_field(t, "ilosc", Value(nowa, 13, 5));
+            t.table().flush_record();
+            value_line(t);
+        }
     }
     mode = 0;
     return true;

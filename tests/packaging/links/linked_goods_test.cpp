@@ -11,6 +11,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
+#include "sales/rules/linked_goods.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/rules/rules_fixture.h"
@@ -202,6 +203,35 @@ TEST_F(Link3LinkedGoods, ARefusedQuantityChangePutsTheLinkedLinesBack) {
     EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 3);
     EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 1.5);
     EXPECT_DOUBLE_EQ(stock(ce, "zdjety"), 1.5);
+}
+
+// When the quantity check cannot book the main line's own stock after the linked lines were
+// re-quantified, it hands them to the undo with the main line's kept quantity: their stock and
+// their quantity fields both return to it, so the next booking starts from what is booked.
+TEST_F(Link3LinkedGoods, TheUndoOfARequantificationRestoresTheLinkedQuantities) {
+    card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    link("A", "B", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 1));
+    ASSERT_DOUBLE_EQ(lines()["B"].ilosc, 0.5);
+    // The dispatch the quantity check makes for the main line raised to 10 ...
+    db::WorkArea& t = area("tymczas");
+    t.go_to(a);
+    put("ilosc", Value(10.0, 13, 5));
+    t.table().flush_record();
+    db::areas().select_area(t.number());
+    int code = 0;
+    ASSERT_TRUE(packaging::spr_powiaz(code));
+    EXPECT_EQ(code, 2);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 5);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 5);
+    // ... and its undo when its own booking then fails.
+    t.go_to(a);
+    packaging::del_powiaz(code, a, false, Value(1.0, 13, 5));
+    EXPECT_EQ(code, 0);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.5);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 0.5);
 }
 
 }  // namespace
