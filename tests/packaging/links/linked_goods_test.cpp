@@ -234,4 +234,25 @@ TEST_F(Link3LinkedGoods, TheUndoOfARequantificationRestoresTheLinkedQuantities) 
     EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 0.5);
 }
 
+// A new own linked line takes the main quantity times the link's to 5 decimals (a service 1);
+// a changed main quantity re-quantifies it to 2 decimals, a service like goods.
+TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineIsRoundedToTwoDecimalsServicesToo) {
+    card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    card("U", "S", 0, "u");
+    link("A", "B", 0.125, 0);
+    link("A", "U", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 1));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.125);
+    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1);
+    ASSERT_TRUE(confirm(a, 3));
+    l = lines();
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.38);  // 0.375 to 2 decimals
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.38);
+    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1.5);
+}
+
 }  // namespace

@@ -276,4 +276,23 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
     EXPECT_EQ(pointer["FOLIA"], "    2");
 }
 
+// The same quantity confirmed again changes no quantity, but gives the line the entries of the
+// links added since, with nothing in them yet.
+TEST_F(Link3LinkedPackaging, TheSameQuantityAgainMakesTheEntriesOfNewLinks) {
+    carton_foil("SER", 1, "KARTON", 0.25);
+    const uint32_t r = line("SER", 1, 10);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    carton_foil("SER", 1, "FOLIA", 0.1);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
+    auto e = entries(r);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_DOUBLE_EQ(e["K"].first, 2.5);
+    EXPECT_DOUBLE_EQ(e["F"].first, 0);
+    // foil first in the line's group, the carton second: the count is the cartons'
+    EXPECT_DOUBLE_EQ(e["K"].second, 2.5);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);
+}
+
 }  // namespace
