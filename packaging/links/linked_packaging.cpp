@@ -181,11 +181,21 @@ bool pelu2poz(const std::string& cOdn) {
     db::WorkArea& line = need("tymczas");
     db::WorkArea& t = need("tymopak");
     db::KeepArea keep_t(&t, db::KeepArea::kOrderRecord);
-    db::KeepArea keep_l(&line, db::KeepArea::kRecord);
+    db::KeepArea keep_l(&line, db::KeepArea::kOrderRecord);
     t.set_order(kEntriesByLine);
-    int number = 0;
+    // The lines are numbered as the save writes them: in their first order, from the last item
+    // number of a document joined, only the lines with a quantity (any on kind 15), up to the
+    // lines moved to another warehouse.
+    line.set_order(1);
+    const bool kind15 = memvar::num("_faktura", 0) == 15;
+    double number = memvar::num("numer_ost", 0);
     for (line.go_top(); !line.eof(); line.skip(1)) {
+        if (db::field_num(line, "mag_new") != 0) {
+            if (memvar::log("czy_edycja")) continue;
+            break;
+        }
         if (alltrim(db::field_text(line, "material")).empty()) continue;
+        if (db::field_num(line, "ilosc") == 0 && !kind15) continue;
         ++number;
         const uint32_t rec = line.recno();
         std::vector<uint32_t> entries;

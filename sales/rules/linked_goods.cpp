@@ -363,7 +363,8 @@ bool spr_pow_e(int& jak_usunac) {
     const Goods g = goods_of(t);
     jak_usunac = 0;
     bool ok = true;
-    std::optional<uint32_t> last;
+    // The lines re-quantified so far, with the quantities they had.
+    std::vector<std::pair<uint32_t, double>> done;
     {
         Areas areas;
         db::WorkArea& o = need("opakow");
@@ -391,7 +392,7 @@ bool spr_pow_e(int& jak_usunac) {
             }
             if (line_ok) {
                 value_line(t);
-                last = r;
+                done.emplace_back(r, kept);
             } else {
                 db::put_field(t, "ilosc", Value(kept, 13, 5));
                 t.table().flush_record();
@@ -400,7 +401,33 @@ bool spr_pow_e(int& jak_usunac) {
             }
         }
     }
-    if (!ok) del_powiaz(jak_usunac, main, false, Value(main_il, 13, 5), last);
+    if (!ok) {
+        // The main line keeps its quantity, so the lines re-quantified before the failure go
+        // back to the quantities they had, their taken-off stock with them.
+        for (const auto& [r, kept] : done) {
+            t.go_to(r);
+            stock::ZdjZapiszArgs a;
+            a.cOperacja = memvar::text("_typ");
+            a.nOperKier = 1;
+            a.cMater = db::field_text(t, "material");
+            a.nMag = static_cast<int>(db::field_num(t, "magazyn"));
+            a.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
+            a.nilPocz = db::field_num(t, "old_ilosc");
+            a.nilStara = db::field_num(t, "ilosc");
+            a.nilNowa = kept;
+            bool booked;
+            {
+                db::AreaGuard ga(t.number());
+                booked = stock::zdj_zapisz(a);
+            }
+            if (!booked) continue;
+            db::put_field(t, "ilosc", Value(kept, 13, 5));
+            t.table().flush_record();
+            value_line(t);
+        }
+        t.go_to(main);
+        jak_usunac = 0;
+    }
     return ok;
 }
 
@@ -483,11 +510,20 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
             t.go_to(r);
             const Goods l = goods_of(t);
             if (!o.seek(Value(text::_pl(suite::zaklad() + g.key() + kLinkGoods + l.key())))) break;
-            if (!book(e_round(db::field_num(o, "ilosc") * nowa, 5))) break;
+            const double target = e_round(db::field_num(o, "ilosc") * nowa, 5);
+            if (!book(target)) break;
+            // The line's quantity follows its booking, so its next booking starts from it.
+            db::put_field(t, "ilosc", Value(target, 13, 5));
+            t.table().flush_record();
+            value_line(t);
             if (ostatni_ok && *ostatni_ok == r) break;
         }
         t.go_to(rec);
-        if (del_main) book(nowa);
+        if (del_main && book(nowa)) {
+            db::put_field(t, "ilosc", Value(nowa, 13, 5));
+            t.table().flush_record();
+            value_line(t);
+        }
     }
     mode = 0;
     return true;

@@ -11,6 +11,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
+#include "sales/rules/linked_goods.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/rules/rules_fixture.h"
@@ -174,6 +175,84 @@ TEST_F(Link3LinkedGoods, ABadLinkUndoesWhatWasAdded) {
     auto l = lines();
     EXPECT_EQ(l.count("B"), 0u);
     EXPECT_EQ(l["A"].powtyp, " ");
+}
+
+// A raised main quantity that one linked line cannot follow is refused whole: the linked lines
+// re-quantified before it return to the quantities of the main line's kept quantity, in their
+// quantity fields and in their taken-off stock alike.
+TEST_F(Link3LinkedGoods, ARefusedQuantityChangePutsTheLinkedLinesBack) {
+    const uint32_t ca = card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    const uint32_t ce = card("E", "S", 2);
+    link("A", "B", 0.5, 0);
+    link("A", "E", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 3));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    ASSERT_DOUBLE_EQ(l["B"].ilosc, 1.5);
+    ASSERT_DOUBLE_EQ(l["E"].ilosc, 1.5);
+    // 10 x 0.5 = 5 of E, with 2 in stock: the shortage's question is answered with Esc.
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(confirm(a, 10));
+    EXPECT_EQ(keys().pending(), 0u);
+    l = lines();
+    EXPECT_DOUBLE_EQ(l["A"].ilosc, 3);
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(l["E"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 3);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 1.5);
+    EXPECT_DOUBLE_EQ(stock(ce, "zdjety"), 1.5);
+}
+
+// When the quantity check cannot book the main line's own stock after the linked lines were
+// re-quantified, it hands them to the undo with the main line's kept quantity: their stock and
+// their quantity fields both return to it, so the next booking starts from what is booked.
+TEST_F(Link3LinkedGoods, TheUndoOfARequantificationRestoresTheLinkedQuantities) {
+    card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    link("A", "B", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 1));
+    ASSERT_DOUBLE_EQ(lines()["B"].ilosc, 0.5);
+    // The dispatch the quantity check makes for the main line raised to 10 ...
+    db::WorkArea& t = area("tymczas");
+    t.go_to(a);
+    put("ilosc", Value(10.0, 13, 5));
+    t.table().flush_record();
+    db::areas().select_area(t.number());
+    int code = 0;
+    ASSERT_TRUE(packaging::spr_powiaz(code));
+    EXPECT_EQ(code, 2);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 5);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 5);
+    // ... and its undo when its own booking then fails.
+    t.go_to(a);
+    packaging::del_powiaz(code, a, false, Value(1.0, 13, 5));
+    EXPECT_EQ(code, 0);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.5);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 0.5);
+}
+
+// A new own linked line takes the main quantity times the link's to 5 decimals (a service 1);
+// a changed main quantity re-quantifies it to 2 decimals, a service like goods.
+TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineIsRoundedToTwoDecimalsServicesToo) {
+    card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    card("U", "S", 0, "u");
+    link("A", "B", 0.125, 0);
+    link("A", "U", 0.5, 0);
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 1));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.125);
+    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1);
+    ASSERT_TRUE(confirm(a, 3));
+    l = lines();
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.38);  // 0.375 to 2 decimals
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.38);
+    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1.5);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "stock/journal/journal.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace platform;
@@ -243,6 +244,55 @@ TEST_F(Link3LinkedPackaging, IssueNotesOfASaleAreOfferedForPrinting) {
     }
     packaging::t_dr_osw("A00001");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The save writes the entries as items numbered "    0" that point to the item number the save
+// gives their goods line. The save numbers the written lines only, in the lines' first order: a
+// line without a quantity is not written and takes no number.
+TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLines) {
+    carton_foil("MLEKO", 1, "KARTON", 0.5);
+    carton_foil("SER", 1, "FOLIA", 1);
+    set("_faktura", Value(2.0, 2, 0));
+    line("CHLEB", 1, 0);  // not written: no item number
+    const uint32_t mleko = line("MLEKO", 1, 4);
+    const uint32_t ser = line("SER", 1, 2);
+    area("tymczas").go_to(mleko);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    area("tymczas").go_to(ser);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 2));
+    if (!db::areas().find("naglowek")) ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    std::map<std::string, std::string> pointer;  // packaging code -> nr_poz_pow
+    db::WorkArea& jp = area("tranpoz");
+    for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
+        jp.go_to(r);
+        if (db::field_num(jp, "tranoper") != 7) continue;
+        EXPECT_EQ(db::field_text(jp, "nr_poz"), "    0");
+        pointer[rtrim(db::field_text(jp, "material"))] = db::field_text(jp, "nr_poz_pow");
+    }
+    ASSERT_EQ(pointer.size(), 2u);
+    EXPECT_EQ(pointer["KARTON"], "    1");
+    EXPECT_EQ(pointer["FOLIA"], "    2");
+}
+
+// The same quantity confirmed again changes no quantity, but gives the line the entries of the
+// links added since, with nothing in them yet.
+TEST_F(Link3LinkedPackaging, TheSameQuantityAgainMakesTheEntriesOfNewLinks) {
+    carton_foil("SER", 1, "KARTON", 0.25);
+    const uint32_t r = line("SER", 1, 10);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    carton_foil("SER", 1, "FOLIA", 0.1);
+    area("tymczas").go_to(r);
+    ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
+    auto e = entries(r);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_DOUBLE_EQ(e["K"].first, 2.5);
+    EXPECT_DOUBLE_EQ(e["F"].first, 0);
+    // foil first in the line's group, the carton second: the count is the cartons'
+    EXPECT_DOUBLE_EQ(e["K"].second, 2.5);
+    EXPECT_DOUBLE_EQ(e["F"].second, 0);
 }
 
 }  // namespace
