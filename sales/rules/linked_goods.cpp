@@ -128,6 +128,30 @@ void value_line(db::WorkArea& t) {
     sales::_oblicz(Value(5));
 }
 
+// The line under the cursor booked from its quantity to `target` (its taken-off stock follows
+// through the stock register); once booked the line takes the quantity and is valued again.
+bool rebook_line(db::WorkArea& t, double target) {
+    stock::ZdjZapiszArgs a;
+    a.cOperacja = memvar::text("_typ");
+    a.nOperKier = 1;
+    a.cMater = db::field_text(t, "material");
+    a.nMag = static_cast<int>(db::field_num(t, "magazyn"));
+    a.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
+    a.nilPocz = db::field_num(t, "old_ilosc");
+    a.nilStara = db::field_num(t, "ilosc");
+    a.nilNowa = target;
+    bool booked;
+    {
+        db::AreaGuard ga(t.number());
+        booked = stock::zdj_zapisz(a);
+    }
+    if (!booked) return false;
+    db::put_field(t, "ilosc", Value(target, 13, 5));
+    t.table().flush_record();
+    value_line(t);
+    return true;
+}
+
 // Fills a new linked line from the card STAN_MAG stands on.
 void fill_line(db::WorkArea& t, db::WorkArea& m, const std::string& code) {
     db::AreaGuard g(t.number());
@@ -406,24 +430,7 @@ bool spr_pow_e(int& jak_usunac) {
         // back to the quantities they had, their taken-off stock with them.
         for (const auto& [r, kept] : done) {
             t.go_to(r);
-            stock::ZdjZapiszArgs a;
-            a.cOperacja = memvar::text("_typ");
-            a.nOperKier = 1;
-            a.cMater = db::field_text(t, "material");
-            a.nMag = static_cast<int>(db::field_num(t, "magazyn"));
-            a.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
-            a.nilPocz = db::field_num(t, "old_ilosc");
-            a.nilStara = db::field_num(t, "ilosc");
-            a.nilNowa = kept;
-            bool booked;
-            {
-                db::AreaGuard ga(t.number());
-                booked = stock::zdj_zapisz(a);
-            }
-            if (!booked) continue;
-            db::put_field(t, "ilosc", Value(kept, 13, 5));
-            t.table().flush_record();
-            value_line(t);
+            rebook_line(t, kept);
         }
         t.go_to(main);
         jak_usunac = 0;
@@ -493,37 +500,17 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
         db::WorkArea& o = need("opakow");
         const double nowa = new_il.is_num() ? new_il.as_num() : 0;
         const std::vector<uint32_t> lines = marked(t, kLinkGoods, glow);
-        auto book = [&](double target) {
-            stock::ZdjZapiszArgs a;
-            a.cOperacja = memvar::text("_typ");
-            a.nOperKier = 1;
-            a.cMater = db::field_text(t, "material");
-            a.nMag = static_cast<int>(db::field_num(t, "magazyn"));
-            a.nCena = stock::stanmag_cena(db::field_num(t, "cena"));
-            a.nilPocz = db::field_num(t, "old_ilosc");
-            a.nilStara = db::field_num(t, "ilosc");
-            a.nilNowa = target;
-            db::AreaGuard ga(t.number());
-            return stock::zdj_zapisz(a);
-        };
         for (uint32_t r : lines) {
             t.go_to(r);
             const Goods l = goods_of(t);
             if (!o.seek(Value(text::_pl(suite::zaklad() + g.key() + kLinkGoods + l.key())))) break;
             const double target = e_round(db::field_num(o, "ilosc") * nowa, 5);
-            if (!book(target)) break;
             // The line's quantity follows its booking, so its next booking starts from it.
-            db::put_field(t, "ilosc", Value(target, 13, 5));
-            t.table().flush_record();
-            value_line(t);
+            if (!rebook_line(t, target)) break;
             if (ostatni_ok && *ostatni_ok == r) break;
         }
         t.go_to(rec);
-        if (del_main && book(nowa)) {
-            db::put_field(t, "ilosc", Value(nowa, 13, 5));
-            t.table().flush_record();
-            value_line(t);
-        }
+        if (del_main) rebook_line(t, nowa);
     }
     mode = 0;
     return true;

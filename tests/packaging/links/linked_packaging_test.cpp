@@ -260,7 +260,9 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
     area("tymczas").go_to(ser);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 2));
-    if (!db::areas().find("naglowek")) ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    if (!db::areas().find("naglowek")) {
+        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    }
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
     ASSERT_TRUE(packaging::pelu2poz("A00001"));
     std::map<std::string, std::string> pointer;  // packaging code -> nr_poz_pow
