@@ -55,18 +55,24 @@ struct FiscalData {
 // all the goods cards whatever filter STAN_MAG is under (grupa: the card's group, nil for the
 // current card's).
 FiscalData fiscal_data(db::WorkArea& s, const std::string& name, int mag, const Value& grupa) {
-    const std::string filter = s.filter_text();
-    if (!alltrim(filter).empty()) {
-        db::AreaGuard g(s.number());
-        db::cmfilter(std::nullopt);
-    }
+    // The filter is lifted for the look-ups and put back on every exit.
+    struct FilterLifted {
+        db::WorkArea& s;
+        const std::string filter;
+        explicit FilterLifted(db::WorkArea& area) : s(area), filter(area.filter_text()) {
+            if (alltrim(filter).empty()) return;
+            db::AreaGuard g(s.number());
+            db::cmfilter(std::nullopt);
+        }
+        ~FilterLifted() {
+            if (alltrim(filter).empty()) return;
+            db::AreaGuard g(s.number());
+            db::cmfilter(filter);
+        }
+    } lifted(s);
     FiscalData fd;
     goods::above::last_plu(fd.plu, mag, grupa);
     fd.name = goods::above::fisk_name(name, fd.plu, false, Value(), Value(), mag, grupa, Value());
-    if (!alltrim(filter).empty()) {
-        db::AreaGuard g(s.number());
-        db::cmfilter(filter);
-    }
     return fd;
 }
 
