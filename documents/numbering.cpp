@@ -77,6 +77,12 @@ std::string szukaj_odn(std::string_view alias, int order, std::string_view field
     if (!was_open && !db::_open_set(alias, "S")) return str(0, 6, 0);
     double best = 0;
     {
+        // A record marked deleted still holds its reference (a header a failed save took back,
+        // with its lines): the search sees it, so the reference is never given twice.
+        struct ShowDeleted {
+            bool was = db::set_deleted(false);
+            ~ShowDeleted() { db::set_deleted(was); }
+        } show_deleted;
         db::SavedAreas saved;
         saved.save(alias, 0);
         db::WorkArea* w = db::areas().find(alias);

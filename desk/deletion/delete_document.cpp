@@ -282,6 +282,23 @@ class Locks {
     std::vector<std::unique_ptr<db::FileLockHold>> holds_;
 };
 
+// The reservation table, opened for an order's deletion when the caller has not opened it (its
+// reservations go back to the goods cards) and closed again however the deletion ends.
+class ReservationTable {
+  public:
+    bool open() {
+        if (find("zamow")) return true;
+        opened_ = db::_open_set("ZAMOW", "S");
+        return opened_;
+    }
+    ~ReservationTable() {
+        if (opened_) db::_close_set("ZAMOW");
+    }
+
+  private:
+    bool opened_ = false;
+};
+
 // The operator's decision about the settlement entry (or the payments), as a deletion mode:
 // 0 ask yes or no (one document), 1 ask with four buttons (a run of documents), 2 keep this
 // document's entry, 3 delete it, 4 keep the entries of all further documents, 5 delete them.
@@ -367,14 +384,18 @@ void unlink_deposit(const std::string& odn, const std::string& deleted) {
 }
 
 // What the deletion does outside the journal once the document is gone; each step repeatable.
-void after_effects(const Facts& f, bool lock) {
+// False when it could not start (a lock, or an order's reservation table): the record of the
+// deletion is then kept for the next start.
+bool after_effects(const Facts& f, bool lock) {
     auto get = [&](const char* k) {
         auto it = f.find(k);
         return it == f.end() ? std::string() : it->second;
     };
-    if (get("naglowek") == "0") return;  // difference lines only: the document stays
+    if (get("naglowek") == "0") return true;  // difference lines only: the document stays
+    ReservationTable reservations;
+    if (get("zamow") == "1" && !reservations.open()) return false;
     Locks locks;
-    if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return;
+    if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return false;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
     unlink_deposit(get("kauc"), get("odnosnik"));
@@ -455,6 +476,7 @@ void after_effects(const Facts& f, bool lock) {
     point("additional data");
     remove_einvoice(get("plik_ksef"), get("miesiac"));
     db::flush_all();
+    return true;
 }
 
 }  // namespace
@@ -584,6 +606,13 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             opisbledu = "niesk.- blad bazy DODDANE";
             return false;
         }
+    }
+    // An order gives its reservations back after the replay: the reservation table must be
+    // there to take them (and to be locked with the rest), or nothing is deleted.
+    ReservationTable reservations;
+    if (h.status > 0 && !reservations.open()) {
+        opisbledu = "nieskas.- nie udana blok. zamow.";
+        return false;
     }
     // Every lock before anything is read for writing.
     Locks locks;
@@ -814,9 +843,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     }
     point("replayed");
-    after_effects(facts, !o.czy_lock);
+    // What could not be done now stays in the record for the next start.
+    const bool done_after = after_effects(facts, !o.czy_lock);
     point("after effects");
-    record.end();
+    if (done_after) record.end();
     return true;
 }
 
@@ -846,7 +876,8 @@ void complete_left_deletions() {
         // A journal still left (its recovery failed) keeps the record for the next start.
         if (stock::spr_pl_tra().at(0) != 0) continue;
         // A header still there: the journal was discarded, nothing of the deletion happened.
-        if (!nag->seek(Value(suite::branch_key() + odn))) after_effects(l.facts, true);
+        if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true))
+            continue;
         deletion_detail::release(l);
     }
 }

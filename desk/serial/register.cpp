@@ -236,6 +236,10 @@ bool zrob_baze(const std::string& name) {
                 db::put_field(b, "opis",
                               Value("Data: " + dtoc(today()) + ", godz.: " + time_hhmmss()));
                 b.table().flush_record();
+            } else {
+                // A log without its opening line is no log: the run does not start.
+                db::_close_only("baz_bledy");
+                ok = false;
             }
         } catch (const RuntimeError&) {
             tk::kom3(Value("Bl`a`d tworzenia indeksu do bazy tymczasowej BAZ_BLEDY !"), 0, 0, 3);

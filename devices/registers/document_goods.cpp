@@ -13,6 +13,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -156,12 +157,15 @@ bool fc_poz2cennik() {
         }
         tk::WindowGuard note(tk::kom4(Value("kopiowanie towaro`w do cennika fiskalnego...")));
         tk::WindowGuard bar(tk::initprogres());
+        // The bar runs over the document's items, all of them counted before the first.
+        db::ScopeOn scope(*poz, Value(key));
+        const double items = static_cast<double>(db::cmx_key_count(*poz));
+        poz->seek(Value(key), true);
         const bool unik = memvar::log("p_unik_plu");
         const double dev_mag = db::field_num(*urz, "magazyn");
         double done = 0;
         for (; ok && in_document(); poz->skip(1)) {
-            done += 1;
-            tk::goprogres(done, done + 1);
+            tk::goprogres(++done, items);
             const double mag = db::field_num(*poz, "magazyn");
             if (unik && mag != dev_mag) continue;
             const std::string mat = db::field_text(*poz, "material");

@@ -154,7 +154,9 @@ bool ReturnsFile::next(ReturnRecord& r) {
         got = false;
     }
     if (got && !well_formed(layout_, line)) {
-        damaged_ = true;
+        // A blank line is no record: the records ended before it, and what follows it is
+        // looked at below as whatever follows the last record is.
+        if (!alltrim(line).empty()) damaged_ = true;
         got = false;
     }
     if (!got) {
@@ -165,6 +167,8 @@ bool ReturnsFile::next(ReturnRecord& r) {
             fs::fseek(handle_, read_one_ ? before : 0, 0);
             std::string rest, chunk;
             while (fs::fread(handle_, chunk, 4096) > 0) rest += chunk;
+            // The end-of-file byte some programs close a text file with is no part of it.
+            while (!rest.empty() && rest.back() == '\x1A') rest.pop_back();
             const std::string bare = alltrim(strtran(strtran(rest, "\r", ""), "\n", ""));
             damaged_ = layout_ == ReturnsLayout::sys600 ? bare.find('$') != std::string::npos
                                                         : !bare.empty();

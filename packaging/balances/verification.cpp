@@ -411,8 +411,8 @@ void gg_wer_kop() {
     const Value bottom = db::cmx_set_scope(k, 1, Value());
 
     a[0] = Value(8);
-    // The generator takes one title line.
-    a[6] = Value("Weryfikacja rozliczenia opakowan` z kontrahentami");
+    a[6] = Value::array({Value("Weryfikacja rozliczenia opakowan` z kontrahentami"),
+                         Value("P: " + mv::text("p_nazwa_p")), Value("Z: " + mv::text("p_nazwa_z"))});
     a[7] = Value::array({block([] { return Value(4); })});
     a[8] = Value::array({Value("Numeru wewne`trznego kontrahenta i opakowania")});
     a[9] = Value::array({block([] {
@@ -466,7 +466,13 @@ void gg_wer_kop() {
         stock::okres_od_do();
         s.data_od = mv::value("_data_od").date();
         s.data_do = mv::value("_data_do").date();
-        return Value(tk::decyzja(true, Value("Wykonac` weryfikacje` ?")));
+        const bool run = tk::decyzja(true, Value("Wykonac` weryfikacje` ?"));
+        if (run) {
+            s.poz_dok_il = s.sal_dok_il = s.sal_dok_i0 = s.sal_dok_i1 = s.sal_dok_za =
+                s.sal_dok_sp = s.sal_poz_il = s.sal_poz_za = s.sal_poz_sp = 0;
+            s.weryf1 = s.weryf2 = "0";
+        }
+        return Value(run);
     });
     tk::generuj(a);
     db::areas().select_area(k.number());

@@ -125,10 +125,21 @@ bool t_oblpods(const platform::Date& data_od, const platform::Date& data_do,
         const std::string kind = kinds.substr(4 * i, 3);
         tk::ProgressBar bar;
         const std::string from = branch() + kind + platform::dtos(data_od);
-        db::db_set_scope(n, 0, Value(from));
-        db::db_set_scope(n, 1, Value(branch() + kind + platform::dtos(data_do)));
-        const double total = static_cast<double>(db::cmx_key_count(n));
-        db::db_set_scope(n, 255, Value());
+        double total = 0;
+        {
+            // The kind's headers of the period counted within a scope of their own; the scope
+            // the headers had before comes back however the count ends.
+            struct ScopeBack {
+                db::WorkArea& n;
+                Value top, bottom;
+                ~ScopeBack() {
+                    db::cmx_set_scope(n, 0, top);
+                    db::cmx_set_scope(n, 1, bottom);
+                }
+            } back{n, db::cmx_set_scope(n, 0, Value(from)),
+                   db::cmx_set_scope(n, 1, Value(branch() + kind + platform::dtos(data_do)))};
+            total = static_cast<double>(db::cmx_key_count(n));
+        }
         double counter = 0;
         n.seek(Value(from), true);
         for (; !n.eof() && db::field_value(n, "data_dok").date().jd <= data_do.jd &&

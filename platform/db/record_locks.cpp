@@ -1,5 +1,6 @@
 // The toolkit's record and file locks with retry, the locked blank append, the change mark,
 // whole-record arrays, FLUSH and CMFILTER.
+#include "platform/db/append_seam.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
@@ -33,13 +34,23 @@ bool _file_lock() {
     return retry_lock(describe(*w, 0, BusyLock::Kind::Table), [&] { return t.lock_file(); });
 }
 
-bool _appe_blan(bool unlock_others) {
+namespace {
+
+bool appe_blan(bool unlock_others) {
     WorkArea* w = areas().current();
     if (!w) return false;
     // The header lock inside the append is retried by the table; the new record's lock can
     // only fail while another station holds the whole table, so that is retried here.
     return retry_lock(describe(*w, 0, BusyLock::Kind::Append),
                       [&] { return w->append_blank(unlock_others); });
+}
+
+}  // namespace
+
+Seam<bool(bool)> appe_blan_entry(&appe_blan);
+
+bool _appe_blan(bool unlock_others) {
+    return appe_blan_entry(unlock_others);
 }
 
 bool _appe_image(std::string_view image, bool unlock_others) {

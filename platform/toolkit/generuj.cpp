@@ -153,7 +153,15 @@ bool generuj(const std::vector<Value>& args) {
     }
     const Value blocks = arg(2), defs = arg(3), captions = arg(4), order_blocks = arg(7);
     std::vector<ColumnDef> d = defs_of(defs);
+    // The title: one line, or a list of lines whose first is the title of the screens and the
+    // others follow it at the head of the report.
     std::string title = arg(6).as_str();
+    std::vector<std::string> more_title;
+    if (arg(6).is_array()) {
+        const std::vector<std::string> lines = texts_of(arg(6));
+        if (!lines.empty()) title = lines.front();
+        for (size_t i = 1; i < lines.size(); ++i) more_title.push_back(rtrim(text::_p(lines[i])));
+    }
     std::string ext = extension_var();
 
     memvar::PrivateScope scope;
@@ -225,7 +233,10 @@ bool generuj(const std::vector<Value>& args) {
         rule += std::string(w, '-');
     }
     std::string r_tytul1 = memvar::get("r_tytul1").as_str();
-    Value tytul = Value::array({Value(rtrim(r_tytul1)), Value(rtrim(head)), Value(rule)});
+    Value tytul = Value::array({Value(rtrim(r_tytul1))});
+    for (const std::string& l : more_title) tytul.arr().push_back(Value(l));
+    tytul.arr().push_back(Value(rtrim(head)));
+    tytul.arr().push_back(Value(rule));
     scope.declare("dev_tytul", tytul);
     scope.declare("dev_stopka", Value::array());
     if (!dev_open(static_cast<int>(tytul.arr().size()) + 1)) return false;

@@ -13,7 +13,8 @@ namespace platform::tk {
 //   0 kind (7), 1 per catalogue column its table (" 0|" main, " n|" related table n; none:
 //   all of the main table), 2/3/4 catalogue: value blocks, definition strings, captions,
 //   5 per catalogue column none or a block giving the multiplier of its numbers (printed and
-//   tested by the conditions times it), 6 title, 7 order blocks, 8 order names, 9/10 key fields and
+//   tested by the conditions times it), 6 title (a text, or a list of lines: the first titles
+//   the screens, all head the report), 7 order blocks, 8 order names, 9/10 key fields and
 //   captions (accepted, not used), 11 key prefix block (evaluated with the chosen order set),
 //   12 scope test block (a main row of the prefix it refuses is passed over: see GenScope),
 //   13 column-order string (3

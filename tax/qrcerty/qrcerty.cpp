@@ -207,24 +207,37 @@ bool ust_dom(const std::string& cOperator, const std::string& cSrod) {
 
 namespace {
 
-// The save's checks of a name: false with the message shown.
+// The save's checks of a name: the two files of the certificate and the duplicate check, the
+// duplicate first when held records are checked again (another station may have saved the name
+// or removed a file while the save waited for its record). False with the message, which is
+// shown unless the caller shows it itself once it gave its record back.
 bool save_checks(bool lNowy, const std::string& cOperator, const std::string& srod,
-                 const std::string& name) {
+                 const std::string& name, bool duplicate_first, Value* message = nullptr) {
     const std::string folder = cert_folder(srod);
-    std::vector<std::string> msg;
-    if (juz_jest(lNowy, cOperator, srod, name, msg)) {
-        tk::kom3(Value::array({Value(msg[0]), Value(msg[1])}), 0, 0, 5);
+    Value shown;
+    auto duplicate = [&] {
+        std::vector<std::string> msg;
+        if (!juz_jest(lNowy, cOperator, srod, name, msg)) return false;
+        shown = Value::array({Value(msg[0]), Value(msg[1])});
+        return true;
+    };
+    auto missing_file = [&] {
+        for (const char* ext : {".crt", ".pem"})
+            if (!fs::file(folder + alltrim(name) + ext)) {
+                shown = Value::array(
+                    {Value("Brak pliku " + alltrim(name) + ext + " w katalogu"), Value(folder)});
+                return true;
+            }
         return false;
-    }
-    for (const char* ext : {".crt", ".pem"}) {
-        if (!fs::file(folder + alltrim(name) + ext)) {
-            tk::kom3(Value::array({Value("Brak pliku " + alltrim(name) + ext + " w katalogu"),
-                                   Value(folder)}),
-                     0, 0, 5);
-            return false;
-        }
-    }
-    return true;
+    };
+    const bool failed = duplicate_first ? duplicate() || missing_file()
+                                        : missing_file() || duplicate();
+    if (!failed) return true;
+    if (message)
+        *message = shown;
+    else
+        tk::kom3(shown, 0, 0, 5);
+    return false;
 }
 
 }  // namespace
@@ -513,11 +526,20 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
             tk::kom3(Value("Nie wprowadzono nazwy certyfikatu"), 0, 0, 3);
             continue;
         }
-        if (!save_checks(lNowy, cOperator, srod, n)) continue;
+        if (!save_checks(lNowy, cOperator, srod, n, false)) continue;
         db::AreaGuard g(c.number());
         if (lNowy) {
-            const bool first = !sa_certy(cOperator, srod);
             if (!db::_appe_blan()) continue;
+            // Checked again with the record held; a failure takes the record back first.
+            Value msg;
+            if (!save_checks(lNowy, cOperator, srod, n, true, &msg)) {
+                c.delete_record();
+                c.table().flush_record();
+                db::_db_unlock(1);
+                tk::kom3(msg, 0, 0, 5);
+                continue;
+            }
+            const bool first = !sa_certy(cOperator, srod);
             db::put_field(c, "oper", Value(cOperator));
             db::put_field(c, "srod", Value(srod));
             db::put_field(c, "cert", Value(n));
@@ -525,6 +547,12 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
             db::put_field(c, "dom", Value(first ? "*" : ""));
         } else {
             if (!db::_rec_lock()) continue;
+            Value msg;
+            if (!save_checks(lNowy, cOperator, srod, n, true, &msg)) {
+                db::_db_unlock(1);
+                tk::kom3(msg, 0, 0, 5);
+                continue;
+            }
             db::put_field(c, "cert", Value(n));
             db::put_field(c, "haslo", Value(suite::zaszyfrb64(password)));
         }

@@ -92,6 +92,43 @@ TEST_F(Numbering, NewReferenceIsAboveEveryTableOfTheBranch) {
     EXPECT_FALSE(db::_test_open("ROZRACH"));
 }
 
+// A header a failed save appended and deleted again keeps its reference: the program passes
+// deleted records over (as it runs from start-up), yet the next header gets the reference
+// above it, so no two headers of the table (the deleted one is still there) share one.
+TEST_F(Numbering, ReferenceOfAHeaderDeletedAfterAFailedSaveIsNotGivenAgain) {
+    counter("Fa ", 0);
+    const bool deleted_before = db::set_deleted(true);
+    struct Back {
+        bool was;
+        ~Back() { db::set_deleted(was); }
+    } back{deleted_before};
+    add("naglowek",
+        {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("    40")}});
+    std::optional<documents::NumberedHeader> first = documents::append_numbered_header("Fa ");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->odnosnik, "    41");
+    // The save fails after the numbering step: its header and a line it wrote go.
+    add("pozycje",
+        {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value("    41")}});
+    for (const char* alias : {"naglowek", "pozycje"}) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            if (w.get(w.field_index("odnosnik")).str() != "    41") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    EXPECT_EQ(documents::daj_new_odn(), "    42");
+    std::optional<documents::NumberedHeader> next = documents::append_numbered_header("Fa ");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->odnosnik, "    42");
+    EXPECT_EQ(db::set_deleted(), true);  // the search gives the setting back as it found it
+}
+
 TEST_F(Numbering, NoTableOpenGivesZero) {
     db::areas().close_all();
     EXPECT_EQ(documents::daj_new_odn(), "     0");

@@ -157,6 +157,26 @@ TEST_F(Pack5Verification, EveryItemAgainstTheBalanceItsDocumentCarried) {
     EXPECT_EQ(area("knt_opak").table().record_count(), 7u);
 }
 
+// The report is headed by its three title lines: the report's name, the enterprise and the
+// branch.
+TEST_F(Pack5Verification, TheReportIsHeadedByItsTitleTheEnterpriseAndTheBranch) {
+    set("p_nazwa_p", Value("Hurtownia Napojow"));
+    set("p_nazwa_z", Value("Magazyn Centralny"));
+    const double c2 = -2;
+    invoice("000011", "FA2", make_date(2024, 3, 5), 3, "000001", &c2);
+    knt("      ", "000001", -5);
+    const std::vector<std::string> lines = run();
+    const std::string all = ::testing::PrintToString(lines);
+    size_t at = 0;
+    while (at < lines.size() &&
+           lines[at].find("Weryfikacja rozliczenia opakowań z kontrahentami") == std::string::npos)
+        ++at;
+    ASSERT_LT(at + 2, lines.size()) << all;
+    EXPECT_EQ(platform::alltrim(lines[at + 1]), "P: Hurtownia Napojow") << all;
+    EXPECT_EQ(platform::alltrim(lines[at + 2]), "Z: Magazyn Centralny") << all;
+    EXPECT_FALSE(line_of(lines, "FA2").empty()) << all;
+}
+
 // A customer with no document before the period: the running balance starts at 0, so the
 // first document carrying a balance is an error in both marks.
 TEST_F(Pack5Verification, NoEarlierDocumentStartsTheRunningBalanceAtZero) {

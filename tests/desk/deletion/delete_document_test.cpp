@@ -496,6 +496,50 @@ TEST_F(Deletion, AnOrderReleasesItsReservationsAndLeavesTheStock) {
     }
 }
 
+// An order deleted from where the reservation table is not open (a caller that never opened
+// it): the reservations still go back to the goods cards and their records go; a reservation
+// of another order stays.
+TEST_F(Deletion, AnOrderReleasesItsReservationsWithTheReservationTableClosed) {
+    const std::string odn = invoice();
+    set_header(odn, "status", Value(1));
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (db::field_text(m, "filt") != "11" ||
+            platform::alltrim(db::field_text(m, "material")) != "A")
+            continue;
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rezerwacja", Value(5.0));  // 3 of this order, 2 of another
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (const auto& [ref, il] : {std::pair<std::string, double>{odn, 3.0}, {"ZZZZZZ", 2.0}})
+        add("zamow", {{"zaklad", Value("1")},
+                      {"odnosnik", Value(ref)},
+                      {"nr_poz", Value(platform::str(1, 5))},
+                      {"material", Value("A")},
+                      {"magazyn", Value(1)},
+                      {"il_zamow", Value(5.0)},
+                      {"il_blok", Value(il)},
+                      {"new_blok", Value(il)}});
+    ASSERT_TRUE(db::_close_only("ZAMOW"));
+    ASSERT_FALSE(db::_test_open("ZAMOW"));
+    std::string why;
+    ASSERT_TRUE(del(odn, why)) << why;
+    EXPECT_FALSE(db::_test_open("ZAMOW"));  // given back as it was found
+    EXPECT_TRUE(live("naglowek").empty());
+    ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    const std::vector<uint32_t> left = live("zamow");
+    ASSERT_EQ(left.size(), 1u);
+    area("zamow").go_to(left[0]);
+    EXPECT_EQ(db::field_text(area("zamow"), "odnosnik"), "ZZZZZZ");
+    for (const Row& r : records("11", "A", 1)) {
+        m.go_to(r.recno);
+        EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), 2);
+    }
+}
+
 // Refusals: the document and its stock stay, the reason is the text the run reports.
 TEST_F(Deletion, RefusalsChangeNothing) {
     struct Case {

@@ -17,6 +17,7 @@
 #include "documents/serial_errors.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/append_seam.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/colour.h"
@@ -401,6 +402,27 @@ TEST_F(SerialTaskRun, TheRunReportShowsTheOutcomeAndPrintsTheLog) {
         << shown;
     EXPECT_NE(printed.find("Raport z wykonania zadań."), std::string::npos) << printed;
     EXPECT_NE(printed.find("Tworzenie dokumentu"), std::string::npos) << printed;
+    EXPECT_FALSE(std::filesystem::exists(name + ".dbf"));
+}
+
+// A log whose opening line cannot be appended is no log: the run is told it cannot start
+// (false, blad_ok 2) and no table of that name stays open or on disk.
+TEST_F(SerialTaskRun, ALogWithoutItsOpeningLineIsNotMade) {
+    const std::string name = dir + "/runlog";
+    set("blad_ok", Value(0));
+    int refused = 0;
+    platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [&](bool unlock_others) {
+        db::WorkArea* w = db::areas().current();
+        if (w && w == db::areas().find("baz_bledy")) {
+            ++refused;
+            return false;
+        }
+        return db::appe_blan_entry.real(unlock_others);
+    });
+    EXPECT_FALSE(documents::zrob_baze(name));
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(mv::num("blad_ok"), 2);
+    EXPECT_FALSE(db::_test_open("baz_bledy"));
     EXPECT_FALSE(std::filesystem::exists(name + ".dbf"));
 }
 

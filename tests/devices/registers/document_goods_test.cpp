@@ -180,4 +180,22 @@ TEST_F(Dev4DocumentGoods, ReceiptGoodsIntoTheList) {
     EXPECT_NE(shot.text.find("Brak w magazynie: 1 towaru: CHLEB."), std::string::npos) << shot.text;
 }
 
+// The copy's bar runs over all the document's items, counted before the first: stopped at the
+// last of four (a goods item without its card), it stands full. The message covers the bar's
+// middle; its right end shows beside the message, on the message's second line.
+TEST_F(Dev4DocumentGoods, TheBarRunsOverAllTheDocumentsItems) {
+    receipt("000105", {"SER", "MLEKO", "SER", "CHLEB"});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::fc_poz2cennik());
+    std::string row;
+    for (size_t a = 0, b; a < shot.text.size(); a = b + 1) {
+        b = shot.text.find('\n', a);
+        if (b == std::string::npos) b = shot.text.size();
+        const std::string l = shot.text.substr(a, b - a);
+        if (l.find("Towary nie zostaną skopiowane !") != std::string::npos) row = l;
+    }
+    EXPECT_NE(row.find("║██████ │"), std::string::npos) << shot.text;
+}
+
 }  // namespace

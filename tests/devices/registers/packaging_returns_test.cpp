@@ -154,6 +154,55 @@ TEST_F(RegReturns, EveryFamilysRecordsIntoLines) {
     }
 }
 
+// What a program may leave after the last record is no record: the end-of-file byte (0x1A), a
+// further line end, or both; the records before it are read. A record cut short before that
+// byte is still a damaged file, refused whole.
+TEST_F(RegReturns, TheEndOfFileByteAndALineEndAfterTheRecordsAreNoRecords) {
+    const std::string nov = "\"7\",\"SKRZYNKA\",\"\",\"\",\"2000\",\"100\"\r\n";
+    const std::string sys = "#12\r\n#\r\n#\r\n$7\t2\t100;\r\n";
+    const std::string link = "\"SKRZYNKA\",\"50\",\"0\",\"100\"\r\n";
+    const std::vector<Line> nov_want{{space(7) + padl("7", 13), "SKRZYNKA", 1, -2, 0.5}};
+    const std::vector<Line> sys_want{{space(7) + platform::str(7, 13, 0), "SKRZYNKA", 1, -2, 0.5}};
+    const std::vector<Line> link_want{
+        {platform::padr(space(7) + "SKRZYNKA", 20), "SKRZYNKA", 1, -2, 0.5}};
+    const struct {
+        const char* what;
+        const char* kodslo;
+        const char* eprom;
+        std::string file;
+        std::vector<Line> want;
+    } cases[] = {
+        {"Novitus, the end-of-file byte", "  2  8", "NOVI", nov + "\x1A", nov_want},
+        {"Novitus, a further line end", "  2  8", "NOVI", nov + "\r\n", nov_want},
+        {"Novitus, a line end and the byte", "  2  8", "NOVI", nov + "\r\n\x1A", nov_want},
+        {"Posnet on its own link, the end-of-file byte", "  2  7", "ecr", link + "\x1A",
+         link_want},
+        {"SYSTEM 600, the end-of-file byte", "  2  4", "", sys + "\x1A", sys_want},
+        {"SYSTEM 600, a further line end", "  2  4", "", sys + "\r\n", sys_want},
+    };
+    for (const auto& c : cases) {
+        device(c.kodslo, {{"eprom", Value(c.eprom)}});
+        write_all(returns_path(c.kodslo), c.file);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ESC);
+        EXPECT_TRUE(packaging::opak2tym()) << c.what << "\n" << shot.text;
+        EXPECT_EQ(lines(), c.want) << c.what;
+        EXPECT_EQ(keys().pending(), 2u) << c.what;  // no message waited for its key
+        platform::term::install_virtual();
+        std::filesystem::remove(returns_path(c.kodslo));
+    }
+    device("  2  8", {{"eprom", Value("NOVI")}});
+    write_all(returns_path("  2  8"), nov + "\"12\",\"BUT\x1A");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(packaging::opak2tym());
+    EXPECT_NE(shot.text.find(utf8("Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !")),
+              std::string::npos)
+        << shot.text;
+    EXPECT_EQ(db::areas().find("tymopak"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(returns_path("  2  8")));
+}
+
 // Nothing to read is an empty table and true: a family without returns, no file, an empty file
 // (no window). In test mode the family's sample is read and left by DEL_OPAKI.
 TEST_F(RegReturns, NothingToReadAndTheTestModeSample) {

@@ -103,6 +103,12 @@ PY
 # (the file-name field offers the last printout's name, the typed name follows it)
 verification="$(find "$rep" -iname '*weryf.txt' | head -n 1)"
 [ -n "$verification" ] || e2e_fail "no verification report: $(ls "$rep")"
-iconv -f cp852 -t utf-8 "$verification" | grep -qF "Weryfikacja rozliczenia opakowań z kontrahentami" ||
-  e2e_fail "the verification report has no title: $(iconv -f cp852 -t utf-8 "$verification")"
+# Headed by its three title lines: the report, the enterprise and the branch.
+"$PY" - "$verification" <<'PY' || e2e_fail "the verification report is not headed by its three title lines: $(iconv -f cp852 -t utf-8 "$verification")"
+import sys
+lines = [l.strip() for l in open(sys.argv[1], 'rb').read().decode('cp852').splitlines()]
+at = lines.index('Weryfikacja rozliczenia opakowań z kontrahentami')
+assert lines[at + 1].startswith('P: ') and len(lines[at + 1]) > 3, lines[at:at + 3]
+assert lines[at + 2].startswith('Z: ') and len(lines[at + 2]) > 3, lines[at:at + 3]
+PY
 echo "ok"

@@ -6,6 +6,7 @@
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/term/keys.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
 
@@ -98,6 +99,26 @@ TEST_F(Pack6IssueSummary, CartonsAndFoilsByTheSaleDocumentsRegisterKind) {
     EXPECT_DOUBLE_EQ(s[0][2][0], 0);
     EXPECT_DOUBLE_EQ(s[1][2][0], 0);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The count of a kind's headers takes a scope of its own on the headers' order by kind and date;
+// the scope the caller had set on that order is there again afterwards.
+TEST_F(Pack6IssueSummary, TheCallersScopeOfTheHeadersComesBack) {
+    header("000010", "Fv ", "FV/1", march5);
+    note("000001", march5, "Fv ", "FV/1", march5);
+    lines("000001", 4, 2);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(1);
+    db::cmx_set_scope(n, 0, Value("00011"));
+    db::cmx_set_scope(n, 1, Value("00011"));
+    n.set_order(3);
+    packaging::IssueSummary s{};
+    ASSERT_TRUE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_DOUBLE_EQ(s[0][0][0], 4);
+    EXPECT_EQ(n.order_number(), 3);
+    n.set_order(1);
+    EXPECT_EQ(db::cmx_set_scope(n, 0, Value()).as_str(), "00011");
+    EXPECT_EQ(db::cmx_set_scope(n, 1, Value()).as_str(), "00011");
 }
 
 TEST_F(Pack6IssueSummary, AProblemIsToldAndLeavesZeros) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
@@ -1391,6 +1392,63 @@ TEST_F(ExchangeTest, AfterADeletionTheRegisterStandsOnTheFollowingEntry) {
     EXPECT_EQ(platform::alltrim(chosen), "cert-d");
     c.set_order(1);
     EXPECT_FALSE(c.seek(Value(op + "T" + platform::padr("cert-c", db::field_width(c, "cert")))));
+}
+
+// A new entry's save checks the name and the files again once its record is appended: a
+// certificate whose key file another station removed while the save waited for the register
+// is not saved; the appended record is marked deleted and the editor stays open with the
+// message, and Esc then leaves without an entry.
+TEST_F(ExchangeTest, ANewCertificateIsCheckedAgainOnceItsRecordIsAppended) {
+    struct ShowDeleted {
+        bool was = db::set_deleted(false);
+        ~ShowDeleted() { db::set_deleted(was); }
+    } show;
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(folder + "cert-x.crt") << "CERT";
+    std::ofstream(folder + "cert-x.pem") << "KEY";
+    c.table().flush();
+    auto other = std::make_unique<zel_test::StationHoldingTable>(c.table().path());
+    ASSERT_TRUE(other->locked());
+    int busy = 0;
+    db::LockPolicy p;
+    p.wait = std::chrono::milliseconds(50);
+    p.on_busy = [&](const db::BusyLock&) {
+        ++busy;
+        fs::remove(folder + "cert-x.pem");
+        other.reset();  // the other station lets the register go
+        return true;
+    };
+    db::set_lock_policy(p);
+    struct PolicyBack {
+        ~PolicyBack() { db::set_lock_policy(db::LockPolicy{}); }
+    } policy_back;
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    platform::term::_keyboard("cert-x");
+    keys.key(platform::term::K_CTRL_W);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    keys.key(platform::term::K_ESC);
+    const bool saved = tax::qrcerty::edytcert(true, op, "T");
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(busy, 1);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(said.find("Brak pliku cert-x.pem w katalogu"), std::string::npos) << said;
+    int entries = 0, deleted = 0;
+    for (c.go_top(); !c.eof(); c.skip(1)) {
+        ++entries;
+        if (c.table().deleted()) ++deleted;
+    }
+    EXPECT_EQ(entries, 1);  // the record appended for the entry ...
+    EXPECT_EQ(deleted, 1);  // ... marked deleted
+    EXPECT_TRUE(c.table().locked_records().empty());
+    fs::remove(folder + "cert-x.crt");
 }
 
 // The certificate list takes a certificate file whatever the letter case of its extension, as the
