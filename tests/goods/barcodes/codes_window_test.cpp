@@ -4,6 +4,8 @@
 // codes to another warehouse, and standing on a scanned code.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "goods/barcodes/codes.h"
 #include "goods/goods.h"
 #include "platform/core/numfmt.h"
@@ -382,3 +384,22 @@ TEST_F(Link3BarcodesInGoodsList, AScanInThePickerChoosesTheGoodsOfTheCode) {
 }
 
 }  // namespace
+
+// The PLU column shows the PLU of the code's goods card also for a code added to a window that
+// opened on no codes at all.
+TEST_F(Link3Barcodes, ACodeAddedToAnEmptyWindowShowsItsGoodsPlu) {
+    card("SER", 1, 0, 0, {{"plu", Value(padl("77", 20))}});
+    stock_testing::ScreenShot after;
+    keys()
+        .key(K_ENTER)  // add a code: yes
+        .type("59000031")
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_TAB);
+    work(key("SER", 1));
+    ASSERT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+    std::string row;
+    for (std::istringstream in(after.text); std::getline(in, row);)
+        if (row.find("59000031") != std::string::npos) break;
+    EXPECT_NE(row.find(" 77"), std::string::npos) << after.text;
+}
