@@ -287,8 +287,7 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
             m.set_order(order);
         }
     } restore{m, old_order, semaphore};
-    if (mv::log("sp_kontrol") && db::field_text(t, "grupa") != "u" && mv::num("ujemna_sprz") > 0 &&
-        ilosc > 0) {
+    if (mv::log("sp_kontrol") && db::field_text(t, "grupa") != "u" && mv::num("ujemna_sprz") > 0) {
         db::AreaGuard g(m.number());
         if (mv::log("sp_ceny")) {
             m.set_order(2);
@@ -308,7 +307,9 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
                                Value(db::field_num(m, "minimum") - (available + zdj_ile)),
                                db::field_value(m, "minimum"), Value(ilosc), Value(),
                                Value(available));
-        if (available < -zdj_ile) {
+        // Only a line that takes more off stock can run short: a returned packaging never asks
+        // for the maximum, also where the stock has already gone below zero.
+        if (zdj_ile < 0 && available < -zdj_ile) {
             int action = 0;
             if (goods::zam_or_max(action, false, -zdj_ile, available)) {
                 const double most = available + old_il;

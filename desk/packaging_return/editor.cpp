@@ -734,7 +734,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
                          static_cast<int>(db::field_num(t, "magazyn")), true, true);
         db::areas().select_area(t.number());
     } else if (key == term::K_F7 && any && mv::log("czy_parag")) {
-        if (pr::spr_pole()) {
+        if (pr::spr_pole(&b)) {
             if (mv::log("p_vat") || !sales::bon_nie_pr())
                 sales::przel_proc_bon();
             else
@@ -972,7 +972,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
             const int co = sales::_rzuc_menu(key == term::K_ESC ? 4 : 1, false);
             if (co == 1 || co == 2) {
-                if (!pr::spr_pole()) {
+                if (!pr::spr_pole(b.get())) {
                     b->refresh_all();
                     continue;
                 }

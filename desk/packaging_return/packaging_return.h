@@ -14,6 +14,9 @@
 namespace platform::db {
 class WorkArea;
 }
+namespace platform::tk {
+class TBrowse;
+}
 
 namespace fiscal {
 
@@ -51,8 +54,10 @@ bool s_ok_ilosc(double old_il, bool zero_ok = false);
 // code; true with STAN_MAG on the chosen card, false after Esc.
 bool view_opak(const std::string& near_code);
 
-// SPR_POLE(): every line has a quantity and a price; false with a message naming the line.
-bool spr_pole();
+// SPR_POLE(przeglad): every line has a quantity and a price; false with a message naming the
+// line by its ordinal, the work table left on it and the browse (when given) on the column to
+// mend. True with the work table back on the line that was current.
+bool spr_pole(platform::tk::TBrowse* przeglad = nullptr);
 // WRITE_ALL(): the document saved through the journal (true also when the replay was cut off
 // and the complete journal is left for the recovery; byl_zapis tells which). False: nothing was
 // written to the master tables.
