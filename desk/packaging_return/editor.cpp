@@ -145,6 +145,27 @@ bool daj_d_kauc(std::string& dok) {
     return true;
 }
 
+bool quantity_from_scale(double weight) {
+    db::WorkArea& t = open_area("tymczas");
+    const double old = db::field_num(t, "ilosc");
+    db::put_field(t, "ilosc", Value(weight));
+    if (!s_ok_ilosc(old, false)) {
+        db::put_field(t, "ilosc", Value(old));
+        return false;
+    }
+    // The quantity the check let stand (the maximum where the operator took it), valued from
+    // the line's values before it for the totals.
+    const Value now = db::field_value(t, "ilosc");
+    db::put_field(t, "ilosc", Value(old));
+    mv::assign("tab_fast",
+               Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
+                             db::field_value(t, "vat_symbol"), Value(0.0)}));
+    db::put_field(t, "ilosc", now);
+    value_line(5);
+    sum_lines();
+    return true;
+}
+
 void declare_state(mv::PrivateScope& scope, bool czy_parag) {
     const Value caller_magazyn = mv::value("czy_magazyn");
     if (!mv::find("otwier_szuf")) scope.declare("otwier_szuf", Value(true));
@@ -752,18 +773,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
         if (::devices::ciezarzwagi(ciezar, db::field_text(t, "material"),
                                    static_cast<int>(db::field_num(t, "magazyn")),
                                    db::field_num(t, "cena"))) {
-            const double old = db::field_num(t, "ilosc");
-            db::put_field(t, "ilosc", ciezar);
-            if (pr::s_ok_ilosc(old, false)) {
-                // The totals move from the line's values before the new quantity.
-                db::put_field(t, "ilosc", Value(old));
-                old_values();
-                db::put_field(t, "ilosc", ciezar);
-                pr::value_line(5);
-                pr::sum_lines();
-            } else {
-                db::put_field(t, "ilosc", Value(old));
-            }
+            pr::quantity_from_scale(ciezar.as_num());
         }
         db::areas().select_area(t.number());
         b.refresh_all();

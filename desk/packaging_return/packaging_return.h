@@ -50,6 +50,10 @@ bool f_czy_wpisany();
 // S_OK_ILOSC(old_il, lZeroOk): the quantity of the current line against zero, the lots and the
 // stock; the change from old_il is booked as taken off stock. True when it may stand.
 bool s_ok_ilosc(double old_il, bool zero_ok = false);
+// The weight read from the scale as the current line's quantity: checked as a typed quantity
+// (the maximum stands where the operator takes it) and the line valued again; false with the
+// line's quantity as it was when the check refuses it.
+bool quantity_from_scale(double weight);
 // The packaging list "Lista opakowan`": the packaging cards of the branch, opened nearest the
 // code; true with STAN_MAG on the chosen card, false after Esc.
 bool view_opak(const std::string& near_code);

@@ -761,3 +761,34 @@ TEST_F(Fisc4PackagingReturn, ALineWithoutGoodsIsPassedOverAndTheLinesAfterItAreW
 }
 
 }  // namespace
+
+namespace {
+
+// A weight above the stock with the maximum taken: the line holds the maximum that was taken
+// off stock, and is valued at it.
+TEST_F(Fisc4PackagingReturn, AWeightAboveTheStockTakesTheMaximumTheCheckLeft) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    new_return(2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    ASSERT_TRUE(pr::s_ok_ilosc(0));
+    ASSERT_NEAR(field("stan_mag", c, "zdjety").as_num(), 2, 1e-9);
+    keys().key('T');  // enter the maximum
+    EXPECT_TRUE(pr::quantity_from_scale(15));
+    EXPECT_EQ(keys().pending(), 0u);
+    // 10 on hand, 2 of them this line's: the line can hold 10.
+    db::WorkArea& t = area("tymczas");
+    EXPECT_NEAR(db::field_num(t, "ilosc"), 10, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wart_obl"), 5, 1e-9);
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), 10, 1e-9);
+    // A weight the check refuses leaves the quantity as it was.
+    keys().key('N');
+    EXPECT_FALSE(pr::quantity_from_scale(25));
+    EXPECT_NEAR(db::field_num(t, "ilosc"), 10, 1e-9);
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), 10, 1e-9);
+}
+
+}  // namespace
