@@ -1054,6 +1054,9 @@ bool fiskopak(Value& odn_fisk) {
     mv::assign("new_stawki", suite::allnettovat_get());
     suite::reset_szabl();
     if (mv::num("sp_j_data") == 1) documents::dziendata(Value(false));
+    // The header's further dates go with the document date.
+    for (const char* n : {"_data_obow", "_data_kont", "_data_zakl"})
+        mv::assign(n, mv::value("_data_dok"));
     note.close();
     tk::_rozwin(2, 0, 0, term::maxrow() - 2, term::maxcol(),
                 text::_p("Obro`t opakowaniami dla drukarki fiskalnej"), Value(32));

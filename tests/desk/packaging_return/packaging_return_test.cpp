@@ -792,3 +792,36 @@ TEST_F(Fisc4PackagingReturn, AWeightAboveTheStockTakesTheMaximumTheCheckLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the date of the month's last document, a return of a month without documents is dated
+// the month's first day, and the header's further dates go with it.
+TEST_F(Fisc4PackagingReturn, TheDefaultDateCarriesTheHeadersFurtherDates) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    set("sp_j_data", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 20)));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    keys().keys({K_CTRL_W, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_TRUE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea* h = header(odn.as_str());
+    ASSERT_NE(h, nullptr) << odn.as_str();
+    const platform::Date first = platform::make_date(2024, 3, 1);
+    EXPECT_EQ(db::field_value(*h, "data_dok").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_kontr").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_zakld").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_obow").date(), first);
+}
+
+}  // namespace
