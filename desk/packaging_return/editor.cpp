@@ -846,6 +846,33 @@ bool discount_settled() {
     return true;
 }
 
+// The columns edited in a field over their cell: the discount, the price after discount and,
+// with a VAT register, the rate.
+bool cell_of(int col) {
+    return col == kDiscountColumn || col == kDiscountPriceColumn ||
+           (col == kVatColumn && mv::log("p_vat"));
+}
+
+// A cell of the current line that may not be edited: the ordinal, the warehouse, the unit and
+// the computed values, the goods of a line that has them, the price without the price right;
+// a line without goods is to get them first. True when refused (any message shown).
+bool refused(db::WorkArea& t, int col) {
+    const bool fuel = mv::log("sp_paliwa"), vat = mv::log("p_vat");
+    if (col == 1) return true;
+    if (col == kPriceColumn && !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
+        return true;
+    const bool no_goods = alltrim(db::field_text(t, "material")).empty();
+    if (col > 2 && no_goods) {
+        tk::kom3(Value("Pole \"Towar\" musi byc` wypel`nione !"), 0, 0, 3);
+        term::push_key(term::K_CTRL_HOME);
+        return true;
+    }
+    if (col == 7 || (col == 10 && (vat || !fuel)) || (col == 12 && vat) ||
+        (col == 13 && vat && !fuel) || (col == 2 && !no_goods) || col == 3 || col == 4)
+        return true;
+    return false;
+}
+
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
 
 void ed_fakt(int top, int left_col, int bottom, int right_col) {
@@ -929,7 +956,13 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         }
         first = false;
         if (scanned_code(*b)) continue;
-        if (key == term::K_INS ||
+        // Without lines a key starts the first one, but for the scanner's warehouse, the column
+        // moves and the keys that end the document.
+        const bool starts_line =
+            lines.empty() && key != term::K_CTRL_Z && key != term::K_RIGHT &&
+            key != term::K_LEFT && key != term::K_HOME && key != term::K_END &&
+            key != term::K_ESC && key != term::K_CTRL_W && !tk::k_close(key);
+        if (key == term::K_INS || starts_line ||
             (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
             if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
                 !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
@@ -949,16 +982,17 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             continue;
         }
         const int col = b->col_pos();
-        if (key >= '0' && key <= '9' && !t.eof() &&
-            (col == kQuantityColumn || col == kPriceColumn)) {
+        const bool digit = key >= '0' && key <= '9';
+        if ((digit || key == term::K_ENTER) && !t.eof() && !cell_of(col) && refused(t, col))
+            continue;
+        if (digit && !t.eof() && (col == kQuantityColumn || col == kPriceColumn)) {
             // A digit on the quantity or the price starts editing that field with it.
             ed_poz(false, key, col == kPriceColumn ? 2 : 1);
             tk::statline(text::_p(help));
             b->refresh_all();
             continue;
         }
-        const bool cell = col == kDiscountColumn || col == kDiscountPriceColumn ||
-                          (col == kVatColumn && mv::log("p_vat"));
+        const bool cell = cell_of(col);
         if (cell && !t.eof() && (key == term::K_ENTER || (key >= '0' && key <= '9'))) {
             ed_cell(*b, col, key == term::K_ENTER ? 0 : key);
             tk::statline(text::_p(help));
@@ -966,7 +1000,11 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             continue;
         }
         if (key == term::K_ENTER && !t.eof()) {
-            ed_poz(false);
+            // The goods of a line without goods, else its quantity or (on the price) its price.
+            if (alltrim(db::field_text(t, "material")).empty())
+                ed_poz(true);
+            else
+                ed_poz(false, 0, col == kPriceColumn ? 2 : 1);
             tk::statline(text::_p(help));
             b->refresh_all();
         } else if (key == term::K_DEL && !t.eof()) {

@@ -825,3 +825,64 @@ TEST_F(Fisc4PackagingReturn, TheDefaultDateCarriesTheHeadersFurtherDates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on a computed column of a line does nothing; on the price it edits the price alone.
+TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    std::string on_value;
+    // The value before discount (column 7), then the price (column 6).
+    keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER});
+    keys().action([&] { on_value = screen_text(); });
+    keys().key(K_LEFT).key(K_ENTER).type("2").key(K_ENTER);
+    keys().keys({K_CTRL_W, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_TRUE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(on_value.find("Pozycja dokumentu"), std::string::npos) << on_value;
+    std::vector<std::pair<double, double>> items;
+    for (uint32_t r : live("pozycje"))
+        if (text_of("pozycje", r, "odnosnik") == odn.as_str())
+            items.emplace_back(field("pozycje", r, "ilosc").as_num(),
+                               field("pozycje", r, "cena_sp").as_num());
+    EXPECT_EQ(items, (std::vector<std::pair<double, double>>{{-3.0, 2.0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt without lines starts its first line on Enter as on Ins.
+TEST_F(Fisc4PackagingReturn, EnterOnAReceiptWithoutLinesStartsALine) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().key(K_ESC);  // the first line left without goods: none stays
+    std::string after_enter;
+    keys().key(K_ENTER).action([&] { after_enter = screen_text(); }).key(K_ESC);
+    keys().keys({K_ESC, K_ENTER});  // the end menu: cancel
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(after_enter.find("Pozycja dokumentu"), std::string::npos) << after_enter;
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+}  // namespace
