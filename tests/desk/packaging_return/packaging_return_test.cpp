@@ -886,3 +886,74 @@ TEST_F(Fisc4PackagingReturn, EnterOnAReceiptWithoutLinesStartsALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packaging of a line: a code of exactly one packaging card fills the line at once; a code
+// with cards in two warehouses, or of goods that are no packaging, opens the packaging list
+// instead (here left with Esc: the line stays empty).
+TEST_F(Fisc4PackagingReturn, APackagingCodeFillsTheLineOnlyWhenItIsOneCard) {
+    using namespace platform::term;
+    card("D", 1, 0, 4, {{"grupa", Value("o")}});
+    card("D", 2, 0, 4, {{"grupa", Value("o")}});
+    card("T", 1, 0, 4);  // merchandise, no packaging
+    struct Case {
+        const char* code;
+        bool filled;
+    };
+    for (const Case c : {Case{"O", true}, Case{"D", false}, Case{"T", false}}) {
+        SCOPED_TRACE(c.code);
+        new_return(-1);
+        db::WorkArea& t = area("tymczas");
+        const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+        db::areas().select_area(t.number());
+        t.go_to(line);
+        std::string shown;
+        if (!c.filled) keys().action([&] { shown = screen_text(); }).key(K_ESC);
+        EXPECT_EQ(pr::ok_opak(platform::padr(c.code, 13)), c.filled);
+        EXPECT_EQ(keys().pending(), 0u);
+        t.go_to(line);
+        if (c.filled) {
+            EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "O");
+            EXPECT_EQ(db::field_text(t, "grupa"), "o");
+            EXPECT_EQ(db::field_num(t, "magazyn"), 1);
+        } else {
+            EXPECT_NE(shown.find("Lista opakowań"), std::string::npos) << shown;
+            EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "");
+        }
+    }
+}
+
+// A packaging already on the receipt: asked, a yes adds the quantity typed to the earlier line
+// and a no adds nothing; the new line goes either way.
+TEST_F(Fisc4PackagingReturn, ThePackagingOfAnEarlierLineAddsToItsQuantity) {
+    using namespace platform::term;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        new_return(-2);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "cena", Value(0.0));  // as the line took it from the card
+        const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+        db::areas().select_area(t.number());
+        t.go_to(line);
+        std::string asked;
+        keys().action([&] { asked = screen_text(); });
+        if (yes)
+            keys().key(K_ENTER).type("-3").key(K_ENTER);
+        else
+            keys().key('N');
+        EXPECT_TRUE(pr::ok_opak(platform::padr("O", 13)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Czy dodać ilość do poprzedniej pozycji ?"), std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("Takie opakowanie jest już wpisane na tym dokumencie !"),
+                  std::string::npos);
+        std::vector<double> quantities;
+        for (uint32_t r : live("tymczas"))
+            quantities.push_back(field("tymczas", r, "ilosc").as_num());
+        EXPECT_EQ(quantities, std::vector<double>{yes ? -5.0 : -2.0});
+    }
+}
+
+}  // namespace
