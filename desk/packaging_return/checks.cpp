@@ -8,6 +8,7 @@
 
 #include "documents/checks_documents.h"
 #include "documents/kinds_choice.h"
+#include "fiscal/scale.h"
 #include "desk/packaging_return/packaging_return.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
@@ -17,6 +18,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -43,6 +45,12 @@ db::WorkArea& open_area(std::string_view alias) {
 }
 
 namespace {
+
+// The picture of the quantity column: its decimals as the quantities are kept.
+std::string quantity_picture() {
+    const int d = static_cast<int>(mv::num("sp_ilosc"));
+    return d >= 1 ? "9 999 999." + std::string(static_cast<size_t>(d), '9') : "9 999 999";
+}
 
 std::string goods_text(const std::string& material) {
     return "Towar \"" + alltrim(material) + "\".";
@@ -229,8 +237,8 @@ bool f_czy_wpisany() {
             const std::string label = text::_p("Wprowadz` ilos`c` dla nowej pozycji:");
             term::devpos(12, 17);
             term::devout(label);
-            tk::GetList gets{
-                tk::Get::ref(12, 18 + static_cast<int>(label.size()), il, "_il", "9 999 999.999")};
+            tk::GetList gets{tk::Get::ref(12, 18 + static_cast<int>(label.size()), il, "_il",
+                                          quantity_picture())};
             gets[0]->valid([&](tk::Get&) {
                 double v = il.as_num();
                 if (v < 0) return true;
@@ -238,7 +246,17 @@ bool f_czy_wpisany() {
                 il = Value(v, 13, 3);
                 return ok;
             });
+            // With a scale, Ctrl+Q reads the quantity from it into the field.
+            const bool scale = mv::num("sp_axiscom") != 0;
+            Value ctrl_q;
+            if (scale)
+                ctrl_q = term::setkey(term::K_CTRL_Q,
+                                      Value(expr::make_block([](std::span<Value>) {
+                                          ::devices::il_z_wagi();
+                                          return Value();
+                                      })));
             tk::readmodal(gets);
+            if (scale) term::setkey(term::K_CTRL_Q, ctrl_q);
         }
         term::k_set_zestaw(old_set);
         if (term::lastkey() != term::K_ESC && il.as_num() != 0) {

@@ -556,9 +556,19 @@ bool ed_poz(bool nowa, int first_key = 0, int start_field = 1) {
                                       }
                                       return Value();
                                   }));
+    // With a scale, Ctrl+Q reads the quantity from it into the quantity field.
+    const bool scale = mv::num("sp_axiscom") != 0;
+    Value ctrl_q;
+    if (scale)
+        ctrl_q = term::setkey(term::K_CTRL_Q, pr_block([] {
+                                  tk::GetPtr g = tk::getactive();
+                                  if (g && upper_ascii(g->name()) == "ILOSC") ::devices::il_z_wagi();
+                                  return Value();
+                              }));
     if (first_key != 0) term::push_key(first_key);
-    tk::myread(form, Value(), {term::K_F2}, nowa ? 1 : start_field);
+    tk::myread(form, Value(), {term::K_F2, term::K_CTRL_Q}, nowa ? 1 : start_field);
     term::setkey(term::K_F2, f2);
+    if (scale) term::setkey(term::K_CTRL_Q, ctrl_q);
     window.close();
     term::k_set_zestaw(old_set);
     pr::sum_lines();

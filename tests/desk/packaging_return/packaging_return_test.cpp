@@ -12,6 +12,7 @@
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/devices/scale.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -954,6 +955,40 @@ TEST_F(Fisc4PackagingReturn, ThePackagingOfAnEarlierLineAddsToItsQuantity) {
             quantities.push_back(field("tymczas", r, "ilosc").as_num());
         EXPECT_EQ(quantities, std::vector<double>{yes ? -5.0 : -2.0});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With a scale, Ctrl+Q in the small form of a packaging already on the receipt takes the
+// quantity from the scale.
+TEST_F(Fisc4PackagingReturn, TheQuantityAddedToAnEarlierLineComesFromTheScale) {
+    using namespace platform::term;
+    auto scale = std::make_unique<platform::devices::ScriptedScale>();
+    scale->reading = platform::devices::scale_reading("4", "szt");
+    platform::devices::ScriptedScale* s = scale.get();
+    platform::devices::install_scale_program(std::move(scale));
+    struct Uninstall {
+        ~Uninstall() { platform::devices::install_scale_program(nullptr); }
+    } uninstall;
+    set("sp_axiscom", Value(1.0));
+    set("sp_axisjm", Value(1.0));
+    new_return(-2);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "cena", Value(0.0));  // as the line took it from the card
+    const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+    db::areas().select_area(t.number());
+    t.go_to(line);
+    keys().key(K_ENTER).key(K_CTRL_Q).key(K_ENTER);
+    EXPECT_TRUE(pr::ok_opak(platform::padr("O", 13)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s->runs, 1);
+    std::vector<double> quantities;
+    for (uint32_t r : live("tymczas"))
+        quantities.push_back(field("tymczas", r, "ilosc").as_num());
+    EXPECT_EQ(quantities, std::vector<double>{2.0});
 }
 
 }  // namespace
