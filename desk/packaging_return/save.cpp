@@ -194,14 +194,16 @@ bool spr_pole(tk::TBrowse* przeglad) {
     for (t.go_top(); !t.eof(); t.skip(1)) {
         ++n;
         if (db::field_num(t, "ilosc") == 0) {
-            tk::kom3(Value("W pozycji nr " + std::to_string(n) + " pole ILOS`C` jest puste !"), 0,
-                     0, 3);
+            std::string text = "W pozycji nr ";
+            text.append(std::to_string(n)).append(" pole ILOS`C` jest puste !");
+            tk::kom3(Value(text), 0, 0, 3);
             to_column(5);
             return false;
         }
         if (db::field_num(t, "cena_sp") == 0) {
-            tk::kom3(Value("Nie wypel`niono pola CENA w pozycji nr " + std::to_string(n) + " !"),
-                     0, 0, 3);
+            std::string text = "Nie wypel`niono pola CENA w pozycji nr ";
+            text.append(std::to_string(n)).append(" !");
+            tk::kom3(Value(text), 0, 0, 3);
             to_column(6);
             return false;
         }

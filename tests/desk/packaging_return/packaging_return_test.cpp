@@ -617,7 +617,9 @@ TEST_F(Fisc4PackagingReturn, AReturnedLotTakesTheLinesNetPriceAfterDiscount) {
         new_return(-1);
         ++number;  // each case a document of its own number
         mv::assign("_nr_dowodu", Value(number));
-        mv::assign("text_dowodu", Value("KP " + std::to_string(number)));
+        std::string text = "KP ";
+        text.append(std::to_string(number));
+        mv::assign("text_dowodu", Value(text));
         mv::assign("_czy_vat", Value(c.net));
         db::WorkArea& t = area("tymczas");
         t.go_top();
