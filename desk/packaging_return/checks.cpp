@@ -8,6 +8,7 @@
 
 #include "documents/checks_documents.h"
 #include "documents/kinds_choice.h"
+#include "fiscal/scale.h"
 #include "desk/packaging_return/packaging_return.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
@@ -17,6 +18,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -43,6 +45,12 @@ db::WorkArea& open_area(std::string_view alias) {
 }
 
 namespace {
+
+// The picture of the quantity column: its decimals as the quantities are kept.
+std::string quantity_picture() {
+    const int d = static_cast<int>(mv::num("sp_ilosc"));
+    return d >= 1 ? "9 999 999." + std::string(static_cast<size_t>(d), '9') : "9 999 999";
+}
 
 std::string goods_text(const std::string& material) {
     return "Towar \"" + alltrim(material) + "\".";
@@ -229,8 +237,8 @@ bool f_czy_wpisany() {
             const std::string label = text::_p("Wprowadz` ilos`c` dla nowej pozycji:");
             term::devpos(12, 17);
             term::devout(label);
-            tk::GetList gets{
-                tk::Get::ref(12, 18 + static_cast<int>(label.size()), il, "_il", "9 999 999.999")};
+            tk::GetList gets{tk::Get::ref(12, 18 + static_cast<int>(label.size()), il, "_il",
+                                          quantity_picture())};
             gets[0]->valid([&](tk::Get&) {
                 double v = il.as_num();
                 if (v < 0) return true;
@@ -238,7 +246,17 @@ bool f_czy_wpisany() {
                 il = Value(v, 13, 3);
                 return ok;
             });
+            // With a scale, Ctrl+Q reads the quantity from it into the field.
+            const bool scale = mv::num("sp_axiscom") != 0;
+            Value ctrl_q;
+            if (scale)
+                ctrl_q = term::setkey(term::K_CTRL_Q,
+                                      Value(expr::make_block([](std::span<Value>) {
+                                          ::devices::il_z_wagi();
+                                          return Value();
+                                      })));
             tk::readmodal(gets);
+            if (scale) term::setkey(term::K_CTRL_Q, ctrl_q);
         }
         term::k_set_zestaw(old_set);
         if (term::lastkey() != term::K_ESC && il.as_num() != 0) {
@@ -287,8 +305,7 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
             m.set_order(order);
         }
     } restore{m, old_order, semaphore};
-    if (mv::log("sp_kontrol") && db::field_text(t, "grupa") != "u" && mv::num("ujemna_sprz") > 0 &&
-        ilosc > 0) {
+    if (mv::log("sp_kontrol") && db::field_text(t, "grupa") != "u" && mv::num("ujemna_sprz") > 0) {
         db::AreaGuard g(m.number());
         if (mv::log("sp_ceny")) {
             m.set_order(2);
@@ -308,7 +325,9 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
                                Value(db::field_num(m, "minimum") - (available + zdj_ile)),
                                db::field_value(m, "minimum"), Value(ilosc), Value(),
                                Value(available));
-        if (available < -zdj_ile) {
+        // Only a line that takes more off stock can run short: a returned packaging never asks
+        // for the maximum, also where the stock has already gone below zero.
+        if (zdj_ile < 0 && available < -zdj_ile) {
             int action = 0;
             if (goods::zam_or_max(action, false, -zdj_ile, available)) {
                 const double most = available + old_il;

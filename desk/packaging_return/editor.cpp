@@ -145,6 +145,27 @@ bool daj_d_kauc(std::string& dok) {
     return true;
 }
 
+bool quantity_from_scale(double weight) {
+    db::WorkArea& t = open_area("tymczas");
+    const double old = db::field_num(t, "ilosc");
+    db::put_field(t, "ilosc", Value(weight));
+    if (!s_ok_ilosc(old, false)) {
+        db::put_field(t, "ilosc", Value(old));
+        return false;
+    }
+    // The quantity the check let stand (the maximum where the operator took it), valued from
+    // the line's values before it for the totals.
+    const Value now = db::field_value(t, "ilosc");
+    db::put_field(t, "ilosc", Value(old));
+    mv::assign("tab_fast",
+               Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
+                             db::field_value(t, "vat_symbol"), Value(0.0)}));
+    db::put_field(t, "ilosc", now);
+    value_line(5);
+    sum_lines();
+    return true;
+}
+
 void declare_state(mv::PrivateScope& scope, bool czy_parag) {
     const Value caller_magazyn = mv::value("czy_magazyn");
     if (!mv::find("otwier_szuf")) scope.declare("otwier_szuf", Value(true));
@@ -535,9 +556,19 @@ bool ed_poz(bool nowa, int first_key = 0, int start_field = 1) {
                                       }
                                       return Value();
                                   }));
+    // With a scale, Ctrl+Q reads the quantity from it into the quantity field.
+    const bool scale = mv::num("sp_axiscom") != 0;
+    Value ctrl_q;
+    if (scale)
+        ctrl_q = term::setkey(term::K_CTRL_Q, pr_block([] {
+                                  tk::GetPtr g = tk::getactive();
+                                  if (g && upper_ascii(g->name()) == "ILOSC") ::devices::il_z_wagi();
+                                  return Value();
+                              }));
     if (first_key != 0) term::push_key(first_key);
-    tk::myread(form, Value(), {term::K_F2}, nowa ? 1 : start_field);
+    tk::myread(form, Value(), {term::K_F2, term::K_CTRL_Q}, nowa ? 1 : start_field);
     term::setkey(term::K_F2, f2);
+    if (scale) term::setkey(term::K_CTRL_Q, ctrl_q);
     window.close();
     term::k_set_zestaw(old_set);
     pr::sum_lines();
@@ -734,7 +765,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
                          static_cast<int>(db::field_num(t, "magazyn")), true, true);
         db::areas().select_area(t.number());
     } else if (key == term::K_F7 && any && mv::log("czy_parag")) {
-        if (pr::spr_pole()) {
+        if (pr::spr_pole(&b)) {
             if (mv::log("p_vat") || !sales::bon_nie_pr())
                 sales::przel_proc_bon();
             else
@@ -752,18 +783,7 @@ bool line_keys(int key, tk::TBrowse& b, int price_col) {
         if (::devices::ciezarzwagi(ciezar, db::field_text(t, "material"),
                                    static_cast<int>(db::field_num(t, "magazyn")),
                                    db::field_num(t, "cena"))) {
-            const double old = db::field_num(t, "ilosc");
-            db::put_field(t, "ilosc", ciezar);
-            if (pr::s_ok_ilosc(old, false)) {
-                // The totals move from the line's values before the new quantity.
-                db::put_field(t, "ilosc", Value(old));
-                old_values();
-                db::put_field(t, "ilosc", ciezar);
-                pr::value_line(5);
-                pr::sum_lines();
-            } else {
-                db::put_field(t, "ilosc", Value(old));
-            }
+            pr::quantity_from_scale(ciezar.as_num());
         }
         db::areas().select_area(t.number());
         b.refresh_all();
@@ -834,6 +854,33 @@ bool discount_settled() {
     }
     mv::assign("_bonifik_n", Value(0.0));
     return true;
+}
+
+// The columns edited in a field over their cell: the discount, the price after discount and,
+// with a VAT register, the rate.
+bool cell_of(int col) {
+    return col == kDiscountColumn || col == kDiscountPriceColumn ||
+           (col == kVatColumn && mv::log("p_vat"));
+}
+
+// A cell of the current line that may not be edited: the ordinal, the warehouse, the unit and
+// the computed values, the goods of a line that has them, the price without the price right;
+// a line without goods is to get them first. True when refused (any message shown).
+bool refused(db::WorkArea& t, int col) {
+    const bool fuel = mv::log("sp_paliwa"), vat = mv::log("p_vat");
+    if (col == 1) return true;
+    if (col == kPriceColumn && !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
+        return true;
+    const bool no_goods = alltrim(db::field_text(t, "material")).empty();
+    if (col > 2 && no_goods) {
+        tk::kom3(Value("Pole \"Towar\" musi byc` wypel`nione !"), 0, 0, 3);
+        term::push_key(term::K_CTRL_HOME);
+        return true;
+    }
+    if (col == 7 || (col == 10 && (vat || !fuel)) || (col == 12 && vat) ||
+        (col == 13 && vat && !fuel) || (col == 2 && !no_goods) || col == 3 || col == 4)
+        return true;
+    return false;
 }
 
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
@@ -919,7 +966,13 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         }
         first = false;
         if (scanned_code(*b)) continue;
-        if (key == term::K_INS ||
+        // Without lines a key starts the first one, but for the scanner's warehouse, the column
+        // moves and the keys that end the document.
+        const bool starts_line =
+            lines.empty() && key != term::K_CTRL_Z && key != term::K_RIGHT &&
+            key != term::K_LEFT && key != term::K_HOME && key != term::K_END &&
+            key != term::K_ESC && key != term::K_CTRL_W && !tk::k_close(key);
+        if (key == term::K_INS || starts_line ||
             (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
             if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
                 !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
@@ -939,16 +992,17 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             continue;
         }
         const int col = b->col_pos();
-        if (key >= '0' && key <= '9' && !t.eof() &&
-            (col == kQuantityColumn || col == kPriceColumn)) {
+        const bool digit = key >= '0' && key <= '9';
+        if ((digit || key == term::K_ENTER) && !t.eof() && !cell_of(col) && refused(t, col))
+            continue;
+        if (digit && !t.eof() && (col == kQuantityColumn || col == kPriceColumn)) {
             // A digit on the quantity or the price starts editing that field with it.
             ed_poz(false, key, col == kPriceColumn ? 2 : 1);
             tk::statline(text::_p(help));
             b->refresh_all();
             continue;
         }
-        const bool cell = col == kDiscountColumn || col == kDiscountPriceColumn ||
-                          (col == kVatColumn && mv::log("p_vat"));
+        const bool cell = cell_of(col);
         if (cell && !t.eof() && (key == term::K_ENTER || (key >= '0' && key <= '9'))) {
             ed_cell(*b, col, key == term::K_ENTER ? 0 : key);
             tk::statline(text::_p(help));
@@ -956,7 +1010,11 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             continue;
         }
         if (key == term::K_ENTER && !t.eof()) {
-            ed_poz(false);
+            // The goods of a line without goods, else its quantity or (on the price) its price.
+            if (alltrim(db::field_text(t, "material")).empty())
+                ed_poz(true);
+            else
+                ed_poz(false, 0, col == kPriceColumn ? 2 : 1);
             tk::statline(text::_p(help));
             b->refresh_all();
         } else if (key == term::K_DEL && !t.eof()) {
@@ -972,7 +1030,7 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
             const int co = sales::_rzuc_menu(key == term::K_ESC ? 4 : 1, false);
             if (co == 1 || co == 2) {
-                if (!pr::spr_pole()) {
+                if (!pr::spr_pole(b.get())) {
                     b->refresh_all();
                     continue;
                 }
@@ -1044,6 +1102,9 @@ bool fiskopak(Value& odn_fisk) {
     mv::assign("new_stawki", suite::allnettovat_get());
     suite::reset_szabl();
     if (mv::num("sp_j_data") == 1) documents::dziendata(Value(false));
+    // The header's further dates go with the document date.
+    for (const char* n : {"_data_obow", "_data_kont", "_data_zakl"})
+        mv::assign(n, mv::value("_data_dok"));
     note.close();
     tk::_rozwin(2, 0, 0, term::maxrow() - 2, term::maxcol(),
                 text::_p("Obro`t opakowaniami dla drukarki fiskalnej"), Value(32));

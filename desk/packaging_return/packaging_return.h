@@ -14,6 +14,9 @@
 namespace platform::db {
 class WorkArea;
 }
+namespace platform::tk {
+class TBrowse;
+}
 
 namespace fiscal {
 
@@ -47,12 +50,18 @@ bool f_czy_wpisany();
 // S_OK_ILOSC(old_il, lZeroOk): the quantity of the current line against zero, the lots and the
 // stock; the change from old_il is booked as taken off stock. True when it may stand.
 bool s_ok_ilosc(double old_il, bool zero_ok = false);
+// The weight read from the scale as the current line's quantity: checked as a typed quantity
+// (the maximum stands where the operator takes it) and the line valued again; false with the
+// line's quantity as it was when the check refuses it.
+bool quantity_from_scale(double weight);
 // The packaging list "Lista opakowan`": the packaging cards of the branch, opened nearest the
 // code; true with STAN_MAG on the chosen card, false after Esc.
 bool view_opak(const std::string& near_code);
 
-// SPR_POLE(): every line has a quantity and a price; false with a message naming the line.
-bool spr_pole();
+// SPR_POLE(przeglad): every line has a quantity and a price; false with a message naming the
+// line by its ordinal, the work table left on it and the browse (when given) on the column to
+// mend. True with the work table back on the line that was current.
+bool spr_pole(platform::tk::TBrowse* przeglad = nullptr);
 // WRITE_ALL(): the document saved through the journal (true also when the replay was cut off
 // and the complete journal is left for the recovery; byl_zapis tells which). False: nothing was
 // written to the master tables.

@@ -7,6 +7,7 @@
 
 #include "documents/documents.h"
 #include "documents/numbering.h"
+#include "documents/prices_conversions.h"
 #include "fiscal/fiscal.h"
 #include "desk/packaging_return/packaging_return.h"
 #include "fiscal/printer/printer.h"
@@ -18,10 +19,9 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
-#include "platform/suite/current.h"
-#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
+#include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
@@ -49,18 +49,6 @@ void select(db::WorkArea& w) {
 bool file_lock(std::string_view alias) {
     db::AreaGuard g(open_area(alias).number());
     return db::_file_lock();
-}
-
-// The ordinal of the current line among the lines of TYMCZAS in its order.
-int ordinal(db::WorkArea& t) {
-    const uint32_t rec = t.recno();
-    int n = 0;
-    db::KeepArea keep(&t, db::KeepArea::kRecord);
-    for (t.go_top(); !t.eof(); t.skip(1)) {
-        ++n;
-        if (t.recno() == rec) break;
-    }
-    return n;
 }
 
 // The journal's header record of the new document (all but its fiscal shift).
@@ -174,10 +162,11 @@ bool write_line(db::WorkArea& t, int& counter) {
         return stock::analiza_stanow(c);
     }
     if (ilosc < 0) {
-        // A returned packaging goes back into its lot at the line's net price after discount.
+        // A returned packaging goes back into its lot at the line's net price after discount:
+        // a gross price loses the VAT share of its rate, exact or rounded as the rates are set.
         double cena = db::field_num(jp, "cena_pobon");
         if (!mv::log("_czy_vat") && mv::log("p_vat"))
-            cena -= cena * suite::stbr(db::field_value(jp, "vat_symbol"), false) / 100;
+            cena -= cena * documents::stbr_by_setting(db::field_text(jp, "vat_symbol")) / 100;
         cena = e_round(cena, 2);
         const std::string mat = db::field_text(jp, "material");
         const int mag = static_cast<int>(db::field_num(jp, "magazyn"));
@@ -192,24 +181,34 @@ bool write_line(db::WorkArea& t, int& counter) {
 
 }  // namespace
 
-bool spr_pole() {
+bool spr_pole(tk::TBrowse* przeglad) {
     db::WorkArea& t = open_area("tymczas");
-    db::KeepArea keep(&t, db::KeepArea::kRecord);
+    const uint32_t akt_rekord = t.recno();
+    // The quantity column, or the price column, the browse is put on to mend the line.
+    auto to_column = [przeglad](int normal) {
+        if (!przeglad) return;
+        const bool fuel = mv::log("sp_paliwa");
+        przeglad->set_col_pos(fuel ? (mv::log("p_vat") ? 14 : 11) : normal);
+    };
+    int n = 0;
     for (t.go_top(); !t.eof(); t.skip(1)) {
-        if (alltrim(db::field_text(t, "material")).empty()) continue;
+        ++n;
         if (db::field_num(t, "ilosc") == 0) {
-            tk::kom3(
-                Value("W pozycji nr " + std::to_string(ordinal(t)) + " pole ILOS`C` jest puste !"),
-                0, 0, 3);
+            std::string text = "W pozycji nr ";
+            text.append(std::to_string(n)).append(" pole ILOS`C` jest puste !");
+            tk::kom3(Value(text), 0, 0, 3);
+            to_column(5);
             return false;
         }
         if (db::field_num(t, "cena_sp") == 0) {
-            tk::kom3(Value("Nie wypel`niono pola CENA w pozycji nr " + std::to_string(ordinal(t)) +
-                           " !"),
-                     0, 0, 3);
+            std::string text = "Nie wypel`niono pola CENA w pozycji nr ";
+            text.append(std::to_string(n)).append(" !");
+            tk::kom3(Value(text), 0, 0, 3);
+            to_column(6);
             return false;
         }
     }
+    t.go_to(akt_rekord);
     return true;
 }
 

@@ -90,7 +90,8 @@ Value row_colours() {
     return Value::array({Value(sent ? 4 : 1), Value(2)});
 }
 
-// The PLU of the goods card of the current code's goods and warehouse.
+// The PLU of the goods card of the current code's goods and warehouse; blanks of the field's
+// width when there is no such card (the column is as wide on a window opened on no codes).
 std::string card_plu(db::WorkArea& k) {
     db::WorkArea* m = db::areas().find("stan_mag");
     if (!m || !db::has_field(*m, "plu")) return "";
@@ -100,6 +101,8 @@ std::string card_plu(db::WorkArea& k) {
     if (m->seek(Value(text::_pl(suite::branch_key() + "11" + db::field_text(k, "material") +
                                 str(db::field_num(k, "magazyn"), 3, 0)))))
         plu = db::field_text(*m, "plu");
+    else
+        plu = std::string(db::field_text(*m, "plu").size(), ' ');
     db::odtw_obszar(saved);
     return plu;
 }

@@ -12,10 +12,13 @@
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/devices/scale.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/tbrowse.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
 using namespace fiscal_testing;
@@ -586,6 +589,408 @@ TEST_F(Fisc4PackagingReturn, AKindChangedFromTheBrowseIsConfirmedFirst) {
         << asked;
     EXPECT_EQ(kind, "Kd ");
     EXPECT_TRUE(kp_headers().empty());
+}
+
+// A returned packaging goes back into the lot of the line's price after discount made net: a
+// gross price loses the VAT share of its rate (exact or rounded to two places as the rates are
+// set), a net price or an enterprise without a VAT register keeps the price as it is.
+TEST_F(Fisc4PackagingReturn, AReturnedLotTakesTheLinesNetPriceAfterDiscount) {
+    struct Case {
+        const char* name;
+        bool p_vat, net, exact;
+        double lot_price;
+    };
+    // 1000.00 gross at 23%: the share 23 / 123 = 18.699187% gives 186.99, 813.01; rounded to
+    // 18.70% it gives 187.00, 813.00.
+    const Case cases[] = {
+        {"gross, exact share", true, false, true, 813.01},
+        {"gross, share rounded", true, false, false, 813.00},
+        {"no VAT register", false, false, true, 1000.00},
+        {"net prices", true, true, true, 1000.00},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("p_vat", Value(c.p_vat));
+        set("sp_stawki", Value(c.exact));
+        set("sp_ceny", Value(false));
+        new_return(-1);
+        ++number;  // each case a document of its own number
+        mv::assign("_nr_dowodu", Value(number));
+        std::string text = "KP ";
+        text.append(std::to_string(number));
+        mv::assign("text_dowodu", Value(text));
+        mv::assign("_czy_vat", Value(c.net));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        for (const auto& [f, v] : {std::pair<const char*, double>{"cena_sp", 1000.0},
+                                   {"cena_pobon", 1000.0},
+                                   {"wart_obl", -1000.0},
+                                   {"wartosc_p", -1000.0},
+                                   {"wart_brut", -1000.0}})
+            db::put_field(t, f, Value(v));
+        db::put_field(t, "vat_symbol", Value("S"));
+        pr::sum_lines();
+        ASSERT_TRUE(pr::write_all());
+        ASSERT_TRUE(mv::log("byl_zapis"));
+        const std::string odn = mv::text("_odnosnik");
+        int items = 0;
+        for (uint32_t r : live("pozycje"))
+            if (text_of("pozycje", r, "odnosnik") == odn) {
+                ++items;
+                EXPECT_NEAR(field("pozycje", r, "cena").as_num(), c.lot_price, 1e-9);
+                EXPECT_NEAR(field("pozycje", r, "il_analit").as_num(), -1, 1e-9);
+            }
+        EXPECT_EQ(items, 1);
+        double at_price = 0;
+        for (const auto& r : records("0 ", "O", 1))
+            if (std::abs(r.cena - c.lot_price) < 0.001) at_price += r.ilosc;
+        EXPECT_NEAR(at_price, 1, 1e-9);  // a lot of its own at that price
+        // The lot goes again for the next case.
+        for (const auto& r : records("0 ", "O", 1))
+            if (std::abs(r.cena - c.lot_price) < 0.001) change(r.recno, {{"ilosc", Value(0.0)}});
+    }
+}
+
+// The whole-document check before the save: a line without a quantity (a blank line left by a
+// scan included) or without a price is refused by its ordinal number, the browse put on the
+// column to mend and the work table left on that line; negative quantities pass.
+TEST_F(Fisc4PackagingReturn, TheDocumentCheckPointsAtTheLineToMend) {
+    using namespace platform::term;
+    set("p_vat", Value(false));
+    set("sp_paliwa", Value(false));
+    struct Case {
+        const char* name;
+        const char* material;
+        double ilosc, cena_sp;
+        const char* message;
+        int column;
+    };
+    const Case cases[] = {
+        {"a blank line", "", 0, 0, "W pozycji nr 2 pole ILOŚĆ jest puste !", 5},
+        {"no quantity", "O", 0, 0.5, "W pozycji nr 2 pole ILOŚĆ jest puste !", 5},
+        {"no price", "O", -2, 0, "Nie wypełniono pola CENA w pozycji nr 2 !", 6},
+        {"a returned line", "O", -2, 0.5, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_return(-3);
+        db::WorkArea& t = area("tymczas");
+        const uint32_t second = add("tymczas", {{"material", Value(c.material)},
+                                                {"magazyn", Value(1)},
+                                                {"ilosc", Value(c.ilosc)},
+                                                {"cena_sp", Value(c.cena_sp)}});
+        db::areas().select_area(t.number());
+        t.go_top();
+        const uint32_t first = t.recno();
+        platform::tk::TBrowsePtr b = platform::tk::tbrowsedb(8, 2, 16, 77);
+        for (int i = 0; i < 10; ++i)
+            b->add_column(std::make_shared<platform::tk::TBColumn>("k", Value()));
+        b->set_col_pos(2);
+        std::string shown;
+        if (c.message) keys().action([&] { shown = screen_text(); }).key(K_ENTER);
+        EXPECT_EQ(pr::spr_pole(b.get()), c.message == nullptr);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.message) {
+            EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+            EXPECT_EQ(t.recno(), second);
+        } else {
+            EXPECT_EQ(t.recno(), first);
+        }
+        EXPECT_EQ(b->col_pos(), c.column);
+    }
+}
+
+// A returned bottle is checked against the stock like any quantity under stock control: a stock
+// below the minimum is still warned of. A return takes nothing off stock (it is booked when the
+// document is saved), so the shortfall is the minimum less what is on hand.
+TEST_F(Fisc4PackagingReturn, AReturnBelowTheMinimumIsWarnedOf) {
+    using namespace platform::term;
+    set("sp_kontrol", Value(true));
+    set("sp_minim", Value(true));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    change(c, {{"minimum", Value(20.0)}});
+    new_return(-2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    std::string shown;
+    keys().action([&] { shown = screen_text(); }).key(K_ENTER);
+    EXPECT_TRUE(pr::s_ok_ilosc(0));
+    EXPECT_EQ(keys().pending(), 0u);
+    // 10 on hand, nothing taken off by the return: 10 under the minimum of 20.
+    EXPECT_NE(shown.find("Przekroczono ilość minimalną o 10"), std::string::npos) << shown;
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), 0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A line without goods among the lines is passed over by the save: the lines after it are
+// written, numbered on from the written lines only, and their stock comes back.
+TEST_F(Fisc4PackagingReturn, ALineWithoutGoodsIsPassedOverAndTheLinesAfterItAreWritten) {
+    const double before = on_hand("O");
+    new_return(-1);
+    add("tymczas", {{"magazyn", Value(1)}});
+    add("tymczas", {{"material", Value("O")},
+                    {"magazyn", Value(1)},
+                    {"grupa", Value("o")},
+                    {"cena", Value(0.5)},
+                    {"ilosc", Value(-2.0)},
+                    {"vat_symbol", Value("E")},
+                    {"cena_sp", Value(0.5)},
+                    {"cena_pobon", Value(0.5)},
+                    {"wart_obl", Value(-1.0)},
+                    {"wartosc_p", Value(-1.0)},
+                    {"wart_brut", Value(-1.0)},
+                    {"kw_podatku", Value(0.0)}});
+    pr::sum_lines();
+    ASSERT_TRUE(pr::write_all());
+    ASSERT_TRUE(mv::log("byl_zapis"));
+    const std::string odn = mv::text("_odnosnik");
+    std::vector<std::pair<std::string, double>> items;
+    for (uint32_t r : live("pozycje"))
+        if (text_of("pozycje", r, "odnosnik") == odn)
+            items.emplace_back(text_of("pozycje", r, "nr_poz"),
+                               field("pozycje", r, "ilosc").as_num());
+    std::sort(items.begin(), items.end());
+    const std::vector<std::pair<std::string, double>> expected = {{"    1", -1.0},
+                                                                  {"    2", -2.0}};
+    EXPECT_EQ(items, expected);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+    db::WorkArea* h = header(odn);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NEAR(db::field_num(*h, "wartosc"), -1.5, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A weight above the stock with the maximum taken: the line holds the maximum that was taken
+// off stock, and is valued at it.
+TEST_F(Fisc4PackagingReturn, AWeightAboveTheStockTakesTheMaximumTheCheckLeft) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    const uint32_t c = records("11", "O", 1).front().recno;
+    new_return(2);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    ASSERT_TRUE(pr::s_ok_ilosc(0));
+    ASSERT_NEAR(field("stan_mag", c, "zdjety").as_num(), 2, 1e-9);
+    keys().key('T');  // enter the maximum
+    EXPECT_TRUE(pr::quantity_from_scale(15));
+    EXPECT_EQ(keys().pending(), 0u);
+    // 10 on hand, 2 of them this line's: the line can hold 10.
+    db::WorkArea& t = area("tymczas");
+    EXPECT_NEAR(db::field_num(t, "ilosc"), 10, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wart_obl"), 5, 1e-9);
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), 10, 1e-9);
+    // A weight the check refuses leaves the quantity as it was.
+    keys().key('N');
+    EXPECT_FALSE(pr::quantity_from_scale(25));
+    EXPECT_NEAR(db::field_num(t, "ilosc"), 10, 1e-9);
+    EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), 10, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// With the date of the month's last document, a return of a month without documents is dated
+// the month's first day, and the header's further dates go with it.
+TEST_F(Fisc4PackagingReturn, TheDefaultDateCarriesTheHeadersFurtherDates) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    set("sp_j_data", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 20)));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    keys().keys({K_CTRL_W, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_TRUE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea* h = header(odn.as_str());
+    ASSERT_NE(h, nullptr) << odn.as_str();
+    const platform::Date first = platform::make_date(2024, 3, 1);
+    EXPECT_EQ(db::field_value(*h, "data_dok").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_kontr").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_zakld").date(), first);
+    EXPECT_EQ(db::field_value(*h, "data_obow").date(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on a computed column of a line does nothing; on the price it edits the price alone.
+TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    std::string on_value;
+    // The value before discount (column 7), then the price (column 6).
+    keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER});
+    keys().action([&] { on_value = screen_text(); });
+    keys().key(K_LEFT).key(K_ENTER).type("2").key(K_ENTER);
+    keys().keys({K_CTRL_W, K_ENTER});
+    Value odn("");
+    try {
+        EXPECT_TRUE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(on_value.find("Pozycja dokumentu"), std::string::npos) << on_value;
+    std::vector<std::pair<double, double>> items;
+    for (uint32_t r : live("pozycje"))
+        if (text_of("pozycje", r, "odnosnik") == odn.as_str())
+            items.emplace_back(field("pozycje", r, "ilosc").as_num(),
+                               field("pozycje", r, "cena_sp").as_num());
+    EXPECT_EQ(items, (std::vector<std::pair<double, double>>{{-3.0, 2.0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt without lines starts its first line on Enter as on Ins.
+TEST_F(Fisc4PackagingReturn, EnterOnAReceiptWithoutLinesStartsALine) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().key(K_ESC);  // the first line left without goods: none stays
+    std::string after_enter;
+    keys().key(K_ENTER).action([&] { after_enter = screen_text(); }).key(K_ESC);
+    keys().keys({K_ESC, K_ENTER});  // the end menu: cancel
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(after_enter.find("Pozycja dokumentu"), std::string::npos) << after_enter;
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The packaging of a line: a code of exactly one packaging card fills the line at once; a code
+// with cards in two warehouses, or of goods that are no packaging, opens the packaging list
+// instead (here left with Esc: the line stays empty).
+TEST_F(Fisc4PackagingReturn, APackagingCodeFillsTheLineOnlyWhenItIsOneCard) {
+    using namespace platform::term;
+    card("D", 1, 0, 4, {{"grupa", Value("o")}});
+    card("D", 2, 0, 4, {{"grupa", Value("o")}});
+    card("T", 1, 0, 4);  // merchandise, no packaging
+    struct Case {
+        const char* code;
+        bool filled;
+    };
+    for (const Case c : {Case{"O", true}, Case{"D", false}, Case{"T", false}}) {
+        SCOPED_TRACE(c.code);
+        new_return(-1);
+        db::WorkArea& t = area("tymczas");
+        const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+        db::areas().select_area(t.number());
+        t.go_to(line);
+        std::string shown;
+        if (!c.filled) keys().action([&] { shown = screen_text(); }).key(K_ESC);
+        EXPECT_EQ(pr::ok_opak(platform::padr(c.code, 13)), c.filled);
+        EXPECT_EQ(keys().pending(), 0u);
+        t.go_to(line);
+        if (c.filled) {
+            EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "O");
+            EXPECT_EQ(db::field_text(t, "grupa"), "o");
+            EXPECT_EQ(db::field_num(t, "magazyn"), 1);
+        } else {
+            EXPECT_NE(shown.find("Lista opakowań"), std::string::npos) << shown;
+            EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "");
+        }
+    }
+}
+
+// A packaging already on the receipt: asked, a yes adds the quantity typed to the earlier line
+// and a no adds nothing; the new line goes either way.
+TEST_F(Fisc4PackagingReturn, ThePackagingOfAnEarlierLineAddsToItsQuantity) {
+    using namespace platform::term;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        new_return(-2);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "cena", Value(0.0));  // as the line took it from the card
+        const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+        db::areas().select_area(t.number());
+        t.go_to(line);
+        std::string asked;
+        keys().action([&] { asked = screen_text(); });
+        if (yes)
+            keys().key(K_ENTER).type("-3").key(K_ENTER);
+        else
+            keys().key('N');
+        EXPECT_TRUE(pr::ok_opak(platform::padr("O", 13)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Czy dodać ilość do poprzedniej pozycji ?"), std::string::npos)
+            << asked;
+        EXPECT_NE(asked.find("Takie opakowanie jest już wpisane na tym dokumencie !"),
+                  std::string::npos);
+        std::vector<double> quantities;
+        for (uint32_t r : live("tymczas"))
+            quantities.push_back(field("tymczas", r, "ilosc").as_num());
+        EXPECT_EQ(quantities, std::vector<double>{yes ? -5.0 : -2.0});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With a scale, Ctrl+Q in the small form of a packaging already on the receipt takes the
+// quantity from the scale.
+TEST_F(Fisc4PackagingReturn, TheQuantityAddedToAnEarlierLineComesFromTheScale) {
+    using namespace platform::term;
+    auto scale = std::make_unique<platform::devices::ScriptedScale>();
+    scale->reading = platform::devices::scale_reading("4", "szt");
+    platform::devices::ScriptedScale* s = scale.get();
+    platform::devices::install_scale_program(std::move(scale));
+    struct Uninstall {
+        ~Uninstall() { platform::devices::install_scale_program(nullptr); }
+    } uninstall;
+    set("sp_axiscom", Value(1.0));
+    set("sp_axisjm", Value(1.0));
+    new_return(-2);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "cena", Value(0.0));  // as the line took it from the card
+    const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+    db::areas().select_area(t.number());
+    t.go_to(line);
+    keys().key(K_ENTER).key(K_CTRL_Q).key(K_ENTER);
+    EXPECT_TRUE(pr::ok_opak(platform::padr("O", 13)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s->runs, 1);
+    std::vector<double> quantities;
+    for (uint32_t r : live("tymczas"))
+        quantities.push_back(field("tymczas", r, "ilosc").as_num());
+    EXPECT_EQ(quantities, std::vector<double>{2.0});
 }
 
 }  // namespace

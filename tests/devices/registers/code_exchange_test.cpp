@@ -502,3 +502,37 @@ TEST_F(Dev4CodeExchange, AnOlderPosnetIsNotReadForItsCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A register code that the table holds for the same goods in another warehouse than the card of
+// its PLU is the other warehouse's code: it is told of, and neither marked nor added again.
+TEST_F(Dev4CodeExchange, ARegisterCodeOfTheGoodsInAnotherWarehouseIsToldOf) {
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("SER")},
+                     {"magazyn", Value(2)},
+                     {"kodpaskowy", Value("5900000000079")},
+                     {"przeslany", Value(false)}});
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$41\t5900000000079\r\n");
+    std::string asked;
+    keys().key('T').action([&] { asked = platform::term::screen_text(); }).key('N');
+    goods::odcz_kodow();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("W bazie dodatkowych kodów kreskowych jest przypisany do"),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("towaru: SER, w mag.: 2"), std::string::npos) << asked;
+    EXPECT_EQ(codes()["5900000000079"], "SER/-");
+    int records = 0;
+    db::WorkArea& k = area("kodykres");
+    for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (!k.table().deleted() &&
+            platform::rtrim(db::field_text(k, "kodpaskowy")) == "5900000000079")
+            ++records;
+    }
+    EXPECT_EQ(records, 1);
+}
+
+}  // namespace

@@ -4,10 +4,13 @@
 // codes to another warehouse, and standing on a scanned code.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "goods/barcodes/codes.h"
 #include "goods/goods.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/stock/stock_fixture.h"
@@ -382,3 +385,64 @@ TEST_F(Link3BarcodesInGoodsList, AScanInThePickerChoosesTheGoodsOfTheCode) {
 }
 
 }  // namespace
+
+// The PLU column shows the PLU of the code's goods card also for a code added to a window that
+// opened on no codes at all.
+TEST_F(Link3Barcodes, ACodeAddedToAnEmptyWindowShowsItsGoodsPlu) {
+    card("SER", 1, 0, 0, {{"plu", Value(padl("77", 20))}});
+    stock_testing::ScreenShot after;
+    keys()
+        .key(K_ENTER)  // add a code: yes
+        .type("59000031")
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_TAB);
+    work(key("SER", 1));
+    ASSERT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+    std::string row;
+    for (std::istringstream in(after.text); std::getline(in, row);)
+        if (row.find("59000031") != std::string::npos) break;
+    EXPECT_NE(row.find(" 77"), std::string::npos) << after.text;
+}
+
+// With the colours on, a code sent to the register shows in the colour of sent codes (17 of
+// the browse's set) and one not sent in the normal colour (1); with them off both are normal.
+TEST_F(Link3Barcodes, ASentCodeShowsInItsOwnColour) {
+    card("SER", 1);
+    extra("SER", 1, "1111111");  // the cursor row
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("SER")},
+                     {"magazyn", Value(1)},
+                     {"kodpaskowy", Value("2222222")},
+                     {"przeslany", Value(true)}});
+    extra("SER", 1, "3333333");
+    // The colour on the screen of the first cell showing a text.
+    auto colour_of = [](const std::string& what) -> int {
+        std::istringstream in(screen_text());
+        int r = 0;
+        for (std::string row; std::getline(in, row); ++r) {
+            const size_t at = row.find(what);
+            if (at == std::string::npos) continue;
+            int c = 0;  // screen columns before it: the box characters take several bytes
+            for (size_t i = 0; i < at; ++i)
+                if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++c;
+            return attr_at(r, c);
+        }
+        return -1;
+    };
+    for (const bool colours : {true, false}) {
+        SCOPED_TRACE(colours);
+        set("sp_kolory", Value(colours ? 1 : 2));
+        int a2 = -1, a3 = -1;
+        keys()
+            .action([&] {
+                a2 = colour_of("2222222");
+                a3 = colour_of("3333333");
+            })
+            .key(K_TAB);
+        work(key("SER", 1));
+        EXPECT_EQ(a2, pair_attr(35, colours ? 17 : 1));
+        EXPECT_EQ(a3, pair_attr(35, 1));
+    }
+}

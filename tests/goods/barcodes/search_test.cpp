@@ -6,6 +6,7 @@
 #include "goods/barcodes/search.h"
 #include "goods/goods.h"
 #include "platform/core/strings.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -112,6 +113,37 @@ TEST_F(Goods2BarcodeSearch, FailuresLeaveTheCardWhereItStood) {
     EXPECT_TRUE(goods::szukaj_kod("111", false));
     EXPECT_EQ(area("stan_mag").recno(), here);
     EXPECT_EQ(area("stan_mag").order_number(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// After a find the keyboard is emptied when the scanner frames no codes, or when the caller
+// asks; with a suffix set and no such request the keys waiting stay.
+TEST_F(Goods2BarcodeSearch, TheKeyboardIsEmptiedUnlessTheScannerFramesItsCodes) {
+    coded("SER", 1, "5900000000001");
+    struct Case {
+        const char* suf;
+        bool czysc;
+        size_t left;
+    };
+    for (const Case c : {Case{" ", false, 0}, Case{"$", false, 2}, Case{"$", true, 0}}) {
+        SCOPED_TRACE(std::string(c.suf) + (c.czysc ? " clear" : ""));
+        set("sp_cz_suf", Value(c.suf));
+        platform::term::keyboard("xy");
+        goods::BarcodeHit hit;
+        goods::BarcodeSearch how;
+        how.with_price = false;
+        how.czysc_bufor = c.czysc;
+        EXPECT_TRUE(goods::szukaj_kod("5900000000001", hit, how));
+        size_t left = 0;
+        while (platform::term::nextkey() != 0) {
+            platform::term::inkey();
+            ++left;
+        }
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 }  // namespace
