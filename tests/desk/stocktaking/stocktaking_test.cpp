@@ -152,6 +152,32 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
     std::filesystem::remove_all(base);
 }
 
+// Two lots of one goods item and warehouse may carry the same price (received on different
+// days): each one is zeroed with its own difference record, whether its goods are counted at
+// other prices (kind 2) or not included at all (kind 3), and each card sums its lots.
+TEST_F(Stocktaking, LotsOfOnePriceAreEachZeroed) {
+    lot("A", 1, 3.0, 1, 3);
+    lot("B", 1, 5.0, 2, 2);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "11" || db::field_num(s, "magazyn") != 1) continue;
+        const std::string mat = platform::alltrim(db::field_text(s, "material"));
+        if (mat == "A") change(r, {{"ilosc", Value(11.0)}});
+        if (mat == "B") change(r, {{"ilosc", Value(7.0)}});
+    }
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 0, 0}));
+    EXPECT_EQ(card_quantity("A"), 4);
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{0, 0}));
+    EXPECT_EQ(card_quantity("B"), 0);
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 3.00 -6 k2", "A 1 3.00 -1 k2",
+                                                         "B 1 5.00 -5 k3", "B 1 5.00 -2 k3"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // An opening balance (header eksport) zeroes nothing it does not include, even when asked to.
 TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
     ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
