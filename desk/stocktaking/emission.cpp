@@ -316,15 +316,11 @@ bool write_plan(const Plan& plan, const std::string& opis) {
     for (const auto& [recno, ch] : plan.changes) {
         s.go_to(recno);
         {
+            // Each record its own copy: two lots of a goods item may share a price.
             db::AreaGuard g(s.number());
-            if (!rek2tran("STAN_MAG", kOpChange, db::field_text(s, "filt"), {}, {},
-                          db::field_text(s, "material"), db::field_num(s, "magazyn"),
-                          db::field_num(s, "cena")))
-                return false;
+            if (!stock_record2tran(ch.ilosc)) return false;
         }
-        db::WorkArea& j = inw::table("TRANMAG");
-        db::put_field(j, "ilosc", Value(ch.ilosc));
-        if (ch.fifo) db::put_field(j, "data_fifo", Value(data_dok));
+        if (ch.fifo) db::put_field(inw::table("TRANMAG"), "data_fifo", Value(data_dok));
     }
     for (const Plan::NewLot& l : plan.new_lots) {
         s.go_to(l.card);
