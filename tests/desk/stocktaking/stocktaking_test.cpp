@@ -178,6 +178,27 @@ TEST_F(Stocktaking, LotsOfOnePriceAreEachZeroed) {
     expect_consistent();
 }
 
+// A counted price that two lots carry: the register held their sum at that price, and after
+// the emission it holds the count there, on the first of them, the other emptied; the change
+// recorded is the count less that sum.
+TEST_F(Stocktaking, ACountAtAPriceOfTwoLotsReplacesBoth) {
+    lot("A", 1, 3.0, 1, 3);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+            platform::alltrim(db::field_text(s, "material")) == "A")
+            change(r, {{"ilosc", Value(11.0)}});
+    }
+    ASSERT_TRUE(save_count({{"A", 9, 3.0}}));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 9, 0}));
+    EXPECT_EQ(card_quantity("A"), 13);
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 3.00 2 k0"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // An opening balance (header eksport) zeroes nothing it does not include, even when asked to.
 TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
     ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
