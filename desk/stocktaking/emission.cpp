@@ -427,10 +427,18 @@ bool akt_stany(const std::string& smagi, bool czy_zer_n, bool czy_zer_u) {
                 } else {
                     const uint32_t card = s.recno();
                     s.set_order(kOrderGoodsPriceWh);
-                    if (s.seek(Value(analytic_key(mat, cena, mag))))
+                    if (s.seek(Value(analytic_key(mat, cena, mag)))) {
+                        // The count goes on the first lot of the price; any further lot of
+                        // the same price (received on another day) is emptied, the old
+                        // quantity having been their sum.
                         plan.set(s.recno(), ilosc, eksport && ilosc > 0);
-                    else
+                        for (s.skip(1); same_goods_wh(s, kAnalyticFilt, mat, mag) &&
+                                        e_round(db::field_num(s, "cena"), 2) == e_round(cena, 2);
+                             s.skip(1))
+                            plan.set(s.recno(), 0, false);
+                    } else {
                         plan.new_lots.push_back({card, mat, cena, mag, ilosc, eksport && ilosc > 0});
+                    }
                     plan.diffs.push_back(d);
                     ++c.ile_ok;
                     s.set_order(kOrderGoodsWh);
