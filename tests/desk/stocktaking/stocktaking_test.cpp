@@ -218,6 +218,73 @@ TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
     expect_consistent();
 }
 
+// An opening balance with price history dates the lots and the card whose new quantity is
+// above 0 with the stocktaking's date; a lot the count leaves alone keeps its own date.
+TEST_F(Stocktaking, AnOpeningBalanceDatesWhatItPutsOnStock) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    db::WorkArea& n = area("naglowek");
+    Value data_dok;
+    {
+        db::AreaGuard g(n.number());
+        n.go_to(header_of("In "));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "eksport", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        data_dok = db::field_value(n, "data_dok");
+    }
+    ASSERT_TRUE(emit(false, false));
+    db::WorkArea& s = area("stan_mag");
+    std::map<std::string, platform::Date> dates;
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (platform::alltrim(db::field_text(s, "material")) != "A" ||
+            db::field_num(s, "magazyn") != 1)
+            continue;
+        dates[db::field_text(s, "filt") + platform::alltrim(platform::str(db::field_num(s, "cena"), 13, 2))] =
+            db::field_value(s, "data_fifo").date();
+    }
+    EXPECT_EQ(dates["0 2.00"], data_dok.date());             // the counted lot: 4 -> 5
+    EXPECT_EQ(dates["0 3.00"], platform::make_date(2024, 3, 2));  // not counted, kept
+    EXPECT_EQ(dates["110.00"], data_dok.date());             // the card: 11 on stock
+}
+
+// Goods counted in a warehouse where they have no card are recorded (kind 1) even when
+// counted 0: the zero count is a finding too.
+TEST_F(Stocktaking, AZeroCountWithoutACardIsStillRecorded) {
+    ASSERT_TRUE(save_count({{"A", 0, 2.0, 3}}, false));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 3 2.00 0 k1"}));
+    EXPECT_EQ(card_quantity("A"), 10);
+}
+
+// After the emission the book quantity of a row comes from its difference record of kind 0 or
+// 1 only; a record of kind 2 or 3 under the same key is never taken.
+TEST_F(Stocktaking, TheBookQuantityAfterTheEmissionTakesNoZeroedRecord) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0"}));
+    const std::string odn = stocktaking_ref();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "podat_obr", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").go_to(header_of("In "));
+    ASSERT_TRUE(stock::baza_roznic(odn));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(db::field_num(t, "ilosc"), 5);
+    EXPECT_EQ(db::field_num(t, "old_ilosc"), 5);  // the counted total, the record not taken
+    sales::zamknij_tymczas();
+}
+
 // The cancellation as the operator runs it from the menu: the kind, the document, the way.
 class StocktakingCancel : public Stocktaking {
   protected:
