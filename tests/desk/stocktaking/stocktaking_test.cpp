@@ -340,6 +340,17 @@ TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
 // stocktaking is wholly emitted (stock at the count, every difference recorded, the header
 // marked) or wholly as before.
 TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
+    // B holds a second lot at its price: its own change goes through the recovery too.
+    lot("B", 1, 5.0, 2, 2);
+    {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+                platform::alltrim(db::field_text(s, "material")) == "B")
+                change(r, {{"ilosc", Value(7.0)}});
+        }
+    }
     ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
     db::areas().close_all();
     restart();
@@ -366,9 +377,11 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 0, 1}));
         EXPECT_EQ(card_quantity("A"), 6);
         EXPECT_EQ(card_quantity("B"), 0);
+        EXPECT_EQ(lot_quantities("B"), (std::vector<double>{0, 0}));
         EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0",
                                                              "A 1 3.00 -6 k2",
-                                                             "B 1 5.00 -5 k3"}));
+                                                             "B 1 5.00 -5 k3",
+                                                             "B 1 5.00 -2 k3"}));
         expect_consistent();
     };
     const auto [points, changes] = rounds.run(loop, 500);
