@@ -603,7 +603,12 @@ int ed_inw() {
                 return 2;
             case term::K_F9:
                 if (!editable) return 1;
-                kopiuj_inw(wyb_dok_inw());
+                if (kopiuj_inw(wyb_dok_inw())) {
+                    // The browse shown again from its first item when it stood past the end
+                    // (an empty stocktaking), and the footer's total with the copied items.
+                    if (t.eof()) t.go_top();
+                    warehouse::wysw_sumy(true);
+                }
                 return 2;
             case term::K_CTRL_K:
                 if (collector_condition()) devices::kl_rap_kop();

@@ -316,15 +316,11 @@ bool write_plan(const Plan& plan, const std::string& opis) {
     for (const auto& [recno, ch] : plan.changes) {
         s.go_to(recno);
         {
+            // Each record its own copy: two lots of a goods item may share a price.
             db::AreaGuard g(s.number());
-            if (!rek2tran("STAN_MAG", kOpChange, db::field_text(s, "filt"), {}, {},
-                          db::field_text(s, "material"), db::field_num(s, "magazyn"),
-                          db::field_num(s, "cena")))
-                return false;
+            if (!stock_record2tran(ch.ilosc)) return false;
         }
-        db::WorkArea& j = inw::table("TRANMAG");
-        db::put_field(j, "ilosc", Value(ch.ilosc));
-        if (ch.fifo) db::put_field(j, "data_fifo", Value(data_dok));
+        if (ch.fifo) db::put_field(inw::table("TRANMAG"), "data_fifo", Value(data_dok));
     }
     for (const Plan::NewLot& l : plan.new_lots) {
         s.go_to(l.card);
@@ -431,10 +427,18 @@ bool akt_stany(const std::string& smagi, bool czy_zer_n, bool czy_zer_u) {
                 } else {
                     const uint32_t card = s.recno();
                     s.set_order(kOrderGoodsPriceWh);
-                    if (s.seek(Value(analytic_key(mat, cena, mag))))
+                    if (s.seek(Value(analytic_key(mat, cena, mag)))) {
+                        // The count goes on the first lot of the price; any further lot of
+                        // the same price (received on another day) is emptied, the old
+                        // quantity having been their sum.
                         plan.set(s.recno(), ilosc, eksport && ilosc > 0);
-                    else
+                        for (s.skip(1); same_goods_wh(s, kAnalyticFilt, mat, mag) &&
+                                        e_round(db::field_num(s, "cena"), 2) == e_round(cena, 2);
+                             s.skip(1))
+                            plan.set(s.recno(), 0, false);
+                    } else {
                         plan.new_lots.push_back({card, mat, cena, mag, ilosc, eksport && ilosc > 0});
+                    }
                     plan.diffs.push_back(d);
                     ++c.ile_ok;
                     s.set_order(kOrderGoodsWh);

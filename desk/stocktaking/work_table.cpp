@@ -72,9 +72,22 @@ bool daj_old_ilosc() {
         } else {
             s.set_order(kOrderGoodsWh);
             if (s.seek(Value(goods_wh_key(kCardFilt, material, magazyn)))) {
+                // What the register holds at the price: every lot of it (lots received on
+                // different days may share a price), 0 without one.
                 s.set_order(kOrderGoodsPriceWh);
-                const bool lot = s.seek(Value(analytic_key(material, cena, magazyn)));
-                db::put_field(t, "old_ilosc", Value(lot ? db::field_num(s, "ilosc") : 0.0));
+                double held = 0;
+                for (bool f = s.seek(Value(analytic_key(material, cena, magazyn))); f && !s.eof();
+                     s.skip(1)) {
+                    if (db::field_text(s, "filt") != kAnalyticFilt ||
+                        db::field_text(s, "material") != material ||
+                        db::field_num(s, "magazyn") != magazyn ||
+                        e_round(db::field_num(s, "cena"), 2) != e_round(cena, 2) ||
+                        db::field_text(s, "przeds") + db::field_text(s, "zaklad") !=
+                            suite::branch_key())
+                        break;
+                    held += db::field_num(s, "ilosc");
+                }
+                db::put_field(t, "old_ilosc", Value(held));
             } else {
                 db::put_field(t, "old_ilosc", Value(0.0));
                 db::put_field(t, "podat_obr", Value(1.0));

@@ -55,6 +55,10 @@ bool nagl2tran(int nOperacja, std::string_view cOdnosnik, bool& juz_jest);
 bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt = {},
               std::string_view cNrPozGl = {}, std::string_view cNrPoz = {},
               std::string_view cMat = {}, double nMag = 0, double nCena = 0);
+// REK2TRAN("STAN_MAG", 10) for the record STAN_MAG stands on, its copy getting the quantity
+// ilosc: the record's own copy, never that of another record under the same key (two lots of
+// one goods item and warehouse received at the same price). On success TRANMAG stands on it.
+bool stock_record2tran(double ilosc);
 // REK2TRAN(cBaza, 7) with the new record's fields given at once: `fill` writes them into the
 // image of a blank record of the journal table (TRANOPER 7 already in it), and the record is
 // appended with that image, as the blank append followed by the puts would leave it. Memo

@@ -791,6 +791,34 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     return true;
 }
 
+bool stock_record2tran(double ilosc) {
+    db::WorkArea& s = stan_mag();
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    const std::string key = lot_copy_key();
+    const double own = static_cast<double>(s.recno());
+    // The copies under the key: this record's own, if it has one already, is the one.
+    LotCopyLookup known{key, 0, true};
+    {
+        db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
+        j.set_order(2);
+        const std::string filt = db::field_text(s, "filt"), mat = db::field_text(s, "material");
+        const double mag = db::field_num(s, "magazyn");
+        const double cena = platform::e_round(db::field_num(s, "cena"), 2);
+        for (bool f = j.seek(Value(key)); f && !j.eof(); j.skip(1)) {
+            if (db::field_text(j, "filt") != filt || db::field_text(j, "material") != mat ||
+                db::field_num(j, "magazyn") != mag ||
+                platform::e_round(db::field_num(j, "cena"), 2) != cena)
+                break;
+            if (db::field_num(j, "TRANRECNO") == own) {
+                known.copy = j.recno();
+                break;
+            }
+        }
+    }
+    return lot2tran(known, key, db::field_text(s, "filt"), db::field_text(s, "material"),
+                    db::field_num(s, "magazyn"), db::field_num(s, "cena"), ilosc);
+}
+
 namespace {
 
 // The journal's commit started and not finished yet, and its mark.

@@ -497,6 +497,11 @@ bool zer_zdj() {
     if (!tk::decyzja(false, Value("Wyzerowac` ilos`ci zdje`te w trakcie edycji dokumento`w ?")))
         return false;
     tk::WindowGuard note(tk::kom4(Value("zerowanie rezerwowanych ilos`ci w trakcie edycji")));
+    // The bottom line names each goods item looked at: it is given back on every way out.
+    struct BottomLine {
+        std::string saved = term::savescreen(23, 0, 23, 79);
+        ~BottomLine() { term::restscreen(23, 0, 23, 79, saved); }
+    } bottom_line;
     const bool graf = memvar::log("p_graf");
     auto ch = [graf](int c, char plain) {
         return graf ? std::string(1, static_cast<char>(c)) : std::string(1, plain);

@@ -137,8 +137,9 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
     db::_db_unlock(0);
     w.set_order(order_mag);
     if (one) w.go_to(rek_mag);
-    note.close();
+    // The bar went up over the note: it goes first, or its closing would bring the note back.
     progress.close();
+    note.close();
     fs::raport(6009, przerwano
                          ? "przerwano po " + str(ile > 0 ? visited / ile * 100 : 0, 2, 0) + "%"
                          : std::string("do konca, ok!"));

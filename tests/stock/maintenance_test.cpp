@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/fs/identity.h"
+#include "platform/term/console.h"
 #include "stock_fixture.h"
 
 using namespace stock_testing;
@@ -158,6 +159,19 @@ TEST_F(Maintenance, TakenOffQuantitiesOfTheBranchAreZeroed) {
     EXPECT_NE(closing.text.find("Liczba pozycji wyzerowanych: 2"), std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
     ForeignLock::table(table_path("stan_mag"));
+}
+
+// The bottom line, where the run names each goods item it looks at, is as it was once the
+// zeroing ends.
+TEST_F(Maintenance, TheZeroingGivesTheBottomLineBack) {
+    card("A", 1, 0, 0, {{"zdjety", Value(2.0)}});
+    term::devpos(23, 0);
+    term::devout("linia pomocy przed zerowaniem");
+    const std::string before = term::screen_text();
+    keys().key('T').key('N').key(term::K_ENTER);  // asked, no report, the closing message
+    EXPECT_FALSE(stock::zer_zdj());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(term::screen_text(), before);
 }
 
 // The zeroing asked first and declined; then a document edited at a station still running (its

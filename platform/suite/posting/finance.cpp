@@ -405,7 +405,7 @@ bool inwentfk() {
             const double il = db::record_field(*p, "il_analit").as_num();
             const double diff = e_round(db::record_field(*p, "cena").as_num() * il, 2);
             if (il > 0) nadw += diff;
-            if (il < 0) nied += diff;
+            if (il < 0) nied -= diff;  // a shortage as a positive amount
         } else if (nr_poz > "    0") {
             const double ilosc = db::record_field(*p, "ilosc").as_num();
             wart += e_round(db::record_field(*p, "cena").as_num() * ilosc, 2);

@@ -100,6 +100,47 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     }
 }
 
+// F9 through the document picker itself: the kind, the period as proposed, the document marked
+// with Ins and taken with Enter; its items come onto the new stocktaking.
+TEST_F(StocktakingEditor, F9CopiesTheDocumentMarkedInThePicker) {
+    ASSERT_TRUE(save_count({{"A", 2, 2.0}}));
+    std::vector<std::string> seen;
+    std::string screen;
+    open_new();
+    keys().key(k::K_F9).key(k::K_ENTER).key(k::K_ENTER).key(k::K_CTRL_W);
+    keys().action([&] { screen = platform::term::screen_text(); });
+    keys().key(k::K_INS).key(k::K_ENTER).key('T');
+    keys().action([&] { seen = rows(); });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 2.00 2 2"})) << screen;
+}
+
+// F9 on a stocktaking that has no item yet: the copied items are shown in the browse at once,
+// with the document's value in the footer.
+TEST_F(StocktakingEditor, F9OnAnEmptyStocktakingShowsTheCopiedItems) {
+    ASSERT_TRUE(save_count({{"A", 2, 2.25}}));
+    const std::string source = stocktaking_ref();
+    platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw, [&] { return "!" + source; });
+    set("p_query", Value(2));
+    std::string before, after;
+    for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
+    keys().key(k::K_ENTER);                               // the opening balance
+    keys().key('N');                                      // no first item
+    keys().action([&] { before = platform::term::screen_text(); });
+    keys().key(k::K_F9).key('T');
+    keys().action([&] { after = platform::term::screen_text(); });
+    give_up();
+    keys().key('T');  // the stocktaking given up
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(before.find("RAZEM"), std::string::npos) << before;
+    EXPECT_EQ(before.find("2.25"), std::string::npos) << before;
+    EXPECT_NE(after.find("2.25"), std::string::npos) << after;
+    EXPECT_NE(after.find("4.50"), std::string::npos) << after;  // RAZEM WARTOŚĆ
+}
+
 // The reader per FIFO: A's code read in the item browse; the quantity typed in its window
 // spreads over A's lots (2.00 x 4, then 3.00 x 6) from the newest back, what no lot takes going
 // to the newest lot's price.

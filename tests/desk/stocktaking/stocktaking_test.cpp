@@ -152,6 +152,53 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
     std::filesystem::remove_all(base);
 }
 
+// Two lots of one goods item and warehouse may carry the same price (received on different
+// days): each one is zeroed with its own difference record, whether its goods are counted at
+// other prices (kind 2) or not included at all (kind 3), and each card sums its lots.
+TEST_F(Stocktaking, LotsOfOnePriceAreEachZeroed) {
+    lot("A", 1, 3.0, 1, 3);
+    lot("B", 1, 5.0, 2, 2);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "11" || db::field_num(s, "magazyn") != 1) continue;
+        const std::string mat = platform::alltrim(db::field_text(s, "material"));
+        if (mat == "A") change(r, {{"ilosc", Value(11.0)}});
+        if (mat == "B") change(r, {{"ilosc", Value(7.0)}});
+    }
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 0, 0}));
+    EXPECT_EQ(card_quantity("A"), 4);
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{0, 0}));
+    EXPECT_EQ(card_quantity("B"), 0);
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 3.00 -6 k2", "A 1 3.00 -1 k2",
+                                                         "B 1 5.00 -5 k3", "B 1 5.00 -2 k3"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+// A counted price that two lots carry: the register held their sum at that price, and after
+// the emission it holds the count there, on the first of them, the other emptied; the change
+// recorded is the count less that sum.
+TEST_F(Stocktaking, ACountAtAPriceOfTwoLotsReplacesBoth) {
+    lot("A", 1, 3.0, 1, 3);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+            platform::alltrim(db::field_text(s, "material")) == "A")
+            change(r, {{"ilosc", Value(11.0)}});
+    }
+    ASSERT_TRUE(save_count({{"A", 9, 3.0}}));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 9, 0}));
+    EXPECT_EQ(card_quantity("A"), 13);
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 3.00 2 k0"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // An opening balance (header eksport) zeroes nothing it does not include, even when asked to.
 TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
     ASSERT_TRUE(save_count({{"A", 4, 2.0}}));
@@ -169,6 +216,73 @@ TEST_F(Stocktaking, AnOpeningBalanceZeroesNoGoodsItLeavesOut) {
     for (const std::string& d : differences()) EXPECT_NE(d.rfind("B ", 0), 0u) << d;
     EXPECT_FALSE(journal_left());
     expect_consistent();
+}
+
+// An opening balance with price history dates the lots and the card whose new quantity is
+// above 0 with the stocktaking's date; a lot the count leaves alone keeps its own date.
+TEST_F(Stocktaking, AnOpeningBalanceDatesWhatItPutsOnStock) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    db::WorkArea& n = area("naglowek");
+    Value data_dok;
+    {
+        db::AreaGuard g(n.number());
+        n.go_to(header_of("In "));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "eksport", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        data_dok = db::field_value(n, "data_dok");
+    }
+    ASSERT_TRUE(emit(false, false));
+    db::WorkArea& s = area("stan_mag");
+    std::map<std::string, platform::Date> dates;
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (platform::alltrim(db::field_text(s, "material")) != "A" ||
+            db::field_num(s, "magazyn") != 1)
+            continue;
+        dates[db::field_text(s, "filt") + platform::alltrim(platform::str(db::field_num(s, "cena"), 13, 2))] =
+            db::field_value(s, "data_fifo").date();
+    }
+    EXPECT_EQ(dates["0 2.00"], data_dok.date());             // the counted lot: 4 -> 5
+    EXPECT_EQ(dates["0 3.00"], platform::make_date(2024, 3, 2));  // not counted, kept
+    EXPECT_EQ(dates["110.00"], data_dok.date());             // the card: 11 on stock
+}
+
+// Goods counted in a warehouse where they have no card are recorded (kind 1) even when
+// counted 0: the zero count is a finding too.
+TEST_F(Stocktaking, AZeroCountWithoutACardIsStillRecorded) {
+    ASSERT_TRUE(save_count({{"A", 0, 2.0, 3}}, false));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 3 2.00 0 k1"}));
+    EXPECT_EQ(card_quantity("A"), 10);
+}
+
+// After the emission the book quantity of a row comes from its difference record of kind 0 or
+// 1 only; a record of kind 2 or 3 under the same key is never taken.
+TEST_F(Stocktaking, TheBookQuantityAfterTheEmissionTakesNoZeroedRecord) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0"}));
+    const std::string odn = stocktaking_ref();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "podat_obr", Value(2.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").go_to(header_of("In "));
+    ASSERT_TRUE(stock::baza_roznic(odn));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(db::field_num(t, "ilosc"), 5);
+    EXPECT_EQ(db::field_num(t, "old_ilosc"), 5);  // the counted total, the record not taken
+    sales::zamknij_tymczas();
 }
 
 // The cancellation as the operator runs it from the menu: the kind, the document, the way.
@@ -226,6 +340,17 @@ TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
 // stocktaking is wholly emitted (stock at the count, every difference recorded, the header
 // marked) or wholly as before.
 TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
+    // B holds a second lot at its price: its own change goes through the recovery too.
+    lot("B", 1, 5.0, 2, 2);
+    {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+                platform::alltrim(db::field_text(s, "material")) == "B")
+                change(r, {{"ilosc", Value(7.0)}});
+        }
+    }
     ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
     db::areas().close_all();
     restart();
@@ -252,9 +377,11 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 0, 1}));
         EXPECT_EQ(card_quantity("A"), 6);
         EXPECT_EQ(card_quantity("B"), 0);
+        EXPECT_EQ(lot_quantities("B"), (std::vector<double>{0, 0}));
         EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0",
                                                              "A 1 3.00 -6 k2",
-                                                             "B 1 5.00 -5 k3"}));
+                                                             "B 1 5.00 -5 k3",
+                                                             "B 1 5.00 -2 k3"}));
         expect_consistent();
     };
     const auto [points, changes] = rounds.run(loop, 500);

@@ -778,7 +778,7 @@ TEST_F(Finance, StocktakingTotalsForTheTransfer) {
         {"    1", 2.5, 4, 0, 0},   // counted: 10.00
         {"    2", 1.25, 4, 0, 0},  // counted: 5.00
         {"    0", 5, 0, 2, 0},     // surplus 10.00
-        {"    0", 4, 0, -1.5, 0},  // shortage -6.00
+        {"    0", 4, 0, -1.5, 0},  // shortage 6.00
         {"    0", 9, 0, 1, 1},     // another kind of difference: not counted
     };
     for (const Item& i : items)
@@ -802,7 +802,8 @@ TEST_F(Finance, StocktakingTotalsForTheTransfer) {
     EXPECT_NEAR(memvar::get("_global_wart").num(), 15, 1e-9);
     EXPECT_NEAR(memvar::get("_global_sp").num(), 30, 1e-9);  // sale price 2 x purchase
     EXPECT_NEAR(memvar::get("_rozn_nadw").num(), 10, 1e-9);
-    EXPECT_NEAR(memvar::get("_rozn_nied").num(), -6, 1e-9);
+    // A shortage is subtracted: its total is a positive amount, as the surplus's is.
+    EXPECT_NEAR(memvar::get("_rozn_nied").num(), 6, 1e-9);
     // A document without items.
     add("naglowek", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},

@@ -175,3 +175,20 @@ TEST_F(Stockrep3SumStan, StartsByNameFromTheMenuForTheWholeBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's work note and progress bar are both gone from the screen once it ends: the bar,
+// opened over the note, is closed first, so that closing it does not bring the note back.
+TEST_F(Stockrep3SumStan, NoWindowOfTheRunStaysOnTheScreen) {
+    card("W", 1, 0, 3);
+    analytic("W", 1, 2, 3);
+    set("p_query", Value(1));
+    const std::string before = platform::term::screen_text();
+    answer(false);
+    stock::sum_stan(platform::padr("W", 13), "  1");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(platform::term::screen_text(), before);
+}
+
+}  // namespace
