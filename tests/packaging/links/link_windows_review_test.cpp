@@ -1,0 +1,150 @@
+// The carton-and-foil link form and the add form of the edited document's linked packaging,
+// driven through their keys: what the form shows of the link's price, when the packaging list
+// opens for a typed code, and what F2 of the packaging field opens.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "packaging/links/links.h"
+#include "packaging/packaging.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+std::string row_of(const std::string& screen, int row) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int r = 0; std::getline(in, line); ++r)
+        if (r == row) return line;
+    return "";
+}
+
+class LinkFormsReview : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        area("opakow").set_order(1);
+        db::set_deleted(true);  // as the program runs
+    }
+    stock_testing::ScreenShot start, after;
+};
+
+// The form of a carton-and-foil link draws the link's price only once the packaging field of a
+// new link was left: neither when it opens nor ever for an edited link (no caption names it).
+TEST_F(LinkFormsReview, TheCartonFormDrawsThePriceOnlyAfterTheNewLinksPackaging) {
+    card_mode(true);  // the register without price history: the price belongs to the card
+    card("SER", 1, 4.0);
+    card("KARTON", 1, 12.5, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("K")}});
+    const std::string k = packaging::goods_key("SER", 1, 4.0);
+    {
+        packaging::LinkValues v;
+        v.opakowanie = "KARTON";
+        v.mag_opak = 1;
+        v.cen_opak = 12.5;
+        v.ilosc = 0.25;
+        keys().action(start.take()).key(K_ESC);
+        EXPECT_FALSE(packaging::edytoppow(k, v, false));
+        EXPECT_EQ(row_of(start.text, 6).find("12.50"), std::string::npos) << start.text;
+        EXPECT_NE(row_of(start.text, 7).find("0.25000"), std::string::npos) << start.text;
+    }
+    {
+        packaging::LinkValues v;
+        v.opakowanie = std::string(13, ' ');
+        // A typed code of one card: the link keeps the price it started with, 0.
+        keys().action(start.take()).type("KARTON").key(K_ENTER).action(after.take()).key(K_ESC);
+        EXPECT_FALSE(packaging::edytoppow(k, v, true));
+        EXPECT_EQ(row_of(start.text, 6).find("0.00"), std::string::npos) << start.text;
+        EXPECT_NE(row_of(after.text, 6).find("0.00"), std::string::npos) << after.text;
+    }
+}
+
+class LinkedPackagingAddReview : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        db::set_deleted(true);
+        work_table("TYMCZAS", "tymczas");
+        work_table("TYMOPAK", "tymopak");
+        card("KARTON", 1, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("K")}});
+        card("FOLIA", 2, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("F")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("T")},
+                       {"opakowanie", Value("KARTON")},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(0.25)},
+                       {"nr_pow", Value("  1")}});
+        const uint32_t r = add("tymczas", {{"material", Value("SER")},
+                                           {"magazyn", Value(1)},
+                                           {"ilosc", Value(10)}});
+        line = r;
+        area("tymczas").go_to(r);
+        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    }
+    double foil_of_line() {
+        db::WorkArea& t = area("tymopak");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "rek_glowny") == line &&
+                db::field_text(t, "rodz_opak") == "F") {
+                EXPECT_EQ(db::field_num(t, "mag_opak"), 2);
+                return db::field_num(t, "ilosc");
+            }
+        }
+        return -1;
+    }
+    uint32_t line = 0;
+    stock_testing::ScreenShot list;
+};
+
+// A code typed alone (the form's warehouse and price still 0) names no card of that warehouse
+// and price: the packaging list opens at the code, and the card chosen there is taken.
+TEST_F(LinkedPackagingAddReview, ATypedCodeOpensThePackagingListAtIt) {
+    keys()
+        .key(K_INS)
+        .key(K_ENTER)  // the goods line
+        .type("FOLIA")
+        .key(K_ENTER)
+        .action(list.take())
+        .key(K_ENTER)  // FOLIA chosen in the list
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
+    EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+// F2 of the packaging field is the packaging picker: it opens the list also when the field
+// already holds a code that names one card.
+TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
+    keys()
+        .key(K_INS)
+        .key(K_ENTER)  // the goods line
+        .key(K_F2)
+        .key(K_ENTER)  // FOLIA chosen: code, warehouse and price filled
+        .key(K_ENTER)  // the field left: the card chosen passes without the list
+        .key(K_UP)     // back to the packaging field, FOLIA in it
+        .key(K_F2)
+        .action(list.take())
+        .key(K_ESC)    // the list left without a choice: the field keeps FOLIA
+        .key(K_ENTER)
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
+    EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+}  // namespace

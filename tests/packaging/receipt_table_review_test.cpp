@@ -1,0 +1,105 @@
+// The goods receipt table ("#to") printed through the document print: the text before the
+// marker on the form line, its printer codes put in and not counted in the table's indent.
+#include <string>
+#include <vector>
+
+#include "packaging/packaging.h"
+#include "platform/core/memvar.h"
+#include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "tests/print/engine/print_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class ReceiptTableReview : public print_testing::PrintTest {
+  public:
+    void SetUp() override {
+        PrintTest::SetUp();
+        set("sp_ceny", Value(false));
+        customer("000001", "Odbiorca Testowy", "5260001246");
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("PIWO")},
+                         {"magazyn", Value(1)},
+                         {"nazwa_mat", Value("Piwo jasne")},
+                         {"waga_net", Value(0.5)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("PIWO")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(48)}});
+    }
+    void document(const std::string& tpl) {
+        form("T", "WZOR", tpl, 100);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000001")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 1/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"kontrahent", Value("000001")},
+                         {"rodzaj_fa", Value("T")},
+                         {"od_brutta", Value(true)},
+                         {"forma_plat", Value("")}});
+    }
+    term::VirtualBackend& vb() { return static_cast<term::VirtualBackend&>(term::backend()); }
+};
+
+// The text before "#to" opens the top line with its codes replaced by the printer's strings;
+// the other lines of the table are indented by the text's visible width, codes not counted:
+// the table prints as after the same text without codes.
+TEST_F(ReceiptTableReview, TheMarginTextKeepsItsCodesOutOfTheIndent) {
+    auto printed = [&] {
+        for (int i = 0; i < 4; ++i) vb().key(13);  // any window closed
+        bool ok = false;
+        const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+        while (vb().pending() > 0) term::inkey(0);
+        EXPECT_TRUE(ok);
+        return lines;
+    };
+    document("Nr #11\n~~Razem\nAB#to\nPodpis\n~@\n");
+    const std::vector<std::string> plain = printed();
+    write_template("WZOR.txt", "Nr #11\n~~Razem\n{b_on}AB{b_off}#to\nPodpis\n~@\n");
+    const std::vector<std::string> coded = printed();
+    auto at = [](const std::vector<std::string>& lines, const char* what) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(what) != std::string::npos) return i;
+        return lines.size();
+    };
+    const size_t p = at(plain, "Piwo jasne"), c = at(coded, "Piwo jasne");
+    ASSERT_LT(p, plain.size()) << ::testing::PrintToString(plain);
+    ASSERT_LT(c, coded.size()) << ::testing::PrintToString(coded);
+    EXPECT_EQ(coded[c], plain[p]);
+    const size_t pt = at(plain, "Waga"), ct = at(coded, "Waga");
+    ASSERT_TRUE(pt > 0 && pt < plain.size() && ct > 0 && ct < coded.size());
+    EXPECT_EQ(coded[ct], plain[pt]);
+    const std::string& top = coded[ct - 1];
+    EXPECT_EQ(top.find("b_on"), std::string::npos) << top;
+    EXPECT_EQ(top.find('{'), std::string::npos) << top;
+    const std::string& plain_top = plain[pt - 1];
+    ASSERT_EQ(plain_top.substr(0, 2), "AB");
+    ASSERT_GE(top.size(), plain_top.size());
+    EXPECT_NE(top.find("AB"), std::string::npos) << top;
+    EXPECT_EQ(top.substr(top.size() - (plain_top.size() - 2)), plain_top.substr(2)) << top;
+}
+
+// Codes that do not pair up: the print engine's check says so and the table prints nothing.
+TEST_F(ReceiptTableReview, UnpairedCodesBeforeTheMarkerPrintNoTable) {
+    document("Nr #11\n~~Razem\n{b_onAB#to\nPodpis\n~@\n");
+    for (int i = 0; i < 4; ++i) vb().key(13);
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz");
+    while (vb().pending() > 0) term::inkey(0);
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("Piwo jasne"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Waga"), std::string::npos) << l;
+    }
+}
+
+}  // namespace
