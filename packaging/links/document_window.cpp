@@ -403,17 +403,20 @@ void shtymoppow(int top, int left, int bottom, int right) {
             if (empty && !tk::decyzja(true, Value("Czy dodac` nowe opakowanie ?"), 0, 0,
                                       Value("Rejestr opakowan` powia`zanych jest pusty!")))
                 break;
-            // The new entry's own line is recomputed and the browse stands on it.
-            if (const uint32_t added = ins_oppow()) {
-                db::areas().select_area(t.number());
+            // The new entry's own line is recomputed and the browse stands on it; without a
+            // new entry it stays on the entry it stood on.
+            const uint32_t before = t.eof() ? 0 : t.recno();
+            const uint32_t added = ins_oppow();
+            db::areas().select_area(t.number());
+            t.set_order(kEntriesByLine);
+            if (added) {
                 t.go_to(added);
                 obl_il_op();
                 redraw();
             }
-            db::areas().select_area(t.number());
-            t.set_order(kEntriesByLine);
             t.go_top();
             if (t.eof()) break;
+            if (added || before) t.go_to(added ? added : before);
         } else if (key == K_ESC || key == K_CTRL_F5 || key == K_CTRL_W || tk::k_close(key)) {
             break;
         } else if (key == K_RIGHT) {

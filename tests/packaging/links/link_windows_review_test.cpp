@@ -3,6 +3,7 @@
 // opens for a typed code, and what F2 of the packaging field opens.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "packaging/links/links.h"
@@ -145,6 +146,37 @@ TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
     packaging::shtymoppow(7, 2, 16, 77);
     EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
     EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+// After an add the window stands on the new entry: Del then removes that entry, not the first.
+TEST_F(LinkedPackagingAddReview, AfterAnAddTheWindowStandsOnTheNewEntry) {
+    const uint32_t second = add("tymczas", {{"material", Value("SER")},
+                                            {"magazyn", Value(1)},
+                                            {"ilosc", Value(4)}});
+    area("tymczas").go_to(second);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    keys()
+        .key(K_INS)
+        .key(K_SPACE)  // the second goods line
+        .key(K_ENTER)
+        .type("FOLIA")
+        .key(K_ENTER)
+        .key(K_ENTER)  // FOLIA chosen in the list
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_DEL)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    std::map<std::pair<double, std::string>, int> kinds;
+    db::WorkArea& t = area("tymopak");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            ++kinds[{db::field_num(t, "rek_glowny"), db::field_text(t, "rodz_opak")}];
+    }
+    const std::map<std::pair<double, std::string>, int> want = {
+        {{static_cast<double>(line), "K"}, 1}, {{static_cast<double>(second), "K"}, 1}};
+    EXPECT_EQ(kinds, want);
 }
 
 }  // namespace
