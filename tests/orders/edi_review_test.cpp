@@ -1,0 +1,77 @@
+// The delivery orders' items window over an order without items: Tab gives the keys back to
+// the orders browse at once, with the note of the empty order only above question level 2.
+#include <filesystem>
+
+#include "orders/edi/edi.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/fs/paths.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/orders/reservations/reservations_fixture.h"
+
+using namespace platform;
+using namespace reservations_testing;
+namespace edi = orders::edi;
+
+namespace {
+
+class DeliveryOrderItemsReview : public ReservationsTest {
+  protected:
+    void SetUp() override {
+        ReservationsTest::SetUp();
+        set("sp_ceny", Value(false));
+        set("p_query", Value(1.0));
+        folder = fs::map_path(edi::exchange_folder());
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"DELNAGL", "DELPOZ"}) {
+            std::vector<db::FieldDef> fields;
+            for (const suite::FieldDef& f : suite::find_schema(name)->fields) {
+                const std::string up = upper_ascii(f.name);
+                fields.push_back(
+                    {f.name, f.type, up == "HDO_ONBR" || up == "ONBR" ? 80 : f.len, f.dec});
+            }
+            db::Table::create(folder + "/" + name + ".dbf", fields);
+        }
+    }
+    void lay(const char* name, std::initializer_list<std::pair<const char*, Value>> fields) {
+        const int n =
+            db::areas().open(folder + "/" + name + ".dbf", "LAYING", {.exclusive = true}, 0, false);
+        db::WorkArea& w = *db::areas().area(n);
+        w.append_blank();
+        for (const auto& [f, v] : fields) db::put_field(w, f, v);
+        w.table().flush_record();
+        db::areas().close(n);
+    }
+    std::string folder;
+    void tab_on_the_empty_order(double query) {
+        set("p_query", Value(query));
+        lay("DELNAGL", {{"hdo_onbr", Value("ZL/1")}, {"hdo_odate", Value(make_date(2026, 12, 1))}});
+        lay("DELNAGL", {{"hdo_onbr", Value("ZL/2")}, {"hdo_odate", Value(make_date(2026, 12, 2))}});
+        lay("DELPOZ", {{"onbr", Value("ZL/1")}, {"nbr", Value(1.0, 5, 0)}, {"qty", Value(1.0)}});
+        keys().key(term::K_DOWN).key(term::K_TAB);
+        if (query > 2) keys().action([&] { note = term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] {
+            const std::string s = term::screen_text();
+            help = s.substr(s.rfind('\n', s.size() - 2) + 1);
+        });
+        keys().key(term::K_ESC);
+        if (query > 1) keys().key(term::K_ENTER);  // "Czy kontynuowac` przegla`d ?": No
+        edi::dlr_przeglad();
+        EXPECT_NE(help.find("Tab-Przełącz,Enter-Wystawienie dokumentu"), std::string::npos)
+            << help;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    std::string note, help;
+};
+
+TEST_F(DeliveryOrderItemsReview, TabOnAnOrderWithoutItemsComesBackAtOnce) {
+    tab_on_the_empty_order(1);
+    EXPECT_EQ(note, "");
+}
+
+TEST_F(DeliveryOrderItemsReview, AboveLevelTwoTheEmptyOrderIsSaidFirst) {
+    tab_on_the_empty_order(3);
+    EXPECT_NE(note.find("Brak pozycji dla wybranego zlecenia!"), std::string::npos) << note;
+}
+
+}  // namespace
