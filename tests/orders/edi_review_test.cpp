@@ -22,13 +22,16 @@ class DeliveryOrderItemsReview : public ReservationsTest {
         set("sp_ceny", Value(false));
         set("p_query", Value(1.0));
         folder = fs::map_path(edi::exchange_folder());
+        lay_tables();
+    }
+    void lay_tables() {
         std::filesystem::create_directories(folder);
         for (const char* name : {"DELNAGL", "DELPOZ"}) {
             std::vector<db::FieldDef> fields;
             for (const suite::FieldDef& f : suite::find_schema(name)->fields) {
                 const std::string up = upper_ascii(f.name);
                 fields.push_back(
-                    {f.name, f.type, up == "HDO_ONBR" || up == "ONBR" ? 80 : f.len, f.dec});
+                    {f.name, f.type, up == "HDO_ONBR" || up == "ONBR" ? 80 : up == "PSUID" ? 60 : f.len, f.dec});
             }
             db::Table::create(folder + "/" + name + ".dbf", fields);
         }
@@ -65,13 +68,47 @@ class DeliveryOrderItemsReview : public ReservationsTest {
 };
 
 TEST_F(DeliveryOrderItemsReview, TabOnAnOrderWithoutItemsComesBackAtOnce) {
-    tab_on_the_empty_order(1);
-    EXPECT_EQ(note, "");
+    for (double query : {1.0, 2.0}) {
+        SCOPED_TRACE(query);
+        note.clear();
+        help.clear();
+        if (query > 1) {
+            // The same tables again: the orders as the browse found them.
+            std::filesystem::remove(folder + "/DELNAGL.dbf");
+            std::filesystem::remove(folder + "/DELNAGL.dbt");
+            std::filesystem::remove(folder + "/DELPOZ.dbf");
+            lay_tables();
+        }
+        tab_on_the_empty_order(query);
+        EXPECT_EQ(note, "");
+        EXPECT_EQ(help.find("Brak pozycji"), std::string::npos);
+    }
 }
 
 TEST_F(DeliveryOrderItemsReview, AboveLevelTwoTheEmptyOrderIsSaidFirst) {
     tab_on_the_empty_order(3);
     EXPECT_NE(note.find("Brak pozycji dla wybranego zlecenia!"), std::string::npos) << note;
+}
+
+// The item's remarks window is titled with its identifier; a title above 54 characters is cut
+// to 51 and "...".
+TEST_F(DeliveryOrderItemsReview, TheItemRemarksTitleIsCutAbove54Characters) {
+    const std::string id36(36, 'I'), id37 = std::string(36, 'I') + "J";
+    lay("DELNAGL", {{"hdo_onbr", Value("ZL/1")}, {"hdo_odate", Value(make_date(2026, 12, 1))}});
+    lay("DELPOZ", {{"onbr", Value("ZL/1")}, {"nbr", Value(1.0, 5, 0)}, {"psuid", Value(id36)}});
+    lay("DELPOZ", {{"onbr", Value("ZL/1")}, {"nbr", Value(2.0, 5, 0)}, {"psuid", Value(id37)}});
+    std::string first, second;
+    keys().key(term::K_TAB).key(term::K_F4);
+    keys().action([&] { first = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_F4);
+    keys().action([&] { second = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_TAB).key(term::K_ESC);
+    edi::dlr_przeglad();
+    EXPECT_NE(first.find("Uwagi do pozycji: " + id36 + "═"), std::string::npos) << first;
+    EXPECT_NE(second.find("Uwagi do pozycji: " + std::string(33, 'I') + "..."), std::string::npos)
+        << second;
+    EXPECT_EQ(second.find("IJ"), std::string::npos) << second;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
