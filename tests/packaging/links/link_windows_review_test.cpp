@@ -67,6 +67,53 @@ TEST_F(LinkFormsReview, TheCartonFormDrawsThePriceOnlyAfterTheNewLinksPackaging)
     }
 }
 
+// The links window's questions follow the question level: at level 1 Ins opens the form at
+// once, at level 2 it asks first; a deletion asks at level 2 and is reported only at level 3.
+TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
+    card("SER", 1);
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("SER")},
+                   {"mag_mat", Value(1)},
+                   {"typ", Value(" ")},
+                   {"opakowanie", Value("PUSZKA05")},
+                   {"mag_opak", Value(1)},
+                   {"ilosc", Value(10)},
+                   {"nr_pow", Value("  1")}});
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto work = [&] {
+        Value w = packaging::inishopak(k, false, true, false);
+        packaging::freshshopak(w, k, true, false);
+        packaging::shopak(w, k, Value(), true, false);
+        packaging::closeshopak(w);
+    };
+    set("p_query", Value(1));
+    keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Wprowadź dane opakowania"), std::string::npos) << start.text;
+    EXPECT_EQ(start.text.find("Czy dodać"), std::string::npos) << start.text;
+    set("p_query", Value(2));
+    keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Czy dodać nowe opakowanie ?"), std::string::npos) << start.text;
+    EXPECT_EQ(start.text.find("Rejestr opakowań"), std::string::npos) << start.text;
+    // Del asks; Yes deletes without a report; the window, empty now, offers an add: No.
+    keys()
+        .key(K_DEL)
+        .action(start.take())
+        .key(K_LEFT)
+        .key(K_ENTER)
+        .action(after.take())
+        .key(K_RIGHT)
+        .key(K_ENTER);
+    work();
+    EXPECT_NE(start.text.find("Czy usunąć wybrane opakowanie ?"), std::string::npos)
+        << start.text;
+    EXPECT_EQ(after.text.find("zostało usunięte"), std::string::npos) << after.text;
+    EXPECT_NE(after.text.find("Rejestr opakowań dla towaru jest pusty !"), std::string::npos)
+        << after.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 class LinkedPackagingAddReview : public stock_testing::StockTest {
   protected:
     void SetUp() override {
