@@ -114,6 +114,42 @@ TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Among the linked goods of a goods record one only fills up to its quantity (add mode 1): a
+// new link with that mode is refused while another has it, links multiplying the quantity do
+// not count, and the link that has it keeps it when edited.
+TEST_F(LinkFormsReview, OneLinkedGoodsItemFillsUpToItsQuantity) {
+    card("SER", 1);
+    auto link = [&](const char* opak, int il_calk, const char* nr) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("P")},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(1)},
+                       {"il_calk", Value(il_calk)},
+                       {"nr_pow", Value(nr)}});
+    };
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto values = [](const char* opak) {
+        packaging::LinkValues v;
+        v.opakowanie = opak;
+        v.mag_opak = 1;
+        v.ilosc = 1;
+        return v;
+    };
+    link("CHLEB", 0, "  1");
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("WODA"), 2, true));
+    link("KORKI", 1, "  2");
+    keys().action(start.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::ok_powiaz(k, values("WODA"), 2, true));
+    EXPECT_NE(start.text.find("Istnieje już przypisany towar o statusie:"), std::string::npos)
+        << start.text;
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("WODA"), 1, true));
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("KORKI"), 2, false));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 class LinkedPackagingAddReview : public stock_testing::StockTest {
   protected:
     void SetUp() override {
@@ -150,6 +186,15 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
             }
         }
         return -1;
+    }
+    int entries_of_line() {
+        db::WorkArea& t = area("tymopak");
+        int n = 0;
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "rek_glowny") == line) ++n;
+        }
+        return n;
     }
     uint32_t line = 0;
     stock_testing::ScreenShot list;
@@ -193,6 +238,29 @@ TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
     packaging::shtymoppow(7, 2, 16, 77);
     EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
     EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+// A goods line with its carton and its foil is not offered: with no other line, Ins says so
+// and adds nothing.
+TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("SER")},
+                   {"mag_mat", Value(1)},
+                   {"typ", Value("T")},
+                   {"opakowanie", Value("FOLIA")},
+                   {"mag_opak", Value(2)},
+                   {"ilosc", Value(0.1)},
+                   {"nr_pow", Value("  2")}});
+    area("tymczas").go_to(line);
+    ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
+    ASSERT_EQ(entries_of_line(), 2);
+    keys().key(K_INS).action(list.take()).key(K_ENTER).key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Nie można dopisać więcej opakowań powiązanych!"), std::string::npos)
+        << list.text;
+    EXPECT_NE(list.text.find("przypisano komplet opakowań"), std::string::npos) << list.text;
+    EXPECT_EQ(entries_of_line(), 2);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // After an add the window stands on the new entry: Del then removes that entry, not the first.
