@@ -102,4 +102,40 @@ TEST_F(ReceiptTableReview, UnpairedCodesBeforeTheMarkerPrintNoTable) {
     }
 }
 
+// The lines under the rows, built by hand from the frame characters of a plain page (the
+// program's characters without graphics) over a line of 100: the closing line with its
+// junctions, the totals under columns 5 to 10 and the bottom of the totals box.
+TEST_F(ReceiptTableReview, TheClosingLinesUnderTheRows) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "-"},    {"zn_ld", "-"},  {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "/"},   {"zn_rpg", "\\"}, {"zn_rld", "\\"}, {"zn_rpd", "/"},
+        {"zn_pocz0", "|"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    document("Nr #11\n~~Razem\n#to\nPodpis\n~@\n");
+    for (int i = 0; i < 4; ++i) vb().key(13);
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    while (vb().pending() > 0) term::inkey(0);
+    EXPECT_TRUE(ok);
+    size_t r = 0;
+    while (r < lines.size() && lines[r].find("Piwo jasne") == std::string::npos) ++r;
+    ASSERT_LT(r + 3, lines.size()) << ::testing::PrintToString(lines);
+    const int widths[] = {3, 40, 5, 7, 6, 6, 6, 5, 5, 5};
+    std::string closing = "\\", box = " ";
+    for (int c = 0; c < 10; ++c) {
+        if (c > 0) closing += c < 4 ? "-" : "+";
+        closing += std::string(static_cast<size_t>(widths[c]), '-');
+        if (c > 0 && c < 4) box += " ";
+        if (c == 4) box += "\\";
+        if (c > 4) box += "-";
+        box += std::string(static_cast<size_t>(widths[c]), c < 4 ? ' ' : '-');
+    }
+    closing += "|";
+    box += "/";
+    EXPECT_EQ(lines[r - 0].substr(0, 4), "|  1") << lines[r];
+    EXPECT_EQ(lines[r + 1], closing);
+    EXPECT_EQ(lines[r + 2], std::string(59, ' ') + "|Razem:| 24.00| 24.00|    0|    0|    0| ");
+    EXPECT_EQ(lines[r + 3], box);
+}
+
 }  // namespace
