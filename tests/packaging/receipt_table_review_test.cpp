@@ -7,6 +7,8 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/files.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "tests/print/engine/print_fixture.h"
@@ -136,6 +138,71 @@ TEST_F(ReceiptTableReview, TheClosingLinesUnderTheRows) {
     EXPECT_EQ(lines[r + 1], closing);
     EXPECT_EQ(lines[r + 2], std::string(59, ' ') + "|Razem:| 24.00| 24.00|    0|    0|    0| ");
     EXPECT_EQ(lines[r + 3], box);
+}
+
+// On a page framed in style 3 the totals line stands between the page frame's characters, over
+// the width of the print line.
+TEST_F(ReceiptTableReview, TheTotalsLineOfAStyleThreeFrame) {
+    document("Nr #11\n~~Razem\n#to\nPodpis\n~@\n");
+    {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        f.go_bottom();
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index("ramki"), Value(3));
+        f.put(f.field_index("czy_otocz"), Value(true));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (int i = 0; i < 4; ++i) vb().key(13);
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz");
+    while (vb().pending() > 0) term::inkey(0);
+    size_t r = 0;
+    while (r < lines.size() && lines[r].find("Razem:") == std::string::npos) ++r;
+    ASSERT_LT(r, lines.size()) << ::testing::PrintToString(lines);
+    const std::string& t = lines[r];
+    ASSERT_EQ(t.size(), 100u) << t;
+    EXPECT_EQ(t.front(), '|') << t;
+    EXPECT_EQ(t.back(), '|') << t;
+}
+
+// The room for the table: when it fits the page exactly (the lines printed, its five header
+// lines, one row a line, one closing estimate and two lines of totals, against the page less
+// its footer and one line) it follows the lines printed; on a page one line shorter, where
+// neither it nor its header and a row fit, it begins the next page.
+TEST_F(ReceiptTableReview, ATableThatFitsExactlyEndsOnItsPage) {
+    document("#to\n");
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "-"},    {"zn_ld", "-"},  {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "/"},   {"zn_rpg", "\\"}, {"zn_rld", "\\"}, {"zn_rpd", "/"},
+        {"zn_pocz0", "|"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}, {"zn_p0", ""}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    set("linia", Value("#to"));
+    set("ile_znakow", Value(100));
+    set("sp_str", Value(false));
+    auto table = [&](int page) {
+        platform::tk::choose_device(platform::tk::Device::File, "room.txt");
+        EXPECT_TRUE(platform::tk::dev_open());
+        memvar::PrivateScope scope;
+        scope.declare("dev_stopka", Value::array());
+        scope.declare("dev_tytul", Value::array());
+        set("p_licz_wie", Value(page));
+        for (int i = 0; i < 10; ++i) platform::tk::dev_linia(Value("naglowek"));
+        int nr = 1;
+        EXPECT_TRUE(packaging::dr_op_pelu("T", "000001", {}, 0, nr));
+        EXPECT_TRUE(platform::tk::dev_close());
+        std::string out;
+        platform::fs::readfile(dir + "/room.txt", out);
+        return out;
+    };
+    // 10 lines printed + 5 + 1 row + 1 + 2 = 19 = 20 - 0 - 1: the table follows the lines.
+    const std::string fits = table(20);
+    EXPECT_NE(fits.find("naglowek\r\n/---"), std::string::npos) << fits;
+    // A page of 19 holds it not, nor its header and a row (10 + 6 > 19 - 5): the page ends
+    // with its footer and the table begins the next page.
+    const std::string tight = table(19);
+    EXPECT_EQ(tight.find("naglowek\r\n/---"), std::string::npos) << tight;
+    EXPECT_NE(tight.find("\r\n/---"), std::string::npos) << tight;
 }
 
 }  // namespace
