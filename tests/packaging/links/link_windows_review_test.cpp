@@ -150,6 +150,63 @@ TEST_F(LinkFormsReview, OneLinkedGoodsItemFillsUpToItsQuantity) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Through the window: a quantity of 0 is refused as its field is left, and the field stays; an
+// edited quantity of a link a stored item uses is refused, the other values written.
+TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
+    card("SER", 1);
+    card("SKRZYNKA", 1, 0, 0, {{"grupa", Value("o")}});
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto work = [&] {
+        Value w = packaging::inishopak(k, false, true, false);
+        packaging::freshshopak(w, k, true, false);
+        packaging::shopak(w, k, Value(), true, false);
+        packaging::closeshopak(w);
+    };
+    set("p_query", Value(1));
+    keys()
+        .key(K_ENTER)  // the empty window's question: yes
+        .type("SKRZYNKA")
+        .key(K_ENTER)
+        .type("0")
+        .key(K_ENTER)
+        .action(start.take())
+        .key(K_ENTER)  // the message closed: the quantity field again
+        .type("6")
+        .key(K_ENTER)
+        .key(K_CTRL_W)
+        .key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Ilość musi być dodatnia !"), std::string::npos) << start.text;
+    db::WorkArea& o = area("opakow");
+    ASSERT_EQ(o.table().record_count(), 1u);
+    o.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "ilosc"), 6);
+    // A stored item uses the link (its number): the quantity stays, the sale-price number goes.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("A00001")},
+                    {"material", Value("SER")},
+                    {"magazyn", Value(1)},
+                    {"nr_pow", db::field_value(o, "nr_pow")}});
+    keys()
+        .key(K_F4)
+        .type("8")
+        .key(K_ENTER)
+        .key(K_SPACE)  // sale-price number 1
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_ENTER)
+        .key(K_TAB);
+    work();
+    EXPECT_NE(after.text.find("Powiązanie jest już wykorzystane na dokumentach."),
+              std::string::npos)
+        << after.text;
+    o.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "ilosc"), 6);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "nr_c_sp"), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 class LinkedPackagingAddReview : public stock_testing::StockTest {
   protected:
     void SetUp() override {
