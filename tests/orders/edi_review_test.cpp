@@ -30,8 +30,11 @@ class DeliveryOrderItemsReview : public ReservationsTest {
             std::vector<db::FieldDef> fields;
             for (const suite::FieldDef& f : suite::find_schema(name)->fields) {
                 const std::string up = upper_ascii(f.name);
-                fields.push_back(
-                    {f.name, f.type, up == "HDO_ONBR" || up == "ONBR" ? 80 : up == "PSUID" ? 60 : f.len, f.dec});
+                fields.push_back({f.name, f.type,
+                                  up == "HDO_ONBR" || up == "ONBR" ? 80
+                                  : up == "PSUID"                  ? 60
+                                                                   : f.len,
+                                  f.dec});
             }
             db::Table::create(folder + "/" + name + ".dbf", fields);
         }
@@ -60,8 +63,7 @@ class DeliveryOrderItemsReview : public ReservationsTest {
         keys().key(term::K_ESC);
         if (query > 1) keys().key(term::K_ENTER);  // "Czy kontynuowac` przegla`d ?": No
         edi::dlr_przeglad();
-        EXPECT_NE(help.find("Tab-Przełącz,Enter-Wystawienie dokumentu"), std::string::npos)
-            << help;
+        EXPECT_NE(help.find("Tab-Przełącz,Enter-Wystawienie dokumentu"), std::string::npos) << help;
         EXPECT_EQ(keys().pending(), 0u);
     }
     std::string note, help;

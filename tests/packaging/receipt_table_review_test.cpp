@@ -8,9 +8,9 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
-#include "platform/toolkit/print_dev.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/print/engine/print_fixture.h"
 
 using namespace platform;
@@ -109,8 +109,8 @@ TEST_F(ReceiptTableReview, UnpairedCodesBeforeTheMarkerPrintNoTable) {
 // junctions, the totals under columns 5 to 10 and the bottom of the totals box.
 TEST_F(ReceiptTableReview, TheClosingLinesUnderTheRows) {
     const std::pair<const char*, const char*> chars[] = {
-        {"zn_lg", "-"},    {"zn_ld", "-"},  {"zn_l1", "+"},    {"zn_poz1", "-"},
-        {"zn_rlg", "/"},   {"zn_rpg", "\\"}, {"zn_rld", "\\"}, {"zn_rpd", "/"},
+        {"zn_lg", "-"},    {"zn_ld", "-"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "/"},   {"zn_rpg", "\\"},  {"zn_rld", "\\"}, {"zn_rpd", "/"},
         {"zn_pocz0", "|"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}};
     for (const auto& [name, c] : chars) set(name, Value(c));
     document("Nr #11\n~~Razem\n#to\nPodpis\n~@\n");
@@ -170,11 +170,11 @@ TEST_F(ReceiptTableReview, TheTotalsLineOfAStyleThreeFrame) {
 // lines, one row a line, one closing estimate and two lines of totals, against the page less
 // its footer and one line) it follows the lines printed; on a page one line shorter, where
 // neither it nor its header and a row fit, it begins the next page.
-TEST_F(ReceiptTableReview, ATableThatFitsExactlyEndsOnItsPage) {
+TEST_F(ReceiptTableReview, ATableThatFitsExactlyStartsOnThePageItIsOn) {
     document("#to\n");
     const std::pair<const char*, const char*> chars[] = {
-        {"zn_lg", "-"},    {"zn_ld", "-"},  {"zn_l1", "+"},    {"zn_poz1", "-"},
-        {"zn_rlg", "/"},   {"zn_rpg", "\\"}, {"zn_rld", "\\"}, {"zn_rpd", "/"},
+        {"zn_lg", "-"},    {"zn_ld", "-"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "/"},   {"zn_rpg", "\\"},  {"zn_rld", "\\"}, {"zn_rpd", "/"},
         {"zn_pocz0", "|"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}, {"zn_p0", ""}};
     for (const auto& [name, c] : chars) set(name, Value(c));
     set("linia", Value("#to"));

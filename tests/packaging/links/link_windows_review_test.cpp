@@ -106,8 +106,7 @@ TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
         .key(K_RIGHT)
         .key(K_ENTER);
     work();
-    EXPECT_NE(start.text.find("Czy usunąć wybrane opakowanie ?"), std::string::npos)
-        << start.text;
+    EXPECT_NE(start.text.find("Czy usunąć wybrane opakowanie ?"), std::string::npos) << start.text;
     EXPECT_EQ(after.text.find("zostało usunięte"), std::string::npos) << after.text;
     EXPECT_NE(after.text.find("Rejestr opakowań dla towaru jest pusty !"), std::string::npos)
         << after.text;
@@ -225,9 +224,8 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
                        {"mag_opak", Value(1)},
                        {"ilosc", Value(0.25)},
                        {"nr_pow", Value("  1")}});
-        const uint32_t r = add("tymczas", {{"material", Value("SER")},
-                                           {"magazyn", Value(1)},
-                                           {"ilosc", Value(10)}});
+        const uint32_t r = add(
+            "tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"ilosc", Value(10)}});
         line = r;
         area("tymczas").go_to(r);
         ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
@@ -287,7 +285,7 @@ TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
         .key(K_UP)     // back to the packaging field, FOLIA in it
         .key(K_F2)
         .action(list.take())
-        .key(K_ESC)    // the list left without a choice: the field keeps FOLIA
+        .key(K_ESC)  // the list left without a choice: the field keeps FOLIA
         .key(K_ENTER)
         .type("3")
         .key(K_CTRL_W)
@@ -322,9 +320,8 @@ TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
 
 // After an add the window stands on the new entry: Del then removes that entry, not the first.
 TEST_F(LinkedPackagingAddReview, AfterAnAddTheWindowStandsOnTheNewEntry) {
-    const uint32_t second = add("tymczas", {{"material", Value("SER")},
-                                            {"magazyn", Value(1)},
-                                            {"ilosc", Value(4)}});
+    const uint32_t second =
+        add("tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"ilosc", Value(4)}});
     area("tymczas").go_to(second);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
     keys()
