@@ -206,6 +206,35 @@ TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// When no link number is left the carton-and-foil view refuses a new link by its number first,
+// even with two carton-and-foil links present.
+TEST_F(LinkFormsReview, TheNumberLimitIsSaidBeforeTheCartonAndFoilLimit) {
+    card("SER", 1);
+    auto link = [&](const char* typ, const char* opak, const char* nr) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value(typ)},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(1)},
+                       {"nr_pow", Value(nr)}});
+    };
+    link(" ", "SKRZYNKA", "999");
+    link("T", "KARTON", "  1");
+    link("T", "FOLIA", "  2");
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    set("p_query", Value(1));
+    keys().key(K_INS).action(start.take()).key(K_ENTER).key(K_TAB);
+    Value w = packaging::inishopak(k, false, true, true);
+    packaging::freshshopak(w, k, true, true);
+    packaging::shopak(w, k, Value(), true, true);
+    packaging::closeshopak(w);
+    EXPECT_NE(start.text.find("do towaru o numerze większym niż 999"), std::string::npos)
+        << start.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 class LinkedPackagingAddReview : public stock_testing::StockTest {
   protected:
     void SetUp() override {
