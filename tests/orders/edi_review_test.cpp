@@ -106,9 +106,11 @@ TEST_F(DeliveryOrderItemsReview, TheItemRemarksTitleIsCutAbove54Characters) {
     keys().action([&] { second = term::screen_text(); }).key(term::K_ENTER);
     keys().key(term::K_TAB).key(term::K_ESC);
     edi::dlr_przeglad();
-    EXPECT_NE(first.find("Uwagi do pozycji: " + id36 + "═"), std::string::npos) << first;
-    EXPECT_NE(second.find("Uwagi do pozycji: " + std::string(33, 'I') + "..."), std::string::npos)
-        << second;
+    std::string whole = "Uwagi do pozycji: ", cut = whole;
+    whole.append(id36).append("═");
+    cut.append(33, 'I').append("...");
+    EXPECT_NE(first.find(whole), std::string::npos) << first;
+    EXPECT_NE(second.find(cut), std::string::npos) << second;
     EXPECT_EQ(second.find("IJ"), std::string::npos) << second;
     EXPECT_EQ(keys().pending(), 0u);
 }
