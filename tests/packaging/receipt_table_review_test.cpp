@@ -205,4 +205,75 @@ TEST_F(ReceiptTableReview, ATableThatFitsExactlyStartsOnThePageItIsOn) {
     EXPECT_NE(tight.find("\r\n/---"), std::string::npos) << tight;
 }
 
+// A table that spills over the page end: the rows before the end close the page with the
+// table's own footer (its bottom line, a blank line between its ends, no frame line, the
+// closing text); the next page opens with the document's header lines, an empty line, a blank
+// line framed as the last header line and the five lines of the column header, then the rest.
+TEST_F(ReceiptTableReview, ASpilledTableCarriesItsHeaderAndFooter) {
+    document("#to\n");
+    for (int nr = 2; nr <= 3; ++nr)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value(platform::str(nr, 5))},
+                        {"material", Value("PIWO")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(nr)}});
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "-"},    {"zn_ld", "-"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "/"},   {"zn_rpg", "\\"},  {"zn_rld", "\\"}, {"zn_rpd", "/"},
+        {"zn_pocz0", "|"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}, {"zn_p0", ""}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    set("linia", Value("#to"));
+    set("ile_znakow", Value(100));
+    set("sp_str", Value(false));
+    platform::tk::choose_device(platform::tk::Device::File, "spill.txt");
+    ASSERT_TRUE(platform::tk::dev_open());
+    {
+        memvar::PrivateScope scope;
+        scope.declare("dev_stopka", Value::array());
+        scope.declare("dev_tytul", Value::array());
+        set("p_licz_wie", Value(16));
+        for (int i = 0; i < 8; ++i) platform::tk::dev_linia(Value("naglowek"));
+        int nr = 1;
+        EXPECT_TRUE(packaging::dr_op_pelu("T", "000001", {"|NAGL1 |", "|NAGL2 |"}, 0, nr));
+        EXPECT_EQ(memvar::value("dev_stopka").arr().size(), 0u);
+    }
+    ASSERT_TRUE(platform::tk::dev_close());
+    std::string out;
+    platform::fs::readfile(dir + "/spill.txt", out);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = out.find("\r\n", at)) != std::string::npos; at = nl + 2)
+        lines.push_back(out.substr(at, nl - at));
+    auto row_of = [&](const char* first_cell) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(first_cell, 0) == 0) return i;
+        return lines.size();
+    };
+    const size_t r2 = row_of("|  2|"), r3 = row_of("|  3|");
+    ASSERT_LT(r3, lines.size()) << out;
+    ASSERT_LT(r2 + 5, r3) << out;
+    size_t top = 0;
+    while (top < lines.size() && lines[top].rfind("/-", 0) != 0) ++top;
+    ASSERT_LT(top + 5, lines.size()) << out;
+    std::string bottom = "\\";
+    const int widths[] = {3, 40, 5, 7, 6, 6, 6, 5, 5, 5};
+    for (int c = 0; c < 10; ++c) {
+        if (c > 0) bottom += "-";
+        bottom += std::string(static_cast<size_t>(widths[c]), '-');
+    }
+    bottom += "/";
+    EXPECT_EQ(lines[r2 + 1], bottom);
+    EXPECT_EQ(lines[r2 + 2], "\\" + std::string(bottom.size() - 2, ' ') + "/");
+    EXPECT_EQ(lines[r2 + 3], "");
+    EXPECT_EQ(lines[r2 + 4], platform::tk::txt_reklama());
+    // The page that follows: the continuation header, then row 3.
+    const std::vector<std::string> head(lines.begin() + static_cast<long>(r3) - 9,
+                                        lines.begin() + static_cast<long>(r3));
+    const std::vector<std::string> want = {"|NAGL1 |",     "|NAGL2 |",         "",
+                                           "|      |",     lines[top],         lines[top + 1],
+                                           lines[top + 2], lines[top + 3],     lines[top + 4]};
+    EXPECT_EQ(head, want) << out;
+}
+
 }  // namespace
