@@ -94,8 +94,7 @@ bool ok_oppow(const Offered& line, LinkValues& v) {
         auto same_code = [&] {
             return !m.eof() && db::field_text(m, "material") == mat &&
                    db::field_text(m, "grupa") == "o" && db::field_text(m, "filt") == "11" &&
-                   db::field_text(m, "przeds") + db::field_text(m, "zaklad") ==
-                       suite::branch_key();
+                   db::field_text(m, "przeds") + db::field_text(m, "zaklad") == suite::branch_key();
         };
         m.set_order(1);
         for (m.seek(Value(text::_pl(suite::branch_key() + "o11" + mat + price)));
@@ -384,9 +383,14 @@ void shtymoppow(int top, int left, int bottom, int right) {
                 }
                 return Value(true);
             });
-            tk::read_par(b->cursor_screen_row(), b->column_screen_col(kQuantityColumn), q,
-                         Value(qpic), check);
-            if (q.as_num() != old) {
+            // One field read on its own: never the display pass of a form.
+            const bool display_pass = tk::pikedycja(false);
+            const bool typed =
+                tk::read_par(b->cursor_screen_row(), b->column_screen_col(kQuantityColumn), q,
+                             Value(qpic), check);
+            tk::pikedycja(display_pass);
+            // Esc leaves the entry as it was, whatever the field held.
+            if (typed && q.as_num() != old) {
                 db::put_field(t, "ilosc", Value(q.as_num(), 13, 5));
                 t.table().flush_record();
                 obl_il_op();

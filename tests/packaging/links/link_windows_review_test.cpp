@@ -347,6 +347,60 @@ TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The quantity of an entry corrected in place: Enter in the "Ilość" column opens the input
+// over the cell; the typed quantity is stored and the totals follow.
+TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
+    set("sp_ilosc", Value(3));
+    stock_testing::ScreenShot totals;
+    keys()
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .action(totals.take())
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    db::WorkArea& t = area("tymopak");
+    double carton = -1;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted() && db::field_text(t, "rodz_opak") == "K")
+            carton = db::field_num(t, "ilosc");
+    }
+    EXPECT_DOUBLE_EQ(carton, 3);
+    EXPECT_NE(totals.text.find("Kartony:       3.000"), std::string::npos) << totals.text;
+}
+
+// A negative quantity typed in place is refused with its message and the field stays; Esc
+// leaves the entry as it was.
+TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
+    keys()
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_ENTER)
+        .type("-1")
+        .key(K_ENTER)
+        .action(list.take())
+        .key(K_ENTER)
+        .key(K_ESC)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Wartość w polu ILOSC nie może być mniejsza od ZERA!"),
+              std::string::npos)
+        << list.text;
+    db::WorkArea& t = area("tymopak");
+    t.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2.5);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // After an add the window stands on the new entry: Del then removes that entry, not the first.
 TEST_F(LinkedPackagingAddReview, AfterAnAddTheWindowStandsOnTheNewEntry) {
     const uint32_t second =
