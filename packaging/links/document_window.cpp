@@ -81,25 +81,38 @@ bool ok_oppow(const Offered& line, LinkValues& v) {
     Value saved;
     db::zap_obszar(saved, "STAN_MAG", 1);
     db::WorkArea& m = need("stan_mag");
-    m.set_order(4);
     bool ok = true;
-    std::vector<uint32_t> cards;
-    if (!alltrim(v.opakowanie).empty()) {
+    // The list is shown unless the code, price and warehouse of the field name a packaging
+    // card that no other card of the same code follows.
+    bool list = alltrim(v.opakowanie).empty();
+    uint32_t chosen = 0;
+    if (!list) {
+        // Order 1: branch, goods type, card marker, code and price; the warehouse is looked for
+        // among the cards of that code and price.
         const std::string mat = padr(v.opakowanie, 13);
-        for (m.seek(Value(text::_pl(suite::branch_key() + "11" + mat))); !m.eof(); m.skip(1)) {
-            if (db::field_text(m, "material") != mat) break;
-            if (db::field_text(m, "grupa") == "o") cards.push_back(m.recno());
+        const std::string price = str(v.cen_opak, 13, 2);
+        auto same_code = [&] {
+            return !m.eof() && db::field_text(m, "material") == mat &&
+                   db::field_text(m, "grupa") == "o" && db::field_text(m, "filt") == "11" &&
+                   db::field_text(m, "przeds") + db::field_text(m, "zaklad") == suite::branch_key();
+        };
+        m.set_order(1);
+        for (m.seek(Value(text::_pl(suite::branch_key() + "o11" + mat + price)));
+             same_code() && str(db::field_num(m, "cena"), 13, 2) == price; m.skip(1))
+            if (db::field_num(m, "magazyn") == v.mag_opak) {
+                chosen = m.recno();
+                break;
+            }
+        if (chosen == 0) {
+            list = true;
+        } else {
+            m.skip(1);
+            if (same_code()) list = true;
+            m.go_to(chosen);
         }
     }
-    uint32_t chosen = 0;
-    if (cards.size() == 1) {
-        chosen = cards[0];
-    } else {
-        LinkValues c = v;
-        if (ok_opak(std::string(29, ' '), c, false)) {
-            m.set_order(4);
-            m.seek(Value(text::_pl(suite::branch_key() + "11" + padr(c.opakowanie, 13) +
-                                   str(c.mag_opak, 3, 0))));
+    if (list) {
+        if (view_opak_list(rtrim(v.opakowanie))) {
             chosen = m.recno();
         } else {
             say(Value("Nie wybrano x`adnego opakowania !"));
@@ -210,10 +223,13 @@ uint32_t ins_oppow() {
             } else if (field == 2) {
                 Value code(padr(v.opakowanie, 13));
                 const Value old = setkey(K_F2, make_block([&](std::span<Value>) {
-                                             LinkValues c = v;
-                                             c.opakowanie = code.as_str();
-                                             if (ok_opak(std::string(29, ' '), c, false)) {
-                                                 v = c;
+                                             std::string opak = code.as_str();
+                                             int mag = static_cast<int>(v.mag_opak);
+                                             double cena = v.cen_opak;
+                                             if (slow_opak(opak, mag, cena)) {
+                                                 v.opakowanie = opak;
+                                                 v.mag_opak = mag;
+                                                 v.cen_opak = cena;
                                                  code = Value(padr(v.opakowanie, 13));
                                                  if (tk::GetPtr g = tk::getactive()) {
                                                      g->var_put(code);
@@ -367,9 +383,14 @@ void shtymoppow(int top, int left, int bottom, int right) {
                 }
                 return Value(true);
             });
-            tk::read_par(b->cursor_screen_row(), b->column_screen_col(kQuantityColumn), q,
-                         Value(qpic), check);
-            if (q.as_num() != old) {
+            // One field read on its own: never the display pass of a form.
+            const bool display_pass = tk::pikedycja(false);
+            const bool typed =
+                tk::read_par(b->cursor_screen_row(), b->column_screen_col(kQuantityColumn), q,
+                             Value(qpic), check);
+            tk::pikedycja(display_pass);
+            // Esc leaves the entry as it was, whatever the field held.
+            if (typed && q.as_num() != old) {
                 db::put_field(t, "ilosc", Value(q.as_num(), 13, 5));
                 t.table().flush_record();
                 obl_il_op();
@@ -386,17 +407,20 @@ void shtymoppow(int top, int left, int bottom, int right) {
             if (empty && !tk::decyzja(true, Value("Czy dodac` nowe opakowanie ?"), 0, 0,
                                       Value("Rejestr opakowan` powia`zanych jest pusty!")))
                 break;
-            // The new entry's own line is recomputed and the browse stands on it.
-            if (const uint32_t added = ins_oppow()) {
-                db::areas().select_area(t.number());
+            // The new entry's own line is recomputed and the browse stands on it; without a
+            // new entry it stays on the entry it stood on.
+            const uint32_t before = t.eof() ? 0 : t.recno();
+            const uint32_t added = ins_oppow();
+            db::areas().select_area(t.number());
+            t.set_order(kEntriesByLine);
+            if (added) {
                 t.go_to(added);
                 obl_il_op();
                 redraw();
             }
-            db::areas().select_area(t.number());
-            t.set_order(kEntriesByLine);
             t.go_top();
             if (t.eof()) break;
+            if (added || before) t.go_to(added ? added : before);
         } else if (key == K_ESC || key == K_CTRL_F5 || key == K_CTRL_W || tk::k_close(key)) {
             break;
         } else if (key == K_RIGHT) {

@@ -142,6 +142,8 @@ struct Layout {
     int code_row, code_caption_col, code_col, mag_caption_col, mag_col, price_caption_col,
         price_col;
     const char* code_caption;
+    // The price drawn only once the code field was left (the carton-and-foil form).
+    bool price_after_code = false;
 };
 
 const std::vector<std::string> kPriceNumbers{" 0 ", " 1 ", " 2 ", " 3 "};
@@ -169,12 +171,13 @@ bool run_form(const Layout& l, LinkValues& v,
                 x.code = &positions[2];
         }
     const std::string bold = term::k_bold(Value(0), Value(38));
+    bool code_left = false;
     auto show_side = [&] {
         term::devpos(l.code_row, l.code_col);
         term::devout(f.opakowanie, bold);
         term::devpos(l.code_row, l.mag_col);
         term::devout(str(f.mag_opak, 3, 0), bold);
-        if (sp_ceny() && l.price_col > 0) {
+        if (sp_ceny() && l.price_col > 0 && (!l.price_after_code || code_left)) {
             term::devpos(l.code_row, l.price_col);
             term::devout(str(f.cen_opak, 13, 2), bold);
         }
@@ -232,8 +235,10 @@ bool run_form(const Layout& l, LinkValues& v,
                 code = Value(padr(f.opakowanie, 13));
                 return Value(true);
             });
+            const bool shown_only = tk::pikedycja();
             tk::read_par(x.row, x.col, code, Value(std::string(13, 'X')), check);
             term::setkey(term::K_F2, old);
+            if (!shown_only) code_left = true;
             show_side();
         } else if (x.kind == Field::kQuantity) {
             Value q(f.ilosc, 13, 5);
@@ -497,7 +502,7 @@ bool edytpowiaz(const std::string& klucz, LinkValues& v, bool czy_nowe, bool lWy
 
 bool edytoppow(const std::string& klucz, LinkValues& v, bool czy_nowe) {
     const Layout l{4,  5, 9,  74,           "Wprowadz` dane opakowania", 6, 9, 22, 37,
-                   47, 0, 59, "Opakowanie:"};
+                   47, 0, 59, "Opakowanie:", true};
     std::vector<Field> all{{Field::kCode, 6, 22, {}, nullptr},
                            {Field::kQuantity, 7, 39, {}, nullptr}};
     std::vector<Field> fields = czy_nowe ? all : std::vector<Field>{all[1]};

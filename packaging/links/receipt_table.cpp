@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/balances/table_print.h"
 #include "packaging/packaging.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -169,11 +170,11 @@ bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
                        "* Brak pozycji dokumentu o odnos`niku " + ref + " !         *", 56);
     const int n = pelu_ilepoz(odn);
 
-    // The margin: what the form line holds before the marker.
-    const std::string linia = mv::text("linia");
-    const size_t at = linia.find("#to");
-    const std::string margin = at == std::string::npos ? "" : linia.substr(0, at);
-    const int w0 = static_cast<int>(margin.size());
+    // The margin: what the form line holds before the marker, its codes replaced by the
+    // printer's strings; its visible width leaves them out.
+    std::string margin;
+    int w0 = 0;
+    if (!tables::text_before(mv::text("linia"), "#to", margin, w0)) return false;
     const std::string blank(static_cast<size_t>(w0), ' ');
 
     db::WorkArea* form = db::areas().find("poz_fakt");

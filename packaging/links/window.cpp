@@ -151,16 +151,17 @@ int next_number(const GoodsSide& g) {
     return top + 1;
 }
 
-// Whether a new link may be added: a number is left, and at most two carton-and-foil links.
+// Whether a new link may be added: a number is left (said first), and at most two
+// carton-and-foil links.
 bool room_for_link(const GoodsSide& g, View v, const Texts& t) {
-    if (v == View::carton_foil && ile_op_pow(g.material, g.mag, g.cena) >= kMostCartonFoil) {
-        tk::kom3(Value::array({Value("Nie mox`na wprowadzic` we`cej nix` dwo`ch"),
-                               Value("opakowan` powia`zanych!")}),
+    if (next_number(g) > kHighestNumber) {
+        tk::kom3(Value::array({Value(t.refusal1), Value("do towaru o numerze wie`kszym nix` 999")}),
                  0, 0, 3);
         return false;
     }
-    if (next_number(g) > kHighestNumber) {
-        tk::kom3(Value::array({Value(t.refusal1), Value("do towaru o numerze wie`kszym nix` 999")}),
+    if (v == View::carton_foil && ile_op_pow(g.material, g.mag, g.cena) >= kMostCartonFoil) {
+        tk::kom3(Value::array({Value("Nie mox`na wprowadzic` we`cej nix` dwo`ch"),
+                               Value("opakowan` powia`zanych!")}),
                  0, 0, 3);
         return false;
     }

@@ -177,7 +177,8 @@ TEST_F(Link3LinkedPackaging, TheDocumentWindowCorrectsDeletesAndAddsEntries) {
     area("tymczas").go_to(r);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
     // The foil entry stands first; Del removes it and the totals follow; Ins offers the line
-    // again, takes the foil by its code and a quantity, and Ctrl+W adds it.
+    // again; the code typed alone opens the packaging list at it, where Enter takes the foil;
+    // a quantity, and Ctrl+W adds it.
     stock_testing::ScreenShot opened, deleted, added;
     keys()
         .action(opened.take())
@@ -186,6 +187,7 @@ TEST_F(Link3LinkedPackaging, TheDocumentWindowCorrectsDeletesAndAddsEntries) {
         .key(K_INS)
         .key(K_ENTER)
         .type("FOLIA")
+        .key(K_ENTER)
         .key(K_ENTER)
         .type("3")
         .key(K_CTRL_W)

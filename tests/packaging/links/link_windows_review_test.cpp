@@ -1,0 +1,434 @@
+// The carton-and-foil link form and the add form of the edited document's linked packaging,
+// driven through their keys: what the form shows of the link's price, when the packaging list
+// opens for a typed code, and what F2 of the packaging field opens.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "packaging/links/links.h"
+#include "packaging/packaging.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace platform;
+using namespace platform::term;
+
+namespace {
+
+std::string row_of(const std::string& screen, int row) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int r = 0; std::getline(in, line); ++r)
+        if (r == row) return line;
+    return "";
+}
+
+class LinkFormsReview : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        area("opakow").set_order(1);
+        db::set_deleted(true);  // as the program runs
+    }
+    stock_testing::ScreenShot start, after;
+};
+
+// The form of a carton-and-foil link draws the link's price only once the packaging field of a
+// new link was left: neither when it opens nor ever for an edited link (no caption names it).
+TEST_F(LinkFormsReview, TheCartonFormDrawsThePriceOnlyAfterTheNewLinksPackaging) {
+    card_mode(true);  // the register without price history: the price belongs to the card
+    card("SER", 1, 4.0);
+    card("KARTON", 1, 12.5, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("K")}});
+    const std::string k = packaging::goods_key("SER", 1, 4.0);
+    {
+        packaging::LinkValues v;
+        v.opakowanie = "KARTON";
+        v.mag_opak = 1;
+        v.cen_opak = 12.5;
+        v.ilosc = 0.25;
+        keys().action(start.take()).key(K_ESC);
+        EXPECT_FALSE(packaging::edytoppow(k, v, false));
+        EXPECT_EQ(row_of(start.text, 6).find("12.50"), std::string::npos) << start.text;
+        EXPECT_NE(row_of(start.text, 7).find("0.25000"), std::string::npos) << start.text;
+    }
+    {
+        packaging::LinkValues v;
+        v.opakowanie = std::string(13, ' ');
+        // A typed code of one card: the link keeps the price it started with, 0.
+        keys().action(start.take()).type("KARTON").key(K_ENTER).action(after.take()).key(K_ESC);
+        EXPECT_FALSE(packaging::edytoppow(k, v, true));
+        EXPECT_EQ(row_of(start.text, 6).find("0.00"), std::string::npos) << start.text;
+        EXPECT_NE(row_of(after.text, 6).find("0.00"), std::string::npos) << after.text;
+    }
+}
+
+// The links window's questions follow the question level: at level 1 Ins opens the form at
+// once, at level 2 it asks first; a deletion asks at level 2 and is reported only at level 3.
+TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
+    card("SER", 1);
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("SER")},
+                   {"mag_mat", Value(1)},
+                   {"typ", Value(" ")},
+                   {"opakowanie", Value("PUSZKA05")},
+                   {"mag_opak", Value(1)},
+                   {"ilosc", Value(10)},
+                   {"nr_pow", Value("  1")}});
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto work = [&] {
+        Value w = packaging::inishopak(k, false, true, false);
+        packaging::freshshopak(w, k, true, false);
+        packaging::shopak(w, k, Value(), true, false);
+        packaging::closeshopak(w);
+    };
+    set("p_query", Value(1));
+    keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Wprowadź dane opakowania"), std::string::npos) << start.text;
+    EXPECT_EQ(start.text.find("Czy dodać"), std::string::npos) << start.text;
+    set("p_query", Value(2));
+    keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Czy dodać nowe opakowanie ?"), std::string::npos) << start.text;
+    EXPECT_EQ(start.text.find("Rejestr opakowań"), std::string::npos) << start.text;
+    // Del asks; Yes deletes without a report; the window, empty now, offers an add: No.
+    keys()
+        .key(K_DEL)
+        .action(start.take())
+        .key(K_LEFT)
+        .key(K_ENTER)
+        .action(after.take())
+        .key(K_RIGHT)
+        .key(K_ENTER);
+    work();
+    EXPECT_NE(start.text.find("Czy usunąć wybrane opakowanie ?"), std::string::npos) << start.text;
+    EXPECT_EQ(after.text.find("zostało usunięte"), std::string::npos) << after.text;
+    EXPECT_NE(after.text.find("Rejestr opakowań dla towaru jest pusty !"), std::string::npos)
+        << after.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Among the linked goods of a goods record one only fills up to its quantity (add mode 1): a
+// new link with that mode is refused while another has it, links multiplying the quantity do
+// not count, and the link that has it keeps it when edited.
+TEST_F(LinkFormsReview, OneLinkedGoodsItemFillsUpToItsQuantity) {
+    card("SER", 1);
+    auto link = [&](const char* opak, int il_calk, const char* nr) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("P")},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(1)},
+                       {"il_calk", Value(il_calk)},
+                       {"nr_pow", Value(nr)}});
+    };
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto values = [](const char* opak) {
+        packaging::LinkValues v;
+        v.opakowanie = opak;
+        v.mag_opak = 1;
+        v.ilosc = 1;
+        return v;
+    };
+    link("CHLEB", 0, "  1");
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("WODA"), 2, true));
+    link("KORKI", 1, "  2");
+    keys().action(start.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::ok_powiaz(k, values("WODA"), 2, true));
+    EXPECT_NE(start.text.find("Istnieje już przypisany towar o statusie:"), std::string::npos)
+        << start.text;
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("WODA"), 1, true));
+    EXPECT_TRUE(packaging::ok_powiaz(k, values("KORKI"), 2, false));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Through the window: a quantity of 0 is refused as its field is left, and the field stays; an
+// edited quantity of a link a stored item uses is refused, the other values written.
+TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
+    card("SER", 1);
+    card("SKRZYNKA", 1, 0, 0, {{"grupa", Value("o")}});
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    auto work = [&] {
+        Value w = packaging::inishopak(k, false, true, false);
+        packaging::freshshopak(w, k, true, false);
+        packaging::shopak(w, k, Value(), true, false);
+        packaging::closeshopak(w);
+    };
+    set("p_query", Value(1));
+    keys()
+        .key(K_ENTER)  // the empty window's question: yes
+        .type("SKRZYNKA")
+        .key(K_ENTER)
+        .type("0")
+        .key(K_ENTER)
+        .action(start.take())
+        .key(K_ENTER)  // the message closed: the quantity field again
+        .type("6")
+        .key(K_ENTER)
+        .key(K_CTRL_W)
+        .key(K_TAB);
+    work();
+    EXPECT_NE(start.text.find("Ilość musi być dodatnia !"), std::string::npos) << start.text;
+    db::WorkArea& o = area("opakow");
+    ASSERT_EQ(o.table().record_count(), 1u);
+    o.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "ilosc"), 6);
+    // A stored item uses the link (its number): the quantity stays, the sale-price number goes.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("A00001")},
+                    {"material", Value("SER")},
+                    {"magazyn", Value(1)},
+                    {"nr_pow", db::field_value(o, "nr_pow")}});
+    keys()
+        .key(K_F4)
+        .type("8")
+        .key(K_ENTER)
+        .key(K_SPACE)  // sale-price number 1
+        .key(K_CTRL_W)
+        .action(after.take())
+        .key(K_ENTER)
+        .key(K_TAB);
+    work();
+    EXPECT_NE(after.text.find("Powiązanie jest już wykorzystane na dokumentach."),
+              std::string::npos)
+        << after.text;
+    o.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "ilosc"), 6);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "nr_c_sp"), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// When no link number is left the carton-and-foil view refuses a new link by its number first,
+// even with two carton-and-foil links present.
+TEST_F(LinkFormsReview, TheNumberLimitIsSaidBeforeTheCartonAndFoilLimit) {
+    card("SER", 1);
+    auto link = [&](const char* typ, const char* opak, const char* nr) {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value(typ)},
+                       {"opakowanie", Value(opak)},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(1)},
+                       {"nr_pow", Value(nr)}});
+    };
+    link(" ", "SKRZYNKA", "999");
+    link("T", "KARTON", "  1");
+    link("T", "FOLIA", "  2");
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    set("p_query", Value(1));
+    keys().key(K_INS).action(start.take()).key(K_ENTER).key(K_TAB);
+    Value w = packaging::inishopak(k, false, true, true);
+    packaging::freshshopak(w, k, true, true);
+    packaging::shopak(w, k, Value(), true, true);
+    packaging::closeshopak(w);
+    EXPECT_NE(start.text.find("do towaru o numerze większym niż 999"), std::string::npos)
+        << start.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+class LinkedPackagingAddReview : public stock_testing::StockTest {
+  protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(db::_open_set("OPAKOW|DOKUMENT", ""));
+        db::set_deleted(true);
+        work_table("TYMCZAS", "tymczas");
+        work_table("TYMOPAK", "tymopak");
+        card("KARTON", 1, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("K")}});
+        card("FOLIA", 2, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("F")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("T")},
+                       {"opakowanie", Value("KARTON")},
+                       {"mag_opak", Value(1)},
+                       {"ilosc", Value(0.25)},
+                       {"nr_pow", Value("  1")}});
+        const uint32_t r = add(
+            "tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"ilosc", Value(10)}});
+        line = r;
+        area("tymczas").go_to(r);
+        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    }
+    double foil_of_line() {
+        db::WorkArea& t = area("tymopak");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "rek_glowny") == line &&
+                db::field_text(t, "rodz_opak") == "F") {
+                EXPECT_EQ(db::field_num(t, "mag_opak"), 2);
+                return db::field_num(t, "ilosc");
+            }
+        }
+        return -1;
+    }
+    int entries_of_line() {
+        db::WorkArea& t = area("tymopak");
+        int n = 0;
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (!t.table().deleted() && db::field_num(t, "rek_glowny") == line) ++n;
+        }
+        return n;
+    }
+    uint32_t line = 0;
+    stock_testing::ScreenShot list;
+};
+
+// A code typed alone (the form's warehouse and price still 0) names no card of that warehouse
+// and price: the packaging list opens at the code, and the card chosen there is taken.
+TEST_F(LinkedPackagingAddReview, ATypedCodeOpensThePackagingListAtIt) {
+    keys()
+        .key(K_INS)
+        .key(K_ENTER)  // the goods line
+        .type("FOLIA")
+        .key(K_ENTER)
+        .action(list.take())
+        .key(K_ENTER)  // FOLIA chosen in the list
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
+    EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+// F2 of the packaging field is the packaging picker: it opens the list also when the field
+// already holds a code that names one card.
+TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
+    keys()
+        .key(K_INS)
+        .key(K_ENTER)  // the goods line
+        .key(K_F2)
+        .key(K_ENTER)  // FOLIA chosen: code, warehouse and price filled
+        .key(K_ENTER)  // the field left: the card chosen passes without the list
+        .key(K_UP)     // back to the packaging field, FOLIA in it
+        .key(K_F2)
+        .action(list.take())
+        .key(K_ESC)  // the list left without a choice: the field keeps FOLIA
+        .key(K_ENTER)
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Lista opakowań"), std::string::npos) << list.text;
+    EXPECT_DOUBLE_EQ(foil_of_line(), 3);
+}
+
+// A goods line with its carton and its foil is not offered: with no other line, Ins says so
+// and adds nothing.
+TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("SER")},
+                   {"mag_mat", Value(1)},
+                   {"typ", Value("T")},
+                   {"opakowanie", Value("FOLIA")},
+                   {"mag_opak", Value(2)},
+                   {"ilosc", Value(0.1)},
+                   {"nr_pow", Value("  2")}});
+    area("tymczas").go_to(line);
+    ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
+    ASSERT_EQ(entries_of_line(), 2);
+    keys().key(K_INS).action(list.take()).key(K_ENTER).key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Nie można dopisać więcej opakowań powiązanych!"), std::string::npos)
+        << list.text;
+    EXPECT_NE(list.text.find("przypisano komplet opakowań"), std::string::npos) << list.text;
+    EXPECT_EQ(entries_of_line(), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The quantity of an entry corrected in place: Enter in the "Ilość" column opens the input
+// over the cell; the typed quantity is stored and the totals follow.
+TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
+    set("sp_ilosc", Value(3));
+    stock_testing::ScreenShot totals;
+    keys()
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .action(totals.take())
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    db::WorkArea& t = area("tymopak");
+    double carton = -1;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted() && db::field_text(t, "rodz_opak") == "K")
+            carton = db::field_num(t, "ilosc");
+    }
+    EXPECT_DOUBLE_EQ(carton, 3);
+    EXPECT_NE(totals.text.find("Kartony:       3.000"), std::string::npos) << totals.text;
+}
+
+// A negative quantity typed in place is refused with its message and the field stays; Esc
+// leaves the entry as it was.
+TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
+    keys()
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_ENTER)
+        .type("-1")
+        .key(K_ENTER)
+        .action(list.take())
+        .key(K_ENTER)
+        .key(K_ESC)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_NE(list.text.find("Wartość w polu ILOSC nie może być mniejsza od ZERA!"),
+              std::string::npos)
+        << list.text;
+    db::WorkArea& t = area("tymopak");
+    t.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2.5);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// After an add the window stands on the new entry: Del then removes that entry, not the first.
+TEST_F(LinkedPackagingAddReview, AfterAnAddTheWindowStandsOnTheNewEntry) {
+    const uint32_t second =
+        add("tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"ilosc", Value(4)}});
+    area("tymczas").go_to(second);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    keys()
+        .key(K_INS)
+        .key(K_SPACE)  // the second goods line
+        .key(K_ENTER)
+        .type("FOLIA")
+        .key(K_ENTER)
+        .key(K_ENTER)  // FOLIA chosen in the list
+        .type("3")
+        .key(K_CTRL_W)
+        .key(K_DEL)
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    std::map<std::pair<double, std::string>, int> kinds;
+    db::WorkArea& t = area("tymopak");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            ++kinds[{db::field_num(t, "rek_glowny"), db::field_text(t, "rodz_opak")}];
+    }
+    const std::map<std::pair<double, std::string>, int> want = {
+        {{static_cast<double>(line), "K"}, 1}, {{static_cast<double>(second), "K"}, 1}};
+    EXPECT_EQ(kinds, want);
+}
+
+}  // namespace
