@@ -657,6 +657,8 @@ void druk_cenn(bool czy_przesyl) {
     memvar::assign("dev_tytul", Value::array(title));
     memvar::assign("dev_stopka", Value::array({Value(rule(fr, cols, fr.bl, fr.bt, fr.br)),
                                                Value(tk::txt_reklama())}));
+    // The first page's head; the print routines head every further page themselves.
+    tk::dev_tytul();
     const std::string wh = memvar::log("p_unik_plu") ? str(db::field_num(*urz, "magazyn"), 3, 0)
                                                      : std::string(3, ' ');
     const int plu_width = db::field_width(*s, "plu");

@@ -98,11 +98,13 @@ std::vector<ParamDef> build() {
         L("sp_dwa", false),
         L("sp_waski", false),
         C("sp_roz_inw", " 4_13_30_ 6_12_12_12_12_12_12_12_12_"),
-        C("sp_szer_op", " 4_13_30_ 6_10_12_12_12_12_"),
-        C("sp_nazw_op", "Lp|Symbol|Nazwa opakowania|Jm|Ilos`c`|Cena|Wartos`c`|Zwrot|Saldo"),
+        // The packaging tables start from their own default layouts (the columns' contents
+        // are fixed: number, code, name, warehouse, price, quantity, unit, value, notes).
+        C("sp_szer_op", " 5_ 0_40_ 3_ 8_ 8_ 0_10_ 0_"),
+        C("sp_nazw_op", "L.p.||Opakowanie|Mag|Cena|Ilos`c`||Wartos`c`|"),
         N("sp_op_pust", 0, 0, 99),
-        C("sp_szer_ok", " 4_13_30_ 6_10_12_12_12_12_"),
-        C("sp_nazw_ko", "Lp|Symbol|Nazwa opakowania|Jm|Wydano|Zwrocono|Saldo|Cena|Wartos`c`"),
+        C("sp_szer_ok", " 3_13_40_ 0_ 0_10_10_10_18_"),
+        C("sp_nazw_ko", "L.p.|Skro`t|Opakowanie|||Saldo il.|J.m.|Saldo wart.|Uwagi"),
         // Calculation parameters: exact gross-to-net, rounding to the grosz, margins.
         L("sp_stawki", true),
         L("sp_brutto", false),

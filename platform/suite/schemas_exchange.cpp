@@ -19,6 +19,7 @@ void add_ksef(Tables& t) {
                           "zaklad + dokument + dtos( data_wyst ) + nr_dowodu",
                           "zaklad + nr_ksef",
                           "zaklad + upo + dokument + nr_dowodu + dtos( data_wyst )",
+                          "zaklad + plik",
                       })));
     t.push_back(table("KSEF_IMP", TableKind::shared, "received e-invoices (TKSF_IMP)",
                       "rodz_dok C7, oper_kier C1, nr_dowodu C50, data_wyst D, wartosc N15.2, "

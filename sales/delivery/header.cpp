@@ -111,9 +111,15 @@ Step DeliveryHeader::pass() {
     say(4, 2, "Dokument");
     auto kind = tk::Get::memvar(4, 11, "_dokument", "XXX");
     const bool nowy = czy_naglowek_;
+    // The check writes the accepted kind's name over the whole width of the name, across the
+    // date and the delivery date beside it: their labels are written again after it.
     kind->valid([nowy](tk::Get&) {
-        return ok_dok(mv::value("old_dok"), Value(), Value(!nowy),
-                      nowy ? Value("") : mv::value("_waluta"));
+        if (!ok_dok(mv::value("old_dok"), Value(), Value(!nowy),
+                    nowy ? Value("") : mv::value("_waluta")))
+            return false;
+        say(4, 36, "Data");
+        warehouse::wysw_d_dost(false);
+        return true;
     });
     say(4, 36, "Data");
     auto date = tk::Get::memvar(4, 41, "_data_dok");

@@ -17,6 +17,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/suite/params.h"
 #include "platform/text/codepage.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -396,6 +397,49 @@ TEST_F(Pack5Printouts, CustomerBalancePrintout) {
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NE(w[0].find("Brak opakowań w rozliczeniu z kontrahentem !"), std::string::npos);
     EXPECT_FALSE(tk::dev_is_open());
+}
+
+// A branch whose printout parameters were never edited prints the balance table with the
+// table's own default layout: the quantity under "Saldo il.", the unit under "J.m.", the value
+// under "Saldo wart." and room for notes under "Uwagi".
+TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumns) {
+    platform::suite::ini_sp("0001", "1");  // the set as the start-up restores it
+    card("SKRZ", "Skrzynka");
+    knt("      ", "SKRZ", 0.30, 0.50, 5);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
+    vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("saldo.txt").key(term::K_ENTER);
+    packaging::dr_sal_opa("000001");
+    std::string raw;
+    ASSERT_TRUE(fs::readfile(dir + "/saldo.txt", raw));
+    const std::string out = text::to_utf8(raw, 852);
+    std::string captions, crate;
+    for (size_t a = 0, b; a < out.size(); a = b + 1) {
+        b = out.find('\n', a);
+        if (b == std::string::npos) b = out.size();
+        const std::string l = out.substr(a, b - a);
+        if (l.find("Saldo il.") != std::string::npos) captions = l;
+        if (l.find("Skrzynka") != std::string::npos) crate = l;
+    }
+    // Each caption in its column, in the order of the layout, cut to its width ("Saldo wart."
+    // in 10); the fourth and fifth columns (warehouse and sale price) are hidden by their
+    // width 0.
+    size_t at = 0;
+    for (const char* c : {"L.p.", "Skrót", "Opakowanie", "Saldo il.", "J.m.", "Saldo wart ",
+                          "Uwagi"}) {
+        const size_t p = captions.find(c, at);
+        EXPECT_NE(p, std::string::npos) << c << "\n" << out;
+        if (p != std::string::npos) at = p;
+    }
+    // The crate's row: the balance row's 5 reversed (held by the customer), then its value at
+    // the sale price 0.50, the sale price itself not printed.
+    const size_t q = crate.find(" -5 ");
+    const size_t v = crate.find(" -2.50 ");
+    EXPECT_NE(q, std::string::npos) << out;
+    EXPECT_NE(v, std::string::npos) << out;
+    EXPECT_LT(q, v) << out;
+    EXPECT_EQ(crate.find("0.50"), std::string::npos) << out;
 }
 
 // The town line of the balance printout shows the postal code as "99-999 " whether the customer

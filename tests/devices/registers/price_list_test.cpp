@@ -610,6 +610,44 @@ TEST_F(Dev5PriceList, ThePrintoutOfAListToSendChecksTheGoodsCards) {
     }
 }
 
+// The printout begins with its title lines: the device named, the enterprise and branch, and
+// the framed heading of the columns above the first entry.
+TEST_F(Dev5PriceList, ThePrintoutOfAListBeginsWithItsTitleAndHeading) {
+    device("  2  4");
+    goods("KAWA", "1", "KAWA", 7);
+    entry("1", "KAWA", 7);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    stock_testing::ScreenShot printed;
+    keys()
+        .key(platform::term::K_F6)
+        .key('N')  // no prices
+        .key('N')  // no VAT rates
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER);  // on the screen
+    keys().action(printed.take()).key(platform::term::K_ESC).key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", true, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::string> want = {
+        "Cennik towarowy dla kasy fiskalnej",
+        "P: " + platform::memvar::text("p_nazwa_p"),
+        "Z: " + platform::memvar::text("p_nazwa_z"),
+        "|     Numer PLU      |    Skrót    |Mag|Nazwa fiskalna"};
+    size_t at = 0;
+    for (const std::string& w : want) {
+        const size_t p = printed.text.find(w, at);
+        EXPECT_NE(p, std::string::npos) << w << "\n" << printed.text;
+        if (p != std::string::npos) at = p;
+    }
+    const size_t row = printed.text.find("|  1|KAWA");
+    EXPECT_NE(row, std::string::npos) << printed.text;
+    EXPECT_LT(at, row) << printed.text;
+}
+
 // Esc on the options screen: nothing made, the goods register not left locked.
 TEST_F(Dev5PriceList, GoodsCardsFromTheListLeftAtTheOptions) {
     device("  2  4");

@@ -55,6 +55,33 @@ TEST_F(DeliveryHeader, TheBaseDiscountIsAppliedAndItsQuestionsAreShownAnsweredNo
     }
 }
 
+// The kind accepted, its name stands after it and the date and the delivery date keep their
+// labels beside it, while the date is edited and once the header is accepted.
+TEST_F(DeliveryHeader, TheDateKeepsItsLabelBesideTheKindsName) {
+    std::string while_dated;
+    keys().key(term::K_ENTER);  // the kind as proposed
+    keys().action([&] { while_dated = term::text_at(4, 0, 80); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);  // the number
+    EXPECT_TRUE(sales::dst_edit_nagl(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    // The cells from a column on, as text (a cell is one character of UTF-8).
+    auto from = [](const std::string& row, size_t col, size_t n) {
+        std::string out;
+        size_t cell = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 && i > 0) ++cell;
+            if (cell >= col + n) break;
+            if (cell >= col) out += row[i];
+        }
+        return out;
+    };
+    for (const std::string& row : {while_dated, term::text_at(4, 0, 80)}) {
+        EXPECT_EQ(from(row, 2, 8), "Dokument") << row;
+        EXPECT_EQ(from(row, 36, 4), "Data") << row;
+        EXPECT_EQ(from(row, 53, 12), "Data dostawy") << row;
+    }
+}
+
 TEST_F(DeliveryHeader, TheRateOfAForeignCurrencyKind) {
     struct Case {
         const char* name;

@@ -258,6 +258,43 @@ TEST_F(ExchangeTest, AnExportFolderSpelledInCapitalsIsTheExportFolder) {
     q.Destroy();
 }
 
+// In the column of the file names the queue browse stands in the order by file: the search
+// pattern names it, and the typed beginning of a file name finds that file's row, although by
+// document its row is the last.
+TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
+    for (const char* ref : {"   961", "   962", "   963"}) {
+        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 3);
+    platform::term::keyboard("N");  // the report not viewed
+    ASSERT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   963")));
+    const std::string file = platform::alltrim(db::field_text(k, "plik"));
+    // The beginning that tells the third file from the other two: up to its reference.
+    const size_t cut = file.find("_963_");
+    ASSERT_NE(cut, std::string::npos) << file;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string at_file, found;
+    keys.key(platform::term::K_END);  // the last column, "Plik"
+    keys.action([&] { at_file = platform::term::screen_text(); });
+    for (char c : file.substr(0, cut + 5)) keys.key(static_cast<unsigned char>(c));
+    keys.action([&] { found = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(at_file.find("[Wg pliku]"), std::string::npos) << at_file;
+    EXPECT_NE(found.find("Nr: F963/03/2025"), std::string::npos) << found;
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
