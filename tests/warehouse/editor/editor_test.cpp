@@ -252,6 +252,54 @@ TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
     EXPECT_DOUBLE_EQ(old_cena, 10);
 }
 
+// A stored purchase in euro names its rate record (the average 4.2290 of 2 January 2026); the
+// table stands on another euro record (4.3480) when the document is opened. The header takes the
+// rate of the named record, so an item of 10.00 euro stays 42.29 zł, not 43.48.
+TEST_F(PurchaseEditor, AnEditedCurrencyPurchaseTakesTheRateOfItsStoredRateRecord) {
+    for (const char* kind : {"Pz ", "Fo "}) {
+        purchase_kind("waluta", Value("EUR"), kind);
+        purchase_kind("dewizy", Value("1"), kind);
+        purchase_kind("kurs_walut", Value(3), kind);
+    }
+    open("WALUTY");
+    add("waluty", {{"id_kurs", Value("     1")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 1, 2))},
+                   {"kurs_wal_z", Value(4.3045)},
+                   {"kurs_wal_s", Value(4.3915)},
+                   {"kurs_sred", Value(4.348)}});
+    add("waluty", {{"id_kurs", Value("     2")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2026, 1, 2))},
+                   {"kurs_wal_z", Value(4.1867)},
+                   {"kurs_wal_s", Value(4.2713)},
+                   {"kurs_sred", Value(4.229)}});
+    area("waluty").go_to(1);
+    const uint32_t rec = header(1, "Pz ", "PZ 0001/03/2024", "Fo ", "FV 1/2024");
+    change("naglowek", rec,
+           {{"numer", Value("     1")},
+            {"kontrahent", Value("     1")},
+            {"o_p_vat", Value("1")},
+            {"waluta", Value("EUR")},
+            {"id_kurs", Value("     2")},
+            {"kurs_walut", Value(3)}});
+    item(1, 1, "TOWAR1", 2, 2, 42.29, "S");
+    area("naglowek").go_to(rec);
+    double kurs = -1;
+    keys()
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // the stored number
+        .key(K_ENTER)  // supplier's kind
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .action([&] { kurs = memvar::num("_wart_kursu"); })
+        .key(K_ESC);
+    EXPECT_FALSE(run("4 E"));
+    EXPECT_DOUBLE_EQ(kurs, 4.229);
+}
+
 // A purchase item of 4 units at 10.00 with the document's discount of 5 % (9.50 after it), at
 // the card's 23 %: worth 38.00, 0.50 discount a unit, VAT 8.74, gross 46.74.
 TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
