@@ -396,6 +396,68 @@ TEST_F(PurchaseEditor, AnImportItemIsBookedAtItsPriceWithTheMarkup) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An import in euro: the price of 10.00 euro at the average rate 4.3000 is 43.00 zł after a
+// discount of 0, and a markup of 10.0 % raises it to 47.30. The label of the price in the
+// currency stands at column 7 of row xx + 3 (row 14), the price in złoty at column 56; the
+// marked-up price is a field one column after its label "Cena z narzutem w zł:" (columns 34 to
+// 54 of row 15), so over columns 56 to 71.
+TEST_F(PurchaseEditor, AnImportInEuroIsPricedAtTheRateWithTheMarkupFieldAfterItsLabel) {
+    for (const char* kind : {"Pz ", "Fo "}) {
+        purchase_kind("waluta", Value("EUR"), kind);
+        purchase_kind("dewizy", Value("1"), kind);
+        purchase_kind("kurs_walut", Value(3), kind);
+    }
+    purchase_kind("rodz_ewid", Value("IM"), "Fo ");
+    open("WALUTY");
+    add("waluty", {{"id_kurs", Value("     1")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2020, 1, 2))},
+                   {"kurs_wal_z", Value(4.25)},
+                   {"kurs_wal_s", Value(4.35)},
+                   {"kurs_sred", Value(4.3)}});
+    header_keys();
+    std::string currency_label, zloty, markup_label, gap, marked_up;
+    double cena = -1;
+    keys()
+        .key(K_ENTER)  // the date of the purchase, for the rate
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .type("10")
+        .key(K_ENTER)  // price in euro, read on its own
+        .action([&] {
+            currency_label = text_at(14, 7, 17);
+            zloty = text_at(14, 56, 16);
+        })
+        .type("10")
+        .key(K_ENTER)  // markup percent
+        .action([&] {
+            markup_label = text_at(15, 34, 21);
+            gap = text_at(15, 55, 1);
+            marked_up = text_at(15, 56, 16);
+        })
+        .key(K_ENTER)  // price with the markup
+        .type("2")
+        .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            cena = db::field_num(t, "cena");
+        })
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(currency_label, "Cena zak. w wal.:");
+    EXPECT_EQ(zloty, "           43.00");
+    EXPECT_EQ(markup_label, "Cena z narzutem w zł:");
+    EXPECT_EQ(gap, " ");
+    EXPECT_EQ(marked_up, "           47.30");
+    EXPECT_DOUBLE_EQ(cena, 47.3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
     header_keys();
