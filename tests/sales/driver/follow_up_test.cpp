@@ -236,7 +236,8 @@ TEST_F(Driver3bFollowUp, TheDepositSettlementOfAnEditedSaleLeavesTheSalesRecordA
                           platform::str(db::field_num(r, "wartosc"), 6, 2) + " " +
                           platform::str(db::field_num(r, "do_zaplaty"), 6, 2));
     }
-    EXPECT_EQ(records, (std::vector<std::string>{sale_kind + "  10.00  10.00", "Kau   2.46   2.46"}))
+    EXPECT_EQ(records,
+              (std::vector<std::string>{sale_kind + "  10.00  10.00", "Kau   2.46   2.46"}))
         << ::testing::PrintToString(records);
     EXPECT_EQ(mv::text("_dokument"), sale_kind);
     EXPECT_EQ(keys().pending(), 0u);
