@@ -3,8 +3,9 @@
 // importowa), a supplier's document of a purchase like the demo's "Fo " (copied from it) in the
 // VAT register of imports ("IM"). With "currency" after the branch, also two currency kinds
 // ("dewizy" 1, EUR at the average rate): "Pe " (Przyjęcie walutowe), a purchase like the demo's
-// "Pz ", "Fe " (Faktura obca walutowa), a supplier's document like "Fo ", and "Fj " (Faktura
-// importowa walutowa), an import like "Fi " (each copied from the kind it is like).
+// "Pz ", "Fe " (Faktura obca walutowa), a supplier's document like "Fo ", "Fj " (Faktura
+// importowa walutowa), an import like "Fi ", and "Ze " (Zwrot do dostawcy walutowy), a return
+// like "Zd " (each copied from the kind it is like).
 //   e2e_import_kind <configuration folder> <enterprise> <branch> [currency]
 #include <cstdio>
 #include <string>
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
         };
         return euro_kind("Pz ", "Pe ", "Przyje`cie walutowe", "PE ****/@@/!!!!") &&
                        euro_kind("Fo ", "Fe ", "Faktura obca walutowa", nullptr) &&
-                       euro_kind("Fi ", "Fj ", "Faktura importowa walutowa", nullptr)
+                       euro_kind("Fi ", "Fj ", "Faktura importowa walutowa", nullptr) &&
+                       euro_kind("Zd ", "Ze ", "Zwrot do dostawcy walutowy", "ZE ****/@@/!!!!")
                    ? 0
                    : 1;
     });
