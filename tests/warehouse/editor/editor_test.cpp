@@ -458,6 +458,42 @@ TEST_F(PurchaseEditor, AnImportInEuroIsPricedAtTheRateWithTheMarkupFieldAfterIts
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An import in złoty with the document's discount of 10 %: the price of 10.00 is 9.00 after
+// the discount ("Cena z bon. w zł:", column 56 of row 14), and a markup of 10.0 % gives 9.90.
+TEST_F(PurchaseEditor, AnImportTakesTheDocumentsDiscountBeforeTheMarkup) {
+    purchase_kind("rodz_ewid", Value("IM"), "Fo ");
+    std::string discounted, marked_up;
+    keys()
+        .type("DOSTAWCA")
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind "Pz "
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // number
+        .type("10")
+        .key(K_ENTER)  // discount percent
+        .key(K_ENTER)  // supplier's kind "Fo "
+        .type("FV 12/2024")
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("10")
+        .key(K_ENTER)  // price before discount, read on its own
+        .action([&] { discounted = text_at(14, 56, 16); })
+        .type("10")
+        .key(K_ENTER)  // markup percent
+        .action([&] { marked_up = text_at(15, 56, 16); })
+        .key(K_ESC)     // the item abandoned (p_query 1)
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(discounted, "            9.00");
+    EXPECT_EQ(marked_up, "            9.90");
+}
+
 TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
     header_keys();
