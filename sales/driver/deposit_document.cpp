@@ -41,21 +41,41 @@ namespace term = platform::term;
 
 namespace {
 
-// Restores the editor variables it switched, on every path.
+// Restores the editor variables it switched, on every path. Besides the document's reference,
+// kind and number, the stored customer, kind and number of an edited sale (the settlement step
+// compares them with the document's to find a changed document) are switched too, to those of
+// the deposit document, when the editor holds them.
 class SwitchedEditor {
   public:
     SwitchedEditor() {
-        for (int i = 0; i < 3; ++i) saved_[i] = mv::value(kNames[i]);
+        for (int i = 0; i < kCount; ++i) {
+            held_[i] = mv::find(kNames[i]) != nullptr;
+            if (held_[i]) saved_[i] = mv::value(kNames[i]);
+        }
     }
     ~SwitchedEditor() {
-        for (int i = 0; i < 3; ++i) mv::assign(kNames[i], saved_[i]);
+        for (int i = 0; i < kCount; ++i)
+            if (held_[i]) mv::assign(kNames[i], saved_[i]);
     }
     SwitchedEditor(const SwitchedEditor&) = delete;
     SwitchedEditor& operator=(const SwitchedEditor&) = delete;
 
+    // The editor now names the deposit document whose header n stands on.
+    void to(db::WorkArea& n, const std::string& odnosnik) {
+        mv::assign("_odnosnik", Value(odnosnik));
+        mv::assign("_dokument", db::field_value(n, "dokument"));
+        mv::assign("text_dowodu", db::field_value(n, "nr_dowodu"));
+        if (held_[3]) mv::assign("_old_kont", db::field_value(n, "kontrahent"));
+        if (held_[4]) mv::assign("_old_dok", db::field_value(n, "dokument"));
+        if (held_[5]) mv::assign("_old_numer", db::field_value(n, "nr_dowodu"));
+    }
+
   private:
-    static constexpr const char* kNames[3] = {"_odnosnik", "_dokument", "text_dowodu"};
-    Value saved_[3];
+    static constexpr int kCount = 6;
+    static constexpr const char* kNames[kCount] = {"_odnosnik", "_dokument", "text_dowodu",
+                                                   "_old_kont", "_old_dok",  "_old_numer"};
+    bool held_[kCount] = {};
+    Value saved_[kCount];
 };
 
 void say(int row, int col, const std::string& text) {
@@ -208,9 +228,7 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     {
         SwitchedEditor editor;
-        mv::assign("_odnosnik", Value(odn.as_str()));
-        mv::assign("_dokument", db::field_value(*n, "dokument"));
-        mv::assign("text_dowodu", db::field_value(*n, "nr_dowodu"));
+        editor.to(*n, odn.as_str());
         const uint32_t rec = n->recno();
         rozr_zapl(tab_przes, rozr_wart, zaplacono, data_zpl, Value(""),
                   Value(documents::jestwaluta()), kw > 0 ? Value(kw) : Value(), rozr_kw_pod,

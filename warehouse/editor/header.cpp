@@ -523,7 +523,9 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
         if (!missing) {
             db::WorkArea* w = db::areas().find("waluty");
             if (w) {
-                db::KeepArea keep(w);
+                // The rate below is read from the record found: only the order and the
+                // selection go back.
+                db::KeepArea keep(w, db::KeepArea::kSelection | db::KeepArea::kOrder);
                 w->set_order(3);
                 missing = !w->seek(mv::value("_id_kurs"));
             }

@@ -300,7 +300,7 @@ Pass price_fields(Item& it, tk::GetList& list) {
             auto m = tk::Get::memvar(xx + 4, 18, "_pr_narz", "99.9");
             m->valid([](tk::Get&) { return ok_pr(); });
             list.push_back(m);
-            list.push_back(tk::Get::memvar(xx + 4, 57, "_cena", "9 999 999 999.99"));
+            list.push_back(tk::Get::memvar(xx + 4, 56, "_cena", "9 999 999 999.99"));
         } else {
             ok_pr();
             show(xx + 4, 18, N("_pr_narz"), "99.9");

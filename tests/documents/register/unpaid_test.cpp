@@ -20,14 +20,15 @@ class RegisterUnpaid : public RegisterTest {
                          {"kontrahent", Value("     5")},
                          {"skrot", Value("KOWAL")}});
     }
-    uint32_t settlement(const char* side, const char* nr, double left, Date plat) {
+    uint32_t settlement(const char* side, const char* nr, double left, Date plat,
+                        Date dok = make_date(2024, 3, 1)) {
         return add("rozrach", {{"przeds", Value("0001")},
                                {"zaklad", Value("1")},
                                {"oper_kier", Value(side)},
                                {"kontrahent", Value("     5")},
                                {"dokument", Value("Fa ")},
                                {"nr_dowodu", Value(nr)},
-                               {"data_dok", Value(make_date(2024, 3, 1))},
+                               {"data_dok", Value(dok)},
                                {"data_plat", Value(plat)},
                                {"wartosc", Value(100.0)},
                                {"do_zaplaty", Value(left)}});
@@ -136,6 +137,49 @@ TEST_F(RegisterUnpaid, OverdueDocumentsAreColoured) {
         area("rozrach").go_to(rec);
         EXPECT_EQ(documents::kol_niezapl().arr()[0].as_num(), c.expect);
     }
+}
+
+// A selection of 202405 in the date order confines the list to May 2024; the search text then
+// starts from it: a typed digit adds to it, Backspace takes it back to 202405 and no further,
+// F10 brings it back to 202405. With the station's questions on (p_query 2) Esc asks whether to
+// go on with the answer no proposed; yes keeps the list, no closes it.
+TEST_F(RegisterUnpaid, ASelectionBoundsTheSearchAndEscAsksWhetherToGoOn) {
+    open("ROZRACH");
+    const Date future{today().jd + 10};
+    settlement("s", "FV 1/2024", 10, future, make_date(2024, 5, 10));
+    settlement("s", "FV 2/2024", 20, future, make_date(2024, 6, 10));
+    memvar::declare_public("sp_plat") = Value(false);
+    memvar::declare_public("p_query") = Value(2);
+    ScreenShot selected, typed, backed, restored, asked, kept;
+    keys()
+        .key(term::K_F3)
+        .type("202405")
+        .key(term::K_ENTER)
+        .action(selected.take())
+        .type("1")
+        .action(typed.take())
+        .key(term::K_BS)
+        .key(term::K_BS)
+        .action(backed.take())
+        .type("1")
+        .key(term::K_F10)
+        .action(restored.take())
+        .key(term::K_ESC)
+        .action(asked.take())
+        .key('T')
+        .action(kept.take())
+        .key(term::K_ESC)
+        .key('N');
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_NE(selected.text.find("FV 1/2024"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("FV 2/2024"), std::string::npos) << selected.text;
+    EXPECT_NE(typed.text.find("Wzorzec: 2024051 "), std::string::npos) << typed.text;
+    EXPECT_NE(backed.text.find("Wzorzec: 202405 "), std::string::npos) << backed.text;
+    EXPECT_NE(restored.text.find("Wzorzec: 202405 "), std::string::npos) << restored.text;
+    EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
+    EXPECT_NE(kept.text.find("KOWAL - niezapłacone dokumenty"), std::string::npos) << kept.text;
+    EXPECT_EQ(kept.text.find("Czy kontynuować przegląd ?"), std::string::npos) << kept.text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

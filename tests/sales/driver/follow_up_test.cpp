@@ -180,6 +180,69 @@ TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A sale opened again for editing has its deposit document made again, and the deposit
+// document's settlement is recorded as its own: the sale's stored customer, kind and number are
+// no change of the deposit document, so nothing asks whether to remove "the old record", and the
+// settlements get no entry for the sale.
+TEST_F(Driver3bFollowUp, TheDepositSettlementOfAnEditedSaleLeavesTheSalesRecordAlone) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    // The sale as the editor holds it when a stored document was opened: its stored customer,
+    // kind and number; the settlements kept, asked nothing and filled in without a window.
+    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+    set("_wrk_rozrach", Value(true));
+    set("czy_fakt", Value(true));
+    set("sp_rozr", Value(1));
+    set("sp_kontr", Value(1));
+    set("sp_rr_dane", Value(1));
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_old_kont", mv::value("_kontrahent"));
+    mv::assign("_old_dok", mv::value("_dokument"));
+    mv::assign("_old_numer", mv::value("text_dowodu"));
+    mv::assign("_old_wart", Value(10.0));
+    mv::assign("_forma_plat", Value("Przelew"));
+    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    const std::string sale_kind = mv::text("_dokument");
+    add("rozrach", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"oper_kier", Value("s")},
+                    {"kontrahent", mv::value("_kontrahent")},
+                    {"dokument", Value(sale_kind)},
+                    {"nr_dowodu", mv::value("text_dowodu")},
+                    {"wartosc", Value(10.0)},
+                    {"do_zaplaty", Value(10.0)}});
+    ScreenShot after_made;
+    keys()
+        .key(term::K_ENTER)  // the deposit document's "made" message
+        .action(after_made.take())
+        .key('N');  // no payment of the deposit document now
+    try {
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(after_made.text.find("Czy dokonać płatności dokumentu ?"), std::string::npos)
+        << after_made.text;
+    std::vector<std::string> records;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        records.push_back(db::field_text(r, "dokument") + " " +
+                          platform::str(db::field_num(r, "wartosc"), 6, 2) + " " +
+                          platform::str(db::field_num(r, "do_zaplaty"), 6, 2));
+    }
+    EXPECT_EQ(records,
+              (std::vector<std::string>{sale_kind + "  10.00  10.00", "Kau   2.46   2.46"}))
+        << ::testing::PrintToString(records);
+    EXPECT_EQ(mv::text("_dokument"), sale_kind);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
     set("sp_psk_wys", Value(2));
     packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});

@@ -252,6 +252,54 @@ TEST_F(PurchaseEditor, AnEditedPurchaseLoadsThePriceBeforeDiscount) {
     EXPECT_DOUBLE_EQ(old_cena, 10);
 }
 
+// A stored purchase in euro names its rate record (the average 4.2290 of 2 January 2026); the
+// table stands on another euro record (4.3480) when the document is opened. The header takes the
+// rate of the named record, so an item of 10.00 euro stays 42.29 zł, not 43.48.
+TEST_F(PurchaseEditor, AnEditedCurrencyPurchaseTakesTheRateOfItsStoredRateRecord) {
+    for (const char* kind : {"Pz ", "Fo "}) {
+        purchase_kind("waluta", Value("EUR"), kind);
+        purchase_kind("dewizy", Value("1"), kind);
+        purchase_kind("kurs_walut", Value(3), kind);
+    }
+    open("WALUTY");
+    add("waluty", {{"id_kurs", Value("     1")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 1, 2))},
+                   {"kurs_wal_z", Value(4.3045)},
+                   {"kurs_wal_s", Value(4.3915)},
+                   {"kurs_sred", Value(4.348)}});
+    add("waluty", {{"id_kurs", Value("     2")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2026, 1, 2))},
+                   {"kurs_wal_z", Value(4.1867)},
+                   {"kurs_wal_s", Value(4.2713)},
+                   {"kurs_sred", Value(4.229)}});
+    area("waluty").go_to(1);
+    const uint32_t rec = header(1, "Pz ", "PZ 0001/03/2024", "Fo ", "FV 1/2024");
+    change("naglowek", rec,
+           {{"numer", Value("     1")},
+            {"kontrahent", Value("     1")},
+            {"o_p_vat", Value("1")},
+            {"waluta", Value("EUR")},
+            {"id_kurs", Value("     2")},
+            {"kurs_walut", Value(3)}});
+    item(1, 1, "TOWAR1", 2, 2, 42.29, "S");
+    area("naglowek").go_to(rec);
+    double kurs = -1;
+    keys()
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // the stored number
+        .key(K_ENTER)  // supplier's kind
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .action([&] { kurs = memvar::num("_wart_kursu"); })
+        .key(K_ESC);
+    EXPECT_FALSE(run("4 E"));
+    EXPECT_DOUBLE_EQ(kurs, 4.229);
+}
+
 // A purchase item of 4 units at 10.00 with the document's discount of 5 % (9.50 after it), at
 // the card's 23 %: worth 38.00, 0.50 discount a unit, VAT 8.74, gross 46.74.
 TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
@@ -346,6 +394,104 @@ TEST_F(PurchaseEditor, AnImportItemIsBookedAtItsPriceWithTheMarkup) {
     EXPECT_DOUBLE_EQ(got["podat_obr"], 10);
     EXPECT_NEAR(got["kw_podatku"], 5.06, 0.001);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An import in euro: the price of 10.00 euro at the average rate 4.3000 is 43.00 zł after a
+// discount of 0, and a markup of 10.0 % raises it to 47.30. The label of the price in the
+// currency stands at column 7 of row xx + 3 (row 14), the price in złoty at column 56; the
+// marked-up price is a field one column after its label "Cena z narzutem w zł:" (columns 34 to
+// 54 of row 15), so over columns 56 to 71.
+TEST_F(PurchaseEditor, AnImportInEuroIsPricedAtTheRateWithTheMarkupFieldAfterItsLabel) {
+    for (const char* kind : {"Pz ", "Fo "}) {
+        purchase_kind("waluta", Value("EUR"), kind);
+        purchase_kind("dewizy", Value("1"), kind);
+        purchase_kind("kurs_walut", Value(3), kind);
+    }
+    purchase_kind("rodz_ewid", Value("IM"), "Fo ");
+    open("WALUTY");
+    add("waluty", {{"id_kurs", Value("     1")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2020, 1, 2))},
+                   {"kurs_wal_z", Value(4.25)},
+                   {"kurs_wal_s", Value(4.35)},
+                   {"kurs_sred", Value(4.3)}});
+    header_keys();
+    std::string currency_label, zloty, markup_label, gap, marked_up;
+    double cena = -1;
+    keys()
+        .key(K_ENTER)  // the date of the purchase, for the rate
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .type("10")
+        .key(K_ENTER)  // price in euro, read on its own
+        .action([&] {
+            currency_label = text_at(14, 7, 17);
+            zloty = text_at(14, 56, 16);
+        })
+        .type("10")
+        .key(K_ENTER)  // markup percent
+        .action([&] {
+            markup_label = text_at(15, 34, 21);
+            gap = text_at(15, 55, 1);
+            marked_up = text_at(15, 56, 16);
+        })
+        .key(K_ENTER)  // price with the markup
+        .type("2")
+        .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            cena = db::field_num(t, "cena");
+        })
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(currency_label, "Cena zak. w wal.:");
+    EXPECT_EQ(zloty, "           43.00");
+    EXPECT_EQ(markup_label, "Cena z narzutem w zł:");
+    EXPECT_EQ(gap, " ");
+    EXPECT_EQ(marked_up, "           47.30");
+    EXPECT_DOUBLE_EQ(cena, 47.3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An import in złoty with the document's discount of 10 %: the price of 10.00 is 9.00 after
+// the discount ("Cena z bon. w zł:", column 56 of row 14), and a markup of 10.0 % gives 9.90.
+TEST_F(PurchaseEditor, AnImportTakesTheDocumentsDiscountBeforeTheMarkup) {
+    purchase_kind("rodz_ewid", Value("IM"), "Fo ");
+    std::string discounted, marked_up;
+    keys()
+        .type("DOSTAWCA")
+        .key(K_ENTER)  // customer
+        .key(K_ENTER)  // kind "Pz "
+        .key(K_ENTER)  // date
+        .key(K_ENTER)  // number
+        .type("10")
+        .key(K_ENTER)  // discount percent
+        .key(K_ENTER)  // supplier's kind "Fo "
+        .type("FV 12/2024")
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER)  // KSeF number
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("10")
+        .key(K_ENTER)  // price before discount, read on its own
+        .action([&] { discounted = text_at(14, 56, 16); })
+        .type("10")
+        .key(K_ENTER)  // markup percent
+        .action([&] { marked_up = text_at(15, 56, 16); })
+        .key(K_ESC)     // the item abandoned (p_query 1)
+        .key(K_ESC)     // the document abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(discounted, "            9.00");
+    EXPECT_EQ(marked_up, "            9.90");
 }
 
 TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {

@@ -26,8 +26,9 @@ class CorrectionItem : public WarehouseSave {
         set("sp_pict", Value("@!"));
         set("p_vat", Value(true));
     }
-    // A new item of the document of the operation code, typed in the item form.
-    bool new_item(const char* operacja) {
+    // A new item of the document of the operation code, typed in the item form (its goods
+    // preset, or typed when material is empty), the document's percent bon_proc.
+    bool new_item(const char* operacja, const char* material = "C", double bon_proc = 0) {
         begin_wh(operacja);
         for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
                  {"_rodz_ewid", Value("")},
@@ -43,8 +44,9 @@ class CorrectionItem : public WarehouseSave {
                  {"wart_import", Value(0)},
                  {"suma_brut", Value(0)}})
             wh_state_->declare(n, v);
+        mv::assign("_bon_proc", Value(bon_proc));
         db::areas().select_area(area("tymczas").number());
-        return warehouse::ins_poz("C", 1, 0);
+        return warehouse::ins_poz(material, 1, 0);
     }
 };
 
@@ -70,6 +72,44 @@ TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
     EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -0.92, 1e-9);
     EXPECT_NEAR(db::field_num(t, "kw_podatku"), 8.28, 1e-9);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// In the register without price history the price of a correction item is its card's, shown
+// (100.00 on goods D); the document's percent of 10 proposes the new price: a price rise "5b"
+// 110.00, a discount "5a" 90.00. The new price stays a field: Enter takes the proposal.
+TEST_F(CorrectionItem, WithoutPriceHistoryTheDocumentsPercentProposesTheNewPrice) {
+    set("sp_ceny", Value(true));
+    card("D", 1, 100, 4, {{"vat_symbol", Value("S")}});
+    struct Case {
+        const char* operacja;
+        double nowa;
+    };
+    for (const Case& c : {Case{"5b", 110}, Case{"5a", 90}}) {
+        SCOPED_TRACE(c.operacja);
+        area("tymczas").table().zap();
+        std::string form;
+        keys()
+            .type("D")
+            .key(K_ENTER)  // the goods
+            .key(K_ENTER)  // the card's VAT rate
+            .key(K_ENTER)  // deducted in full
+            .action([&] { form = platform::term::screen_text(); })
+            .key(K_ENTER)  // the proposed new price
+            .type("1")
+            .key(K_ENTER);  // quantity
+        bool added = false;
+        try {
+            added = new_item(c.operacja, "", 10);
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(added) << platform::term::screen_text();
+        EXPECT_NE(form.find("Cena zakupu:           100.00"), std::string::npos) << form;
+        db::WorkArea& t = area("tymczas");
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.nowa);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "old_cena"), 100);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace
