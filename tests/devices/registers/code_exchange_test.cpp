@@ -20,6 +20,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace registers_testing;
 using platform::padl;
@@ -119,18 +120,19 @@ TEST_F(Dev4CodeExchange, EveryCodeDeletedFromTheWindowAfterTwoQuestions) {
 }
 
 // Without price history the register exchange is refused by the fiscal check before a register
-// is chosen: told, nothing sent, read or marked.
+// is chosen, and the reading before its own question is asked: told, nothing sent, read or
+// marked.
 TEST_F(Dev4CodeExchange, TheExchangeNeedsTheFiscalSetup) {
     set("sp_ceny", Value(true));
     const auto before = codes();
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way);
         std::string said;
-        if (way == 1) keys().key('T');  // the reading's own question
         keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         EXPECT_FALSE(way == 0 ? goods::zap_kody({a}, "12") : goods::odcz_kodow());
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(said.find("System musi działać z historią cen !"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Czy odczytać kody z kasy ?"), std::string::npos) << said;
     }
     EXPECT_EQ(codes(), before);
     EXPECT_EQ(calls(), "");
@@ -485,6 +487,52 @@ TEST_F(Dev4CodeExchange, ASendingsLinkErrorIsLoggedAsASendingsOne) {
         EXPECT_EQ(keys().pending(), 0u);
         std::filesystem::remove(dir + "/FISK/posnet.fail");
         std::filesystem::remove(dir + "/FISK/sys600.fail");
+    }
+    platform::fs::set_event_log_folder("");
+}
+
+// Each Posnet exchange ends its log under its own event with its own closing text: the end
+// after the marks were written, or what was not written when a mark could not be (the codes
+// table held by another station).
+TEST_F(Dev4CodeExchange, APosnetExchangeLogsItsOwnEnd) {
+    platform::fs::set_event_log_folder(dir);
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    const struct {
+        const char* co;
+        bool held;
+        const char* logged;
+    } cases[] = {
+        {"12", false, " 8528 Koniec - OK"},
+        {"13", false, " 8529 Koniec - OK"},
+        {"14", false, " 8530 koniec - OK"},
+        {"15", false, " 8531 koniec - OK"},
+        {"12", true, " 8528 Zazn. kodow w kasie nie zapisane"},
+        {"13", true, " 8529 Zazn. kodow w kasie nie usuniete"},
+        {"14", true, " 8530 Zazn. kodow w kasie nie usuniete"},
+        {"15", true, " 8531 Nieskasowane znacz. kodow w kasie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.co) + (c.held ? " held" : ""));
+        std::filesystem::remove(platform::fs::event_log_path());
+        const std::string co = c.co;
+        std::vector<uint32_t> marks = co == "14" ? std::vector<uint32_t>{ser}
+                                                 : std::vector<uint32_t>{a, b};
+        if (co == "12") keys().key('N');  // no main barcodes
+        bool result = false;
+        if (c.held) {
+            zel_test::StationHoldingTable other(area("kodykres").table().path());
+            ASSERT_TRUE(other.locked());
+            keys().key(platform::term::K_ENTER);  // the refusal's message
+            result = goods::zap_kody(marks, co);
+        } else {
+            result = goods::zap_kody(marks, co);
+        }
+        EXPECT_EQ(result, !c.held);
+        const std::string log = read_all(platform::fs::event_log_path());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending()) platform::term::inkey(0);
     }
     platform::fs::set_event_log_folder("");
 }

@@ -208,6 +208,14 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
          {9.99, 0, 0}, 1, {to99, goods::zrob_przedzial(10, kTop, 10)}, {9.99, 0, 0}, false},
         {"quantity 0 still reprices", 1, {false, true, false}, {0, 20, 0}, {0, 10, 0}, 0, {},
          {0, 12, 0}, true},
+        // 1.00 + 0.64 is 1.64, the first range's upper bound: rounded to the whole zloty.
+        {"a price on its range's upper bound", 2, {true, false, false}, {0.64, 0, 0},
+         {1, 0, 0}, 1, {goods::zrob_przedzial(0, 1.64, 1), goods::zrob_przedzial(1.65, kTop, 0.01)},
+         {2, 0, 0}, true},
+        // 1.20 + 10 % is 1.32, the second range's lower bound: rounded to the whole zloty.
+        {"a price on its range's lower bound", 1, {true, false, false}, {10, 0, 0},
+         {1.20, 0, 0}, 1, {goods::zrob_przedzial(0, 1.31, 0.01), goods::zrob_przedzial(1.32, kTop, 1)},
+         {1, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +290,37 @@ TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
                            str(3, 13, 2));
     EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 3);
     db::_close_only("baz_raport");
+}
+
+// The method's lines of the printed report's heading: the method, its base and its three
+// percentages or amounts, each group closed by an empty line; an abandoned choice reads "Brak".
+TEST_F(Repricing, TheReportHeadingDescribesTheMethod) {
+    struct Case {
+        int method;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {0, {"Rodzaj przeceny: Brak", "", ""}},
+        {1,
+         {"Rodzaj przeceny:  Procentowa zmiana ceny         ", "", "Podstawa przeceny: Zero",
+          "Procent 1: 12.50%, procent 2: -5.00%, procent 3: 0.00%", ""}},
+        {2,
+         {"Rodzaj przeceny:  Kwotowa zmiana ceny            ", "", "Podstawa przeceny: Zero",
+          "Kwota 1: 12.50, kwota 2: -5.00, kwota 3: 0.00", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        memvar::PrivateScope s;
+        bool flags[3] = {true, true, false};
+        double amounts[3] = {12.5, -5, 0};
+        run_variables(s, c.method == 0 ? 1 : c.method, flags, amounts, 3);
+        memvar::assign("r_rodzprzec", Value(static_cast<double>(c.method)));
+        s.declare("aTab", Value::array({Value(" Procentowa zmiana ceny         "),
+                                        Value(" Kwotowa zmiana ceny            ")}));
+        s.declare("aPodst", Value::array({Value(" Ceny sprzedazy "), Value(" Cena zakupu "),
+                                          Value(" Zero                             ")}));
+        EXPECT_EQ(goods::dr_rodz_przec(), c.want);
+    }
 }
 
 // The price bases of a card from its purchase lots (register with price history).
