@@ -165,6 +165,22 @@ TEST_F(RulesSubstituteLine, TheBrowsesSubstituteIsCheckedForTheLinesQuantity) {
     EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
     EXPECT_EQ(rtrim(text("material")), "B");
 
+    // A line of 2 booked: the substitute takes the 2 off its own stock, the former goods get
+    // theirs back.
+    const uint32_t c = card("C", "S", 10);
+    const uint32_t d = card("D", "T", 10);
+    substitute("C", "D");
+    on_card(c, "zdjety", Value(2.0, 13, 5));
+    const uint32_t two = line("C", 2, 10);
+    keys().key('T').key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_TRUE(goods::above::wpr_zam_1(1));
+    EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
+    select_line(two);
+    EXPECT_EQ(rtrim(text("material")), "D");
+    EXPECT_DOUBLE_EQ(num("ilosc"), 2);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
+    EXPECT_DOUBLE_EQ(stock(d, "zdjety"), 2);
+
     const uint32_t r = line("A", 4, 10);
     on_card(a, "zdjety", Value(4.0, 13, 5));
     // B holds 2: the maximum is declined.
