@@ -312,7 +312,7 @@ std::vector<std::string> dr_rodz_przec() {
         out.push_back("Kwota 1: " + k("r_kw1") + ", kwota 2: " + k("r_kw2") + ", kwota 3: " +
                       k("r_kw3"));
     }
-    if (rodz == 1 || rodz == 2) out.push_back("");
+    out.push_back("");
     return out;
 }
 
