@@ -292,6 +292,27 @@ TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
     db::_close_only("baz_raport");
 }
 
+// An amount taking the price below zero: the report's price row holds 0.00 as the new price,
+// its value 0.00 and the whole old value as the repricing value (5.00 - 7.00 for 2 pieces).
+TEST_F(Repricing, ANewPriceBelowZeroIsReportedAsZero) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {-7, 0, 0};
+    run_variables(s, 2, flags, amounts);
+    goods::keep_rounding_ranges({});
+    const uint32_t rec = card({"A1", 1, "S", false, 5, 0, 0});
+    set_quantity(rec, 2);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+    reprice(rec);
+    const std::vector<std::string> rows = report_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(5, 13, 2) + "|" + str(10, 13, 2) +
+                           "|" + str(0, 13, 2) + "   " + str(0, 13, 2) + "   " +
+                           str(-10, 13, 2));
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), -10);
+    db::_close_only("baz_raport");
+}
+
 // The method's lines of the printed report's heading: the method, its base and its three
 // percentages or amounts, each group closed by an empty line; an abandoned choice reads "Brak".
 TEST_F(Repricing, TheReportHeadingDescribesTheMethod) {
@@ -352,17 +373,26 @@ TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
         EXPECT_DOUBLE_EQ(p1, c.want);
         EXPECT_EQ(area("stan_mag").recno(), rec);
     }
-    // A card with gross prices takes the purchase price with its VAT.
+    // A card with gross prices takes each purchase-price base with its VAT (23 %, to the
+    // grosz): lots of 2 at 10.10 and 1 at 13.00; the sale prices and zero as they are.
     set_field(rec, "czy_brut", Value(true));
-    set_field(l2, "cena", Value(10.0, 13, 2));
-    memvar::PrivateScope s;
-    bool flags[3] = {true, true, true};
-    double amounts[3] = {0, 0, 0};
-    run_variables(s, 1, flags, amounts, 2);
-    area("stan_mag").go_to(rec);
-    double p1 = 0, p2 = 0, p3 = 0;
-    goods::daj_podst(p1, p2, p3);
-    EXPECT_DOUBLE_EQ(p1, 12.30);
+    set_field(l1, "cena", Value(10.10, 13, 2));
+    for (const Case& c : {Case{1, 50}, Case{2, 15.99} /* 13.00 + 2.99 */,
+                          Case{3, 14.21} /* 11.55 + 2.66 */, Case{4, 13.62} /* 11.07 + 2.55 */,
+                          Case{5, 15.99}, Case{6, 12.42} /* 10.10 + 2.32 */, Case{7, 0}}) {
+        SCOPED_TRACE(c.base);
+        memvar::PrivateScope s;
+        bool flags[3] = {true, true, true};
+        double amounts[3] = {0, 0, 0};
+        run_variables(s, 1, flags, amounts, c.base);
+        area("stan_mag").go_to(rec);
+        double p1 = -1, p2 = -1, p3 = -1;
+        goods::daj_podst(p1, p2, p3);
+        EXPECT_NEAR(p1, c.want, 0.001);
+        if (c.base != 1) {
+            EXPECT_NEAR(p3, c.want, 0.001);
+        }
+    }
 }
 
 // The writing of the prices killed at each of its points, then before each change it makes to
