@@ -244,6 +244,50 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The Posnet deletions: the marked codes deleted with the action letter "K" and marked as no
+// longer in the register; the codes of the marked goods, a goods item without a PLU asked
+// about and, answered to go on, left out of the goods file.
+TEST_F(Dev4CodeExchange, PosnetDeletionsOfCodesAndOfGoods) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    EXPECT_TRUE(goods::zap_kody({b}, "13"));
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"), "\"41\",\"5900000000024\",\"K\"\r\n");
+    EXPECT_EQ(codes()["5900000000024"], "SER/-");
+    EXPECT_EQ(keys().pending(), 0u);
+
+    const uint32_t bez = card("BEZPLU", 1, 2, 5);
+    code("BEZPLU", "5900000000055", true);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key('N');  // go on without it
+    EXPECT_TRUE(goods::zap_kody({ser, bez}, "14"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Towar: BEZPLU, mag: 1."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Błędny numeru PLU!"), std::string::npos) << shot.text;
+    EXPECT_NE(calls().find("|14|41"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000017"], "SER/-");
+}
+
+// With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
+// goods of the first warehouse of the register of warehouses.
+TEST_F(Dev4CodeExchange, APosnetPluOfTwoWarehousesGoesToTheFirst) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
+    set("p_unik_plu", Value(true));  // the PLU order then keys the warehouse too
+    const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
+    const uint32_t in1 = card("SER1", 1, 10, 5, {{"plu", Value(padl("42", 20))}});
+    write_all(dir + "/FISK/posnet.codes", "\"42\",\"5900000000099;5900000000062\"\r\n");
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes()["5900000000062"], "SER1/sent");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(in1);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    s.go_to(in2);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "");
+}
+
 // The sendings test their codes file first: one without a code record is not sent and counts
 // as sent, one that cannot be opened is said and not sent; a Posnet goods item's codes ("14")
 // and the deletion of all ("15") go without the test.
