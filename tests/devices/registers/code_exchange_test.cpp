@@ -267,6 +267,19 @@ TEST_F(Dev4CodeExchange, PosnetDeletionsOfCodesAndOfGoods) {
     EXPECT_EQ(codes()["5900000000017"], "SER/-");
 }
 
+// Asked to zero the goods' codes first, a goods item read from a Posnet register keeps exactly
+// the additional codes of its line; the codes of other goods stay.
+TEST_F(Dev4CodeExchange, APosnetReadWithZeroingLeavesTheLinesCodesOnly) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099;5900000000031\"\r\n");
+    keys().key('T').key('T');  // read; the goods' codes zeroed first
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000031", "SER/sent"},
+                                                           {"5900000000048", "KEFIR/-"}}));
+}
+
 // With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
 // goods of the first warehouse of the register of warehouses.
 TEST_F(Dev4CodeExchange, APosnetPluOfTwoWarehousesGoesToTheFirst) {
