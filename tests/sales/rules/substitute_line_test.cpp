@@ -129,6 +129,40 @@ TEST_F(RulesSubstituteLine, OnAnOssDocumentTheLineKeepsItsOssRate) {
     }
 }
 
+// A substitute sold as a recipe realised during the sale marks the line as a recipe, in the
+// register with price history only.
+TEST_F(RulesSubstituteLine, ARecipeSubstituteMarksTheLineInTheRegisterWithPriceHistory) {
+    for (bool history : {false, true}) {
+        SCOPED_TRACE(history);
+        set("sp_ceny", Value(!history));
+        const std::string a = history ? "AH" : "A", b = history ? "BH" : "B";
+        const uint32_t ca = card(a.c_str(), "S", 10);
+        const uint32_t cb = card(b.c_str(), "S", 10);
+        on_card(cb, "skladniki", Value("R1"));
+        on_card(cb, "typ_rec", Value(2.0));
+        const double cena = history ? 0 : 5;
+        if (history) {
+            on_card(ca, "cena", Value(0.0, 13, 2));
+            on_card(cb, "cena", Value(0.0, 13, 2));
+        }
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value(a)},
+                       {"cena", Value(cena, 13, 2)},
+                       {"magazyn", Value(1.0, 3, 0)},
+                       {"zamiennik", Value(b)},
+                       {"cen_zam", Value(cena, 13, 2)},
+                       {"mag_zam", Value(1.0, 3, 0)},
+                       {"typ_zam", Value(0.0)}});
+        line(a.c_str(), 0, 10);
+        put("cena", Value(cena, 13, 2));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(goods::above::wpr_zamiennik(2, 0, false));
+        EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
+        EXPECT_EQ(rtrim(text("material")), b);
+        EXPECT_EQ(db::field_value(area("tymczas"), "czy_recep").as_log(), history);
+    }
+}
+
 // With the substitutes off for the line (the check's 0) or nothing to offer, nothing is asked
 // and the line stays as it is; a chosen substitute whose goods card is gone is said, the line
 // unchanged.
