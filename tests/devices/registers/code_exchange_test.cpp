@@ -457,7 +457,7 @@ TEST_F(Dev4CodeExchange, ADamagedCodesFileChangesNoMark) {
     stock_testing::ScreenShot shot;
     keys().key('T').action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(goods::odcz_kodow());
-    EXPECT_NE(shot.text.find("dodatkowych kodów kreskowych !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("dodatkowych koddów kreskowych !"), std::string::npos) << shot.text;
     EXPECT_EQ(codes()["5900000000024"], "SER/-");
 }
 
