@@ -905,7 +905,7 @@ bool read_register_codes(const std::string& filename, const char* kind,
     tk::goprogres(done, total);
     if (records.empty()) {
         say(Value::array({Value("Kasa nie ma zdefiniowanych x`adnych"),
-                          Value("dodatkowych kodo`w kreskowych !")}));
+                          Value("dodatkowych koddo`w kreskowych !")}));
         fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
         return false;
     }

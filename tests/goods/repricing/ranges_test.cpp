@@ -162,4 +162,23 @@ TEST_F(Ranges, TheEditorSavesTheAddedRangeAndADeletionAtOnce) {
     EXPECT_EQ(vb().pending(), 0u);
 }
 
+// A range edited in place keeps its stored step unless the step field is changed: a step of
+// 0.05 left by other means stays 0.05 when only the range is confirmed, and becomes 1.00 when
+// the step is moved to the third of the nine.
+TEST_F(Ranges, AnEditedRangeKeepsItsStepUnlessTheStepIsChanged) {
+    using platform::term::K_CTRL_W;
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        goods::keep_rounding_ranges(lines({{0, 9.99, 0.05}, {10, kTop, 0.01}}));
+        vb().key(K_ENTER);  // the first range edited
+        if (change) vb().keys({K_ENTER, K_ENTER, ' ', ' '});
+        vb().key(K_CTRL_W);
+        vb().keys({K_CTRL_W, 'T', K_ENTER});  // saved, and its message
+        ASSERT_TRUE(goods::zaokraglenia());
+        EXPECT_EQ(goods::rounding_ranges(),
+                  lines({{0, 9.99, change ? 1.0 : 0.05}, {10, kTop, 0.01}}));
+        EXPECT_EQ(vb().pending(), 0u);
+    }
+}
+
 }  // namespace
