@@ -210,11 +210,13 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
          {0, 12, 0}, true},
         // 1.00 + 0.64 is 1.64, the first range's upper bound: rounded to the whole zloty.
         {"a price on its range's upper bound", 2, {true, false, false}, {0.64, 0, 0},
-         {1, 0, 0}, 1, {goods::zrob_przedzial(0, 1.64, 1), goods::zrob_przedzial(1.65, kTop, 0.01)},
+         {1, 0, 0}, 1,
+         {goods::zrob_przedzial(0, 1.64, 1), goods::zrob_przedzial(1.65, kTop, 0.01)},
          {2, 0, 0}, true},
         // 1.20 + 10 % is 1.32, the second range's lower bound: rounded to the whole zloty.
         {"a price on its range's lower bound", 1, {true, false, false}, {10, 0, 0},
-         {1.20, 0, 0}, 1, {goods::zrob_przedzial(0, 1.31, 0.01), goods::zrob_przedzial(1.32, kTop, 1)},
+         {1.20, 0, 0}, 1,
+         {goods::zrob_przedzial(0, 1.31, 0.01), goods::zrob_przedzial(1.32, kTop, 1)},
          {1, 0, 0}, true},
     };
     for (const Case& c : cases) {
