@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "goods/adddata/definitions.h"
 #include "goods/goods.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -18,6 +20,7 @@
 #include "platform/db/record_file.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "tests/goods/bulk/bulk_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -159,6 +162,29 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
         std::filesystem::exists(db::przeds_path() + "/" + fs::nazwa_procesu() + "x.dbf"));
     EXPECT_TRUE(area("stan_mag").table().lock_file());
     area("stan_mag").table().unlock_all();
+}
+
+// The goods' additional data of the branch are offered among the criteria of the repricing,
+// after the standard ones.
+TEST_F(Repricing, TheAdditionalDataOfTheGoodsAreCriteria) {
+    const std::string md = fs::map_path(goods::definition_file("MD", "0001", "1"));
+    std::filesystem::create_directories(std::filesystem::path(md).parent_path());
+    memvar::declare_public("md_ilosc") = Value(1.0);
+    memvar::declare_public("md_n1") = Value("Kolor opakowania");
+    memvar::declare_public("md_t1") = Value(2.0);
+    memvar::declare_public("md_s1") = Value(20.0);
+    memvar::declare_public("md_u1") = Value(0.0);
+    memvar::declare_public("md_hash1") = Value(22.0);
+    ASSERT_TRUE(save_memvars(md, "md_*"));
+    memvar::release_publics("md_*");
+    std::string criteria;
+    card({"A1", 1, "S", false, 10, 0, 0});
+    vb().key(term::K_END).action([&] { criteria = term::screen_text(); }).key(K_ESC);
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_EQ(vb().pending(), 0u);
+    EXPECT_NE(criteria.find("Kolor opakowania"), std::string::npos) << criteria;
+    EXPECT_NE(criteria.find("Kod kreskowy"), std::string::npos) << criteria;
+    EXPECT_EQ(memvar::find("md_ilosc"), nullptr);  // the run's own, gone with it
 }
 
 // Leaving the review before F2 asks with No preselected and writes nothing.
