@@ -246,6 +246,7 @@ bool ozn_kas_kody(bool wyslany, const std::string& ktore, const std::vector<uint
             // Once a goods item was refused, no later one is marked.
             if (ok) ok = mark_records(*k, codes, lock, put);
         }
+        if (!ok) return refused();
     }
     return ok;
 }
@@ -604,13 +605,20 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     if (!filename.empty()) fs::e_filedelete("fisk\\" + filename);
     if (!sent) return false;
     bool ok;
-    if (co == "12" || co == "13")
+    const char* end = "Koniec - OK";
+    if (co == "12" || co == "13") {
         ok = ozn_kas_kody(co == "12", "TAB", list, lock);
-    else if (co == "14")
+        if (!ok)
+            end = co == "12" ? "Zazn. kodow w kasie nie zapisane"
+                             : "Zazn. kodow w kasie nie usuniete";
+    } else if (co == "14") {
         ok = ozn_kas_kody(false, "TOWAR", cards, lock);
-    else
+        end = ok ? "koniec - OK" : "Zazn. kodow w kasie nie usuniete";
+    } else {
         ok = ozn_kas_kody(false, "ALL", {}, true);
-    fs::raport(event, ok ? "Koniec - OK" : "Znaczniki kodow w kasie nie zmienione");
+        end = ok ? "koniec - OK" : "Nieskasowane znacz. kodow w kasie";
+    }
+    fs::raport(event, end);
     return ok;
 }
 
@@ -897,7 +905,7 @@ bool read_register_codes(const std::string& filename, const char* kind,
     tk::goprogres(done, total);
     if (records.empty()) {
         say(Value::array({Value("Kasa nie ma zdefiniowanych x`adnych"),
-                          Value("dodatkowych kodo`w kreskowych !")}));
+                          Value("dodatkowych koddo`w kreskowych !")}));
         fs::raport(kEvent, "Brak dodatkowych kodow w kasie");
         return false;
     }
@@ -1134,11 +1142,11 @@ bool odcz_kodow() {
                           Value("kodo`w paskowych")}));
         return true;
     }
+    if (!fiscal::ok_fiskal(Value(0), Value(""))) return false;
     if (!tk::decyzja(true, Value("Czy odczytac` kody z kasy ?"), 0, 0,
                      Value::array({Value("Operacja powoduje odczytanie wszystkich dodatkowych"),
                                    Value("kodo`w kreskowych zdefiniowanych w kasie !")})))
         return false;
-    if (!fiscal::ok_fiskal(Value(0), Value(""))) return false;
     DeviceTables t;
     if (!choose_register(t)) return false;
     const std::string kind = db::field_text(*area("fisk_urz"), "kodslo");

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "goods/adddata/definitions.h"
 #include "goods/goods.h"
 #include "goods/groups/groups.h"
 #include "goods/groups/groups_internal.h"
 #include "goods/repricing/repricing_internal.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -31,6 +33,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -312,7 +315,7 @@ std::vector<std::string> dr_rodz_przec() {
         out.push_back("Kwota 1: " + k("r_kw1") + ", kwota 2: " + k("r_kw2") + ", kwota 3: " +
                       k("r_kw3"));
     }
-    if (rodz == 1 || rodz == 2) out.push_back("");
+    out.push_back("");
     return out;
 }
 
@@ -737,7 +740,21 @@ bool gen_przec() {
         scope.declare("n_all", Value(0.0));
         scope.declare("n_nieskas", Value(0.0));
         scope.declare("data_przec", Value(today()));
+        // The definitions of the goods' additional data of the branch, for its criteria: every
+        // variable of the file, a stored one in place of the run's own of that name.
+        const std::string md =
+            fs::map_path(definition_file("MD", suite::przeds(), suite::zaklad()));
+        if (const MemVars stored = read_memvars(md); !stored.empty()) {
+            for (const auto& [name, value] : stored) {
+                if (memvar::find(name))
+                    memvar::assign(name, value);
+                else
+                    scope.declare(name, value);
+            }
+            memvar::assign("md_ilosc", Value(std::trunc(memvar::num("md_ilosc"))));
+        }
     };
+    run.additional_data = true;
     run.arguments = [&](std::vector<Value>& a, const std::string& naz_b) {
         a.resize(23);
         a[12] = block([&] {

@@ -290,7 +290,7 @@ bool ins_przedz(std::vector<std::string>& zakresy, int& wybor) {
     bool result = false;
     {
         tk::WindowGuard win(tk::_rozwin(
-            -2, 10, 16, 14, 75, "Wprowadz` dane nowego zakresu cen i zaokra`glenie", Value(38)));
+            -2, 10, 16, 14, 75, "Wprowadx` dane nowego zakresu cen i zaokra`glenie", Value(38)));
         term::devpos(12, 18);
         term::devout(text::_p("Zakres cen od    -      do                 Zaokra`glenia"));
         tk::StatlineGuard help(help_line());
@@ -314,16 +314,22 @@ bool ed_przedz(std::vector<std::string>& zakresy, int& wybor) {
     if (wybor < 1 || static_cast<size_t>(wybor) > zakresy.size()) return false;
     const std::string& line = zakresy[static_cast<size_t>(wybor - 1)];
     Value od(daj_od(line), 13, 2), do_(daj_do(line), 13, 2);
-    const int p = step_position(daj_zaokr(line));
-    Value krok(static_cast<double>(p > 0 ? p : 1));
+    const double stored = daj_zaokr(line);
+    const int p = step_position(stored);
+    const Value first(static_cast<double>(p > 0 ? p : 1));
+    Value krok = first;
     tk::StatlineGuard help(help_line());
     return range_fields(term::row(), 22, 44, 64, od, do_, krok,
                         "Chcesz wyjs`c` z edycji bez zapisania wyniko`w ?", [&] {
                             if (!ok_od_do(od.as_num(), do_.as_num()) ||
                                 !spr_zakresy(od.as_num(), do_.as_num(), zakresy, wybor))
                                 return false;
-                            zakresy = dod_przedz(zakresy, od.as_num(), do_.as_num(),
-                                                 chosen_step(krok), wybor);
+                            // The step stays as stored unless its field was changed.
+                            const double step = krok.as_num(1) == first.as_num(1)
+                                                    ? stored
+                                                    : chosen_step(krok);
+                            zakresy = dod_przedz(zakresy, od.as_num(), do_.as_num(), step,
+                                                 wybor);
                             ciaglosci(zakresy, wybor);
                             return true;
                         });

@@ -147,6 +147,9 @@ struct GeneratorRun {
     std::function<void(platform::memvar::PrivateScope&)> declare;
     // Fills in the run's generator arguments; the report table's base name is given.
     std::function<void(std::vector<platform::Value>&, const std::string&)> arguments;
+    // The goods' additional data offered among the criteria (their definitions read by
+    // declare).
+    bool additional_data = false;
 };
 bool run_generator(const GeneratorRun& run);
 

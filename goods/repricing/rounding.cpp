@@ -29,6 +29,10 @@ double read_field(const std::string& line, size_t from, size_t width) {
     return platform::val(digits);
 }
 
+long long cents(double x) {
+    return std::llround(x * 100.0);
+}
+
 std::string var_name(int n) {
     return "r_zaokr_" + std::string(n < 10 ? "0" : "") + std::to_string(n);
 }
@@ -89,10 +93,13 @@ void keep_rounding_ranges(const std::vector<std::string>& ranges) {
 
 double prz_zaokr(double cena) {
     int decimals = 2;
+    // The price and the bounds are amounts in grosze: a sum such as 1.20 + 0.12 lies on the
+    // bound 1.32 however its binary value falls.
+    const long long grosze = cents(cena);
     for (int n = 1; n <= 30; ++n) {
         const Value* v = platform::memvar::find(var_name(n));
         const std::string line = v && v->is_char() ? v->str() : std::string();
-        if (daj_od(line) <= cena && daj_do(line) >= cena) {
+        if (cents(daj_od(line)) <= grosze && cents(daj_do(line)) >= grosze) {
             const double step = platform::e_round(daj_zaokr(line), 2);
             for (size_t p = 0; p < kSteps.size(); ++p)
                 if (platform::e_round(kSteps[p], 2) == step) decimals = 2 - static_cast<int>(p);

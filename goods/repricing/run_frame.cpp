@@ -248,7 +248,7 @@ bool run_generator(const GeneratorRun& run) {
     if (!db::_open_set(tables.tables(), tables.modes())) return true;
     memvar::assign("extension", Value(run.extension));
     Array wartosci, typy, naglowki;
-    goods::kol_tow_gen(wartosci, typy, naglowki);
+    goods::kol_tow_gen(wartosci, typy, naglowki, run.additional_data);
     note.close();
     {
         tk::WindowGuard frame(tk::_rozwin(2, 0, 0, 22, 79, run.title, Value(32)));

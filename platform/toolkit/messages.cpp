@@ -10,6 +10,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/layout.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -321,6 +322,8 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
         if (cur < first) first = cur;
         if (cur >= first + visible) first = cur - visible + 1;
         dispbegin();
+        // The rows are a list's: a form may edit one of them in place.
+        layout::Untracked untracked;
         for (int i = 0; i < visible; ++i) {
             int k = first + i;
             std::string line = " " + shown[k - 1];

@@ -145,11 +145,15 @@ bool bezp_sem_t(bool czy_napis, bool spr_obce, bool odbl_wszystkie) {
         db::semaf_f(odbl_wszystkie);
         return false;
     }
-    if (!db::_rec_lock(db::areas().current_or_throw("BEZP_SEM_T").recno())) {
+    db::WorkArea& w = db::areas().current_or_throw("BEZP_SEM_T");
+    // The lock only tells that no other station holds the record; one this station held
+    // before (its caller's) stays held.
+    const bool held = w.table().record_locked(w.recno());
+    if (!db::_rec_lock(w.recno())) {
         db::semaf_f(odbl_wszystkie);
         return false;
     }
-    db::_db_unlock(1);
+    if (!held) db::_db_unlock(1);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace registers_testing;
 using platform::padl;
@@ -119,18 +120,19 @@ TEST_F(Dev4CodeExchange, EveryCodeDeletedFromTheWindowAfterTwoQuestions) {
 }
 
 // Without price history the register exchange is refused by the fiscal check before a register
-// is chosen: told, nothing sent, read or marked.
+// is chosen, and the reading before its own question is asked: told, nothing sent, read or
+// marked.
 TEST_F(Dev4CodeExchange, TheExchangeNeedsTheFiscalSetup) {
     set("sp_ceny", Value(true));
     const auto before = codes();
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way);
         std::string said;
-        if (way == 1) keys().key('T');  // the reading's own question
         keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         EXPECT_FALSE(way == 0 ? goods::zap_kody({a}, "12") : goods::odcz_kodow());
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(said.find("System musi działać z historią cen !"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Czy odczytać kody z kasy ?"), std::string::npos) << said;
     }
     EXPECT_EQ(codes(), before);
     EXPECT_EQ(calls(), "");
@@ -240,6 +242,63 @@ TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
     EXPECT_EQ(codes()["5900000000031"], "MLEKO/sent");
     EXPECT_EQ(calls().find("REFUSED"), std::string::npos) << calls();
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The Posnet deletions: the marked codes deleted with the action letter "K" and marked as no
+// longer in the register; the codes of the marked goods, a goods item without a PLU asked
+// about and, answered to go on, left out of the goods file.
+TEST_F(Dev4CodeExchange, PosnetDeletionsOfCodesAndOfGoods) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    EXPECT_TRUE(goods::zap_kody({b}, "13"));
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"), "\"41\",\"5900000000024\",\"K\"\r\n");
+    EXPECT_EQ(codes()["5900000000024"], "SER/-");
+    EXPECT_EQ(keys().pending(), 0u);
+
+    const uint32_t bez = card("BEZPLU", 1, 2, 5);
+    code("BEZPLU", "5900000000055", true);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key('N');  // go on without it
+    EXPECT_TRUE(goods::zap_kody({ser, bez}, "14"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Towar: BEZPLU, mag: 1."), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Błędny numeru PLU!"), std::string::npos) << shot.text;
+    EXPECT_NE(calls().find("|14|41"), std::string::npos) << calls();
+    EXPECT_EQ(codes()["5900000000017"], "SER/-");
+}
+
+// Asked to zero the goods' codes first, a goods item read from a Posnet register keeps exactly
+// the additional codes of its line; the codes of other goods stay.
+TEST_F(Dev4CodeExchange, APosnetReadWithZeroingLeavesTheLinesCodesOnly) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099;5900000000031\"\r\n");
+    keys().key('T').key('T');  // read; the goods' codes zeroed first
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000031", "SER/sent"},
+                                                           {"5900000000048", "KEFIR/-"}}));
+}
+
+// With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
+// goods of the first warehouse of the register of warehouses.
+TEST_F(Dev4CodeExchange, APosnetPluOfTwoWarehousesGoesToTheFirst) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
+    set("p_unik_plu", Value(true));  // the PLU order then keys the warehouse too
+    const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
+    const uint32_t in1 = card("SER1", 1, 10, 5, {{"plu", Value(padl("42", 20))}});
+    write_all(dir + "/FISK/posnet.codes", "\"42\",\"5900000000099;5900000000062\"\r\n");
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes()["5900000000062"], "SER1/sent");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(in1);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    s.go_to(in2);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "");
 }
 
 // The sendings test their codes file first: one without a code record is not sent and counts
@@ -398,7 +457,7 @@ TEST_F(Dev4CodeExchange, ADamagedCodesFileChangesNoMark) {
     stock_testing::ScreenShot shot;
     keys().key('T').action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(goods::odcz_kodow());
-    EXPECT_NE(shot.text.find("dodatkowych kodów kreskowych !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("dodatkowych koddów kreskowych !"), std::string::npos) << shot.text;
     EXPECT_EQ(codes()["5900000000024"], "SER/-");
 }
 
@@ -485,6 +544,52 @@ TEST_F(Dev4CodeExchange, ASendingsLinkErrorIsLoggedAsASendingsOne) {
         EXPECT_EQ(keys().pending(), 0u);
         std::filesystem::remove(dir + "/FISK/posnet.fail");
         std::filesystem::remove(dir + "/FISK/sys600.fail");
+    }
+    platform::fs::set_event_log_folder("");
+}
+
+// Each Posnet exchange ends its log under its own event with its own closing text: the end
+// after the marks were written, or what was not written when a mark could not be (the codes
+// table held by another station).
+TEST_F(Dev4CodeExchange, APosnetExchangeLogsItsOwnEnd) {
+    platform::fs::set_event_log_folder(dir);
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    const struct {
+        const char* co;
+        bool held;
+        const char* logged;
+    } cases[] = {
+        {"12", false, " 8528 Koniec - OK"},
+        {"13", false, " 8529 Koniec - OK"},
+        {"14", false, " 8530 koniec - OK"},
+        {"15", false, " 8531 koniec - OK"},
+        {"12", true, " 8528 Zazn. kodow w kasie nie zapisane"},
+        {"13", true, " 8529 Zazn. kodow w kasie nie usuniete"},
+        {"14", true, " 8530 Zazn. kodow w kasie nie usuniete"},
+        {"15", true, " 8531 Nieskasowane znacz. kodow w kasie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.co) + (c.held ? " held" : ""));
+        std::filesystem::remove(platform::fs::event_log_path());
+        const std::string co = c.co;
+        std::vector<uint32_t> marks = co == "14" ? std::vector<uint32_t>{ser}
+                                                 : std::vector<uint32_t>{a, b};
+        if (co == "12") keys().key('N');  // no main barcodes
+        bool result = false;
+        if (c.held) {
+            zel_test::StationHoldingTable other(area("kodykres").table().path());
+            ASSERT_TRUE(other.locked());
+            keys().key(platform::term::K_ENTER);  // the refusal's message
+            result = goods::zap_kody(marks, co);
+        } else {
+            result = goods::zap_kody(marks, co);
+        }
+        EXPECT_EQ(result, !c.held);
+        const std::string log = read_all(platform::fs::event_log_path());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending()) platform::term::inkey(0);
     }
     platform::fs::set_event_log_folder("");
 }

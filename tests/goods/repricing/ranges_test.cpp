@@ -145,18 +145,40 @@ TEST_F(Ranges, TheEditorSavesTheAddedRangeAndADeletionAtOnce) {
     // Ins, its question, the form: 0.00 .. 9.99, step 0.10 (the second), accepted; both bounds
     // lie in the default range, so it asks before the range is stored (the rest of the default
     // range then follows it); saved.
-    vb().keys({platform::term::K_INS, 'T'});
+    std::string form;
+    vb().keys({platform::term::K_INS, 'T'}).action([&] { form = platform::term::screen_text(); });
     vb().key(K_ENTER).type("9.99").key(K_ENTER).key(' ').key(K_CTRL_W);
     vb().key('T');                            // stored anyway
     vb().keys({K_CTRL_W, 'T', K_ENTER});      // save, and its message
     ASSERT_TRUE(goods::zaokraglenia());
     EXPECT_EQ(goods::rounding_ranges(), lines({{0, 9.99, 0.1}, {10, kTop, 0.01}}));
     EXPECT_DOUBLE_EQ(goods::prz_zaokr(9.96), 10.0);
+    EXPECT_NE(form.find("Wprowadż dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
+        << form;
     // Del on the first line, its question and message; leaving with Esc keeps the deletion.
     vb().keys({platform::term::K_DEL, 'T', K_ENTER, K_ESC, 'T'});
     ASSERT_TRUE(goods::zaokraglenia());
     EXPECT_EQ(goods::rounding_ranges(), lines({{10, kTop, 0.01}}));
     EXPECT_EQ(vb().pending(), 0u);
+}
+
+// A range edited in place keeps its stored step unless the step field is changed: a step of
+// 0.05 left by other means stays 0.05 when only the range is confirmed, and becomes 1.00 when
+// the step is moved to the third of the nine.
+TEST_F(Ranges, AnEditedRangeKeepsItsStepUnlessTheStepIsChanged) {
+    using platform::term::K_CTRL_W;
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        goods::keep_rounding_ranges(lines({{0, 9.99, 0.05}, {10, kTop, 0.01}}));
+        vb().key(K_ENTER);  // the first range edited
+        if (change) vb().keys({K_ENTER, K_ENTER, ' ', ' '});
+        vb().key(K_CTRL_W);
+        vb().keys({K_CTRL_W, 'T', K_ENTER});  // saved, and its message
+        ASSERT_TRUE(goods::zaokraglenia());
+        EXPECT_EQ(goods::rounding_ranges(),
+                  lines({{0, 9.99, change ? 1.0 : 0.05}, {10, kTop, 0.01}}));
+        EXPECT_EQ(vb().pending(), 0u);
+    }
 }
 
 }  // namespace

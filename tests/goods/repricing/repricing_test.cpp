@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "goods/adddata/definitions.h"
 #include "goods/goods.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -18,6 +20,7 @@
 #include "platform/db/record_file.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "tests/goods/bulk/bulk_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -161,6 +164,29 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
     area("stan_mag").table().unlock_all();
 }
 
+// The goods' additional data of the branch are offered among the criteria of the repricing,
+// after the standard ones.
+TEST_F(Repricing, TheAdditionalDataOfTheGoodsAreCriteria) {
+    const std::string md = fs::map_path(goods::definition_file("MD", "0001", "1"));
+    std::filesystem::create_directories(std::filesystem::path(md).parent_path());
+    memvar::declare_public("md_ilosc") = Value(1.0);
+    memvar::declare_public("md_n1") = Value("Kolor opakowania");
+    memvar::declare_public("md_t1") = Value(2.0);
+    memvar::declare_public("md_s1") = Value(20.0);
+    memvar::declare_public("md_u1") = Value(0.0);
+    memvar::declare_public("md_hash1") = Value(22.0);
+    ASSERT_TRUE(save_memvars(md, "md_*"));
+    memvar::release_publics("md_*");
+    std::string criteria;
+    card({"A1", 1, "S", false, 10, 0, 0});
+    vb().key(term::K_END).action([&] { criteria = term::screen_text(); }).key(K_ESC);
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_EQ(vb().pending(), 0u);
+    EXPECT_NE(criteria.find("Kolor opakowania"), std::string::npos) << criteria;
+    EXPECT_NE(criteria.find("Kod kreskowy"), std::string::npos) << criteria;
+    EXPECT_EQ(memvar::find("md_ilosc"), nullptr);  // the run's own, gone with it
+}
+
 // Leaving the review before F2 asks with No preselected and writes nothing.
 TEST_F(Repricing, LeavingTheReviewBeforeWritingChangesNoCard) {
     const uint32_t a = card({"A1", 1, "S", false, 10, 0, 0});
@@ -208,6 +234,16 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
          {9.99, 0, 0}, 1, {to99, goods::zrob_przedzial(10, kTop, 10)}, {9.99, 0, 0}, false},
         {"quantity 0 still reprices", 1, {false, true, false}, {0, 20, 0}, {0, 10, 0}, 0, {},
          {0, 12, 0}, true},
+        // 1.00 + 0.64 is 1.64, the first range's upper bound: rounded to the whole zloty.
+        {"a price on its range's upper bound", 2, {true, false, false}, {0.64, 0, 0},
+         {1, 0, 0}, 1,
+         {goods::zrob_przedzial(0, 1.64, 1), goods::zrob_przedzial(1.65, kTop, 0.01)},
+         {2, 0, 0}, true},
+        // 1.20 + 10 % is 1.32, the second range's lower bound: rounded to the whole zloty.
+        {"a price on its range's lower bound", 1, {true, false, false}, {10, 0, 0},
+         {1.20, 0, 0}, 1,
+         {goods::zrob_przedzial(0, 1.31, 0.01), goods::zrob_przedzial(1.32, kTop, 1)},
+         {1, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +320,58 @@ TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
     db::_close_only("baz_raport");
 }
 
+// An amount taking the price below zero: the report's price row holds 0.00 as the new price,
+// its value 0.00 and the whole old value as the repricing value (5.00 - 7.00 for 2 pieces).
+TEST_F(Repricing, ANewPriceBelowZeroIsReportedAsZero) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {-7, 0, 0};
+    run_variables(s, 2, flags, amounts);
+    goods::keep_rounding_ranges({});
+    const uint32_t rec = card({"A1", 1, "S", false, 5, 0, 0});
+    set_quantity(rec, 2);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+    reprice(rec);
+    const std::vector<std::string> rows = report_rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(5, 13, 2) + "|" + str(10, 13, 2) +
+                           "|" + str(0, 13, 2) + "   " + str(0, 13, 2) + "   " +
+                           str(-10, 13, 2));
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), -10);
+    db::_close_only("baz_raport");
+}
+
+// The method's lines of the printed report's heading: the method, its base and its three
+// percentages or amounts, each group closed by an empty line; an abandoned choice reads "Brak".
+TEST_F(Repricing, TheReportHeadingDescribesTheMethod) {
+    struct Case {
+        int method;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {0, {"Rodzaj przeceny: Brak", "", ""}},
+        {1,
+         {"Rodzaj przeceny:  Procentowa zmiana ceny         ", "", "Podstawa przeceny: Zero",
+          "Procent 1: 12.50%, procent 2: -5.00%, procent 3: 0.00%", ""}},
+        {2,
+         {"Rodzaj przeceny:  Kwotowa zmiana ceny            ", "", "Podstawa przeceny: Zero",
+          "Kwota 1: 12.50, kwota 2: -5.00, kwota 3: 0.00", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        memvar::PrivateScope s;
+        bool flags[3] = {true, true, false};
+        double amounts[3] = {12.5, -5, 0};
+        run_variables(s, c.method == 0 ? 1 : c.method, flags, amounts, 3);
+        memvar::assign("r_rodzprzec", Value(static_cast<double>(c.method)));
+        s.declare("aTab", Value::array({Value(" Procentowa zmiana ceny         "),
+                                        Value(" Kwotowa zmiana ceny            ")}));
+        s.declare("aPodst", Value::array({Value(" Ceny sprzedazy "), Value(" Cena zakupu "),
+                                          Value(" Zero                             ")}));
+        EXPECT_EQ(goods::dr_rodz_przec(), c.want);
+    }
+}
+
 // The price bases of a card from its purchase lots (register with price history).
 TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
     set("sp_ceny", Value(false));
@@ -313,17 +401,26 @@ TEST_F(Repricing, LotBasesOfACardWithPriceHistory) {
         EXPECT_DOUBLE_EQ(p1, c.want);
         EXPECT_EQ(area("stan_mag").recno(), rec);
     }
-    // A card with gross prices takes the purchase price with its VAT.
+    // A card with gross prices takes each purchase-price base with its VAT (23 %, to the
+    // grosz): lots of 2 at 10.10 and 1 at 13.00; the sale prices and zero as they are.
     set_field(rec, "czy_brut", Value(true));
-    set_field(l2, "cena", Value(10.0, 13, 2));
-    memvar::PrivateScope s;
-    bool flags[3] = {true, true, true};
-    double amounts[3] = {0, 0, 0};
-    run_variables(s, 1, flags, amounts, 2);
-    area("stan_mag").go_to(rec);
-    double p1 = 0, p2 = 0, p3 = 0;
-    goods::daj_podst(p1, p2, p3);
-    EXPECT_DOUBLE_EQ(p1, 12.30);
+    set_field(l1, "cena", Value(10.10, 13, 2));
+    for (const Case& c : {Case{1, 50}, Case{2, 15.99} /* 13.00 + 2.99 */,
+                          Case{3, 14.21} /* 11.55 + 2.66 */, Case{4, 13.62} /* 11.07 + 2.55 */,
+                          Case{5, 15.99}, Case{6, 12.42} /* 10.10 + 2.32 */, Case{7, 0}}) {
+        SCOPED_TRACE(c.base);
+        memvar::PrivateScope s;
+        bool flags[3] = {true, true, true};
+        double amounts[3] = {0, 0, 0};
+        run_variables(s, 1, flags, amounts, c.base);
+        area("stan_mag").go_to(rec);
+        double p1 = -1, p2 = -1, p3 = -1;
+        goods::daj_podst(p1, p2, p3);
+        EXPECT_NEAR(p1, c.want, 0.001);
+        if (c.base != 1) {
+            EXPECT_NEAR(p3, c.want, 0.001);
+        }
+    }
 }
 
 // The writing of the prices killed at each of its points, then before each change it makes to
