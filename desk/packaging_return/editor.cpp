@@ -951,9 +951,14 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         db::KeepArea keep(&t, db::KeepArea::kRecord);
         for (t.go_top(); !t.eof(); t.skip(1)) lines.push_back(t.recno());
     };
-    col("Lp.", [&t, &lines] {
+    col("Lp.", [&t, &lines, &count_lines] {
         if (t.eof()) return Value("   ");
-        const auto it = std::find(lines.begin(), lines.end(), t.recno());
+        auto it = std::find(lines.begin(), lines.end(), t.recno());
+        if (it == lines.end()) {
+            // A line added since the pass began (the line editor's new line).
+            count_lines();
+            it = std::find(lines.begin(), lines.end(), t.recno());
+        }
         return Value(str(it == lines.end() ? 0.0 : static_cast<double>(it - lines.begin() + 1), 3));
     });
     // The columns of the document's lines, each shown with its picture.
