@@ -1126,8 +1126,8 @@ TEST_F(Fisc4PackagingLineEditor, TheLineIsEnteredCellByCellOverTheBrowse) {
 
 // Esc in the goods field of a new line: the first line of the receipt stays (empty, and Down
 // then edits it in place instead of adding a second one); any later line without goods goes.
-// Esc in the quantity field keeps the quantity the line had, and nothing more is taken off
-// stock.
+// Esc in the quantity field, after a quantity its check refused, keeps the quantity the line
+// had, and nothing more is taken off stock.
 TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
     using namespace platform::term;
     header_keys();
@@ -1141,8 +1141,10 @@ TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
         taken_before = taken("O");
     });
     keys().key(K_DOWN).key(K_ESC).action([&] { later_left = work_lines(); });
-    // Back on the bottle's quantity: 7 typed, then Esc.
-    keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER}).type("7").key(K_ESC);
+    // Back on the bottle's quantity: 0 typed and refused by the check, then Esc.
+    ScreenShot zero;
+    keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER}).type("0").key(K_ENTER);
+    keys().action(zero.take()).key(K_ENTER).key(K_ESC);
     keys().action([&] {
         after_esc = work_lines();
         taken_after = taken("O");
@@ -1154,6 +1156,8 @@ TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
     EXPECT_EQ(in_place, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(later_left, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(after_esc, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
+    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos)
+        << zero.text;
     EXPECT_NEAR(taken_before, 4, 1e-9);
     EXPECT_NEAR(taken_after, 4, 1e-9);
     EXPECT_NEAR(taken("O"), 0, 1e-9);  // the cancelled receipt gave it back
