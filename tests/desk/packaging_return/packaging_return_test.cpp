@@ -1224,4 +1224,40 @@ TEST_F(Fisc4PackagingLineEditor, TheRefusedCellsAndTheScaleInTheQuantity) {
     EXPECT_EQ(weighed, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
 }
 
+// With the individual discounts locked the discount and the price after discount are refused
+// with the locked-discount message; a line that has a discount percent is refused on the price
+// after discount with the amount-discount message first.
+TEST_F(Fisc4PackagingLineEditor, LockedDiscountsAreRefusedAfterTheDiscountPercent) {
+    using namespace platform::term;
+    header_keys();
+    // Locked once the header (which asks no discount hint with them locked) is done.
+    keys().action([&] { set("sp_bon", Value(true)); });
+    ScreenShot on_discount, on_price, with_percent;
+    double bon = -1;
+    // The bottle and its quantity; entry goes on to the discount.
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER);
+    // A refused cell counts as handled: entry goes on to the price after discount, and from
+    // it past the value to the last column.
+    keys().key(K_ENTER).action(on_discount.take()).key(K_ENTER);
+    keys().key(K_ENTER).action(on_price.take()).key(K_ENTER);
+    keys().action([&] {
+        bon = db::field_num(area("tymczas"), "bon_proc");
+        db::put_field(area("tymczas"), "bon_proc", Value(10.0));
+    });
+    keys().key(K_LEFT).key(K_ENTER).action(with_percent.take()).key(K_ENTER);
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    EXPECT_FALSE(run(odn));
+    for (const ScreenShot* shot : {&on_discount, &on_price})
+        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"),
+                  std::string::npos)
+            << shot->text;
+    EXPECT_NEAR(bon, 0, 1e-9);
+    EXPECT_NE(with_percent.text.find("Wprowadzono już bonifikatę procentową."), std::string::npos)
+        << with_percent.text;
+    EXPECT_EQ(with_percent.text.find("Edycja bonifikaty indywidualnej zablokowana"),
+              std::string::npos)
+        << with_percent.text;
+}
+
 }  // namespace
