@@ -227,8 +227,8 @@ TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
         bool narzut = false, jest = false;
     };
     // Kind, date and number accepted with Enter (after PgUp or a kept document the three are
-    // read again); then the two hints; the empty line form, the browse and the end menu's
-    // default close the document.
+    // read again); then the two hints; the first line's goods field left with Esc, the browse
+    // and the end menu's default close the document.
     const Case cases[] = {
         {"both answered, percent and amount accepted",
          {enter, enter, enter, 'T', 'T', enter, enter, kLines, esc, esc, enter},
